@@ -1,0 +1,11 @@
+#include "base/uuid_text.h"
+
+#include <QUuid>
+
+namespace qv {
+
+QString newUuidText() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace qv
