@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace qv {
+
+// The one clock of a recording: CLOCK_MONOTONIC in nanoseconds. Screen frames, audio buffers,
+// camera frames and input events are all stamped with it, so they line up without conversion.
+qint64 monotonicNanoseconds();
+
+inline double nanosecondsToSeconds(qint64 nanoseconds) { return double(nanoseconds) / 1e9; }
+
+} // namespace qv
