@@ -225,6 +225,11 @@ bool SceneRenderer::bindFrame(const FrameImage& frame, FrameSlot& slot) {
     const auto* pixels = std::get_if<PixelView>(&frame);
     if (!pixels || !pixels->data || pixels->size.isEmpty())
         return false;
+    if (pixels->stride < qsizetype(pixels->size.width()) * 4 || pixels->stride % 4 != 0) {
+        QV_LOG_ERROR("Frame of {} × {} pixels has an unusable row stride of {} bytes", pixels->size.width(),
+                     pixels->size.height(), pixels->stride);
+        return false;
+    }
     if (slot.texture.size() != pixels->size) {
         slot.texture = GlTexture::create(pixels->size, GlTexture::Encoding::Srgb);
         slot.frameId = 0;

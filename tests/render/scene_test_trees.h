@@ -17,7 +17,7 @@ namespace qv::test {
 
 struct CardLook {
     double aspect = 16.0 / 9.0;
-    QImage background;              // null: a plain colour plane of backgroundColor
+    QImage background{};            // null: a plain colour plane of backgroundColor
     QColor backgroundColor = Qt::white;
     bool card = true;
     double scale = 0.8;
@@ -40,22 +40,22 @@ struct CameraLook {
 };
 
 struct CameraBox {
-    QPointF centre; // scene units
+    QPointF centre{}; // scene units
     double width = 0;
     double height = 0;
 };
 
 struct CursorLook {
-    QImage image;
-    QPointF hotSpot;      // image points from the top-left corner
+    QImage image{};
+    QPointF hotSpot{};    // image points from the top-left corner
     double inputHeight = 1080;
-    QPointF position;     // on the card, in card units (the card is aspect × 1)
+    QPointF position{};   // on the card, in card units (the card is aspect × 1)
     double scale = 2;
     double angleDegrees = 0;
 };
 
 struct WatermarkLook {
-    QImage image;
+    QImage image{};
     QString position = "bottomRight"; // topLeft, topRight, bottomLeft, bottomRight
     double scale = 1;
     double opacity = 1;
