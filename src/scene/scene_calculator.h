@@ -64,23 +64,23 @@ struct SceneCalculator {
     // search over the time-sorted events, with the left button's pressed state, followed by the
     // removal of cursor-shape flicker shorter than 0.1 s. A frame count that is not finite or is
     // negative, or an fps that is not positive, gives no samples.
-    static std::vector<PointTS> resampleEvents(const std::vector<MouseEvent>& events, double frameCount, double fps);
+    static QList<PointTS> resampleEvents(const QList<MouseEvent>& events, double frameCount, double fps);
     // Relabels every run of one cursor name shorter than `minimumRun` seconds with the name of
     // the last run that lasted long enough.
-    static void filterCursorFlicker(std::vector<PointTS>& samples, double minimumRun);
+    static void filterCursorFlicker(QList<PointTS>& samples, double minimumRun);
 
-    static std::vector<NormalizedPointData> normalizePoints(const std::vector<PointTS>& samples,
+    static QList<NormalizedPointData> normalizePoints(const QList<PointTS>& samples,
                                                             const PlaneMapping& mapping);
-    static std::vector<NormalizedPointDataWithVelocity> normalizePointsWithVelocity(
-        const std::vector<PointTSWithVelocity>& samples, const PlaneMapping& mapping);
+    static QList<NormalizedPointDataWithVelocity> normalizePointsWithVelocity(
+        const QList<PointTSWithVelocity>& samples, const PlaneMapping& mapping);
 
     // Stretches of activity (presses, drags, keys) separated by pauses longer than `gap`, as
     // frame ranges of `sampleCount` samples.
-    static AutoZoomRanges autoZoomRanges(const std::vector<MouseEvent>& events, qsizetype sampleCount, double gap,
+    static AutoZoomRanges autoZoomRanges(const QList<MouseEvent>& events, qsizetype sampleCount, double gap,
                                          double fps);
     // One automatic block per range, a second before and after its activity, clipped at 0 and
     // at `duration`.
-    static QList<TimelineZoomGroup> makeZoomGroups(const std::vector<PointTS>& samples,
+    static QList<TimelineZoomGroup> makeZoomGroups(const QList<PointTS>& samples,
                                                    const std::vector<FrameRange>& ranges,
                                                    const std::vector<float>& zooms, double duration);
 
@@ -91,21 +91,21 @@ struct SceneCalculator {
 
     // The follow segments of each range: the focus moves only when a sample leaves the box of
     // 0.85 of the zoomed view around it. A range whose first frame has no sample gets none.
-    static std::vector<std::vector<ZoomGroup>> cameraFollowSegments(const std::vector<PointTS>& samples,
+    static std::vector<std::vector<ZoomGroup>> cameraFollowSegments(const QList<PointTS>& samples,
                                                                     const std::vector<FrameRange>& ranges,
                                                                     const std::vector<float>& zooms, QSizeF frame);
 
     // The camera focus of every frame from `startIndex` on (the first segment covering the
     // frame, clamped for the zoom of the first range covering it; else the sample itself),
     // followed by the camera spring from `startIndex` on.
-    static void cameraPath(const std::vector<std::vector<ZoomGroup>>& segmentLists, const std::vector<PointTS>& samples,
-                           std::vector<PointTSWithVelocity>& path, qsizetype startIndex, QSizeF frame);
+    static void cameraPath(const std::vector<std::vector<ZoomGroup>>& segmentLists, const QList<PointTS>& samples,
+                           QList<PointTSWithVelocity>& path, qsizetype startIndex, QSizeF frame);
 
     // The zoom at time `t` (seconds on the edited timeline) from the first enabled block that
     // contains it, eased in and out over a second; `currentSample` is the camera path's sample of
     // the current frame.
     static ZoomState evaluateZoom(const PointTSWithVelocity& currentSample, const QList<TimelineZoomGroup>& blocks,
-                                  const std::vector<PointTSWithVelocity>& path, QSizeF frame, double fps, double t);
+                                  const QList<PointTSWithVelocity>& path, QSizeF frame, double fps, double t);
 };
 
 } // namespace qv

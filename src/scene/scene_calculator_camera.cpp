@@ -21,7 +21,7 @@ bool insideBox(const PointTS& sample, QPointF centre, double boxWidth, double bo
            centre.y() - boxHeight / 2 <= sample.y && sample.y < centre.y() + boxHeight / 2;
 }
 
-std::vector<ZoomGroup> followSegmentsOfRange(const std::vector<PointTS>& samples, FrameRange range, float zoom,
+std::vector<ZoomGroup> followSegmentsOfRange(const QList<PointTS>& samples, FrameRange range, float zoom,
                                              QSizeF frame) {
     const auto count = qsizetype(samples.size());
     const qsizetype first = std::max<qsizetype>(range.first, 0);
@@ -29,25 +29,25 @@ std::vector<ZoomGroup> followSegmentsOfRange(const std::vector<PointTS>& samples
         return {};
     const qsizetype last = range.last;
     if (first + 1 >= count || last < first + 1)
-        return {{first, first, positionOf(samples[size_t(first)]), zoom}};
+        return {{first, first, positionOf(samples[first]), zoom}};
 
     const double boxWidth = followBoxShare * frame.width() / zoom;
     const double boxHeight = followBoxShare * frame.height() / zoom;
     std::vector<ZoomGroup> segments;
     qsizetype anchor = first;
-    QPointF centre = SceneCalculator::clampCenter(positionOf(samples[size_t(anchor)]), zoom, frame);
+    QPointF centre = SceneCalculator::clampCenter(positionOf(samples[anchor]), zoom, frame);
     qsizetype i = first + 1;
     while (i < count && i <= last) {
-        if (insideBox(samples[size_t(i)], centre, boxWidth, boxHeight)) {
+        if (insideBox(samples[i], centre, boxWidth, boxHeight)) {
             ++i;
             continue;
         }
         segments.push_back({anchor, i - 1, centre, zoom});
         anchor = i;
-        centre = SceneCalculator::clampCenter(positionOf(samples[size_t(anchor)]), zoom, frame);
+        centre = SceneCalculator::clampCenter(positionOf(samples[anchor]), zoom, frame);
         i = anchor + 1;
     }
-    segments.push_back({anchor, i - 1, positionOf(samples[size_t(anchor)]), zoom});
+    segments.push_back({anchor, i - 1, positionOf(samples[anchor]), zoom});
     return segments;
 }
 
@@ -78,7 +78,7 @@ QPointF SceneCalculator::clampCenter(QPointF point, double zoom, QSizeF frame) {
     return {centre.x() + signX * a, centre.y() + signY * a * slope};
 }
 
-std::vector<std::vector<ZoomGroup>> SceneCalculator::cameraFollowSegments(const std::vector<PointTS>& samples,
+std::vector<std::vector<ZoomGroup>> SceneCalculator::cameraFollowSegments(const QList<PointTS>& samples,
                                                                           const std::vector<FrameRange>& ranges,
                                                                           const std::vector<float>& zooms,
                                                                           QSizeF frame) {
@@ -90,7 +90,7 @@ std::vector<std::vector<ZoomGroup>> SceneCalculator::cameraFollowSegments(const 
 }
 
 void SceneCalculator::cameraPath(const std::vector<std::vector<ZoomGroup>>& segmentLists,
-                                 const std::vector<PointTS>& samples, std::vector<PointTSWithVelocity>& path,
+                                 const QList<PointTS>& samples, QList<PointTSWithVelocity>& path,
                                  qsizetype startIndex, QSizeF frame) {
     const auto count = qsizetype(samples.size());
     if (startIndex < 0 || startIndex >= count)
@@ -117,16 +117,16 @@ void SceneCalculator::cameraPath(const std::vector<std::vector<ZoomGroup>>& segm
         });
     }
 
-    std::vector<PointTS> targets(samples.size());
+    QList<PointTS> targets(count);
     for (qsizetype i = startIndex; i < count; ++i) {
         const size_t k = size_t(i - startIndex);
-        const PointTS& sample = samples[size_t(i)];
+        const PointTS& sample = samples[i];
         QPointF point = focus[k].value_or(positionOf(sample));
         if (zoom[k])
             point = clampCenter(point, *zoom[k], frame);
-        targets[size_t(i)] = {point.x(), point.y(), sample.cursorName, sample.timestamp, sample.isPressed};
+        targets[i] = {point.x(), point.y(), sample.cursorName, sample.timestamp, sample.isPressed};
     }
-    SpringAnimation::reanimateSpring(targets, size_t(startIndex), path, Springs::cameraPath);
+    SpringAnimation::reanimateSpring(targets, startIndex, path, Springs::cameraPath);
 }
 
 } // namespace qv

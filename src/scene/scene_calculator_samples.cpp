@@ -11,7 +11,7 @@ struct TimeIndexedEvent {
     bool isPressed; // left button held after this event
 };
 
-std::vector<TimeIndexedEvent> timeIndexedEvents(const std::vector<MouseEvent>& events) {
+std::vector<TimeIndexedEvent> timeIndexedEvents(const QList<MouseEvent>& events) {
     std::vector<TimeIndexedEvent> result;
     result.reserve(events.size());
     bool pressed = false;
@@ -28,7 +28,7 @@ std::vector<TimeIndexedEvent> timeIndexedEvents(const std::vector<MouseEvent>& e
 // The event a frame at time t shows. Which neighbour of t is taken depends on which of them the
 // search reaches first; the recorder's files were always read this way, so it is kept.
 const TimeIndexedEvent& eventForTime(const std::vector<TimeIndexedEvent>& events, double t) {
-    const auto timeOf = [&](qsizetype index) { return events[size_t(index)].event->timestamp; };
+    const auto timeOf = [&](qsizetype index) { return events[index].event->timestamp; };
     const qsizetype count = qsizetype(events.size());
     qsizetype lo = 0;
     qsizetype hi = count - 1;
@@ -36,25 +36,25 @@ const TimeIndexedEvent& eventForTime(const std::vector<TimeIndexedEvent>& events
         const qsizetype probe = (lo + hi) / 2;
         const double probeTime = timeOf(probe);
         if (std::fabs(probeTime - t) < 1e-6)
-            return events[size_t(probe)];
+            return events[probe];
         if (probeTime < t) {
             if (probe == count - 1)
-                return events[size_t(probe)];
+                return events[probe];
             lo = probe + 1;
             if (timeOf(lo) > t)
-                return events[size_t(probe)];
+                return events[probe];
         } else {
             if (lo + hi <= 1)
-                return events[size_t(probe)];
+                return events[probe];
             hi = probe - 1;
             if (timeOf(hi) < t) {
                 const bool earlierIsNearer = t - timeOf(hi) < probeTime - t;
-                return events[size_t(earlierIsNearer ? hi : probe)];
+                return events[earlierIsNearer ? hi : probe];
             }
         }
     }
     // Not reached for sorted events; a list sorted otherwise ends at the nearest bound.
-    return events[size_t(std::clamp<qsizetype>(lo, 0, count - 1))];
+    return events[std::clamp<qsizetype>(lo, 0, count - 1)];
 }
 
 } // namespace
@@ -65,14 +65,14 @@ ScenePoint PlaneMapping::toPlane(double x, double y) const {
     return {planeWidth * xRatio - planeWidth / 2, yRatio * planeHeight - planeHeight / 2, 0.001};
 }
 
-std::vector<PointTS> SceneCalculator::resampleEvents(const std::vector<MouseEvent>& events, double frameCount,
+QList<PointTS> SceneCalculator::resampleEvents(const QList<MouseEvent>& events, double frameCount,
                                                      double fps) {
     const std::vector<TimeIndexedEvent> indexed = timeIndexedEvents(events);
     if (indexed.empty() || !std::isfinite(frameCount) || frameCount < 0 || !(fps > 0))
         return {};
     const auto count = qsizetype(frameCount);
-    std::vector<PointTS> samples;
-    samples.reserve(size_t(count));
+    QList<PointTS> samples;
+    samples.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
         const double t = double(i) / fps;
         const TimeIndexedEvent& found = eventForTime(indexed, t);
@@ -83,17 +83,17 @@ std::vector<PointTS> SceneCalculator::resampleEvents(const std::vector<MouseEven
     return samples;
 }
 
-void SceneCalculator::filterCursorFlicker(std::vector<PointTS>& samples, double minimumRun) {
+void SceneCalculator::filterCursorFlicker(QList<PointTS>& samples, double minimumRun) {
     if (samples.size() < 2)
         return;
     QString runName = samples.front().cursorName;
     double runStart = samples.front().timestamp;
     QString fallback = runName;
-    const auto relabelRunEndingAt = [&](size_t last) {
-        for (size_t j = last + 1; j-- > 0 && samples[j].timestamp >= runStart;)
+    const auto relabelRunEndingAt = [&](qsizetype last) {
+        for (qsizetype j = last; j >= 0 && samples[j].timestamp >= runStart; --j)
             samples[j].cursorName = fallback;
     };
-    for (size_t i = 1; i < samples.size(); ++i) {
+    for (qsizetype i = 1; i < samples.size(); ++i) {
         if (samples[i].cursorName == runName)
             continue;
         if (samples[i].timestamp - runStart < minimumRun)
@@ -107,18 +107,18 @@ void SceneCalculator::filterCursorFlicker(std::vector<PointTS>& samples, double 
         relabelRunEndingAt(samples.size() - 1);
 }
 
-std::vector<NormalizedPointData> SceneCalculator::normalizePoints(const std::vector<PointTS>& samples,
+QList<NormalizedPointData> SceneCalculator::normalizePoints(const QList<PointTS>& samples,
                                                                   const PlaneMapping& mapping) {
-    std::vector<NormalizedPointData> result;
+    QList<NormalizedPointData> result;
     result.reserve(samples.size());
     for (const PointTS& sample : samples)
         result.push_back({sample, mapping.toPlane(sample.x, sample.y)});
     return result;
 }
 
-std::vector<NormalizedPointDataWithVelocity> SceneCalculator::normalizePointsWithVelocity(
-    const std::vector<PointTSWithVelocity>& samples, const PlaneMapping& mapping) {
-    std::vector<NormalizedPointDataWithVelocity> result;
+QList<NormalizedPointDataWithVelocity> SceneCalculator::normalizePointsWithVelocity(
+    const QList<PointTSWithVelocity>& samples, const PlaneMapping& mapping) {
+    QList<NormalizedPointDataWithVelocity> result;
     result.reserve(samples.size());
     for (const PointTSWithVelocity& sample : samples)
         result.push_back({sample, mapping.toPlane(sample.x, sample.y)});

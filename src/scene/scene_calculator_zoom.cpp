@@ -32,15 +32,15 @@ double easeProgress(double elapsed) {
 }
 
 // The camera path's focus at a frame, or the frame centre when the path has no such sample.
-QPointF pathFocus(const std::vector<PointTSWithVelocity>& path, qsizetype frameIndex, QPointF centre) {
+QPointF pathFocus(const QList<PointTSWithVelocity>& path, qsizetype frameIndex, QPointF centre) {
     if (frameIndex < 0 || frameIndex >= qsizetype(path.size()))
         return centre;
-    return {path[size_t(frameIndex)].x, path[size_t(frameIndex)].y};
+    return {path[frameIndex].x, path[frameIndex].y};
 }
 
 } // namespace
 
-AutoZoomRanges SceneCalculator::autoZoomRanges(const std::vector<MouseEvent>& events, qsizetype sampleCount,
+AutoZoomRanges SceneCalculator::autoZoomRanges(const QList<MouseEvent>& events, qsizetype sampleCount,
                                                double gap, double fps) {
     AutoZoomRanges result;
     if (gap <= 0 || fps <= 0)
@@ -72,7 +72,7 @@ AutoZoomRanges SceneCalculator::autoZoomRanges(const std::vector<MouseEvent>& ev
     return result;
 }
 
-QList<TimelineZoomGroup> SceneCalculator::makeZoomGroups(const std::vector<PointTS>& samples,
+QList<TimelineZoomGroup> SceneCalculator::makeZoomGroups(const QList<PointTS>& samples,
                                                          const std::vector<FrameRange>& ranges,
                                                          const std::vector<float>& zooms, double duration) {
     QList<TimelineZoomGroup> blocks;
@@ -93,7 +93,7 @@ QList<TimelineZoomGroup> SceneCalculator::makeZoomGroups(const std::vector<Point
 
 ZoomState SceneCalculator::evaluateZoom(const PointTSWithVelocity& currentSample,
                                         const QList<TimelineZoomGroup>& blocks,
-                                        const std::vector<PointTSWithVelocity>& path, QSizeF frame, double fps,
+                                        const QList<PointTSWithVelocity>& path, QSizeF frame, double fps,
                                         double t) {
     const QPointF centre(frame.width() / 2, frame.height() / 2);
     const auto active = std::find_if(blocks.begin(), blocks.end(), [t](const TimelineZoomGroup& block) {
@@ -104,8 +104,7 @@ ZoomState SceneCalculator::evaluateZoom(const PointTSWithVelocity& currentSample
 
     const double zoom = active->zoom;
     const double zoomRange = std::fabs(zoom - 1);
-    const std::optional<QPointF> ownPoint =
-        active->isManual ? active->scalePoint : std::optional<QPointF>();
+    const QPointF* ownPoint = active->isManual && active->scalePoint ? &*active->scalePoint : nullptr;
     const auto inEnd = qsizetype(std::floor((active->startTime + easeSeconds) * fps));
     const auto outStart = qsizetype(std::floor((active->endTime - easeSeconds) * fps));
     const auto currentFrame = qsizetype(std::trunc(fps * t));
@@ -114,20 +113,20 @@ ZoomState SceneCalculator::evaluateZoom(const PointTSWithVelocity& currentSample
     ZoomState state;
     if (currentFrame <= inEnd) {
         const double s = easeProgress(t - active->startTime);
-        const QPointF target = ownPoint.value_or(pathFocus(path, inEnd, centre));
+        const QPointF target = ownPoint ? *ownPoint : pathFocus(path, inEnd, centre);
         state.zoom = 1 + zoomRange * s;
         state.cameraScale = 1 + (zoomedCameraScale - 1) * s;
         focus = centre + (target - centre) * s;
     } else if (currentFrame >= outStart) {
         const double s = easeProgress(t - (active->endTime - easeSeconds));
-        const QPointF start = ownPoint.value_or(pathFocus(path, outStart, centre));
+        const QPointF start = ownPoint ? *ownPoint : pathFocus(path, outStart, centre);
         state.zoom = zoom - zoomRange * s;
         state.cameraScale = zoomedCameraScale - (zoomedCameraScale - 1) * s;
         focus = start + (centre - start) * s;
     } else {
         state.zoom = zoom;
         state.cameraScale = zoomedCameraScale;
-        focus = ownPoint.value_or(QPointF(currentSample.x, currentSample.y));
+        focus = ownPoint ? *ownPoint : QPointF(currentSample.x, currentSample.y);
     }
     const QPointF clamped = clampCenter(focus, state.zoom, frame);
     state.focusX = clamped.x();

@@ -11,7 +11,7 @@ PointTSWithVelocity sampleAt(const SpringStep& x, const SpringStep& y, const Poi
 
 } // namespace
 
-SpringAnimationResult SpringAnimation::animateSpring(const std::vector<PointTS>& samples,
+SpringAnimationResult SpringAnimation::animateSpring(const QList<PointTS>& samples,
                                                      const SpringParameters& spring) {
     SpringAnimationResult result;
     if (samples.empty())
@@ -20,7 +20,7 @@ SpringAnimationResult SpringAnimation::animateSpring(const std::vector<PointTS>&
     const PointTS& first = samples.front();
     result.points.push_back(sampleAt({first.x, 0}, {first.y, 0}, first));
     VelocityExtremes& extremes = result.extremes;
-    for (std::size_t i = 1; i < samples.size(); ++i) {
+    for (qsizetype i = 1; i < samples.size(); ++i) {
         const PointTSWithVelocity& previous = result.points.back();
         const double dt = samples[i].timestamp - samples[i - 1].timestamp;
         const SpringStep x = SpringPhysics::springStep(previous.x, samples[i].x, dt, spring, previous.xv);
@@ -34,14 +34,14 @@ SpringAnimationResult SpringAnimation::animateSpring(const std::vector<PointTS>&
     return result;
 }
 
-void SpringAnimation::reanimateSpring(const std::vector<PointTS>& targets, std::size_t startIndex,
-                                      std::vector<PointTSWithVelocity>& path, const SpringParameters& spring) {
-    if (startIndex >= targets.size() || startIndex >= path.size())
+void SpringAnimation::reanimateSpring(const QList<PointTS>& targets, qsizetype startIndex,
+                                      QList<PointTSWithVelocity>& path, const SpringParameters& spring) {
+    if (startIndex < 0 || startIndex >= targets.size() || startIndex >= path.size())
         return;
     SpringStep x{targets[startIndex].x, path[startIndex].xv};
     SpringStep y{targets[startIndex].y, path[startIndex].yv};
     double previousTime = targets[startIndex].timestamp;
-    for (std::size_t i = startIndex + 1; i < targets.size(); ++i) {
+    for (qsizetype i = startIndex + 1; i < targets.size(); ++i) {
         const PointTS& target = targets[i];
         const double dt = target.timestamp - previousTime;
         previousTime = target.timestamp;

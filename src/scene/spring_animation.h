@@ -3,8 +3,7 @@
 #include "project/mouse_event.h"
 #include "scene/spring_physics.h"
 
-#include <cstddef>
-#include <vector>
+#include <QList>
 
 namespace qv {
 
@@ -17,7 +16,7 @@ struct VelocityExtremes {
 };
 
 struct SpringAnimationResult {
-    std::vector<PointTSWithVelocity> points;
+    QList<PointTSWithVelocity> points;
     VelocityExtremes extremes;
 };
 
@@ -25,14 +24,14 @@ struct SpringAnimationResult {
 struct SpringAnimation {
     // The first sample stays where it is with zero velocity; every later one springs from the
     // previous output toward its sample over the time between them.
-    static SpringAnimationResult animateSpring(const std::vector<PointTS>& samples, const SpringParameters& spring);
+    static SpringAnimationResult animateSpring(const QList<PointTS>& samples, const SpringParameters& spring);
 
     // Springs `path` toward `targets` again from `startIndex` on, starting at the target there with
     // the velocity the path holds there. Samples up to `startIndex` are never written; the walk
     // ends early at the first sample that comes out exactly as the path already holds it. A start
     // outside either list does nothing.
-    static void reanimateSpring(const std::vector<PointTS>& targets, std::size_t startIndex,
-                                std::vector<PointTSWithVelocity>& path, const SpringParameters& spring);
+    static void reanimateSpring(const QList<PointTS>& targets, qsizetype startIndex,
+                                QList<PointTSWithVelocity>& path, const SpringParameters& spring);
 };
 
 } // namespace qv
