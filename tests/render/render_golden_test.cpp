@@ -8,6 +8,7 @@
 #include "render/test_renderers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -175,6 +176,17 @@ TEST(RenderGoldenTest, FramesMatchTheirGoldens) {
             scene.tree, framesOf(screen, golden.withCamera ? camera : QImage()));
         EXPECT_TRUE(matchesGolden(frame, golden.name));
     }
+}
+
+TEST(RenderGoldenTest, AMismatchWritesTheActualImageBesideTheGolden) {
+    if (qEnvironmentVariableIntValue("QUORVEX_UPDATE_GOLDENS") == 1)
+        GTEST_SKIP() << "goldens are being rewritten";
+    QImage wrong(frameSize, QImage::Format_ARGB32);
+    wrong.fill(Qt::magenta);
+    const QString actualPath = QDir(QStringLiteral(QUORVEX_RENDER_GOLDEN_DIR)).filePath("background_color.actual.png");
+    EXPECT_FALSE(matchesGolden(wrong, "background_color"));
+    EXPECT_EQ(QImage(actualPath).pixelColor(0, 0), QColor(Qt::magenta));
+    QFile::remove(actualPath);
 }
 
 } // namespace
