@@ -6,6 +6,7 @@
 #include "render/golden_image.h"
 #include "render/scene_test_trees.h"
 #include "render/test_renderers.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +55,7 @@ QImage customBackground() {
         for (int i = 0; i < 16; ++i)
             painter.fillRect(QRect(i * 50, 0, 25, 200), QColor::fromHsv(i * 22, 160, 230));
         painter.fillRect(QRect(0, 90, 800, 20), Qt::white);
-        const QString file = QDir::temp().filePath("quorvex-render-custom-background.png");
+        const QString file = QDir(testHome()).filePath("custom-background.png");
         image.save(file);
         return file;
     }();
