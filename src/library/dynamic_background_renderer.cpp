@@ -81,7 +81,7 @@ QImage DynamicBackgroundRenderer::updateBackground(double scale) {
     std::printf("DynamicBackgroundRenderer.updateBackground completed in %.2fms\n"
                 "  - Background generation (%s): %.2fms\n"
                 "  - Image conversion: %.2fms\n",
-                (t5 - t0) * 1000, qPrintable(backgroundTypeCaseName(m_backgroundType)), (t2 - t1) * 1000,
+                (t5 - t0) * 1000, qPrintable(backgroundTypeNames.text(m_backgroundType).toLower()), (t2 - t1) * 1000,
                 (t4 - t3) * 1000);
     std::fflush(stdout);
     return image;

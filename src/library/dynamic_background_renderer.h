@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/background_type.h"
 #include "library/gradient_style.h"
+#include "project/background_type.h"
 
 #include <QImage>
 #include <QSizeF>

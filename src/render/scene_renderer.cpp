@@ -176,6 +176,14 @@ void SceneRenderer::setStandardUniforms(const Material& material, Fill fill, flo
 }
 
 void SceneRenderer::setShadowUniforms(const GlProgram& program, const Material& material, float opacity) {
+    // A program keeps its uniforms from one draw to the next: what a material leaves out is 0,
+    // never the previous shadow's value.
+    static const char* const names[] = {"corner",        "cardWidthUV",  "cardHeightUV", "shadowSize",
+                                        "shadowOpacity", "shadowBlur",   "videoOffsetU", "videoOffsetV",
+                                        "cameraOffsetU", "cameraOffsetV", "shapeType"};
+    for (const char* name : names)
+        if (program.uniformLocation(name) >= 0)
+            program.setUniform(name, 0.0f);
     for (const auto& [name, value] : material.uniforms)
         program.setUniform(name, value);
     program.setUniform("opacity", opacity);

@@ -6,8 +6,10 @@
 #include "render/golden_image.h"
 #include "render/scene_test_trees.h"
 #include "render/test_renderers.h"
+#include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -53,7 +55,7 @@ QImage customBackground() {
         for (int i = 0; i < 16; ++i)
             painter.fillRect(QRect(i * 50, 0, 25, 200), QColor::fromHsv(i * 22, 160, 230));
         painter.fillRect(QRect(0, 90, 800, 20), Qt::white);
-        const QString file = QDir::temp().filePath("quorvex-render-custom-background.png");
+        const QString file = QDir(testHome()).filePath("custom-background.png");
         image.save(file);
         return file;
     }();
@@ -175,6 +177,17 @@ TEST(RenderGoldenTest, FramesMatchTheirGoldens) {
             scene.tree, framesOf(screen, golden.withCamera ? camera : QImage()));
         EXPECT_TRUE(matchesGolden(frame, golden.name));
     }
+}
+
+TEST(RenderGoldenTest, AMismatchWritesTheActualImageBesideTheGolden) {
+    if (qEnvironmentVariableIntValue("QUORVEX_UPDATE_GOLDENS") == 1)
+        GTEST_SKIP() << "goldens are being rewritten";
+    QImage wrong(frameSize, QImage::Format_ARGB32);
+    wrong.fill(Qt::magenta);
+    const QString actualPath = QDir(QStringLiteral(QUORVEX_RENDER_GOLDEN_DIR)).filePath("background_color.actual.png");
+    EXPECT_FALSE(matchesGolden(wrong, "background_color"));
+    EXPECT_EQ(QImage(actualPath).pixelColor(0, 0), QColor(Qt::magenta));
+    QFile::remove(actualPath);
 }
 
 } // namespace

@@ -16,6 +16,7 @@ namespace qv {
 // thread (releasing it from no other thread: the previous user must have called doneCurrent()).
 class EglContext {
 public:
+    // The new context is current on the calling thread.
     static Expected<std::unique_ptr<EglContext>> create();
     ~EglContext();
     EglContext(const EglContext&) = delete;
