@@ -6,10 +6,14 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -43,8 +47,13 @@ Status copyTreeInto(const QString& from, const QString& to) {
         const QFileInfo info = it.fileInfo();
         const QString target = QDir(to).filePath(source.relativeFilePath(path));
         if (info.isSymLink()) {
-            if (!QFile::link(info.symLinkTarget(), target))
-                return fileError(QStringLiteral("Cannot copy link to"), target, QStringLiteral("link failed"));
+            // The link's own text, so relative links stay relative to their new place.
+            char linkText[PATH_MAX];
+            const ssize_t length = ::readlink(QFile::encodeName(path).constData(), linkText, sizeof linkText);
+            if (length < 0 || size_t(length) == sizeof linkText)
+                return systemError(QStringLiteral("Cannot read link"), path, length < 0 ? errno : ENAMETOOLONG);
+            if (::symlink(std::string(linkText, size_t(length)).c_str(), QFile::encodeName(target).constData()) != 0)
+                return systemError(QStringLiteral("Cannot copy link to"), target, errno);
         } else if (info.isDir()) {
             if (!QDir().mkdir(target))
                 return fileError(QStringLiteral("Cannot create"), target, QStringLiteral("mkdir failed"));
@@ -58,6 +67,8 @@ Status copyTreeInto(const QString& from, const QString& to) {
 }
 
 Status moveAcrossFileSystems(const QString& from, const QString& to) {
+    if (pathExists(to))
+        return systemError(QStringLiteral("Cannot move to"), to, EEXIST);
     if (!QFileInfo(from).isDir() || QFileInfo(from).isSymLink()) {
         if (const Status copied = copyFileAtomically(from, to); !copied)
             return copied;
