@@ -2,6 +2,7 @@
 
 #include "project/background_type.h"
 #include "project/camera_position.h"
+#include "project/cursor_info.h"
 #include "project/cursor_type.h"
 #include "project/group_type.h"
 #include "project/layout_group.h"
