@@ -302,6 +302,8 @@ public:
 signals:
     void redrawRequested();
     void audioConfigurationChanged();
+    // A recomputed camera path was installed (or emptied) on the main thread.
+    void cameraMoveDataChanged();
 
     void mouseBaseScaleChanged();
     void isCursorHiddenChanged();

@@ -140,6 +140,10 @@ void Scene3D::updateCameraVisibility() {
 // --- Layouts, applied per frame -------------------------------------------------------------
 
 void Scene3D::applyLayout(double time, float cameraScale) {
+    // Without a camera recording there is nothing to lay out; its settings would only turn the
+    // camera back on.
+    if (!m_cameraVideoPlaneNode)
+        return;
     const auto active = std::find_if(m_layoutGroups.cbegin(), m_layoutGroups.cend(), [time](const LayoutGroup& group) {
         return !group.isDisabled && group.startTime <= time && time <= group.endTime;
     });

@@ -111,6 +111,7 @@ void Scene3D::launchCameraPathRecompute(double time) {
         m_installedCameraPathGeneration = generation;
         m_pendingCameraPathStart.reset();
         m_cameraMoveData.clear();
+        emit cameraMoveDataChanged();
         refreshView();
         NotificationCenter::defaultCenter().post(NotificationName::viewModelUpdate);
         return;
@@ -142,6 +143,7 @@ void Scene3D::installCameraPath(quint64 generation, QList<PointTSWithVelocity> p
     if (generation == m_latestCameraPathGeneration->load())
         m_pendingCameraPathStart.reset();
     m_cameraMoveData = std::move(path);
+    emit cameraMoveDataChanged();
     update(m_currentPlaybackTime);
 }
 
