@@ -493,7 +493,6 @@ private:
     SceneNodePtr m_cameraShadowPlaneNode;
     SceneNodePtr m_mouseNode;
     SceneNodePtr m_customWatermarkNode;
-    QHash<CursorType, QImage> m_cursorImages;
     QHash<CursorType, SceneNodePtr> m_cursorNodes;
     CursorType m_lastCursorType = CursorType::Kind::Other;
     bool m_isCursorHiddenDone = false;

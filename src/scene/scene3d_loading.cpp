@@ -4,7 +4,6 @@
 #include "base/uuid_text.h"
 #include "project/timeline_retiming.h"
 #include "scene/input_event_files.h"
-#include "scene/spring_animation.h"
 
 #include <QFileInfo>
 
@@ -121,9 +120,9 @@ void Scene3D::rebuildCursorPositions() {
                                               : resampleRawPoints(m_originalRawPoints, m_timeline, config.renderFps);
     const PlaneMapping mapping = planeMapping();
     m_sampledPositions = SceneCalculator::normalizePoints(m_rawSampledPoints, mapping);
-    SpringAnimationResult smoothed = SpringAnimation::animateSpring(m_rawSampledPoints, Springs::cursor);
+    SceneCalculator::SmoothedCursor smoothed = SceneCalculator::smoothCursor(m_rawSampledPoints, mapping);
+    m_springPositions = std::move(smoothed.positions);
     m_mouseVelocity = smoothed.extremes;
-    m_springPositions = SceneCalculator::normalizePointsWithVelocity(smoothed.points, mapping);
 }
 
 } // namespace qv

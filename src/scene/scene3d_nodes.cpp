@@ -149,7 +149,6 @@ void Scene3D::preloadCursorImages() {
 }
 
 void Scene3D::addCursorNode(const CursorType& type, const QImage& image, const CursorInfo& info) {
-    m_cursorImages.insert(type, image);
     SceneNodePtr node = SceneSetup::makeCursorNode(image, info, m_videoConfig->inputHeight, m_mouseBaseScale);
     node->hidden = true;
     m_cursorNodes.insert(type, node);
