@@ -72,7 +72,7 @@ public:
     // Called on the capture thread for every frame; keep it short (hand the frame to a queue).
     using FrameHandler = std::function<void(ScreenFramePtr)>;
     // Called once on the capture thread when the capture ends by itself (the X server went
-    // away); no frame follows. Call stop() afterwards, from another thread, to release it.
+    // away, the captured region left the screen); no frame follows. Call stop() afterwards, from another thread, to release it.
     using ErrorHandler = std::function<void(const Error&)>;
 
     virtual ~ScreenSource() = default;

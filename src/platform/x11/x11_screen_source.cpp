@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -120,11 +121,12 @@ public:
             FrameHandler onFrame, ErrorHandler onError)
         : m_connection(std::move(connection)),
           m_rect(rect),
+          m_screenBounds(0, 0, m_connection->screen()->width_in_pixels, m_connection->screen()->height_in_pixels),
           m_interval(1'000'000'000 / settings.frameRate),
           m_onFrame(std::move(onFrame)),
           m_onError(std::move(onError)) {
         allocateSlots(settings.queueDepth);
-        watchDamage();
+        watchScreen();
         QV_LOG_INFO("Screen capture of {} [{},{} {}x{}] at {} fps, queue depth {}, {}{}", m_connection->displayName(),
                     rect.x(), rect.y(), rect.width(), rect.height(), settings.frameRate, settings.queueDepth,
                     m_sharedMemory ? "MIT-SHM" : "plain GetImage", m_damage != XCB_NONE ? ", DAMAGE" : "");
@@ -185,8 +187,12 @@ private:
         }
     }
 
-    void watchDamage() {
+    // Asks for the events that tell what changed: root resizes always, damage when offered.
+    void watchScreen() {
         xcb_connection_t* c = m_connection->get();
+        const uint32_t rootEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, m_connection->root(), XCB_CW_EVENT_MASK, &rootEvents);
+        xcb_flush(c);
         if (!m_connection->hasExtension(&xcb_damage_id)) {
             QV_LOG_INFO("{} has no DAMAGE extension: every tick captures a complete frame", m_connection->displayName());
             return;
@@ -214,9 +220,10 @@ private:
                 if (m_wake.wait_until(lock, due, [this] { return m_stopping; }))
                     return;
             }
-            if (!tick(changed)) {
+            if (std::optional<Error> failure = tick(changed)) {
                 m_running = false;
-                m_onError(captureError(QStringLiteral("Lost the connection to the X display %1").arg(m_connection->displayName())));
+                QV_LOG_ERROR("Screen capture ended: {}", failure->message);
+                m_onError(*failure);
                 return;
             }
             due += interval;
@@ -226,18 +233,25 @@ private:
         }
     }
 
-    // One tick; false when the connection is lost. `changed` carries damage seen since the last
-    // complete frame.
-    bool tick(bool& changed) {
-        if (m_damage != XCB_NONE)
-            changed = readDamage() || changed;
+    // One tick; the reason when the capture cannot go on. `changed` carries damage seen since
+    // the last complete frame.
+    std::optional<Error> tick(bool& changed) {
+        changed = readEvents() || changed || m_damage == XCB_NONE;
         if (m_connection->hasError())
-            return false;
+            return connectionLost();
+        if (!m_screenBounds.contains(m_rect))
+            return captureError(QStringLiteral("The captured region [%1,%2 %3x%4] left the screen, now %5x%6")
+                                    .arg(m_rect.x())
+                                    .arg(m_rect.y())
+                                    .arg(m_rect.width())
+                                    .arg(m_rect.height())
+                                    .arg(m_screenBounds.width())
+                                    .arg(m_screenBounds.height()));
         const std::shared_ptr<FrameSlot> slot = freeSlot();
         if (!slot) {
             if (m_droppedFrames++ == 0)
                 QV_LOG_WARNING("Screen frames are not released fast enough: dropping frames (queue depth {})", m_slots.size());
-            return true;
+            return std::nullopt;
         }
         ScreenFrame& frame = slot->frame;
         frame.timestamp = monotonicNanoseconds();
@@ -245,8 +259,8 @@ private:
         frame.size = m_rect.size();
         frame.bytesPerLine = m_rect.width() * 4;
         if (changed) {
-            if (!grab(*slot))
-                return !m_connection->hasError();
+            if (std::optional<Error> failure = grab(*slot))
+                return failure;
             changed = false;
             frame.status = ScreenFrameStatus::complete;
             frame.pixels = slot->memory;
@@ -258,25 +272,37 @@ private:
         }
         frame.sequenceNumber = m_sequence++;
         m_onFrame(ScreenFramePtr(slot, &slot->frame));
-        return true;
+        return std::nullopt;
     }
 
-    // Drains the damage events; true when one touches the captured region. The damage is then
-    // cleared before the pixels are read, so drawing after this point shows in the next tick.
-    bool readDamage() {
+    Error connectionLost() const {
+        return captureError(QStringLiteral("Lost the connection to the X display %1").arg(m_connection->displayName()));
+    }
+
+    // Drains the events; true when damage touches the captured region or the screen changed
+    // size. The damage is then cleared before the pixels are read, so drawing after this point
+    // shows in the next tick.
+    bool readEvents() {
         xcb_connection_t* c = m_connection->get();
         bool touched = false;
-        bool any = false;
+        bool damaged = false;
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-            if ((event->response_type & 0x7f) == m_damageNotify) {
+            const uint8_t type = event->response_type & 0x7f;
+            if (m_damage != XCB_NONE && type == m_damageNotify) {
                 const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
                 const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
                 touched = touched || area.intersects(m_rect);
-                any = true;
+                damaged = true;
+            } else if (type == XCB_CONFIGURE_NOTIFY) {
+                const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+                if (configure->window == m_connection->root()) {
+                    m_screenBounds = QRect(0, 0, configure->width, configure->height);
+                    touched = true;
+                }
             }
             std::free(event);
         }
-        if (any)
+        if (damaged)
             xcb_damage_subtract(c, m_damage, XCB_NONE, XCB_NONE);
         return touched;
     }
@@ -295,7 +321,9 @@ private:
         return nullptr;
     }
 
-    bool grab(FrameSlot& slot) {
+    // Reads the region into the slot; the reason when it cannot be read any more (the server
+    // went away, or the region left the screen after a change of the display layout).
+    std::optional<Error> grab(FrameSlot& slot) {
         xcb_connection_t* c = m_connection->get();
         xcb_generic_error_t* rawError = nullptr;
         if (m_sharedMemory) {
@@ -305,7 +333,9 @@ private:
                                   uint16_t(m_rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, slot.segment, 0),
                 &rawError));
             x11::XcbReply<xcb_generic_error_t> error(rawError);
-            return reply ? true : reportGrabError(error.get());
+            if (!reply)
+                return grabFailure(error.get());
+            return std::nullopt;
         }
         x11::XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
             c,
@@ -314,20 +344,27 @@ private:
             &rawError));
         x11::XcbReply<xcb_generic_error_t> error(rawError);
         if (!reply)
-            return reportGrabError(error.get());
+            return grabFailure(error.get());
         const size_t length = size_t(xcb_get_image_data_length(reply.get()));
         std::memcpy(slot.memory, xcb_get_image_data(reply.get()), std::min(length, slot.size));
-        return true;
+        return std::nullopt;
     }
 
-    bool reportGrabError(const xcb_generic_error_t* error) {
-        if (error && m_grabErrors++ == 0)
-            QV_LOG_WARNING("GetImage of the screen failed with X error {}; skipping such frames", int(error->error_code));
-        return false;
+    Error grabFailure(const xcb_generic_error_t* error) const {
+        if (!error || m_connection->hasError())
+            return connectionLost();
+        return captureError(QStringLiteral("The captured region [%1,%2 %3x%4] can no longer be read (X error %5); "
+                                           "has the display layout changed?")
+                                .arg(m_rect.x())
+                                .arg(m_rect.y())
+                                .arg(m_rect.width())
+                                .arg(m_rect.height())
+                                .arg(int(error->error_code)));
     }
 
     std::unique_ptr<x11::XcbConnection> m_connection;
     const QRect m_rect;
+    QRect m_screenBounds;
     const qint64 m_interval;
     const FrameHandler m_onFrame;
     const ErrorHandler m_onError;
@@ -337,7 +374,6 @@ private:
     xcb_damage_damage_t m_damage = XCB_NONE;
     uint8_t m_damageNotify = 0;
     quint64 m_sequence = 0;
-    int m_grabErrors = 0;
     std::atomic<quint64> m_completeFrames{0};
     std::atomic<quint64> m_idleFrames{0};
     std::atomic<quint64> m_droppedFrames{0};

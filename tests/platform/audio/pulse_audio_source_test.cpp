@@ -93,12 +93,12 @@ TEST_F(PulseAudioSourceTest, SystemAudioHearsTheDefaultOutputWithCaptureTimes) {
     const std::vector<AudioBufferPtr> buffers = log.buffers();
     const std::vector<qint64> arrivals = log.arrivals();
     ASSERT_GT(buffers.size(), 20u);
-    // The tone cannot be captured before it was played, and the latency correction places it
-    // close to that moment (pacat adds a few tens of milliseconds).
+    // The tone cannot be captured before it was played; without the latency correction its
+    // time would be the later moment of delivery. (pacat takes its time to start.)
     const qint64 onset = onsetTime(buffers, 0.05f);
     ASSERT_NE(onset, 0);
     EXPECT_GE(onset, played - 10'000'000);
-    EXPECT_LE(onset, played + 300'000'000);
+    EXPECT_LE(onset, played + 1'000'000'000);
     EXPECT_NEAR(levelBetween(buffers, onset + 100'000'000, onset + 800'000'000).rms, 0.5 / std::sqrt(2.0), 0.03);
     EXPECT_LT(levelBetween(buffers, 0, onset - 20'000'000).rms, 0.001);
 

@@ -154,6 +154,21 @@ void PrivateXServer::addMonitor(const QString& name, const QRect& geometry) {
     sync();
 }
 
+void PrivateXServer::resizeScreen(QSize size) {
+    xcb_randr_get_screen_resources_current_reply_t* resources = xcb_randr_get_screen_resources_current_reply(
+        m_connection, xcb_randr_get_screen_resources_current(m_connection, m_screen->root), nullptr);
+    const xcb_randr_crtc_t crtc = xcb_randr_get_screen_resources_current_crtcs(resources)[0];
+    std::free(xcb_randr_set_crtc_config_reply(
+        m_connection,
+        xcb_randr_set_crtc_config(m_connection, crtc, XCB_CURRENT_TIME, resources->config_timestamp, 0, 0, XCB_NONE,
+                                  XCB_RANDR_ROTATION_ROTATE_0, 0, nullptr),
+        nullptr));
+    std::free(resources);
+    xcb_randr_set_screen_size(m_connection, m_screen->root, uint16_t(size.width()), uint16_t(size.height()),
+                              uint32_t(size.width() / 4), uint32_t(size.height() / 4));
+    sync();
+}
+
 void PrivateXServer::sync() {
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }

@@ -34,6 +34,9 @@ public:
     void setResources(const QByteArray& resources);
     // Adds a RandR monitor without outputs, as a second display.
     void addMonitor(const QString& name, const QRect& geometry);
+    // Turns the screen's output off and gives the X screen a new size, as a change of the
+    // display layout does.
+    void resizeScreen(QSize size);
     // Waits until the server has handled every request sent so far.
     void sync();
 

@@ -243,8 +243,25 @@ TEST_F(X11ScreenSourceTest, RejectsUnusableSettings) {
     EXPECT_FALSE(start(settings())) << "a second start while running";
 }
 
-TEST(X11ScreenSourceFallbackTest, CapturesWithPlainGetImageWithoutSharedMemory) {
-    test::PrivateXServer server(QSize(640, 480), {QStringLiteral("-extension"), QStringLiteral("MIT-SHM")});
+TEST_F(X11ScreenSourceTest, ReportsARegionThatLeftTheScreen) {
+    std::atomic<int> errorCount{0};
+    QString message;
+    ASSERT_TRUE(source.start(settings(QStringLiteral("screen"), QRect(1200, 700, 50, 50)), log.handler(),
+                             [&](const Error& error) {
+                                 message = error.message;
+                                 ++errorCount;
+                             }));
+    ASSERT_TRUE(test::waitUntil([&] { return log.count() >= 1; }));
+    server.resizeScreen(QSize(640, 480));
+    ASSERT_TRUE(test::waitUntil([&] { return errorCount == 1; }));
+    EXPECT_TRUE(message.contains(QStringLiteral("left the screen"))) << message.toStdString();
+    EXPECT_FALSE(source.isRunning());
+    source.stop();
+}
+
+TEST(X11ScreenSourceFallbackTest, CapturesWithoutSharedMemoryOrDamage) {
+    test::PrivateXServer server(QSize(640, 480), {QStringLiteral("-extension"), QStringLiteral("MIT-SHM"),
+                                                  QStringLiteral("-extension"), QStringLiteral("DAMAGE")});
     ASSERT_TRUE(server.isRunning());
     server.fillRoot(desktop);
     server.showWindow(QRect(10, 20, 30, 40), red);
@@ -255,8 +272,12 @@ TEST(X11ScreenSourceFallbackTest, CapturesWithPlainGetImageWithoutSharedMemory) 
     settings.frameRate = 30;
     ASSERT_TRUE(source.start(settings, log.handler(), [](const Error&) {}));
     EXPECT_FALSE(source.usesSharedMemory());
-    ASSERT_TRUE(test::waitUntil([&] { return !log.lastImage().isNull(); }));
+    EXPECT_FALSE(source.detectsChanges());
+    ASSERT_TRUE(test::waitUntil([&] { return log.count() >= 3; }));
     source.stop();
+    // Without damage reports every tick reads the screen.
+    for (const ScreenFrame& frame : log.frames())
+        EXPECT_EQ(frame.status, ScreenFrameStatus::complete);
     EXPECT_EQ(log.lastImage().size(), QSize(640, 480));
     EXPECT_EQ(colourAt(log.lastImage(), QPoint(39, 59)), red);
     EXPECT_EQ(colourAt(log.lastImage(), QPoint(40, 60)), desktop);
