@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -358,6 +359,104 @@ TEST_F(MediaFileWriterTest, DirectModeKeepsTheOldFileUntilTheNewOneIsComplete) {
     auto info = MediaProbe::probe(file);
     ASSERT_TRUE(info && info->video);
     EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.mp4")});
+}
+
+// The pattern in a camera's YUV layouts (BT.601, limited range), planes packed one after another.
+struct YuvPicture {
+    std::vector<uint8_t> bytes;
+    VideoFrameView view;
+};
+
+YuvPicture yuvPattern(VideoPixelFormat format, int index, qint64 timeNs) {
+    const int width = 320, height = 240;
+    const auto bgra = test::patternFrame(width, height, index);
+    auto sample = [&](int x, int y, int channel) {
+        const uint8_t* pixel = &bgra[(size_t(y) * width + size_t(x)) * 4];
+        const double b = pixel[0], g = pixel[1], r = pixel[2];
+        const double value = channel == 0 ? 16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255
+                           : channel == 1 ? 128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255
+                                          : 128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255;
+        return uint8_t(std::clamp(std::lround(value), 0L, 255L));
+    };
+    YuvPicture picture;
+    picture.view.format = format;
+    picture.view.width = width;
+    picture.view.height = height;
+    picture.view.timeNs = timeNs;
+    if (format == VideoPixelFormat::yuyv422) {
+        picture.bytes.resize(size_t(width) * height * 2);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint8_t* out = &picture.bytes[(size_t(y) * width + size_t(x)) * 2];
+                out[0] = sample(x, y, 0);
+                out[1] = sample(x & ~1, y, x % 2 == 0 ? 1 : 2);
+            }
+        picture.view.planes = {picture.bytes.data()};
+        picture.view.strides = {width * 2};
+        return picture;
+    }
+    const size_t lumaSize = size_t(width) * height;
+    picture.bytes.resize(lumaSize * 3 / 2);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.bytes[size_t(y) * width + size_t(x)] = sample(x, y, 0);
+    uint8_t* chroma = picture.bytes.data() + lumaSize;
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < width / 2; ++x) {
+            if (format == VideoPixelFormat::nv12) {
+                chroma[size_t(y) * width + size_t(x) * 2] = sample(x * 2, y * 2, 1);
+                chroma[size_t(y) * width + size_t(x) * 2 + 1] = sample(x * 2, y * 2, 2);
+            } else {
+                chroma[size_t(y) * (width / 2) + size_t(x)] = sample(x * 2, y * 2, 1);
+                chroma[lumaSize / 4 + size_t(y) * (width / 2) + size_t(x)] = sample(x * 2, y * 2, 2);
+            }
+        }
+    if (format == VideoPixelFormat::nv12) {
+        picture.view.planes = {picture.bytes.data(), chroma};
+        picture.view.strides = {width, width};
+    } else {
+        picture.view.planes = {picture.bytes.data(), chroma, chroma + lumaSize / 4};
+        picture.view.strides = {width, width / 2, width / 2};
+    }
+    return picture;
+}
+
+TEST_F(MediaFileWriterTest, TakesCameraYuvLayouts) {
+    for (VideoPixelFormat format : {VideoPixelFormat::yuyv422, VideoPixelFormat::nv12, VideoPixelFormat::i420}) {
+        SCOPED_TRACE(int(format));
+        const QString file = path(QStringLiteral("camera%1.mp4").arg(int(format)));
+        auto writer = create({file, MediaContainer::mp4, WriterMode::direct, videoSettings(320, 240, 30, FrameTiming::constant), std::nullopt});
+        ASSERT_TRUE(writer);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(writer->writeVideoFrame(yuvPattern(format, i + 40, i * second / 30).view));
+        ASSERT_TRUE(writer->finish());
+        auto reader = VideoFrameReader::open(file);
+        ASSERT_TRUE(reader);
+        ASSERT_TRUE((*reader)->seek(3.0 / 30));
+        auto frame = (*reader)->readFrame();
+        ASSERT_TRUE(frame && *frame);
+        EXPECT_EQ(test::patternIndex(**frame), 43);
+        // The gradient's red channel (128) comes back through both colour conversions.
+        EXPECT_NEAR((*frame)->row(200)[100 * 4 + 2], 128, 12);
+    }
+}
+
+TEST_F(MediaFileWriterTest, AFrameItCannotTakeLeavesTheFileUsable) {
+    const QString file = path(QStringLiteral("misfit.mp4"));
+    auto writer = create({file, MediaContainer::mp4, WriterMode::direct, videoSettings(320, 240, 30, FrameTiming::constant), std::nullopt});
+    ASSERT_TRUE(writer);
+    VideoFrameView missingPlane;
+    missingPlane.format = VideoPixelFormat::nv12;
+    missingPlane.width = 320;
+    missingPlane.height = 240;
+    const Status refused = writer->writeVideoFrame(missingPlane);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(mediaErrorCode(refused.error()), MediaErrorCode::invalidArgument);
+    ASSERT_TRUE(writePattern(*writer, 0, 0));
+    ASSERT_TRUE(writer->finish());
+    auto info = MediaProbe::probe(file);
+    ASSERT_TRUE(info && info->video);
+    EXPECT_EQ(info->video->frameCount, 1);
 }
 
 TEST_F(MediaFileWriterTest, RefusesSettingsItCannotHonour) {
