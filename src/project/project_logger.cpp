@@ -1,0 +1,50 @@
+#include "project/project_logger.h"
+
+#include "project/project_info.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qv {
+
+QString createLogDirectory(const QString& projectDirectory) {
+    const QString folder = QDir(projectDirectory).filePath(QStringLiteral("log"));
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+    return folder;
+}
+
+ProjectLogger& ProjectLogger::shared() {
+    static ProjectLogger instance;
+    return instance;
+}
+
+QString ProjectLogger::cacheKey(const QString& projectDirectory) const {
+    const auto info = readProjectInfo(projectDirectory);
+    if (info)
+        return info->identity();
+    return QStringLiteral("folder:") + QDir(projectDirectory).absolutePath();
+}
+
+LogSinkPtr ProjectLogger::logger(const QString& projectDirectory) {
+    const QString key = cacheKey(projectDirectory);
+    QMutexLocker lock(&m_mutex);
+    if (const auto cached = m_loggerCache.constFind(key); cached != m_loggerCache.constEnd())
+        return *cached;
+    Logging::core(); // make sure the system sinks exist before the first project sink
+    auto sink = Logging::makeDailyFileSink(createLogDirectory(projectDirectory), QStringLiteral("project"), 100);
+    Logging::attach(sink);
+    m_loggerCache.insert(key, sink);
+    return sink;
+}
+
+void ProjectLogger::closeLogger(const QString& projectDirectory) {
+    const QString key = cacheKey(projectDirectory);
+    QMutexLocker lock(&m_mutex);
+    if (const LogSinkPtr sink = m_loggerCache.take(key)) {
+        Logging::detach(sink);
+        sink->flush();
+    }
+}
+
+} // namespace qv

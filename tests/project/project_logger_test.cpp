@@ -1,0 +1,83 @@
+#include "project/project_info.h"
+#include "project/project_logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+QString makeProject(const QTemporaryDir& root, const QString& name, const QDateTime& date) {
+    const QString folder = root.filePath(name);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(writeProjectInfo(folder, makeNewProjectInfo(name, date)).ok());
+    return folder;
+}
+
+QString logText(const QString& projectFolder) {
+    QString text;
+    const QDir log(QDir(projectFolder).filePath("log"));
+    for (const QString& name : log.entryList({"*.log"}, QDir::Files)) {
+        QFile file(log.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+const QDateTime march14 = QDateTime::fromSecsSinceEpoch(1741944413, Qt::UTC);
+
+} // namespace
+
+TEST(ProjectLogger, OneLoggerPerProjectIdentity) {
+    QTemporaryDir root;
+    const QString a = makeProject(root, "A.qvrx", march14);
+    const QString sameDate = makeProject(root, "Copy.qvrx", march14);
+    const QString other = makeProject(root, "B.qvrx", march14.addSecs(1));
+    auto& loggers = ProjectLogger::shared();
+    EXPECT_EQ(loggers.logger(a), loggers.logger(a));
+    EXPECT_EQ(loggers.logger(a), loggers.logger(sameDate)); // identity is the date, not the folder
+    EXPECT_NE(loggers.logger(a), loggers.logger(other));
+
+    const LogSinkPtr first = loggers.logger(a);
+    loggers.closeLogger(a);
+    EXPECT_NE(loggers.logger(a), first);
+    loggers.closeLogger(a);
+    loggers.closeLogger(other);
+}
+
+TEST(ProjectLogger, ProjectLogReceivesEveryMessageWhileAttached) {
+    QTemporaryDir root;
+    const QString folder = makeProject(root, "Log.qvrx", march14.addSecs(100));
+    ProjectLogger::shared().logger(folder);
+    QV_LOG_WARNING("recording started");
+    QV_LOG_DEBUG("dropped");
+    ProjectLogger::shared().closeLogger(folder);
+    QV_LOG_INFO("after close");
+
+    const QString text = logText(folder);
+    EXPECT_TRUE(text.contains("] [WARNING] recording started\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("dropped"));
+    EXPECT_FALSE(text.contains("after close"));
+}
+
+TEST(ProjectLogger, UnreadableProjectGetsOneLoggerNotOnePerCall) {
+    QTemporaryDir root;
+    const QString folder = root.filePath("Broken.qvrx");
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath("project.json"));
+    file.open(QIODevice::WriteOnly);
+    file.write("{ broken");
+    file.close();
+
+    auto& loggers = ProjectLogger::shared();
+    EXPECT_EQ(loggers.logger(folder), loggers.logger(folder));
+    QV_LOG_INFO("once only");
+    EXPECT_EQ(logText(folder).count("once only"), 1);
+    loggers.closeLogger(folder);
+    EXPECT_TRUE(QDir(QDir(folder).filePath("log")).exists());
+}
