@@ -53,7 +53,7 @@ struct ShapeMask {
 };
 
 struct Material {
-    QColor color = Qt::white;          // multiplies the texture; the whole colour without one
+    QColor color = Qt::white;          // tints an image; a frame replaces it (it shows until one comes)
     TextureSource source = TextureSource::None;
     QImage image;                      // for TextureSource::Image
     quint64 imageVersion = 0;          // bumped whenever `image` is replaced, for texture caches

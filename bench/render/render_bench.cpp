@@ -1,0 +1,201 @@
+// Offscreen rendering with read-back, as export uses it: 600 frames of a 1920 × 1080 scene
+// (wallpaper, card with a new screen frame every frame, card shadow, camera overlay with its
+// shadow, cursor, watermark), each frame read back to CPU memory and copied out as an encoder
+// would.
+//
+// Baseline, measured in the same run: the same frames read back synchronously (glReadPixels
+// into client memory right after drawing, which stalls until the GPU is done).
+// Target: the asynchronous path (a ring of pixel buffer objects) at least as fast as the
+// baseline, with the time spent waiting on read-back a small share of the frame time; on a
+// real GPU the wait should all but vanish. Prints `render_fps: N` (asynchronous path) last.
+
+#include "library/dynamic_background_renderer.h"
+#include "render/offscreen_renderer.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace qv;
+
+namespace {
+
+constexpr int frameCount = 600;
+const QSize frameSize(1920, 1080);
+
+std::shared_ptr<Material> material(TextureSource source, QColor color = Qt::white) {
+    auto result = std::make_shared<Material>();
+    result->source = source;
+    result->color = color;
+    result->doubleSided = true;
+    return result;
+}
+
+SceneNodePtr plane(double width, double height, std::shared_ptr<Material> m, QVector3D position) {
+    auto node = std::make_shared<SceneNode>();
+    node->geometry = PlaneGeometry{width, height};
+    node->material = std::move(m);
+    node->position = position;
+    return node;
+}
+
+std::shared_ptr<Material> shadow(ShaderProgram program, std::map<std::string, float> uniforms) {
+    auto m = material(TextureSource::None);
+    m->blend = BlendMode::Multiply;
+    m->writesDepth = false;
+    m->program = program;
+    m->uniforms = std::move(uniforms);
+    return m;
+}
+
+struct BenchScene {
+    NodeTree tree;
+    SceneNodePtr card;
+    SceneNodePtr cursor;
+
+    // Frame i: the card zooms and pans slowly, the cursor moves.
+    void advance(int i) {
+        const float t = float(i) / 60.0f;
+        const float zoom = 1.0f + 0.5f * (0.5f - 0.5f * std::cos(t));
+        card->scale = QVector3D(0.8f, 0.8f, 0.8f) * zoom;
+        card->position = QVector3D(0.2f * std::sin(t * 0.7f), 0.1f * std::sin(t), 1);
+        cursor->position = QVector3D(0.6f * std::sin(t * 1.3f), 0.3f * std::cos(t * 1.1f), 0.2f);
+        cursor->rotation = QQuaternion::fromAxisAndAngle(0, 0, 1, 20 * std::sin(t * 3));
+    }
+};
+
+BenchScene makeScene() {
+    const double a = 16.0 / 9.0;
+    BenchScene scene;
+    DynamicBackgroundRenderer generator{QSizeF(frameSize)};
+    auto backgroundMaterial = material(TextureSource::Image);
+    backgroundMaterial->setImage(generator.updateBackground());
+    auto background = plane(a, 1, backgroundMaterial, {0, 0, 0});
+    scene.tree.root->addChild(background);
+    scene.tree.root->addChild(plane(1.2 * a, 1.2, shadow(ShaderProgram::CardShadow, {
+        {"corner", 0.015625f}, {"cardWidthUV", 0.6667f}, {"cardHeightUV", 0.6667f}, {"shadowSize", 0.3f},
+        {"shadowOpacity", 0.5f}, {"shadowBlur", 0.4f}, {"videoOffsetU", 0}, {"videoOffsetV", 0}}), {0, 0, 0.5}));
+
+    auto cardMaterial = material(TextureSource::ScreenFrame, Qt::black);
+    cardMaterial->doubleSided = false;
+    cardMaterial->mask = {ShapeMask::Kind::RoundedRect, QRectF(0, 0, a, 1), 4.0 / 256};
+    scene.card = plane(a, 1, cardMaterial, {0, 0, 1});
+    background->addChild(scene.card);
+
+    QImage cursorImage(32, 32, QImage::Format_ARGB32);
+    cursorImage.fill(Qt::transparent);
+    QPainter(&cursorImage).fillRect(QRect(4, 2, 12, 24), Qt::black);
+    auto cursorMaterial = material(TextureSource::Image);
+    cursorMaterial->setImage(cursorImage);
+    scene.cursor = plane(32.0 / 1080, 32.0 / 1080, cursorMaterial, {0, 0, 0.2f});
+    scene.cursor->scale = {2, 2, 2};
+    scene.card->addChild(scene.cursor);
+
+    auto cameraMaterial = material(TextureSource::CameraFrame, Qt::transparent);
+    cameraMaterial->mask = {ShapeMask::Kind::Ellipse, QRectF(0.05, 0, 0.3, 0.3), 0};
+    scene.tree.root->addChild(plane(0.4, 0.3, cameraMaterial, {-0.69f, -0.3f, 5}));
+    scene.tree.root->addChild(plane(0.36, 0.36, shadow(ShaderProgram::CameraShadow, {
+        {"corner", 0.1f}, {"cardWidthUV", 0.8333f}, {"cardHeightUV", 0.8333f}, {"shadowSize", 0.3f},
+        {"shadowOpacity", 0.5f}, {"shadowBlur", 0.4f}, {"cameraOffsetU", 0}, {"cameraOffsetV", 0},
+        {"shapeType", 0}}), {-0.69f, -0.3f, 2}));
+
+    QImage logo(200, 60, QImage::Format_ARGB32);
+    logo.fill(QColor(20, 20, 20, 200));
+    auto watermarkMaterial = material(TextureSource::Image);
+    watermarkMaterial->setImage(logo);
+    auto watermark = plane(0.1667, 0.05, watermarkMaterial, {0.75f, -0.45f, 8});
+    watermark->renderingOrder = 200;
+    scene.tree.root->addChild(watermark);
+    return scene;
+}
+
+// Two screen pictures that alternate, so every frame uploads a new screen frame.
+std::vector<QImage> makeScreens() {
+    std::vector<QImage> screens;
+    for (QColor tint : {QColor("#E8EAED"), QColor("#DDE3EA")}) {
+        QImage image(frameSize, QImage::Format_RGB32);
+        image.fill(tint);
+        QPainter painter(&image);
+        for (int line = 0; line < 40; ++line)
+            painter.fillRect(QRect(100, 80 + line * 24, 600 + (line * 97) % 900, 10), QColor("#4A5568"));
+        screens.push_back(image);
+    }
+    return screens;
+}
+
+FrameInputs inputs(const std::vector<QImage>& screens, const QImage& camera, int i) {
+    const QImage& screen = screens[size_t(i) % screens.size()];
+    FrameInputs frames;
+    frames.screen = PixelView{screen.constBits(), screen.bytesPerLine(), screen.size(), quint64(i + 1)};
+    frames.camera = PixelView{camera.constBits(), camera.bytesPerLine(), camera.size(), quint64(i + 1)};
+    return frames;
+}
+
+double seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    Expected<std::unique_ptr<OffscreenRenderer>> made = OffscreenRenderer::create(QSizeF(frameSize), 3);
+    if (!made) {
+        std::fprintf(stderr, "render_bench: %s\n", qPrintable(made.error().message));
+        return 1;
+    }
+    OffscreenRenderer& renderer = **made;
+    BenchScene scene = makeScene();
+    const std::vector<QImage> screens = makeScreens();
+    QImage camera(640, 480, QImage::Format_RGB32);
+    camera.fill(QColor("#F97316"));
+    std::vector<uchar> encoderInput(size_t(frameSize.width()) * frameSize.height() * 4);
+    const auto consume = [&](const PixelView& frame) {
+        for (int y = 0; y < frame.size.height(); ++y)
+            std::memcpy(encoderInput.data() + size_t(y) * frame.size.width() * 4, frame.data + y * frame.stride,
+                        size_t(frame.size.width()) * 4);
+    };
+
+    // Warm-up: shader compilation, first uploads.
+    for (int i = 0; i < 10; ++i)
+        renderer.renderImage(scene.tree, inputs(screens, camera, i));
+
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frameCount; ++i) {
+        scene.advance(i);
+        const QImage frame = renderer.renderImage(scene.tree, inputs(screens, camera, i));
+        consume(PixelView{frame.constBits(), frame.bytesPerLine(), frame.size(), 0});
+    }
+    const double syncSeconds = seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    const double waitedBefore = renderer.secondsWaitingForReadback();
+    for (int i = 0; i < frameCount; ++i) {
+        scene.advance(i);
+        if (renderer.isFull())
+            renderer.takeFrame(consume);
+        if (!renderer.renderFrame(scene.tree, inputs(screens, camera, i))) {
+            std::fprintf(stderr, "render_bench: frame %d was refused\n", i);
+            return 1;
+        }
+    }
+    while (renderer.pendingFrames() > 0)
+        renderer.takeFrame(consume);
+    const double asyncSeconds = seconds(start);
+    const double waited = renderer.secondsWaitingForReadback() - waitedBefore;
+
+    std::printf("device: %s\n", qPrintable(renderer.deviceName()));
+    std::printf("frames: %d at %dx%d\n", frameCount, frameSize.width(), frameSize.height());
+    std::printf("sync_readback_fps: %.1f\n", frameCount / syncSeconds);
+    std::printf("async_readback_fps: %.1f\n", frameCount / asyncSeconds);
+    std::printf("readback_wait_ms_per_frame: %.2f (%.0f%% of the frame time)\n", waited * 1000 / frameCount,
+                100 * waited / asyncSeconds);
+    std::printf("async_vs_sync: %.2f\n", syncSeconds / asyncSeconds);
+    std::printf("render_fps: %.1f\n", frameCount / asyncSeconds);
+    return 0;
+}

@@ -1,0 +1,178 @@
+#include "library/dynamic_background_renderer.h"
+
+#include "base/logging.h"
+#include "library/built_in_backgrounds.h"
+
+#include <QColorSpace>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace qv {
+
+namespace {
+
+double nowSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+QImage decodeImage(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+DynamicBackgroundRenderer::DynamicBackgroundRenderer(QSizeF size, std::optional<GradientStyle> gradientStyle,
+                                                     std::optional<int> gradientIndex) {
+    double width = imageHeight / size.height() * size.width();
+    if (!std::isfinite(width) || width <= 0) {
+        QV_LOG_WARNING("Background size {} × {} has no aspect ratio; using 16:9", size.width(), size.height());
+        width = imageHeight * 16 / 9;
+    }
+    m_imageSize = QSizeF(width, imageHeight);
+    const int presetCount = int(GradientStyle::presets().size());
+    m_gradientIndex = gradientIndex && *gradientIndex >= 0 && *gradientIndex < presetCount ? *gradientIndex : 5;
+    m_gradientStyle = gradientStyle ? *gradientStyle : GradientStyle::presets()[size_t(m_gradientIndex)];
+}
+
+QSize DynamicBackgroundRenderer::pixelSize() const {
+    return QSize(int(std::lround(m_imageSize.width())), int(m_imageSize.height()));
+}
+
+void DynamicBackgroundRenderer::setCustomBackground(const QString& path) {
+    m_customBackgroundImage = decodeImage(path);
+    m_customBackgroundPath = path;
+    m_backgroundType = BackgroundType::Custom;
+}
+
+void DynamicBackgroundRenderer::clearCustomBackground() {
+    m_customBackgroundPath.reset();
+    m_customBackgroundImage = QImage();
+}
+
+QImage DynamicBackgroundRenderer::updateBackground(double scale) {
+    const double t0 = nowSeconds();
+    m_scale = scale;
+    const double t1 = nowSeconds();
+    std::optional<QImage> picture;
+    switch (m_backgroundType) {
+    case BackgroundType::Wallpaper: picture = wallpaperImage(); break;
+    case BackgroundType::Gradient: picture = gradientImage(); break;
+    case BackgroundType::Color: picture = colorImage(); break;
+    case BackgroundType::Custom: picture = customImage(); break;
+    }
+    const double t2 = nowSeconds();
+    if (!picture)
+        return {};
+    const double t3 = nowSeconds();
+    QImage image = std::move(*picture);
+    image.setColorSpace(QColorSpace::SRgb);
+    const double t4 = nowSeconds();
+    const double t5 = nowSeconds();
+    std::printf("DynamicBackgroundRenderer.updateBackground completed in %.2fms\n"
+                "  - Background generation (%s): %.2fms\n"
+                "  - Image conversion: %.2fms\n",
+                (t5 - t0) * 1000, qPrintable(backgroundTypeNames.text(m_backgroundType).toLower()), (t2 - t1) * 1000,
+                (t4 - t3) * 1000);
+    std::fflush(stdout);
+    return image;
+}
+
+QImage DynamicBackgroundRenderer::blankImage() const {
+    QImage image(pixelSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+std::optional<QImage> DynamicBackgroundRenderer::colorImage() const {
+    QImage image = blankImage();
+    image.fill(colorFromColorString(m_solidColorName));
+    return image;
+}
+
+std::optional<QImage> DynamicBackgroundRenderer::wallpaperImage() const {
+    const QImage wallpaper = decodeImage(wallpaperResourcePath(m_wallpaperName));
+    if (wallpaper.isNull())
+        return std::nullopt;
+    std::optional<QImage> filled = aspectFill(wallpaper);
+    if (!filled)
+        return std::nullopt;
+    // Transparent parts of a wallpaper come out white.
+    QImage image = blankImage();
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, *filled);
+    return image;
+}
+
+std::optional<QImage> DynamicBackgroundRenderer::customImage() const {
+    QImage source = m_customBackgroundImage;
+    if (source.isNull() && m_customBackgroundPath)
+        source = decodeImage(*m_customBackgroundPath);
+    if (source.isNull())
+        return std::nullopt;
+    return aspectFill(source); // a custom image keeps its transparency
+}
+
+std::optional<QImage> DynamicBackgroundRenderer::aspectFill(const QImage& source) const {
+    const QSize target = pixelSize();
+    const double factor = double(source.width()) / source.height() <= double(target.width()) / target.height()
+                              ? double(target.width()) / source.width()
+                              : double(target.height()) / source.height();
+    // Rounded, the scaled side that should match the target matches it exactly.
+    const QSize scaledSize(std::max(target.width(), int(std::lround(source.width() * factor))),
+                           std::max(target.height(), int(std::lround(source.height() * factor))));
+    if (!std::isfinite(factor) || scaledSize.width() > 65536 || scaledSize.height() > 65536)
+        return std::nullopt;
+    const QImage scaled = source.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int x = (scaled.width() - target.width()) / 2;
+    const int y = (scaled.height() - target.height()) / 2;
+    return scaled.copy(x, y, target.width(), target.height());
+}
+
+std::optional<QImage> DynamicBackgroundRenderer::gradientImage() const {
+    const std::vector<GradientColor>& stops = m_gradientStyle.colors;
+    if (stops.size() < 2)
+        return std::nullopt;
+    const QSize size = pixelSize();
+    const double theta = m_gradientStyle.angle * M_PI / 180;
+    const double w = size.width();
+    const double h = size.height();
+    const double radius = std::sqrt(w * w + h * h) * 0.5;
+    // Position 0 lies half a diagonal before the centre and 100 half a diagonal after it, along
+    // (cos θ, −sin θ) with y up: 0° runs left to right, 90° top to bottom (y down here).
+    const auto point = [&](double position) {
+        const double u = 2 * position / 100 - 1;
+        return QPointF(w * 0.5 + std::cos(theta) * radius * u, h * 0.5 + std::sin(theta) * radius * u);
+    };
+
+    QImage image = blankImage();
+    QPainter painter(&image);
+    bool first = true;
+    for (size_t i = 0; i + 1 < stops.size(); ++i) {
+        const QPointF start = point(stops[i].stop);
+        const QPointF end = point(stops[i + 1].stop);
+        if (start == end)
+            continue; // a gradient of no length has no direction
+        QLinearGradient gradient(start, end);
+        gradient.setColorAt(0, stops[i].color);
+        gradient.setColorAt(1, stops[i + 1].color);
+        gradient.setSpread(QGradient::PadSpread);
+        // Each further pair is merged by keeping the larger value of every channel.
+        painter.setCompositionMode(first ? QPainter::CompositionMode_Source : QPainter::CompositionMode_Lighten);
+        painter.fillRect(image.rect(), gradient);
+        first = false;
+    }
+    return image;
+}
+
+} // namespace qv

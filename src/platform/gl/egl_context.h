@@ -1,0 +1,40 @@
+#pragma once
+
+#include "base/expected.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace qv {
+
+// A headless OpenGL 3.3 core context on EGL without any surface or display server: Mesa's
+// surfaceless platform (a render node, or llvmpipe where there is no GPU), else the first EGL
+// device. Drawing goes to framebuffer objects.
+//
+// A context is current on at most one thread at a time. makeCurrent() binds it to the calling
+// thread (releasing it from no other thread: the previous user must have called doneCurrent()).
+class EglContext {
+public:
+    // The new context is current on the calling thread.
+    static Expected<std::unique_ptr<EglContext>> create();
+    ~EglContext();
+    EglContext(const EglContext&) = delete;
+    EglContext& operator=(const EglContext&) = delete;
+
+    bool makeCurrent();
+    void doneCurrent();
+    bool isCurrent() const;
+
+    // The GL_RENDERER string, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
+    const QString& rendererName() const { return m_rendererName; }
+
+private:
+    EglContext() = default;
+
+    void* m_display = nullptr;
+    void* m_context = nullptr;
+    QString m_rendererName;
+};
+
+} // namespace qv

@@ -1,0 +1,64 @@
+#include "platform/gl/gl_framebuffer.h"
+
+#include <epoxy/gl.h>
+
+#include <utility>
+
+namespace qv {
+
+Expected<GlFramebuffer> GlFramebuffer::create(QSize size) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > maxSize || size.height() > maxSize)
+        return Error{"GlFramebuffer", 1,
+                     QStringLiteral("Cannot make a %1 × %2 render target (at most %3 pixels a side)")
+                         .arg(size.width()).arg(size.height()).arg(maxSize)};
+
+    GlFramebuffer framebuffer;
+    framebuffer.m_color = GlTexture::create(size, GlTexture::Encoding::Srgb);
+    glGenRenderbuffers(1, &framebuffer.m_depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, framebuffer.m_depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH32F_STENCIL8, size.width(), size.height());
+    glGenFramebuffers(1, &framebuffer.m_id);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.m_id);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, framebuffer.m_color.id(), 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, framebuffer.m_depthStencil);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        return Error{"GlFramebuffer", int(status),
+                     QStringLiteral("The render target is incomplete (status 0x%1)").arg(status, 0, 16)};
+    return framebuffer;
+}
+
+GlFramebuffer::GlFramebuffer(GlFramebuffer&& other) noexcept
+    : m_id(std::exchange(other.m_id, 0)), m_depthStencil(std::exchange(other.m_depthStencil, 0)),
+      m_color(std::move(other.m_color)) {}
+
+GlFramebuffer& GlFramebuffer::operator=(GlFramebuffer&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_id = std::exchange(other.m_id, 0);
+        m_depthStencil = std::exchange(other.m_depthStencil, 0);
+        m_color = std::move(other.m_color);
+    }
+    return *this;
+}
+
+GlFramebuffer::~GlFramebuffer() {
+    release();
+}
+
+void GlFramebuffer::release() {
+    if (m_id)
+        glDeleteFramebuffers(1, &m_id);
+    if (m_depthStencil)
+        glDeleteRenderbuffers(1, &m_depthStencil);
+    m_id = m_depthStencil = 0;
+}
+
+void GlFramebuffer::bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, m_id);
+    glViewport(0, 0, size().width(), size().height());
+}
+
+} // namespace qv

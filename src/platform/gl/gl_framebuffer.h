@@ -1,0 +1,36 @@
+#pragma once
+
+#include "base/expected.h"
+#include "platform/gl/gl_texture.h"
+
+#include <QSize>
+
+namespace qv {
+
+// An offscreen render target of the current GL context: an sRGB-encoded 8-bit colour texture
+// (blending happens on linear values, storage is sRGB) and a 32-bit float depth with 8-bit
+// stencil buffer that is never read back. Move-only.
+class GlFramebuffer {
+public:
+    static Expected<GlFramebuffer> create(QSize size);
+
+    GlFramebuffer() = default;
+    GlFramebuffer(GlFramebuffer&& other) noexcept;
+    GlFramebuffer& operator=(GlFramebuffer&& other) noexcept;
+    ~GlFramebuffer();
+
+    unsigned id() const { return m_id; }
+    QSize size() const { return m_color.size(); }
+    const GlTexture& colorTexture() const { return m_color; }
+
+    void bind() const;
+
+private:
+    void release();
+
+    unsigned m_id = 0;
+    unsigned m_depthStencil = 0;
+    GlTexture m_color;
+};
+
+} // namespace qv

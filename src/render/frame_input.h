@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QSize>
+#include <QtGlobal>
+
+#include <variant>
+
+namespace qv {
+
+// The pictures that change every frame reach the renderer as one of these, never through the
+// node tree: planes whose material says TextureSource::ScreenFrame or ::CameraFrame show them.
+
+// A CPU frame: 8-bit BGRA (alpha ignored: video frames are opaque), first row at the top,
+// `stride` bytes from row to row (a multiple of 4). Read only during the render call.
+struct PixelView {
+    const uchar* data = nullptr;
+    qsizetype stride = 0;
+    QSize size;
+    // Same non-zero id as the previous call: the frame is already on the GPU and is not uploaded again.
+    quint64 frameId = 0;
+};
+
+// A frame already on the GPU: a GL_SRGB8_ALPHA8 texture of the renderer's context (or one
+// shared with it), first row at texture row 0. Its alpha is ignored.
+struct TextureView {
+    unsigned textureId = 0;
+    QSize size;
+};
+
+// No frame: the plane shows its material's colour instead (black for the screen card,
+// transparent for the camera overlay, as the scene sets them).
+using FrameImage = std::variant<std::monostate, PixelView, TextureView>;
+
+struct FrameInputs {
+    FrameImage screen;
+    FrameImage camera;
+};
+
+} // namespace qv

@@ -1,0 +1,122 @@
+#include "render/offscreen_renderer.h"
+
+#include "base/logging.h"
+#include "platform/gl/egl_context.h"
+#include "platform/gl/gl_framebuffer.h"
+#include "platform/gl/gl_readback_queue.h"
+#include "render/scene_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+
+namespace qv {
+
+// Makes the renderer's context current on this thread for the length of one call.
+class OffscreenRenderer::CurrentScope {
+public:
+    explicit CurrentScope(EglContext& context) : m_context(context), m_ok(context.makeCurrent()) {
+        if (!m_ok)
+            QV_LOG_ERROR("Cannot make the offscreen OpenGL context current on this thread");
+    }
+    ~CurrentScope() { m_context.doneCurrent(); }
+    explicit operator bool() const { return m_ok; }
+
+private:
+    EglContext& m_context;
+    bool m_ok;
+};
+
+Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF frameSize, int framesInFlight) {
+    if (!std::isfinite(frameSize.width()) || !std::isfinite(frameSize.height()) || frameSize.width() < 1 ||
+        frameSize.height() < 1 || frameSize.width() > 65536 || frameSize.height() > 65536)
+        return Error{"OffscreenRenderer", 1,
+                     QStringLiteral("Cannot render frames of %1 × %2 pixels").arg(frameSize.width()).arg(frameSize.height())};
+    const QSize size(int(frameSize.width()), int(frameSize.height()));
+
+    Expected<std::unique_ptr<EglContext>> context = EglContext::create();
+    if (!context)
+        return context.error();
+    std::unique_ptr<OffscreenRenderer> result(new OffscreenRenderer);
+    result->m_context = std::move(*context);
+    CurrentScope current(*result->m_context);
+
+    Expected<std::unique_ptr<SceneRenderer>> renderer = SceneRenderer::create();
+    if (!renderer)
+        return renderer.error();
+    result->m_renderer = std::move(*renderer);
+    Expected<GlFramebuffer> target = GlFramebuffer::create(size);
+    if (!target)
+        return target.error();
+    result->m_target = std::make_unique<GlFramebuffer>(std::move(*target));
+    result->m_readback = std::make_unique<GlReadbackQueue>(size, framesInFlight);
+    return result;
+}
+
+OffscreenRenderer::~OffscreenRenderer() {
+    if (!m_context)
+        return;
+    CurrentScope current(*m_context);
+    m_readback.reset();
+    m_target.reset();
+    m_renderer.reset();
+}
+
+QSize OffscreenRenderer::frameSize() const {
+    return m_target->size();
+}
+
+const QString& OffscreenRenderer::deviceName() const {
+    return m_context->rendererName();
+}
+
+Status OffscreenRenderer::renderFrame(const NodeTree& tree, const FrameInputs& frames, const QVector4D& clearColor) {
+    if (m_readback->isFull())
+        return Error{"OffscreenRenderer", 1, QStringLiteral("Every read-back buffer is pending; take a frame first")};
+    CurrentScope current(*m_context);
+    if (!current)
+        return Error{"OffscreenRenderer", 1, QStringLiteral("The OpenGL context cannot be used on this thread")};
+    m_renderer->render(tree, frames, *m_target, clearColor);
+    m_readback->enqueue(m_target->id());
+    return {};
+}
+
+int OffscreenRenderer::pendingFrames() const {
+    return m_readback->pending();
+}
+
+bool OffscreenRenderer::isFull() const {
+    return m_readback->isFull();
+}
+
+bool OffscreenRenderer::takeFrame(const FrameConsumer& consume) {
+    if (m_readback->pending() == 0)
+        return false;
+    CurrentScope current(*m_context);
+    if (!current)
+        return false;
+    return m_readback->takeOldest([&](const uchar* pixels, qsizetype stride, QSize size) {
+        consume(PixelView{pixels, stride, size, 0});
+    });
+}
+
+double OffscreenRenderer::secondsWaitingForReadback() const {
+    return m_readback->secondsWaited();
+}
+
+QImage OffscreenRenderer::renderImage(const NodeTree& tree, const FrameInputs& frames, const QVector4D& clearColor) {
+    CurrentScope current(*m_context);
+    if (!current)
+        return {};
+    m_renderer->render(tree, frames, *m_target, clearColor);
+    QImage image(m_target->size(), QImage::Format_ARGB32);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target->id());
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, int(image.bytesPerLine() / 4));
+    glReadPixels(0, 0, image.width(), image.height(), GL_BGRA, GL_UNSIGNED_BYTE, image.bits());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    return image;
+}
+
+} // namespace qv

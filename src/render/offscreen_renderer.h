@@ -1,0 +1,67 @@
+#pragma once
+
+#include "base/expected.h"
+#include "render/frame_input.h"
+#include "scene/scene_node.h"
+
+#include <QImage>
+#include <QSizeF>
+#include <QVector4D>
+
+#include <functional>
+#include <memory>
+
+namespace qv {
+
+class EglContext;
+class GlFramebuffer;
+class GlReadbackQueue;
+class SceneRenderer;
+
+// Renders node trees headless, for export, snapshots and tests: its own EGL context (no display
+// needed), one sRGB offscreen target of the frame size and a ring of read-back buffers, so the
+// GPU renders the next frames while the caller encodes an earlier one.
+//
+// Any thread may call it, one at a time: every call makes the context current on the calling
+// thread and releases it before returning.
+class OffscreenRenderer {
+public:
+    // A read-back frame: BGRA, 8 bits per channel, top row first; valid only during the call.
+    using FrameConsumer = std::function<void(const PixelView& frame)>;
+
+    // The size's fractions are dropped (1920.7 × 1080.2 renders 1920 × 1080). `framesInFlight`
+    // is the number of frames whose read-back may be pending at once.
+    static Expected<std::unique_ptr<OffscreenRenderer>> create(QSizeF frameSize, int framesInFlight = 3);
+    ~OffscreenRenderer();
+    OffscreenRenderer(const OffscreenRenderer&) = delete;
+    OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+
+    QSize frameSize() const;
+    const QString& deviceName() const;
+
+    // Renders a frame and starts reading it back; returns without waiting for the GPU.
+    // Fails when `framesInFlight` frames are pending: take one first.
+    Status renderFrame(const NodeTree& tree, const FrameInputs& frames, const QVector4D& clearColor = {});
+    int pendingFrames() const;
+    bool isFull() const;
+    // Hands the oldest pending frame to the consumer, waiting for the GPU if it is not done.
+    // False when no frame is pending or its pixels cannot be had.
+    bool takeFrame(const FrameConsumer& consume);
+    // Seconds spent in takeFrame() waiting for read-backs, since creation.
+    double secondsWaitingForReadback() const;
+
+    // Renders one frame and reads it back at once (snapshots, black-frame checks, tests); the
+    // pending frames are not disturbed. Format_ARGB32 (BGRA bytes), sRGB.
+    QImage renderImage(const NodeTree& tree, const FrameInputs& frames, const QVector4D& clearColor = {});
+
+private:
+    class CurrentScope;
+    OffscreenRenderer() = default;
+
+    std::unique_ptr<EglContext> m_context;
+    std::unique_ptr<SceneRenderer> m_renderer;
+    std::unique_ptr<GlFramebuffer> m_target;
+    std::unique_ptr<GlReadbackQueue> m_readback;
+};
+
+} // namespace qv

@@ -1,0 +1,274 @@
+#include "render/scene_renderer.h"
+
+#include "base/logging.h"
+#include "platform/gl/gl_framebuffer.h"
+
+#include <QFile>
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// The camera sees scene depths from its own z − near to z − far.
+constexpr float nearPlane = 1.0f;
+constexpr float farPlane = 100.0f;
+
+float linearFromSrgb(float encoded) {
+    return encoded <= 0.04045f ? encoded / 12.92f : std::pow((encoded + 0.055f) / 1.055f, 2.4f);
+}
+
+QVector4D linearColor(const QColor& color) {
+    return {linearFromSrgb(color.redF()), linearFromSrgb(color.greenF()), linearFromSrgb(color.blueF()),
+            float(color.alphaF())};
+}
+
+Expected<QByteArray> shaderSource(const QString& name, const QByteArray& defines = {}) {
+    QFile file(QStringLiteral(":/shaders/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{"SceneRenderer", 1, QStringLiteral("Missing shader resource %1").arg(name)};
+    QByteArray source = file.readAll();
+    if (!defines.isEmpty()) {
+        const qsizetype endOfVersion = source.indexOf('\n') + 1;
+        source.insert(endOfVersion, defines);
+    }
+    return source;
+}
+
+Expected<GlProgram> buildProgram(const QString& name, const QString& vertex, const QString& fragment,
+                                 const QByteArray& defines = {}) {
+    Expected<QByteArray> vertexSource = shaderSource(vertex);
+    if (!vertexSource)
+        return vertexSource.error();
+    Expected<QByteArray> fragmentSource = shaderSource(fragment, defines);
+    if (!fragmentSource)
+        return fragmentSource.error();
+    return GlProgram::build(name, *vertexSource, *fragmentSource);
+}
+
+// Looking along −z from the camera's z, y up, with the frame's top row stored first (row 0):
+// the projection turns y over, which also turns the winding of front faces.
+QMatrix4x4 viewProjection(const OrthographicCamera& camera, QSize target) {
+    const float halfHeight = camera.orthographicScale;
+    const float halfWidth = halfHeight * float(target.width()) / float(target.height());
+    QMatrix4x4 matrix;
+    matrix.ortho(-halfWidth, halfWidth, halfHeight, -halfHeight, nearPlane, farPlane);
+    matrix.translate(0, 0, -camera.z);
+    return matrix;
+}
+
+} // namespace
+
+Expected<std::unique_ptr<SceneRenderer>> SceneRenderer::create() {
+    if (epoxy_gl_version() < 33)
+        return Error{"SceneRenderer", 1,
+                     QStringLiteral("The scene needs OpenGL 3.3; the current context offers %1.%2")
+                         .arg(epoxy_gl_version() / 10).arg(epoxy_gl_version() % 10)};
+    Expected<GlProgram> plane = buildProgram("plane", "plane.vert", "plane.frag");
+    Expected<GlProgram> cardShadow = buildProgram("card shadow", "plane.vert", "shadow.frag");
+    Expected<GlProgram> cameraShadow =
+        buildProgram("camera shadow", "plane.vert", "shadow.frag", "#define CAMERA_SHADOW\n");
+    Expected<GlProgram> present = buildProgram("present", "present.vert", "present.frag");
+    for (const auto* program : {&plane, &cardShadow, &cameraShadow, &present})
+        if (!*program)
+            return program->error();
+    return std::unique_ptr<SceneRenderer>(new SceneRenderer(std::move(*plane), std::move(*cardShadow),
+                                                            std::move(*cameraShadow), std::move(*present)));
+}
+
+SceneRenderer::SceneRenderer(GlProgram plane, GlProgram cardShadow, GlProgram cameraShadow, GlProgram present)
+    : m_plane(std::move(plane)), m_cardShadow(std::move(cardShadow)), m_cameraShadow(std::move(cameraShadow)),
+      m_present(std::move(present)) {
+    static const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    glGenVertexArrays(1, &m_vertexArray);
+    glBindVertexArray(m_vertexArray);
+    glGenBuffers(1, &m_vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+}
+
+SceneRenderer::~SceneRenderer() {
+    glDeleteBuffers(1, &m_vertexBuffer);
+    glDeleteVertexArrays(1, &m_vertexArray);
+}
+
+void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
+                           const QVector4D& clearColor) {
+    target.bind();
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(clearColor.x(), clearColor.y(), clearColor.z(), clearColor.w());
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glFrontFace(GL_CW); // the projection turns y over
+    glCullFace(GL_BACK);
+    glBindVertexArray(m_vertexArray);
+
+    const QMatrix4x4 projection = viewProjection(tree.camera, target.size());
+    for (const NodeTree::DrawItem& item : tree.drawList())
+        drawItem(item, projection, frames);
+
+    glBindVertexArray(0);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    dropImagesOfGoneMaterials();
+}
+
+void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& viewProjection,
+                             const FrameInputs& frames) {
+    const SceneNode& node = *item.node;
+    const Material& material = *node.material;
+    const GlProgram* program = &m_plane;
+    if (material.program == ShaderProgram::Standard) {
+        const Fill fill = bindFill(node.material, frames);
+        if (fill == Fill::Nothing)
+            return;
+        m_plane.use();
+        setStandardUniforms(material, fill, item.opacity);
+    } else {
+        program = material.program == ShaderProgram::CardShadow ? &m_cardShadow : &m_cameraShadow;
+        program->use();
+        setShadowUniforms(*program, material, item.opacity);
+    }
+    program->setUniform("modelViewProjection", viewProjection * item.world);
+    program->setUniform("planeSize", QVector2D(float(node.geometry->width), float(node.geometry->height)));
+
+    if (material.doubleSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    glDepthMask(material.writesDepth ? GL_TRUE : GL_FALSE);
+    if (material.blend == BlendMode::Multiply)
+        glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void SceneRenderer::setStandardUniforms(const Material& material, Fill fill, float opacity) {
+    // A frame replaces the material's colour (which only stands in until frames come); an
+    // image is tinted by it.
+    m_plane.setUniform("color", fill == Fill::Frame ? QVector4D(1, 1, 1, 1) : linearColor(material.color));
+    m_plane.setUniform("hasPicture", fill != Fill::Color ? 1 : 0);
+    m_plane.setUniform("opaquePicture", fill == Fill::Frame ? 1 : 0);
+    m_plane.setUniform("picture", 0);
+    m_plane.setUniform("opacity", opacity);
+    const ShapeMask& mask = material.mask;
+    const int kind = mask.kind == ShapeMask::Kind::RoundedRect ? 1 : mask.kind == ShapeMask::Kind::Ellipse ? 2 : 0;
+    m_plane.setUniform("maskKind", kind);
+    m_plane.setUniform("maskRect", QVector4D(float(mask.rect.x()), float(mask.rect.y()), float(mask.rect.width()),
+                                             float(mask.rect.height())));
+    m_plane.setUniform("maskRadius", float(std::max(mask.cornerRadius, 0.0)));
+}
+
+void SceneRenderer::setShadowUniforms(const GlProgram& program, const Material& material, float opacity) {
+    // A program keeps its uniforms from one draw to the next: what a material leaves out is 0,
+    // never the previous shadow's value.
+    static const char* const names[] = {"corner",        "cardWidthUV",  "cardHeightUV", "shadowSize",
+                                        "shadowOpacity", "shadowBlur",   "videoOffsetU", "videoOffsetV",
+                                        "cameraOffsetU", "cameraOffsetV", "shapeType"};
+    for (const char* name : names)
+        if (program.uniformLocation(name) >= 0)
+            program.setUniform(name, 0.0f);
+    for (const auto& [name, value] : material.uniforms)
+        program.setUniform(name, value);
+    program.setUniform("opacity", opacity);
+}
+
+SceneRenderer::Fill SceneRenderer::bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames) {
+    switch (material->source) {
+    case TextureSource::None:
+        return Fill::Color;
+    case TextureSource::Image:
+        // An empty image (a background that could not be made) draws nothing.
+        return bindImage(material) ? Fill::Image : Fill::Nothing;
+    case TextureSource::ScreenFrame:
+        return bindFrame(frames.screen, m_screen) ? Fill::Frame : Fill::Color;
+    case TextureSource::CameraFrame:
+        return bindFrame(frames.camera, m_camera) ? Fill::Frame : Fill::Color;
+    }
+    return Fill::Nothing;
+}
+
+bool SceneRenderer::bindImage(const std::shared_ptr<Material>& material) {
+    if (material->image.isNull())
+        return false;
+    ImageSlot& slot = m_images[material.get()];
+    const bool sameOwner = !slot.owner.expired() && slot.owner.lock() == material;
+    if (!sameOwner || slot.imageKey != material->image.cacheKey() || !slot.texture.isValid()) {
+        const QImage rgba = material->image.convertToFormat(QImage::Format_RGBA8888);
+        if (slot.texture.size() != rgba.size() || !sameOwner)
+            slot.texture = GlTexture::create(rgba.size(), GlTexture::Encoding::Srgb);
+        slot.texture.uploadRgba(rgba.constBits(), rgba.bytesPerLine());
+        slot.texture.generateMipmaps();
+        slot.owner = material;
+        slot.imageKey = material->image.cacheKey();
+    }
+    slot.texture.bind(0);
+    return true;
+}
+
+bool SceneRenderer::bindFrame(const FrameImage& frame, FrameSlot& slot) {
+    if (const auto* view = std::get_if<TextureView>(&frame)) {
+        if (!view->textureId)
+            return false;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, view->textureId);
+        return true;
+    }
+    const auto* pixels = std::get_if<PixelView>(&frame);
+    if (!pixels || !pixels->data || pixels->size.isEmpty())
+        return false;
+    if (pixels->stride < qsizetype(pixels->size.width()) * 4 || pixels->stride % 4 != 0) {
+        QV_LOG_ERROR("Frame of {} × {} pixels has an unusable row stride of {} bytes", pixels->size.width(),
+                     pixels->size.height(), pixels->stride);
+        return false;
+    }
+    if (slot.texture.size() != pixels->size) {
+        slot.texture = GlTexture::create(pixels->size, GlTexture::Encoding::Srgb);
+        slot.frameId = 0;
+    }
+    if (pixels->frameId == 0 || pixels->frameId != slot.frameId)
+        slot.texture.uploadBgra(pixels->data, pixels->stride);
+    slot.frameId = pixels->frameId;
+    slot.texture.bind(0);
+    return true;
+}
+
+void SceneRenderer::dropImagesOfGoneMaterials() {
+    std::erase_if(m_images, [](const auto& entry) { return entry.second.owner.expired(); });
+}
+
+void SceneRenderer::present(const GlFramebuffer& source, unsigned framebuffer, const QRect& viewport) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(viewport.x(), viewport.y(), viewport.width(), viewport.height());
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_present.use();
+    m_present.setUniform("frame", 0);
+    source.colorTexture().bind(0);
+    glBindVertexArray(m_vertexArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+}
+
+} // namespace qv

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "base/expected.h"
+#include "platform/gl/gl_program.h"
+#include "platform/gl/gl_texture.h"
+#include "render/frame_input.h"
+#include "scene/scene_node.h"
+
+#include <QRect>
+#include <QVector4D>
+
+#include <memory>
+#include <unordered_map>
+
+namespace qv {
+
+class GlFramebuffer;
+
+// Draws any node tree of the scene with OpenGL 3.3 core: planes back to front in the tree's
+// draw order, images and frames as sRGB textures, blending on linear values into an
+// sRGB-encoded target, analytic shape masks, the two shadow programs with multiply blending,
+// depth writes per material, culling for single-sided planes only.
+//
+// The renderer knows no window and no context of its own: it works in whatever GL context is
+// current when it is made (an EglContext for export and tests, the QOpenGLWidget's for the
+// preview), and every later call, including its destruction, needs that same context current.
+// It is not thread-safe; one thread at a time, the one the context is current on.
+class SceneRenderer {
+public:
+    static Expected<std::unique_ptr<SceneRenderer>> create();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Draws the tree into the target, which is cleared first to `clearColor` (linear,
+    // premultiplied RGBA). The target's row 0 is the frame's top row, so a read-back gives
+    // the picture top first. The orthographic camera spans the target's aspect.
+    void render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
+                const QVector4D& clearColor = {});
+
+    // Shows a rendered target in another framebuffer (the preview widget's default one),
+    // scaled to the viewport, writing the same sRGB bytes that a read-back of the target gives.
+    void present(const GlFramebuffer& source, unsigned framebuffer, const QRect& viewport);
+
+private:
+    struct ImageSlot {
+        std::weak_ptr<const Material> owner;
+        qint64 imageKey = 0;
+        GlTexture texture;
+    };
+    struct FrameSlot {
+        GlTexture texture;
+        quint64 frameId = 0;
+    };
+
+    SceneRenderer(GlProgram plane, GlProgram cardShadow, GlProgram cameraShadow, GlProgram present);
+
+    // What a standard plane shows; a texture is bound to unit 0 for Image and Frame.
+    enum class Fill { Nothing, Color, Image, Frame };
+
+    void drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& viewProjection, const FrameInputs& frames);
+    void setStandardUniforms(const Material& material, Fill fill, float opacity);
+    void setShadowUniforms(const GlProgram& program, const Material& material, float opacity);
+    Fill bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames);
+    bool bindImage(const std::shared_ptr<Material>& material);
+    bool bindFrame(const FrameImage& frame, FrameSlot& slot);
+    void dropImagesOfGoneMaterials();
+
+    GlProgram m_plane;
+    GlProgram m_cardShadow;
+    GlProgram m_cameraShadow;
+    GlProgram m_present;
+    unsigned m_vertexArray = 0;
+    unsigned m_vertexBuffer = 0;
+    std::unordered_map<const Material*, ImageSlot> m_images;
+    FrameSlot m_screen;
+    FrameSlot m_camera;
+};
+
+} // namespace qv

@@ -1,0 +1,211 @@
+// The offscreen pipeline around the scene renderer: asynchronous read-back, the preview's
+// presentation path, frame inputs (CPU pixels, frame ids, GPU textures, none), sizes, clearing
+// and use from another thread.
+
+#include "base/serial_queue.h"
+#include "platform/gl/egl_context.h"
+#include "platform/gl/gl_framebuffer.h"
+#include "render/offscreen_renderer.h"
+#include "render/scene_renderer.h"
+#include "render/scene_test_trees.h"
+#include "render/test_renderers.h"
+
+#include <epoxy/gl.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace qv::test {
+namespace {
+
+const QSize smallFrame(320, 180);
+
+QImage solidFrame(QColor color, QSize size = {64, 36}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+QImage copyOf(const PixelView& view) {
+    QImage image(view.size, QImage::Format_ARGB32);
+    for (int y = 0; y < view.size.height(); ++y)
+        std::memcpy(image.scanLine(y), view.data + y * view.stride, size_t(view.size.width()) * 4);
+    return image;
+}
+
+int largestDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width() * 4; ++x)
+            worst = std::max(worst, std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x])));
+    return worst;
+}
+
+TestScene composition() {
+    TestScene scene({.backgroundColor = QColor("#8EA7E9")});
+    scene.addCamera({.shape = "circle", .position = "bottomRight"});
+    scene.addWatermark({.image = solidFrame(Qt::black, {40, 20}), .position = "topLeft", .opacity = 0.6});
+    return scene;
+}
+
+TEST(RenderPipelineTest, AsynchronousReadBackDeliversEveryFrameInOrder) {
+    Expected<std::unique_ptr<OffscreenRenderer>> made = OffscreenRenderer::create(QSizeF(smallFrame), 2);
+    ASSERT_TRUE(made) << made.error().message.toStdString();
+    OffscreenRenderer& renderer = **made;
+    TestScene scene = composition();
+    const QColor colors[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+
+    std::vector<QImage> expected;
+    for (const QColor& color : colors)
+        expected.push_back(renderer.renderImage(scene.tree, framesOf(solidFrame(color), makeCameraFrame())));
+
+    std::vector<QImage> received;
+    const auto take = [&] { ASSERT_TRUE(renderer.takeFrame([&](const PixelView& frame) { received.push_back(copyOf(frame)); })); };
+    for (const QColor& color : colors) {
+        if (renderer.isFull())
+            take();
+        const QImage screen = solidFrame(color);
+        ASSERT_TRUE(renderer.renderFrame(scene.tree, framesOf(screen, makeCameraFrame())));
+    }
+    EXPECT_FALSE(renderer.renderFrame(scene.tree, {})) << "a full ring refuses more frames";
+    while (renderer.pendingFrames() > 0)
+        take();
+    EXPECT_FALSE(renderer.takeFrame([](const PixelView&) {}));
+
+    ASSERT_EQ(received.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(largestDifference(received[i], expected[i]), 0) << "frame " << i;
+    EXPECT_GE(renderer.secondsWaitingForReadback(), 0.0);
+}
+
+TEST(RenderPipelineTest, PreviewPresentationShowsTheBytesExportReads) {
+    Expected<std::unique_ptr<EglContext>> context = EglContext::create();
+    ASSERT_TRUE(context) << context.error().message.toStdString();
+    Expected<std::unique_ptr<SceneRenderer>> renderer = SceneRenderer::create();
+    ASSERT_TRUE(renderer) << renderer.error().message.toStdString();
+    Expected<GlFramebuffer> target = GlFramebuffer::create(smallFrame);
+    ASSERT_TRUE(target);
+
+    // A plain 8-bit framebuffer standing in for the preview widget's.
+    GLuint widgetTexture = 0, widgetFramebuffer = 0;
+    glGenTextures(1, &widgetTexture);
+    glBindTexture(GL_TEXTURE_2D, widgetTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, smallFrame.width(), smallFrame.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &widgetFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, widgetFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, widgetTexture, 0);
+
+    TestScene scene = composition();
+    const QImage screen = makeScreenFrame();
+    (*renderer)->render(scene.tree, framesOf(screen, makeCameraFrame()), *target);
+    const auto read = [](GLuint framebuffer) {
+        QImage image(smallFrame, QImage::Format_ARGB32);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glReadPixels(0, 0, image.width(), image.height(), GL_BGRA, GL_UNSIGNED_BYTE, image.bits());
+        return image;
+    };
+    const QImage exported = read(target->id());
+    (*renderer)->present(*target, widgetFramebuffer, QRect(QPoint(), smallFrame));
+    // The widget's framebuffer is bottom-up, as a window shows it.
+    const QImage previewed = read(widgetFramebuffer).mirrored(false, true);
+    EXPECT_LE(largestDifference(previewed, exported), 1);
+
+    glDeleteFramebuffers(1, &widgetFramebuffer);
+    glDeleteTextures(1, &widgetTexture);
+    target = GlFramebuffer();
+    renderer->reset();
+}
+
+TEST(RenderPipelineTest, FrameInputsAreUploadedOnlyWhenTheirIdChanges) {
+    OffscreenRenderer& renderer = offscreenRenderer(smallFrame);
+    TestScene scene({.backgroundColor = Qt::white, .scale = 1, .cornerRadius = 0, .shadowSize = 0});
+    const QImage red = solidFrame(Qt::red);
+    const QImage blue = solidFrame(Qt::blue);
+    const auto centre = [&](const QImage& frame, quint64 id) {
+        FrameInputs frames;
+        frames.screen = PixelView{frame.constBits(), frame.bytesPerLine(), frame.size(), id};
+        return renderer.renderImage(scene.tree, frames).pixelColor(160, 90);
+    };
+    EXPECT_EQ(centre(red, 7), QColor(Qt::red));
+    EXPECT_EQ(centre(blue, 7), QColor(Qt::red)) << "same id: the frame on the GPU is reused";
+    EXPECT_EQ(centre(blue, 8), QColor(Qt::blue));
+    EXPECT_EQ(centre(red, 0), QColor(Qt::red)) << "id 0 always uploads";
+}
+
+TEST(RenderPipelineTest, PlanesWithoutTheirFrameShowTheirMaterialColour) {
+    OffscreenRenderer& renderer = offscreenRenderer(smallFrame);
+    TestScene scene({.backgroundColor = Qt::white, .shadowSize = 0});
+    const CameraBox box = scene.addCamera({.shape = "square", .position = "middleCenter", .shadowSize = 0});
+    const QImage frame = renderer.renderImage(scene.tree, {});
+    EXPECT_EQ(frame.pixelColor(40, 30), QColor(Qt::black)) << "the card stays black until the screen comes";
+    const QPointF camera = pixelOf(box.centre, smallFrame);
+    EXPECT_EQ(frame.pixelColor(int(camera.x()), int(camera.y())), QColor(Qt::black))
+        << "the camera plane is transparent: the card below shows";
+}
+
+TEST(RenderPipelineTest, FramesMayComeAsTexturesOfTheContext) {
+    // A texture the caller made in the renderer's context, as a GPU decoder would.
+    Expected<std::unique_ptr<EglContext>> context = EglContext::create();
+    ASSERT_TRUE(context);
+    Expected<std::unique_ptr<SceneRenderer>> renderer = SceneRenderer::create();
+    ASSERT_TRUE(renderer);
+    Expected<GlFramebuffer> target = GlFramebuffer::create(smallFrame);
+    ASSERT_TRUE(target);
+    GlTexture texture = GlTexture::create({4, 4}, GlTexture::Encoding::Srgb);
+    const QImage green = solidFrame(QColor(0, 255, 0), {4, 4});
+    texture.uploadBgra(green.constBits(), green.bytesPerLine());
+
+    TestScene scene({.backgroundColor = Qt::white, .scale = 1, .cornerRadius = 0, .shadowSize = 0});
+    FrameInputs frames;
+    frames.screen = TextureView{texture.id(), texture.size()};
+    (*renderer)->render(scene.tree, frames, *target);
+    uchar bgra[4];
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target->id());
+    glReadPixels(160, 90, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    EXPECT_EQ(QColor(bgra[2], bgra[1], bgra[0]), QColor(0, 255, 0));
+
+    texture = GlTexture();
+    target = GlFramebuffer();
+    renderer->reset();
+}
+
+TEST(RenderPipelineTest, FrameSizeDropsFractionsAndRefusesImpossibleSizes) {
+    Expected<std::unique_ptr<OffscreenRenderer>> fractional = OffscreenRenderer::create(QSizeF(320.7, 180.2));
+    ASSERT_TRUE(fractional);
+    EXPECT_EQ((*fractional)->frameSize(), QSize(320, 180));
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (QSizeF bad : {QSizeF(0, 180), QSizeF(320, 0), QSizeF(nan, 180), QSizeF(infinity, 180), QSizeF(-5, 10)}) {
+        Expected<std::unique_ptr<OffscreenRenderer>> refused = OffscreenRenderer::create(bad);
+        EXPECT_FALSE(refused) << bad.width() << " × " << bad.height();
+    }
+}
+
+TEST(RenderPipelineTest, EachFrameStartsFromTheClearColour) {
+    OffscreenRenderer& renderer = offscreenRenderer(smallFrame);
+    TestScene scene({.backgroundColor = Qt::white});
+    renderer.renderImage(scene.tree, {});
+    const QImage empty = renderer.renderImage(NodeTree(), {}, QVector4D(0.1f, 0.1f, 0.1f, 1));
+    // Linear 0.1 is stored sRGB-encoded.
+    EXPECT_NEAR(linearFromByte(empty.pixelColor(10, 10).red()), 0.1, 0.003);
+    EXPECT_EQ(renderer.renderImage(NodeTree(), {}).pixelColor(10, 10), QColor(0, 0, 0, 0));
+}
+
+TEST(RenderPipelineTest, RendersFromAnyThreadOneAtATime) {
+    OffscreenRenderer& renderer = offscreenRenderer(smallFrame);
+    TestScene scene = composition();
+    const QImage onMain = renderer.renderImage(scene.tree, {});
+    QImage onQueue;
+    SerialQueue queue("render test");
+    queue.sync([&] {
+        ASSERT_TRUE(renderer.renderFrame(scene.tree, {}));
+        ASSERT_TRUE(renderer.takeFrame([&](const PixelView& frame) { onQueue = copyOf(frame); }));
+    });
+    EXPECT_EQ(largestDifference(onQueue, onMain), 0);
+}
+
+} // namespace
+} // namespace qv::test
