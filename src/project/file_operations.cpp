@@ -1,0 +1,155 @@
+#include "project/file_operations.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv {
+namespace {
+
+Error fileError(const QString& action, const QString& path, const QString& reason) {
+    return Error{QStringLiteral("File"), 1, QStringLiteral("%1 %2: %3").arg(action, path, reason)};
+}
+
+// The code is the system's errno, so callers can tell "already exists" from other failures.
+Error systemError(const QString& action, const QString& path, int error) {
+    Error failure = fileError(action, path, QString::fromLocal8Bit(std::strerror(error)));
+    failure.code = error;
+    return failure;
+}
+
+// A free name beside `target` for work in progress: "<target>.part", "<target>.part-2", ...
+QString freeSiblingName(const QString& target) {
+    QString candidate = target + QStringLiteral(".part");
+    for (int n = 2; pathExists(candidate); ++n)
+        candidate = target + QStringLiteral(".part-%1").arg(n);
+    return candidate;
+}
+
+// Copies a folder's content into the existing folder `to`, keeping symbolic links as links.
+Status copyTreeInto(const QString& from, const QString& to) {
+    const QDir source(from);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString target = QDir(to).filePath(source.relativeFilePath(path));
+        if (info.isSymLink()) {
+            // The link's own text, so relative links stay relative to their new place.
+            char linkText[PATH_MAX];
+            const ssize_t length = ::readlink(QFile::encodeName(path).constData(), linkText, sizeof linkText);
+            if (length < 0 || size_t(length) == sizeof linkText)
+                return systemError(QStringLiteral("Cannot read link"), path, length < 0 ? errno : ENAMETOOLONG);
+            if (::symlink(std::string(linkText, size_t(length)).c_str(), QFile::encodeName(target).constData()) != 0)
+                return systemError(QStringLiteral("Cannot copy link to"), target, errno);
+        } else if (info.isDir()) {
+            if (!QDir().mkdir(target))
+                return fileError(QStringLiteral("Cannot create"), target, QStringLiteral("mkdir failed"));
+        } else {
+            QFile file(path);
+            if (!file.copy(target))
+                return fileError(QStringLiteral("Cannot copy to"), target, file.errorString());
+        }
+    }
+    return {};
+}
+
+Status moveAcrossFileSystems(const QString& from, const QString& to) {
+    if (pathExists(to))
+        return systemError(QStringLiteral("Cannot move to"), to, EEXIST);
+    if (!QFileInfo(from).isDir() || QFileInfo(from).isSymLink()) {
+        if (const Status copied = copyFileAtomically(from, to); !copied)
+            return copied;
+        if (!QFile::remove(from))
+            return fileError(QStringLiteral("Moved, but cannot remove"), from, QStringLiteral("remove failed"));
+        return {};
+    }
+    const QString staging = freeSiblingName(to);
+    if (const Status made = createNewDirectory(staging); !made)
+        return made;
+    Status placed = copyTreeInto(from, staging);
+    if (placed)
+        placed = renameNoReplace(staging, to);
+    if (!placed) {
+        QDir(staging).removeRecursively();
+        return placed;
+    }
+    // The copy is complete and in place; only now does the source go.
+    return removeDirectoryRecursively(from);
+}
+
+} // namespace
+
+bool pathExists(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+Status createNewDirectory(const QString& path) {
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
+        return systemError(QStringLiteral("Cannot create folder"), path, errno);
+    return {};
+}
+
+Status renameNoReplace(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return {};
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system without RENAME_NOREPLACE: check, then rename.
+        if (pathExists(to))
+            return systemError(QStringLiteral("Cannot move to"), to, EEXIST);
+        if (::rename(source.constData(), target.constData()) == 0)
+            return {};
+        error = errno;
+    }
+    return systemError(QStringLiteral("Cannot move %1 to").arg(from), to, error);
+}
+
+Status moveItem(const QString& from, const QString& to) {
+    const Status renamed = renameNoReplace(from, to);
+    if (renamed || renamed.error().code != EXDEV)
+        return renamed;
+    return moveAcrossFileSystems(from, to);
+}
+
+Status copyFileAtomically(const QString& from, const QString& to) {
+    if (pathExists(to))
+        return systemError(QStringLiteral("Cannot copy to"), to, EEXIST);
+    const QString staging = freeSiblingName(to);
+    QFile source(from);
+    if (!source.copy(staging)) {
+        const QString reason = source.errorString();
+        QFile::remove(staging);
+        return fileError(QStringLiteral("Cannot copy %1 to").arg(from), to, reason);
+    }
+    if (const Status placed = renameNoReplace(staging, to); !placed) {
+        QFile::remove(staging);
+        return placed;
+    }
+    return {};
+}
+
+Status removeDirectoryRecursively(const QString& path) {
+    if (!pathExists(path))
+        return {};
+    if (!QDir(path).removeRecursively())
+        return fileError(QStringLiteral("Cannot remove"), path, QStringLiteral("some items could not be deleted"));
+    return {};
+}
+
+} // namespace qv

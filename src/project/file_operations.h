@@ -1,0 +1,33 @@
+#pragma once
+
+#include "base/expected.h"
+
+#include <QString>
+
+namespace qv {
+
+// File-system steps of project storage that must never lose data. Errors name the path and the
+// system's reason; their domain is "File" and, where the system gave one, their code is errno.
+
+// Creates `path` as a new folder (its parent must exist). Fails when anything already exists
+// there, so two callers can never both believe they made the same folder.
+Status createNewDirectory(const QString& path);
+
+// Moves a folder or file to `to`, which must not exist: an existing item is never replaced.
+// Within one file system this is one rename; across file systems (EXDEV) the item is copied
+// beside the target, renamed into place, and only then is the source removed.
+Status moveItem(const QString& from, const QString& to);
+
+// Renames within one file system, failing when `to` exists (renameat2 RENAME_NOREPLACE).
+Status renameNoReplace(const QString& from, const QString& to);
+
+// Copies a file through a temporary file beside the target, so a failed copy leaves no partial
+// file under the target's name. Fails when the target exists.
+Status copyFileAtomically(const QString& from, const QString& to);
+
+// Removes a folder with everything in it; a missing folder is no error.
+Status removeDirectoryRecursively(const QString& path);
+
+bool pathExists(const QString& path);
+
+} // namespace qv

@@ -1,0 +1,263 @@
+#include "project/file_path_manager.h"
+
+#include "project/file_operations.h"
+#include "project/project_info.h"
+#include "project/project_manager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <cerrno>
+
+namespace qv {
+namespace {
+
+const QString defaultProjectName = QStringLiteral("Recording");
+
+bool endsWithPackageExtension(const QString& name) {
+    return name.endsWith(QStringLiteral(".") + projectPackageExtension, Qt::CaseInsensitive);
+}
+
+QString withPackageExtension(const QString& name) {
+    return endsWithPackageExtension(name) ? name : name + QStringLiteral(".") + projectPackageExtension;
+}
+
+QString absoluteCleanPath(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool isSameLocation(const QString& a, const QString& b) {
+    return absoluteCleanPath(a) == absoluteCleanPath(b);
+}
+
+Status createOriginalsAndThumbnails(const QString& libraryDirectory) {
+    for (const QString& folder : {libraryDirectory, libraryDirectory + QStringLiteral("/originals"),
+                                  libraryDirectory + QStringLiteral("/thumbnails")}) {
+        if (!QDir().mkpath(folder))
+            return Error{QStringLiteral("File"), 1, QStringLiteral("Cannot create folder %1").arg(folder)};
+    }
+    return {};
+}
+
+// Cuts the text to at most `maxBytes` of UTF-8 without splitting a character.
+QString truncatedToUtf8Bytes(const QString& text, int maxBytes) {
+    QString result;
+    int bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        const QString character = text.mid(i, length);
+        bytes += int(character.toUtf8().size());
+        if (bytes > maxBytes)
+            break;
+        result += character;
+        i += length;
+    }
+    return result;
+}
+
+// The name to package under when resolving fails: "project.json"'s name, else the folder's.
+QString fallbackPackageName(const QString& projectDirectory) {
+    if (const auto info = readProjectInfo(projectDirectory); info && !info->name.isEmpty())
+        return info->name;
+    return QFileInfo(QDir::cleanPath(projectDirectory)).completeBaseName();
+}
+
+QString packageName(const QString& projectDirectory, const std::optional<QString>& originalFile,
+                    const std::optional<QString>& preferredName) {
+    const auto resolved = ProjectManager::resolveProjectName(projectDirectory, originalFile, preferredName);
+    if (!resolved || !ProjectManager::syncProjectName(*resolved, projectDirectory))
+        return fallbackPackageName(projectDirectory);
+    return *resolved;
+}
+
+// Puts the project folder in place of the project's own earlier package. The old package is
+// set aside first and removed only once the new one is in place; on failure it comes back.
+Status replaceOwnPackage(const QString& projectDirectory, const QString& package) {
+    QString staging = package + QStringLiteral(".saving");
+    QString aside = package + QStringLiteral(".old");
+    for (int n = 2; pathExists(staging) || pathExists(aside); ++n) {
+        staging = package + QStringLiteral(".saving-%1").arg(n);
+        aside = package + QStringLiteral(".old-%1").arg(n);
+    }
+    if (const Status staged = moveItem(projectDirectory, staging); !staged)
+        return staged;
+    if (const Status setAside = renameNoReplace(package, aside); !setAside) {
+        moveItem(staging, projectDirectory);
+        return setAside;
+    }
+    if (const Status placed = renameNoReplace(staging, package); !placed) {
+        renameNoReplace(aside, package);
+        moveItem(staging, projectDirectory);
+        return placed;
+    }
+    return removeDirectoryRecursively(aside);
+}
+
+} // namespace
+
+StorageCheckResult StorageCheckResult::measure(qint64 availableBytes, double requiredGB) {
+    const double availableGB = double(availableBytes) / 1073741824.0;
+    return {availableBytes, availableGB >= requiredGB, availableGB, requiredGB};
+}
+
+FilePathManager::FilePathManager(WallClock clock) : m_clock(std::move(clock)) {}
+
+FilePathManager& FilePathManager::shared() {
+    static FilePathManager instance;
+    return instance;
+}
+
+QString FilePathManager::recordingRootDirectory() const {
+    const QString custom = ProjectSettingsKeys::customRecordingDirectory.read();
+    if (!custom.isEmpty())
+        return custom;
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return QDir(documents).filePath(appNameStr);
+}
+
+QString FilePathManager::projectsDirectory() const {
+    return QDir(recordingRootDirectory()).filePath(QStringLiteral("projects"));
+}
+
+Status FilePathManager::ensureProjectsDirectory() const {
+    const QString folder = projectsDirectory();
+    if (!QDir().mkpath(folder))
+        return Error{QStringLiteral("File"), 1, QStringLiteral("Cannot create folder %1").arg(folder)};
+    return {};
+}
+
+QString FilePathManager::applicationSupportDirectory() {
+    // $XDG_DATA_HOME itself: AppDataLocation would add the organisation and the name twice.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(appNameStr);
+}
+
+QString FilePathManager::customWatermarksDirectory() {
+    return QDir(applicationSupportDirectory()).filePath(QStringLiteral("CustomWatermarks"));
+}
+
+QString FilePathManager::customBackgroundsDirectory() {
+    return QDir(applicationSupportDirectory()).filePath(QStringLiteral("CustomBackgrounds"));
+}
+
+Status FilePathManager::ensureCustomWatermarkSubdirectories() {
+    return createOriginalsAndThumbnails(customWatermarksDirectory());
+}
+
+Status FilePathManager::ensureCustomBackgroundSubdirectories() {
+    return createOriginalsAndThumbnails(customBackgroundsDirectory());
+}
+
+QString FilePathManager::packageURL(const QString& projectName, const QDateTime& time) const {
+    const QString name = sanitizedProjectName(projectName) + QStringLiteral("-") + fileNameTimestamp(time);
+    return QDir(projectsDirectory()).filePath(withPackageExtension(name));
+}
+
+QString FilePathManager::uniquePackageURL(const QString& location, const std::optional<QString>& excluding) {
+    const QFileInfo info(QDir::cleanPath(location));
+    const QString base = info.suffix().toLower() == projectPackageExtension ? info.completeBaseName() : info.fileName();
+    const QDir parent = info.dir();
+    QString candidate = info.filePath();
+    for (int n = 2; pathExists(candidate); ++n) {
+        if (excluding && isSameLocation(candidate, *excluding))
+            break;
+        candidate = parent.filePath(withPackageExtension(base + QStringLiteral("-%1").arg(n)));
+    }
+    return candidate;
+}
+
+QString FilePathManager::sanitizedProjectName(const QString& name) {
+    QString result;
+    for (const QChar c : name.trimmed()) {
+        if (c == u'/' || c == u'\\' || c == u':')
+            result += u'-';
+        else if (c.category() != QChar::Other_Control)
+            result += c;
+    }
+    while (result.contains(QStringLiteral("..")))
+        result.replace(QStringLiteral(".."), QString());
+    qsizetype leadingDots = 0;
+    while (leadingDots < result.size() && result.at(leadingDots) == u'.')
+        ++leadingDots;
+    result = truncatedToUtf8Bytes(result.mid(leadingDots).trimmed(), maxNameBytes).trimmed();
+    return result.isEmpty() ? defaultProjectName : result;
+}
+
+Status FilePathManager::setCustomRecordingDirectory(const QString& directory) const {
+    ProjectSettingsKeys::customRecordingDirectory.write(directory);
+    ProjectSettingsKeys::defaultDirectoryConfigured.write(true);
+    return ensureProjectsDirectory();
+}
+
+Status FilePathManager::resetRecordingDirectoryToDefault() const {
+    ProjectSettingsKeys::customRecordingDirectory.reset();
+    ProjectSettingsKeys::defaultDirectoryConfigured.write(false);
+    return ensureProjectsDirectory();
+}
+
+Expected<StorageCheckResult> FilePathManager::checkStorageSpace(double requiredGB) const {
+    // Before the first recording the root does not exist; its volume is that of the nearest
+    // folder above it that does.
+    QFileInfo existing(absoluteCleanPath(recordingRootDirectory()));
+    while (!existing.exists() && !existing.isRoot())
+        existing = QFileInfo(existing.absolutePath());
+    const QStorageInfo storage(existing.absoluteFilePath());
+    const QString domain = QStringLiteral("FilePathError");
+    if (!storage.isValid() || !storage.isReady())
+        return Error{domain, 1, QStringLiteral("Failed to check disk space: cannot examine the volume of %1")
+                                    .arg(existing.absoluteFilePath())};
+    const qint64 available = storage.bytesAvailable();
+    if (available < 0)
+        return Error{domain, 1, QStringLiteral("Unable to retrieve available storage capacity")};
+    return StorageCheckResult::measure(available, requiredGB);
+}
+
+QString FilePathManager::formatStorageSize(qint64 bytes) {
+    const double gigabytes = double(bytes) / 1073741824.0;
+    if (gigabytes >= 1024)
+        return QString::asprintf("%.1f TB", gigabytes / 1024);
+    return QString::asprintf("%.1f GB", gigabytes);
+}
+
+Expected<QString> FilePathManager::finalizeProjectPackage(const QString& projectDirectory,
+                                                          const std::optional<QString>& originalFile,
+                                                          const std::optional<QString>& preferredName) const {
+    const QString name = withPackageExtension(sanitizedProjectName(packageName(projectDirectory, originalFile, preferredName)));
+
+    const bool hasOriginal = originalFile && pathExists(*originalFile);
+    QString parent;
+    if (hasOriginal) {
+        parent = QFileInfo(QDir::cleanPath(*originalFile)).absolutePath();
+    } else {
+        if (const Status made = ensureProjectsDirectory(); !made)
+            return made.error();
+        parent = projectsDirectory();
+    }
+    const QString wanted = QDir(parent).filePath(name);
+
+    // The package the project was opened from is its own: the save may take its place.
+    if (hasOriginal && !isSameLocation(*originalFile, projectDirectory) && isSameLocation(wanted, *originalFile)) {
+        if (const Status replaced = replaceOwnPackage(projectDirectory, wanted); !replaced)
+            return replaced.error();
+        return wanted;
+    }
+
+    Status moved;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString target = uniquePackageURL(wanted, projectDirectory);
+        if (isSameLocation(target, projectDirectory))
+            return projectDirectory;
+        moved = moveItem(projectDirectory, target);
+        if (moved)
+            return target;
+        // Another item took the name in the meantime: look for the next free one.
+        if (moved.error().code != EEXIST && moved.error().code != ENOTEMPTY)
+            break;
+    }
+    return moved.error();
+}
+
+} // namespace qv

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "base/expected.h"
+#include "base/settings_key.h"
+#include "project/wall_clock.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace qv {
+
+inline const QString projectPackageExtension = QStringLiteral("qvrx");
+
+// Settings of project storage. An empty custom root means the default root.
+namespace ProjectSettingsKeys {
+inline const SettingsKey<QString> customRecordingDirectory{QStringLiteral("customRecordingDirectory"), QString()};
+inline const SettingsKey<bool> defaultDirectoryConfigured{QStringLiteral("defaultDirectoryConfigured"), false};
+} // namespace ProjectSettingsKeys
+
+// Free space of the volume that holds (or will hold) the recording root.
+struct StorageCheckResult {
+    qint64 availableBytes = 0;
+    bool isSufficient = false;
+    double availableGB = 0;
+    double requiredGB = 0;
+
+    static StorageCheckResult measure(qint64 availableBytes, double requiredGB);
+};
+
+// Where Quorvex keeps its files and how project packages are named. Holds no state besides its
+// clock: every call reads the settings and the file system anew, from any thread.
+class FilePathManager {
+public:
+    explicit FilePathManager(WallClock clock = systemWallClock);
+    static FilePathManager& shared();
+
+    static inline const QString appNameStr = QStringLiteral("Quorvex");
+
+    // The chosen root, else "Quorvex" in the user's Documents folder. Creates nothing.
+    QString recordingRootDirectory() const;
+    QString projectsDirectory() const;
+    Status ensureProjectsDirectory() const;
+
+    // $XDG_DATA_HOME/Quorvex, the application-support folder.
+    static QString applicationSupportDirectory();
+    static QString customWatermarksDirectory();
+    static QString customBackgroundsDirectory();
+    // The library folder with its "originals" and "thumbnails".
+    static Status ensureCustomWatermarkSubdirectories();
+    static Status ensureCustomBackgroundSubdirectories();
+
+    // The clock's time: the one reading that names a new project.
+    QDateTime now() const { return m_clock(); }
+
+    // "projects/<sanitized name>-yyyy-MM-dd-HH-mm-ss.qvrx" at the given time; creates nothing.
+    QString packageURL(const QString& projectName, const QDateTime& time) const;
+    QString packageURL(const QString& projectName) const { return packageURL(projectName, now()); }
+    // The location itself when free (or when it is `excluding`), else "<base>-2.qvrx",
+    // "<base>-3.qvrx", ... beside it.
+    static QString uniquePackageURL(const QString& location, const std::optional<QString>& excluding = std::nullopt);
+    // A name that is safe as one folder name: separators ("/", "\", ":") become "-", control
+    // characters and ".." go, leading dots go, at most maxNameBytes of UTF-8; empty gives
+    // "Recording".
+    static QString sanitizedProjectName(const QString& name);
+    static constexpr int maxNameBytes = 150;
+
+    Status setCustomRecordingDirectory(const QString& directory) const;
+    Status resetRecordingDirectoryToDefault() const;
+
+    // Measures the recording root, or its nearest existing parent while it does not exist yet.
+    // Errors have the domain "FilePathError".
+    Expected<StorageCheckResult> checkStorageSpace(double requiredGB) const;
+    // "1.5 GB", "1.0 TB"; always "." as the decimal separator.
+    static QString formatStorageSize(qint64 bytes);
+
+    // The save's repackaging step: names the project (preferred name, else the opened file's
+    // base name, else "project.json"'s name; written into "project.json" when it differs) and
+    // moves the package to "<sanitized name>.qvrx" beside the opened file, or in "projects".
+    // Another item at that place is never replaced: the name gets "-2", "-3", ... The project's
+    // own opened package may be replaced, and is removed only once the new one is in place.
+    // Returns the package's location after the save.
+    Expected<QString> finalizeProjectPackage(const QString& projectDirectory,
+                                             const std::optional<QString>& originalFile,
+                                             const std::optional<QString>& preferredName) const;
+
+private:
+    WallClock m_clock;
+};
+
+} // namespace qv

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "base/expected.h"
+#include "project/cursor_image_source.h"
+#include "project/cursor_info.h"
+#include "project/image_library_source.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace qv {
+
+// Copies a project carries so that it looks the same elsewhere: the cursor images seen while
+// recording, and the library watermark and background it uses, each with its thumbnail.
+namespace ProjectAssetName {
+inline const QString cursorsFolder = QStringLiteral("cursors");
+inline const QString cursorsFile = QStringLiteral("cursors.json");
+inline const QString usedWatermarksFolder = QStringLiteral("watermarks/used_watermarks");
+inline const QString usedBackgroundsFolder = QStringLiteral("backgrounds/used_backgrounds");
+} // namespace ProjectAssetName
+
+// "cursors/<raw type>.png"; nothing for a custom type that is not "c_" and digits, which
+// would otherwise name a file outside the folder.
+std::optional<QString> cursorImagePath(const QString& projectDirectory, const CursorType& type);
+
+// Writes one PNG per shape into "cursors" (skipping, with an error line, custom shapes whose
+// identifier is not "c_" and digits) and the descriptions of the saved shapes as
+// "cursors.json" beside it. Every file is written aside and renamed into place. A shape image
+// that cannot be encoded fails with domain "CursorImage", code -1, before "cursors.json".
+Status saveCursorImages(const QString& projectDirectory, const CursorImageSource& source);
+
+// The descriptions in "cursors.json"; empty, with an error line, when the file is missing or
+// unreadable. Descriptions of shapes with unsafe identifiers are skipped.
+QList<CursorInfo> loadCursorInfo(const QString& projectDirectory);
+
+// Names of the copies in "watermarks/used_watermarks" and "backgrounds/used_backgrounds".
+QString usedImageFileName(const LibraryImageEntry& entry);                // "<id>-<filename>"
+QString usedWatermarkThumbnailName(const LibraryImageEntry& entry);       // every "." → "-thumb."
+QString usedBackgroundThumbnailName(const LibraryImageEntry& entry);      // "<id>-thumb.png"
+
+// Copies the selected library image (and its thumbnail when there is one) into the project
+// unless a copy is there already. No id: nothing to do. An id the library lacks fails with
+// "Watermark not found in system library" (domain "WatermarkError") or "Background not found
+// in system library" (domain "BackgroundManager"). A failed thumbnail copy does not fail.
+Status saveWatermarkData(const QString& projectDirectory, const std::optional<QString>& selectedWatermarkId,
+                         const ImageLibrarySource* library);
+Status saveBackgroundData(const QString& projectDirectory, const std::optional<QString>& selectedBackgroundId,
+                          const ImageLibrarySource* library);
+
+} // namespace qv

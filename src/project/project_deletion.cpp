@@ -1,0 +1,56 @@
+#include "project/project_deletion.h"
+
+#include "project/file_operations.h"
+#include "project/localized_text.h"
+#include "project/project_logger.h"
+
+#include <QDeadlineTimer>
+#include <QPromise>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace qv {
+namespace {
+
+// Lets the closed log's last writes settle; checked often so a cancel ends it at once.
+bool waitUnlessCanceled(QPromise<Status>& promise, std::chrono::milliseconds delay) {
+    const QDeadlineTimer deadline(delay);
+    while (!deadline.hasExpired()) {
+        if (promise.isCanceled())
+            return false;
+        QThread::msleep(5);
+    }
+    return !promise.isCanceled();
+}
+
+void runDeletion(QPromise<Status>& promise, const QString& projectDirectory, bool deleteWorkingDirectory,
+                 const DeletionProgress& progress) {
+    const auto report = [&](double fraction, const char* key) {
+        if (progress)
+            progress(fraction, localizedText(key));
+    };
+    report(0.05, "preparing_deletion");
+    ProjectLogger::shared().closeLogger(projectDirectory);
+    if (!waitUnlessCanceled(promise, std::chrono::milliseconds(100)))
+        return;
+    report(0.2, "cleanup_logger");
+    if (deleteWorkingDirectory && pathExists(projectDirectory)) {
+        report(0.45, "deleting_working_directory");
+        if (const Status removed = removeDirectoryRecursively(projectDirectory); !removed) {
+            promise.addResult(removed);
+            return;
+        }
+    }
+    report(0.6, "deleting_working_directory");
+    report(0.95, "cleanup_and_close");
+    report(1.0, "deletion_completed");
+    promise.addResult(Status{});
+}
+
+} // namespace
+
+QFuture<Status> deleteProject(const QString& projectDirectory, bool deleteWorkingDirectory, DeletionProgress progress) {
+    return QtConcurrent::run(runDeletion, projectDirectory, deleteWorkingDirectory, std::move(progress));
+}
+
+} // namespace qv

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "base/expected.h"
+#include "project/file_path_manager.h"
+#include "project/image_library_source.h"
+#include "project/project_info.h"
+#include "project/video_config.h"
+
+#include <QHash>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace qv {
+
+// A project ready to be shown: its package folder, its record and its identity (the editor
+// window's key and the log's).
+struct OpenedProject {
+    QString directory;
+    ProjectInfo info;
+    QString identity;
+};
+
+// Creates, opens and rewrites projects, settles the name a project is shown under, and keeps
+// the video parameters of every project in use. Used from the main thread.
+class ProjectManager {
+public:
+    explicit ProjectManager(FilePathManager& paths);
+    static ProjectManager& shared();
+
+    // A new recording's package "projects/Recording-yyyy-MM-dd-HH-mm-ss.qvrx" (made unique with
+    // "-2", "-3", ... when that second is taken) with its first "project.json"; its video
+    // parameters are cached. Nothing when the folder or the file cannot be made.
+    std::optional<QString> setupNewProject();
+    // Makes a new package folder named after the project in "projects", never reusing one.
+    std::optional<QString> setupProjectDirectory(const QString& projectName, const QDateTime& time);
+
+    // Video parameters read from the recorded media of the folder (not cached): duration and
+    // size of the screen and camera videos, read with libavformat. Never fails: missing or
+    // unreadable files leave the defaults.
+    static VideoConfigPtr loadVideoConfig(const QString& projectDirectory);
+    // The shared parameters of the folder, loaded and cached on first request.
+    VideoConfigPtr videoConfig(const QString& projectDirectory);
+    void removeVideoConfig(const QString& projectDirectory);
+    bool hasCachedVideoConfig(const QString& projectDirectory) const;
+
+    // Replaces the recording metadata in "project.json".
+    static Status updateRecordMetaData(const QString& projectDirectory, const QSizeF& screenSize, qint64 scaleFactor,
+                                       StreamType streamType);
+
+    // By priority: a non-empty preferred name, the opened file's base name, the name in
+    // "project.json" (which may be empty; an unreadable file is the failure).
+    static Expected<QString> resolveProjectName(const QString& projectDirectory, const std::optional<QString>& originalFile,
+                                                const std::optional<QString>& preferredName = std::nullopt);
+    // Writes the name into "project.json" when it differs; nothing when it is the same.
+    static Status syncProjectName(const QString& name, const QString& projectDirectory);
+    // The name for the editor's title and window list; keeps "project.json" in step with the
+    // opened file's name. Never fails: falls back to the folder's name, then "untitled".
+    static QString resolveDisplayProjectName(const QString& projectDirectory, const std::optional<QString>& originalFile);
+
+    // The libraries whose images a save copies into the project (owned by the caller).
+    void setImageLibraries(const ImageLibrarySource* watermarks, const ImageLibrarySource* backgrounds);
+    // The editor's save: the scene's settings (built by the scene) go into "project.json" with
+    // motion intensity 0.2, then the selected watermark and background are copied in.
+    Status saveSceneConfig(const SceneConfig& sceneSettings, const QString& projectDirectory) const;
+
+    // Makes sure the package is a folder (converting an old single-file package) and reads its
+    // record. The shell then brings the window keyed by `identity` to the front, or opens one.
+    static Expected<OpenedProject> openProject(const QString& location);
+
+    // The cache key of a folder: its absolute, cleaned path.
+    static QString cacheKey(const QString& projectDirectory);
+
+private:
+    FilePathManager& m_paths;
+    QHash<QString, VideoConfigPtr> m_videoConfigCache;
+    const ImageLibrarySource* m_watermarks = nullptr;
+    const ImageLibrarySource* m_backgrounds = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,172 @@
+#include "project/project_manager.h"
+
+#include "base/iso_date.h"
+
+#include "log_capture.h"
+#include "project_fixture.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace qv;
+using qv::test::fixedTime;
+
+namespace {
+
+class ProjectManagerTest : public qv::test::ProjectStorageTest {
+protected:
+    ProjectManager manager{paths};
+};
+
+// A library with fixed entries, the way the watermark and background libraries answer.
+class FixedLibrary : public ImageLibrarySource {
+public:
+    QList<LibraryImageEntry> entries;
+    QList<LibraryImageEntry> libraryImageEntries() const override { return entries; }
+};
+
+} // namespace
+
+TEST_F(ProjectManagerTest, NewProjectAtAFixedClock) {
+    const auto directory = manager.setupNewProject();
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(*directory, projects() + "/Recording-2024-05-06-07-08-09.qvrx");
+    const auto info = readProjectInfo(*directory);
+    ASSERT_TRUE(info) << info.error().message.toStdString();
+    EXPECT_EQ(info->name, "Recording-2024-05-06-07-08-09");
+    EXPECT_EQ(info->recordingDate, fixedTime());
+    EXPECT_EQ(info->formatVersion, "1.0.0");
+    ASSERT_TRUE(info->recordMetaData);
+    EXPECT_EQ(info->recordMetaData->screenSize, QSizeF(3456, 2234));
+
+    // Its video parameters are cached with the folder as their project folder.
+    EXPECT_TRUE(manager.hasCachedVideoConfig(*directory));
+    const VideoConfigPtr config = manager.videoConfig(*directory);
+    EXPECT_EQ(config->filePaths.projectDirectory, *directory);
+    EXPECT_EQ(manager.videoConfig(*directory + "/"), config);
+    manager.removeVideoConfig(*directory);
+    EXPECT_FALSE(manager.hasCachedVideoConfig(*directory));
+}
+
+TEST_F(ProjectManagerTest, TwoRecordingsInOneSecondGetTwoFolders) {
+    const auto first = manager.setupNewProject();
+    const auto second = manager.setupNewProject();
+    const auto third = manager.setupNewProject();
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(*second, projects() + "/Recording-2024-05-06-07-08-09-2.qvrx");
+    EXPECT_EQ(*third, projects() + "/Recording-2024-05-06-07-08-09-3.qvrx");
+    EXPECT_EQ(readProjectInfo(*second)->name, "Recording-2024-05-06-07-08-09-2");
+    EXPECT_EQ(readProjectInfo(*first)->name, "Recording-2024-05-06-07-08-09");
+}
+
+TEST_F(ProjectManagerTest, NoProjectWhenTheRootCannotBeMade) {
+    writeText(path("file"), "x");
+    ProjectSettingsKeys::customRecordingDirectory.write(path("file/root"));
+    test::LogCapture log;
+    EXPECT_FALSE(manager.setupNewProject());
+    EXPECT_EQ(log.linesStartingWith("ERROR Failed to create project directory: ").size(), 1);
+    EXPECT_TRUE(log.lines().contains("ERROR Failed to create project directory"));
+}
+
+TEST_F(ProjectManagerTest, RecordMetaDataReplacesOnlyThatField) {
+    const QString folder = makeProject(path("p.qvrx"), "Demo");
+    ASSERT_TRUE(ProjectManager::updateRecordMetaData(folder, QSizeF(1920, 1080), 1, StreamType::Area));
+    const auto info = readProjectInfo(folder);
+    EXPECT_EQ(info->recordMetaData->screenSize, QSizeF(1920, 1080));
+    EXPECT_EQ(info->recordMetaData->scaleFactor, 1);
+    EXPECT_EQ(info->recordMetaData->streamType, StreamType::Area);
+    EXPECT_EQ(info->name, "Demo");
+    EXPECT_EQ(info->recordingDate, fixedTime());
+
+    EXPECT_FALSE(ProjectManager::updateRecordMetaData(path("missing"), QSizeF(1, 1), 1, StreamType::Screen));
+}
+
+TEST_F(ProjectManagerTest, DisplayNameFollowsTheOpenedFile) {
+    const QString package = makeProject(path("My Demo.qvrx"), "Old name");
+    const QString file = package + "/project.json";
+
+    EXPECT_EQ(ProjectManager::resolveDisplayProjectName(package, package), "My Demo");
+    EXPECT_EQ(readProjectInfo(package)->name, "My Demo");
+    // A second call writes nothing.
+    const QDateTime written = QFileInfo(file).lastModified();
+    const QByteArray bytes = readText(file);
+    EXPECT_EQ(ProjectManager::resolveDisplayProjectName(package, package), "My Demo");
+    EXPECT_EQ(readText(file), bytes);
+    EXPECT_EQ(QFileInfo(file).lastModified(), written);
+}
+
+TEST_F(ProjectManagerTest, DisplayNameFallbacks) {
+    const QString emptyName = makeProject(path("Empty.qvrx"), "");
+    EXPECT_EQ(ProjectManager::resolveDisplayProjectName(emptyName, std::nullopt), "");
+
+    const QString missing = path("Lost.qvrx");
+    QDir().mkpath(missing);
+    test::LogCapture log;
+    EXPECT_EQ(ProjectManager::resolveDisplayProjectName(missing, std::nullopt), "Lost");
+    EXPECT_EQ(log.linesStartingWith("WARNING ⚠️ [ProjectManager] 无法通过优先级逻辑解析项目名称: ").size(), 1);
+
+    EXPECT_EQ(ProjectManager::resolveProjectName(missing, std::nullopt, QString("Chosen")).value(), "Chosen");
+    EXPECT_EQ(ProjectManager::resolveProjectName(missing, QString("/x/Trip.qvrx"), QString()).value(), "Trip");
+    EXPECT_FALSE(ProjectManager::resolveProjectName(missing, std::nullopt, QString()));
+}
+
+TEST_F(ProjectManagerTest, SaveWritesTheSceneSettingsThenCopiesTheUsedImages) {
+    const QString folder = makeProject(path("Save.qvrx"), "Save");
+    writeText(path("logo.png"), "image");
+    FixedLibrary watermarks;
+    watermarks.entries = {{"w1", "logo.png", path("logo.png"), path("missing-thumb.png")}};
+    FixedLibrary backgrounds;
+    manager.setImageLibraries(&watermarks, &backgrounds);
+
+    SceneConfig settings = SceneConfig::newProject();
+    settings.motionIntensity = 0.7;
+    settings.cornerRadius = 12;
+    settings.shadowBlur.reset();
+    settings.selectedCustomWatermarkId = "w1";
+    ASSERT_TRUE(manager.saveSceneConfig(settings, folder));
+    auto info = readProjectInfo(folder);
+    EXPECT_EQ(info->sceneConfig.motionIntensity, 0.2);
+    EXPECT_EQ(info->sceneConfig.cornerRadius, 12);
+    EXPECT_EQ(info->sceneConfig.shadowBlur, 0.4);
+    EXPECT_EQ(readText(folder + "/watermarks/used_watermarks/w1-logo.png"), "image");
+
+    // A background the library no longer has fails the save after "project.json" was written.
+    settings.cornerRadius = 30;
+    settings.customBackgroundId = "gone";
+    const Status failed = manager.saveSceneConfig(settings, folder);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().domain, "BackgroundManager");
+    EXPECT_EQ(failed.error().message, "Background not found in system library");
+    EXPECT_EQ(readProjectInfo(folder)->sceneConfig.cornerRadius, 30);
+}
+
+TEST_F(ProjectManagerTest, OpeningProjects) {
+    const QString package = makeProject(path("Open.qvrx"), "Open");
+    const auto opened = ProjectManager::openProject(package);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->directory, package);
+    EXPECT_EQ(opened->identity, formatInternetDateTime(fixedTime()));
+    EXPECT_EQ(opened->info.name, "Open");
+
+    const auto missing = ProjectManager::openProject(path("Nowhere.qvrx"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().domain, "ProjectManager");
+    EXPECT_EQ(missing.error().message, "Project file does not exist");
+    EXPECT_FALSE(QFileInfo::exists(path("Nowhere.qvrx")));
+
+    const QString corrupt = path("Corrupt.qvrx");
+    QDir().mkpath(corrupt);
+    writeText(corrupt + "/project.json", R"({"recording_date": "2024-05-06T07:08:09Z", "name": "x"})");
+    const auto unreadable = ProjectManager::openProject(corrupt);
+    ASSERT_FALSE(unreadable);
+    EXPECT_TRUE(unreadable.error().message.contains("scene_config")) << unreadable.error().message.toStdString();
+
+    // An old single-file package opens as the folder it becomes.
+    const QString content = makeProject(path("content"), "Old");
+    const QString archive = path("Old.qvrx");
+    ASSERT_EQ(QProcess::execute("/usr/bin/tar", {"cf", archive, "-C", content, "."}), 0);
+    const auto migrated = ProjectManager::openProject(archive);
+    ASSERT_TRUE(migrated) << migrated.error().message.toStdString();
+    EXPECT_TRUE(QFileInfo(archive).isDir());
+    EXPECT_EQ(migrated->info.name, "Old");
+}
