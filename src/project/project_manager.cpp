@@ -1,6 +1,7 @@
 #include "project/project_manager.h"
 
 #include "base/logging.h"
+#include "platform/media/media_probe.h"
 #include "project/file_operations.h"
 #include "project/localized_text.h"
 #include "project/project_assets.h"
@@ -16,6 +17,18 @@ namespace {
 
 QString baseNameOf(const QString& location) {
     return QFileInfo(QDir::cleanPath(location)).completeBaseName();
+}
+
+// What a recorded file holds; nothing when it is missing or unreadable (logged).
+std::optional<MediaInfo> probeRecordedVideo(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    auto info = MediaProbe::probe(path);
+    if (!info) {
+        QV_LOG_WARNING("Cannot read the recorded video {}: {}", path, info.error().description());
+        return std::nullopt;
+    }
+    return std::move(*info);
 }
 
 } // namespace
@@ -72,6 +85,18 @@ std::optional<QString> ProjectManager::setupNewProject() {
 VideoConfigPtr ProjectManager::loadVideoConfig(const QString& projectDirectory) {
     auto config = std::make_shared<VideoConfig>();
     config->filePaths.setProjectDirectory(projectDirectory);
+    // Frame rates stay at their defaults: the counts are taken at 10 and 30 frames per second
+    // until the scene reads the media itself.
+    if (const auto screen = probeRecordedVideo(config->filePaths.videoPath())) {
+        config->updateDuration(screen->duration);
+        if (screen->video)
+            config->updateInputSize(screen->video->width, screen->video->height);
+    }
+    if (const auto camera = probeRecordedVideo(config->filePaths.cameraVideoPath())) {
+        config->updateCameraDuration(camera->duration);
+        if (camera->video)
+            config->updateCameraInputSize(camera->video->width, camera->video->height);
+    }
     return config;
 }
 

@@ -36,8 +36,9 @@ public:
     // Makes a new package folder named after the project in "projects", never reusing one.
     std::optional<QString> setupProjectDirectory(const QString& projectName, const QDateTime& time);
 
-    // Video parameters read from the recorded media of the folder (not cached). Never fails:
-    // missing or unreadable files leave the defaults.
+    // Video parameters read from the recorded media of the folder (not cached): duration and
+    // size of the screen and camera videos, read with libavformat. Never fails: missing or
+    // unreadable files leave the defaults.
     static VideoConfigPtr loadVideoConfig(const QString& projectDirectory);
     // The shared parameters of the folder, loaded and cached on first request.
     VideoConfigPtr videoConfig(const QString& projectDirectory);

@@ -1,0 +1,214 @@
+#include "platform/audio/pulse_audio_source.h"
+
+#include "base/logging.h"
+#include "base/monotonic_clock.h"
+#include "platform/audio/pulse_connection.h"
+
+#include <pulse/stream.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace qv {
+namespace {
+
+Error audioError(const QString& message) {
+    return Error{QStringLiteral("AudioCapture"), 1, message};
+}
+
+// A buffer time that strays further than this from the latency measurement starts anew.
+constexpr qint64 maximumDrift = 20'000'000;
+
+} // namespace
+
+class PulseAudioSource::Stream {
+public:
+    Stream(std::unique_ptr<pulse::PulseConnection> connection, BufferHandler onBuffer, ErrorHandler onError)
+        : m_connection(std::move(connection)), m_onBuffer(std::move(onBuffer)), m_onError(std::move(onError)) {}
+
+    ~Stream() {
+        if (m_stream) {
+            pulse::PulseConnection::Lock lock(*m_connection);
+            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_overflow_callback(m_stream, nullptr, nullptr);
+            pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+        }
+        m_connection.reset(); // joins the mainloop thread: no callback runs after this
+        if (m_sampleRate > 0)
+            QV_LOG_INFO("Audio capture from {} stopped", m_deviceName);
+    }
+
+    Status connect(const AudioCaptureSettings& settings) {
+        pulse::PulseConnection::Lock lock(*m_connection);
+        const pa_sample_spec requested{PA_SAMPLE_FLOAT32NE, uint32_t(settings.sampleRate > 0 ? settings.sampleRate : 48000),
+                                       uint8_t(settings.channels > 0 ? settings.channels : 2)};
+        if (!pa_sample_spec_valid(&requested))
+            return audioError(QStringLiteral("Unsupported audio format: %1 Hz, %2 channels").arg(settings.sampleRate).arg(settings.channels));
+        m_stream = pa_stream_new(m_connection->context(), settings.streamName.toUtf8().constData(), &requested, nullptr);
+        if (!m_stream)
+            return audioError(QStringLiteral("Cannot create an audio stream: %1").arg(m_connection->lastError()));
+        pa_stream_set_state_callback(m_stream, &Stream::onStateChanged, this);
+        pa_stream_set_read_callback(m_stream, &Stream::onReadable, this);
+        pa_stream_set_overflow_callback(m_stream, &Stream::onOverflow, this);
+
+        int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE;
+        if (settings.sampleRate <= 0)
+            flags |= PA_STREAM_FIX_RATE;
+        if (settings.channels <= 0)
+            flags |= PA_STREAM_FIX_CHANNELS;
+        // A chosen device that goes away ends the capture instead of moving it to another one.
+        if (settings.deviceId != AudioCaptureSettings::systemAudioDeviceId)
+            flags |= PA_STREAM_DONT_MOVE;
+        pa_buffer_attr attributes{};
+        attributes.maxlength = uint32_t(-1);
+        attributes.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(std::max(settings.bufferMilliseconds, 1)) * 1000, &requested));
+        const QByteArray device = settings.deviceId.toUtf8();
+        if (pa_stream_connect_record(m_stream, device.isEmpty() ? nullptr : device.constData(), &attributes,
+                                     pa_stream_flags_t(flags))
+            < 0)
+            return audioError(QStringLiteral("Cannot record from \"%1\": %2").arg(settings.deviceId, m_connection->lastError()));
+        while (pa_stream_get_state(m_stream) == PA_STREAM_CREATING)
+            pa_threaded_mainloop_wait(m_connection->mainloop());
+        if (pa_stream_get_state(m_stream) != PA_STREAM_READY)
+            return audioError(QStringLiteral("Cannot record from \"%1\": %2").arg(settings.deviceId, m_connection->lastError()));
+
+        m_running = true;
+        QV_LOG_INFO("Audio capture from {} at {} Hz, {} channels", m_deviceName, m_sampleRate, m_channels);
+        return {};
+    }
+
+    bool isRunning() const { return m_running; }
+    int sampleRate() const { return m_sampleRate; }
+    int channels() const { return m_channels; }
+    const QString& deviceName() const { return m_deviceName; }
+
+private:
+    static void onStateChanged(pa_stream* stream, void* userData) {
+        auto* self = static_cast<Stream*>(userData);
+        const pa_stream_state_t state = pa_stream_get_state(stream);
+        if (state == PA_STREAM_READY) {
+            // Before any data: the read callback may run before connect() wakes up.
+            const pa_sample_spec* actual = pa_stream_get_sample_spec(stream);
+            self->m_sampleRate = int(actual->rate);
+            self->m_channels = int(actual->channels);
+            self->m_deviceName = QString::fromUtf8(pa_stream_get_device_name(stream));
+        }
+        if (self->m_running && (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)) {
+            self->m_running = false;
+            const QString reason = self->m_connection->lastError();
+            QV_LOG_WARNING("Audio capture from {} ended: {}", self->m_deviceName, reason);
+            self->m_onError(audioError(QStringLiteral("The audio device %1 stopped: %2").arg(self->m_deviceName, reason)));
+        }
+        pulse::PulseConnection::signal(self->m_connection->mainloop());
+    }
+
+    static void onOverflow(pa_stream*, void* userData) {
+        // Audio was lost: the next buffer is placed by the clock, not after the last one.
+        static_cast<Stream*>(userData)->m_anchored = false;
+    }
+
+    static void onReadable(pa_stream* stream, size_t, void* userData) {
+        auto* self = static_cast<Stream*>(userData);
+        const void* data = nullptr;
+        size_t bytes = 0;
+        while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
+            if (!data) { // a hole in the stream
+                self->m_anchored = false;
+                pa_stream_drop(stream);
+                continue;
+            }
+            auto buffer = std::make_shared<AudioBuffer>();
+            buffer->sampleRate = self->m_sampleRate;
+            buffer->channels = self->m_channels;
+            const auto* samples = static_cast<const float*>(data);
+            const size_t frames = bytes / (sizeof(float) * size_t(self->m_channels));
+            buffer->samples.assign(samples, samples + frames * size_t(self->m_channels));
+            buffer->timestamp = self->stamp(stream, qint64(frames));
+            pa_stream_drop(stream);
+            self->m_onBuffer(std::move(buffer));
+        }
+    }
+
+    // Capture time of the first frame of the chunk at the read index; called before the drop,
+    // when the stream latency still counts that chunk.
+    qint64 stamp(pa_stream* stream, qint64 frames) {
+        const qint64 now = monotonicNanoseconds();
+        pa_usec_t latency = 0;
+        int negative = 0;
+        qint64 measured = now - frames * 1'000'000'000 / m_sampleRate;
+        if (pa_stream_get_latency(stream, &latency, &negative) == 0)
+            measured = now - (negative ? -1 : 1) * qint64(latency) * 1000;
+        const qint64 expected = m_anchorTime + m_framesSinceAnchor * 1'000'000'000 / m_sampleRate;
+        if (!m_anchored || std::llabs(measured - expected) > maximumDrift) {
+            if (m_anchored)
+                QV_LOG_DEBUG("Audio time of {} moved by {} ms", m_deviceName, (measured - expected) / 1'000'000);
+            m_anchored = true;
+            m_anchorTime = measured;
+            m_framesSinceAnchor = 0;
+        }
+        const qint64 timestamp = m_anchorTime + m_framesSinceAnchor * 1'000'000'000 / m_sampleRate;
+        m_framesSinceAnchor += frames;
+        return timestamp;
+    }
+
+    std::unique_ptr<pulse::PulseConnection> m_connection;
+    const BufferHandler m_onBuffer;
+    const ErrorHandler m_onError;
+    pa_stream* m_stream = nullptr;
+    int m_sampleRate = 0;
+    int m_channels = 0;
+    QString m_deviceName;
+    std::atomic<bool> m_running{false};
+    // Time line of the buffers; touched on the mainloop thread only.
+    bool m_anchored = false;
+    qint64 m_anchorTime = 0;
+    qint64 m_framesSinceAnchor = 0;
+};
+
+PulseAudioSource::PulseAudioSource() = default;
+
+PulseAudioSource::~PulseAudioSource() {
+    stop();
+}
+
+Status PulseAudioSource::start(const AudioCaptureSettings& settings, BufferHandler onBuffer, ErrorHandler onError) {
+    if (isRunning())
+        return audioError(QStringLiteral("The audio capture is already running"));
+    stop();
+    if (settings.deviceId.isEmpty())
+        return audioError(QStringLiteral("No audio device chosen"));
+    auto connection = pulse::PulseConnection::open(QStringLiteral("Quorvex"));
+    if (!connection)
+        return connection.error();
+    auto stream = std::make_unique<Stream>(std::move(*connection), std::move(onBuffer), std::move(onError));
+    if (Status connected = stream->connect(settings); !connected) {
+        QV_LOG_WARNING("{}", connected.error().message);
+        return connected;
+    }
+    m_stream = std::move(stream);
+    return {};
+}
+
+void PulseAudioSource::stop() {
+    m_stream.reset();
+}
+
+bool PulseAudioSource::isRunning() const {
+    return m_stream && m_stream->isRunning();
+}
+
+int PulseAudioSource::sampleRate() const {
+    return m_stream ? m_stream->sampleRate() : 0;
+}
+
+int PulseAudioSource::channels() const {
+    return m_stream ? m_stream->channels() : 0;
+}
+
+QString PulseAudioSource::deviceName() const {
+    return m_stream ? m_stream->deviceName() : QString();
+}
+
+} // namespace qv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/audio/audio_source.h"
+
+#include <memory>
+
+namespace qv {
+
+// Audio capture through a PulseAudio record stream (pipewire-pulse included): a microphone
+// (a source), or the system audio (the default sink's monitor source). Time stamps come from
+// the stream's latency: the first buffer is placed at now − latency, the following ones follow
+// by sample count, and a drift of more than 20 ms from the measured latency, or an overrun,
+// places the next buffer anew.
+class PulseAudioSource final : public AudioSource {
+public:
+    PulseAudioSource();
+    ~PulseAudioSource() override; // stops a running capture
+
+    Status start(const AudioCaptureSettings& settings, BufferHandler onBuffer, ErrorHandler onError) override;
+    void stop() override;
+    bool isRunning() const override;
+    int sampleRate() const override;
+    int channels() const override;
+    // The source the server connected (the monitor's real name for the system audio).
+    QString deviceName() const;
+
+private:
+    class Stream;
+    std::unique_ptr<Stream> m_stream;
+};
+
+} // namespace qv

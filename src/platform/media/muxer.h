@@ -1,0 +1,54 @@
+#pragma once
+
+// Internal to the media layer: the output file of a MediaFileWriter.
+
+#include "base/expected.h"
+#include "platform/media/ffmpeg_support.h"
+#include "platform/media/media_file_writer.h"
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+namespace qv {
+
+class Muxer {
+public:
+    ~Muxer();
+
+    // Creates the output at `path`; `fragmented` writes fragments of a quarter second and
+    // hands every packet to the kernel at once, so a killed process loses little.
+    static Expected<std::unique_ptr<Muxer>> create(const QString& path, MediaContainer container, bool fragmented);
+
+    // Adds a stream described by an opened encoder; returns its index.
+    Expected<int> addStream(const AVCodecContext* encoder);
+
+    Status writeHeader();
+
+    // Writes one encoded packet (time stamps in `encoderTimeBase`). Safe from several threads.
+    Status write(AVPacket* packet, int streamIndex, AVRational encoderTimeBase);
+
+    // Writes the index and closes the file, then makes it durable.
+    Status finish();
+
+    // Closes the file as it is.
+    void close();
+
+private:
+    Muxer(QString path, bool fragmented) : m_path(std::move(path)), m_fragmented(fragmented) {}
+
+    QString m_path;
+    bool m_fragmented;
+    AVFormatContext* m_context = nullptr;
+    std::mutex m_mutex;
+};
+
+// Flushes a closed file's data to the disk, so a rename over an older file cannot leave an
+// empty file after a power loss.
+Status syncFile(const QString& path);
+
+// Renames `from` over `to` in one step (both in one directory).
+Status replaceFile(const QString& from, const QString& to);
+
+} // namespace qv

@@ -1,0 +1,148 @@
+#include "platform/media/video_frame_decoder.h"
+
+#include "base/logging.h"
+
+namespace qv {
+namespace {
+
+constexpr AVRational nanoseconds{1, 1000000000};
+
+int coefficientsOf(AVColorSpace space) {
+    switch (space) {
+    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC: return SWS_CS_FCC;
+    case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+    default: return SWS_CS_ITU601;
+    }
+}
+
+bool isFullRange(const AVFrame* picture) {
+    const auto format = AVPixelFormat(picture->format);
+    return picture->color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
+           format == AV_PIX_FMT_YUVJ444P;
+}
+
+} // namespace
+
+Expected<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(const QString& path, VideoPixelFormat outputFormat) {
+    if (outputFormat != VideoPixelFormat::bgra && outputFormat != VideoPixelFormat::rgba)
+        return mediaError(MediaErrorCode::invalidArgument, QStringLiteral("Frames are read as BGRA or RGBA only"));
+    auto format = ffmpeg::openInput(path);
+    if (!format)
+        return format.error();
+    std::unique_ptr<VideoFrameDecoder> decoder(new VideoFrameDecoder);
+    decoder->m_path = path;
+    decoder->m_outputFormat = outputFormat;
+    decoder->m_format = std::move(*format);
+    decoder->m_stream = const_cast<AVStream*>(ffmpeg::firstStream(decoder->m_format.get(), AVMEDIA_TYPE_VIDEO));
+    if (!decoder->m_stream)
+        return mediaError(MediaErrorCode::noVideoTrack, QStringLiteral("No video track in %1").arg(path));
+    for (unsigned i = 0; i < decoder->m_format->nb_streams; ++i)
+        decoder->m_format->streams[i]->discard = AVDISCARD_ALL;
+    decoder->m_stream->discard = AVDISCARD_DEFAULT;
+    auto codec = ffmpeg::openDecoder(decoder->m_stream);
+    if (!codec)
+        return codec.error();
+    decoder->m_codec = std::move(*codec);
+    decoder->m_packet = ffmpeg::makePacket();
+    return decoder;
+}
+
+Expected<ffmpeg::FramePtr> VideoFrameDecoder::next() {
+    if (!m_queued.empty()) {
+        ffmpeg::FramePtr picture = std::move(m_queued.front());
+        m_queued.pop_front();
+        return picture;
+    }
+    return decode();
+}
+
+Expected<ffmpeg::FramePtr> VideoFrameDecoder::decode() {
+    ffmpeg::FramePtr picture = ffmpeg::makeFrame();
+    while (true) {
+        const int received = avcodec_receive_frame(m_codec.get(), picture.get());
+        if (received == 0)
+            return picture;
+        if (received == AVERROR_EOF)
+            return ffmpeg::FramePtr();
+        if (received != AVERROR(EAGAIN))
+            return ffmpeg::error(MediaErrorCode::decoderFailure, QStringLiteral("Cannot decode %1").arg(m_path), received);
+        if (m_inputEnded)
+            return ffmpeg::FramePtr();
+        const int read = av_read_frame(m_format.get(), m_packet.get());
+        if (read < 0) {
+            if (read != AVERROR_EOF)
+                QV_LOG_WARNING("Reading {} stopped early: {}", m_path, ffmpeg::errorText(read));
+            m_inputEnded = true;
+            avcodec_send_packet(m_codec.get(), nullptr);
+            continue;
+        }
+        if (m_packet->stream_index == m_stream->index) {
+            // A damaged packet costs its own picture only; the decoder resynchronises.
+            if (const int sent = avcodec_send_packet(m_codec.get(), m_packet.get()); sent < 0 && sent != AVERROR(EAGAIN))
+                QV_LOG_WARNING("Skipping a damaged video packet in {}: {}", m_path, ffmpeg::errorText(sent));
+        }
+        av_packet_unref(m_packet.get());
+    }
+}
+
+Status VideoFrameDecoder::seek(double seconds) {
+    const int64_t target = av_rescale_q(llround(seconds * 1e9), nanoseconds, m_stream->time_base);
+    // The key frame at or before the target, else (a target before the first one) the nearest.
+    int result = avformat_seek_file(m_format.get(), m_stream->index, INT64_MIN, target, target, 0);
+    if (result < 0)
+        result = avformat_seek_file(m_format.get(), m_stream->index, INT64_MIN, target, INT64_MAX, 0);
+    if (result < 0)
+        return ffmpeg::error(MediaErrorCode::decoderFailure, QStringLiteral("Cannot seek in %1").arg(m_path), result);
+    avcodec_flush_buffers(m_codec.get());
+    m_queued.clear();
+    m_inputEnded = false;
+
+    const qint64 targetNs = llround(seconds * 1e9);
+    ffmpeg::FramePtr shown;
+    while (true) {
+        auto picture = decode();
+        if (!picture)
+            return picture.error();
+        if (!*picture)
+            break;
+        if (timeOf(picture->get()) > targetNs) {
+            m_queued.push_back(std::move(*picture));
+            break;
+        }
+        shown = std::move(*picture);
+    }
+    if (shown)
+        m_queued.push_front(std::move(shown));
+    return {};
+}
+
+qint64 VideoFrameDecoder::timeOf(const AVFrame* picture) const {
+    const int64_t pts = picture->best_effort_timestamp != AV_NOPTS_VALUE ? picture->best_effort_timestamp : picture->pts;
+    return pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, m_stream->time_base, nanoseconds);
+}
+
+Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture) {
+    VideoFrame frame;
+    frame.format = m_outputFormat;
+    frame.width = picture->width;
+    frame.height = picture->height;
+    frame.stride = picture->width * 4;
+    frame.timeNs = timeOf(picture);
+    frame.pixels.resize(size_t(frame.stride) * size_t(frame.height));
+    m_scaler.reset(sws_getCachedContext(m_scaler.release(), picture->width, picture->height, AVPixelFormat(picture->format),
+                                        frame.width, frame.height, ffmpeg::toAVPixelFormat(m_outputFormat), SWS_BILINEAR,
+                                        nullptr, nullptr, nullptr));
+    if (!m_scaler)
+        return mediaError(MediaErrorCode::decoderFailure, QStringLiteral("Cannot convert the pictures of %1").arg(m_path));
+    const int* table = sws_getCoefficients(coefficientsOf(picture->colorspace));
+    sws_setColorspaceDetails(m_scaler.get(), table, isFullRange(picture) ? 1 : 0, table, 1, 0, 1 << 16, 1 << 16);
+    uint8_t* destination[] = {frame.pixels.data()};
+    const int strides[] = {frame.stride};
+    sws_scale(m_scaler.get(), picture->data, picture->linesize, 0, picture->height, destination, strides);
+    return frame;
+}
+
+} // namespace qv

@@ -1,0 +1,42 @@
+#pragma once
+
+// Internal to the media layer: demuxing, decoding and colour conversion for VideoFrameReader.
+
+#include "base/expected.h"
+#include "platform/media/ffmpeg_support.h"
+
+#include <deque>
+
+namespace qv {
+
+class VideoFrameDecoder {
+public:
+    static Expected<std::unique_ptr<VideoFrameDecoder>> open(const QString& path, VideoPixelFormat outputFormat);
+
+    const AVFormatContext* format() const { return m_format.get(); }
+    const AVStream* stream() const { return m_stream; }
+
+    // The next decoded picture in presentation order, or null at the end of the track.
+    Expected<ffmpeg::FramePtr> next();
+
+    Status seek(double seconds);
+
+    Expected<VideoFrame> convert(const AVFrame* picture);
+
+private:
+    VideoFrameDecoder() = default;
+    Expected<ffmpeg::FramePtr> decode();
+    qint64 timeOf(const AVFrame* picture) const;
+
+    QString m_path;
+    VideoPixelFormat m_outputFormat = VideoPixelFormat::bgra;
+    ffmpeg::InputContextPtr m_format;
+    AVStream* m_stream = nullptr;
+    ffmpeg::CodecContextPtr m_codec;
+    ffmpeg::PacketPtr m_packet;
+    ffmpeg::ScalerPtr m_scaler;
+    std::deque<ffmpeg::FramePtr> m_queued;  // pictures decoded ahead by a seek
+    bool m_inputEnded = false;
+};
+
+} // namespace qv

@@ -1,0 +1,35 @@
+#include "platform/media/video_frame_reader.h"
+
+#include "platform/media/video_frame_decoder.h"
+
+namespace qv {
+
+VideoFrameReader::~VideoFrameReader() = default;
+
+Expected<std::unique_ptr<VideoFrameReader>> VideoFrameReader::open(const QString& path, VideoPixelFormat outputFormat) {
+    auto decoder = VideoFrameDecoder::open(path, outputFormat);
+    if (!decoder)
+        return decoder.error();
+    std::unique_ptr<VideoFrameReader> reader(new VideoFrameReader);
+    reader->m_decoder = std::move(*decoder);
+    reader->m_info = ffmpeg::videoTrackInfo(reader->m_decoder->format(), reader->m_decoder->stream());
+    return reader;
+}
+
+Expected<std::optional<VideoFrame>> VideoFrameReader::readFrame() {
+    auto picture = m_decoder->next();
+    if (!picture)
+        return picture.error();
+    if (!*picture)
+        return std::optional<VideoFrame>();
+    auto frame = m_decoder->convert(picture->get());
+    if (!frame)
+        return frame.error();
+    return std::optional<VideoFrame>(std::move(*frame));
+}
+
+Status VideoFrameReader::seek(double seconds) {
+    return m_decoder->seek(seconds);
+}
+
+} // namespace qv

@@ -1,0 +1,468 @@
+#include "platform/x11/x11_screen_source.h"
+
+#include "base/logging.h"
+#include "base/monotonic_clock.h"
+#include "platform/x11/randr_monitors.h"
+#include "platform/x11/xcb_connection.h"
+
+#include <xcb/damage.h>
+#include <xcb/shm.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace qv {
+namespace {
+
+Error captureError(const QString& message) {
+    return Error{QStringLiteral("ScreenCapture"), 1, message};
+}
+
+// One buffer of the frame pool. The pool keeps one reference; a frame handed out holds another
+// (an aliasing shared_ptr, so handing out allocates nothing). A slot whose only reference is the
+// pool's is free.
+struct FrameSlot {
+    ScreenFrame frame;
+    uchar* memory = nullptr;
+    size_t size = 0;
+    bool mapped = false;           // mmap'ed shared memory rather than heap
+    xcb_shm_seg_t segment = XCB_NONE;
+
+    ~FrameSlot() {
+        if (mapped)
+            munmap(memory, size);
+        else
+            delete[] memory;
+    }
+};
+
+// Maps a memfd segment and lends it to the server (MIT-SHM 1.2). Null when the server refuses it.
+std::shared_ptr<FrameSlot> makeSharedSlot(xcb_connection_t* c, size_t size) {
+    const int fd = memfd_create("quorvex-screen-frame", MFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (ftruncate(fd, off_t(size)) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
+        close(fd);
+        return nullptr;
+    }
+    auto slot = std::make_shared<FrameSlot>();
+    slot->memory = static_cast<uchar*>(memory);
+    slot->size = size;
+    slot->mapped = true;
+    slot->segment = xcb_generate_id(c);
+    // libxcb sends the descriptor and closes it.
+    x11::XcbReply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_shm_attach_fd_checked(c, slot->segment, fd, 0)));
+    if (error)
+        return nullptr;
+    return slot;
+}
+
+std::shared_ptr<FrameSlot> makeHeapSlot(size_t size) {
+    auto slot = std::make_shared<FrameSlot>();
+    slot->memory = new uchar[size];
+    slot->size = size;
+    return slot;
+}
+
+bool sharedMemoryUsable(const x11::XcbConnection& connection) {
+    xcb_connection_t* c = connection.get();
+    if (!connection.hasExtension(&xcb_shm_id))
+        return false;
+    x11::XcbReply<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
+    return version && (version->major_version > 1 || version->minor_version >= 2);
+}
+
+// The server's pixels must be 32-bit little-endian B, G, R, X, the layout of every depth-24
+// and depth-32 TrueColor desktop.
+Status checkPixelFormat(const x11::XcbConnection& connection) {
+    const xcb_setup_t* setup = xcb_get_setup(connection.get());
+    const xcb_screen_t* screen = connection.screen();
+    bool thirtyTwoBits = false;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
+        if (it.data->depth == screen->root_depth)
+            thirtyTwoBits = it.data->bits_per_pixel == 32;
+    }
+    bool bgrVisual = false;
+    for (auto depth = xcb_screen_allowed_depths_iterator(screen); depth.rem; xcb_depth_next(&depth)) {
+        for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem; xcb_visualtype_next(&visual)) {
+            if (visual.data->visual_id == screen->root_visual)
+                bgrVisual = visual.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual.data->red_mask == 0xff0000
+                    && visual.data->green_mask == 0xff00 && visual.data->blue_mask == 0xff;
+        }
+    }
+    if (!thirtyTwoBits || !bgrVisual || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return captureError(QStringLiteral("The X screen's pixel format (depth %1) cannot be captured; 24-bit colour is needed")
+                                .arg(screen->root_depth));
+    return {};
+}
+
+} // namespace
+
+class X11ScreenSource::Capture {
+public:
+    Capture(std::unique_ptr<x11::XcbConnection> connection, const ScreenCaptureSettings& settings, QRect rect,
+            FrameHandler onFrame, ErrorHandler onError)
+        : m_connection(std::move(connection)),
+          m_rect(rect),
+          m_screenBounds(0, 0, m_connection->screen()->width_in_pixels, m_connection->screen()->height_in_pixels),
+          m_interval(1'000'000'000 / settings.frameRate),
+          m_onFrame(std::move(onFrame)),
+          m_onError(std::move(onError)) {
+        allocateSlots(settings.queueDepth);
+        watchScreen();
+        QV_LOG_INFO("Screen capture of {} [{},{} {}x{}] at {} fps, queue depth {}, {}{}", m_connection->displayName(),
+                    rect.x(), rect.y(), rect.width(), rect.height(), settings.frameRate, settings.queueDepth,
+                    m_sharedMemory ? "MIT-SHM" : "plain GetImage", m_damage != XCB_NONE ? ", DAMAGE" : "");
+        m_running = true;
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~Capture() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        xcb_connection_t* c = m_connection->get();
+        if (m_damage != XCB_NONE)
+            xcb_damage_destroy(c, m_damage);
+        for (const auto& slot : m_slots) {
+            if (slot->segment != XCB_NONE)
+                xcb_shm_detach(c, slot->segment);
+        }
+        xcb_flush(c);
+        const ScreenCaptureStatistics totals = statistics();
+        QV_LOG_INFO("Screen capture stopped: {} complete, {} idle, {} dropped frames", totals.completeFrames,
+                    totals.idleFrames, totals.droppedFrames);
+    }
+
+    bool isRunning() const { return m_running; }
+    QRect rect() const { return m_rect; }
+    bool sharedMemory() const { return m_sharedMemory; }
+    bool detectsChanges() const { return m_damage != XCB_NONE; }
+
+    ScreenCaptureStatistics statistics() const {
+        return {m_completeFrames.load(), m_idleFrames.load(), m_droppedFrames.load()};
+    }
+
+private:
+    size_t frameBytes() const { return size_t(m_rect.width()) * size_t(m_rect.height()) * 4; }
+
+    void allocateSlots(int count) {
+        xcb_connection_t* c = m_connection->get();
+        m_sharedMemory = sharedMemoryUsable(*m_connection);
+        for (int index = 0; index < count && m_sharedMemory; ++index) {
+            if (auto slot = makeSharedSlot(c, frameBytes()))
+                m_slots.push_back(std::move(slot));
+            else
+                m_sharedMemory = false;
+        }
+        if (!m_sharedMemory) {
+            for (const auto& slot : m_slots)
+                xcb_shm_detach(c, slot->segment);
+            m_slots.clear();
+            QV_LOG_WARNING("MIT-SHM is not usable on {}: capturing with plain GetImage, which copies every frame "
+                           "through the X connection",
+                           m_connection->displayName());
+            for (int index = 0; index < count; ++index)
+                m_slots.push_back(makeHeapSlot(frameBytes()));
+        }
+    }
+
+    // Asks for the events that tell what changed: root resizes always, damage when offered.
+    void watchScreen() {
+        xcb_connection_t* c = m_connection->get();
+        const uint32_t rootEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, m_connection->root(), XCB_CW_EVENT_MASK, &rootEvents);
+        xcb_flush(c);
+        if (!m_connection->hasExtension(&xcb_damage_id)) {
+            QV_LOG_INFO("{} has no DAMAGE extension: every tick captures a complete frame", m_connection->displayName());
+            return;
+        }
+        x11::XcbReply<xcb_damage_query_version_reply_t> version(xcb_damage_query_version_reply(
+            c, xcb_damage_query_version(c, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
+        if (!version)
+            return;
+        m_damageNotify = xcb_get_extension_data(c, &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
+        m_damage = xcb_generate_id(c);
+        // Bounding-box reports: a few events per tick however busy the screen is.
+        xcb_damage_create(c, m_damage, m_connection->root(), XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
+        xcb_flush(c);
+    }
+
+    void run() {
+        pthread_setname_np(pthread_self(), "ScreenCapture");
+        using Clock = std::chrono::steady_clock; // CLOCK_MONOTONIC, like the frame stamps
+        const auto interval = std::chrono::nanoseconds(m_interval);
+        auto due = Clock::now();
+        bool changed = true; // the first frame is always complete
+        while (true) {
+            {
+                std::unique_lock lock(m_mutex);
+                if (m_wake.wait_until(lock, due, [this] { return m_stopping; }))
+                    return;
+            }
+            if (std::optional<Error> failure = tick(changed)) {
+                m_running = false;
+                QV_LOG_ERROR("Screen capture ended: {}", failure->message);
+                m_onError(*failure);
+                return;
+            }
+            due += interval;
+            const auto now = Clock::now();
+            if (due < now) // late: skip the ticks already missed instead of catching up in a burst
+                due += interval * ((now - due) / interval + 1);
+        }
+    }
+
+    // One tick; the reason when the capture cannot go on. `changed` carries damage seen since
+    // the last complete frame.
+    std::optional<Error> tick(bool& changed) {
+        changed = readEvents() || changed || m_damage == XCB_NONE;
+        if (m_connection->hasError())
+            return connectionLost();
+        if (!m_screenBounds.contains(m_rect))
+            return captureError(QStringLiteral("The captured region [%1,%2 %3x%4] left the screen, now %5x%6")
+                                    .arg(m_rect.x())
+                                    .arg(m_rect.y())
+                                    .arg(m_rect.width())
+                                    .arg(m_rect.height())
+                                    .arg(m_screenBounds.width())
+                                    .arg(m_screenBounds.height()));
+        const std::shared_ptr<FrameSlot> slot = freeSlot();
+        if (!slot) {
+            if (m_droppedFrames++ == 0)
+                QV_LOG_WARNING("Screen frames are not released fast enough: dropping frames (queue depth {})", m_slots.size());
+            return std::nullopt;
+        }
+        ScreenFrame& frame = slot->frame;
+        frame.timestamp = monotonicNanoseconds();
+        frame.duration = m_interval;
+        frame.size = m_rect.size();
+        frame.bytesPerLine = m_rect.width() * 4;
+        if (changed) {
+            if (std::optional<Error> failure = grab(*slot))
+                return failure;
+            changed = false;
+            frame.status = ScreenFrameStatus::complete;
+            frame.pixels = slot->memory;
+            ++m_completeFrames;
+        } else {
+            frame.status = ScreenFrameStatus::idle;
+            frame.pixels = nullptr;
+            ++m_idleFrames;
+        }
+        frame.sequenceNumber = m_sequence++;
+        m_onFrame(ScreenFramePtr(slot, &slot->frame));
+        return std::nullopt;
+    }
+
+    Error connectionLost() const {
+        return captureError(QStringLiteral("Lost the connection to the X display %1").arg(m_connection->displayName()));
+    }
+
+    // Drains the events; true when damage touches the captured region or the screen changed
+    // size. The damage is then cleared before the pixels are read, so drawing after this point
+    // shows in the next tick.
+    bool readEvents() {
+        xcb_connection_t* c = m_connection->get();
+        bool touched = false;
+        bool damaged = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const uint8_t type = event->response_type & 0x7f;
+            if (m_damage != XCB_NONE && type == m_damageNotify) {
+                const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+                const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+                touched = touched || area.intersects(m_rect);
+                damaged = true;
+            } else if (type == XCB_CONFIGURE_NOTIFY) {
+                const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+                if (configure->window == m_connection->root()) {
+                    m_screenBounds = QRect(0, 0, configure->width, configure->height);
+                    touched = true;
+                }
+            }
+            std::free(event);
+        }
+        if (damaged)
+            xcb_damage_subtract(c, m_damage, XCB_NONE, XCB_NONE);
+        return touched;
+    }
+
+    std::shared_ptr<FrameSlot> freeSlot() {
+        for (size_t step = 0; step < m_slots.size(); ++step) {
+            m_nextSlot = (m_nextSlot + 1) % m_slots.size();
+            const std::shared_ptr<FrameSlot>& slot = m_slots[m_nextSlot];
+            // Only this thread hands out references, so a count of one cannot grow meanwhile; the
+            // fence orders the consumer's last reads before the next overwrite.
+            if (slot.use_count() == 1) {
+                std::atomic_thread_fence(std::memory_order_acquire);
+                return slot;
+            }
+        }
+        return nullptr;
+    }
+
+    // Reads the region into the slot; the reason when it cannot be read any more (the server
+    // went away, or the region left the screen after a change of the display layout).
+    std::optional<Error> grab(FrameSlot& slot) {
+        xcb_connection_t* c = m_connection->get();
+        xcb_generic_error_t* rawError = nullptr;
+        if (m_sharedMemory) {
+            x11::XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+                c,
+                xcb_shm_get_image(c, m_connection->root(), int16_t(m_rect.x()), int16_t(m_rect.y()), uint16_t(m_rect.width()),
+                                  uint16_t(m_rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, slot.segment, 0),
+                &rawError));
+            x11::XcbReply<xcb_generic_error_t> error(rawError);
+            if (!reply)
+                return grabFailure(error.get());
+            return std::nullopt;
+        }
+        x11::XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_connection->root(), int16_t(m_rect.x()), int16_t(m_rect.y()),
+                          uint16_t(m_rect.width()), uint16_t(m_rect.height()), ~0u),
+            &rawError));
+        x11::XcbReply<xcb_generic_error_t> error(rawError);
+        if (!reply)
+            return grabFailure(error.get());
+        const size_t length = size_t(xcb_get_image_data_length(reply.get()));
+        std::memcpy(slot.memory, xcb_get_image_data(reply.get()), std::min(length, slot.size));
+        return std::nullopt;
+    }
+
+    Error grabFailure(const xcb_generic_error_t* error) const {
+        if (!error || m_connection->hasError())
+            return connectionLost();
+        return captureError(QStringLiteral("The captured region [%1,%2 %3x%4] can no longer be read (X error %5); "
+                                           "has the display layout changed?")
+                                .arg(m_rect.x())
+                                .arg(m_rect.y())
+                                .arg(m_rect.width())
+                                .arg(m_rect.height())
+                                .arg(int(error->error_code)));
+    }
+
+    std::unique_ptr<x11::XcbConnection> m_connection;
+    const QRect m_rect;
+    QRect m_screenBounds;
+    const qint64 m_interval;
+    const FrameHandler m_onFrame;
+    const ErrorHandler m_onError;
+    std::vector<std::shared_ptr<FrameSlot>> m_slots;
+    size_t m_nextSlot = 0;
+    bool m_sharedMemory = false;
+    xcb_damage_damage_t m_damage = XCB_NONE;
+    uint8_t m_damageNotify = 0;
+    quint64 m_sequence = 0;
+    std::atomic<quint64> m_completeFrames{0};
+    std::atomic<quint64> m_idleFrames{0};
+    std::atomic<quint64> m_droppedFrames{0};
+    std::atomic<bool> m_running{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+X11ScreenSource::X11ScreenSource() = default;
+
+X11ScreenSource::~X11ScreenSource() {
+    stop();
+}
+
+namespace {
+
+// The root-window rectangle to capture, or why there is none.
+Expected<QRect> captureRectangle(const x11::XcbConnection& connection, const ScreenCaptureSettings& settings) {
+    QRect bounds(0, 0, connection.screen()->width_in_pixels, connection.screen()->height_in_pixels);
+    if (!settings.displayId.isEmpty()) {
+        const QList<PlatformDisplay> displays = x11::readDisplays(connection);
+        const auto display = std::find_if(displays.cbegin(), displays.cend(),
+                                          [&](const PlatformDisplay& candidate) { return candidate.id == settings.displayId; });
+        if (display == displays.cend())
+            return captureError(QStringLiteral("No display named \"%1\" on %2").arg(settings.displayId, connection.displayName()));
+        bounds = display->geometry.intersected(bounds);
+    }
+    if (!settings.area)
+        return bounds;
+    const QRect area = settings.area->translated(bounds.topLeft());
+    const QRect clipped = area.intersected(bounds);
+    if (clipped.isEmpty())
+        return captureError(QStringLiteral("The capture area lies outside the display"));
+    if (clipped != area)
+        QV_LOG_WARNING("Capture area [{},{} {}x{}] clipped to the display", settings.area->x(), settings.area->y(),
+                       settings.area->width(), settings.area->height());
+    return clipped;
+}
+
+} // namespace
+
+Status X11ScreenSource::start(const ScreenCaptureSettings& settings, FrameHandler onFrame, ErrorHandler onError) {
+    if (m_capture && m_capture->isRunning())
+        return captureError(QStringLiteral("The screen capture is already running"));
+    stop();
+    if (settings.frameRate < 1 || settings.frameRate > 240)
+        return captureError(QStringLiteral("Unsupported frame rate %1").arg(settings.frameRate));
+    if (settings.queueDepth < 1 || settings.queueDepth > 16)
+        return captureError(QStringLiteral("Unsupported queue depth %1").arg(settings.queueDepth));
+    auto connection = x11::XcbConnection::open(settings.xDisplay);
+    if (!connection)
+        return connection.error();
+    if (Status format = checkPixelFormat(**connection); !format)
+        return format;
+    const Expected<QRect> rect = captureRectangle(**connection, settings);
+    if (!rect)
+        return rect.error();
+    m_capture = std::make_unique<Capture>(std::move(*connection), settings, *rect, std::move(onFrame), std::move(onError));
+    return {};
+}
+
+void X11ScreenSource::stop() {
+    m_capture.reset();
+}
+
+bool X11ScreenSource::isRunning() const {
+    return m_capture && m_capture->isRunning();
+}
+
+QSize X11ScreenSource::frameSize() const {
+    return captureRect().size();
+}
+
+QRect X11ScreenSource::captureRect() const {
+    return m_capture ? m_capture->rect() : QRect();
+}
+
+ScreenCaptureStatistics X11ScreenSource::statistics() const {
+    return m_capture ? m_capture->statistics() : ScreenCaptureStatistics{};
+}
+
+bool X11ScreenSource::usesSharedMemory() const {
+    return m_capture && m_capture->sharedMemory();
+}
+
+bool X11ScreenSource::detectsChanges() const {
+    return m_capture && m_capture->detectsChanges();
+}
+
+} // namespace qv

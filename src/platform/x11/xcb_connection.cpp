@@ -1,0 +1,45 @@
+#include "platform/x11/xcb_connection.h"
+
+namespace qv::x11 {
+
+Expected<std::unique_ptr<XcbConnection>> XcbConnection::open(const QString& xDisplay) {
+    const QString name = xDisplay.isEmpty() ? qEnvironmentVariable("DISPLAY") : xDisplay;
+    if (name.isEmpty())
+        return Error{QStringLiteral("X11"), 1, QStringLiteral("No X display: DISPLAY is not set")};
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(name.toLocal8Bit().constData(), &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return Error{QStringLiteral("X11"), 1, QStringLiteral("Cannot connect to the X display %1").arg(name)};
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int index = 0; index < screenNumber && screens.rem; ++index)
+        xcb_screen_next(&screens);
+    if (!screens.rem) {
+        xcb_disconnect(connection);
+        return Error{QStringLiteral("X11"), 1, QStringLiteral("The X display %1 has no screen %2").arg(name).arg(screenNumber)};
+    }
+    return std::unique_ptr<XcbConnection>(new XcbConnection(connection, screens.data, screenNumber, name));
+}
+
+XcbConnection::XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen, int screenNumber, QString displayName)
+    : m_connection(connection), m_screen(screen), m_screenNumber(screenNumber), m_displayName(std::move(displayName)) {}
+
+XcbConnection::~XcbConnection() {
+    xcb_disconnect(m_connection);
+}
+
+bool XcbConnection::hasExtension(xcb_extension_t* extension) const {
+    const xcb_query_extension_reply_t* data = xcb_get_extension_data(m_connection, extension);
+    return data && data->present;
+}
+
+QString XcbConnection::atomName(xcb_atom_t atom) const {
+    XcbReply<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr));
+    if (!reply)
+        return {};
+    return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+}
+
+} // namespace qv::x11

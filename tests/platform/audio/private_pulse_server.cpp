@@ -1,0 +1,126 @@
+#include "audio/private_pulse_server.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cmath>
+
+namespace qv::test {
+
+PrivatePulseServer::PrivatePulseServer(bool keepOutputBusy) {
+    const QString socket = m_folder.filePath(QStringLiteral("native"));
+    QFile script(m_folder.filePath(QStringLiteral("default.pa")));
+    if (!script.open(QIODevice::WriteOnly))
+        return;
+    script.write(QStringLiteral("load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n"
+                                "load-module module-null-sink sink_name=%2 rate=48000 format=float32le channels=2\n"
+                                "set-default-sink %2\n")
+                     .arg(socket, sinkName())
+                     .toUtf8());
+    script.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_folder.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
+    environment.remove(QStringLiteral("PULSE_SERVER"));
+    m_server.setProcessEnvironment(environment);
+    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server.start(QStringLiteral("pulseaudio"),
+                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                    QStringLiteral("--disallow-exit"), QStringLiteral("--log-level=error"), QStringLiteral("-F"),
+                    script.fileName()});
+    if (!m_server.waitForStarted(5000))
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(socket) && timer.elapsed() < 5000)
+        QThread::msleep(20);
+    m_previousServer = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + socket.toUtf8());
+    m_running = QFileInfo::exists(socket) && !pactl({QStringLiteral("info")}).isNull();
+    if (m_running && keepOutputBusy) {
+        m_silence.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"),
+                                                  QStringLiteral("--format=float32le"), QStringLiteral("--latency-msec=20"),
+                                                  QStringLiteral("/dev/zero")});
+        m_running = m_silence.waitForStarted(5000) && warmUp();
+    }
+}
+
+// Waits until the sink renders at the silent player's latency: the first block after start-up
+// is a long one.
+bool PrivatePulseServer::warmUp() {
+    QProcess recorder;
+    recorder.start(QStringLiteral("parec"), {QStringLiteral("--raw"), QStringLiteral("--latency-msec=20"),
+                                             QStringLiteral("--device=") + sinkName() + QStringLiteral(".monitor")});
+    if (!recorder.waitForStarted(5000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    qint64 received = 0;
+    while (received < 48000 && timer.elapsed() < 5000) { // a quarter of a second of sound
+        recorder.waitForReadyRead(100);
+        received += recorder.readAll().size();
+    }
+    recorder.kill();
+    recorder.waitForFinished(1000);
+    return received >= 48000;
+}
+
+PrivatePulseServer::~PrivatePulseServer() {
+    for (auto& player : m_players)
+        player->kill();
+    m_players.clear();
+    m_silence.kill();
+    m_silence.waitForFinished(1000);
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        if (!m_server.waitForFinished(3000))
+            m_server.kill();
+        m_server.waitForFinished(1000);
+    }
+    if (m_previousServer.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", m_previousServer);
+}
+
+QString PrivatePulseServer::pactl(const QStringList& arguments) const {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void PrivatePulseServer::play(const std::vector<float>& samples, const QString& sink) {
+    auto player = std::make_unique<QProcess>();
+    player->start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"),
+                                            QStringLiteral("--device=") + sink, QStringLiteral("--format=float32le"),
+                                            QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
+                                            QStringLiteral("--latency-msec=20")});
+    if (!player->waitForStarted(5000))
+        return;
+    player->write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(float)));
+    player->closeWriteChannel();
+    m_players.push_back(std::move(player));
+}
+
+void PrivatePulseServer::waitForPlayback() {
+    for (auto& player : m_players)
+        player->waitForFinished(10000);
+    m_players.clear();
+}
+
+std::vector<float> stereoTone(double frequency, double amplitude, double seconds) {
+    const int frames = int(seconds * 48000);
+    std::vector<float> samples(size_t(frames) * 2);
+    for (int frame = 0; frame < frames; ++frame) {
+        const float value = float(amplitude * std::sin(2 * M_PI * frequency * frame / 48000));
+        samples[size_t(frame) * 2] = value;
+        samples[size_t(frame) * 2 + 1] = value;
+    }
+    return samples;
+}
+
+} // namespace qv::test

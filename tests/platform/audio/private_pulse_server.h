@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace qv::test {
+
+// A PulseAudio server of the test's own, with one 48 kHz float null sink as its default output,
+// so tests can load devices, change defaults and play sound without disturbing other tests.
+// With `keepOutputBusy`, silence plays into the sink all along: an idle null sink renders in
+// two-second blocks, so its monitor would first deliver up to two seconds after a capture
+// starts (a real output device does not do that).
+// While it lives, PULSE_SERVER of this process (and of the tools it runs) points at it.
+class PrivatePulseServer {
+public:
+    explicit PrivatePulseServer(bool keepOutputBusy = true);
+    ~PrivatePulseServer();
+    PrivatePulseServer(const PrivatePulseServer&) = delete;
+    PrivatePulseServer& operator=(const PrivatePulseServer&) = delete;
+
+    bool isRunning() const { return m_running; }
+    static QString sinkName() { return QStringLiteral("quorvex_test_sink"); }
+
+    // Runs pactl against the server; its standard output, or a null string when it failed.
+    QString pactl(const QStringList& arguments) const;
+    // Plays interleaved stereo float samples at 48 kHz into a sink through pacat; returns at once.
+    void play(const std::vector<float>& samples, const QString& sink = sinkName());
+    // Waits for every playback started by play() to end.
+    void waitForPlayback();
+
+private:
+    bool warmUp();
+
+    QTemporaryDir m_folder;
+    QProcess m_server;
+    QByteArray m_previousServer;
+    bool m_running = false;
+    std::vector<std::unique_ptr<QProcess>> m_players;
+    QProcess m_silence;
+};
+
+// A sine tone of the amplitude, interleaved stereo at 48 kHz.
+std::vector<float> stereoTone(double frequency, double amplitude, double seconds);
+
+} // namespace qv::test

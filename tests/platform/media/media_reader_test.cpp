@@ -1,0 +1,203 @@
+#include "platform/media/forward_frame_cursor.h"
+#include "platform/media/media_fixtures.h"
+#include "platform/media/media_probe.h"
+#include "platform/media/video_frame_reader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qv {
+namespace {
+
+// One 2 s, 30 fps pattern movie with a tone, shared by the tests of this file.
+class MediaReaderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new QTemporaryDir;
+        test::writeFixture(moviePath());
+        test::FixtureOptions fast;
+        fast.frameRate = 60;
+        fast.seconds = 1;
+        fast.audio = false;
+        test::writeFixture(fastMoviePath(), fast);
+    }
+    static void TearDownTestSuite() { delete s_folder; }
+
+    static QString moviePath() { return s_folder->filePath(QStringLiteral("movie.mp4")); }
+    static QString fastMoviePath() { return s_folder->filePath(QStringLiteral("fast.mp4")); }
+
+    static std::unique_ptr<VideoFrameReader> openMovie(const QString& path = moviePath()) {
+        auto reader = VideoFrameReader::open(path);
+        EXPECT_TRUE(reader) << reader.error().message.toStdString();
+        return reader ? std::move(*reader) : nullptr;
+    }
+
+    static QTemporaryDir* s_folder;
+};
+
+QTemporaryDir* MediaReaderTest::s_folder = nullptr;
+
+TEST_F(MediaReaderTest, ProbeDescribesTheMovie) {
+    auto info = MediaProbe::probe(moviePath());
+    ASSERT_TRUE(info) << info.error().message.toStdString();
+    EXPECT_NEAR(info->duration, 2.0, 0.05);
+    ASSERT_TRUE(info->video);
+    EXPECT_EQ(info->video->width, 320);
+    EXPECT_EQ(info->video->height, 240);
+    EXPECT_DOUBLE_EQ(info->video->frameRate, 30.0);
+    EXPECT_DOUBLE_EQ(info->video->baseFrameRate, 30.0);
+    EXPECT_EQ(info->video->frameCount, 60);
+    EXPECT_EQ(info->video->profile, QStringLiteral("High"));
+    ASSERT_TRUE(info->audio);
+    EXPECT_EQ(info->audio->sampleRate, 44100);
+    EXPECT_EQ(info->audio->channels, 2);
+}
+
+TEST_F(MediaReaderTest, ProbeAndReadersReportUnusableFiles) {
+    const QString garbage = s_folder->filePath(QStringLiteral("garbage.mp4"));
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5000, 'x'));
+    file.close();
+    const QString audioOnly = s_folder->filePath(QStringLiteral("audio.m4a"));
+    {
+        MediaWriterSettings settings{audioOnly, MediaContainer::m4a, WriterMode::direct, std::nullopt, AudioEncoderSettings{}};
+        auto writer = MediaFileWriter::create(settings);
+        ASSERT_TRUE(writer);
+        const auto samples = test::tone(440, 44100, 2, 44100);
+        ASSERT_TRUE((*writer)->writeAudio(AudioBufferView{samples.data(), 44100, AudioSampleFormat::float32, 44100, 2, 0}));
+        ASSERT_TRUE((*writer)->finish());
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        MediaErrorCode probe;
+        MediaErrorCode videoReader;
+    };
+    const Case cases[] = {
+        {"missing", s_folder->filePath(QStringLiteral("missing.mp4")), MediaErrorCode::fileNotFound, MediaErrorCode::fileNotFound},
+        {"garbage", garbage, MediaErrorCode::unreadable, MediaErrorCode::unreadable},
+        {"audio only", audioOnly, MediaErrorCode(0), MediaErrorCode::noVideoTrack},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto info = MediaProbe::probe(testCase.path);
+        if (testCase.probe == MediaErrorCode(0)) {
+            ASSERT_TRUE(info);
+            EXPECT_FALSE(info->video);
+            EXPECT_NEAR(info->duration, 1.0, 0.05);
+        } else {
+            ASSERT_FALSE(info);
+            EXPECT_EQ(mediaErrorCode(info.error()), testCase.probe);
+            EXPECT_TRUE(info.error().message.contains(testCase.path));
+        }
+        auto reader = VideoFrameReader::open(testCase.path);
+        ASSERT_FALSE(reader);
+        EXPECT_EQ(mediaErrorCode(reader.error()), testCase.videoReader);
+    }
+}
+
+TEST_F(MediaReaderTest, ReadsEveryFrameInOrderWithItsTime) {
+    for (VideoPixelFormat format : {VideoPixelFormat::bgra, VideoPixelFormat::rgba}) {
+        auto reader = VideoFrameReader::open(moviePath(), format);
+        ASSERT_TRUE(reader);
+        int count = 0;
+        for (auto frame = (*reader)->readFrame(); frame && *frame; frame = (*reader)->readFrame(), ++count) {
+            const VideoFrame& picture = **frame;
+            ASSERT_EQ(picture.format, format);
+            ASSERT_EQ(picture.width, 320);
+            ASSERT_EQ(picture.height, 240);
+            EXPECT_EQ(test::patternIndex(picture), count);
+            EXPECT_NEAR(picture.timeSeconds(), count / 30.0, 1e-6);
+            // The gradient's red channel is 128 in the source; BGRA and RGBA put it apart.
+            const uint8_t* pixel = picture.row(200) + 100 * 4;
+            EXPECT_NEAR(pixel[format == VideoPixelFormat::bgra ? 2 : 0], 128, 12);
+            EXPECT_EQ(pixel[3], 255);
+        }
+        EXPECT_EQ(count, 60);
+    }
+}
+
+TEST_F(MediaReaderTest, SeekLandsOnTheFrameOnScreenAtThatTime) {
+    struct Case {
+        double seconds;
+        int frame;  // -1: the end
+    };
+    const Case cases[] = {{0.0, 0}, {-1.0, 0}, {1.0, 30}, {1.0 + 0.5 / 30, 30}, {1.0 - 1e-4, 29},
+                          {0.25, 7}, {1.97, 59}, {5.0, 59}, {0.9, 27}};
+    auto reader = openMovie();
+    ASSERT_TRUE(reader);
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.seconds);
+        ASSERT_TRUE(reader->seek(testCase.seconds));
+        auto frame = reader->readFrame();
+        ASSERT_TRUE(frame && *frame);
+        EXPECT_EQ(test::patternIndex(**frame), testCase.frame);
+        auto next = reader->readFrame();
+        ASSERT_TRUE(next);
+        if (testCase.frame < 59)
+            EXPECT_EQ(next->has_value() ? test::patternIndex(**next) : -1, testCase.frame + 1);
+        else
+            EXPECT_FALSE(next->has_value());
+    }
+}
+
+// Each row asks the cursor for a source time and names the frame it must return.
+struct CursorStep {
+    double seconds;
+    int frame;
+};
+
+void expectSteps(ForwardFrameCursor& cursor, const std::vector<CursorStep>& steps) {
+    for (const CursorStep& step : steps) {
+        SCOPED_TRACE(step.seconds);
+        auto frame = cursor.frameBefore(step.seconds);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(test::patternIndex(*frame), step.frame);
+    }
+}
+
+TEST_F(MediaReaderTest, CursorReturnsTheLastFrameStrictlyBeforeTheTime) {
+    auto reader = openMovie();
+    ASSERT_TRUE(reader);
+    ForwardFrameCursor cursor(*reader);
+    expectSteps(cursor, {
+                            {-0.5, 0},          // before the first frame: the first frame
+                            {0.0, 0},           // a frame at exactly s is not shown yet, none is before
+                            {1.0 / 30, 0},      // frame 1 starts exactly here: still frame 0
+                            {1.5 / 30, 1},
+                            {10.0 / 30, 9},
+                            {0.1, 9},           // backwards: the cursor does not rewind
+                            {31.0 / 30 + 1e-3, 31},
+                            {1.99, 59},
+                            {3.0, 59},          // after the end: the last frame, again and again
+                            {4.0, 59},
+                        });
+}
+
+TEST_F(MediaReaderTest, CursorAt30FpsOverA60FpsMovieShowsEverySecondFrame) {
+    auto reader = openMovie(fastMoviePath());
+    ASSERT_TRUE(reader);
+    ForwardFrameCursor cursor(*reader);
+    for (int output = 1; output < 30; ++output) {
+        auto frame = cursor.frameBefore(output / 30.0);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(test::patternIndex(*frame), 2 * output - 1) << output;
+    }
+}
+
+TEST_F(MediaReaderTest, CursorResetForgetsItsFramesWithoutRewinding) {
+    auto reader = openMovie();
+    ASSERT_TRUE(reader);
+    ForwardFrameCursor cursor(*reader);
+    expectSteps(cursor, {{0.0, 0}});  // a warm-up read takes frame 0
+    cursor.reset();
+    expectSteps(cursor, {{0.0, 1}, {2.5 / 30, 2}});  // the reader goes on from frame 1
+}
+
+} // namespace
+} // namespace qv
