@@ -10,6 +10,7 @@
 // Headline: scene_data_build_ms.
 
 #include "base/application_identity.h"
+#include "platform/media/media_file_writer.h"
 #include "scene/input_event_files.h"
 #include "scene/scene3d.h"
 #include "scene/scene_calculator.h"
@@ -140,6 +141,27 @@ BuildTimes buildSceneData(const QList<MouseEvent>& events, const QList<MouseEven
     return times;
 }
 
+bool writeHourLongVideo(const QString& path) {
+    MediaWriterSettings settings;
+    settings.path = path;
+    VideoEncoderSettings video;
+    video.width = 16;
+    video.height = 16;
+    video.frameRate = 1;
+    video.averageBitRate = 10000;
+    settings.video = video;
+    auto writer = MediaFileWriter::create(settings);
+    if (!writer)
+        return false;
+    std::vector<uint8_t> pixels(16 * 16 * 4, 128);
+    for (qint64 second = 0; second <= qint64(recordingSeconds); ++second) {
+        const auto frame = VideoFrameView::packed(pixels.data(), 16 * 4, 16, 16, VideoPixelFormat::bgra, second * 1000000000);
+        if (!(*writer)->writeVideoFrame(frame))
+            return false;
+    }
+    return bool((*writer)->finish());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -200,19 +222,16 @@ int main(int argc, char** argv) {
                     medianOf(times));
     }
 
-    // A scene of that recording, and one frame's update of it. Only the screen file's
-    // description counts here, so the probe describes a one-hour 1080p60 recording.
+    // A scene of that recording, and one frame's update of it. The screen file is a real
+    // one-hour video, kept tiny (16 × 16, a frame a second): only its length matters here.
     const QString project = QDir(home.path()).filePath(QStringLiteral("Bench.qvrx"));
     QDir().mkpath(project);
-    QFile(QDir(project).filePath("recorded_output.mp4")).open(QIODevice::WriteOnly);
+    if (!writeHourLongVideo(QDir(project).filePath(RecordedFileName::screenVideo)))
+        return 1;
     saveMouseEvents(project, records);
     saveKeyboardEvents(project, keys);
-    SceneEnvironment environment;
-    environment.probeVideo = [](const QString&) -> Expected<VideoTrackInfo> {
-        return VideoTrackInfo{screen.width(), screen.height(), fps, recordingSeconds};
-    };
     std::shared_ptr<Scene3D> scene;
-    const double openMs = timeMilliseconds([&] { scene = Scene3D::forNewRecording(project, nullptr, environment); });
+    const double openMs = timeMilliseconds([&] { scene = Scene3D::forNewRecording(project, nullptr); });
     std::mt19937 random(11);
     std::uniform_real_distribution<double> anyTime(0, recordingSeconds);
     constexpr int updates = 20000;

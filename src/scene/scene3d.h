@@ -38,7 +38,6 @@ class SerialQueue;
 
 // What a scene reads from outside its project folder; the defaults are the application's own.
 struct SceneEnvironment {
-    VideoProbe probeVideo;                          // the media layer's probe when unset
     std::shared_ptr<WatermarkLibrary> watermarks;   // no watermarks when unset
     std::shared_ptr<BackgroundLibrary> backgrounds; // no custom backgrounds when unset
 };
