@@ -68,6 +68,9 @@ void Scene3D::setupScene() {
         if (m_showCameraVideo)
             createCameraShadowPlane();
     }
+    // A watermark chosen by the applied settings was sized before the video's size was known.
+    if (m_memberWatermarkEnabled)
+        updateCustomWatermark();
     refreshView();
 }
 
