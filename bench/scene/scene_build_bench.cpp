@@ -49,7 +49,7 @@ double timeMilliseconds(Work&& work) {
 // events a second while active.
 std::vector<RecordedMouseEvent> syntheticMouseEvents(std::vector<RecordedKeyboardEvent>& keys) {
     std::mt19937 random(7);
-    std::exponential_distribution<double> gap(1 / 0.016);
+    std::exponential_distribution<double> gap(1 / 0.0143);
     std::normal_distribution<double> step(0, 6);
     std::vector<RecordedMouseEvent> events;
     double t = 0, x = 960, y = 540;
