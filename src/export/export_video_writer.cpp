@@ -1,0 +1,374 @@
+#include "export/export_video_writer.h"
+
+#include "base/logging.h"
+#include "base/serial_queue.h"
+#include "export/export_bit_rate.h"
+#include "export/export_error.h"
+#include "export/mixed_audio_reader.h"
+#include "export/performance_monitor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace qv {
+namespace {
+
+// Frames waiting for the encoder: enough to keep it busy while the next frame is rendered.
+constexpr size_t encoderQueueDepth = 3;
+constexpr int audioSampleRate = 44100;
+constexpr int audioChannels = 2;
+constexpr qint64 audioBitRate = 128000;
+constexpr qint64 audioChunkFrames = 4096;
+// The audio is kept at most this far ahead of the encoded video, so the muxer's interleaving
+// queue stays short.
+constexpr double audioLeadSeconds = 1.0;
+
+double now() {
+    return PerformanceMonitor::now();
+}
+
+// The shortest text that reads back as the same number, whole numbers with ".0".
+QString numberText(double value) {
+    std::string text = fmt::format("{}", value);
+    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos)
+        text += ".0";
+    return QString::fromStdString(text);
+}
+
+QSize evenSize(QSize size) {
+    return {size.width() & ~1, size.height() & ~1};
+}
+
+} // namespace
+
+ExportVideoWriter::ExportVideoWriter(ExportWriterSettings settings)
+    : m_settings(std::move(settings)), m_size(evenSize(m_settings.size)), m_encodeJobs(encoderQueueDepth),
+      m_freeBuffers(encoderQueueDepth) {}
+
+ExportVideoWriter::~ExportVideoWriter() {
+    if (m_isRecording)
+        fail(exportError(ExportErrorCode::cancelled, QStringLiteral("The export writer was closed while writing")));
+    m_processingQueue.reset();
+    m_encodeQueue.reset();
+    m_audioQueue.reset();
+}
+
+Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const ExportWriterSettings& settings) {
+    std::unique_ptr<ExportVideoWriter> writer(new ExportVideoWriter(settings));
+    const QSize size = writer->m_size;
+    const double fps = settings.frameRate;
+    if (size.width() < 2 || size.height() < 2 || !(fps > 0) || !std::isfinite(fps)) {
+        QV_LOG_ERROR("Invalid size for video recording: width and height must be positive");
+        return mediaError(MediaErrorCode::invalidArgument, QStringLiteral("Cannot export %1 × %2 pixels at %3 fps")
+                                                               .arg(settings.size.width())
+                                                               .arg(settings.size.height())
+                                                               .arg(fps));
+    }
+    QV_LOG_VERBOSE("Initializing ExportVideoWriter with size: ({}, {}), FPS: {}", size.width(), size.height(),
+                   numberText(fps));
+
+    writer->m_bitRate = exportAverageBitRate(size.width(), size.height(), fps, settings.quality);
+    QV_LOG_VERBOSE("Video encoding settings:");
+    QV_LOG_VERBOSE("Resolution: {}x{}", size.width(), size.height());
+    QV_LOG_VERBOSE("FPS: {}", numberText(fps));
+    QV_LOG_VERBOSE("Quality: {}", numberText(settings.quality));
+    QV_LOG_VERBOSE("Quality Multiplier: {}",
+                   numberText(qualityMultiplier(size.width(), size.height(), fps, settings.quality)));
+    QV_LOG_VERBOSE("Target bitrate: {}", exportTargetBitRate(size.width(), size.height(), fps, settings.quality));
+    QV_LOG_VERBOSE("Encoder: H.264");
+
+    if (settings.audio.isEmpty()) {
+        QV_LOG_VERBOSE("No audio tracks added (all muted or no audio files)");
+    } else if (auto mixer = MixedAudioReader::open(settings.audio, audioSampleRate, audioChannels); !mixer) {
+        QV_LOG_ERROR("Failed to setup audio mixing: {}", mixer.error().description());
+    } else if ((*mixer)->isEmpty() || (*mixer)->frameCount() == 0) {
+        QV_LOG_VERBOSE("No audio tracks added (all muted or no audio files)");
+    } else {
+        writer->m_audio = std::move(*mixer);
+        QV_LOG_VERBOSE("Audio mixing setup completed successfully");
+        QV_LOG_VERBOSE("Final mixed audio duration: {} seconds", numberText(writer->m_audio->duration()));
+    }
+
+    MediaWriterSettings file;
+    file.path = settings.outputPath;
+    file.container = MediaContainer::mp4;
+    file.mode = WriterMode::direct;
+    VideoEncoderSettings video;
+    video.width = size.width();
+    video.height = size.height();
+    video.codec = VideoCodec::h264;
+    video.profile = VideoProfile::high;
+    video.preset = settings.preset;
+    video.averageBitRate = writer->m_bitRate;
+    video.frameRate = fps;
+    video.timing = FrameTiming::constant;
+    file.video = video;
+    if (writer->m_audio)
+        file.audio = AudioEncoderSettings{audioSampleRate, audioChannels, audioBitRate};
+    auto created = MediaFileWriter::create(file);
+    if (!created) {
+        QV_LOG_ERROR("Failed to create asset writer: {}", created.error().description());
+        return created.error();
+    }
+    QV_LOG_VERBOSE("AssetWriter created successfully");
+    writer->m_file = std::move(*created);
+    writer->m_file->startSession(0);
+
+    const size_t frameBytes = size_t(size.width()) * size_t(size.height()) * 4;
+    for (size_t i = 0; i < encoderQueueDepth; ++i)
+        writer->m_freeBuffers.push(std::vector<uint8_t>(frameBytes));
+    writer->m_encodeQueue = std::make_unique<SerialQueue>("quorvex.export.encode");
+    writer->m_audioQueue = std::make_unique<SerialQueue>("quorvex.export.audio");
+    writer->m_processingQueue = std::make_unique<SerialQueue>("quorvex.export.processing");
+    return writer;
+}
+
+void ExportVideoWriter::startRecording(ExportFrameSource& source, Completion completion) {
+    QV_LOG_VERBOSE("Starting recording...");
+    if (m_started) {
+        QV_LOG_ERROR("Cannot start recording - the export writer has already been started");
+        return;
+    }
+    if (auto failed = failure()) {
+        QV_LOG_ERROR("Cannot start recording - the export writer failed: {}", failed->description());
+        return;
+    }
+    m_started = true;
+    m_isRecording = true;
+    m_recordingStartTime = now();
+    QV_LOG_VERBOSE("Recording session started");
+    m_encodeQueue->async([this] { encodeFrames(); });
+    if (m_audio) {
+        QV_LOG_VERBOSE("Starting audio processing...");
+        m_audioQueue->async([this] { feedAudio(); });
+    }
+    m_processingQueue->async([this, &source, completion = std::move(completion)] { pullFrames(source, completion); });
+}
+
+void ExportVideoWriter::pullFrames(ExportFrameSource& source, const Completion& completion) {
+    while (m_isRecording && !failure()) {
+        if (!source.renderNextFrame())
+            break;
+    }
+    const Status result = endRecording();
+    if (result)
+        QV_LOG_VERBOSE("Recording finished");
+    completion(result);
+}
+
+bool ExportVideoWriter::writeFrame(const PixelView& frame) {
+    if (!m_isRecording)
+        return false;
+    const double start = now();
+    if (frame.size != m_size && frame.size != m_settings.size) {
+        fail(mediaError(MediaErrorCode::invalidArgument, QStringLiteral("A rendered frame of %1 × %2 pixels does not fit "
+                                                                        "the %3 × %4 export")
+                                                             .arg(frame.size.width())
+                                                             .arg(frame.size.height())
+                                                             .arg(m_size.width())
+                                                             .arg(m_size.height())));
+        return false;
+    }
+    std::optional<std::vector<uint8_t>> buffer = m_freeBuffers.pop();  // waits while the encoder is busy
+    const double waited = now() - start;
+    if (!buffer)
+        return false;
+    const size_t rowBytes = size_t(m_size.width()) * 4;
+    for (int y = 0; y < m_size.height(); ++y)
+        std::memcpy(buffer->data() + size_t(y) * rowBytes, frame.data + qsizetype(y) * frame.stride, rowBytes);
+    if (!m_encodeJobs.push({std::move(*buffer), m_frameCount}))
+        return false;
+    ++m_frameCount;
+    {
+        std::lock_guard lock(m_mutex);
+        m_statistics.waitingForEncoderTime += waited;
+    }
+    noteWriteTimes(start);
+    return true;
+}
+
+// The bookkeeping of one handed-over frame: its write time, the wait for it since the
+// previous one, and a report every 100 frames.
+void ExportVideoWriter::noteWriteTimes(double start) {
+    const double end = now();
+    const double writeTime = end - start;
+    const double wait = m_lastFrameSubmitTime > 0 ? start - m_lastFrameSubmitTime : -1;
+    m_lastFrameSubmitTime = end;
+    ExportWriterStatistics s;
+    {
+        std::lock_guard lock(m_mutex);
+        ExportWriterStatistics& stats = m_statistics;
+        stats.framesWritten = m_frameCount;
+        stats.totalRecordingTime += writeTime;
+        stats.maxRecordingTime = std::max(stats.maxRecordingTime, writeTime);
+        stats.minRecordingTime = stats.framesWritten == 1 ? writeTime : std::min(stats.minRecordingTime, writeTime);
+        if (wait >= 0) {
+            stats.totalEncodingWaitTime += wait;
+            stats.maxEncodingWaitTime = std::max(stats.maxEncodingWaitTime, wait);
+            stats.minEncodingWaitTime = stats.framesWritten == 2 ? wait : std::min(stats.minEncodingWaitTime, wait);
+            m_lastEncodingWait = wait;
+        }
+        s = stats;
+    }
+    if (wait >= 0)
+        QV_LOG_VERBOSE("Encoding wait time: {:.4f}s", wait);
+    if (m_frameCount % 100 != 0)
+        return;
+    const double average = s.totalRecordingTime / double(s.framesWritten);
+    QV_LOG_VERBOSE("性能统计 (录制):");
+    QV_LOG_VERBOSE("  平均耗时: {:.4f}s", average);
+    QV_LOG_VERBOSE("  最大耗时: {:.4f}s", s.maxRecordingTime);
+    QV_LOG_VERBOSE("  最小耗时: {:.4f}s", s.minRecordingTime);
+    QV_LOG_VERBOSE("  当前帧耗时: {:.4f}s", writeTime);
+    QV_LOG_VERBOSE("  已录制帧数: {}", s.framesWritten);
+    QV_LOG_VERBOSE("  实际帧率: {:.2f} fps", average > 0 ? 1.0 / average : 0.0);
+    QV_LOG_VERBOSE("\n编码性能统计:");
+    QV_LOG_VERBOSE("  平均编码等待时间: {:.4f}s", s.totalEncodingWaitTime / double(s.framesWritten));
+    QV_LOG_VERBOSE("  最大编码等待时间: {:.4f}s", s.maxEncodingWaitTime);
+    QV_LOG_VERBOSE("  最小编码等待时间: {:.4f}s", s.minEncodingWaitTime);
+    QV_LOG_VERBOSE("  当前帧编码等待时间: {:.4f}s", std::max(wait, 0.0));
+}
+
+void ExportVideoWriter::encodeFrames() {
+    const int width = m_size.width();
+    const int height = m_size.height();
+    while (std::optional<EncodeJob> job = m_encodeJobs.pop()) {
+        if (failure()) {
+            m_freeBuffers.push(std::move(job->pixels));
+            continue;
+        }
+        const double start = now();
+        const auto timeNs = qint64(std::llround(double(job->index) * 1e9 / m_settings.frameRate));
+        const Status written = m_file->writeVideoFrame(
+            VideoFrameView::packed(job->pixels.data(), width * 4, width, height, VideoPixelFormat::bgra, timeNs));
+        const double busy = now() - start;
+        m_freeBuffers.push(std::move(job->pixels));
+        if (!written) {
+            fail(written.error());
+            continue;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_framesEncoded;
+            m_statistics.framesEncoded = m_framesEncoded;
+            m_statistics.encoderBusyTime += busy;
+        }
+        m_videoProgress.notify_all();
+    }
+}
+
+// Feeds the mix in chunks, never more than audioLeadSeconds ahead of the encoded video, and
+// stops where the video ends.
+void ExportVideoWriter::feedAudio() {
+    const double fps = m_settings.frameRate;
+    while (true) {
+        qint64 limit = std::numeric_limits<qint64>::max();
+        {
+            std::unique_lock lock(m_mutex);
+            m_videoProgress.wait(lock, [&] {
+                return m_failure || m_videoEnded ||
+                       double(m_audio->position()) / audioSampleRate < double(m_framesEncoded) / fps + audioLeadSeconds;
+            });
+            if (m_failure)
+                break;
+            if (m_videoEnded)
+                limit = qint64(std::llround(double(m_framesEncoded) / fps * audioSampleRate));
+        }
+        const qint64 frames = std::min(audioChunkFrames, limit - m_audio->position());
+        if (frames <= 0)
+            break;
+        Expected<AudioSamples> samples = m_audio->read(frames);
+        if (!samples) {
+            fail(samples.error());
+            break;
+        }
+        if (samples->empty()) {
+            QV_LOG_VERBOSE("Audio processing completed");
+            break;
+        }
+        if (Status written = m_file->writeAudio(samples->view()); !written) {
+            fail(written.error());
+            break;
+        }
+    }
+}
+
+Status ExportVideoWriter::endRecording() {
+    m_isRecording = false;
+    m_encodeJobs.close();
+    m_encodeQueue->sync([] {});
+    {
+        std::lock_guard lock(m_mutex);
+        m_videoEnded = true;
+    }
+    m_videoProgress.notify_all();
+    m_audioQueue->sync([] {});
+    {
+        std::lock_guard lock(m_mutex);
+        m_statistics.audioFramesWritten = m_file->statistics().audioFramesWritten;
+    }
+    if (auto failed = failure()) {
+        m_file->abandon();
+        return *failed;
+    }
+    if (m_framesEncoded == 0) {
+        m_file->abandon();
+        return mediaError(MediaErrorCode::nothingWritten, QStringLiteral("No frame was written to %1").arg(m_settings.outputPath));
+    }
+    logFinalReport();
+    if (Status finished = m_file->finish(); !finished) {
+        fail(finished.error());
+        return finished;
+    }
+    return {};
+}
+
+void ExportVideoWriter::logFinalReport() const {
+    const ExportWriterStatistics s = statistics();
+    if (s.framesWritten == 0)
+        return;
+    const double average = s.totalRecordingTime / double(s.framesWritten);
+    QV_LOG_VERBOSE("\n最终性能统计:");
+    QV_LOG_VERBOSE("------------------------");
+    QV_LOG_VERBOSE("录制统计:");
+    QV_LOG_VERBOSE("  平均耗时: {:.4f}s", average);
+    QV_LOG_VERBOSE("  最大耗时: {:.4f}s", s.maxRecordingTime);
+    QV_LOG_VERBOSE("  最小耗时: {:.4f}s", s.minRecordingTime);
+    QV_LOG_VERBOSE("  总耗时: {:.2f}s", s.totalRecordingTime);
+    QV_LOG_VERBOSE("  总帧数: {}", s.framesWritten);
+    QV_LOG_VERBOSE("  平均帧率: {:.2f} fps", average > 0 ? 1.0 / average : 0.0);
+    QV_LOG_VERBOSE("------------------------");
+    QV_LOG_VERBOSE("编码统计:");
+    QV_LOG_VERBOSE("  平均编码等待时间: {:.4f}s", s.totalEncodingWaitTime / double(s.framesWritten));
+    QV_LOG_VERBOSE("  最大编码等待时间: {:.4f}s", s.maxEncodingWaitTime);
+    QV_LOG_VERBOSE("  最小编码等待时间: {:.4f}s", s.minEncodingWaitTime);
+    QV_LOG_VERBOSE("  总编码等待时间: {:.2f}s", s.totalEncodingWaitTime);
+    QV_LOG_VERBOSE("------------------------");
+}
+
+void ExportVideoWriter::fail(const Error& error) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_failure)
+            return;
+        m_failure = error;
+    }
+    QV_LOG_ERROR("Export of {} failed: {}", m_settings.outputPath, error.description());
+    m_freeBuffers.discard();
+    m_encodeJobs.discard();
+    m_videoProgress.notify_all();
+}
+
+std::optional<Error> ExportVideoWriter::failure() const {
+    std::lock_guard lock(m_mutex);
+    return m_failure;
+}
+
+ExportWriterStatistics ExportVideoWriter::statistics() const {
+    std::lock_guard lock(m_mutex);
+    return m_statistics;
+}
+
+} // namespace qv

@@ -1,0 +1,418 @@
+#include "export/renderer.h"
+
+#include "base/logging.h"
+#include "base/main_thread.h"
+#include "base/notification_center.h"
+#include "base/serial_queue.h"
+#include "export/audio_mix_plan.h"
+#include "export/export_error.h"
+#include "project/project_logger.h"
+#include "render/offscreen_renderer.h"
+#include "scene/scene3d.h"
+
+#include <QFileInfo>
+
+#include <atomic>
+#include <cmath>
+
+namespace qv {
+namespace {
+
+// Frames the GPU may render ahead of the read-back.
+constexpr int framesInFlight = 3;
+// Decoded frames waiting for the render loop.
+constexpr size_t decodedFrameDepth = 3;
+// Where nothing of the scene covers the frame.
+const QVector4D clearColor(0.1f, 0.1f, 0.1f, 1.0f);
+// Progress is announced every this many output steps.
+constexpr quint64 progressInterval = 15;
+constexpr int maximumSide = 16384;
+
+std::atomic<quint64> lastExportId{0};
+
+double now() {
+    return PerformanceMonitor::now();
+}
+
+FrameImage imageOf(const VideoFrameProcessor::Frame& frame) {
+    if (!frame.picture)
+        return std::monostate{};
+    const VideoFrame& picture = *frame.picture;
+    return PixelView{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), frame.id};
+}
+
+} // namespace
+
+bool ExportResult::wasCancelled() const {
+    return error && isExportError(*error, ExportErrorCode::cancelled);
+}
+
+Expected<std::shared_ptr<Renderer>> Renderer::create(std::shared_ptr<Scene3D> scene, QSizeF size,
+                                                      double targetFrameRate, double videoQuality) {
+    if (!scene || !scene->videoConfig())
+        return exportError(ExportErrorCode::invalidSettings, QStringLiteral("An export needs a scene"));
+    const VideoConfig& config = *scene->videoConfig();
+    const QSizeF output = size.width() == 0 || size.height() == 0
+                              ? QSizeF(config.inputWidth, config.inputHeight)
+                              : QSizeF(config.inputWidth / config.inputHeight * size.height(), size.height());
+    const auto usable = [](double side) { return std::isfinite(side) && side >= 2 && side <= maximumSide; };
+    if (!usable(output.width()) || !usable(output.height()))
+        return exportError(ExportErrorCode::invalidSettings,
+                           QStringLiteral("Cannot export frames of %1 × %2 pixels").arg(output.width()).arg(output.height()));
+    if (!(targetFrameRate > 0) || !std::isfinite(targetFrameRate))
+        return exportError(ExportErrorCode::invalidSettings,
+                           QStringLiteral("Cannot export at %1 frames per second").arg(targetFrameRate));
+
+    // 4:2:0 video needs even sides: the frame is rendered at that size, not cropped afterwards.
+    const QSize whole(int(output.width()), int(output.height()));
+    const QSize frameSize(whole.width() & ~1, whole.height() & ~1);
+    if (frameSize != whole)
+        QV_LOG_INFO("Export size {} × {} rounded down to {} × {} (H.264 4:2:0 needs even sides)", whole.width(),
+                    whole.height(), frameSize.width(), frameSize.height());
+
+    auto offscreen = OffscreenRenderer::create(QSizeF(frameSize), framesInFlight);
+    if (!offscreen)
+        return exportError(ExportErrorCode::renderingUnavailable,
+                           QStringLiteral("Offscreen rendering is not available: %1").arg(offscreen.error().description()));
+    ProjectLogger::shared().logger(scene->projectDirectory());
+    return std::shared_ptr<Renderer>(
+        new Renderer(std::move(scene), output, frameSize, targetFrameRate, videoQuality, std::move(*offscreen)));
+}
+
+Renderer::Renderer(std::shared_ptr<Scene3D> scene, QSizeF size, QSize frameSize, double targetFrameRate,
+                   double videoQuality, std::unique_ptr<OffscreenRenderer> offscreen)
+    : m_exportId(++lastExportId), m_scene(std::move(scene)), m_size(size), m_frameSize(frameSize),
+      m_targetFrameRate(targetFrameRate), m_videoQuality(videoQuality),
+      m_projectDirectory(m_scene->projectDirectory()),
+      m_videoPath(m_scene->videoConfig()->filePaths.videoPath()),
+      m_cameraVideoPath(m_scene->videoConfig()->filePaths.cameraVideoPath()), m_offscreen(std::move(offscreen)),
+      m_decoded(decodedFrameDepth) {
+    qRegisterMetaType<qv::ExportResult>();
+    m_plan.emplace(ExportFramePlan::forScene(*m_scene, m_targetFrameRate));
+}
+
+Renderer::~Renderer() {
+    m_cancelled = true;
+    m_decoded.discard();
+    m_decodeQueue.reset();
+    m_writer.reset();
+}
+
+void Renderer::startProcessing(const QString& outputPath, std::function<void()> callback) {
+    if (m_state != State::built) {
+        QV_LOG_ERROR("Export {} has already been started", m_exportId);
+        return;
+    }
+    m_state = State::preparing;
+    m_keepAlive = shared_from_this();
+    m_outputPath = outputPath;
+    m_result.exportId = m_exportId;
+    m_result.outputPath = outputPath;
+    QV_LOG_VERBOSE("Starting video processing...");
+    QV_LOG_VERBOSE("Input Video URL: {}", m_videoPath);
+    QV_LOG_VERBOSE("Output Video URL: {}", outputPath);
+    QV_LOG_VERBOSE("Target Frame Rate: {}", m_targetFrameRate);
+    QV_LOG_VERBOSE("Video Quality: {}", m_videoQuality);
+
+    if (!QFileInfo::exists(m_videoPath)) {
+        QV_LOG_ERROR("Error: Input video file does not exist at path: {}", m_videoPath);
+        finishLater(exportError(ExportErrorCode::missingInput,
+                                QStringLiteral("The recorded screen video %1 does not exist").arg(m_videoPath)));
+        return;
+    }
+    if (m_plan->contentFrameCount() == 0) {
+        finishLater(exportError(ExportErrorCode::nothingToExport, QStringLiteral("Every segment of the timeline is skipped")));
+        return;
+    }
+
+    QV_LOG_VERBOSE("Video will be saved to: {}", outputPath);
+    ExportWriterSettings settings;
+    settings.outputPath = outputPath;
+    settings.size = m_frameSize;
+    settings.frameRate = m_targetFrameRate;
+    settings.quality = m_videoQuality;
+    settings.audio = AudioMixPlan::forScene(*m_scene, SkippedSegmentPlacement::closeGaps);
+    auto writer = ExportVideoWriter::create(settings);
+    if (!writer) {
+        finishLater(writer.error());
+        return;
+    }
+    m_writer = std::move(*writer);
+    QV_LOG_VERBOSE("Timeline segments processed: {}", m_scene->timeline().size());
+
+    m_performanceMonitor.startMonitoring();
+    if (Status opened = setupVideoProcessing(); !opened) {
+        finishLater(opened.error());
+        return;
+    }
+    m_decodeQueue = std::make_unique<SerialQueue>("quorvex.export.decode");
+    m_decodeQueue->async([this, callback = std::move(callback)]() mutable { warmUp(std::move(callback)); });
+}
+
+Status Renderer::setupVideoProcessing() {
+    auto reader = VideoFrameReader::open(m_videoPath, VideoPixelFormat::bgra);
+    if (!reader) {
+        if (mediaErrorCode(reader.error()) == MediaErrorCode::noVideoTrack)
+            QV_LOG_ERROR("Error: No video track found");
+        else
+            QV_LOG_ERROR("Failed to setup video processing: {}", reader.error().description());
+        return reader.error();
+    }
+    const double duration = m_plan->timelineDuration();
+    m_frameProcessor = std::make_unique<VideoFrameProcessor>(std::move(*reader), duration);
+
+    // A missing or unreadable camera video is no error: the export goes on without the overlay.
+    if (!m_scene->cameraVideoPlaneNode() || !QFileInfo::exists(m_cameraVideoPath))
+        return {};
+    auto camera = VideoFrameReader::open(m_cameraVideoPath, VideoPixelFormat::bgra);
+    if (!camera) {
+        if (mediaErrorCode(camera.error()) != MediaErrorCode::noVideoTrack)
+            QV_LOG_ERROR("Failed to setup video processing: {}", camera.error().description());
+        return {};
+    }
+    m_cameraFrameProcessor = std::make_unique<VideoFrameProcessor>(std::move(*camera), duration);
+    return {};
+}
+
+// Decode queue: the frames of time 0 give the scene its first pictures (the frame they take
+// from each video is not shown again), then the picture at time 0 is checked for black.
+void Renderer::warmUp(std::function<void()> callback) {
+    DecodedFrame first{{}, m_frameProcessor->frame(0, 0), {}};
+    if (m_cameraFrameProcessor)
+        first.camera = m_cameraFrameProcessor->frame(0, 0);
+    if (!first.screen.picture) {
+        QV_LOG_ERROR("Failed to get frame at source time 0");
+        finishLater(exportError(ExportErrorCode::frameUnavailable,
+                                QStringLiteral("The recorded screen video %1 has no frame").arg(m_videoPath)));
+        return;
+    }
+    m_frameProcessor->reset();
+    if (m_cameraFrameProcessor)
+        m_cameraFrameProcessor->reset();
+    const FrameInputs inputs{imageOf(first.screen), imageOf(first.camera)};
+    m_warmUp.run(
+        [&] {
+            m_scene->update(0);
+            return m_offscreen->renderImage(m_scene->nodeTree(), inputs, clearColor);
+        },
+        m_projectDirectory, m_cancelled);
+    runOnMainThread([this, callback = std::move(callback)]() mutable { startWriting(std::move(callback)); });
+}
+
+void Renderer::startWriting(std::function<void()> callback) {
+    if (m_cancelled) {
+        finishProcessing(exportError(ExportErrorCode::cancelled, QStringLiteral("The export was cancelled")));
+        return;
+    }
+    m_state = State::writing;
+    m_readbackWaitAtStart = m_offscreen->secondsWaitingForReadback();
+    m_decodeQueue->async([this] { decodeFrames(); });
+    m_writer->startRecording(*this, [this](const Status& result) {
+        runOnMainThread([this, result] { finishProcessing(result); });
+    });
+    if (callback)
+        callback();
+    emit started();
+}
+
+// Decode queue: the frame of every output step, in order, until the step past the end (whose
+// frame is empty) or a step whose frame cannot be had.
+void Renderer::decodeFrames() {
+    for (const ExportFrameStep& step : m_plan->frames()) {
+        if (m_cancelled)
+            break;
+        const double start = now();
+        DecodedFrame frame{step, m_frameProcessor->frame(step.sourceTime, step.timelineTime), {}};
+        if (m_cameraFrameProcessor)
+            frame.camera = m_cameraFrameProcessor->frame(step.sourceTime, step.timelineTime);
+        m_decodeTime += now() - start;
+        const bool last = !frame.screen.picture;
+        if (!m_decoded.push(std::move(frame)) || last)
+            break;
+    }
+    m_decoded.close();
+}
+
+bool Renderer::renderNextFrame() {
+    const double waitStart = now();
+    std::optional<DecodedFrame> frame = m_decoded.pop();
+    m_performanceMonitor.addFrameExtractTime(now() - waitStart);
+    if (!frame) {
+        failExport(exportError(ExportErrorCode::cancelled, QStringLiteral("The export was cancelled")));
+        return false;
+    }
+    if (!frame->screen.picture) {
+        if (m_plan->isEnd(frame->step))
+            return finishFrames();
+        QV_LOG_ERROR("Failed to get frame at source time {}", frame->step.sourceTime);
+        failExport(exportError(ExportErrorCode::frameUnavailable,
+                               QStringLiteral("No frame of the recording at %1 s").arg(frame->step.sourceTime)));
+        return false;
+    }
+    if (!renderStep(*frame))
+        return false;
+    m_processedFrameCount = frame->step.step + 1;
+    postProgress(frame->step);
+    m_lastFrame = std::move(frame);
+    return true;
+}
+
+// Renders one step and hands the oldest finished frame to the writer when the GPU's ring is full.
+bool Renderer::renderStep(const DecodedFrame& frame) {
+    const double start = now();
+    const double writeBefore = m_performanceMonitor.totalVideoWriteTime();
+    m_scene->update(frame.step.timelineTime);
+    if (m_offscreen->isFull() && !takeRenderedFrame())
+        return false;
+    if (Status rendered = m_offscreen->renderFrame(m_scene->nodeTree(), {imageOf(frame.screen), imageOf(frame.camera)},
+                                                   clearColor);
+        !rendered) {
+        QV_LOG_ERROR("Failed to get required resources for rendering: {}", rendered.error().description());
+        failExport(exportError(ExportErrorCode::renderingUnavailable, rendered.error().description()));
+        return false;
+    }
+    ++m_contentFramesRendered;
+    m_performanceMonitor.addProcessedJob();
+    m_performanceMonitor.addRenderTime(now() - start - (m_performanceMonitor.totalVideoWriteTime() - writeBefore));
+    return true;
+}
+
+bool Renderer::takeRenderedFrame() {
+    bool written = false;
+    double writeTime = 0;
+    const bool taken = m_offscreen->takeFrame([&](const PixelView& pixels) {
+        const double start = now();
+        written = m_writer->writeFrame(pixels);
+        writeTime = now() - start;
+    });
+    m_performanceMonitor.addVideoWriteTime(writeTime);
+    if (!taken) {
+        failExport(exportError(ExportErrorCode::renderingUnavailable, QStringLiteral("A rendered frame could not be read back")));
+        return false;
+    }
+    if (!written) {
+        QV_LOG_ERROR("Failed to write frame");
+        return false;
+    }
+    return true;
+}
+
+// The step past the end: the last picture once more, then every frame still in flight.
+bool Renderer::finishFrames() {
+    if (!m_lastFrame) {
+        failExport(exportError(ExportErrorCode::nothingToExport, QStringLiteral("No frame was rendered")));
+        return false;
+    }
+    if (m_offscreen->isFull() && !takeRenderedFrame())
+        return false;
+    if (Status rendered = m_offscreen->renderFrame(m_scene->nodeTree(), {imageOf(m_lastFrame->screen), imageOf(m_lastFrame->camera)},
+                                                   clearColor);
+        !rendered) {
+        failExport(exportError(ExportErrorCode::renderingUnavailable, rendered.error().description()));
+        return false;
+    }
+    while (m_offscreen->pendingFrames() > 0)
+        if (!takeRenderedFrame())
+            return false;
+    return false;
+}
+
+void Renderer::postProgress(const ExportFrameStep& step) {
+    if ((step.step + 1) % progressInterval != 0)
+        return;
+    const double duration = m_plan->timelineDuration();
+    const double progress = duration > 0 ? std::min(step.timelineTime / duration, 1.0) : 1.0;
+    NotificationCenter::defaultCenter().post(NotificationName::videoProcessingProgress, {},
+                                             {{QStringLiteral("progress"), progress},
+                                              {QStringLiteral("exportId"), m_exportId}});
+    runOnMainThread([this, progress] { emit progressChanged(progress); });
+}
+
+void Renderer::failExport(const Error& error) {
+    m_writer->fail(error);
+}
+
+void Renderer::cancel() {
+    if (!isRunning())
+        return;
+    QV_LOG_INFO("Export {} cancelled", m_exportId);
+    m_cancelled = true;
+    m_decoded.discard();
+    if (m_writer)
+        m_writer->fail(exportError(ExportErrorCode::cancelled, QStringLiteral("The export was cancelled")));
+}
+
+void Renderer::finishLater(const Error& error) {
+    runOnMainThread([this, error] { finishProcessing(error); });
+}
+
+void Renderer::finishProcessing(const Status& result) {
+    if (m_state == State::finished)
+        return;
+    const std::shared_ptr<Renderer> keepAlive = std::move(m_keepAlive);
+    const bool wroteFrames = m_state == State::writing;
+    m_state = State::finished;
+    if (m_performanceMonitor.isStarted())
+        m_performanceMonitor.generateFinalReport();
+
+    // Close the sources: the decode stage has ended (or is told to now).
+    m_decoded.discard();
+    m_decodeQueue.reset();
+    m_frameProcessor.reset();
+    m_cameraFrameProcessor.reset();
+    m_lastFrame.reset();
+    m_processedFrameCount = 0;
+
+    m_statistics.decodeTime = m_decodeTime;
+    m_statistics.frameWaitTime = m_performanceMonitor.totalFrameExtractTime();
+    m_statistics.renderTime = m_performanceMonitor.totalRenderTime();
+    m_statistics.writeTime = m_performanceMonitor.totalVideoWriteTime();
+    m_statistics.readbackWaitTime = m_offscreen->secondsWaitingForReadback() - m_readbackWaitAtStart;
+    if (m_writer)
+        m_statistics.writer = m_writer->statistics();
+    // A writer that never wrote goes now, and its work file with it.
+    if (!wroteFrames)
+        m_writer.reset();
+    logClosingStatistics();
+
+    m_result.exportId = m_exportId;
+    m_result.outputPath = m_outputPath;
+    m_result.error = result ? std::nullopt : std::optional<Error>(result.error());
+    m_result.framesWritten = m_statistics.writer.framesEncoded;
+    m_result.duration = double(m_result.framesWritten) / m_targetFrameRate;
+    m_result.elapsedSeconds = m_performanceMonitor.totalTime();
+    if (m_result.succeeded())
+        QV_LOG_INFO("Export {} written to {} ({} frames)", m_exportId, m_outputPath, m_result.framesWritten);
+    else if (!m_result.wasCancelled())
+        QV_LOG_ERROR("Export {} to {} failed: {}", m_exportId, m_outputPath, m_result.error->description());
+
+    QVariantMap info{{QStringLiteral("exportId"), m_exportId},
+                     {QStringLiteral("succeeded"), m_result.succeeded()},
+                     {QStringLiteral("outputURL"), m_outputPath}};
+    if (m_result.error)
+        info.insert(QStringLiteral("error"), m_result.error->description());
+    NotificationCenter::defaultCenter().post(NotificationName::videoProcessingComplete, {}, info);
+    emit finished(m_result);
+}
+
+void Renderer::logClosingStatistics() {
+    const double start = now();
+    QV_LOG_VERBOSE("Starting video finalization...");
+    QV_LOG_VERBOSE("\nFinal Statistics:");
+    QV_LOG_VERBOSE("------------------------");
+    QV_LOG_VERBOSE("Video recording completed");
+    QV_LOG_VERBOSE("Total time (including finalization): {:.2f}s",
+                   m_performanceMonitor.isStarted() ? start - m_performanceMonitor.startTime() : 0.0);
+    QV_LOG_VERBOSE("Video finalization time: {:.2f}s", now() - start);
+    QV_LOG_VERBOSE("Decode {:.2f}s, waiting for frames {:.2f}s, render {:.2f}s (read-back wait {:.2f}s), "
+                   "hand-over {:.2f}s, encoder busy {:.2f}s",
+                   m_statistics.decodeTime, m_statistics.frameWaitTime, m_statistics.renderTime,
+                   m_statistics.readbackWaitTime, m_statistics.writeTime, m_statistics.writer.encoderBusyTime);
+    QV_LOG_VERBOSE("------------------------");
+}
+
+ExportPipelineStatistics Renderer::pipelineStatistics() const {
+    return m_statistics;
+}
+
+} // namespace qv

@@ -1,0 +1,22 @@
+#include "export/video_frame_processor.h"
+
+namespace qv {
+
+VideoFrameProcessor::VideoFrameProcessor(std::unique_ptr<VideoFrameReader> reader, double videoDuration)
+    : m_reader(std::move(reader)), m_cursor(*m_reader), m_videoDuration(videoDuration) {}
+
+VideoFrameProcessor::Frame VideoFrameProcessor::frame(double sourceTime, double currentTime) {
+    if (m_videoDuration < currentTime)
+        return {};
+    std::shared_ptr<const VideoFrame> picture = m_cursor.frameBefore(sourceTime);
+    if (!picture)
+        return {};
+    if (picture.get() != m_lastPicture) {
+        m_lastPicture = picture.get();
+        m_lastHeld = picture;
+        ++m_lastId;
+    }
+    return {std::move(picture), m_lastId};
+}
+
+} // namespace qv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/media/forward_frame_cursor.h"
+#include "platform/media/video_frame_reader.h"
+
+#include <memory>
+
+namespace qv {
+
+// The frame source of one recorded video during an export: the frame shown at a source time
+// is the last one strictly before it (ForwardFrameCursor: forward only, the first frame before
+// any, the last frame after the track's end), and nothing once the timeline time has passed
+// the export's end.
+class VideoFrameProcessor {
+public:
+    struct Frame {
+        std::shared_ptr<const VideoFrame> picture;
+        quint64 id = 0;  // changes exactly when the picture does (non-zero with a picture)
+    };
+
+    VideoFrameProcessor(std::unique_ptr<VideoFrameReader> reader, double videoDuration);
+
+    // For source time s at timeline time c. No picture after the end (videoDuration < c) and
+    // when the video yields no frame at all.
+    Frame frame(double sourceTime, double currentTime);
+
+    // Drops the held frames without rewinding: the next call starts from the next frame.
+    void reset() { m_cursor.reset(); }
+
+    double videoDuration() const { return m_videoDuration; }
+    const VideoTrackInfo& info() const { return m_reader->info(); }
+
+private:
+    std::unique_ptr<VideoFrameReader> m_reader;
+    ForwardFrameCursor m_cursor;
+    double m_videoDuration;
+    const VideoFrame* m_lastPicture = nullptr;
+    std::shared_ptr<const VideoFrame> m_lastHeld;  // keeps m_lastPicture's address from being reused
+    quint64 m_lastId = 0;
+};
+
+} // namespace qv
