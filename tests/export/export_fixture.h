@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/media/media_types.h"
+
+#include <QSize>
+#include <QString>
+
+#include <array>
+
+namespace qv::test {
+
+// A recorded project made by the test itself, for exports: a screen video whose frames show
+// their own number as a row of dark grey and white bands (bit 0 at the left), a microphone file
+// with a 440 Hz tone whose level changes every second, a system-audio file with a 1000 Hz tone,
+// the event files, a cursor image and "project.json" with a full-frame card, no corners, no
+// zoom blocks and a hidden cursor, so the exported frames show the recorded ones.
+struct ExportFixtureOptions {
+    QSize size{320, 180};
+    double frameRate = 30;
+    double seconds = 6;
+    bool withMicrophone = true;
+    bool withSystemAudio = true;
+    bool withCamera = false;
+};
+
+// The microphone tone's amplitude during each second of the recording.
+inline constexpr std::array<double, 6> microphoneLevels{0.10, 0.15, 0.25, 0.60, 0.35, 0.45};
+inline constexpr double systemAudioLevel = 0.3;
+inline constexpr int counterBands = 10;
+
+// A new project folder below `parent`.
+QString makeExportFixtureProject(const QString& parent, const ExportFixtureOptions& options = {});
+
+// The frame number shown by a picture of the fixture's screen video (BGRA or RGBA), read from
+// the middle row; -1 when a band is neither clearly black nor clearly white.
+int readFrameCounter(const VideoFrame& frame);
+
+// Root mean square of interleaved samples over [start, end) seconds of the buffer.
+double rootMeanSquare(const AudioSamples& audio, double start, double end);
+
+// Writes a stereo tone file: `levels[k]` is the amplitude during second k.
+void writeToneFile(const QString& path, double frequency, const std::vector<double>& levels, int sampleRate = 48000);
+
+} // namespace qv::test
