@@ -21,9 +21,6 @@ constexpr int audioSampleRate = 44100;
 constexpr int audioChannels = 2;
 constexpr qint64 audioBitRate = 128000;
 constexpr qint64 audioChunkFrames = 4096;
-// The audio is kept at most this far ahead of the encoded video, so the muxer's interleaving
-// queue stays short.
-constexpr double audioLeadSeconds = 1.0;
 
 double now() {
     return PerformanceMonitor::now();
@@ -259,7 +256,8 @@ void ExportVideoWriter::encodeFrames() {
     }
 }
 
-// Feeds the mix in chunks, never more than audioLeadSeconds ahead of the encoded video, and
+// Feeds the mix in chunks that follow the encoded video (so the muxer's interleaving queue stays
+// short and nothing is written past the video's end, which is known only once it has come) and
 // stops where the video ends.
 void ExportVideoWriter::feedAudio() {
     const double fps = m_settings.frameRate;
@@ -269,7 +267,7 @@ void ExportVideoWriter::feedAudio() {
             std::unique_lock lock(m_mutex);
             m_videoProgress.wait(lock, [&] {
                 return m_failure || m_videoEnded ||
-                       double(m_audio->position()) / audioSampleRate < double(m_framesEncoded) / fps + audioLeadSeconds;
+                       double(m_audio->position() + audioChunkFrames) / audioSampleRate <= double(m_framesEncoded) / fps;
             });
             if (m_failure)
                 break;

@@ -65,7 +65,7 @@ struct ExportWriterStatistics {
 // the frame source for frames until it reports the end. Frames go through a short queue to an
 // encoder thread ("quorvex.export.encode"); writeFrame() waits while that queue is full, so
 // rendering follows the encoder's pace and no frame is dropped. The audio mix is fed on
-// "quorvex.export.audio", kept within a second of the video and cut where the video ends.
+// "quorvex.export.audio", following the encoded video, and cut where the video ends.
 // Frame n is stamped n / frame rate: frames are written back to back. When the loop ends the
 // file is finished (or abandoned after a failure) and the completion runs, on the processing
 // queue, with the outcome.

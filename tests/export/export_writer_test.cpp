@@ -1,0 +1,198 @@
+// The export writer: frames pulled from a source, back to back, H.264 High profile and AAC,
+// the audio cut where the video ends, and failures that never touch an existing file.
+
+#include "export/export_error.h"
+#include "export/export_fixture.h"
+#include "export/export_video_writer.h"
+#include "platform/media/audio_file_reader.h"
+#include "platform/media/media_probe.h"
+#include "platform/media/video_frame_reader.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace qv {
+namespace {
+
+// Frames of one grey level each (frame i: 4 × i), rendered on demand.
+class GreySource : public ExportFrameSource {
+public:
+    GreySource(ExportVideoWriter& writer, int frames, int failAt = -1)
+        : m_writer(writer), m_frames(frames), m_failAt(failAt), m_pixels(size_t(writer.targetSize().width()) * 4 *
+                                                                          size_t(writer.targetSize().height())) {}
+
+    bool renderNextFrame() override {
+        if (m_produced == m_failAt) {
+            m_writer.fail(Error{QStringLiteral("Test"), 1, QStringLiteral("The source broke")});
+            return false;
+        }
+        if (m_produced == m_frames)
+            return false;
+        std::fill(m_pixels.begin(), m_pixels.end(), uint8_t(4 * m_produced));
+        const QSize size = m_writer.targetSize();
+        if (!m_writer.writeFrame(PixelView{m_pixels.data(), size.width() * 4, size, 0}))
+            return false;
+        ++m_produced;
+        return true;
+    }
+
+private:
+    ExportVideoWriter& m_writer;
+    int m_frames;
+    int m_failAt;
+    int m_produced = 0;
+    std::vector<uint8_t> m_pixels;
+};
+
+Status runToEnd(ExportVideoWriter& writer, ExportFrameSource& source) {
+    std::promise<Status> done;
+    auto finished = done.get_future();
+    writer.startRecording(source, [&done](const Status& result) { done.set_value(result); });
+    EXPECT_EQ(finished.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    return finished.get();
+}
+
+class ExportWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = QDir(test::testHome()).filePath(QStringLiteral("writer-%1").arg(++s_counter));
+        QDir().mkpath(m_dir);
+        m_output = QDir(m_dir).filePath(QStringLiteral("export.mp4"));
+    }
+
+    ExportWriterSettings settings(QSize size = {160, 90}) const {
+        ExportWriterSettings s;
+        s.outputPath = m_output;
+        s.size = size;
+        s.frameRate = 30;
+        s.quality = 0.7;
+        return s;
+    }
+
+    void writeOldExport() const {
+        QFile file(m_output);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the previous export");
+    }
+
+    void expectOldExportUntouched() const {
+        QFile file(m_output);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("the previous export"));
+        EXPECT_EQ(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.mp4")});
+    }
+
+    QString m_dir;
+    QString m_output;
+    static inline int s_counter = 0;
+};
+
+TEST_F(ExportWriterTest, WritesEveryFrameBackToBackInHighProfile) {
+    writeOldExport();
+    auto writer = ExportVideoWriter::create(settings(QSize(161, 91)));
+    ASSERT_TRUE(writer) << writer.error().description().toStdString();
+    EXPECT_EQ((*writer)->targetSize(), QSize(160, 90));
+    EXPECT_FALSE((*writer)->hasAudio());
+    GreySource source(**writer, 45);
+    const Status result = runToEnd(**writer, source);
+    ASSERT_TRUE(result) << result.error().description().toStdString();
+    EXPECT_EQ((*writer)->statistics().framesEncoded, 45);
+
+    const auto info = MediaProbe::probe(m_output);
+    ASSERT_TRUE(info && info->video);
+    EXPECT_EQ(info->video->profile, "High");
+    EXPECT_EQ(info->video->width, 160);
+    EXPECT_EQ(info->video->height, 90);
+    EXPECT_EQ(info->video->frameCount, 45);
+    EXPECT_NEAR(info->video->duration, 1.5, 0.01);
+    EXPECT_FALSE(info->audio);
+
+    auto reader = VideoFrameReader::open(m_output);
+    ASSERT_TRUE(reader);
+    for (int i = 0; i < 45; ++i) {
+        auto frame = (*reader)->readFrame();
+        ASSERT_TRUE(frame && *frame);
+        EXPECT_NEAR((*frame)->timeSeconds(), i / 30.0, 1e-3);
+        EXPECT_NEAR((*frame)->row(45)[80 * 4], 4 * i, 4) << "frame " << i;
+    }
+    EXPECT_EQ(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.mp4")});
+}
+
+TEST_F(ExportWriterTest, TheAudioEndsWithTheVideoOrBeforeIt) {
+    const QString tone = QDir(m_dir).filePath(QStringLiteral("tone.m4a"));
+    test::writeToneFile(tone, 440, {0.3, 0.3, 0.3, 0.3});
+    struct Case {
+        double clipSeconds;
+        int frames;
+        double audioSeconds;
+    };
+    for (const Case c : {Case{4, 30, 1.0}, Case{0.5, 60, 0.5}}) {
+        ExportWriterSettings s = settings();
+        s.audio.tracks = {{AudioSource::microphone, tone, {{0, c.clipSeconds, 0, 1, 1}}}};
+        auto writer = ExportVideoWriter::create(s);
+        ASSERT_TRUE(writer);
+        EXPECT_TRUE((*writer)->hasAudio());
+        GreySource source(**writer, c.frames);
+        ASSERT_TRUE(runToEnd(**writer, source));
+        const auto info = MediaProbe::probe(m_output);
+        ASSERT_TRUE(info && info->audio);
+        EXPECT_EQ(info->audio->codec, "aac");
+        EXPECT_NEAR(info->audio->duration, c.audioSeconds, 0.03) << c.clipSeconds << " s of audio";
+        auto audio = AudioFileReader::decode(m_output, 44100, 2);
+        ASSERT_TRUE(audio);
+        EXPECT_NEAR(test::rootMeanSquare(*audio, 0.1, c.audioSeconds - 0.1), 0.3 / std::sqrt(2.0), 0.02);
+    }
+}
+
+TEST_F(ExportWriterTest, AFailureLeavesAnExistingFileAsItWas) {
+    struct Case {
+        const char* name;
+        int frames;
+        int failAt;
+        MediaErrorCode mediaCode;  // when the writer's own error is expected
+    };
+    for (const Case c : {Case{"the source fails midway", 30, 10, MediaErrorCode{}},
+                         Case{"no frame at all", 0, -1, MediaErrorCode::nothingWritten}}) {
+        writeOldExport();
+        auto writer = ExportVideoWriter::create(settings());
+        ASSERT_TRUE(writer);
+        GreySource source(**writer, c.frames, c.failAt);
+        const Status result = runToEnd(**writer, source);
+        ASSERT_FALSE(result) << c.name;
+        if (c.failAt >= 0)
+            EXPECT_EQ(result.error().message, QStringLiteral("The source broke")) << c.name;
+        else
+            EXPECT_EQ(mediaErrorCode(result.error()), c.mediaCode) << c.name;
+        expectOldExportUntouched();
+    }
+}
+
+TEST_F(ExportWriterTest, RefusesWhatItCannotWrite) {
+    EXPECT_FALSE(ExportVideoWriter::create(settings(QSize(0, 1080))));
+    EXPECT_FALSE(ExportVideoWriter::create(settings(QSize(1, 1))));
+    ExportWriterSettings zeroRate = settings();
+    zeroRate.frameRate = 0;
+    EXPECT_FALSE(ExportVideoWriter::create(zeroRate));
+    ExportWriterSettings noFolder = settings();
+    noFolder.outputPath = QDir(m_dir).filePath(QStringLiteral("missing/export.mp4"));
+    EXPECT_FALSE(ExportVideoWriter::create(noFolder));
+}
+
+TEST_F(ExportWriterTest, StartsOnce) {
+    auto writer = ExportVideoWriter::create(settings());
+    ASSERT_TRUE(writer);
+    GreySource source(**writer, 5);
+    ASSERT_TRUE(runToEnd(**writer, source));
+    bool calledAgain = false;
+    (*writer)->startRecording(source, [&](const Status&) { calledAgain = true; });
+    EXPECT_FALSE((*writer)->writeFrame(PixelView{}));
+    EXPECT_FALSE(calledAgain);
+}
+
+} // namespace
+} // namespace qv
