@@ -6,6 +6,7 @@
 #include "project/project_info.h"
 #include "project/video_config.h"
 #include "scene/input_event_files.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QImage>
@@ -161,6 +162,24 @@ int readFrameCounter(const VideoFrame& frame) {
             return -1;
     }
     return value;
+}
+
+ExportRun waitForExport(const std::shared_ptr<Renderer>& renderer, std::chrono::milliseconds timeout) {
+    auto run = std::make_shared<ExportRun>();
+    QObject::connect(renderer.get(), &Renderer::progressChanged, [run](double p) { run->progress.append(p); });
+    QObject::connect(renderer.get(), &Renderer::finished, [run](const ExportResult& r) {
+        run->result = r;
+        ++run->finishedCount;
+    });
+    EXPECT_TRUE(waitUntil([&] { return run->result.has_value(); }, timeout));
+    // A second completion would come right after the first.
+    waitUntil([] { return false; }, std::chrono::milliseconds(20));
+    return *run;
+}
+
+ExportRun runExport(const std::shared_ptr<Renderer>& renderer, const QString& output) {
+    renderer->startProcessing(output);
+    return waitForExport(renderer);
 }
 
 double rootMeanSquare(const AudioSamples& audio, double start, double end) {

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "export/renderer.h"
 #include "platform/media/media_types.h"
 
 #include <QSize>
 #include <QString>
 
+#include <QList>
+
 #include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
 
 namespace qv::test {
 
@@ -37,6 +43,20 @@ int readFrameCounter(const VideoFrame& frame);
 
 // Root mean square of interleaved samples over [start, end) seconds of the buffer.
 double rootMeanSquare(const AudioSamples& audio, double start, double end);
+
+// What an export reported until it finished.
+struct ExportRun {
+    std::optional<ExportResult> result;
+    QList<double> progress;
+    int finishedCount = 0;
+};
+
+// Collects an export's signals from now on and runs the event loop until it has finished
+// (an export started beforehand reports nothing before the event loop runs).
+ExportRun waitForExport(const std::shared_ptr<Renderer>& renderer,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
+// Starts an export to `output` and waits for its end.
+ExportRun runExport(const std::shared_ptr<Renderer>& renderer, const QString& output);
 
 // Writes a stereo tone file: `levels[k]` is the amplitude during second k.
 void writeToneFile(const QString& path, double frequency, const std::vector<double>& levels, int sampleRate = 48000);

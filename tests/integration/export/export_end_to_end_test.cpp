@@ -64,22 +64,6 @@ int expectedCounter(double s) {
     return std::clamp(index, 1, fixtureFrames - 1);
 }
 
-struct Finished {
-    std::optional<ExportResult> result;
-    QList<double> progress;
-};
-
-// Runs an export to its end and collects what it reported.
-Finished runExport(const std::shared_ptr<Renderer>& renderer, const QString& output,
-                   std::chrono::seconds timeout = std::chrono::seconds(60)) {
-    Finished finished;
-    QObject::connect(renderer.get(), &Renderer::progressChanged, [&](double p) { finished.progress.append(p); });
-    QObject::connect(renderer.get(), &Renderer::finished, [&](const ExportResult& r) { finished.result = r; });
-    renderer->startProcessing(output);
-    EXPECT_TRUE(test::waitUntil([&] { return finished.result.has_value(); }, timeout));
-    return finished;
-}
-
 class ExportEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,10 +87,8 @@ TEST_F(ExportEndToEndTest, EditedProjectBecomesAnH264AndAacFileThatFollowsTheEdi
     bool started = false;
     auto renderer = startExport(*editor, {m_output, QSizeF(0, 0), fixtureFrameRate, 0.7}, {}, [&] { started = true; });
     ASSERT_TRUE(renderer) << renderer.error().description().toStdString();
-    Finished finished;
-    QObject::connect(renderer->get(), &Renderer::progressChanged, [&](double p) { finished.progress.append(p); });
-    QObject::connect(renderer->get(), &Renderer::finished, [&](const ExportResult& r) { finished.result = r; });
-    ASSERT_TRUE(test::waitUntil([&] { return finished.result.has_value(); }, std::chrono::seconds(60)));
+    const test::ExportRun finished = test::waitForExport(*renderer);
+    ASSERT_TRUE(finished.result);
     ASSERT_TRUE(finished.result->succeeded()) << finished.result->error->description().toStdString();
     EXPECT_TRUE(started);
 

@@ -1,0 +1,152 @@
+// Where export frames come from: the source frame rule and the black-frame warm-up.
+
+#include "export/black_frame_check.h"
+#include "export/export_fixture.h"
+#include "export/video_frame_processor.h"
+#include "project/video_config.h"
+#include "support/test_support.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+class VideoFrameProcessorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // 2 s of a 30 fps counter video.
+        s_project = test::makeExportFixtureProject(test::testHome(), {QSize(320, 180), 30, 2, false, false, false});
+    }
+
+    static VideoFrameProcessor open(double duration) {
+        auto reader = VideoFrameReader::open(QDir(s_project).filePath(RecordedFileName::screenVideo));
+        EXPECT_TRUE(reader);
+        return VideoFrameProcessor(std::move(*reader), duration);
+    }
+
+    static int counterAt(VideoFrameProcessor& processor, double s, double c) {
+        const VideoFrameProcessor::Frame frame = processor.frame(s, c);
+        return frame.picture ? test::readFrameCounter(*frame.picture) : -2;
+    }
+
+    static inline QString s_project;
+};
+
+TEST_F(VideoFrameProcessorTest, ShowsTheLastFrameStrictlyBeforeTheSourceTime) {
+    VideoFrameProcessor processor = open(2.0);
+    struct Case {
+        double s;
+        int counter;
+    };
+    const Case cases[] = {
+        {0, 0},               // before any frame is passed: the first one
+        {1.0 / 30, 0},        // a frame stamped exactly s is not shown yet
+        {1.5 / 30, 1},
+        {0.5, 14},
+        {0.4, 14},            // time going back does not rewind
+        {0.6, 17},
+        {2.0, 59},            // the last frame
+        {5.0, 59},            // past the end of the video: still the last frame
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(counterAt(processor, c.s, std::min(c.s, 2.0)), c.counter) << "s = " << c.s;
+}
+
+TEST_F(VideoFrameProcessorTest, EndsAfterTheTimelineAndAfterAResetGoesOnFromTheNextFrame) {
+    VideoFrameProcessor processor = open(1.0);
+    EXPECT_EQ(counterAt(processor, 0, 0), 0);
+    processor.reset();
+    // The warm-up took frame 0: the export's first frame is frame 1.
+    EXPECT_EQ(counterAt(processor, 0, 0), 1);
+    EXPECT_EQ(counterAt(processor, 3.0 / 30, 3.0 / 30), 2);
+    EXPECT_EQ(counterAt(processor, 1.0, 1.0), 29);            // the timeline's end still has a frame
+    EXPECT_FALSE(processor.frame(1.0, 1.0 + 1e-9).picture);   // past it: none
+}
+
+TEST_F(VideoFrameProcessorTest, TheIdChangesExactlyWithThePicture) {
+    VideoFrameProcessor processor = open(2.0);
+    const auto a = processor.frame(0.5, 0.5);
+    const auto b = processor.frame(0.5, 0.5);
+    const auto c = processor.frame(0.6, 0.6);
+    EXPECT_NE(a.id, 0u);
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_NE(b.id, c.id);
+}
+
+QImage filled(QColor color, QSize size = {64, 36}) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+TEST(BlackFrameCheck, CountsDarkSamples) {
+    EXPECT_TRUE(isBlackScreen(filled(Qt::black), 0.1));
+    EXPECT_FALSE(isBlackScreen(filled(Qt::white), 0.1));
+    EXPECT_FALSE(isBlackScreen(filled(QColor(64, 64, 64)), 0.1));
+    EXPECT_TRUE(isBlackScreen(filled(QColor(20, 20, 20)), 0.1));
+    EXPECT_TRUE(isBlackScreen(QImage(), 0.1));
+    EXPECT_TRUE(isBlackScreen(filled(Qt::white, QSize(0, 0)), 0.1));
+
+    // A pixel exactly at the threshold is not dark.
+    const QRgb grey = qRgb(51, 51, 51);
+    const double luminance = 0.299 * 51 / 255.0 + 0.587 * 51 / 255.0 + 0.114 * 51 / 255.0;
+    EXPECT_FALSE(isDarkPixel(grey, luminance));
+    EXPECT_TRUE(isDarkPixel(grey, std::nextafter(luminance, 1.0)));
+
+    // Black means more than 80 of 100 samples dark.
+    EXPECT_FALSE(isBlackSampleCount(80));
+    EXPECT_TRUE(isBlackSampleCount(81));
+
+    // Half dark, half light: never black.
+    QImage half = filled(Qt::white);
+    for (int y = 0; y < half.height(); ++y)
+        for (int x = 0; x < half.width() / 2; ++x)
+            half.setPixel(x, y, qRgb(0, 0, 0));
+    QRandomGenerator random(7);
+    EXPECT_FALSE(isBlackScreen(half, 0.1, random));
+}
+
+TEST(BlackFrameCheck, SnapshotName) {
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(1738332309045, Qt::UTC);
+    EXPECT_EQ(diagnosticSnapshotName(time, 0), QStringLiteral("screen_capture_1738332309_045_frame0.png"));
+    EXPECT_EQ(diagnosticSnapshotName(time.addMSecs(955), 12), QStringLiteral("screen_capture_1738332310_000_frame12.png"));
+}
+
+TEST(BlackFrameWarmUp, WaitsWhileThePictureIsBlackAndSavesEverySnapshot) {
+    struct Case {
+        const char* name;
+        int blackSnapshots;
+        int attempts;
+        BlackFrameWarmUp::Outcome outcome;
+        int snapshots;
+    };
+    const Case cases[] = {
+        {"not black at once", 0, 10, BlackFrameWarmUp::Outcome::notBlack, 1},
+        {"black twice, then not", 2, 10, BlackFrameWarmUp::Outcome::notBlack, 3},
+        {"black throughout", 100, 10, BlackFrameWarmUp::Outcome::timedOut, 10},
+    };
+    int folder = 0;
+    for (const Case& c : cases) {
+        const QString dir = QDir(test::testHome()).filePath(QStringLiteral("warm-up-%1").arg(++folder));
+        QDir().mkpath(dir);
+        int taken = 0;
+        const BlackFrameWarmUp warmUp{c.attempts, std::chrono::milliseconds(1), 0.1};
+        const std::atomic<bool> cancelled = false;
+        const auto outcome = warmUp.run([&] { return filled(taken++ < c.blackSnapshots ? Qt::black : Qt::white); },
+                                        dir, cancelled);
+        EXPECT_EQ(outcome, c.outcome) << c.name;
+        EXPECT_EQ(taken, c.snapshots) << c.name;
+        // Snapshots taken within one millisecond share a name; at least one of them is there.
+        EXPECT_GE(QDir(dir).entryList({QStringLiteral("screen_capture_*.png")}, QDir::Files).size(), 1) << c.name;
+    }
+    const std::atomic<bool> cancelled = true;
+    int taken = 0;
+    EXPECT_EQ(BlackFrameWarmUp{}.run([&] { ++taken; return filled(Qt::black); }, test::testHome(), cancelled),
+              BlackFrameWarmUp::Outcome::cancelled);
+    EXPECT_EQ(taken, 0);
+}
+
+} // namespace
+} // namespace qv

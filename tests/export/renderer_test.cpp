@@ -1,0 +1,208 @@
+// The export renderer: its size rule, its failures (which never touch an existing file), its
+// cancellation, two exports at once, the camera overlay.
+
+#include "base/notification_center.h"
+#include "export/export_error.h"
+#include "export/export_fixture.h"
+#include "export/export_request.h"
+#include "platform/media/media_probe.h"
+#include "platform/media/video_frame_reader.h"
+#include "project/project_manager.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qv {
+namespace {
+
+std::shared_ptr<Scene3D> exportScene(const QString& project) {
+    auto editor = Scene3D::forOpenedProject(project, ProjectManager::loadVideoConfig(project));
+    return Scene3D::forExport(project, editor->makeSceneConfig(), editor->videoConfig());
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = QDir(test::testHome()).filePath(QStringLiteral("renderer-%1").arg(++s_counter));
+        QDir().mkpath(m_dir);
+        m_output = QDir(m_dir).filePath(QStringLiteral("export.mp4"));
+    }
+
+    void writeOldExport() const {
+        QFile file(m_output);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the previous export");
+    }
+
+    void expectOldExportUntouched() const {
+        QFile file(m_output);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("the previous export"));
+        EXPECT_EQ(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.mp4")});
+    }
+
+    QString m_dir;
+    QString m_output;
+    static inline int s_counter = 0;
+};
+
+TEST_F(RendererTest, KeepsTheRecordingsAspectAndRendersEvenSizes) {
+    const QString project = test::makeExportFixtureProject(m_dir);
+    auto scene = exportScene(project);  // 320 × 180
+    struct Case {
+        QSizeF asked;
+        QSizeF size;
+        QSize frame;
+    };
+    const Case cases[] = {
+        {{0, 0}, {320, 180}, {320, 180}},
+        {{0, 720}, {320, 180}, {320, 180}},
+        {{1280, 720}, {1280, 720}, {1280, 720}},
+        {{1000, 99}, {176, 99}, {176, 98}},
+        {{1, 101}, {320.0 / 180 * 101, 101}, {178, 100}},
+    };
+    for (const Case& c : cases) {
+        auto renderer = Renderer::create(scene, c.asked, 30, 0.7);
+        ASSERT_TRUE(renderer) << renderer.error().description().toStdString();
+        EXPECT_DOUBLE_EQ((*renderer)->size().width(), c.size.width());
+        EXPECT_DOUBLE_EQ((*renderer)->size().height(), c.size.height());
+        EXPECT_EQ((*renderer)->frameSize(), c.frame);
+    }
+    for (const QSizeF asked : {QSizeF(1, std::nan("")), QSizeF(1, -10), QSizeF(1, 1), QSizeF(1, 1e9)})
+        EXPECT_FALSE(Renderer::create(scene, asked, 30, 0.7)) << asked.width() << " × " << asked.height();
+    EXPECT_FALSE(Renderer::create(scene, {0, 0}, 0, 0.7));
+    EXPECT_FALSE(Renderer::create(nullptr, {0, 0}, 30, 0.7));
+}
+
+TEST_F(RendererTest, AMissingScreenVideoFailsWithoutTouchingAnything) {
+    const QString project = test::makeExportFixtureProject(m_dir);
+    auto scene = exportScene(project);
+    ASSERT_TRUE(QFile::remove(QDir(project).filePath(RecordedFileName::screenVideo)));
+    writeOldExport();
+    QList<Notification> completions;
+    QObject context;
+    NotificationCenter::defaultCenter().addObserver(NotificationName::videoProcessingComplete, &context,
+                                                    [&](const Notification& n) { completions.append(n); });
+    auto renderer = Renderer::create(scene, {0, 0}, 30, 0.7);
+    ASSERT_TRUE(renderer);
+    bool started = false;
+    (*renderer)->startProcessing(m_output, [&] { started = true; });
+    const test::ExportRun run = test::waitForExport(*renderer);
+    ASSERT_TRUE(run.result);
+    ASSERT_FALSE(run.result->succeeded());
+    EXPECT_TRUE(isExportError(*run.result->error, ExportErrorCode::missingInput));
+    EXPECT_EQ(run.finishedCount, 1);
+    EXPECT_FALSE(started);
+    expectOldExportUntouched();
+    ASSERT_EQ(completions.size(), 1);
+    EXPECT_FALSE(completions.first().userInfo.value(QStringLiteral("succeeded")).toBool());
+    EXPECT_FALSE(completions.first().userInfo.value(QStringLiteral("error")).toString().isEmpty());
+
+    // A renderer starts once.
+    (*renderer)->startProcessing(m_output);
+    EXPECT_FALSE((*renderer)->isRunning());
+}
+
+TEST_F(RendererTest, ATimelineWhollySkippedHasNothingToExport) {
+    const QString project = test::makeExportFixtureProject(m_dir);
+    auto scene = exportScene(project);
+    QList<TimelineGroup> timeline = scene->timeline();
+    for (TimelineGroup& segment : timeline)
+        segment.isSkipped = true;
+    scene->setTimeline(timeline);
+    writeOldExport();
+    auto renderer = Renderer::create(scene, {0, 0}, 30, 0.7);
+    ASSERT_TRUE(renderer);
+    const test::ExportRun run = test::runExport(*renderer, m_output);
+    ASSERT_TRUE(run.result && run.result->error);
+    EXPECT_TRUE(isExportError(*run.result->error, ExportErrorCode::nothingToExport));
+    expectOldExportUntouched();
+}
+
+TEST_F(RendererTest, CancellingKeepsTheExistingFile) {
+    const QString project = test::makeExportFixtureProject(m_dir);
+    writeOldExport();
+    auto renderer = Renderer::create(exportScene(project), {0, 0}, 30, 0.7);
+    ASSERT_TRUE(renderer);
+    QObject::connect(renderer->get(), &Renderer::progressChanged, renderer->get(), &Renderer::cancel);
+    const test::ExportRun run = test::runExport(*renderer, m_output);
+    ASSERT_TRUE(run.result);
+    EXPECT_TRUE(run.result->wasCancelled());
+    EXPECT_EQ(run.finishedCount, 1);
+    EXPECT_FALSE((*renderer)->isRunning());
+    expectOldExportUntouched();
+}
+
+TEST_F(RendererTest, TwoExportsAtOnceEachReportOnlyTheirOwnEnd) {
+    const QString first = test::makeExportFixtureProject(m_dir);
+    const QString second = test::makeExportFixtureProject(m_dir, {QSize(320, 180), 30, 3});
+    QList<Notification> completions;
+    QObject context;
+    NotificationCenter::defaultCenter().addObserver(NotificationName::videoProcessingComplete, &context,
+                                                    [&](const Notification& n) { completions.append(n); });
+    auto a = Renderer::create(exportScene(first), {0, 0}, 30, 0.3);
+    auto b = Renderer::create(exportScene(second), {0, 0}, 15, 0.3);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE((*a)->exportId(), (*b)->exportId());
+    const QString outputA = QDir(m_dir).filePath(QStringLiteral("a.mp4"));
+    const QString outputB = QDir(m_dir).filePath(QStringLiteral("b.mp4"));
+    (*a)->startProcessing(outputA);
+    (*b)->startProcessing(outputB);
+    const test::ExportRun runB = test::waitForExport(*b);
+    const test::ExportRun runA = test::waitForExport(*a);
+    ASSERT_TRUE(runA.result && runB.result);
+    EXPECT_TRUE(runA.result->succeeded());
+    EXPECT_TRUE(runB.result->succeeded());
+    EXPECT_EQ(runA.finishedCount, 1);
+    EXPECT_EQ(runB.finishedCount, 1);
+    EXPECT_EQ(runA.result->exportId, (*a)->exportId());
+    EXPECT_EQ(runB.result->outputPath, outputB);
+    // 6 s at 30 fps and 3 s at 15 fps, each with its repeat.
+    EXPECT_EQ(runA.result->framesWritten, 181 + 1);
+    EXPECT_EQ(runB.result->framesWritten, 46 + 1);
+    EXPECT_EQ(MediaProbe::probe(outputA)->video->frameCount, 182);
+    EXPECT_EQ(MediaProbe::probe(outputB)->video->frameCount, 47);
+    ASSERT_TRUE(test::waitUntil([&] { return completions.size() == 2; }));
+    QSet<quint64> ids;
+    for (const Notification& n : completions)
+        ids.insert(n.userInfo.value(QStringLiteral("exportId")).toULongLong());
+    EXPECT_EQ(ids, (QSet<quint64>{(*a)->exportId(), (*b)->exportId()}));
+}
+
+TEST_F(RendererTest, ComposesTheCameraOverlayAndSavesTheWarmUpSnapshot) {
+    test::ExportFixtureOptions options;
+    options.withCamera = true;
+    options.seconds = 2;
+    const QString project = test::makeExportFixtureProject(m_dir, options);
+    auto scene = exportScene(project);
+    ASSERT_TRUE(scene->cameraVideoPlaneNode());
+    auto renderer = Renderer::create(scene, {0, 0}, 30, 0.7);
+    ASSERT_TRUE(renderer);
+    const test::ExportRun run = test::runExport(*renderer, m_output);
+    ASSERT_TRUE(run.result && run.result->succeeded());
+
+    auto reader = VideoFrameReader::open(m_output);
+    ASSERT_TRUE(reader);
+    auto frame = (*reader)->readFrame();
+    ASSERT_TRUE(frame && *frame);
+    int orange = 0;
+    for (int y = 0; y < (*frame)->height; ++y)
+        for (int x = 0; x < (*frame)->width; ++x) {
+            const uint8_t* p = (*frame)->row(y) + x * 4;  // B, G, R, A
+            if (p[2] > 200 && p[1] > 80 && p[1] < 150 && p[0] < 80)
+                ++orange;
+        }
+    EXPECT_GT(orange, 500) << "the camera picture is on the frame";
+
+    const QStringList snapshots =
+        QDir(project).entryList({QStringLiteral("screen_capture_*_frame0.png")}, QDir::Files);
+    EXPECT_EQ(snapshots.size(), 1);
+}
+
+} // namespace
+} // namespace qv
