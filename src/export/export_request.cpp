@@ -15,9 +15,11 @@ ExportRequest ExportRequest::fromOptions(const ExportOptions& options, const Sce
 
 Expected<std::shared_ptr<Renderer>> startExport(const Scene3D& editorScene, const ExportRequest& request,
                                                 SceneEnvironment environment, std::function<void()> onStarted) {
-    std::shared_ptr<Scene3D> scene = Scene3D::forExport(editorScene.projectDirectory(), editorScene.makeSceneConfig(),
-                                                        editorScene.videoConfig(), std::move(environment));
-    auto renderer = Renderer::create(std::move(scene), request.size, request.frameRate, request.quality);
+    const SceneConfig settings = editorScene.makeSceneConfig();
+    std::vector<std::shared_ptr<Scene3D>> scenes;
+    for (int lane = 0; lane < Renderer::recommendedLaneCount(); ++lane)
+        scenes.push_back(Scene3D::forExport(editorScene.projectDirectory(), settings, editorScene.videoConfig(), environment));
+    auto renderer = Renderer::create(std::move(scenes), request.size, request.frameRate, request.quality);
     if (!renderer)
         return renderer.error();
     (*renderer)->startProcessing(request.outputPath, std::move(onStarted));

@@ -25,9 +25,9 @@ struct ExportRequest {
     static ExportRequest fromOptions(const ExportOptions& options, const Scene3D& editorScene, const QString& outputPath);
 };
 
-// Starts an export of the editor's scene: builds the export scene from the editor scene's
-// settings (a separate scene, so later edits never reach the running export), the renderer, and
-// starts it. `onStarted` runs on the main thread once writing has begun. Main thread only;
+// Starts an export of the editor's scene: builds the export scenes from the editor scene's
+// settings (separate scenes, one per render lane, so later edits never reach the running
+// export), the renderer, and starts it. `onStarted` runs on the main thread once writing has begun. Main thread only;
 // the returned renderer reports progress and the outcome (Renderer::finished) and can be
 // cancelled; it keeps itself alive until it has finished.
 Expected<std::shared_ptr<Renderer>> startExport(const Scene3D& editorScene, const ExportRequest& request,

@@ -11,19 +11,19 @@
 #include "scene/scene3d.h"
 
 #include <QFileInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
 namespace qv {
 namespace {
 
-// Frames the GPU may render ahead of the read-back.
-constexpr int framesInFlight = 3;
+// Frames each lane may draw ahead of its read-back.
+constexpr int framesInFlight = 2;
 // Decoded frames waiting for the render loop.
 constexpr size_t decodedFrameDepth = 3;
-// Where nothing of the scene covers the frame.
-const QVector4D clearColor(0.1f, 0.1f, 0.1f, 1.0f);
 // Progress is announced every this many output steps.
 constexpr quint64 progressInterval = 15;
 constexpr int maximumSide = 16384;
@@ -34,13 +34,6 @@ double now() {
     return PerformanceMonitor::now();
 }
 
-FrameImage imageOf(const VideoFrameProcessor::Frame& frame) {
-    if (!frame.picture)
-        return std::monostate{};
-    const VideoFrame& picture = *frame.picture;
-    return PixelView{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), frame.id};
-}
-
 } // namespace
 
 bool ExportResult::wasCancelled() const {
@@ -49,9 +42,15 @@ bool ExportResult::wasCancelled() const {
 
 Expected<std::shared_ptr<Renderer>> Renderer::create(std::shared_ptr<Scene3D> scene, QSizeF size,
                                                       double targetFrameRate, double videoQuality) {
-    if (!scene || !scene->videoConfig())
+    return create(std::vector<std::shared_ptr<Scene3D>>{std::move(scene)}, size, targetFrameRate, videoQuality);
+}
+
+Expected<std::shared_ptr<Renderer>> Renderer::create(std::vector<std::shared_ptr<Scene3D>> scenes, QSizeF size,
+                                                      double targetFrameRate, double videoQuality) {
+    if (scenes.empty() || std::any_of(scenes.begin(), scenes.end(),
+                                      [](const auto& scene) { return !scene || !scene->videoConfig(); }))
         return exportError(ExportErrorCode::invalidSettings, QStringLiteral("An export needs a scene"));
-    const VideoConfig& config = *scene->videoConfig();
+    const VideoConfig& config = *scenes.front()->videoConfig();
     const QSizeF output = size.width() == 0 || size.height() == 0
                               ? QSizeF(config.inputWidth, config.inputHeight)
                               : QSizeF(config.inputWidth / config.inputHeight * size.height(), size.height());
@@ -70,22 +69,31 @@ Expected<std::shared_ptr<Renderer>> Renderer::create(std::shared_ptr<Scene3D> sc
         QV_LOG_INFO("Export size {} × {} rounded down to {} × {} (H.264 4:2:0 needs even sides)", whole.width(),
                     whole.height(), frameSize.width(), frameSize.height());
 
-    auto offscreen = OffscreenRenderer::create(QSizeF(frameSize), framesInFlight);
-    if (!offscreen)
-        return exportError(ExportErrorCode::renderingUnavailable,
-                           QStringLiteral("Offscreen rendering is not available: %1").arg(offscreen.error().description()));
-    ProjectLogger::shared().logger(scene->projectDirectory());
+    std::vector<std::unique_ptr<RenderLane>> lanes;
+    for (std::shared_ptr<Scene3D>& scene : scenes) {
+        auto offscreen = OffscreenRenderer::create(QSizeF(frameSize), framesInFlight);
+        if (!offscreen)
+            return exportError(ExportErrorCode::renderingUnavailable,
+                               QStringLiteral("Offscreen rendering is not available: %1").arg(offscreen.error().description()));
+        lanes.push_back(std::make_unique<RenderLane>(std::move(scene), std::move(*offscreen)));
+    }
+    std::shared_ptr<Scene3D> lead = lanes.front()->sceneHandle();
+    ProjectLogger::shared().logger(lead->projectDirectory());
     return std::shared_ptr<Renderer>(
-        new Renderer(std::move(scene), output, frameSize, targetFrameRate, videoQuality, std::move(*offscreen)));
+        new Renderer(std::move(lead), output, frameSize, targetFrameRate, videoQuality, std::move(lanes)));
+}
+
+int Renderer::recommendedLaneCount() {
+    return QThread::idealThreadCount() >= 6 ? 2 : 1;
 }
 
 Renderer::Renderer(std::shared_ptr<Scene3D> scene, QSizeF size, QSize frameSize, double targetFrameRate,
-                   double videoQuality, std::unique_ptr<OffscreenRenderer> offscreen)
+                   double videoQuality, std::vector<std::unique_ptr<RenderLane>> lanes)
     : m_exportId(++lastExportId), m_scene(std::move(scene)), m_size(size), m_frameSize(frameSize),
       m_targetFrameRate(targetFrameRate), m_videoQuality(videoQuality),
       m_projectDirectory(m_scene->projectDirectory()),
       m_videoPath(m_scene->videoConfig()->filePaths.videoPath()),
-      m_cameraVideoPath(m_scene->videoConfig()->filePaths.cameraVideoPath()), m_offscreen(std::move(offscreen)),
+      m_cameraVideoPath(m_scene->videoConfig()->filePaths.cameraVideoPath()), m_lanes(std::move(lanes)),
       m_decoded(decodedFrameDepth) {
     qRegisterMetaType<qv::ExportResult>();
     m_plan.emplace(ExportFramePlan::forScene(*m_scene, m_targetFrameRate));
@@ -93,8 +101,10 @@ Renderer::Renderer(std::shared_ptr<Scene3D> scene, QSizeF size, QSize frameSize,
 
 Renderer::~Renderer() {
     m_cancelled = true;
+    m_order.abort();
     m_decoded.discard();
     m_decodeQueue.reset();
+    m_lanes.clear();
     m_writer.reset();
 }
 
@@ -189,13 +199,8 @@ void Renderer::warmUp(std::function<void()> callback) {
     m_frameProcessor->reset();
     if (m_cameraFrameProcessor)
         m_cameraFrameProcessor->reset();
-    const FrameInputs inputs{imageOf(first.screen), imageOf(first.camera)};
-    m_warmUp.run(
-        [&] {
-            m_scene->update(0);
-            return m_offscreen->renderImage(m_scene->nodeTree(), inputs, clearColor);
-        },
-        m_projectDirectory, m_cancelled);
+    RenderLane& lane = *m_lanes.front();
+    m_warmUp.run([&] { return lane.snapshot({0, 0, first.screen, first.camera}); }, m_projectDirectory, m_cancelled);
     runOnMainThread([this, callback = std::move(callback)]() mutable { startWriting(std::move(callback)); });
 }
 
@@ -205,7 +210,10 @@ void Renderer::startWriting(std::function<void()> callback) {
         return;
     }
     m_state = State::writing;
-    m_readbackWaitAtStart = m_offscreen->secondsWaitingForReadback();
+    for (const auto& lane : m_lanes) {
+        m_readbackWaitAtStart += lane->offscreen().secondsWaitingForReadback();
+        lane->start(*m_writer, m_order);
+    }
     m_decodeQueue->async([this] { decodeFrames(); });
     m_writer->startRecording(*this, [this](const Status& result) {
         runOnMainThread([this, result] { finishProcessing(result); });
@@ -234,6 +242,13 @@ void Renderer::decodeFrames() {
 }
 
 bool Renderer::renderNextFrame() {
+    const bool more = nextFrame();
+    if (!more)
+        stopLanes();
+    return more;
+}
+
+bool Renderer::nextFrame() {
     const double waitStart = now();
     std::optional<DecodedFrame> frame = m_decoded.pop();
     m_performanceMonitor.addFrameExtractTime(now() - waitStart);
@@ -249,7 +264,7 @@ bool Renderer::renderNextFrame() {
                                QStringLiteral("No frame of the recording at %1 s").arg(frame->step.sourceTime)));
         return false;
     }
-    if (!renderStep(*frame))
+    if (!dispatch(*frame))
         return false;
     m_processedFrameCount = frame->step.step + 1;
     postProgress(frame->step);
@@ -257,64 +272,32 @@ bool Renderer::renderNextFrame() {
     return true;
 }
 
-// Renders one step and hands the oldest finished frame to the writer when the GPU's ring is full.
-bool Renderer::renderStep(const DecodedFrame& frame) {
-    const double start = now();
-    const double writeBefore = m_performanceMonitor.totalVideoWriteTime();
-    m_scene->update(frame.step.timelineTime);
-    if (m_offscreen->isFull() && !takeRenderedFrame())
+// Hands the frame to the next lane in turn (waiting while that lane is busy).
+bool Renderer::dispatch(const DecodedFrame& frame) {
+    RenderLane& lane = *m_lanes[size_t(m_framesDispatched) % m_lanes.size()];
+    if (!lane.submit({m_framesDispatched, frame.step.timelineTime, frame.screen, frame.camera}) || m_order.isAborted())
         return false;
-    if (Status rendered = m_offscreen->renderFrame(m_scene->nodeTree(), {imageOf(frame.screen), imageOf(frame.camera)},
-                                                   clearColor);
-        !rendered) {
-        QV_LOG_ERROR("Failed to get required resources for rendering: {}", rendered.error().description());
-        failExport(exportError(ExportErrorCode::renderingUnavailable, rendered.error().description()));
-        return false;
-    }
-    ++m_contentFramesRendered;
+    ++m_framesDispatched;
     m_performanceMonitor.addProcessedJob();
-    m_performanceMonitor.addRenderTime(now() - start - (m_performanceMonitor.totalVideoWriteTime() - writeBefore));
     return true;
 }
 
-bool Renderer::takeRenderedFrame() {
-    bool written = false;
-    double writeTime = 0;
-    const bool taken = m_offscreen->takeFrame([&](const PixelView& pixels) {
-        const double start = now();
-        written = m_writer->writeFrame(pixels);
-        writeTime = now() - start;
-    });
-    m_performanceMonitor.addVideoWriteTime(writeTime);
-    if (!taken) {
-        failExport(exportError(ExportErrorCode::renderingUnavailable, QStringLiteral("A rendered frame could not be read back")));
-        return false;
-    }
-    if (!written) {
-        QV_LOG_ERROR("Failed to write frame");
-        return false;
-    }
-    return true;
-}
-
-// The step past the end: the last picture once more, then every frame still in flight.
+// The step past the end: the last picture once more, then the end of the loop.
 bool Renderer::finishFrames() {
     if (!m_lastFrame) {
         failExport(exportError(ExportErrorCode::nothingToExport, QStringLiteral("No frame was rendered")));
         return false;
     }
-    if (m_offscreen->isFull() && !takeRenderedFrame())
-        return false;
-    if (Status rendered = m_offscreen->renderFrame(m_scene->nodeTree(), {imageOf(m_lastFrame->screen), imageOf(m_lastFrame->camera)},
-                                                   clearColor);
-        !rendered) {
-        failExport(exportError(ExportErrorCode::renderingUnavailable, rendered.error().description()));
-        return false;
-    }
-    while (m_offscreen->pendingFrames() > 0)
-        if (!takeRenderedFrame())
-            return false;
+    dispatch(*m_lastFrame);
     return false;
+}
+
+// Writes what the lanes still hold (nothing after a failure) and waits until they have stopped.
+void Renderer::stopLanes() {
+    for (const auto& lane : m_lanes)
+        lane->close();
+    for (const auto& lane : m_lanes)
+        lane->wait();
 }
 
 void Renderer::postProgress(const ExportFrameStep& step) {
@@ -330,6 +313,7 @@ void Renderer::postProgress(const ExportFrameStep& step) {
 
 void Renderer::failExport(const Error& error) {
     m_writer->fail(error);
+    m_order.abort();
 }
 
 void Renderer::cancel() {
@@ -338,6 +322,9 @@ void Renderer::cancel() {
     QV_LOG_INFO("Export {} cancelled", m_exportId);
     m_cancelled = true;
     m_decoded.discard();
+    m_order.abort();
+    for (const auto& lane : m_lanes)
+        lane->abort();
     if (m_writer)
         m_writer->fail(exportError(ExportErrorCode::cancelled, QStringLiteral("The export was cancelled")));
 }
@@ -352,6 +339,13 @@ void Renderer::finishProcessing(const Status& result) {
     const std::shared_ptr<Renderer> keepAlive = std::move(m_keepAlive);
     const bool wroteFrames = m_state == State::writing;
     m_state = State::finished;
+    stopLanes();
+    double readbackWait = -m_readbackWaitAtStart;
+    for (const auto& lane : m_lanes) {
+        m_performanceMonitor.addRenderTime(lane->renderTime());
+        m_performanceMonitor.addVideoWriteTime(lane->writeTime());
+        readbackWait += lane->offscreen().secondsWaitingForReadback();
+    }
     if (m_performanceMonitor.isStarted())
         m_performanceMonitor.generateFinalReport();
 
@@ -367,7 +361,8 @@ void Renderer::finishProcessing(const Status& result) {
     m_statistics.frameWaitTime = m_performanceMonitor.totalFrameExtractTime();
     m_statistics.renderTime = m_performanceMonitor.totalRenderTime();
     m_statistics.writeTime = m_performanceMonitor.totalVideoWriteTime();
-    m_statistics.readbackWaitTime = m_offscreen->secondsWaitingForReadback() - m_readbackWaitAtStart;
+    m_statistics.readbackWaitTime = readbackWait;
+    m_statistics.renderLanes = int(m_lanes.size());
     if (m_writer)
         m_statistics.writer = m_writer->statistics();
     // A writer that never wrote goes now, and its work file with it.

@@ -6,8 +6,8 @@
 #include "export/export_frame_plan.h"
 #include "export/export_video_writer.h"
 #include "export/performance_monitor.h"
+#include "export/render_lane.h"
 #include "export/video_frame_processor.h"
-#include "render/frame_input.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -19,10 +19,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace qv {
 
-class OffscreenRenderer;
 class Scene3D;
 class SerialQueue;
 
@@ -43,9 +43,10 @@ struct ExportResult {
 struct ExportPipelineStatistics {
     double decodeTime = 0;          // decoding and converting recorded frames (decode queue)
     double frameWaitTime = 0;       // the render loop waiting for decoded frames
-    double renderTime = 0;          // scene update, draw and read-back on the processing queue
+    double renderTime = 0;          // scene update, draw and read-back, summed over the lanes
     double readbackWaitTime = 0;    // part of renderTime spent waiting for the GPU
     double writeTime = 0;           // handing frames to the writer (waiting for the encoder included)
+    int renderLanes = 0;
     ExportWriterStatistics writer;  // encoder busy time and the writer's own figures
 };
 
@@ -53,10 +54,11 @@ struct ExportPipelineStatistics {
 // recorded screen and camera videos and feeds the frames to an ExportVideoWriter.
 //
 // Pipeline: a decode queue ("quorvex.export.decode") reads both videos forward and picks the
-// frame of every output step; the writer's processing queue updates the scene, renders and
-// reads back (OffscreenRenderer keeps a few frames in flight); the encoder and the audio mix
-// run on the writer's own queues. Each stage waits for the next when it is ahead, so memory
-// stays bounded and the slowest stage (normally the encoder) sets the pace.
+// frame of every output step; the writer's processing queue hands the steps in turn to one or
+// more render lanes, each with its own copy of the export scene and its own GL context, which
+// update, draw and read back (a few frames in flight) and write the frames in file order; the
+// encoder and the audio mix run on the writer's own queues. Each stage waits for the next when
+// it is ahead, so memory stays bounded and the slowest stage sets the pace.
 //
 // Progress and completion belong to this export: started(), progressChanged() and finished()
 // come on the main thread; the notifications "VideoProcessingProgress" (every 15th step, with
@@ -73,7 +75,15 @@ public:
     // offscreen rendering is not available.
     static Expected<std::shared_ptr<Renderer>> create(std::shared_ptr<Scene3D> scene, QSizeF size,
                                                       double targetFrameRate, double videoQuality);
+    // One render lane per scene; every scene must be an export scene of the same settings
+    // (Scene3D::forExport), the first one leads (plan, audio, warm-up).
+    static Expected<std::shared_ptr<Renderer>> create(std::vector<std::shared_ptr<Scene3D>> scenes, QSizeF size,
+                                                      double targetFrameRate, double videoQuality);
     ~Renderer() override;
+
+    // Lanes worth running on this machine: two where there are cores to spare for a second
+    // GL context (a software rasteriser leaves them idle between frames), else one.
+    static int recommendedLaneCount();
 
     quint64 exportId() const { return m_exportId; }
     QSizeF size() const { return m_size; }          // as asked (may be fractional)
@@ -117,15 +127,16 @@ private:
     };
 
     Renderer(std::shared_ptr<Scene3D> scene, QSizeF size, QSize frameSize, double targetFrameRate, double videoQuality,
-             std::unique_ptr<OffscreenRenderer> offscreen);
+             std::vector<std::unique_ptr<RenderLane>> lanes);
 
     Status setupVideoProcessing();
     void warmUp(std::function<void()> callback);
     void startWriting(std::function<void()> callback);
     void decodeFrames();
-    bool renderStep(const DecodedFrame& frame);
+    bool nextFrame();
+    bool dispatch(const DecodedFrame& frame);
     bool finishFrames();
-    bool takeRenderedFrame();
+    void stopLanes();
     void postProgress(const ExportFrameStep& step);
     void failExport(const Error& error);
     void finishLater(const Error& error);
@@ -142,7 +153,8 @@ private:
     QString m_videoPath;
     QString m_cameraVideoPath;
     QString m_outputPath;
-    std::unique_ptr<OffscreenRenderer> m_offscreen;
+    std::vector<std::unique_ptr<RenderLane>> m_lanes;
+    FrameOrder m_order;
     std::optional<ExportFramePlan> m_plan;
     std::unique_ptr<ExportVideoWriter> m_writer;
     std::unique_ptr<VideoFrameProcessor> m_frameProcessor;
@@ -159,7 +171,7 @@ private:
     BoundedQueue<DecodedFrame> m_decoded;
     std::optional<DecodedFrame> m_lastFrame;
     quint64 m_processedFrameCount = 0;
-    qint64 m_contentFramesRendered = 0;
+    qint64 m_framesDispatched = 0;
     double m_readbackWaitAtStart = 0;
 
     // Statistics, read once the stages have stopped.

@@ -174,6 +174,32 @@ TEST_F(RendererTest, TwoExportsAtOnceEachReportOnlyTheirOwnEnd) {
     EXPECT_EQ(ids, (QSet<quint64>{(*a)->exportId(), (*b)->exportId()}));
 }
 
+TEST_F(RendererTest, LanesTakeTurnsAndWriteTheFramesInOrder) {
+    test::ExportFixtureOptions options;
+    options.seconds = 3;
+    const QString project = test::makeExportFixtureProject(m_dir, options);
+    auto editor = Scene3D::forOpenedProject(project, ProjectManager::loadVideoConfig(project));
+    std::vector<std::shared_ptr<Scene3D>> scenes;
+    for (int lane = 0; lane < 3; ++lane)
+        scenes.push_back(Scene3D::forExport(project, editor->makeSceneConfig(), editor->videoConfig()));
+    auto renderer = Renderer::create(std::move(scenes), {0, 0}, 30, 0.7);
+    ASSERT_TRUE(renderer);
+    const test::ExportRun run = test::runExport(*renderer, m_output);
+    ASSERT_TRUE(run.result && run.result->succeeded());
+    EXPECT_EQ((*renderer)->pipelineStatistics().renderLanes, 3);
+    ASSERT_EQ(run.result->framesWritten, 91 + 1);
+
+    // Frame i shows recorded frame i − 1 (the last one strictly before its time; the first is
+    // the warm-up's), the repeat the one before it.
+    auto reader = VideoFrameReader::open(m_output);
+    ASSERT_TRUE(reader);
+    for (int i = 0; i < 92; ++i) {
+        auto frame = (*reader)->readFrame();
+        ASSERT_TRUE(frame && *frame);
+        EXPECT_EQ(test::readFrameCounter(**frame), std::clamp(i - 1, 1, 89)) << "frame " << i;
+    }
+}
+
 TEST_F(RendererTest, ComposesTheCameraOverlayAndSavesTheWarmUpSnapshot) {
     test::ExportFixtureOptions options;
     options.withCamera = true;

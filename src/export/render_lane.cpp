@@ -1,0 +1,152 @@
+#include "export/render_lane.h"
+
+#include "base/logging.h"
+#include "base/serial_queue.h"
+#include "export/export_error.h"
+#include "export/export_video_writer.h"
+#include "export/performance_monitor.h"
+#include "render/offscreen_renderer.h"
+#include "scene/scene3d.h"
+
+namespace qv {
+namespace {
+
+// Jobs waiting for a lane.
+constexpr size_t laneQueueDepth = 2;
+// Where nothing of the scene covers the frame.
+const QVector4D clearColor(0.1f, 0.1f, 0.1f, 1.0f);
+
+double now() {
+    return PerformanceMonitor::now();
+}
+
+FrameImage imageOf(const VideoFrameProcessor::Frame& frame) {
+    if (!frame.picture)
+        return std::monostate{};
+    const VideoFrame& picture = *frame.picture;
+    return PixelView{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), frame.id};
+}
+
+} // namespace
+
+bool FrameOrder::waitForTurn(qint64 index) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_aborted || m_next == index; });
+    return !m_aborted;
+}
+
+void FrameOrder::done(qint64 index) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_next = index + 1;
+    }
+    m_changed.notify_all();
+}
+
+void FrameOrder::abort() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_aborted = true;
+    }
+    m_changed.notify_all();
+}
+
+bool FrameOrder::isAborted() const {
+    std::lock_guard lock(m_mutex);
+    return m_aborted;
+}
+
+RenderLane::RenderLane(std::shared_ptr<Scene3D> scene, std::unique_ptr<OffscreenRenderer> offscreen)
+    : m_scene(std::move(scene)), m_offscreen(std::move(offscreen)), m_jobs(laneQueueDepth) {}
+
+RenderLane::~RenderLane() {
+    m_jobs.discard();
+    m_queue.reset();
+}
+
+QImage RenderLane::snapshot(const Job& job) {
+    m_scene->update(job.timelineTime);
+    return m_offscreen->renderImage(m_scene->nodeTree(), {imageOf(job.screen), imageOf(job.camera)}, clearColor);
+}
+
+void RenderLane::start(ExportVideoWriter& writer, FrameOrder& order) {
+    m_writer = &writer;
+    m_order = &order;
+    m_queue = std::make_unique<SerialQueue>("quorvex.export.render");
+    m_queue->async([this] { run(); });
+}
+
+bool RenderLane::submit(Job job) {
+    return m_jobs.push(std::move(job));
+}
+
+void RenderLane::close() {
+    m_jobs.close();
+}
+
+void RenderLane::wait() {
+    if (m_queue)
+        m_queue->sync([] {});
+}
+
+void RenderLane::abort() {
+    m_jobs.discard();
+}
+
+void RenderLane::run() {
+    while (std::optional<Job> job = m_jobs.pop()) {
+        if (m_order->isAborted() || !render(*job)) {
+            m_order->abort();
+            m_jobs.discard();
+        }
+    }
+    while (!m_inFlight.empty() && !m_order->isAborted())
+        if (!writeOldest())
+            m_order->abort();
+}
+
+bool RenderLane::render(const Job& job) {
+    const double start = now();
+    const double writeBefore = m_writeTime;
+    m_scene->update(job.timelineTime);
+    if (m_offscreen->isFull() && !writeOldest())
+        return false;
+    if (Status rendered = m_offscreen->renderFrame(m_scene->nodeTree(), {imageOf(job.screen), imageOf(job.camera)},
+                                                   clearColor);
+        !rendered) {
+        QV_LOG_ERROR("Failed to get required resources for rendering: {}", rendered.error().description());
+        m_writer->fail(exportError(ExportErrorCode::renderingUnavailable, rendered.error().description()));
+        return false;
+    }
+    m_inFlight.push_back(job.index);
+    m_renderTime += now() - start - (m_writeTime - writeBefore);
+    return true;
+}
+
+// Writes the oldest frame in flight once every frame before it has been written.
+bool RenderLane::writeOldest() {
+    const qint64 index = m_inFlight.front();
+    m_inFlight.pop_front();
+    if (!m_order->waitForTurn(index))
+        return false;
+    bool written = false;
+    double writeTime = 0;
+    const bool taken = m_offscreen->takeFrame([&](const PixelView& pixels) {
+        const double start = now();
+        written = m_writer->writeFrame(pixels);
+        writeTime = now() - start;
+    });
+    m_writeTime += writeTime;
+    if (!taken) {
+        m_writer->fail(exportError(ExportErrorCode::renderingUnavailable, QStringLiteral("A rendered frame could not be read back")));
+        return false;
+    }
+    if (!written) {
+        QV_LOG_ERROR("Failed to write frame");
+        return false;
+    }
+    m_order->done(index);
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "export/bounded_queue.h"
+#include "export/video_frame_processor.h"
+
+#include <QImage>
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace qv {
+
+class ExportVideoWriter;
+class OffscreenRenderer;
+class Scene3D;
+class SerialQueue;
+
+// Hands frames rendered by several lanes to the writer in file order: a lane waits for its
+// frame's turn before writing it.
+class FrameOrder {
+public:
+    // False once the export has been aborted.
+    bool waitForTurn(qint64 index);
+    void done(qint64 index);
+    void abort();
+    bool isAborted() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    qint64 m_next = 0;
+    bool m_aborted = false;
+};
+
+// One render pipeline of an export: an export scene of its own and an offscreen renderer with
+// its own GL context, driven by its own thread ("quorvex.export.render"). Lanes take frames in
+// turn, so the CPU-side work of one frame (scene update, upload, read-back) overlaps the
+// drawing of the next; with a software rasteriser, drawing is most of an export's work.
+class RenderLane {
+public:
+    struct Job {
+        qint64 index = 0;          // place in the file
+        double timelineTime = 0;
+        VideoFrameProcessor::Frame screen;
+        VideoFrameProcessor::Frame camera;
+    };
+
+    RenderLane(std::shared_ptr<Scene3D> scene, std::unique_ptr<OffscreenRenderer> offscreen);
+    ~RenderLane();
+
+    const std::shared_ptr<Scene3D>& sceneHandle() const { return m_scene; }
+    OffscreenRenderer& offscreen() { return *m_offscreen; }
+
+    // The job's picture, drawn and read back at once (before the lane has started).
+    QImage snapshot(const Job& job);
+
+    // Renders the jobs it is given and writes them in turn until it is closed or aborted.
+    void start(ExportVideoWriter& writer, FrameOrder& order);
+    // Waits while two jobs are queued; false once the lane has stopped.
+    bool submit(Job job);
+    // No more jobs: the lane writes what is in flight, in turn with the other lanes, and stops.
+    void close();
+    // Waits until the lane has stopped (close it, and every lane it takes turns with, first).
+    void wait();
+    // Drops the queued jobs (the frame order is aborted separately).
+    void abort();
+
+    // Seconds spent updating, drawing and reading back, and handing frames to the writer;
+    // read once the lane has stopped.
+    double renderTime() const { return m_renderTime; }
+    double writeTime() const { return m_writeTime; }
+
+private:
+    void run();
+    bool render(const Job& job);
+    bool writeOldest();
+
+    std::shared_ptr<Scene3D> m_scene;
+    std::unique_ptr<OffscreenRenderer> m_offscreen;
+    ExportVideoWriter* m_writer = nullptr;
+    FrameOrder* m_order = nullptr;
+    BoundedQueue<Job> m_jobs;
+    std::deque<qint64> m_inFlight;  // file indices of the frames drawn and not yet written
+    double m_renderTime = 0;
+    double m_writeTime = 0;
+    std::unique_ptr<SerialQueue> m_queue;
+};
+
+} // namespace qv
