@@ -3,14 +3,17 @@
 #include "platform/media/media_types.h"
 #include "recording/sc_context.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qv {
 namespace {
 
 constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
-// The writer itself fills longer gaps with silence; shorter ones at the start are ours to fill.
-constexpr qint64 longestLeadingSilenceNs = 250'000'000;
+// Time stamps may wander this much before the track corrects them.
+constexpr qint64 toleranceNs = 1'000'000;
+// The writer itself fills longer holes with silence.
+constexpr qint64 longestSilenceNs = 250'000'000;
 
 } // namespace
 
@@ -33,31 +36,33 @@ SampleAdmission::Action RecordedAudioTrack::append(const AudioBuffer& buffer) {
     if (admission.action == SampleAdmission::Action::startSession)
         m_writer->startSession(origin);
     for (const PauseTimeline::AudioPiece& piece : pieces) {
-        // Samples before the recording's start are not part of it.
-        qint64 skipped = 0;
-        if (piece.timelineTime < origin)
-            skipped = ((origin - piece.timelineTime) * buffer.sampleRate + nanosecondsPerSecond - 1) / nanosecondsPerSecond;
-        if (skipped >= piece.frameCount)
-            continue;
         AudioBufferView view;
         view.format = AudioSampleFormat::float32;
         view.sampleRate = buffer.sampleRate;
         view.channels = buffer.channels;
-        view.frameCount = piece.frameCount - skipped;
-        view.data = buffer.samples.data() + (piece.firstFrame + skipped) * buffer.channels;
-        view.timeNs = piece.timelineTime + skipped * nanosecondsPerSecond / buffer.sampleRate;
-        if (!m_writtenUntil) {
-            const qint64 lead = view.timeNs - origin;
-            if (lead > 0 && lead <= longestLeadingSilenceNs) {
-                const std::vector<float> silence(size_t(lead * buffer.sampleRate / nanosecondsPerSecond) * size_t(buffer.channels), 0.0f);
-                AudioBufferView leading = view;
-                leading.data = silence.data();
-                leading.frameCount = qint64(silence.size()) / buffer.channels;
-                leading.timeNs = origin;
-                if (!write(leading))
-                    return admission.action;
-            }
+        view.frameCount = piece.frameCount;
+        view.data = buffer.samples.data() + piece.firstFrame * buffer.channels;
+        view.timeNs = piece.timelineTime;
+        // Each sample goes where its time stamp puts it: what overlaps the written audio (or
+        // comes before the recording's start) is cut, a short hole is filled with silence.
+        const qint64 expected = m_writtenUntil.value_or(origin);
+        const qint64 gap = view.timeNs - expected;
+        if (gap < -toleranceNs) {
+            const qint64 skipped = std::min(view.frameCount, (-gap * buffer.sampleRate + nanosecondsPerSecond - 1) / nanosecondsPerSecond);
+            view.frameCount -= skipped;
+            view.data = static_cast<const float*>(view.data) + skipped * buffer.channels;
+            view.timeNs += skipped * nanosecondsPerSecond / buffer.sampleRate;
+        } else if (gap > toleranceNs && gap <= longestSilenceNs) {
+            const std::vector<float> silence(size_t(gap * buffer.sampleRate / nanosecondsPerSecond) * size_t(buffer.channels), 0.0f);
+            AudioBufferView filler = view;
+            filler.data = silence.data();
+            filler.frameCount = qint64(silence.size()) / buffer.channels;
+            filler.timeNs = expected;
+            if (!write(filler))
+                return admission.action;
         }
+        if (view.frameCount <= 0)
+            continue;
         if (!write(view))
             return admission.action;
         m_writtenUntil = view.timeNs + view.frameCount * nanosecondsPerSecond / buffer.sampleRate;
