@@ -1,0 +1,110 @@
+#include "scene/scene_fixture.h"
+
+#include "base/atomic_file.h"
+#include "project/project_info.h"
+#include "platform/media/media_file_writer.h"
+#include "project/video_config.h"
+#include "scene/input_event_files.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+
+// A moving grey ramp, so consecutive frames differ, written with the project's own writer.
+void writeVideo(const QString& path, QSize size, double seconds) {
+    constexpr double frameRate = 30;
+    MediaWriterSettings settings;
+    settings.path = path;
+    VideoEncoderSettings video;
+    video.width = size.width();
+    video.height = size.height();
+    video.frameRate = frameRate;
+    video.timing = FrameTiming::constant;
+    video.averageBitRate = 500000;
+    settings.video = video;
+    auto writer = MediaFileWriter::create(settings);
+    ASSERT_TRUE(writer) << writer.error().description().toStdString();
+    std::vector<uint8_t> pixels(size_t(size.width() * size.height() * 4));
+    const auto frames = int(seconds * frameRate);
+    for (int frame = 0; frame < frames; ++frame) {
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t((i / 4 + size_t(frame) * 8) % 256);
+        ASSERT_TRUE((*writer)->writeVideoFrame(VideoFrameView::packed(pixels.data(), size.width() * 4, size.width(),
+                                                                      size.height(), VideoPixelFormat::bgra,
+                                                                      qint64(frame * 1e9 / frameRate))));
+    }
+    ASSERT_TRUE((*writer)->finish());
+}
+
+// The media, written once per test process.
+const QString& mediaFolder() {
+    static const QString folder = [] {
+        const QString path = QDir(testHome()).filePath(QStringLiteral("fixture-media"));
+        QDir().mkpath(path);
+        writeVideo(QDir(path).filePath(RecordedFileName::screenVideo), QSize(320, 180), 6);
+        writeVideo(QDir(path).filePath(RecordedFileName::cameraVideo), QSize(160, 120), 6);
+        return path;
+    }();
+    return folder;
+}
+
+void writeEvents(const QString& directory) {
+    const auto arrow = CursorType(CursorType::Kind::Arrow);
+    const auto iBeam = CursorType(CursorType::Kind::IBeam);
+    ASSERT_TRUE(saveMouseEvents(directory, {
+                                               {0.0, QPointF(100, 50), "mouseMoved", arrow},
+                                               {1.0, QPointF(120, 60), "mouseMoved", arrow},
+                                               {2.0, QPointF(160, 90), "leftMouseDown", arrow},
+                                               {2.2, QPointF(160, 90), "leftMouseUp", arrow},
+                                               {3.0, QPointF(300, 170), "mouseMoved", iBeam},
+                                               {5.5, QPointF(40, 150), "mouseMoved", arrow},
+                                           }));
+    ASSERT_TRUE(saveKeyboardEvents(directory, {{4.0, 4, "a", true, QPointF()}, {4.1, 4, "a", false, QPointF()}}));
+}
+
+void writeCursors(const QString& directory) {
+    const QDir cursors(QDir(directory).filePath(QStringLiteral("cursors")));
+    QDir().mkpath(cursors.path());
+    QJsonArray list;
+    const auto add = [&](const CursorType& type, QSizeF size, QPointF hotSpot) {
+        QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        image.save(cursors.filePath(type.rawValue() + QStringLiteral(".png")));
+        list.append(CursorInfo{type, hotSpot, size, {}}.toJson());
+    };
+    add(CursorType::Kind::Arrow, QSizeF(32, 32), QPointF(2, 2));
+    add(CursorType::Kind::IBeam, QSizeF(16, 32), QPointF(8, 16));
+    ASSERT_TRUE(writeFileAtomically(QDir(directory).filePath(QStringLiteral("cursors.json")), QJsonDocument(list).toJson()));
+}
+
+} // namespace
+
+QString makeFixtureProject(const QString& parent, const FixtureOptions& options) {
+    static int counter = 0;
+    const QString directory = QDir(parent).filePath(QStringLiteral("Fixture-%1.qvrx").arg(++counter));
+    QDir().mkpath(directory);
+    const QDir media(mediaFolder());
+    QFile::copy(media.filePath(RecordedFileName::screenVideo), QDir(directory).filePath(RecordedFileName::screenVideo));
+    if (options.withCamera)
+        QFile::copy(media.filePath(RecordedFileName::cameraVideo),
+                    QDir(directory).filePath(RecordedFileName::cameraVideo));
+    writeEvents(directory);
+    writeCursors(directory);
+    ProjectInfo info = makeNewProjectInfo(QStringLiteral("Fixture"));
+    info.recordMetaData->streamType = options.streamType;
+    EXPECT_TRUE(writeProjectInfo(directory, info));
+    return directory;
+}
+
+SceneEnvironment fixtureEnvironment() {
+    return {};
+}
+
+} // namespace qv::test
