@@ -150,10 +150,13 @@ ChildResult runMeasured(const QString& program, const QStringList& arguments) {
     return result;
 }
 
+// Frame ticks of the file's length, frames in it, and ticks at which nothing changed on the
+// screen (our recorder writes no frame then: the one before still shows the screen).
 struct Frames {
     qint64 expected = 0;
     qint64 written = 0;
-    qint64 dropped() const { return std::max<qint64>(0, expected - written); }
+    qint64 unchanged = 0;
+    qint64 dropped() const { return std::max<qint64>(0, expected - written - unchanged); }
 };
 
 Frames framesOf(const QString& path) {
@@ -180,17 +183,18 @@ int recordWithEngine(const QString& xDisplay) {
     int exitCode = 1;
     QObject::connect(&engine, &RecordEngine::recordingFinished, [&](const QString& directory, const QStringList& problems) {
         const RecordEngine::Statistics statistics = engine.lastStatistics();
-        std::printf("%s\n%llu %llu %llu %llu\n", qPrintable(QDir(directory).filePath(QStringLiteral("recorded_output.mp4"))),
+        std::printf("%s\n%llu %llu %llu %llu %llu\n", qPrintable(QDir(directory).filePath(QStringLiteral("recorded_output.mp4"))),
                     static_cast<unsigned long long>(statistics.captureDroppedFrames),
                     static_cast<unsigned long long>(statistics.writerDroppedFrames),
                     static_cast<unsigned long long>(statistics.capturedFrames),
-                    static_cast<unsigned long long>(statistics.idleFrames));
+                    static_cast<unsigned long long>(statistics.idleFrames),
+                    static_cast<unsigned long long>(statistics.copiedFrames));
         exitCode = problems.isEmpty() ? 0 : 1;
         QCoreApplication::quit();
     });
     QTimer::singleShot(0, [&] {
         engine.startRecording(RecordingConfig{});
-        QTimer::singleShot(seconds * 1000, [&] { engine.stopRecording(); });
+        QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, [&] { engine.stopRecording(); });
     });
     QCoreApplication::exec();
     return exitCode;
@@ -224,7 +228,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "The recording failed\n");
         return 1;
     }
-    const Frames ourFrames = framesOf(QString::fromLocal8Bit(lines[0]));
+    Frames ourFrames = framesOf(QString::fromLocal8Bit(lines[0]));
+    const QList<QByteArray> counts = lines[1].split(' ');
+    ourFrames.unchanged = counts.value(3).toLongLong();
 
     RecordingDefaults defaults;
     defaults.frameRate = frameRate;
@@ -251,9 +257,10 @@ int main(int argc, char** argv) {
                 ours.cpuSeconds, ours.peakMemoryMB);
     std::printf("%-8s %9lld %9lld %9lld %12.2f %14.1f\n", "ffmpeg", theirFrames.expected, theirFrames.written,
                 theirFrames.dropped(), ffmpeg.cpuSeconds, ffmpeg.peakMemoryMB);
-    const QList<QByteArray> counts = lines[1].split(' ');
-    std::printf("capture: %s complete, %s idle ticks, %s dropped (frame queue full); writer refused %s\n",
-                counts.value(2).constData(), counts.value(3).constData(), counts.value(0).constData(), counts.value(1).constData());
+    std::printf("capture: %s complete, %s idle ticks (nothing changed), %s dropped (frame buffers full), %s copied "
+                "out of the buffers while the encoder was behind; writer refused %s\n",
+                counts.value(2).constData(), counts.value(3).constData(), counts.value(0).constData(),
+                counts.value(4).constData(), counts.value(1).constData());
     std::printf("record_cpu_vs_ffmpeg: %.3f\n", ours.cpuSeconds / ffmpeg.cpuSeconds);
     return 0;
 }

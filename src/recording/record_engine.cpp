@@ -316,9 +316,17 @@ bool RecordEngine::startCapture(const RecordingConfig& config) {
     }
 
     auto screen = std::make_shared<X11ScreenSource>();
+    const ScreenCaptureSettings settings = m_session->capture.screenCaptureSettings(m_xDisplay);
+    m_screenBacklog = std::make_shared<ScreenFrameBacklog>(settings.queueDepth);
     const Status started = screen->start(
-        m_session->capture.screenCaptureSettings(m_xDisplay),
-        [this, queue](ScreenFramePtr frame) { queue->async([this, frame] { handleScreenFrame(frame); }); },
+        settings,
+        [this, queue, backlog = m_screenBacklog](ScreenFramePtr frame) {
+            ScreenFramePtr queued = backlog->admit(std::move(frame));
+            queue->async([this, queued, backlog] {
+                handleScreenFrame(queued);
+                backlog->done();
+            });
+        },
         [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::screen, error); });
     if (!started) {
         QV_LOG_ERROR("Failed to start stream capture: {}", started.error().message);
@@ -476,6 +484,7 @@ void RecordEngine::stopSources(bool cancelling) {
         m_statistics.capturedFrames = capture.completeFrames;
         m_statistics.idleFrames = capture.idleFrames;
         m_statistics.captureDroppedFrames = capture.droppedFrames;
+        m_statistics.copiedFrames = m_screenBacklog ? m_screenBacklog->copiedFrames() : 0;
     }
     if (const std::shared_ptr<AudioSource> systemAudio = SCContext::systemAudioStream())
         systemAudio->stop();

@@ -11,6 +11,7 @@
 #include "recording/recording_config.h"
 #include "recording/recording_session.h"
 #include "recording/sc_context.h"
+#include "recording/screen_frame_backlog.h"
 
 #include <QObject>
 #include <QStringList>
@@ -59,6 +60,7 @@ public:
         quint64 capturedFrames = 0;        // complete frames the capture delivered
         quint64 idleFrames = 0;            // ticks that found nothing changed (no frame needed)
         quint64 captureDroppedFrames = 0;  // ticks lost because every frame buffer was still held
+        quint64 copiedFrames = 0;          // frames copied out of the capture's buffers during a stall
         qint64 writtenFrames = 0;          // frames in "recorded_output.mp4"
         qint64 writerDroppedFrames = 0;    // frames the writer refused (out of order, before the start)
     };
@@ -164,6 +166,7 @@ private:
     std::chrono::milliseconds m_readinessTimeout{3000};
     QTimer m_elapsedTimer;
     std::unique_ptr<SerialQueue> m_sampleQueue;
+    std::shared_ptr<ScreenFrameBacklog> m_screenBacklog;
     std::unique_ptr<ScreenPath> m_screenPath; // used on the sample queue only
 };
 
