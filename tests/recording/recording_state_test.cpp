@@ -4,6 +4,7 @@
 #include "recording/recording_source.h"
 #include "recording/recording_state_manager.h"
 #include "recording/sc_context.h"
+#include "recording/screen_frame_backlog.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,39 @@ TEST(RecordingValuesTest, RecordErrorsTravelAsErrors) {
     EXPECT_EQ(error.message, QStringLiteral("writingFailed"));
     EXPECT_EQ(recordErrorKind(error), RecordError::writingFailed);
     EXPECT_FALSE(recordErrorKind(Error{QStringLiteral("Media"), 5, QString()}));
+}
+
+// ---- Frames waiting for the encoder ----
+
+TEST(ScreenFrameBacklogTest, CopiesFramesOutOfThePoolOnlyWhileTheEncoderIsBehind) {
+    std::vector<uchar> pool(64 * 4 * 32, 7);
+    auto frame = [&] {
+        auto made = std::make_shared<ScreenFrame>();
+        made->size = QSize(64, 32);
+        made->bytesPerLine = 64 * 4;
+        made->pixels = pool.data();
+        return ScreenFramePtr(made);
+    };
+    const qint64 frameBytes = qint64(pool.size());
+    ScreenFrameBacklog backlog(5, 2 * frameBytes); // copies start with two frames waiting; room for two copies
+    const ScreenFramePtr first = backlog.admit(frame());
+    const ScreenFramePtr second = backlog.admit(frame());
+    EXPECT_EQ(first->pixels, pool.data());
+    EXPECT_EQ(second->pixels, pool.data());
+    const ScreenFramePtr third = backlog.admit(frame());
+    ScreenFramePtr fourth = backlog.admit(frame());
+    const ScreenFramePtr fifth = backlog.admit(frame());
+    EXPECT_NE(third->pixels, pool.data());
+    EXPECT_EQ(third->pixels[100], 7);
+    EXPECT_NE(fourth->pixels, pool.data());
+    EXPECT_EQ(fifth->pixels, pool.data()) << "over the memory budget: the pool's own buffer";
+    EXPECT_EQ(backlog.copiedFrames(), 2u);
+    fourth.reset(); // a copy done with gives its memory back
+    const ScreenFramePtr sixth = backlog.admit(frame());
+    EXPECT_NE(sixth->pixels, pool.data());
+    for (int handled = 0; handled < 6; ++handled)
+        backlog.done();
+    EXPECT_EQ(backlog.admit(frame())->pixels, pool.data()) << "caught up: no copies";
 }
 
 } // namespace
