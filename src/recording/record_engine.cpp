@@ -55,7 +55,8 @@ struct RecordEngine::FinishedFile {
 // What the screen sample path keeps between frames (sample queue only).
 struct RecordEngine::ScreenPath {
     FixedLengthArray<qint64> frameQueue{20};
-    ScreenFramePtr lastWrittenFrame;
+    ScreenFramePtr lastCompleteFrame;
+    bool sessionStarted = false;
     qint64 lastWrittenCapture = 0;
     std::optional<qint64> lastTickCapture;
 };
@@ -190,6 +191,8 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     m_statistics = {};
     SCContext::resetPauses();
     RecordingPauseState::shared().setPaused(false);
+    // A recorder that reported after the last clean-up leaves nothing behind.
+    RecordingStateManager::shared().reset();
 
     const std::optional<QString> directory = ProjectManager::shared().setupNewProject();
     if (!directory) {
@@ -350,17 +353,22 @@ void RecordEngine::abortSetup() {
 
 // ---- The sample path (sample queue) ----
 
-void RecordEngine::handleScreenFrame(const ScreenFramePtr& frame) {
+void RecordEngine::handleScreenFrame(const ScreenFramePtr& tick) {
     const std::shared_ptr<RecordedVideoTrack> track = SCContext::screenTrack();
-    if (!track || !SCContext::timelineTime(frame->timestamp))
+    if (!track || !SCContext::timelineTime(tick->timestamp))
         return;
     ScreenPath& path = *m_screenPath;
-    path.lastTickCapture = frame->timestamp;
-    if (frame->status != ScreenFrameStatus::complete)
-        return;
+    path.lastTickCapture = tick->timestamp;
+    if (tick->status == ScreenFrameStatus::complete)
+        path.lastCompleteFrame = tick;
+    else if (path.sessionStarted || !path.lastCompleteFrame)
+        return; // nothing changed: the frame before still shows the screen
+    // Before the recording starts, an unchanged screen starts it with its last picture, so a
+    // still screen does not keep the recording waiting.
+    const ScreenFrame& picture = *path.lastCompleteFrame;
     const PauseTimeline pauses = SCContext::pauseTimeline();
-    const qint64 offset = pauses.offsetAt(frame->timestamp);
-    const qint64 end = frame->timestamp - offset + std::max<qint64>(frame->duration, 0);
+    const qint64 offset = pauses.offsetAt(tick->timestamp);
+    const qint64 end = tick->timestamp - offset + std::max<qint64>(tick->duration, 0);
     for (const qint64 queued : path.frameQueue.array()) {
         if (queued >= end) {
             QV_LOG_VERBOSE("sf");
@@ -370,28 +378,35 @@ void RecordEngine::handleScreenFrame(const ScreenFramePtr& frame) {
     path.frameQueue.append(end);
     if (offset > 0)
         QV_LOG_VERBOSE("调整时间偏移: {}", seconds(offset));
-    const VideoFrameView view = VideoFrameView::packed(frame->pixels, frame->bytesPerLine, frame->size.width(),
-                                                       frame->size.height(), VideoPixelFormat::bgra, frame->timestamp);
+    const VideoFrameView view = VideoFrameView::packed(picture.pixels, picture.bytesPerLine, picture.size.width(),
+                                                       picture.size.height(), VideoPixelFormat::bgra, tick->timestamp);
     const SampleAdmission::Action action = track->append(view);
     if (action == SampleAdmission::Action::drop)
         return;
-    path.lastWrittenFrame = frame;
-    path.lastWrittenCapture = frame->timestamp;
+    path.sessionStarted = true;
+    path.lastWrittenCapture = tick->timestamp;
     if (action == SampleAdmission::Action::startSession)
         runOnMainThread([this] { onRecordingStarted(); });
 }
 
-// A still screen sends no new frames: the last one is repeated at the last tick, so the video
-// lasts as long as the recording.
+// A still screen sends no new frames: the last picture is repeated up to the last tick, so the
+// video lasts as long as the recording. A file's last frame lasts as long as the gap before it,
+// so the picture goes in twice: one frame before the last tick, and at it.
 void RecordEngine::writeClosingFrame() {
     ScreenPath& path = *m_screenPath;
     const std::shared_ptr<RecordedVideoTrack> track = SCContext::screenTrack();
-    if (track && path.lastWrittenFrame && path.lastTickCapture && *path.lastTickCapture > path.lastWrittenCapture) {
-        const ScreenFrame& frame = *path.lastWrittenFrame;
-        track->append(VideoFrameView::packed(frame.pixels, frame.bytesPerLine, frame.size.width(), frame.size.height(),
-                                             VideoPixelFormat::bgra, *path.lastTickCapture));
+    if (track && path.sessionStarted && path.lastCompleteFrame && path.lastTickCapture) {
+        const ScreenFrame& frame = *path.lastCompleteFrame;
+        const qint64 last = *path.lastTickCapture;
+        for (const qint64 time : {last - frame.duration, last}) {
+            if (time > path.lastWrittenCapture) {
+                track->append(VideoFrameView::packed(frame.pixels, frame.bytesPerLine, frame.size.width(),
+                                                     frame.size.height(), VideoPixelFormat::bgra, time));
+                path.lastWrittenCapture = time;
+            }
+        }
     }
-    path.lastWrittenFrame.reset();
+    path.lastCompleteFrame.reset();
 }
 
 void RecordEngine::handleSystemAudio(const AudioBufferPtr& buffer) {

@@ -141,7 +141,7 @@ private:
     void onRecordingStarted();
 
     // On the sample queue.
-    void handleScreenFrame(const ScreenFramePtr& frame);
+    void handleScreenFrame(const ScreenFramePtr& tick);
     void handleSystemAudio(const AudioBufferPtr& buffer);
     void writeClosingFrame();
 

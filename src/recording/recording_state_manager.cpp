@@ -56,7 +56,7 @@ bool RecordingStateManager::allSourcesReadyOnQueue() {
             if (m_warnedErrors.insert(source).second)
                 QV_LOG_WARNING("The {} source failed and is left out of the recording: {}", recordingSourceName(source),
                                state.failure ? state.failure->message : QString());
-        } else if (!m_notAwaited.contains(source) || !state.is(SourceState::Kind::preparing)) {
+        } else if (state.is(SourceState::Kind::preparing) && !m_notAwaited.contains(source)) {
             allSatisfied = false;
         }
     }
@@ -93,19 +93,20 @@ SampleAdmission RecordingStateManager::admit(RecordingSource source, qint64 capt
             m_firstFrameTimes.insert_or_assign(source, captureNs);
             state = SourceState::ready();
         }
-        if (!state.isReadyOrRecording() || !allSourcesReadyOnQueue())
-            return;
-        if (state.is(SourceState::Kind::ready)) {
-            if (source == RecordingSource::screen && !m_recordingTime)
-                m_recordingTime = captureNs;
-            if (!m_recordingTime)
-                return;
-            state = SourceState::recording();
-            admission = {SampleAdmission::Action::startSession, *m_recordingTime};
+        if (state.is(SourceState::Kind::recording)) {
+            // Once writing, a source goes on whatever the others do.
+            if (m_recordingTime)
+                admission = {SampleAdmission::Action::write, *m_recordingTime};
             return;
         }
-        if (m_recordingTime)
-            admission = {SampleAdmission::Action::write, *m_recordingTime};
+        if (!state.is(SourceState::Kind::ready) || !allSourcesReadyOnQueue())
+            return;
+        if (source == RecordingSource::screen && !m_recordingTime)
+            m_recordingTime = captureNs;
+        if (!m_recordingTime)
+            return;
+        state = SourceState::recording();
+        admission = {SampleAdmission::Action::startSession, *m_recordingTime};
     });
     return admission;
 }

@@ -43,10 +43,10 @@ public:
     std::optional<SourceState> state(RecordingSource source) const;
     void setFirstFrameTime(qint64 captureNs, RecordingSource source);
 
-    // True when at least one source takes part and every source is ready or recording. A source
-    // in error is left out (with one warning in the log), as is a source the engine stopped
-    // waiting for; neither holds the others back. The first check that meets a ready source
-    // starts the elapsed-time clock.
+    // True when at least one source is ready or recording and no source is still preparing. A
+    // source in error is left out (with one warning in the log), as is one that has stopped
+    // (notStarted) or that the engine stopped waiting for; none holds the others back. The first
+    // check that meets a ready source starts the elapsed-time clock.
     bool allSourcesReady();
     // The latest of the sources' first-sample times.
     std::optional<qint64> latestFirstFrameTime() const;
@@ -59,7 +59,7 @@ public:
     // The start protocol for one sample of `source` captured at `captureNs` (already known to
     // lie outside any pause): preparing → ready on the first sample; once all sources are ready,
     // ready → recording (the screen fixes the recording's start with its sample, the other
-    // sources wait for that start).
+    // sources wait for that start). A recording source writes whatever the others do.
     SampleAdmission admit(RecordingSource source, qint64 captureNs);
 
     // A source that has not delivered yet no longer holds the others back; it joins the

@@ -118,7 +118,18 @@ TEST_F(StateManagerTest, IsReadyOnlyWhenEverySourceTakingPartIsReady) {
     states.setState(SourceState::recording(), RecordingSource::systemAudio);
     EXPECT_TRUE(states.allSourcesReady());
     states.setState(SourceState::notStarted(), RecordingSource::mouse);
-    EXPECT_FALSE(states.allSourcesReady());
+    EXPECT_TRUE(states.allSourcesReady()) << "a stopped source holds nobody back";
+}
+
+TEST_F(StateManagerTest, KeepsWritingWhenAnotherSourceStops) {
+    states.setState(SourceState::preparing(), RecordingSource::screen);
+    states.setState(SourceState::preparing(), RecordingSource::microphone);
+    states.admit(RecordingSource::microphone, 1 * s);
+    ASSERT_EQ(states.admit(RecordingSource::screen, 1 * s).action, SampleAdmission::Action::startSession);
+    states.setState(SourceState::preparing(), RecordingSource::microphone); // restarted, nothing delivered yet
+    EXPECT_EQ(states.admit(RecordingSource::screen, 2 * s).action, SampleAdmission::Action::write);
+    states.setState(SourceState::notStarted(), RecordingSource::microphone);
+    EXPECT_EQ(states.admit(RecordingSource::screen, 3 * s).action, SampleAdmission::Action::write);
 }
 
 TEST_F(StateManagerTest, LeavesAFailedSourceOutInsteadOfBlockingTheOthers) {

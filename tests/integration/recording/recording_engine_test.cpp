@@ -272,6 +272,7 @@ public:
         ++starts;
         m_running = true;
         m_thread = std::thread([this] {
+            std::this_thread::sleep_for(startDelay);
             qint64 next = monotonicNanoseconds();
             for (int index = 0; m_running; ++index, next += 20'000'000) {
                 AudioBuffer buffer;
@@ -295,6 +296,7 @@ public:
 
     QStringList sessions;
     int starts = 0;
+    std::chrono::milliseconds startDelay{0};
 
 private:
     std::atomic<bool> m_running{false};
@@ -386,6 +388,26 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     EXPECT_EQ(microphone->starts, 1);
 }
 
+// A still screen sends one frame and then only "nothing changed" ticks; a source that becomes
+// ready after that frame must still get the recording going.
+TEST_F(RecordingEngineTest, StartsOnAStillScreenWhenASlowSourceComes) {
+    auto microphone = std::make_shared<ToneMicrophone>();
+    microphone->startDelay = std::chrono::milliseconds(400);
+    engine.setOptionalSources({[&] { return microphone; }, {}, {}});
+    RecordingConfig config;
+    config.microphone = CaptureDevice{QStringLiteral("mic"), QStringLiteral("Microphone")};
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    engine.startRecording(config);
+    ASSERT_TRUE(waitUntil([&] { return notifications.contains(NotificationName::recordingStarted); }, std::chrono::seconds(2)));
+    waitUntil([] { return false; }, std::chrono::milliseconds(600));
+    engine.stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+    engine.setOptionalSources({});
+    const auto video = MediaProbe::probe(QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4")));
+    ASSERT_TRUE(video.hasValue());
+    EXPECT_NEAR(video->duration, 0.6, 0.15);
+}
+
 // A full disk stops the recording through the ordinary stop: what was written is finished and
 // the project kept, and the user is told.
 TEST_F(RecordingEngineTest, StopsAndKeepsTheProjectWhenTheDiskFillsUp) {
@@ -419,6 +441,7 @@ TEST_F(RecordingEngineTest, StopsAndKeepsTheProjectWhenTheDiskFillsUp) {
 
 // A capture that ends by itself (the X server went away) stops the recording like a stop.
 TEST_F(RecordingEngineTest, StopsWhenTheCaptureEndsByItself) {
+    LogCapture log;
     QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
     engine.startRecording(RecordingConfig{});
@@ -427,10 +450,39 @@ TEST_F(RecordingEngineTest, StopsWhenTheCaptureEndsByItself) {
     server.reset();
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
     EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("ERROR Stream stopped with error: ")).size(), 1);
+    // The screen stood still: its one frame is repeated at the last tick, so the video lasts as
+    // long as the recording.
     const auto info = MediaProbe::probe(QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4")));
     ASSERT_TRUE(info.hasValue());
     EXPECT_GT(info->duration, 0.3);
     EXPECT_LT(info->duration, 3.0);
+}
+
+TEST_F(RecordingEngineTest, RecordsAnAreaAtItsOwnSize) {
+    MovingWindow window(x.displayName(), QSize(100, 100), before);
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    RecordingConfig config;
+    config.streamType = StreamType::Area;
+    config.area = QRectF(100, 50, 321, 240); // points from the bottom-left corner
+    engine.startRecording(config);
+    ASSERT_TRUE(waitForStart());
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    engine.stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+    const QString directory = finished.first().at(0).toString();
+    const auto info = MediaProbe::probe(QDir(directory).filePath(QStringLiteral("recorded_output.mp4")));
+    ASSERT_TRUE(info.hasValue() && info->video.has_value());
+    EXPECT_EQ(info->video->width, 320) << "rounded down to even";
+    EXPECT_EQ(info->video->height, 240);
+    const auto project = readProjectInfo(directory);
+    ASSERT_TRUE(project.hasValue() && project->recordMetaData.has_value());
+    EXPECT_EQ(project->recordMetaData->screenSize, QSizeF(640, 480)) << "the whole display";
+    EXPECT_EQ(project->recordMetaData->streamType, StreamType::Area);
+    const VideoConfigPtr parameters = ProjectManager::shared().videoConfig(directory);
+    EXPECT_EQ(parameters->inputWidth, 320);
+    EXPECT_EQ(parameters->streamType, StreamType::Area);
+    EXPECT_EQ(parameters->area, QRectF(100, 50, 321, 240));
 }
 
 TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
