@@ -149,6 +149,8 @@ public:
     // Each change assigns the whole list; operations that move the camera path schedule its
     // recomputation. Indices out of range and unknown ids change nothing.
     QString addScene(double startTime, float zoom, double duration);
+    // Puts a block back as it was (id, flags and focus point kept), in start order.
+    void insertScene(const TimelineZoomGroup& block);
     void removeScene(qsizetype index);
     void toggleSceneDisabled(qsizetype index);
     void setAllScenesDisabled(bool disabled);
