@@ -196,10 +196,35 @@ TEST_F(ZoomCommands, RemovingAllFromAnEmptyListUndoesToAnEmptyList) {
     EXPECT_TRUE(scene->scenes().isEmpty());
 }
 
-TEST_F(ZoomCommands, ApplyingAZoomToAllRecomputesTheCameraPath) {
+namespace {
+
+QList<QPointF> positions(const QList<PointTSWithVelocity>& path) {
+    QList<QPointF> result;
+    for (const PointTSWithVelocity& point : path)
+        result.append(QPointF(point.x, point.y));
+    return result;
+}
+
+} // namespace
+
+// A zoom given to all blocks moves the camera path of every block, the first one included.
+TEST_F(ZoomCommands, ApplyingAZoomToAllRecomputesThePathOfEveryBlock) {
     int installed = 0;
     QObject::connect(scene.get(), &Scene3D::cameraMoveDataChanged, [&] { ++installed; });
-    history.execute(std::make_shared<ApplyZoomToAllCommand>(scene.get(), viewModel.get(), 0, 1.5f,
-                                                            QList<float>{1.5f, 2.0f, 3.0f}));
-    EXPECT_TRUE(waitUntil([&] { return installed > 0; }));
+    const auto recompute = [&](const std::function<void()>& start) {
+        const int before = installed;
+        start();
+        EXPECT_TRUE(waitUntil([&] { return installed > before; }));
+        return positions(scene->cameraMoveData());
+    };
+    scene->setScenes({zoomBlock(0.5, 2.5, 1.2f, QStringLiteral("A")), zoomBlock(3.0, 5.5, 3.0f, QStringLiteral("C"))});
+    const auto before = recompute([&] { scene->scheduleCameraPathUpdate(0); });
+    const auto after = recompute([&] {
+        history.execute(std::make_shared<ApplyZoomToAllCommand>(scene.get(), viewModel.get(), 1, 3.0f,
+                                                                QList<float>{1.2f, 3.0f}));
+    });
+    const double fps = scene->videoConfig()->renderFps;
+    const auto firstBlock = [&](const QList<QPointF>& path) { return path.mid(qsizetype(0.5 * fps), qsizetype(2 * fps)); };
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_NE(firstBlock(after), firstBlock(before));
 }
