@@ -202,7 +202,7 @@ void TimelineViewModel::duplicateScene(qsizetype index) {
     if (!scene || !contains(scene->scenes(), index))
         return;
     if (const auto span = duplicateSpan(scene->scenes(), index, m_duration))
-        run(std::make_shared<DuplicateSceneCommand>(scene.get(), this, index, span->first, span->second, m_duration));
+        run(std::make_shared<DuplicateSceneCommand>(scene.get(), this, index, span->first, span->second));
 }
 
 void TimelineViewModel::applyZoomToAll(qsizetype index) {

@@ -201,9 +201,9 @@ void UpdateSceneCenterCommand::apply(QPointF center) {
 // --- DuplicateSceneCommand ------------------------------------------------------------------
 
 DuplicateSceneCommand::DuplicateSceneCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype originalIndex,
-                                             double duplicateStartTime, double duplicateEndTime, double duration)
+                                             double duplicateStartTime, double duplicateEndTime)
     : SceneCommand(scene, viewModel), m_originalIndex(originalIndex), m_duplicateStartTime(duplicateStartTime),
-      m_duplicateEndTime(duplicateEndTime), m_duration(duration) {}
+      m_duplicateEndTime(duplicateEndTime) {}
 
 QString DuplicateSceneCommand::description() const {
     return QStringLiteral("Duplicate scene at index ") + indexText(m_originalIndex);

@@ -153,7 +153,7 @@ private:
 class DuplicateSceneCommand final : public SceneCommand {
 public:
     DuplicateSceneCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype originalIndex,
-                          double duplicateStartTime, double duplicateEndTime, double duration);
+                          double duplicateStartTime, double duplicateEndTime);
     QString description() const override;
     void execute() override;
     void undo() override;
@@ -163,7 +163,6 @@ private:
     qsizetype m_originalIndex;
     double m_duplicateStartTime;
     double m_duplicateEndTime;
-    double m_duration; // the timeline's length when built
     QString m_duplicatedSceneId;
 };
 

@@ -86,7 +86,7 @@ TEST_F(ZoomCommands, ExecuteUndoAndRedo) {
          },
          "更新场景 1 的缩放中心点", "[0.5,1.5]x1.5 | [2.0,3.5]x2.0 D M @(0.5,0.125) | [4.0,5.5]x3.0"},
         {[](ZoomCommands& t) {
-             return std::make_shared<DuplicateSceneCommand>(t.scene.get(), t.viewModel.get(), 1, 3.5, 5.0, 6.0);
+             return std::make_shared<DuplicateSceneCommand>(t.scene.get(), t.viewModel.get(), 1, 3.5, 5.0);
          },
          "Duplicate scene at index 1",
          "[0.5,1.5]x1.5 | [2.0,3.5]x2.0 D M @(0.25,0.75) | [3.5,5.0]x2.0 | [4.0,5.5]x3.0"},
