@@ -1,0 +1,129 @@
+#include "scene/scene3d.h"
+
+#include "base/logging.h"
+#include "base/uuid_text.h"
+#include "project/timeline_retiming.h"
+#include "scene/input_event_files.h"
+#include "scene/spring_animation.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace qv {
+namespace {
+
+void sortByTime(QList<MouseEvent>& events) {
+    std::stable_sort(events.begin(), events.end(),
+                     [](const MouseEvent& a, const MouseEvent& b) { return a.timestamp < b.timestamp; });
+}
+
+QList<MouseEvent> loadMouseRecords(const QString& path) {
+    const auto records = readMouseEvents(path);
+    if (!records) {
+        QV_LOG_ERROR("Failed to load mouse data: {}", records.error().description());
+        return {};
+    }
+    QList<MouseEvent> events;
+    events.reserve(qsizetype(records->size()));
+    for (const RecordedMouseEvent& record : *records) {
+        const std::optional<MouseEventType> type = mouseEventTypeNames.fromText(record.eventType);
+        // A record of an unknown kind is left out; kept, it would sit at (0, 0) at time 0.
+        if (!type) {
+            QV_LOG_ERROR("Invalid event type: {}", record.eventType);
+            continue;
+        }
+        events.append({record.position, record.timestamp, *type, record.cursorType.rawValue()});
+    }
+    return events;
+}
+
+QList<MouseEvent> loadKeyRecords(const QString& path) {
+    const auto records = readKeyboardEvents(path);
+    if (!records) {
+        QV_LOG_ERROR("Failed to load mouse data: {}", records.error().description());
+        return {};
+    }
+    // Every key record becomes a key press at its typing place, releases included.
+    QList<MouseEvent> events;
+    events.reserve(qsizetype(records->size()));
+    for (const RecordedKeyboardEvent& record : *records)
+        events.append({record.position, record.timestamp, MouseEventType::KeyDown, QStringLiteral("other")});
+    return events;
+}
+
+} // namespace
+
+void Scene3D::loadVideoInfo() {
+    VideoConfig& config = *m_videoConfig;
+    const QString videoPath = config.filePaths.videoPath();
+    if (!QFileInfo::exists(videoPath) || !m_environment.probeVideo) {
+        QV_LOG_ERROR("Error: Main video file does not exist");
+        return;
+    }
+    const Expected<VideoTrackInfo> screen = m_environment.probeVideo(videoPath);
+    if (!screen) {
+        QV_LOG_ERROR("Error: No video track found in main video");
+        return;
+    }
+    config.updateActualDuration(screen->duration);
+    QV_LOG_VERBOSE("Updated actual duration: {}s", screen->duration);
+    if (m_timeline.isEmpty()) {
+        TimelineGroup first;
+        first.endTime = screen->duration;
+        first.originalEndTime = screen->duration;
+        first.id = newUuidText();
+        setTimeline({first});
+    }
+    const double timelineLength = timelineDuration();
+    config.updateInputSize(screen->width, screen->height);
+    config.updateFPS(screen->frameRate);
+    QV_LOG_VERBOSE("Updated FPS: {}", screen->frameRate);
+    config.updateDuration(timelineLength);
+
+    const QString cameraPath = config.filePaths.cameraVideoPath();
+    if (!QFileInfo::exists(cameraPath)) {
+        QV_LOG_ERROR("Camera video file does not exist");
+        return;
+    }
+    const Expected<VideoTrackInfo> camera = m_environment.probeVideo(cameraPath);
+    if (!camera) {
+        QV_LOG_ERROR("No camera video track found");
+        return;
+    }
+    config.updateCameraInputSize(camera->width, camera->height);
+    config.updateCameraFPS(camera->frameRate);
+    QV_LOG_VERBOSE("Updated camera FPS: {}", camera->frameRate);
+    config.updateCameraDuration(timelineLength);
+}
+
+void Scene3D::loadEvents() {
+    const VideoConfig::FilePaths& paths = m_videoConfig->filePaths;
+    m_mouseEvent = loadMouseRecords(paths.mouseDataPath());
+    sortByTime(m_mouseEvent);
+    m_fakeKeyboardEvents = loadKeyRecords(paths.keyboardDataPath());
+    sortByTime(m_fakeKeyboardEvents);
+    // At equal times mouse records come before key records.
+    m_mouseEvents = m_mouseEvent + m_fakeKeyboardEvents;
+    sortByTime(m_mouseEvents);
+    if (m_originalMouseEvents.isEmpty())
+        m_originalMouseEvents = m_mouseEvents;
+}
+
+void Scene3D::rebuildCursorPositions() {
+    if (m_mouseEvent.isEmpty())
+        return;
+    const VideoConfig& config = *m_videoConfig;
+    if (m_originalRawPoints.isEmpty())
+        m_originalRawPoints = SceneCalculator::resampleEvents(m_mouseEvent, config.actualDuration * config.renderFps,
+                                                              config.renderFps);
+    m_rawSampledPoints = m_timeline.isEmpty() ? m_originalRawPoints
+                                              : resampleRawPoints(m_originalRawPoints, m_timeline, config.renderFps);
+    const PlaneMapping mapping = planeMapping();
+    m_sampledPositions = SceneCalculator::normalizePoints(m_rawSampledPoints, mapping);
+    SpringAnimationResult smoothed = SpringAnimation::animateSpring(m_rawSampledPoints, Springs::cursor);
+    m_mouseVelocity = smoothed.extremes;
+    m_springPositions = SceneCalculator::normalizePointsWithVelocity(smoothed.points, mapping);
+}
+
+} // namespace qv

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "base/expected.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace qv {
+
+// Where and how one watermark image of the user's library is stamped on the frame.
+struct WatermarkPlacement {
+    enum class Position { TopLeft, TopRight, BottomLeft, BottomRight, Custom };
+
+    QString id;
+    QString originalPath;                  // the full-size image
+    Position position = Position::BottomRight;
+    std::optional<QPointF> customPosition; // centre, normalised, x from the left and y from the top
+    double scale = 1.0;                    // 1 = the standard size
+    double opacity = 1.0;
+};
+
+// The user's watermark library as a scene reads it.
+class WatermarkLibrary {
+public:
+    virtual ~WatermarkLibrary() = default;
+    // The entry, restored from the project's own copy when the library lacks it.
+    virtual std::optional<WatermarkPlacement> loadWatermark(const QString& id, const QString& projectDirectory) = 0;
+    // The entry as the library holds it now, without consulting any project.
+    virtual std::optional<WatermarkPlacement> watermark(const QString& id) const = 0;
+};
+
+// The user's background library as a scene reads it.
+class BackgroundLibrary {
+public:
+    virtual ~BackgroundLibrary() = default;
+    // The full-size image of the entry, restored from the project's own copy when the library
+    // lacks it.
+    virtual std::optional<QString> loadBackground(const QString& id, const QString& projectDirectory) = 0;
+};
+
+// What a scene learns from a recorded video file: its first video track's natural size and
+// nominal frame rate, and the file's duration in seconds.
+struct VideoTrackInfo {
+    double width = 0;
+    double height = 0;
+    double frameRate = 0;
+    double duration = 0;
+};
+
+// Reads a recorded video file; fails when it cannot be read or holds no video track.
+using VideoProbe = std::function<Expected<VideoTrackInfo>(const QString& path)>;
+
+} // namespace qv

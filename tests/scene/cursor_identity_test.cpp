@@ -1,0 +1,92 @@
+#include "scene/cursor_shape_identifier.h"
+
+#include <QCryptographicHash>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+CursorImage cursorImage(const QByteArray& data, QPointF hotSpot = {4, 4}, QSizeF size = {16, 16}) {
+    QImage image(int(size.width()), int(size.height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    return {data, image, hotSpot, size};
+}
+
+qint64 digestByteSum(const QByteArray& data) {
+    qint64 sum = 0;
+    for (const char byte : QCryptographicHash::hash(data, QCryptographicHash::Md5))
+        sum += static_cast<unsigned char>(byte);
+    return sum;
+}
+
+CursorShapeIdentifier identifier(double multiplier = 1) {
+    return CursorShapeIdentifier({{CursorType::Kind::Arrow, cursorImage("arrow-image")},
+                                  {CursorType::Kind::IBeam, cursorImage("ibeam-image", {8, 8})},
+                                  {CursorType::Kind::Crosshair, std::nullopt}},
+                                 2.0, 2.0, [multiplier] { return multiplier; });
+}
+
+} // namespace
+
+TEST(CursorIdentity, LengthDigestSumAndHotSpot) {
+    const CursorIdentifier id = cursorIdentity("abc", QPointF(1.5, 2));
+    EXPECT_EQ(id.dataLength, 3);
+    EXPECT_EQ(id.fullDataHash, digestByteSum("abc"));
+    EXPECT_LE(id.fullDataHash, 4080);
+    EXPECT_EQ(id.hotSpot, QPointF(1.5, 2));
+    EXPECT_NE(cursorIdentity("abc", QPointF(1.5, 2.5)), id);
+}
+
+TEST(CursorIdentity, StandardShapesAreRecognisedAndOthersBecomeCustom) {
+    CursorShapeIdentifier shapes = identifier();
+    EXPECT_EQ(shapes.currentCursorType(cursorImage("arrow-image")), CursorType(CursorType::Kind::Arrow));
+    EXPECT_EQ(shapes.currentCursorType(cursorImage("ibeam-image", {8, 8})), CursorType(CursorType::Kind::IBeam));
+    // Same bytes with another hot spot are another cursor.
+    const CursorType moved = shapes.currentCursorType(cursorImage("ibeam-image", {1, 1}));
+    EXPECT_TRUE(moved.isCustom());
+    EXPECT_EQ(moved.rawValue(), QStringLiteral("c_%1").arg(digestByteSum("ibeam-image")));
+    EXPECT_TRUE(moved.isSafeFileName());
+    // Nothing shown, or no image data: the arrow.
+    EXPECT_EQ(shapes.currentCursorType(std::nullopt), CursorType(CursorType::Kind::Arrow));
+    EXPECT_EQ(shapes.currentCursorType(cursorImage(QByteArray())), CursorType(CursorType::Kind::Arrow));
+
+    // The custom shape's image and geometry are kept; a standard one without image is not.
+    EXPECT_TRUE(shapes.allCursorImages().contains(moved));
+    EXPECT_TRUE(shapes.allCursorImages().contains(CursorType::Kind::Arrow));
+    EXPECT_FALSE(shapes.allCursorImages().contains(CursorType::Kind::Crosshair));
+    EXPECT_TRUE(shapes.cursorInfoCache().contains(moved));
+    EXPECT_FALSE(shapes.cursorInfoCache().contains(CursorType::Kind::Crosshair));
+    EXPECT_EQ(shapes.currentCursorType(cursorImage("ibeam-image", {1, 1})), moved);
+}
+
+TEST(CursorIdentity, GeometryScalesByMultiplierAndScale) {
+    CursorShapeIdentifier shapes = identifier(2.0);
+    const CursorInfo arrow = shapes.cursorInfoCache().value(CursorType::Kind::Arrow);
+    EXPECT_EQ(arrow.size, QSizeF(64, 64));
+    EXPECT_EQ(arrow.hotSpot, QPointF(16, 16));
+    EXPECT_EQ(arrow.identifier.hotSpot, QPointF(4, 4));
+    EXPECT_EQ(arrow.identifier.dataLength, QByteArray("arrow-image").size());
+}
+
+TEST(CursorIdentity, EqualDigestSumsShareANameAndTheLaterImageWins) {
+    // Find two different byte strings whose digest byte sums agree.
+    QHash<qint64, QByteArray> seen;
+    QByteArray first, second;
+    for (int i = 0; first.isEmpty(); ++i) {
+        const QByteArray data = QByteArray::number(i);
+        const qint64 sum = digestByteSum(data);
+        if (seen.contains(sum)) {
+            first = seen.value(sum);
+            second = data;
+        }
+        seen.insert(sum, data);
+    }
+    CursorShapeIdentifier shapes = identifier();
+    const CursorType a = shapes.currentCursorType(cursorImage(first, {1, 1}, {16, 16}));
+    const CursorType b = shapes.currentCursorType(cursorImage(second, {2, 2}, {24, 24}));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(shapes.cursorInfoCache().value(a).size, QSizeF(48, 48));
+    EXPECT_EQ(shapes.currentCursorType(cursorImage(first, {1, 1}, {16, 16})), a);
+}

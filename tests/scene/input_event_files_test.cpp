@@ -1,0 +1,151 @@
+#include "scene/input_event_files.h"
+
+#include "base/atomic_file.h"
+#include "project/video_config.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace qv;
+
+namespace {
+
+const QByteArray expectedMouseFile = R"([
+  {
+    "cursorType" : "arrow",
+    "eventType" : "leftMouseDown",
+    "position" : {
+      "x" : 10,
+      "y" : 20.25
+    },
+    "timestamp" : 0.5
+  },
+  {
+    "cursorType" : "c_2024",
+    "eventType" : "mouseMoved",
+    "position" : {
+      "x" : 1919.3333333333333,
+      "y" : 1080
+    },
+    "timestamp" : 1.000000001
+  }
+])";
+
+const QByteArray expectedKeyboardFile = R"([
+  {
+    "characters" : "a\/\"\\\r\u001b",
+    "isPressed" : true,
+    "keyCode" : 36,
+    "position" : {
+      "x" : 0,
+      "y" : -12.5
+    },
+    "timestamp" : 3
+  },
+  {
+    "characters" : "",
+    "isPressed" : false,
+    "keyCode" : -1,
+    "position" : {
+      "x" : 0.1,
+      "y" : 1e-07
+    },
+    "timestamp" : 3.25
+  }
+])";
+
+std::vector<RecordedMouseEvent> mouseEvents() {
+    return {{0.5, QPointF(10, 20.25), "leftMouseDown", CursorType::Kind::Arrow},
+            {1.000000001, QPointF(5758.0 / 3, 1080), "mouseMoved", CursorType::custom("c_2024")}};
+}
+
+std::vector<RecordedKeyboardEvent> keyboardEvents() {
+    return {{3, 36, QStringLiteral("a/\"\\\r\x1b"), true, QPointF(0, -12.5)},
+            {3.25, -1, QString(), false, QPointF(0.1, 1e-7)}};
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& contents) {
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(writeFileAtomically(path, contents));
+    return path;
+}
+
+} // namespace
+
+TEST(InputEventFiles, ExactLayout) {
+    EXPECT_EQ(encodeMouseEvents(mouseEvents()), expectedMouseFile);
+    EXPECT_EQ(encodeKeyboardEvents(keyboardEvents()), expectedKeyboardFile);
+    EXPECT_EQ(encodeMouseEvents({}), QByteArray("[\n\n]"));
+    EXPECT_EQ(encodeKeyboardEvents({}), QByteArray("[\n\n]"));
+}
+
+TEST(InputEventFiles, SavedFilesReadBackExactly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(saveMouseEvents(dir.path(), mouseEvents()));
+    ASSERT_TRUE(saveKeyboardEvents(dir.path(), keyboardEvents()));
+    const auto mouse = readMouseEvents(dir.filePath(RecordedFileName::mouseData));
+    const auto keys = readKeyboardEvents(dir.filePath(RecordedFileName::keyboardData));
+    ASSERT_TRUE(mouse && keys);
+    EXPECT_EQ(*mouse, mouseEvents());
+    EXPECT_EQ(*keys, keyboardEvents());
+    EXPECT_EQ(*readWholeFile(dir.filePath(RecordedFileName::mouseData)), expectedMouseFile);
+}
+
+TEST(InputEventFiles, ANonFiniteNumberDropsOnlyItsRecord) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    std::vector<RecordedMouseEvent> events = mouseEvents();
+    events.insert(events.begin() + 1, {nan, QPointF(1, 1), "mouseMoved", CursorType::Kind::Arrow});
+    events.push_back({4, QPointF(infinity, 1), "mouseMoved", CursorType::Kind::Arrow});
+    EXPECT_EQ(encodeMouseEvents(events), expectedMouseFile);
+
+    std::vector<RecordedKeyboardEvent> keys = keyboardEvents();
+    keys.push_back({5, 1, "x", true, QPointF(0, -infinity)});
+    EXPECT_EQ(encodeKeyboardEvents(keys), expectedKeyboardFile);
+}
+
+TEST(InputEventFiles, SavingReplacesTheWholeFileOrFails) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(saveMouseEvents(dir.path(), mouseEvents()));
+    ASSERT_TRUE(saveMouseEvents(dir.path(), {}));
+    EXPECT_EQ(*readWholeFile(dir.filePath(RecordedFileName::mouseData)), QByteArray("[\n\n]"));
+    const Status failed = saveKeyboardEvents(dir.filePath("missing/folder"), keyboardEvents());
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().description().contains("missing/folder"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
+}
+
+TEST(InputEventFiles, ReadersSkipBadRecordsAndRefuseBadFiles) {
+    QTemporaryDir dir;
+    const QString mixed = writeFile(dir, "mixed.json", R"([
+        {"cursorType": "Cursor", "eventType": "mouseMoved", "position": {"x": 1, "y": 2}, "timestamp": 0.5, "extra": 1},
+        {"eventType": "mouseMoved", "position": {"x": 1, "y": 2}, "timestamp": 0.5},
+        {"cursorType": "arrow", "eventType": "mouseMoved", "position": {"x": "1", "y": 2}, "timestamp": 0.5},
+        {"cursorType": "c_77", "eventType": "rightMouseDragged", "position": {"x": 3, "y": 4}, "timestamp": 7},
+        42
+    ])");
+    const auto events = readMouseEvents(mixed);
+    ASSERT_TRUE(events);
+    ASSERT_EQ(events->size(), 2u);
+    EXPECT_EQ((*events)[0].cursorType, CursorType(CursorType::Kind::Other));
+    EXPECT_EQ((*events)[1].cursorType.rawValue(), "c_77");
+    EXPECT_EQ((*events)[1].eventType, "rightMouseDragged");
+
+    const auto keys = readKeyboardEvents(writeFile(dir, "keys.json", R"([
+        {"characters": "a", "isPressed": true, "keyCode": 1.5, "position": {"x": 0, "y": 0}, "timestamp": 1},
+        {"characters": "b", "isPressed": false, "keyCode": 11, "position": {"x": 0, "y": 0}, "timestamp": 2}
+    ])"));
+    ASSERT_TRUE(keys);
+    ASSERT_EQ(keys->size(), 1u);
+    EXPECT_EQ(keys->front().characters, "b");
+
+    EXPECT_FALSE(readMouseEvents(dir.filePath("absent.json")));
+    EXPECT_FALSE(readMouseEvents(writeFile(dir, "object.json", R"({"events": []})")));
+    EXPECT_FALSE(readKeyboardEvents(writeFile(dir, "broken.json", "[{")));
+}

@@ -1,0 +1,363 @@
+#include "scene/scene3d.h"
+
+#include "base/atomic_file.h"
+#include "base/logging.h"
+#include "project/project_info.h"
+#include "scene/camera_video_setup.h"
+#include "scene/input_event_files.h"
+#include "scene/scene_fixture.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+constexpr double aspect = 320.0 / 180.0;
+const QSizeF inputFrame(320, 180);
+
+ScenePoint plane(double x, double y) {
+    return PlaneMapping{320, 180, 320, 180, float(aspect), 1}.toPlane(x, y);
+}
+
+void expectNear(const QVector3D& actual, const QVector3D& expected, const char* what) {
+    EXPECT_NEAR(actual.x(), expected.x(), 1e-5) << what;
+    EXPECT_NEAR(actual.y(), expected.y(), 1e-5) << what;
+    EXPECT_NEAR(actual.z(), expected.z(), 1e-5) << what;
+}
+
+// Collects the log lines written while it lives.
+class LogCapture {
+public:
+    LogCapture() : m_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(m_stream)) { Logging::attach(m_sink); }
+    ~LogCapture() { Logging::detach(m_sink); }
+    int count(const std::string& text) const {
+        int found = 0;
+        std::istringstream lines(m_stream.str());
+        for (std::string line; std::getline(lines, line);)
+            found += line.find(text) != std::string::npos;
+        return found;
+    }
+
+private:
+    std::ostringstream m_stream;
+    LogSinkPtr m_sink;
+};
+
+class SceneProject : public ::testing::Test {
+protected:
+    QString project(const FixtureOptions& options = {}) { return makeFixtureProject(m_folder.path(), options); }
+
+    static void writeSettings(const QString& directory, const SceneConfig& config) {
+        auto info = readProjectInfo(directory);
+        ASSERT_TRUE(info);
+        info->sceneConfig = config;
+        ASSERT_TRUE(writeProjectInfo(directory, *info));
+    }
+
+    static std::shared_ptr<Scene3D> opened(const QString& directory) {
+        return Scene3D::forOpenedProject(directory, nullptr, fixtureEnvironment());
+    }
+
+    QTemporaryDir m_folder;
+};
+
+TimelineZoomGroup block(double start, double end, float zoom) {
+    TimelineZoomGroup b;
+    b.startTime = start;
+    b.endTime = end;
+    b.zoom = zoom;
+    b.id = QStringLiteral("block-%1").arg(start);
+    return b;
+}
+
+// Saved settings unlike a new project's: a framed card, a manual 3× block and a disabled one,
+// a segment played at double speed, a camera at the top right.
+SceneConfig savedSettings() {
+    SceneConfig config = SceneConfig::newProject();
+    config.scale = 0.7;
+    config.cornerRadius = 12;
+    config.showCameraVideo = true;
+    config.cameraPosition = QStringLiteral("topRight");
+    TimelineZoomGroup manual = block(0.5, 3.0, 3);
+    manual.isManual = true;
+    manual.scalePoint = QPointF(80, 45);
+    TimelineZoomGroup disabled = block(3.5, 5.5, 1.5);
+    disabled.isDisabled = true;
+    config.scenes = {manual, disabled};
+    TimelineGroup segment;
+    segment.endTime = 3;
+    segment.originalEndTime = 6;
+    segment.speed = 2;
+    segment.id = QStringLiteral("segment-1");
+    config.timeline = {segment};
+    config.savedUserCameraConfig = std::make_shared<UserCameraConfig>(CameraPosition::Position::TopRight, 0.3f, true,
+                                                                      QStringLiteral("circle"), 20, false, true);
+    LayoutGroup closed;
+    closed.startTime = 2.5;
+    closed.endTime = 3;
+    closed.layoutType = LayoutGroupType::Closed;
+    closed.id = QStringLiteral("layout-1");
+    closed.cameraConfig = config.savedUserCameraConfig;
+    config.layoutGroups = {closed};
+    return config;
+}
+
+} // namespace
+
+TEST_F(SceneProject, NewDisplayRecordingFillsTheFrameAndZoomsOnActivity) {
+    const auto scene = Scene3D::forNewRecording(project(), nullptr, fixtureEnvironment());
+    const VideoConfig& config = *scene->videoConfig();
+    EXPECT_EQ(config.inputWidth, 320);
+    EXPECT_EQ(config.inputHeight, 180);
+    EXPECT_EQ(config.fps, 30);
+    EXPECT_EQ(config.renderFps, 60);
+    EXPECT_NEAR(config.actualDuration, 6, 0.05);
+    EXPECT_EQ(config.cameraInputWidth, 160);
+    EXPECT_EQ(config.cameraInputHeight, 120);
+    EXPECT_EQ(scene->scale(), 1.0);
+    EXPECT_EQ(scene->cornerRadius(), 0.0);
+    EXPECT_EQ(scene->streamType(), StreamType::Screen);
+
+    ASSERT_EQ(scene->timeline().size(), 1);
+    EXPECT_EQ(scene->timeline()[0].startTime, 0);
+    EXPECT_EQ(scene->timeline()[0].endTime, config.actualDuration);
+    EXPECT_EQ(scene->timeline()[0].speed, 1.0f);
+    EXPECT_EQ(config.duration, config.actualDuration);
+
+    // Press at 2.0 s and keys at 4.0 and 4.1 s (a release counts as a press) share one block.
+    ASSERT_EQ(scene->scenes().size(), 1);
+    EXPECT_NEAR(scene->scenes()[0].startTime, 1.0, 1e-9);
+    EXPECT_NEAR(scene->scenes()[0].endTime, 245 / 60.0 + 1, 1e-9);
+    EXPECT_EQ(scene->scenes()[0].zoom, 2.0f);
+    const auto frames = qsizetype(config.actualDuration * 60);
+    EXPECT_EQ(scene->rawSampledPoints().size(), frames);
+    EXPECT_EQ(scene->cameraMoveData().size(), frames);
+    EXPECT_EQ(scene->mouseEvents().size(), 8);
+    ASSERT_TRUE(scene->savedUserCameraConfig());
+}
+
+TEST_F(SceneProject, NodeTreeAtChosenTimes) {
+    const auto scene = Scene3D::forNewRecording(project(), nullptr, fixtureEnvironment());
+    const NodeTree& tree = scene->nodeTree();
+    EXPECT_NEAR(tree.aspect, aspect, 1e-12);
+    EXPECT_EQ(tree.camera.z, 10);
+    EXPECT_EQ(tree.camera.orthographicScale, 0.5f);
+    ASSERT_TRUE(scene->videoPlaneNode() && scene->shadowPlaneNode() && scene->cameraVideoPlaneNode() &&
+                scene->cameraShadowPlaneNode());
+    EXPECT_EQ(scene->cursorNodes().size(), 3); // touch, arrow, iBeam
+
+    // Time 0: outside the block, the card sits unzoomed; the arrow shows at the first position.
+    scene->update(0);
+    const SceneNode& card = *scene->videoPlaneNode();
+    expectNear(card.position, {0, 0, 1}, "card at 0 s");
+    expectNear(card.scale, {1, 1, 1}, "card scale at 0 s");
+    ASSERT_TRUE(scene->mouseNode());
+    EXPECT_EQ(scene->mouseNode(), scene->cursorNodes().value(CursorType::Kind::Arrow));
+    EXPECT_FALSE(scene->mouseNode()->hidden);
+    const ScenePoint start = plane(100, 50);
+    expectNear(scene->mouseNode()->position, QVector3D(start.x, start.y, 0.001f), "cursor at 0 s");
+    expectNear(scene->mouseNode()->scale, {2, 2, 2}, "cursor scale");
+    // The camera: bottom left, 0.3 high.
+    const SceneNode& camera = *scene->cameraVideoPlaneNode();
+    expectNear(camera.position, {float(0.05 - aspect / 2 + 0.15), -0.3f, 5}, "camera at 0 s");
+    expectNear(camera.scale, {1, 1, 1}, "camera scale at 0 s");
+
+    // Held button: the cursor shrinks to 0.8 at once.
+    scene->update(2.05);
+    expectNear(scene->mouseNode()->scale, {1.6f, 1.6f, 1.6f}, "pressed cursor");
+
+    // Inside the block, held: zoom 2 on the camera path's focus; the camera shrinks by 1.5.
+    scene->update(3.5);
+    const PointTSWithVelocity& focus = scene->cameraMoveData()[210];
+    const QPointF clamped = SceneCalculator::clampCenter({focus.x, focus.y}, 2, inputFrame);
+    const ScenePoint focusOnPlane = plane(clamped.x(), clamped.y());
+    expectNear(card.position, {float(-focusOnPlane.x * 2), float(-focusOnPlane.y * 2), 1}, "card at 3.5 s");
+    expectNear(card.scale, {2, 2, 2}, "card scale at 3.5 s");
+    const auto& uniforms = scene->shadowPlaneNode()->material->uniforms;
+    EXPECT_NEAR(uniforms.at("cardWidthUV"), 2 / 1.2, 1e-6);
+    EXPECT_NEAR(uniforms.at("videoOffsetU"), card.position.x() / (aspect * 1.2), 1e-6);
+    EXPECT_NEAR(uniforms.at("videoOffsetV"), -card.position.y() / 1.2, 1e-6);
+    EXPECT_EQ(scene->mouseNode(), scene->cursorNodes().value(CursorType::Kind::IBeam));
+    EXPECT_TRUE(scene->cursorNodes().value(CursorType::Kind::Arrow)->hidden);
+    const float shrink = 1 / 1.5f;
+    expectNear(camera.position, {float(0.05 - aspect / 2 + 0.15 * shrink), float(0.05 - 0.5 + 0.15 * shrink), 5},
+               "camera at 3.5 s");
+    expectNear(camera.scale, {shrink, shrink, shrink}, "camera scale at 3.5 s");
+    const SceneNode& cameraShadow = *scene->cameraShadowPlaneNode();
+    expectNear(cameraShadow.position, {camera.position.x(), camera.position.y(), 2}, "camera shadow");
+    EXPECT_NEAR(cameraShadow.geometry->width, 0.36, 1e-6);
+
+    // Back to front: background, card shadow, card, cursor, camera shadow, camera.
+    std::vector<const SceneNode*> order;
+    for (const auto& item : tree.drawList())
+        order.push_back(item.node);
+    const std::vector<const SceneNode*> expected{scene->backgroundNode().get(),     scene->shadowPlaneNode().get(),
+                                                 scene->videoPlaneNode().get(),     scene->mouseNode().get(),
+                                                 scene->cameraShadowPlaneNode().get(), scene->cameraVideoPlaneNode().get()};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(SceneProject, FrameIndexRoundsHalvesAwayFromZero) {
+    const auto scene = Scene3D::forNewRecording(project(), nullptr, fixtureEnvironment());
+    const auto& spring = scene->springPositions();
+    struct Case {
+        double time;
+        qsizetype frame;
+    };
+    const Case cases[] = {{0.125, 8}, {0.124, 7}, {-1, 0}, {1000, spring.size() - 1}};
+    for (const Case& c : cases) {
+        scene->update(c.time);
+        const ScenePoint& expected = spring[c.frame].normalized;
+        expectNear(scene->mouseNode()->position, QVector3D(expected.x, expected.y, expected.z), "cursor frame");
+        EXPECT_EQ(scene->currentPlaybackTime(), c.time);
+    }
+    scene->update(std::nan(""));
+    EXPECT_EQ(scene->currentPlaybackTime(), 1000);
+}
+
+TEST_F(SceneProject, FramedRecordingsGetACard) {
+    for (const StreamType type : {StreamType::Window, StreamType::Application, StreamType::Area}) {
+        const auto scene = Scene3D::forNewRecording(project({type}), nullptr, fixtureEnvironment());
+        EXPECT_EQ(scene->scale(), 0.8);
+        EXPECT_EQ(scene->cornerRadius(), 4.0);
+        EXPECT_EQ(scene->streamType(), type);
+        const ShapeMask& mask = scene->videoPlaneNode()->material->mask;
+        EXPECT_EQ(mask.kind, ShapeMask::Kind::RoundedRect);
+        EXPECT_NEAR(mask.cornerRadius, 4.0 / 256, 1e-12);
+    }
+}
+
+TEST_F(SceneProject, OpenedProjectKeepsItsSavedSettingsAndBlocks) {
+    const QString directory = project();
+    writeSettings(directory, savedSettings());
+    const auto scene = opened(directory);
+    EXPECT_EQ(scene->scenes(), savedSettings().scenes);
+    EXPECT_EQ(scene->scale(), 0.7);
+    EXPECT_EQ(scene->cornerRadius(), 12);
+    EXPECT_EQ(scene->cameraPosition(), CameraPosition::Position::TopRight);
+    EXPECT_EQ(scene->timeline(), savedSettings().timeline);
+    EXPECT_EQ(scene->videoConfig()->duration, 3);
+    // The samples follow the double-speed segment: 3 s of timeline, every second source frame.
+    ASSERT_EQ(scene->rawSampledPoints().size(), 180);
+    EXPECT_EQ(scene->rawSampledPoints()[60].timestamp, 1.0);
+    EXPECT_EQ(scene->cameraMoveData().size(), 180);
+
+    // Held in the manual block: zoom 3 on its own point.
+    scene->update(1.8);
+    const ScenePoint point = plane(80, 45);
+    expectNear(scene->videoPlaneNode()->position, {float(-point.x * 3 * 0.7), float(-point.y * 3 * 0.7), 1},
+               "card in the manual block");
+    expectNear(scene->videoPlaneNode()->scale, {2.1f, 2.1f, 2.1f}, "card scale in the manual block");
+    // The closed layout hides the camera; after it the base configuration shows it again.
+    scene->update(2.7);
+    EXPECT_FALSE(scene->showCameraVideo());
+    EXPECT_TRUE(scene->cameraVideoPlaneNode()->hidden);
+    EXPECT_EQ(scene->cameraLayoutMode(), LayoutGroupType::Closed);
+    scene->update(0.2);
+    EXPECT_TRUE(scene->showCameraVideo());
+    EXPECT_FALSE(scene->cameraVideoPlaneNode()->hidden);
+    EXPECT_EQ(scene->cameraLayoutMode(), LayoutGroupType::Base);
+}
+
+TEST_F(SceneProject, AnUnreadableProjectFileOpensWithInitialSettingsAndAutomaticZoom) {
+    const QString directory = project({StreamType::Window});
+    ASSERT_TRUE(writeFileAtomically(QDir(directory).filePath("project.json"), "{ not json"));
+    LogCapture log;
+    const auto scene = opened(directory);
+    EXPECT_EQ(log.count("Failed to load scene config: "), 1);
+    EXPECT_EQ(scene->scale(), 0.8);
+    EXPECT_EQ(scene->cornerRadius(), 4.0);
+    EXPECT_EQ(scene->streamType(), StreamType::Screen);
+    EXPECT_EQ(scene->scenes().size(), 1);
+}
+
+TEST_F(SceneProject, ExportSceneCopiesTheEditorsSettingsAndOwnsItsCameraConfigurations) {
+    const QString directory = project();
+    writeSettings(directory, savedSettings());
+    const auto editor = opened(directory);
+    editor->addLayoutGroup(4.0, 0.5, LayoutGroupType::Normal); // shares the base configuration
+    const SceneConfig settings = editor->makeSceneConfig();
+    const auto exported = Scene3D::forExport(directory, settings, editor->videoConfig(), fixtureEnvironment());
+    EXPECT_EQ(exported->videoConfig(), editor->videoConfig());
+    EXPECT_EQ(exported->scenes(), editor->scenes());
+    EXPECT_EQ(exported->timeline(), editor->timeline());
+    EXPECT_EQ(exported->scale(), editor->scale());
+
+    // Deep copies, with the sharing between the base and the block kept.
+    const UserCameraConfigPtr base = exported->savedUserCameraConfig();
+    ASSERT_TRUE(base);
+    EXPECT_NE(base, editor->savedUserCameraConfig());
+    EXPECT_TRUE(base->isEqual(*editor->savedUserCameraConfig()));
+    ASSERT_EQ(exported->layoutGroups().size(), 2);
+    EXPECT_EQ(exported->layoutGroups()[1].cameraConfig, base);
+    EXPECT_NE(exported->layoutGroups()[0].cameraConfig, editor->layoutGroups()[0].cameraConfig);
+    editor->savedUserCameraConfig()->setHeightRatio(0.6f);
+    EXPECT_EQ(base->heightRatio(), 0.3f);
+
+    // The same moment places the same nodes.
+    for (const double t : {0.3, 1.8, 2.7}) {
+        editor->update(t);
+        exported->update(t);
+        expectNear(exported->videoPlaneNode()->position, editor->videoPlaneNode()->position, "export card");
+        expectNear(exported->mouseNode()->position, editor->mouseNode()->position, "export cursor");
+    }
+}
+
+TEST_F(SceneProject, LoadingSkipsWhatItCannotUse) {
+    const QString directory = project({StreamType::Screen, false});
+    // An event of an unknown kind, and a cursor list naming a file outside the project.
+    auto records = readMouseEvents(QDir(directory).filePath("recorded_output_mouse.json"));
+    ASSERT_TRUE(records);
+    records->push_back({1.5, QPointF(33, 44), "scrollWheel", CursorType::Kind::Arrow});
+    ASSERT_TRUE(saveMouseEvents(directory, *records));
+    const QString cursorsPath = QDir(directory).filePath("cursors.json");
+    QJsonArray cursors = QJsonDocument::fromJson(*readWholeFile(cursorsPath)).array();
+    cursors.append(CursorInfo{CursorType::custom("c_../../evil"), {}, QSizeF(8, 8), {}}.toJson());
+    ASSERT_TRUE(writeFileAtomically(cursorsPath, QJsonDocument(cursors).toJson()));
+    SceneConfig settings = savedSettings();
+    settings.showCameraVideo = true;
+    writeSettings(directory, settings);
+
+    LogCapture log;
+    const auto scene = opened(directory);
+    EXPECT_EQ(log.count("Invalid event type: scrollWheel"), 1);
+    EXPECT_EQ(scene->mouseEvents().size(), 8);
+    for (const MouseEvent& event : scene->mouseEvents())
+        EXPECT_NE(event.eventType, MouseEventType::Other);
+    EXPECT_FALSE(scene->cursorNodes().contains(CursorType::custom("c_../../evil")));
+    EXPECT_EQ(scene->cursorNodes().size(), 3);
+    // No camera file: the camera is off and has no planes, whatever was saved.
+    EXPECT_FALSE(scene->showCameraVideo());
+    EXPECT_FALSE(scene->cameraVideoPlaneNode());
+    EXPECT_FALSE(scene->cameraShadowPlaneNode());
+    EXPECT_EQ(log.count("Camera video file does not exist"), 1);
+}
+
+TEST_F(SceneProject, AZoomOfOneKeepsThePathFinite) {
+    const QString directory = project();
+    SceneConfig settings = SceneConfig::newProject();
+    settings.scenes = {block(0.5, 5.5, 1)};
+    writeSettings(directory, settings);
+    const auto scene = opened(directory);
+    ASSERT_FALSE(scene->cameraMoveData().isEmpty());
+    for (const PointTSWithVelocity& p : scene->cameraMoveData())
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.xv) && std::isfinite(p.yv));
+    for (const double t : {0.0, 1.0, 3.0, 5.0}) {
+        scene->update(t);
+        const QVector3D position = scene->videoPlaneNode()->position;
+        EXPECT_TRUE(std::isfinite(position.x()) && std::isfinite(position.y())) << t;
+    }
+}
