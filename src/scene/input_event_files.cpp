@@ -179,10 +179,11 @@ Expected<std::vector<Event>> readEvents(const QString& path, Decode decode) {
     std::vector<Event> events;
     events.reserve(size_t(array.size()));
     for (qsizetype i = 0; i < array.size(); ++i) {
+        // Key paths are left empty: building one per record would cost more than the decoding.
         try {
-            events.push_back(decode(JsonValueReader(array.at(i), QStringLiteral("[%1]").arg(i)).toObject()));
+            events.push_back(decode(JsonValueReader(array.at(i), QString()).toObject()));
         } catch (const JsonDecodeError& error) {
-            QV_LOG_WARNING("Skipped an event of {} at {}: {}", path, error.path(), error.reason());
+            QV_LOG_WARNING("Skipped event {} of {} at \"{}\": {}", i, path, error.path(), error.reason());
         }
     }
     return events;

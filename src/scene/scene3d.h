@@ -38,7 +38,6 @@ class SerialQueue;
 
 // What a scene reads from outside its project folder; the defaults are the application's own.
 struct SceneEnvironment {
-    VideoProbe probeVideo;                          // the media layer's probe when unset
     std::shared_ptr<WatermarkLibrary> watermarks;   // no watermarks when unset
     std::shared_ptr<BackgroundLibrary> backgrounds; // no custom backgrounds when unset
 };
@@ -493,7 +492,6 @@ private:
     SceneNodePtr m_cameraShadowPlaneNode;
     SceneNodePtr m_mouseNode;
     SceneNodePtr m_customWatermarkNode;
-    QHash<CursorType, QImage> m_cursorImages;
     QHash<CursorType, SceneNodePtr> m_cursorNodes;
     CursorType m_lastCursorType = CursorType::Kind::Other;
     bool m_isCursorHiddenDone = false;

@@ -2,9 +2,9 @@
 
 #include "base/logging.h"
 #include "base/uuid_text.h"
+#include "platform/media/media_probe.h"
 #include "project/timeline_retiming.h"
 #include "scene/input_event_files.h"
-#include "scene/spring_animation.h"
 
 #include <QFileInfo>
 
@@ -57,12 +57,12 @@ QList<MouseEvent> loadKeyRecords(const QString& path) {
 void Scene3D::loadVideoInfo() {
     VideoConfig& config = *m_videoConfig;
     const QString videoPath = config.filePaths.videoPath();
-    if (!QFileInfo::exists(videoPath) || !m_environment.probeVideo) {
+    if (!QFileInfo::exists(videoPath)) {
         QV_LOG_ERROR("Error: Main video file does not exist");
         return;
     }
-    const Expected<VideoTrackInfo> screen = m_environment.probeVideo(videoPath);
-    if (!screen) {
+    const Expected<MediaInfo> screen = MediaProbe::probe(videoPath);
+    if (!screen || !screen->video) {
         QV_LOG_ERROR("Error: No video track found in main video");
         return;
     }
@@ -75,10 +75,11 @@ void Scene3D::loadVideoInfo() {
         first.id = newUuidText();
         setTimeline({first});
     }
+    // Durations and frame counts follow the edited timeline, at the frame rate just read.
     const double timelineLength = timelineDuration();
-    config.updateInputSize(screen->width, screen->height);
-    config.updateFPS(screen->frameRate);
-    QV_LOG_VERBOSE("Updated FPS: {}", screen->frameRate);
+    config.updateInputSize(screen->video->width, screen->video->height);
+    config.updateFPS(screen->video->frameRate);
+    QV_LOG_VERBOSE("Updated FPS: {}", screen->video->frameRate);
     config.updateDuration(timelineLength);
 
     const QString cameraPath = config.filePaths.cameraVideoPath();
@@ -86,14 +87,14 @@ void Scene3D::loadVideoInfo() {
         QV_LOG_ERROR("Camera video file does not exist");
         return;
     }
-    const Expected<VideoTrackInfo> camera = m_environment.probeVideo(cameraPath);
-    if (!camera) {
+    const Expected<MediaInfo> camera = MediaProbe::probe(cameraPath);
+    if (!camera || !camera->video) {
         QV_LOG_ERROR("No camera video track found");
         return;
     }
-    config.updateCameraInputSize(camera->width, camera->height);
-    config.updateCameraFPS(camera->frameRate);
-    QV_LOG_VERBOSE("Updated camera FPS: {}", camera->frameRate);
+    config.updateCameraInputSize(camera->video->width, camera->video->height);
+    config.updateCameraFPS(camera->video->frameRate);
+    QV_LOG_VERBOSE("Updated camera FPS: {}", camera->video->frameRate);
     config.updateCameraDuration(timelineLength);
 }
 
@@ -121,9 +122,9 @@ void Scene3D::rebuildCursorPositions() {
                                               : resampleRawPoints(m_originalRawPoints, m_timeline, config.renderFps);
     const PlaneMapping mapping = planeMapping();
     m_sampledPositions = SceneCalculator::normalizePoints(m_rawSampledPoints, mapping);
-    SpringAnimationResult smoothed = SpringAnimation::animateSpring(m_rawSampledPoints, Springs::cursor);
+    SceneCalculator::SmoothedCursor smoothed = SceneCalculator::smoothCursor(m_rawSampledPoints, mapping);
+    m_springPositions = std::move(smoothed.positions);
     m_mouseVelocity = smoothed.extremes;
-    m_springPositions = SceneCalculator::normalizePointsWithVelocity(smoothed.points, mapping);
 }
 
 } // namespace qv

@@ -68,6 +68,9 @@ void Scene3D::setupScene() {
         if (m_showCameraVideo)
             createCameraShadowPlane();
     }
+    // A watermark chosen by the applied settings was sized before the video's size was known.
+    if (m_memberWatermarkEnabled)
+        updateCustomWatermark();
     refreshView();
 }
 
@@ -149,7 +152,6 @@ void Scene3D::preloadCursorImages() {
 }
 
 void Scene3D::addCursorNode(const CursorType& type, const QImage& image, const CursorInfo& info) {
-    m_cursorImages.insert(type, image);
     SceneNodePtr node = SceneSetup::makeCursorNode(image, info, m_videoConfig->inputHeight, m_mouseBaseScale);
     node->hidden = true;
     m_cursorNodes.insert(type, node);

@@ -2,6 +2,7 @@
 
 #include "project/mouse_event.h"
 #include "project/timeline_zoom_group.h"
+#include "scene/spring_animation.h"
 
 #include <QList>
 #include <QPointF>
@@ -71,8 +72,12 @@ struct SceneCalculator {
 
     static QList<NormalizedPointData> normalizePoints(const QList<PointTS>& samples,
                                                             const PlaneMapping& mapping);
-    static QList<NormalizedPointDataWithVelocity> normalizePointsWithVelocity(
-        const QList<PointTSWithVelocity>& samples, const PlaneMapping& mapping);
+    // The cursor's spring-smoothed samples on the plane, with their extreme velocities.
+    struct SmoothedCursor {
+        QList<NormalizedPointDataWithVelocity> positions;
+        VelocityExtremes extremes;
+    };
+    static SmoothedCursor smoothCursor(const QList<PointTS>& samples, const PlaneMapping& mapping);
 
     // Stretches of activity (presses, drags, keys) separated by pauses longer than `gap`, as
     // frame ranges of `sampleCount` samples.

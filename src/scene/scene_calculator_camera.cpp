@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace qv {
 namespace {
@@ -97,8 +96,8 @@ void SceneCalculator::cameraPath(const std::vector<std::vector<ZoomGroup>>& segm
         return;
     // Per-frame tables from the start index on; the first segment (or range) to claim a frame wins.
     const auto tableSize = size_t(count - startIndex);
-    std::vector<std::optional<QPointF>> focus(tableSize);
-    std::vector<std::optional<float>> zoom(tableSize);
+    std::vector<const ZoomGroup*> focus(tableSize, nullptr);
+    std::vector<float> zoom(tableSize, 0); // 0: the frame is in no range
     const auto claim = [&](qsizetype from, qsizetype to, const auto& write) {
         for (qsizetype i = std::max(from, startIndex); i <= std::min(to, count - 1); ++i)
             write(size_t(i - startIndex));
@@ -109,24 +108,25 @@ void SceneCalculator::cameraPath(const std::vector<std::vector<ZoomGroup>>& segm
         for (const ZoomGroup& segment : segments)
             claim(segment.startGroupIndex, segment.endGroupIndex, [&](size_t k) {
                 if (!focus[k])
-                    focus[k] = segment.scalePoint;
+                    focus[k] = &segment;
             });
+        // A range of zoom 0 would clamp to the centre, as any zoom of 1 or less does.
+        const float rangeZoom = segments.front().zoom > 0 ? segments.front().zoom : 1.0f;
         claim(segments.front().startGroupIndex, segments.back().endGroupIndex, [&](size_t k) {
-            if (!zoom[k])
-                zoom[k] = segments.front().zoom;
+            if (zoom[k] == 0)
+                zoom[k] = rangeZoom;
         });
     }
 
-    QList<PointTS> targets(count);
-    for (qsizetype i = startIndex; i < count; ++i) {
+    const auto targetAt = [&](qsizetype i) {
         const size_t k = size_t(i - startIndex);
         const PointTS& sample = samples[i];
-        QPointF point = focus[k].value_or(positionOf(sample));
-        if (zoom[k])
-            point = clampCenter(point, *zoom[k], frame);
-        targets[i] = {point.x(), point.y(), sample.cursorName, sample.timestamp, sample.isPressed};
-    }
-    SpringAnimation::reanimateSpring(targets, startIndex, path, Springs::cameraPath);
+        QPointF point = focus[k] ? focus[k]->scalePoint : positionOf(sample);
+        if (zoom[k] != 0)
+            point = clampCenter(point, zoom[k], frame);
+        return PointTS{point.x(), point.y(), sample.cursorName, sample.timestamp, sample.isPressed};
+    };
+    SpringAnimation::reanimateSpringFrom(count, targetAt, startIndex, path, Springs::cameraPath);
 }
 
 } // namespace qv

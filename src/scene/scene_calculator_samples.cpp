@@ -116,12 +116,13 @@ QList<NormalizedPointData> SceneCalculator::normalizePoints(const QList<PointTS>
     return result;
 }
 
-QList<NormalizedPointDataWithVelocity> SceneCalculator::normalizePointsWithVelocity(
-    const QList<PointTSWithVelocity>& samples, const PlaneMapping& mapping) {
-    QList<NormalizedPointDataWithVelocity> result;
-    result.reserve(samples.size());
-    for (const PointTSWithVelocity& sample : samples)
-        result.push_back({sample, mapping.toPlane(sample.x, sample.y)});
+SceneCalculator::SmoothedCursor SceneCalculator::smoothCursor(const QList<PointTS>& samples,
+                                                              const PlaneMapping& mapping) {
+    SmoothedCursor result;
+    result.positions.reserve(samples.size());
+    result.extremes = SpringAnimation::animateSpringEach(samples, Springs::cursor, [&](const PointTSWithVelocity& point) {
+        result.positions.append({point, mapping.toPlane(point.x, point.y)});
+    });
     return result;
 }
 

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "base/expected.h"
-
 #include <QPointF>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace qv {
@@ -40,17 +37,5 @@ public:
     // lacks it.
     virtual std::optional<QString> loadBackground(const QString& id, const QString& projectDirectory) = 0;
 };
-
-// What a scene learns from a recorded video file: its first video track's natural size and
-// nominal frame rate, and the file's duration in seconds.
-struct VideoTrackInfo {
-    double width = 0;
-    double height = 0;
-    double frameRate = 0;
-    double duration = 0;
-};
-
-// Reads a recorded video file; fails when it cannot be read or holds no video track.
-using VideoProbe = std::function<Expected<VideoTrackInfo>(const QString& path)>;
 
 } // namespace qv

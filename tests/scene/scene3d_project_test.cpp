@@ -3,7 +3,9 @@
 #include "base/atomic_file.h"
 #include "base/logging.h"
 #include "project/project_info.h"
+#include "base/settings_keys.h"
 #include "scene/camera_video_setup.h"
+#include "scene/watermark_layout.h"
 #include "scene/input_event_files.h"
 #include "scene/scene_fixture.h"
 #include "support/test_support.h"
@@ -360,4 +362,36 @@ TEST_F(SceneProject, AZoomOfOneKeepsThePathFinite) {
         const QVector3D position = scene->videoPlaneNode()->position;
         EXPECT_TRUE(std::isfinite(position.x()) && std::isfinite(position.y())) << t;
     }
+}
+
+TEST_F(SceneProject, ASavedWatermarkIsPlacedForTheRecordedFrame) {
+    struct Library : WatermarkLibrary {
+        std::optional<WatermarkPlacement> loadWatermark(const QString& id, const QString&) override { return watermark(id); }
+        std::optional<WatermarkPlacement> watermark(const QString& id) const override {
+            return id == entry.id ? std::optional(entry) : std::nullopt;
+        }
+        WatermarkPlacement entry;
+    };
+    auto library = std::make_shared<Library>();
+    QImage logo(64, 64, QImage::Format_ARGB32_Premultiplied);
+    logo.fill(Qt::blue);
+    library->entry.id = QStringLiteral("logo");
+    library->entry.originalPath = m_folder.filePath("logo.png");
+    ASSERT_TRUE(logo.save(library->entry.originalPath));
+
+    const QString directory = project();
+    SceneConfig settings = SceneConfig::newProject();
+    settings.selectedCustomWatermarkId = QStringLiteral("logo");
+    writeSettings(directory, settings);
+    UserDefaults::setValue(QStringLiteral("memberWatermarkEnabled"), true);
+    SceneEnvironment environment = fixtureEnvironment();
+    environment.watermarks = library;
+    const auto scene = Scene3D::forOpenedProject(directory, nullptr, environment);
+    UserDefaults::removeValue(QStringLiteral("memberWatermarkEnabled"));
+
+    ASSERT_TRUE(scene->customWatermarkNode());
+    const QVector3D expected = calculateWatermarkPosition(float(aspect), 0.05f, 0.05f, library->entry);
+    EXPECT_NEAR(scene->customWatermarkNode()->position.x(), expected.x(), 1e-6);
+    EXPECT_NEAR(scene->customWatermarkNode()->position.y(), expected.y(), 1e-6);
+    EXPECT_EQ(scene->customWatermarkNode()->parent(), scene->nodeTree().root.get());
 }

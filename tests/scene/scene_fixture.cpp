@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "project/project_info.h"
+#include "platform/media/media_file_writer.h"
 #include "project/video_config.h"
 #include "scene/input_event_files.h"
 #include "support/test_support.h"
@@ -10,28 +11,36 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace qv::test {
 namespace {
 
-void runTool(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
-    QProcess process;
-    process.start(program, arguments);
-    ASSERT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    if (output)
-        *output = process.readAllStandardOutput();
-}
-
+// A moving grey ramp, so consecutive frames differ, written with the project's own writer.
 void writeVideo(const QString& path, QSize size, double seconds) {
-    runTool(QStringLiteral("ffmpeg"),
-            {"-v", "error", "-y", "-f", "lavfi", "-i",
-             QStringLiteral("testsrc=size=%1x%2:rate=30").arg(size.width()).arg(size.height()), "-t",
-             QString::number(seconds), "-c:v", "libx264", "-pix_fmt", "yuv420p", path});
+    constexpr double frameRate = 30;
+    MediaWriterSettings settings;
+    settings.path = path;
+    VideoEncoderSettings video;
+    video.width = size.width();
+    video.height = size.height();
+    video.frameRate = frameRate;
+    video.timing = FrameTiming::constant;
+    video.averageBitRate = 500000;
+    settings.video = video;
+    auto writer = MediaFileWriter::create(settings);
+    ASSERT_TRUE(writer) << writer.error().description().toStdString();
+    std::vector<uint8_t> pixels(size_t(size.width() * size.height() * 4));
+    const auto frames = int(seconds * frameRate);
+    for (int frame = 0; frame < frames; ++frame) {
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t((i / 4 + size_t(frame) * 8) % 256);
+        ASSERT_TRUE((*writer)->writeVideoFrame(VideoFrameView::packed(pixels.data(), size.width() * 4, size.width(),
+                                                                      size.height(), VideoPixelFormat::bgra,
+                                                                      qint64(frame * 1e9 / frameRate))));
+    }
+    ASSERT_TRUE((*writer)->finish());
 }
 
 // The media, written once per test process.
@@ -94,27 +103,8 @@ QString makeFixtureProject(const QString& parent, const FixtureOptions& options)
     return directory;
 }
 
-Expected<VideoTrackInfo> probeWithFfprobe(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                              "stream=width,height,avg_frame_rate:format=duration", "-of", "json",
-                                              path});
-    process.waitForFinished(30000);
-    const QJsonObject root = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    const QJsonArray streams = root.value("streams").toArray();
-    if (process.exitCode() != 0 || streams.isEmpty())
-        return Error{QStringLiteral("Probe"), 1, QStringLiteral("No video track in %1").arg(path)};
-    const QJsonObject stream = streams.first().toObject();
-    const QStringList rate = stream.value("avg_frame_rate").toString().split('/');
-    return VideoTrackInfo{stream.value("width").toDouble(), stream.value("height").toDouble(),
-                          rate.value(0).toDouble() / rate.value(1, "1").toDouble(),
-                          root.value("format").toObject().value("duration").toString().toDouble()};
-}
-
 SceneEnvironment fixtureEnvironment() {
-    SceneEnvironment environment;
-    environment.probeVideo = probeWithFfprobe;
-    return environment;
+    return {};
 }
 
 } // namespace qv::test

@@ -9,7 +9,7 @@
 namespace qv::test {
 
 // A recorded project made by the test itself: a 6 s screen video (320 × 180, 30 fps) and a
-// 4:3 camera video written with ffmpeg, the two event files, two cursor images with their
+// 4:3 camera video written with the media writer, the two event files, two cursor images with their
 // list, and "project.json".
 //
 // Mouse: moves at 0 s (100, 50) and 1 s; a left click at 2.0–2.2 s at (160, 90); the I-beam at
@@ -22,9 +22,6 @@ struct FixtureOptions {
 
 // A new project folder below `parent` (media made once per process and copied in).
 QString makeFixtureProject(const QString& parent, const FixtureOptions& options = {});
-
-// Reads a video file's first video track with ffprobe.
-Expected<VideoTrackInfo> probeWithFfprobe(const QString& path);
 
 // What the scenes under test read from outside the project.
 SceneEnvironment fixtureEnvironment();
