@@ -35,6 +35,7 @@ public:
     // The display (PlatformDisplay::id, which is QScreen::name()) the registered window stands
     // on; none when nothing is registered under the identifier or the window is on no screen.
     virtual std::optional<QString> displayIdOfWindow(const QString& identifier) const = 0;
+    virtual bool hasWindow(const QString& identifier) const = 0;
     // Registered and shown.
     virtual bool isWindowVisible(const QString& identifier) const = 0;
     // X11 window ids of the registered windows whose identifier contains one of "cameraPreview",
