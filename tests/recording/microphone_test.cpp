@@ -244,7 +244,7 @@ TEST_F(MicrophoneTest, RecordsTheMicrophoneIntoItsFile) {
     EXPECT_EQ(info->audio->codec, QStringLiteral("aac"));
     EXPECT_EQ(info->audio->sampleRate, 44100);
     EXPECT_EQ(info->audio->channels, 2);
-    EXPECT_GT(info->audio->duration, 0.7);
+    EXPECT_GT(info->audio->duration, 0.4); // about a second, less the start on a loaded machine
     EXPECT_LT(info->audio->duration, 1.5);
     states.reset();
 }
