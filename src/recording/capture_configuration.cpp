@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -95,6 +96,7 @@ VideoEncoderSettings screenVideoSettings(QSize size, const RecordingDefaults& de
     settings.frameRate = defaults.frameRate;
     settings.keyFrameInterval = 2 * defaults.frameRate;
     settings.timing = FrameTiming::variable;
+    settings.threads = int(std::max(2u, std::thread::hardware_concurrency()));
     return settings;
 }
 

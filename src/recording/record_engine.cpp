@@ -471,9 +471,10 @@ void RecordEngine::togglePause() {
 // Stops every source; afterwards nothing more reaches the writers.
 void RecordEngine::stopSources(bool cancelling) {
     if (const std::shared_ptr<ScreenSource> stream = SCContext::stream()) {
-        stream->stop();
         const ScreenCaptureStatistics capture = stream->statistics();
+        stream->stop();
         m_statistics.capturedFrames = capture.completeFrames;
+        m_statistics.idleFrames = capture.idleFrames;
         m_statistics.captureDroppedFrames = capture.droppedFrames;
     }
     if (const std::shared_ptr<AudioSource> systemAudio = SCContext::systemAudioStream())

@@ -57,6 +57,7 @@ public:
     // Counts of the last recording's screen video.
     struct Statistics {
         quint64 capturedFrames = 0;        // complete frames the capture delivered
+        quint64 idleFrames = 0;            // ticks that found nothing changed (no frame needed)
         quint64 captureDroppedFrames = 0;  // ticks lost because every frame buffer was still held
         qint64 writtenFrames = 0;          // frames in "recorded_output.mp4"
         qint64 writerDroppedFrames = 0;    // frames the writer refused (out of order, before the start)
