@@ -13,20 +13,15 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "support/posted_notifications.h"
+
 #include <gtest/gtest.h>
 
 using namespace qv;
 
 namespace {
 
-struct Posted {
-    QList<Notification> notifications;
-    QObject context;
-    explicit Posted(const QString& name) {
-        NotificationCenter::defaultCenter().addObserver(name, &context,
-                                                        [this](const Notification& n) { notifications.append(n); });
-    }
-};
+using Posted = test::PostedNotifications;
 
 QList<CameraDevice> camerasIn(const Notification& notification, const char* key) {
     return notification.userInfo.value(QLatin1String(key)).value<QList<CameraDevice>>();

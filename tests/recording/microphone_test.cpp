@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "support/posted_notifications.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,15 +33,7 @@ std::vector<float> squareWave(double seconds) {
     return samples;
 }
 
-// Everything posted under one name.
-struct Posted {
-    QList<Notification> notifications;
-    QObject context;
-    explicit Posted(const QString& name) {
-        NotificationCenter::defaultCenter().addObserver(name, &context,
-                                                        [this](const Notification& n) { notifications.append(n); });
-    }
-};
+using Posted = test::PostedNotifications;
 
 QList<AudioDevice> devicesIn(const Notification& notification, const char* key) {
     return notification.userInfo.value(QLatin1String(key)).value<QList<AudioDevice>>();
