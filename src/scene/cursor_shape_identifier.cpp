@@ -3,6 +3,7 @@
 #include "base/logging.h"
 
 #include <QCryptographicHash>
+#include <QtEndian>
 
 namespace qv {
 
@@ -12,6 +13,11 @@ CursorIdentifier cursorIdentity(const QByteArray& encodedData, QPointF hotSpot) 
     for (const char byte : digest)
         byteSum += static_cast<unsigned char>(byte);
     return {hotSpot, encodedData.size(), byteSum};
+}
+
+QString customCursorName(const QByteArray& encodedData) {
+    const QByteArray digest = QCryptographicHash::hash(encodedData, QCryptographicHash::Md5);
+    return QStringLiteral("c_%1").arg(qFromBigEndian<quint64>(digest.constData()));
 }
 
 CursorInfo makeCursorInfo(const CursorType& type, const CursorImage& cursor, double sizeMultiplier, double scale) {
@@ -47,7 +53,7 @@ CursorType CursorShapeIdentifier::currentCursorType(const std::optional<CursorIm
 }
 
 CursorType CursorShapeIdentifier::registerCustomCursor(const CursorImage& cursor, const CursorIdentifier& identity) {
-    const CursorType type = CursorType::custom(QStringLiteral("c_%1").arg(identity.fullDataHash));
+    const CursorType type = CursorType::custom(customCursorName(cursor.encodedData));
     m_cursorIdentifiers.insert(identity, type);
     if (cursor.image.isNull())
         m_customCursorImages.remove(type);

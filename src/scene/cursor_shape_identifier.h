@@ -28,13 +28,18 @@ struct CursorImage {
 // its hot spot. Image bytes are not compared beyond that.
 CursorIdentifier cursorIdentity(const QByteArray& encodedData, QPointF hotSpot);
 
+// The name of a custom cursor: "c_" and the first eight bytes of the image's MD5 digest read as
+// an unsigned 64-bit number, in decimal. (The digest's byte sum would range over 0 to 4080 only,
+// so different cursors would share a name and overwrite each other's image.)
+QString customCursorName(const QByteArray& encodedData);
+
 // The drawing geometry of a shape in recorded-video pixels: hot spot and size times the user's
 // cursor-size multiplier and the point-to-pixel scale; the identity keeps the raw hot spot.
 CursorInfo makeCursorInfo(const CursorType& type, const CursorImage& cursor, double sizeMultiplier, double scale);
 
 // Names the cursor shown at each pointer event by its image: a standard shape when the image
-// is one of the standard cursors', otherwise a custom shape "c_" + digest byte sum, whose image
-// and geometry are collected for the project.
+// is one of the standard cursors', otherwise a custom shape (customCursorName()), whose image and
+// geometry are collected for the project.
 class CursorShapeIdentifier {
 public:
     struct StandardCursor {

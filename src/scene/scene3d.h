@@ -13,6 +13,7 @@
 #include "project/timeline_zoom_group.h"
 #include "project/user_camera_config.h"
 #include "project/video_config.h"
+#include "scene/preview_audio_player.h"
 #include "scene/scene_calculator.h"
 #include "scene/scene_libraries.h"
 #include "scene/scene_node.h"
@@ -149,6 +150,8 @@ public:
     // Each change assigns the whole list; operations that move the camera path schedule its
     // recomputation. Indices out of range and unknown ids change nothing.
     QString addScene(double startTime, float zoom, double duration);
+    // Puts a block back as it was (id, flags and focus point kept), in start order.
+    void insertScene(const TimelineZoomGroup& block);
     void removeScene(qsizetype index);
     void toggleSceneDisabled(qsizetype index);
     void setAllScenesDisabled(bool disabled);
@@ -188,6 +191,9 @@ public:
     void refreshTimelineDerivedData();
     // Announces that the preview audio must follow the segments, volumes or mutes.
     void reloadAudioConfiguration();
+    // The player of the preview's audio mix, set by the preview (none until then).
+    PreviewAudioPlayer* mixedAudioPlayer() const { return m_mixedAudioPlayer.get(); }
+    void setMixedAudioPlayer(std::shared_ptr<PreviewAudioPlayer> player) { m_mixedAudioPlayer = std::move(player); }
 
     // --- Cursor, camera configuration, watermark ----------------------------------------------
     // The cursor visibility command's two ways: hide every cursor node at once, or show the
@@ -420,6 +426,7 @@ private:
     StreamType m_streamType = StreamType::Screen;
     UserCameraConfigPtr m_savedUserCameraConfig;
     LayoutGroupType m_cameraLayoutMode = LayoutGroupType::Base;
+    std::shared_ptr<PreviewAudioPlayer> m_mixedAudioPlayer;
     double m_currentPlaybackTime = 0;
 
     // Settings.

@@ -167,14 +167,18 @@ QString Scene3D::addScene(double startTime, float zoom, double duration) {
     block.endTime = startTime + duration;
     block.zoom = zoom;
     block.id = newUuidText();
+    insertScene(block);
+    return block.id;
+}
+
+void Scene3D::insertScene(const TimelineZoomGroup& block) {
     QList<TimelineZoomGroup> blocks = m_scenes;
     blocks.append(block);
     std::stable_sort(blocks.begin(), blocks.end(), [](const TimelineZoomGroup& a, const TimelineZoomGroup& b) {
         return a.startTime < b.startTime;
     });
     setScenes(blocks);
-    scheduleCameraPathUpdate(startTime);
-    return block.id;
+    scheduleCameraPathUpdate(block.startTime);
 }
 
 void Scene3D::removeScene(qsizetype index) {

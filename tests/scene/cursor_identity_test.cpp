@@ -46,7 +46,7 @@ TEST(CursorIdentity, StandardShapesAreRecognisedAndOthersBecomeCustom) {
     // Same bytes with another hot spot are another cursor.
     const CursorType moved = shapes.currentCursorType(cursorImage("ibeam-image", {1, 1}));
     EXPECT_TRUE(moved.isCustom());
-    EXPECT_EQ(moved.rawValue(), QStringLiteral("c_%1").arg(digestByteSum("ibeam-image")));
+    EXPECT_EQ(moved.rawValue(), customCursorName("ibeam-image"));
     EXPECT_TRUE(moved.isSafeFileName());
     // Nothing shown, or no image data: the arrow.
     EXPECT_EQ(shapes.currentCursorType(std::nullopt), CursorType(CursorType::Kind::Arrow));
@@ -70,8 +70,9 @@ TEST(CursorIdentity, GeometryScalesByMultiplierAndScale) {
     EXPECT_EQ(arrow.identifier.dataLength, QByteArray("arrow-image").size());
 }
 
-TEST(CursorIdentity, EqualDigestSumsShareANameAndTheLaterImageWins) {
-    // Find two different byte strings whose digest byte sums agree.
+TEST(CursorIdentity, EqualDigestSumsKeepTheirOwnNamesAndImages) {
+    // Two different byte strings whose digest byte sums agree: named by the digest's first eight
+    // bytes, each keeps its own name, image and geometry.
     QHash<qint64, QByteArray> seen;
     QByteArray first, second;
     for (int i = 0; first.isEmpty(); ++i) {
@@ -86,7 +87,16 @@ TEST(CursorIdentity, EqualDigestSumsShareANameAndTheLaterImageWins) {
     CursorShapeIdentifier shapes = identifier();
     const CursorType a = shapes.currentCursorType(cursorImage(first, {1, 1}, {16, 16}));
     const CursorType b = shapes.currentCursorType(cursorImage(second, {2, 2}, {24, 24}));
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(shapes.cursorInfoCache().value(a).size, QSizeF(48, 48));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(shapes.cursorInfoCache().value(a).size, QSizeF(32, 32));
+    EXPECT_EQ(shapes.cursorInfoCache().value(b).size, QSizeF(48, 48));
+    EXPECT_TRUE(shapes.allCursorImages().contains(a));
+    EXPECT_TRUE(shapes.allCursorImages().contains(b));
     EXPECT_EQ(shapes.currentCursorType(cursorImage(first, {1, 1}, {16, 16})), a);
+}
+
+TEST(CursorIdentity, CustomNamesAreTheDigestsFirstEightBytesInDecimal) {
+    // MD5("abc") = 900150983cd24fb0 d6963f7d28e17f72
+    EXPECT_EQ(customCursorName("abc"), QStringLiteral("c_%1").arg(0x900150983cd24fb0ull));
+    EXPECT_TRUE(CursorType::fromRawValue(customCursorName("abc")).isSafeFileName());
 }

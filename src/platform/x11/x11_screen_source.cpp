@@ -126,6 +126,7 @@ public:
           m_onFrame(std::move(onFrame)),
           m_onError(std::move(onError)) {
         allocateSlots(settings.queueDepth);
+        warmUpSlots();
         watchScreen();
         QV_LOG_INFO("Screen capture of {} [{},{} {}x{}] at {} fps, queue depth {}, {}{}", m_connection->displayName(),
                     rect.x(), rect.y(), rect.width(), rect.height(), settings.frameRate, settings.queueDepth,
@@ -185,6 +186,15 @@ private:
             for (int index = 0; index < count; ++index)
                 m_slots.push_back(makeHeapSlot(frameBytes()));
         }
+    }
+
+    // The server maps a shared buffer in on its first use, which made each of the first ticks of
+    // a capture late and lost frames at the start of every recording; it happens here instead.
+    void warmUpSlots() {
+        if (!m_sharedMemory)
+            return;
+        for (const auto& slot : m_slots)
+            grab(*slot);
     }
 
     // Asks for the events that tell what changed: root resizes always, damage when offered.

@@ -1,0 +1,266 @@
+// Records 10 s of a headless 1920 × 1080 X display at 60 frames per second while a textured
+// window moves across it, once with the recording engine and once with ffmpeg's x11grab
+// (MIT-SHM) encoding with libx264 at the same preset, average bit rate, VBV and key-frame
+// interval. Each runs in a child process of its own, so their CPU time and peak memory are
+// measured alike (wait4).
+//
+// Baseline: ffmpeg -f x11grab ... -c:v libx264 -preset ultrafast, same run, same content.
+// Targets: no dropped frames at 1080p60; record_cpu_vs_ffmpeg (our CPU seconds over ffmpeg's)
+// at most 1.0; our peak memory no higher than ffmpeg's.
+#include "base/settings_keys.h"
+#include "platform/media/media_probe.h"
+#include "platform/x11/x11_display_list.h"
+#include "recording/capture_configuration.h"
+#include "recording/record_engine.h"
+#include "recording/support/test_window_registry.h"
+#include "x11/private_x_server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdio>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace qv;
+
+constexpr int frameRate = 60;
+constexpr int seconds = 10;
+const QSize screenSize(1920, 1080);
+const QSize windowSize(960, 540);
+
+// A window with a noise texture that moves across the screen one step per frame interval.
+class MovingTexture {
+public:
+    explicit MovingTexture(const QString& display) {
+        m_connection = xcb_connect(display.toLatin1().constData(), nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_screen = screen;
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, screen->root_depth, pixmap, screen->root, uint16_t(windowSize.width()),
+                          uint16_t(windowSize.height()));
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, gc, pixmap, 0, nullptr);
+        std::mt19937 random(7);
+        const int rows = 32;
+        std::vector<uint32_t> pixels(size_t(windowSize.width()) * rows);
+        for (int y = 0; y < windowSize.height(); y += rows) {
+            for (size_t index = 0; index < pixels.size(); ++index) {
+                const int x = int(index % size_t(windowSize.width()));
+                const uint32_t base = uint32_t((x * 255) / windowSize.width()) << 8 | uint32_t(y * 255 / windowSize.height());
+                pixels[index] = base | (random() & 0x3f3f3f);
+            }
+            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(windowSize.width()), uint16_t(rows), 0,
+                          int16_t(y), 0, screen->root_depth, uint32_t(pixels.size() * 4), reinterpret_cast<uint8_t*>(pixels.data()));
+        }
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t values[] = {pixmap, 1};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, uint16_t(windowSize.width()),
+                          uint16_t(windowSize.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~MovingTexture() {
+        m_stopping = true;
+        m_thread.join();
+        xcb_disconnect(m_connection);
+    }
+
+private:
+    void run() {
+        int x = 0;
+        int step = 6;
+        while (!m_stopping) {
+            x += step;
+            if (x <= 0 || x >= screenSize.width() - windowSize.width())
+                step = -step;
+            const uint32_t position[] = {uint32_t(x), uint32_t(std::abs(x / 3 % 540))};
+            xcb_configure_window(m_connection, m_window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+            std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+            // Twice per frame interval, so every capture tick finds the screen changed.
+            std::this_thread::sleep_for(std::chrono::microseconds(1'000'000 / frameRate / 2));
+        }
+    }
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_screen_t* m_screen = nullptr;
+    xcb_window_t m_window = 0;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+struct ChildResult {
+    bool ok = false;
+    double cpuSeconds = 0;
+    double peakMemoryMB = 0;
+    QByteArray output;
+};
+
+// Runs a program to its end and measures it.
+ChildResult runMeasured(const QString& program, const QStringList& arguments) {
+    QList<QByteArray> storage{program.toLocal8Bit()};
+    for (const QString& argument : arguments)
+        storage.append(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    QTemporaryDir folder;
+    const QByteArray outputPath = folder.filePath(QStringLiteral("output")).toLocal8Bit();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ChildResult result;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return result;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return result;
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    result.peakMemoryMB = double(usage.ru_maxrss) / 1024.0;
+    QFile output(QString::fromLocal8Bit(outputPath));
+    if (output.open(QIODevice::ReadOnly))
+        result.output = output.readAll();
+    return result;
+}
+
+// Frame ticks of the file's length, frames in it, and ticks at which nothing changed on the
+// screen (our recorder writes no frame then: the one before still shows the screen).
+struct Frames {
+    qint64 expected = 0;
+    qint64 written = 0;
+    qint64 unchanged = 0;
+    qint64 dropped() const { return std::max<qint64>(0, expected - written - unchanged); }
+};
+
+Frames framesOf(const QString& path) {
+    Frames frames;
+    const auto info = MediaProbe::probe(path);
+    if (!info || !info->video)
+        return frames;
+    frames.written = info->video->frameCount;
+    frames.expected = qint64(std::llround(info->video->duration * frameRate));
+    return frames;
+}
+
+// The child: one recording of the engine, the path of its screen video on standard output.
+int recordWithEngine(const QString& xDisplay) {
+    UserDefaults::registerLaunchDefaults();
+    SettingsKeys::storageWarningThreshold.write(0.0);
+    SettingsKeys::preventSleepDuringRecording.write(false);
+    const auto displays = X11DisplayList::displays(xDisplay);
+    if (!displays)
+        return 1;
+    test::TestWindowRegistry registry(displays->first().id);
+    RecordEngine& engine = RecordEngine::shared();
+    engine.setXDisplay(xDisplay);
+    int exitCode = 1;
+    QObject::connect(&engine, &RecordEngine::recordingFinished, [&](const QString& directory, const QStringList& problems) {
+        const RecordEngine::Statistics statistics = engine.lastStatistics();
+        std::printf("%s\n%llu %llu %llu %llu %llu\n", qPrintable(QDir(directory).filePath(QStringLiteral("recorded_output.mp4"))),
+                    static_cast<unsigned long long>(statistics.captureDroppedFrames),
+                    static_cast<unsigned long long>(statistics.writerDroppedFrames),
+                    static_cast<unsigned long long>(statistics.capturedFrames),
+                    static_cast<unsigned long long>(statistics.idleFrames),
+                    static_cast<unsigned long long>(statistics.copiedFrames));
+        exitCode = problems.isEmpty() ? 0 : 1;
+        QCoreApplication::quit();
+    });
+    QTimer::singleShot(0, [&] {
+        engine.startRecording(RecordingConfig{});
+        QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, [&] { engine.stopRecording(); });
+    });
+    QCoreApplication::exec();
+    return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && QByteArray(argv[1]) == "--record") {
+        QCoreApplication application(argc, argv);
+        return recordWithEngine(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication application(argc, argv);
+    // The children keep their settings and projects in a home of their own.
+    QTemporaryDir home;
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, home.filePath(QString::fromLatin1(variable)).toUtf8());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorvex-session-bus");
+
+    test::PrivateXServer server(screenSize);
+    if (!server.isRunning()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    MovingTexture content(server.displayName());
+
+    const ChildResult ours = runMeasured(QCoreApplication::applicationFilePath(), {QStringLiteral("--record"), server.displayName()});
+    const QList<QByteArray> lines = ours.output.split('\n');
+    if (!ours.ok || lines.size() < 2) {
+        std::fprintf(stderr, "The recording failed\n");
+        return 1;
+    }
+    Frames ourFrames = framesOf(QString::fromLocal8Bit(lines[0]));
+    const QList<QByteArray> counts = lines[1].split(' ');
+    ourFrames.unchanged = counts.value(3).toLongLong();
+
+    RecordingDefaults defaults;
+    defaults.frameRate = frameRate;
+    const VideoEncoderSettings encoder = screenVideoSettings(screenSize, defaults);
+    const QString ffmpegOutput = home.filePath(QStringLiteral("ffmpeg.mp4"));
+    const ChildResult ffmpeg = runMeasured(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-draw_mouse"),
+         QStringLiteral("0"), QStringLiteral("-framerate"), QString::number(frameRate), QStringLiteral("-video_size"),
+         QStringLiteral("%1x%2").arg(screenSize.width()).arg(screenSize.height()), QStringLiteral("-i"), server.displayName(),
+         QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+         encoder.preset, QStringLiteral("-b:v"), QString::number(encoder.averageBitRate), QStringLiteral("-maxrate"),
+         QString::number(encoder.averageBitRate * 3 / 2), QStringLiteral("-bufsize"), QString::number(encoder.averageBitRate * 2),
+         QStringLiteral("-g"), QString::number(encoder.keyFrameInterval), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+         QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), ffmpegOutput});
+    if (!ffmpeg.ok) {
+        std::fprintf(stderr, "ffmpeg failed\n");
+        return 1;
+    }
+    const Frames theirFrames = framesOf(ffmpegOutput);
+
+    std::printf("%-8s %9s %9s %9s %12s %14s\n", "", "expected", "written", "dropped", "CPU seconds", "peak memory MB");
+    std::printf("%-8s %9lld %9lld %9lld %12.2f %14.1f\n", "quorvex", ourFrames.expected, ourFrames.written, ourFrames.dropped(),
+                ours.cpuSeconds, ours.peakMemoryMB);
+    std::printf("%-8s %9lld %9lld %9lld %12.2f %14.1f\n", "ffmpeg", theirFrames.expected, theirFrames.written,
+                theirFrames.dropped(), ffmpeg.cpuSeconds, ffmpeg.peakMemoryMB);
+    std::printf("capture: %s complete, %s idle ticks (nothing changed), %s dropped (frame buffers full), %s copied "
+                "out of the buffers while the encoder was behind; writer refused %s\n",
+                counts.value(2).constData(), counts.value(3).constData(), counts.value(0).constData(),
+                counts.value(4).constData(), counts.value(1).constData());
+    std::printf("record_cpu_vs_ffmpeg: %.3f\n", ours.cpuSeconds / ffmpeg.cpuSeconds);
+    return 0;
+}

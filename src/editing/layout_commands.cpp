@@ -1,0 +1,221 @@
+#include "editing/layout_commands.h"
+
+#include "editing/decimal_text.h"
+#include "editing/timeline_view_model.h"
+#include "scene/scene3d.h"
+
+#include <algorithm>
+
+namespace qv {
+namespace {
+
+std::optional<qsizetype> indexOfLayout(const QList<LayoutGroup>& groups, const QString& id) {
+    const auto found = std::find_if(groups.cbegin(), groups.cend(), [&](const LayoutGroup& g) { return g.id == id; });
+    if (found == groups.cend())
+        return std::nullopt;
+    return found - groups.cbegin();
+}
+
+// Removes the block with `id`, when it is still there; true when it was.
+bool removeLayoutById(Scene3D* scene, const QString& id) {
+    if (!scene || id.isEmpty())
+        return false;
+    const auto index = indexOfLayout(scene->layoutGroups(), id);
+    if (!index)
+        return false;
+    scene->removeLayoutGroup(*index);
+    return true;
+}
+
+} // namespace
+
+// --- AddLayoutCommand -----------------------------------------------------------------------
+
+AddLayoutCommand::AddLayoutCommand(Scene3D* scene, TimelineViewModel* viewModel, double startTime,
+                                   double minTimeInterval, LayoutGroupType type)
+    : SceneCommand(scene, viewModel), m_startTime(startTime), m_minTimeInterval(minTimeInterval), m_type(type) {}
+
+QString AddLayoutCommand::description() const {
+    return QStringLiteral("Add layout at time ") + decimalText(m_startTime);
+}
+
+void AddLayoutCommand::execute() {
+    Scene3D* scene = this->scene();
+    if (!scene)
+        return;
+    m_layoutId = scene->addLayoutGroup(m_startTime, m_minTimeInterval, m_type);
+    notifyViewModel();
+}
+
+void AddLayoutCommand::undo() {
+    if (removeLayoutById(scene(), m_layoutId))
+        notifyViewModel();
+}
+
+// --- UpdateLayoutEndCommand -----------------------------------------------------------------
+
+UpdateLayoutEndCommand::UpdateLayoutEndCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index,
+                                               double oldStartTime, double oldEndTime, double newStartTime,
+                                               double newEndTime)
+    : SceneCommand(scene, viewModel), m_index(index), m_oldStartTime(oldStartTime), m_oldEndTime(oldEndTime),
+      m_newStartTime(newStartTime), m_newEndTime(newEndTime) {}
+
+QString UpdateLayoutEndCommand::description() const {
+    return QStringLiteral("Update layout at index %1 time from (%2, %3) to (%4, %5)")
+        .arg(m_index)
+        .arg(decimalText(m_oldStartTime), decimalText(m_oldEndTime), decimalText(m_newStartTime),
+             decimalText(m_newEndTime));
+}
+
+void UpdateLayoutEndCommand::apply(double startTime, double endTime) {
+    if (Scene3D* scene = this->scene())
+        scene->updateLayoutGroupTimes(m_index, startTime, endTime);
+    notifyViewModel();
+}
+
+// --- UpdateLayoutTypeCommand ----------------------------------------------------------------
+
+UpdateLayoutTypeCommand::UpdateLayoutTypeCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index,
+                                                 LayoutGroupType oldType, LayoutGroupType newType)
+    : SceneCommand(scene, viewModel), m_index(index), m_oldType(oldType), m_newType(newType) {}
+
+QString UpdateLayoutTypeCommand::description() const {
+    return QStringLiteral("Update layout type at index %1 from %2 to %3")
+        .arg(m_index)
+        .arg(layoutGroupTypeNames.text(m_oldType), layoutGroupTypeNames.text(m_newType));
+}
+
+void UpdateLayoutTypeCommand::apply(LayoutGroupType type) {
+    if (Scene3D* scene = this->scene())
+        scene->updateLayoutType(m_index, type);
+    queueRefreshAtPlayhead();
+}
+
+// --- RemoveLayoutCommand --------------------------------------------------------------------
+
+RemoveLayoutCommand::RemoveLayoutCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index,
+                                         LayoutGroup removedLayout)
+    : SceneCommand(scene, viewModel), m_index(index), m_removedLayout(std::move(removedLayout)) {}
+
+QString RemoveLayoutCommand::description() const {
+    return QStringLiteral("Remove layout at index ") + QString::number(m_index);
+}
+
+void RemoveLayoutCommand::execute() {
+    if (Scene3D* scene = this->scene())
+        scene->removeLayoutGroup(m_index);
+    redrawScene();
+    notifyViewModel();
+}
+
+// Back at its old place; when the list has shrunk by other means since, at its end.
+void RemoveLayoutCommand::undo() {
+    if (Scene3D* scene = this->scene()) {
+        QList<LayoutGroup> groups = scene->layoutGroups();
+        groups.insert(std::clamp<qsizetype>(m_index, 0, groups.size()), m_removedLayout);
+        scene->setLayoutGroups(groups);
+    }
+    redrawScene();
+    notifyViewModel();
+}
+
+// --- DuplicateLayoutCommand -----------------------------------------------------------------
+
+DuplicateLayoutCommand::DuplicateLayoutCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype originalIndex,
+                                               double duplicateStartTime, double duplicateEndTime,
+                                               LayoutGroup originalLayout)
+    : SceneCommand(scene, viewModel), m_originalIndex(originalIndex), m_duplicateStartTime(duplicateStartTime),
+      m_duplicateEndTime(duplicateEndTime), m_originalLayout(std::move(originalLayout)) {}
+
+QString DuplicateLayoutCommand::description() const {
+    return QStringLiteral("Duplicate layout at index ") + QString::number(m_originalIndex);
+}
+
+void DuplicateLayoutCommand::execute() {
+    Scene3D* scene = this->scene();
+    if (!scene)
+        return;
+    m_duplicatedLayoutId = scene->addLayoutGroup(m_duplicateStartTime, m_duplicateEndTime - m_duplicateStartTime,
+                                                 m_originalLayout.layoutType);
+    notifyViewModel();
+}
+
+void DuplicateLayoutCommand::undo() {
+    if (removeLayoutById(scene(), m_duplicatedLayoutId))
+        notifyViewModel();
+}
+
+// --- ToggleLayoutDisabledCommand ------------------------------------------------------------
+
+ToggleLayoutDisabledCommand::ToggleLayoutDisabledCommand(Scene3D* scene, TimelineViewModel* viewModel,
+                                                         qsizetype index, bool oldValue, bool newValue)
+    : RefreshableCommand(scene, viewModel), m_index(index), m_oldValue(oldValue), m_newValue(newValue) {}
+
+QString ToggleLayoutDisabledCommand::description() const {
+    return (m_newValue ? QStringLiteral("Disable layout at index ") : QStringLiteral("Enable layout at index ")) +
+           QString::number(m_index);
+}
+
+void ToggleLayoutDisabledCommand::apply(bool disabled) {
+    if (Scene3D* scene = this->scene())
+        scene->toggleLayoutGroupDisabled(m_index, disabled);
+    refreshAfterChange();
+}
+
+// --- UpdateLayoutCameraConfigCommand --------------------------------------------------------
+
+UpdateLayoutCameraConfigCommand::UpdateLayoutCameraConfigCommand(Scene3D* scene, TimelineViewModel* viewModel,
+                                                                 qsizetype index, UserCameraConfigPtr oldConfig,
+                                                                 UserCameraConfigPtr newConfig)
+    : SceneCommand(scene, viewModel), m_index(index), m_oldConfig(std::move(oldConfig)),
+      m_newConfig(std::move(newConfig)) {}
+
+QString UpdateLayoutCameraConfigCommand::description() const {
+    return QStringLiteral("保存摄像头配置到布局块 ") + QString::number(m_index);
+}
+
+void UpdateLayoutCameraConfigCommand::undo() {
+    printTrace(QStringLiteral("Undo update layout camera config"));
+    apply(m_oldConfig);
+}
+
+void UpdateLayoutCameraConfigCommand::apply(const UserCameraConfigPtr& config) {
+    if (Scene3D* scene = this->scene())
+        scene->updateLayoutCameraConfig(m_index, config);
+    queueRefreshAtPlayhead();
+    notifyViewModel();
+}
+
+// --- ClearSelectionCommand ------------------------------------------------------------------
+
+ClearSelectionCommand::ClearSelectionCommand(TimelineViewModel* viewModel, QString oldZoomGroupId,
+                                             QString oldLayoutGroupId, QString oldVideoGroupId)
+    : SceneCommand(nullptr, viewModel), m_oldZoomGroupId(std::move(oldZoomGroupId)),
+      m_oldLayoutGroupId(std::move(oldLayoutGroupId)), m_oldVideoGroupId(std::move(oldVideoGroupId)) {}
+
+QString ClearSelectionCommand::description() const {
+    return QStringLiteral("Clear selection");
+}
+
+void ClearSelectionCommand::execute() {
+    printTrace(QStringLiteral("Execute clear selection"));
+    select({}, {}, {});
+}
+
+void ClearSelectionCommand::undo() {
+    printTrace(QStringLiteral("Undo clear selection"));
+    select(m_oldZoomGroupId, m_oldLayoutGroupId, m_oldVideoGroupId);
+}
+
+void ClearSelectionCommand::select(const QString& zoomGroupId, const QString& layoutGroupId,
+                                   const QString& videoGroupId) {
+    TimelineViewModel* model = viewModel();
+    if (!model)
+        return;
+    model->setSelectedZoomGroupId(zoomGroupId);
+    model->setSelectedLayoutGroupId(layoutGroupId);
+    model->setSelectedVideoGroupId(videoGroupId);
+    notifyViewModel();
+}
+
+} // namespace qv

@@ -1,0 +1,339 @@
+#include "editing/zoom_commands.h"
+
+#include "editing/decimal_text.h"
+#include "scene/scene3d.h"
+
+#include <algorithm>
+
+namespace qv {
+namespace {
+
+std::optional<qsizetype> indexOfBlock(const QList<TimelineZoomGroup>& blocks, const QString& id) {
+    const auto found = std::find_if(blocks.cbegin(), blocks.cend(), [&](const TimelineZoomGroup& b) { return b.id == id; });
+    if (found == blocks.cend())
+        return std::nullopt;
+    return found - blocks.cbegin();
+}
+
+bool contains(const QList<TimelineZoomGroup>& blocks, qsizetype index) {
+    return index >= 0 && index < blocks.size();
+}
+
+QString indexText(qsizetype index) {
+    return QString::number(index);
+}
+
+} // namespace
+
+// --- AddSceneCommand ------------------------------------------------------------------------
+
+AddSceneCommand::AddSceneCommand(Scene3D* scene, TimelineViewModel* viewModel, double startTime,
+                                 double minTimeInterval, float zoom)
+    : SceneCommand(scene, viewModel), m_startTime(startTime), m_minTimeInterval(minTimeInterval), m_zoom(zoom) {}
+
+QString AddSceneCommand::description() const {
+    return QStringLiteral("Add scene at time ") + decimalText(m_startTime);
+}
+
+// The block exists when execute returns, so an undo right after it finds it. Adding schedules
+// the camera path, whose installation tells the timeline.
+void AddSceneCommand::execute() {
+    if (Scene3D* scene = this->scene())
+        m_sceneId = scene->addScene(m_startTime, m_zoom, m_minTimeInterval);
+}
+
+void AddSceneCommand::undo() {
+    Scene3D* scene = this->scene();
+    if (!scene || m_sceneId.isEmpty())
+        return;
+    if (const auto index = indexOfBlock(scene->scenes(), m_sceneId)) {
+        scene->removeScene(*index);
+        notifyViewModel();
+    }
+}
+
+// --- RemoveSceneCommand ---------------------------------------------------------------------
+
+RemoveSceneCommand::RemoveSceneCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index,
+                                       TimelineZoomGroup removedScene)
+    : SceneCommand(scene, viewModel), m_index(index), m_removedScene(std::move(removedScene)) {}
+
+QString RemoveSceneCommand::description() const {
+    return QStringLiteral("Remove scene at index ") + indexText(m_index);
+}
+
+void RemoveSceneCommand::execute() {
+    if (Scene3D* scene = this->scene())
+        scene->removeScene(m_index);
+    redrawScene();
+    notifyViewModel();
+}
+
+void RemoveSceneCommand::undo() {
+    if (Scene3D* scene = this->scene())
+        scene->insertScene(m_removedScene);
+    redrawScene();
+    notifyViewModel();
+}
+
+// --- ToggleSceneDisabledCommand -------------------------------------------------------------
+
+ToggleSceneDisabledCommand::ToggleSceneDisabledCommand(Scene3D* scene, TimelineViewModel* viewModel,
+                                                       qsizetype index, bool newValue, bool oldValue)
+    : RefreshableCommand(scene, viewModel), m_index(index), m_newValue(newValue), m_oldValue(oldValue) {}
+
+QString ToggleSceneDisabledCommand::description() const {
+    return (m_newValue ? QStringLiteral("Disable scene at index ") : QStringLiteral("Enable scene at index ")) +
+           indexText(m_index);
+}
+
+void ToggleSceneDisabledCommand::apply(bool disabled) {
+    Scene3D* scene = this->scene();
+    if (!scene)
+        return;
+    const QList<TimelineZoomGroup> blocks = scene->scenes();
+    if (contains(blocks, m_index) && blocks[m_index].isDisabled != disabled)
+        scene->toggleSceneDisabled(m_index);
+    refreshAfterChange();
+}
+
+// --- UpdateSceneZoomCommand -----------------------------------------------------------------
+
+UpdateSceneZoomCommand::UpdateSceneZoomCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index,
+                                               float oldZoom, float newZoom)
+    : SceneCommand(scene, viewModel), m_index(index), m_oldZoom(oldZoom), m_newZoom(newZoom) {}
+
+QString UpdateSceneZoomCommand::description() const {
+    return QStringLiteral("Update scene at index ") + indexText(m_index) + QStringLiteral(" zoom from ") +
+           decimalText(m_oldZoom) + QStringLiteral(" to ") + decimalText(m_newZoom);
+}
+
+void UpdateSceneZoomCommand::apply(float zoom) {
+    Scene3D* scene = this->scene();
+    if (!scene)
+        return;
+    scene->updateSceneZoom(m_index, zoom);
+    redrawScene();
+    notifyViewModel();
+}
+
+// --- ToggleAllScenesDisabledCommand ---------------------------------------------------------
+
+ToggleAllScenesDisabledCommand::ToggleAllScenesDisabledCommand(Scene3D* scene, TimelineViewModel* viewModel,
+                                                               QList<bool> oldDisabledStates, bool newGlobalState)
+    : SceneCommand(scene, viewModel), m_oldDisabledStates(std::move(oldDisabledStates)),
+      m_newGlobalState(newGlobalState) {}
+
+QString ToggleAllScenesDisabledCommand::description() const {
+    return m_newGlobalState ? QStringLiteral("Disable all scenes") : QStringLiteral("Enable all scenes");
+}
+
+void ToggleAllScenesDisabledCommand::execute() {
+    if (Scene3D* scene = this->scene())
+        scene->setAllScenesDisabled(m_newGlobalState);
+    notifyViewModel();
+}
+
+void ToggleAllScenesDisabledCommand::undo() {
+    if (Scene3D* scene = this->scene()) {
+        QList<TimelineZoomGroup> blocks = scene->scenes();
+        const qsizetype count = std::min(blocks.size(), m_oldDisabledStates.size());
+        for (qsizetype i = 0; i < count; ++i)
+            blocks[i].isDisabled = m_oldDisabledStates[i];
+        scene->setScenes(blocks);
+    }
+    notifyViewModel();
+}
+
+// --- UpdateSceneEndCommand ------------------------------------------------------------------
+
+UpdateSceneEndCommand::UpdateSceneEndCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index,
+                                             double oldStartTime, double oldEndTime, double newStartTime,
+                                             double newEndTime)
+    : SceneCommand(scene, viewModel), m_index(index), m_oldStartTime(oldStartTime), m_oldEndTime(oldEndTime),
+      m_newStartTime(newStartTime), m_newEndTime(newEndTime) {}
+
+QString UpdateSceneEndCommand::description() const {
+    return QStringLiteral("Update scene at index ") + indexText(m_index);
+}
+
+void UpdateSceneEndCommand::apply(double startTime, double endTime) {
+    if (Scene3D* scene = this->scene())
+        scene->updateSceneTimes(m_index, startTime, endTime);
+    notifyViewModel();
+}
+
+// --- UpdateSceneIsManualCommand -------------------------------------------------------------
+
+UpdateSceneIsManualCommand::UpdateSceneIsManualCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel,
+                                                       qsizetype index, bool oldIsManual, bool newIsManual)
+    : SceneCommand(scene.get(), viewModel), m_sceneOwner(std::move(scene)), m_index(index),
+      m_oldIsManual(oldIsManual), m_newIsManual(newIsManual) {}
+
+QString UpdateSceneIsManualCommand::description() const {
+    return QStringLiteral("Set scene at index ") + indexText(m_index) + QStringLiteral(" to ") +
+           (m_newIsManual ? QStringLiteral("manual") : QStringLiteral("auto")) + QStringLiteral(" zoom mode");
+}
+
+void UpdateSceneIsManualCommand::apply(bool isManual) {
+    m_sceneOwner->updateSceneIsManual(m_index, isManual);
+    redrawScene();
+    notifyViewModel();
+}
+
+// --- UpdateSceneCenterCommand ---------------------------------------------------------------
+
+UpdateSceneCenterCommand::UpdateSceneCenterCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel,
+                                                   qsizetype index, QPointF oldCenter, QPointF newCenter)
+    : SceneCommand(scene.get(), viewModel), m_sceneOwner(std::move(scene)), m_index(index), m_oldCenter(oldCenter),
+      m_newCenter(newCenter) {}
+
+QString UpdateSceneCenterCommand::description() const {
+    return QStringLiteral("更新场景 ") + indexText(m_index) + QStringLiteral(" 的缩放中心点");
+}
+
+void UpdateSceneCenterCommand::apply(QPointF center) {
+    m_sceneOwner->updateSceneCenter(m_index, center);
+    redrawScene();
+    notifyViewModel();
+}
+
+// --- DuplicateSceneCommand ------------------------------------------------------------------
+
+DuplicateSceneCommand::DuplicateSceneCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype originalIndex,
+                                             double duplicateStartTime, double duplicateEndTime)
+    : SceneCommand(scene, viewModel), m_originalIndex(originalIndex), m_duplicateStartTime(duplicateStartTime),
+      m_duplicateEndTime(duplicateEndTime) {}
+
+QString DuplicateSceneCommand::description() const {
+    return QStringLiteral("Duplicate scene at index ") + indexText(m_originalIndex);
+}
+
+void DuplicateSceneCommand::execute() {
+    Scene3D* scene = this->scene();
+    if (!scene)
+        return;
+    const QList<TimelineZoomGroup> blocks = scene->scenes();
+    if (!contains(blocks, m_originalIndex))
+        return;
+    m_duplicatedSceneId = scene->addScene(m_duplicateStartTime, blocks[m_originalIndex].zoom,
+                                          m_duplicateEndTime - m_duplicateStartTime);
+    notifyViewModel();
+}
+
+void DuplicateSceneCommand::undo() {
+    Scene3D* scene = this->scene();
+    if (!scene || m_duplicatedSceneId.isEmpty())
+        return;
+    if (const auto index = indexOfBlock(scene->scenes(), m_duplicatedSceneId)) {
+        scene->removeScene(*index);
+        notifyViewModel();
+    }
+}
+
+// --- ApplyZoomToAllCommand ------------------------------------------------------------------
+
+ApplyZoomToAllCommand::ApplyZoomToAllCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype sourceIndex,
+                                             float newZoom, QList<float> oldZooms)
+    : SceneCommand(scene, viewModel), m_sourceIndex(sourceIndex), m_newZoom(newZoom), m_oldZooms(std::move(oldZooms)) {}
+
+QString ApplyZoomToAllCommand::description() const {
+    return QStringLiteral("Apply zoom ") + decimalText(m_newZoom) + QStringLiteral(" to all scenes");
+}
+
+void ApplyZoomToAllCommand::execute() {
+    if (Scene3D* scene = this->scene()) {
+        QList<TimelineZoomGroup> blocks = scene->scenes();
+        std::optional<qsizetype> firstChanged;
+        for (qsizetype i = 0; i < blocks.size(); ++i) {
+            if (i == m_sourceIndex)
+                continue;
+            blocks[i].zoom = m_newZoom;
+            firstChanged = firstChanged.value_or(i);
+        }
+        install(*scene, blocks, firstChanged);
+    }
+    notifyViewModel();
+}
+
+void ApplyZoomToAllCommand::undo() {
+    if (Scene3D* scene = this->scene()) {
+        QList<TimelineZoomGroup> blocks = scene->scenes();
+        const qsizetype count = std::min(blocks.size(), m_oldZooms.size());
+        for (qsizetype i = 0; i < count; ++i)
+            blocks[i].zoom = m_oldZooms[i];
+        install(*scene, blocks, count > 0 ? std::optional<qsizetype>(0) : std::nullopt);
+    }
+    notifyViewModel();
+}
+
+// One recomputation from the earliest changed block covers every later one: a recomputation
+// scheduled from a later block's start would leave the earlier blocks' path at the old zoom.
+void ApplyZoomToAllCommand::install(Scene3D& scene, const QList<TimelineZoomGroup>& blocks,
+                                    std::optional<qsizetype> firstChanged) const {
+    scene.setScenes(blocks);
+    if (firstChanged)
+        scene.scheduleCameraPathUpdate(blocks[*firstChanged].startTime);
+    scene.refreshView();
+}
+
+// --- RemoveAllZoomRangesCommand -------------------------------------------------------------
+
+RemoveAllZoomRangesCommand::RemoveAllZoomRangesCommand(Scene3D* scene, TimelineViewModel* viewModel,
+                                                       QList<TimelineZoomGroup> oldScenes)
+    : SceneCommand(scene, viewModel), m_oldScenes(std::move(oldScenes)) {}
+
+QString RemoveAllZoomRangesCommand::description() const {
+    return QStringLiteral("Remove all zoom ranges");
+}
+
+void RemoveAllZoomRangesCommand::store(const QList<TimelineZoomGroup>& blocks) {
+    if (Scene3D* scene = this->scene())
+        scene->setScenes(blocks);
+    redrawScene();
+    notifyViewModel();
+}
+
+// --- CutZoomRangeCommand --------------------------------------------------------------------
+
+CutZoomRangeCommand::CutZoomRangeCommand(Scene3D* scene, TimelineViewModel* viewModel, QString targetId,
+                                         double cutTime, TimelineZoomGroup originalZoomRange)
+    : SceneCommand(scene, viewModel), m_targetId(std::move(targetId)), m_cutTime(cutTime),
+      m_originalZoomRange(std::move(originalZoomRange)) {}
+
+QString CutZoomRangeCommand::description() const {
+    return QStringLiteral("Cut zoom range at time ") + decimalText(m_cutTime);
+}
+
+void CutZoomRangeCommand::execute() {
+    TimelineZoomGroup first = m_originalZoomRange;
+    first.endTime = m_cutTime;
+    TimelineZoomGroup second = m_originalZoomRange;
+    second.startTime = m_cutTime;
+    std::optional<std::pair<QString, QString>> ids;
+    if (Scene3D* scene = this->scene())
+        ids = scene->cutZoomRange(m_targetId, first, second);
+    if (ids) {
+        std::tie(m_firstZoomRangeId, m_secondZoomRangeId) = *ids;
+        printTrace(QStringLiteral("Zoom range cut executed successfully"));
+    } else {
+        printTrace(QStringLiteral("Failed to execute zoom range cut"));
+    }
+    redrawScene();
+    notifyViewModel();
+}
+
+void CutZoomRangeCommand::undo() {
+    if (m_firstZoomRangeId.isEmpty() || m_secondZoomRangeId.isEmpty()) {
+        printTrace(QStringLiteral("Cannot undo zoom range cut: missing zoom range IDs"));
+        return;
+    }
+    Scene3D* scene = this->scene();
+    const bool undone = scene && scene->undoCutZoomRange(m_firstZoomRangeId, m_secondZoomRangeId, m_originalZoomRange);
+    printTrace(undone ? QStringLiteral("Zoom range cut undone successfully")
+                      : QStringLiteral("Failed to undo zoom range cut"));
+    redrawScene();
+    notifyViewModel();
+}
+
+} // namespace qv

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "base/expected.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+namespace qv {
+
+enum class InputEventType { pointerMoved, buttonPressed, buttonReleased, keyPressed, keyReleased };
+
+// The pointer buttons held, as a mask.
+namespace InputButton {
+inline constexpr quint32 left = 1u << 0;
+inline constexpr quint32 middle = 1u << 1;
+inline constexpr quint32 right = 1u << 2;
+} // namespace InputButton
+
+// One pointer or key event of the user's session.
+struct InputEvent {
+    InputEventType type = InputEventType::pointerMoved;
+    // CLOCK_MONOTONIC nanoseconds (qv::monotonicNanoseconds) at which the event was read.
+    qint64 timestamp = 0;
+    // Where the pointer is, in root-window pixels (y down), read when the event is handled.
+    QPoint position;
+    // InputButton bits of the buttons held once the event has happened.
+    quint32 heldButtons = 0;
+    // The X button number of a press or release: 1 left, 2 middle, 3 right, 4 to 7 the wheel,
+    // 8 and above the other buttons.
+    int button = 0;
+    // The X key code of a key event (the evdev code + 8).
+    quint32 keyCode = 0;
+    // The text the key types with the modifiers and layout in force; empty when it types none.
+    QString text;
+    // Made by deliverPointerSnapshot(), not by the user.
+    bool synthetic = false;
+};
+
+// A listen-only tap of every pointer and key event of the session: it observes events bound for
+// any window and never delays, changes or swallows them.
+class InputEventSource {
+public:
+    // Called on the tap's own thread, one event at a time, in the order the events happened.
+    using EventHandler = std::function<void(const InputEvent&)>;
+    // Called once on the tap's thread when the tap ends by itself (the server went away).
+    using ErrorHandler = std::function<void(const Error&)>;
+
+    virtual ~InputEventSource() = default;
+
+    // Starts listening on a thread of its own. Fails, without starting, when the display cannot
+    // be reached or lacks what the tap needs. Call start and stop from one controlling thread.
+    virtual Status start(EventHandler onEvent, ErrorHandler onError) = 0;
+    // Stops and waits for the tap's thread; no handler runs after it returns. Never call it from
+    // a handler.
+    virtual void stop() = 0;
+    virtual bool isRunning() const = 0;
+    // Hands a pointerMoved event at the pointer's current place (`synthetic` set) to the event
+    // handler, on the tap's thread and in order with the user's events, and waits until the
+    // handler has returned. False, with nothing delivered, when the tap is not running. Never
+    // call it from a handler.
+    virtual bool deliverPointerSnapshot() = 0;
+};
+
+} // namespace qv

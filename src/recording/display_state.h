@@ -1,0 +1,71 @@
+#pragma once
+
+#include "base/error.h"
+#include "platform/x11/x11_display_list.h"
+
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace qv {
+
+// One display as the launcher lists it.
+struct DisplayInfo {
+    QString id;         // PlatformDisplay::id (the RandR monitor name, QScreen::name())
+    QString name;       // "Display " + id
+    QSizeF resolution;  // size in points
+    double refreshRate = 60;
+    bool isMain = false; // the primary monitor
+    double scale = 1;    // pixels per point
+    std::optional<QString> uuid; // X11 gives displays no UUID
+    QRect geometry;     // pixels, root-window coordinates
+
+    static DisplayInfo fromPlatformDisplay(const PlatformDisplay& display);
+    friend bool operator==(const DisplayInfo&, const DisplayInfo&) = default;
+};
+
+// The errors the display list publishes; only `unknown` (listing failed) is produced.
+enum class DisplayError { unknown = 1, noDisplaysAvailable, displayNotFound, permissionDenied };
+inline constexpr const char* displayErrorDomain = "DisplayError";
+
+// The displays that can be recorded and the one the launcher has chosen, for the launcher's
+// views. Each refresh chooses the display the launcher stands on (the primary one when the
+// launcher is not open). Main thread only.
+class DisplayState : public QObject {
+    Q_OBJECT
+
+public:
+    static DisplayState& shared();
+    explicit DisplayState(QObject* parent = nullptr);
+
+    // The X display listed; empty (the default) means $DISPLAY.
+    void setXDisplay(const QString& xDisplay) { m_xDisplay = xDisplay; }
+
+    const QList<DisplayInfo>& availableDisplays() const { return m_availableDisplays; }
+    const std::optional<DisplayInfo>& selectedDisplay() const { return m_selectedDisplay; }
+    void setSelectedDisplay(const std::optional<DisplayInfo>& display);
+    // The last failure to list the displays (a later success does not clear it).
+    const std::optional<Error>& error() const { return m_error; }
+
+    // Lists the displays on a worker thread and applies the list on the main thread; a failure
+    // only sets error() and keeps the list and the choice.
+    void refreshDisplays();
+    void applyDisplays(const QList<DisplayInfo>& displays);
+
+signals:
+    void availableDisplaysChanged();
+    void selectedDisplayChanged();
+    void errorChanged();
+
+private:
+    QString m_xDisplay;
+    QList<DisplayInfo> m_availableDisplays;
+    std::optional<DisplayInfo> m_selectedDisplay;
+    std::optional<Error> m_error;
+};
+
+} // namespace qv

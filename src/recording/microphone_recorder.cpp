@@ -1,0 +1,83 @@
+#include "recording/microphone_recorder.h"
+
+#include "base/logging.h"
+#include "platform/audio/pulse_audio_source.h"
+#include "recording/sc_context.h"
+
+namespace qv {
+
+std::shared_ptr<MicrophoneRecorder> MicrophoneRecorder::shared() {
+    static const std::shared_ptr<MicrophoneRecorder> recorder =
+        std::make_shared<MicrophoneRecorder>([] { return std::make_unique<PulseAudioSource>(); });
+    return recorder;
+}
+
+MicrophoneRecorder::MicrophoneRecorder(SourceFactory makeSource, AudioDeviceManager& devices,
+                                       RecordingStateManager& states)
+    : m_makeSource(std::move(makeSource)), m_devices(devices), m_states(states) {}
+
+MicrophoneRecorder::~MicrophoneRecorder() {
+    if (m_source)
+        m_source->stop();
+}
+
+void MicrophoneRecorder::setupAudioCapture(const RecordingSession&) {
+    stopCapture();
+    m_source.reset();
+    m_states.setState(SourceState::preparing(), RecordingSource::microphone);
+    m_device = m_devices.selectedDevice();
+    if (!m_device) {
+        QV_LOG_ERROR("Unable to access microphone");
+        dropOut(RecordError::invalidDevice, QStringLiteral("no microphone is chosen, or the chosen one is gone"));
+        return;
+    }
+    m_source = m_makeSource();
+}
+
+void MicrophoneRecorder::startCapture() {
+    if (!m_source || m_source->isRunning())
+        return;
+    AudioCaptureSettings settings;
+    settings.deviceId = m_device->id;
+    settings.streamName = QStringLiteral("Quorvex microphone");
+    const Status started = m_source->start(
+        settings,
+        [](AudioBufferPtr buffer) {
+            // The slot is read per buffer, so a track the engine has let go of takes nothing more.
+            const std::shared_ptr<RecordedAudioTrack> track = SCContext::micTrack();
+            if (!track) {
+                QV_LOG_ERROR("Writer or writer input is not available");
+                return;
+            }
+            track->append(*buffer);
+        },
+        [](const Error& error) {
+            QV_LOG_WARNING("The microphone drops out of the recording: {}", error.message);
+            SCContext::reportSourceFailure(RecordingSource::microphone, error);
+        });
+    if (!started) {
+        QV_LOG_ERROR("Unable to create audio input: {}", started.error().message);
+        dropOut(RecordError::setupFailed, started.error().message);
+        m_source.reset();
+        return;
+    }
+    QV_LOG_INFO("Audio format: {} Hz, {} channels, from {}", m_source->sampleRate(), m_source->channels(), m_device->name);
+}
+
+void MicrophoneRecorder::stopCapture() {
+    if (!m_source || !m_source->isRunning())
+        return;
+    m_source->stop();
+    m_states.setState(SourceState::notStarted(), RecordingSource::microphone);
+}
+
+bool MicrophoneRecorder::isCapturing() const {
+    return m_source && m_source->isRunning();
+}
+
+void MicrophoneRecorder::dropOut(RecordError kind, const QString& reason) {
+    QV_LOG_WARNING("The microphone drops out of the recording: {}", reason);
+    m_states.setState(SourceState::error(recordError(kind, reason)), RecordingSource::microphone);
+}
+
+} // namespace qv

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/system/focused_text_source.h"
+#include "platform/x11/input_event_source.h"
+#include "platform/x11/screen_cursor_source.h"
+#include "project/cursor_image_source.h"
+#include "recording/caret_locator.h"
+#include "recording/optional_sources.h"
+#include "recording/recording_session.h"
+#include "recording/recording_state_manager.h"
+#include "scene/cursor_shape_identifier.h"
+#include "scene/input_event_files.h"
+
+#include <QPointF>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace qv {
+
+class SerialQueue;
+
+// Records every pointer and key event of the session for the length of one recording, with the
+// shape of the cursor shown at each pointer event, and leaves the two event files, the cursor
+// images and "cursors.json" in the project folder. It only listens: events reach their
+// applications untouched.
+//
+// Pointer positions are stored in pixels of the recorded video (origin top left), key
+// positions in screen pixels (where the typing happens, (0, 0) when unknown); every time is in
+// seconds on the recording's time line (SCContext::recordingSeconds()), so pointer and key
+// records line up with the video and nothing is recorded while paused. The tracker is the
+// `mouse` source of the recording's start protocol.
+//
+// The events are handled on the input tap's thread; start, stop and the synthetic event are
+// called from the main thread.
+class MouseTracker final : public InputTracking, public CursorImageSource {
+public:
+    // A tracker on the session's X display: the X11 input tap, the X11 cursor and, where the
+    // session has it, AT-SPI for the caret.
+    static std::unique_ptr<MouseTracker> create(const RecordingSession& session);
+
+    // `cursors` may be null (every shape is then the arrow), as may `focusedText` (every key is
+    // then at (0, 0)).
+    MouseTracker(RecordingSession session, std::unique_ptr<InputEventSource> input,
+                 std::unique_ptr<ScreenCursorSource> cursors, FocusedTextSource* focusedText,
+                 RecordingStateManager& states = RecordingStateManager::shared());
+    ~MouseTracker() override; // stops tracking without writing anything
+
+    void startTracking() override;
+    Status stopTracking() override;
+    void triggerSyntheticMouseEvent() override;
+    bool isTracking() const { return m_isTracking; }
+
+    QList<std::pair<CursorType, QImage>> allCursorImages() const override;
+    QHash<CursorType, CursorInfo> cursorInfoCache() const override;
+
+    std::vector<RecordedMouseEvent> mouseEvents() const;
+    std::vector<RecordedKeyboardEvent> keyboardEvents() const;
+
+    // Whether a point of the root window lies in the recorded region of the display.
+    static bool isPointInRecordingArea(const CaptureConfiguration& capture, QPoint rootPosition);
+    // A point of the root window in pixels of the recorded video.
+    static QPointF convertToVideoPixels(const CaptureConfiguration& capture, QPoint rootPosition);
+    // The event file's name of a pointer event: "leftMouseDown", "mouseMoved", ...; none for
+    // keys and for the buttons the files leave out (middle, wheel, others).
+    static std::optional<QString> mouseEventTypeName(const InputEvent& event);
+
+    // How often the event files are written while tracking.
+    static constexpr std::chrono::seconds flushInterval{3};
+
+private:
+    void handleEvent(const InputEvent& event);
+    void handlePointerEvent(const InputEvent& event);
+    void handleKeyboardEvent(const InputEvent& event);
+    CursorType currentCursorType();
+    void scheduleFlush();
+    void flush();
+
+    const RecordingSession m_session;
+    std::unique_ptr<InputEventSource> m_input;
+    std::unique_ptr<ScreenCursorSource> m_cursors;
+    CaretLocator m_caret;
+    RecordingStateManager& m_states;
+    std::atomic<bool> m_isTracking = false;
+
+    // Touched by the tap's thread while tracking, by the caller's once stopped.
+    std::optional<CursorShapeIdentifier> m_cursorShapes;
+    std::optional<std::pair<quint32, CursorType>> m_lastCursor; // by the cursor's serial
+    std::optional<RecordedMouseEvent> m_lastValidPosition;
+
+    mutable std::mutex m_eventsMutex;
+    std::vector<RecordedMouseEvent> m_mouseEvents;
+    std::vector<RecordedKeyboardEvent> m_keyboardEvents;
+    size_t m_flushedMouseEvents = 0;
+    size_t m_flushedKeyboardEvents = 0;
+
+    std::unique_ptr<SerialQueue> m_flushQueue;
+    std::atomic<bool> m_flushing = false;
+};
+
+} // namespace qv

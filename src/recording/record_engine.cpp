@@ -1,0 +1,719 @@
+#include "recording/record_engine.h"
+
+#include "base/logging.h"
+#include "base/main_thread.h"
+#include "base/monotonic_clock.h"
+#include "base/notification_center.h"
+#include "base/settings_keys.h"
+#include "platform/audio/pulse_audio_source.h"
+#include "platform/media/recording_file_finisher.h"
+#include "platform/x11/x11_screen_source.h"
+#include "project/project_deletion.h"
+#include "project/project_info.h"
+#include "project/project_logger.h"
+#include "project/project_manager.h"
+#include "recording/recording_pause_state.h"
+#include "recording/recording_recovery.h"
+#include "recording/recording_state_manager.h"
+#include "recording/sleep_preventer.h"
+#include "recording/window_registry.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFuture>
+#include <QLockFile>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <thread>
+
+namespace qv {
+namespace {
+
+const QString sleepReason = QStringLiteral("Screen recording in progress");
+
+QString urlText(const QString& path) {
+    return QUrl::fromLocalFile(path).toString();
+}
+
+QString seconds(qint64 nanoseconds) {
+    return QString::number(nanosecondsToSeconds(nanoseconds));
+}
+
+} // namespace
+
+// One media file of the recording and how its finishing went.
+struct RecordEngine::FinishedFile {
+    RecordingSource source;
+    QString path;
+    Status status;
+    WriterStatistics statistics;
+};
+
+// What the screen sample path keeps between frames (sample queue only).
+struct RecordEngine::ScreenPath {
+    FixedLengthArray<qint64> frameQueue{20};
+    ScreenFramePtr lastCompleteFrame;
+    bool sessionStarted = false;
+    qint64 lastWrittenCapture = 0;
+    std::optional<qint64> lastTickCapture;
+};
+
+// Finishes a writer; a file the writer could not finish (its error sticks) is finished from its
+// fragments instead, so a full disk or an encoder failure keeps what was recorded.
+RecordEngine::FinishedFile RecordEngine::finishWriter(RecordingSource source, const std::shared_ptr<MediaFileWriter>& writer) {
+    Status status = writer->finish();
+    const QString path = writer->path();
+    if (!status && mediaErrorCode(status.error()) != MediaErrorCode::nothingWritten &&
+        RecordingFileFinisher::isUnfinished(path)) {
+        if (Status recovered = RecordingFileFinisher::finish(path); !recovered)
+            QV_LOG_ERROR("Cannot finish {} from its fragments either: {}", path, recovered.error().message);
+    }
+    return {source, path, status, writer->statistics()};
+}
+
+RecordEngine& RecordEngine::shared() {
+    static RecordEngine* engine = new RecordEngine;
+    return *engine;
+}
+
+RecordEngine::RecordEngine() : m_screenPath(std::make_unique<ScreenPath>()) {
+    m_elapsedTimer.setInterval(500);
+    connect(&m_elapsedTimer, &QTimer::timeout, this, [this] { emit elapsedTimeChanged(recordingDurationText()); });
+    SCContext::setFailureHandler([this](SCContext::Failure failure, RecordingSource source, const Error& error) {
+        runOnMainThread([this, failure, source, error] { handleFailure(failure, source, error); });
+    });
+}
+
+RecordEngine::~RecordEngine() = default;
+
+void RecordEngine::setOptionalSources(OptionalSources sources) {
+    m_optionalSources = std::move(sources);
+}
+
+void RecordEngine::setXDisplay(const QString& xDisplay) {
+    m_xDisplay = xDisplay;
+}
+
+void RecordEngine::setSourceReadinessTimeout(std::chrono::milliseconds timeout) {
+    m_readinessTimeout = timeout;
+}
+
+void RecordEngine::setState(State state) {
+    if (m_state == state)
+        return;
+    m_state = state;
+    if (state == State::recording || state == State::paused)
+        m_elapsedTimer.start();
+    else
+        m_elapsedTimer.stop();
+    emit stateChanged(state);
+}
+
+QString RecordEngine::recordingDurationText() const {
+    return RecordingStateManager::shared().recordingDurationText();
+}
+
+// ---- Start ----
+
+void RecordEngine::startRecording(const RecordingConfig& config) {
+    if (m_isRecording)
+        return;
+    m_currentRecordingConfig = config;
+    const double threshold = SettingsKeys::storageWarningThreshold.read();
+    const Expected<StorageCheckResult> storage = FilePathManager::shared().checkStorageSpace(threshold);
+    if (!storage) {
+        QV_LOG_ERROR("Storage check failed: {}", storage.error().message);
+        performRecordingSetup(config);
+    } else if (storage->isSufficient) {
+        performRecordingSetup(config);
+    } else {
+        setState(State::askingForStorage);
+        emit storageWarningRequested(FilePathManager::formatStorageSize(storage->availableBytes),
+                                     QString::asprintf("%.1f", threshold));
+    }
+}
+
+void RecordEngine::continueWithRecording() {
+    QV_LOG_WARNING("User chose to continue recording despite insufficient storage space");
+    if (!m_currentRecordingConfig) {
+        QV_LOG_ERROR("No recording config available to continue with recording");
+        return;
+    }
+    const RecordingConfig config = *m_currentRecordingConfig;
+    performRecordingSetup(config);
+}
+
+void RecordEngine::answerStorageWarning(StorageWarningAnswer answer) {
+    if (m_state == State::askingForStorage)
+        setState(State::idle);
+    if (answer == StorageWarningAnswer::continueAnyway) {
+        runOnMainThread([this] { continueWithRecording(); });
+        return;
+    }
+    WindowRegistry* windows = WindowRegistry::shared();
+    if (answer == StorageWarningAnswer::openSettings && windows)
+        windows->showSettings(WindowRegistry::recordingSettingsPage);
+    if (answer == StorageWarningAnswer::openDirectory)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(FilePathManager::shared().recordingRootDirectory()));
+    if (windows)
+        windows->closeWindow(WindowRegistry::recordingControlBar);
+}
+
+void RecordEngine::preventSleepIfNeeded() {
+    if (!SettingsKeys::preventSleepDuringRecording.read() || m_sleepAssertionActive)
+        return;
+    SleepPreventer::shared().preventSleep(sleepReason);
+    m_sleepAssertionActive = true;
+}
+
+void RecordEngine::allowSleep() {
+    if (!m_sleepAssertionActive)
+        return;
+    SleepPreventer::shared().allowSleep();
+    m_sleepAssertionActive = false;
+}
+
+void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
+    WindowRegistry* windows = WindowRegistry::shared();
+    const std::optional<QString> displayId =
+        windows ? windows->displayIdOfWindow(WindowRegistry::recordingControlBar) : std::nullopt;
+    if (!displayId) {
+        QV_LOG_ERROR("Failed to get display ID");
+        return;
+    }
+    preventSleepIfNeeded();
+    m_isRecording = true;
+    ++m_generation;
+    m_problems.clear();
+    m_statistics = {};
+    SCContext::resetPauses();
+    RecordingPauseState::shared().setPaused(false);
+    // A recorder that reported after the last clean-up leaves nothing behind.
+    RecordingStateManager::shared().reset();
+
+    const std::optional<QString> directory = ProjectManager::shared().setupNewProject();
+    if (!directory) {
+        cleanup();
+        return;
+    }
+    m_currentProjectDirectory = *directory;
+    m_recordingLock = std::make_unique<QLockFile>(QDir(*directory).filePath(recordingLockFileName));
+    m_recordingLock->tryLock(0);
+    m_currentVideoConfig = ProjectManager::shared().videoConfig(*directory);
+    ProjectLogger::shared().logger(*directory);
+
+    const std::optional<CaptureConfiguration> capture = setupStreamConfiguration(config, *displayId);
+    if (!capture) {
+        QV_LOG_ERROR("Failed to setup stream configuration");
+        cleanup();
+        return;
+    }
+    if (Status written = ProjectManager::updateRecordMetaData(*directory, capture->display.geometry.size(),
+                                                              capture->integerScaleFactor, config.streamType);
+        !written)
+        QV_LOG_ERROR("Failed to set project record meta data: {}", written.error().message);
+    m_currentVideoConfig->updateInputSize(capture->encodedSize.width(), capture->encodedSize.height());
+    m_currentVideoConfig->updateFPS(capture->frameRate);
+    m_currentVideoConfig->streamType = config.streamType;
+    m_currentVideoConfig->area = config.area;
+    m_session = RecordingSession{*directory, config, m_currentVideoConfig, *capture, m_xDisplay};
+
+    if (!createWriters(config) || !startCapture(config)) {
+        abortSetup();
+        return;
+    }
+    setState(State::recording);
+    const int generation = m_generation;
+    QTimer::singleShot(m_readinessTimeout, this, [this, generation] { checkSourceReadiness(generation); });
+}
+
+std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const RecordingConfig& config,
+                                                                         const QString& displayId) {
+    const std::optional<PlatformDisplay> display = SCContext::display(displayId, m_xDisplay);
+    if (!display) {
+        QV_LOG_ERROR("Failed to create display filter");
+        return std::nullopt;
+    }
+    const RecordingDefaults defaults = RecordingDefaults::read();
+    std::optional<CaptureConfiguration> capture =
+        CaptureConfiguration::make(config, *display, SettingsKeys::resolution.read(), defaults.frameRate);
+    if (capture)
+        QV_LOG_VERBOSE("Display scale factor: {}", capture->integerScaleFactor);
+    return capture;
+}
+
+bool RecordEngine::createWriters(const RecordingConfig& config) {
+    const QDir folder(*m_currentProjectDirectory);
+    RecordingStateManager& states = RecordingStateManager::shared();
+    states.setState(SourceState::preparing(), RecordingSource::screen);
+
+    if (config.camera && m_optionalSources.camera) {
+        m_cameraRecorder = m_optionalSources.camera();
+        if (m_cameraRecorder)
+            m_cameraRecorder->startRecording(*config.camera, folder.filePath(RecordedFileName::cameraVideo), *m_session);
+    }
+
+    auto screenWriter = MediaFileWriter::create(recordingWriterSettings(
+        folder.filePath(RecordedFileName::screenVideo),
+        screenVideoSettings(m_session->capture.encodedSize, RecordingDefaults::read()), std::nullopt));
+    if (!screenWriter) {
+        QV_LOG_ERROR("Failed to create AVAssetWriter for video: {}", screenWriter.error().message);
+        return false;
+    }
+    SCContext::setScreenTrack(std::make_shared<RecordedVideoTrack>(RecordingSource::screen, std::move(*screenWriter)));
+
+    if (config.microphone && m_optionalSources.microphone) {
+        auto micWriter = MediaFileWriter::create(
+            recordingWriterSettings(folder.filePath(RecordedFileName::microphoneAudio), std::nullopt, recordedAudioSettings()));
+        if (!micWriter) {
+            QV_LOG_ERROR("Failed to setup audio writer: {}", micWriter.error().message);
+        } else if ((m_audioRecorder = m_optionalSources.microphone())) {
+            SCContext::setMicTrack(std::make_shared<RecordedAudioTrack>(RecordingSource::microphone, std::move(*micWriter)));
+            m_audioRecorder->setupAudioCapture(*m_session);
+        }
+    }
+
+    if (config.recordSystemAudio) {
+        auto systemWriter = MediaFileWriter::create(
+            recordingWriterSettings(folder.filePath(RecordedFileName::systemAudio), std::nullopt, recordedAudioSettings()));
+        if (!systemWriter) {
+            QV_LOG_ERROR("Failed to create AVAssetWriter for system audio: {}", systemWriter.error().message);
+        } else {
+            states.setState(SourceState::preparing(), RecordingSource::systemAudio);
+            SCContext::setSystemAudioTrack(
+                std::make_shared<RecordedAudioTrack>(RecordingSource::systemAudio, std::move(*systemWriter)));
+        }
+    }
+    return true;
+}
+
+bool RecordEngine::startCapture(const RecordingConfig& config) {
+    m_sampleQueue = std::make_unique<SerialQueue>("RecordEngine.sampleQueue");
+    *m_screenPath = ScreenPath{};
+    SerialQueue* queue = m_sampleQueue.get();
+
+    if (m_optionalSources.inputTracker) {
+        m_mouseTracker = m_optionalSources.inputTracker(*m_session);
+        if (m_mouseTracker)
+            m_mouseTracker->startTracking();
+    }
+    if (m_audioRecorder)
+        m_audioRecorder->startCapture();
+
+    if (config.recordSystemAudio && SCContext::systemAudioTrack()) {
+        auto systemAudio = std::make_shared<PulseAudioSource>();
+        const Status started = systemAudio->start(
+            AudioCaptureSettings::systemAudio(),
+            [this, queue](AudioBufferPtr buffer) { queue->async([this, buffer] { handleSystemAudio(buffer); }); },
+            [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::systemAudio, error); });
+        if (!started) {
+            QV_LOG_ERROR("Failed to add audio output to stream: {}", started.error().message);
+            RecordingStateManager::shared().setState(SourceState::error(started.error()), RecordingSource::systemAudio);
+            m_problems.append(started.error().message);
+        } else {
+            SCContext::setSystemAudioStream(std::move(systemAudio));
+        }
+    }
+
+    auto screen = std::make_shared<X11ScreenSource>();
+    const ScreenCaptureSettings settings = m_session->capture.screenCaptureSettings(m_xDisplay);
+    m_screenBacklog = std::make_shared<ScreenFrameBacklog>(settings.queueDepth);
+    const Status started = screen->start(
+        settings,
+        [this, queue, backlog = m_screenBacklog](ScreenFramePtr frame) {
+            ScreenFramePtr queued = backlog->admit(std::move(frame));
+            queue->async([this, queued, backlog] {
+                handleScreenFrame(queued);
+                backlog->done();
+            });
+        },
+        [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::screen, error); });
+    if (!started) {
+        QV_LOG_ERROR("Failed to start stream capture: {}", started.error().message);
+        return false;
+    }
+    SCContext::setStream(std::move(screen));
+    return true;
+}
+
+// A set-up that failed after sources were started: stop them and drop the empty files.
+void RecordEngine::abortSetup() {
+    stopSources(false);
+    for (const auto& track : {SCContext::screenTrack(), SCContext::cameraTrack()})
+        if (track)
+            track->writer()->finish();
+    for (const auto& track : {SCContext::systemAudioTrack(), SCContext::micTrack()})
+        if (track)
+            track->writer()->finish();
+    cleanup();
+}
+
+// ---- The sample path (sample queue) ----
+
+void RecordEngine::handleScreenFrame(const ScreenFramePtr& tick) {
+    const std::shared_ptr<RecordedVideoTrack> track = SCContext::screenTrack();
+    if (!track || !SCContext::timelineTime(tick->timestamp))
+        return;
+    ScreenPath& path = *m_screenPath;
+    path.lastTickCapture = tick->timestamp;
+    if (tick->status == ScreenFrameStatus::complete)
+        path.lastCompleteFrame = tick;
+    else if (path.sessionStarted || !path.lastCompleteFrame)
+        return; // nothing changed: the frame before still shows the screen
+    // Before the recording starts, an unchanged screen starts it with its last picture, so a
+    // still screen does not keep the recording waiting.
+    const ScreenFrame& picture = *path.lastCompleteFrame;
+    const PauseTimeline pauses = SCContext::pauseTimeline();
+    const qint64 offset = pauses.offsetAt(tick->timestamp);
+    const qint64 end = tick->timestamp - offset + std::max<qint64>(tick->duration, 0);
+    for (const qint64 queued : path.frameQueue.array()) {
+        if (queued >= end) {
+            QV_LOG_VERBOSE("sf");
+            return;
+        }
+    }
+    path.frameQueue.append(end);
+    if (offset > 0)
+        QV_LOG_VERBOSE("调整时间偏移: {}", seconds(offset));
+    const VideoFrameView view = VideoFrameView::packed(picture.pixels, picture.bytesPerLine, picture.size.width(),
+                                                       picture.size.height(), VideoPixelFormat::bgra, tick->timestamp);
+    const SampleAdmission::Action action = track->append(view);
+    if (action == SampleAdmission::Action::drop)
+        return;
+    path.sessionStarted = true;
+    path.lastWrittenCapture = tick->timestamp;
+    if (action == SampleAdmission::Action::startSession)
+        runOnMainThread([this] { onRecordingStarted(); });
+}
+
+// A still screen sends no new frames: the last picture is repeated up to the last tick, so the
+// video lasts as long as the recording. A file's last frame lasts as long as the gap before it,
+// so the picture goes in twice: one frame before the last tick, and at it.
+void RecordEngine::writeClosingFrame() {
+    ScreenPath& path = *m_screenPath;
+    const std::shared_ptr<RecordedVideoTrack> track = SCContext::screenTrack();
+    if (track && path.sessionStarted && path.lastCompleteFrame && path.lastTickCapture) {
+        const ScreenFrame& frame = *path.lastCompleteFrame;
+        const qint64 last = *path.lastTickCapture;
+        for (const qint64 time : {last - frame.duration, last}) {
+            if (time > path.lastWrittenCapture) {
+                track->append(VideoFrameView::packed(frame.pixels, frame.bytesPerLine, frame.size.width(),
+                                                     frame.size.height(), VideoPixelFormat::bgra, time));
+                path.lastWrittenCapture = time;
+            }
+        }
+    }
+    path.lastCompleteFrame.reset();
+}
+
+void RecordEngine::handleSystemAudio(const AudioBufferPtr& buffer) {
+    const std::shared_ptr<RecordedAudioTrack> track = SCContext::systemAudioTrack();
+    if (!track || track->append(*buffer) == SampleAdmission::Action::drop)
+        return;
+    runOnMainThread([] { NotificationCenter::defaultCenter().post(NotificationName::systemAudioSampleReceived); });
+}
+
+void RecordEngine::onRecordingStarted() {
+    NotificationCenter::defaultCenter().post(NotificationName::recordingStarted);
+}
+
+void RecordEngine::checkSourceReadiness(int generation) {
+    if (generation != m_generation || !m_isRecording)
+        return;
+    RecordingStateManager& states = RecordingStateManager::shared();
+    for (const RecordingSource source : states.preparingSources()) {
+        if (source == RecordingSource::screen) {
+            handleFailure(SCContext::Failure::source, source,
+                          recordError(RecordError::synchronizationFailed, QStringLiteral("The screen capture delivered no frame")));
+            return;
+        }
+        QV_LOG_WARNING("The {} source has delivered nothing yet; the recording starts without waiting for it",
+                       recordingSourceName(source));
+        states.stopWaitingFor(source);
+    }
+}
+
+void RecordEngine::handleFailure(SCContext::Failure failure, RecordingSource source, const Error& error) {
+    if (!m_isRecording)
+        return;
+    if (failure == SCContext::Failure::source && source != RecordingSource::screen) {
+        QV_LOG_WARNING("The {} source failed and the recording goes on without it: {}", recordingSourceName(source),
+                       error.message);
+        RecordingStateManager::shared().setState(SourceState::error(error), source);
+        m_problems.append(error.message);
+        emit sourceFailed(recordingSourceName(source), error.message);
+        return;
+    }
+    if (failure == SCContext::Failure::source)
+        QV_LOG_ERROR("Stream stopped with error: {}", error.message);
+    else
+        QV_LOG_ERROR("Writing the {} file failed, the recording stops: {}", recordingSourceName(source), error.message);
+    m_problems.append(error.message);
+    emit recordingFailed(error.message);
+    stopRecording();
+}
+
+// ---- Pause ----
+
+void RecordEngine::togglePause() {
+    if (!m_isRecording || (m_state != State::recording && m_state != State::paused))
+        return;
+    const qint64 now = monotonicNanoseconds();
+    RecordingPauseState& pauseState = RecordingPauseState::shared();
+    if (m_state == State::recording) {
+        // Freeze the elapsed time at the pause itself.
+        recordingDurationText();
+        SCContext::pause(now);
+        pauseState.setPaused(true);
+        setState(State::paused);
+        return;
+    }
+    const qint64 offsetBefore = SCContext::pauseTimeline().offsetAt(now);
+    SCContext::resume(now);
+    const PauseTimeline pauses = SCContext::pauseTimeline();
+    const qint64 offset = pauses.offsetAt(now);
+    if (!pauses.pauses().isEmpty()) {
+        const qint64 gap = pauses.pauses().last().end - pauses.pauses().last().start;
+        QV_LOG_VERBOSE("adding {} to {} (pts {})", seconds(gap), seconds(offsetBefore), seconds(offsetBefore));
+        if (offsetBefore == 0)
+            QV_LOG_VERBOSE("设置时间偏移: {}", seconds(offset));
+        else
+            QV_LOG_VERBOSE("更新时间偏移: {}", seconds(offset));
+    }
+    pauseState.setPaused(false);
+    const qint64 frozen = qint64(SCContext::lastElapsedSeconds() * 1e9);
+    RecordingStateManager::shared().setStartTime(now - 1'000'000'000 - frozen);
+    setState(State::recording);
+}
+
+// ---- Stop and cancel ----
+
+// Stops every source; afterwards nothing more reaches the writers.
+void RecordEngine::stopSources(bool cancelling) {
+    if (const std::shared_ptr<ScreenSource> stream = SCContext::stream()) {
+        const ScreenCaptureStatistics capture = stream->statistics();
+        stream->stop();
+        m_statistics.capturedFrames = capture.completeFrames;
+        m_statistics.idleFrames = capture.idleFrames;
+        m_statistics.captureDroppedFrames = capture.droppedFrames;
+        m_statistics.copiedFrames = m_screenBacklog ? m_screenBacklog->copiedFrames() : 0;
+    }
+    if (const std::shared_ptr<AudioSource> systemAudio = SCContext::systemAudioStream())
+        systemAudio->stop();
+    if (m_sampleQueue) {
+        m_sampleQueue->sync([this] { writeClosingFrame(); });
+        m_sampleQueue.reset();
+    }
+    if (SCContext::screenTrack())
+        QV_LOG_INFO("vw markasfinished");
+    if (SCContext::systemAudioTrack())
+        QV_LOG_INFO("aw markasfinished");
+    QV_LOG_INFO(cancelling ? "Successfully stopped stream capture in cancelRecording" : "Successfully stopped SCContext stream capture");
+
+    const QDateTime audioStopStart = QDateTime::currentDateTime();
+    if (cancelling)
+        QV_LOG_INFO("Starting to stop audio recorder in cancelRecording at: {}", audioStopStart.toString(Qt::ISODateWithMs));
+    if (m_mouseTracker) {
+        if (Status tracked = m_mouseTracker->stopTracking(); !tracked) {
+            QV_LOG_ERROR("Failed to write the input events: {}", tracked.error().message);
+            m_problems.append(tracked.error().message);
+        }
+        m_mouseTracker.reset();
+    }
+    if (m_cameraRecorder)
+        m_cameraRecorder->stopRecording();
+    if (SCContext::micTrack() && !cancelling)
+        QV_LOG_INFO("micInput markasfinished");
+    if (m_audioRecorder)
+        m_audioRecorder->stopCapture();
+    if (cancelling) {
+        const QDateTime audioStopEnd = QDateTime::currentDateTime();
+        QV_LOG_INFO("Finished stopping audio recorder in cancelRecording at: {}, took {} seconds",
+                    audioStopEnd.toString(Qt::ISODateWithMs), double(audioStopStart.msecsTo(audioStopEnd)) / 1000.0);
+    }
+}
+
+void RecordEngine::stopRecording() {
+    if (!m_isRecording)
+        return;
+    m_isRecording = false;
+    setState(State::stopping);
+    stopSources(false);
+    finishFiles(false);
+}
+
+void RecordEngine::cancelRecording() {
+    if (!m_isRecording)
+        return;
+    m_isRecording = false;
+    setState(State::cancelling);
+    stopSources(true);
+    finishFiles(true);
+}
+
+// Finishes every file at once on threads of their own, then completes the stop or the cancel on
+// the main thread. A failing file does not keep the others from being finished.
+void RecordEngine::finishFiles(bool cancelling) {
+    QList<std::pair<RecordingSource, std::shared_ptr<MediaFileWriter>>> writers;
+    for (const auto& track : {SCContext::micTrack(), SCContext::systemAudioTrack()})
+        if (track)
+            writers.append({track->source(), track->writer()});
+    for (const auto& track : {SCContext::cameraTrack(), SCContext::screenTrack()})
+        if (track)
+            writers.append({track->source(), track->writer()});
+    QFuture<QList<FinishedFile>> finishing = QtConcurrent::run([writers] {
+        QList<FinishedFile> files(writers.size());
+        std::vector<std::thread> threads;
+        for (qsizetype index = 0; index < writers.size(); ++index)
+            threads.emplace_back([&files, &writers, index] {
+                files[index] = finishWriter(writers[index].first, writers[index].second);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        return files;
+    });
+    NotificationCenter::defaultCenter().post(cancelling ? NotificationName::recordingCanceled
+                                                        : NotificationName::recordingStopProcessing);
+    const QString projectDirectory = m_currentProjectDirectory.value_or(QString());
+    finishing.then(this, [this, cancelling, projectDirectory](const QList<FinishedFile>& files) {
+        if (cancelling)
+            completeCancel(files, projectDirectory);
+        else
+            completeStop(files);
+    });
+}
+
+void RecordEngine::completeStop(const QList<FinishedFile>& files) {
+    for (const FinishedFile& file : files) {
+        if (file.source == RecordingSource::screen) {
+            m_statistics.writtenFrames = file.statistics.videoFramesWritten;
+            m_statistics.writerDroppedFrames = file.statistics.videoFramesDropped;
+        }
+        if (!file.status) {
+            QV_LOG_ERROR("Failed to finish {}: {}", file.path, file.status.error().message);
+            m_problems.append(file.status.error().message);
+        }
+        RecordingStateManager::shared().setState(SourceState::notStarted(), file.source);
+    }
+    m_audioRecorder.reset();
+    cleanup();
+    const std::optional<QString> directory = std::exchange(m_currentProjectDirectory, std::nullopt);
+    if (!directory) {
+        setState(State::idle);
+        return;
+    }
+    const QDir folder(*directory);
+    QV_LOG_INFO("videoURL: {}", urlText(folder.filePath(RecordedFileName::screenVideo)));
+    QV_LOG_INFO("mouseTrackingURL: {}", urlText(folder.filePath(RecordedFileName::mouseData)));
+    QV_LOG_INFO("cameraVideoURL: {}", urlText(folder.filePath(RecordedFileName::cameraVideo)));
+    QV_LOG_INFO("microphoneURL: {}", urlText(folder.filePath(RecordedFileName::microphoneAudio)));
+    QV_LOG_INFO("systemAudioURL: {}", urlText(folder.filePath(RecordedFileName::systemAudio)));
+
+    // The shared parameters now describe the finished media, with the capture's own rate.
+    const VideoConfigPtr config = ProjectManager::shared().videoConfig(*directory);
+    const VideoConfig capture = *config;
+    *config = *ProjectManager::loadVideoConfig(*directory);
+    config->updateFPS(capture.fps);
+    config->streamType = capture.streamType;
+    config->area = capture.area;
+    config->filePaths.fillFromProjectDirectory();
+
+    if (WindowRegistry* windows = WindowRegistry::shared()) {
+        windows->openProjectWindow(*directory, std::nullopt);
+        windows->closeWindow(WindowRegistry::recordingControlBar);
+        windows->closeCameraPreview();
+        windows->closeWindow(WindowRegistry::areaSelection);
+        windows->addRecentFile(*directory);
+    }
+    setState(State::idle);
+    emit recordingFinished(*directory, m_problems);
+}
+
+void RecordEngine::completeCancel(const QList<FinishedFile>& files, const QString& projectDirectory) {
+    for (const FinishedFile& file : files) {
+        RecordingStateManager::shared().setState(SourceState::notStarted(), file.source);
+        if (file.source == RecordingSource::microphone)
+            QV_LOG_INFO("Finished writing audio file");
+        else if (file.source == RecordingSource::systemAudio)
+            QV_LOG_INFO("Finished writing system audio file");
+        else if (file.source == RecordingSource::screen)
+            QV_LOG_INFO("Finished writing video file");
+    }
+    m_audioRecorder.reset();
+    cleanup();
+    m_currentProjectDirectory.reset();
+    if (WindowRegistry* windows = WindowRegistry::shared()) {
+        windows->closeWindow(WindowRegistry::recordingControlBar);
+        windows->closeCameraPreview();
+        windows->closeWindow(WindowRegistry::areaSelection);
+        windows->showMainWindow();
+    }
+    setState(State::idle);
+    emit recordingCanceled();
+    if (projectDirectory.isEmpty())
+        return;
+    if (const Expected<ProjectInfo> info = readProjectInfo(projectDirectory); !info) {
+        QV_LOG_ERROR("Failed to delete temporary recording project: {}", info.error().message);
+        return;
+    }
+    deleteProject(projectDirectory, true).then(this, [](const Status& deleted) {
+        if (deleted)
+            QV_LOG_INFO("Successfully deleted temporary recording project.");
+        else
+            QV_LOG_ERROR("Failed to delete temporary recording project: {}", deleted.error().message);
+    });
+}
+
+void RecordEngine::cleanup() {
+    // Sources still running (a set-up that failed half-way) stop before they are dropped.
+    if (m_mouseTracker)
+        m_mouseTracker->stopTracking();
+    m_mouseTracker.reset();
+    if (m_audioRecorder)
+        m_audioRecorder->stopCapture();
+    if (m_cameraRecorder)
+        m_cameraRecorder->stopRecording();
+    if (const std::shared_ptr<ScreenSource> stream = SCContext::stream())
+        stream->stop();
+    if (const std::shared_ptr<AudioSource> systemAudio = SCContext::systemAudioStream())
+        systemAudio->stop();
+    m_sampleQueue.reset();
+    SCContext::setStream(nullptr);
+    SCContext::setSystemAudioStream(nullptr);
+    SCContext::setScreenTrack(nullptr);
+    SCContext::setSystemAudioTrack(nullptr);
+    SCContext::setMicTrack(nullptr);
+    SCContext::setCameraTrack(nullptr);
+    SCContext::resetPauses();
+    RecordingPauseState::shared().setPaused(false);
+    m_isRecording = false;
+    m_currentVideoConfig.reset();
+    m_currentRecordingConfig.reset();
+    m_session.reset();
+    RecordingStateManager::shared().reset();
+    allowSleep();
+    m_recordingLock.reset();
+    if (m_state == State::recording || m_state == State::paused)
+        setState(State::idle);
+    QV_LOG_INFO("Cleanup completed");
+}
+
+bool RecordEngine::finishForTermination(std::chrono::milliseconds timeout) {
+    if (m_isRecording)
+        stopRecording();
+    if (m_state == State::stopping || m_state == State::cancelling) {
+        QEventLoop loop;
+        connect(this, &RecordEngine::stateChanged, &loop, [&loop](State state) {
+            if (state == State::idle)
+                loop.quit();
+        });
+        QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return m_state != State::stopping && m_state != State::cancelling;
+}
+
+} // namespace qv

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "base/serial_queue.h"
+#include "platform/audio/audio_source.h"
+#include "platform/media/media_file_writer.h"
+#include "platform/x11/screen_source.h"
+#include "project/file_path_manager.h"
+#include "project/video_config.h"
+#include "recording/capture_configuration.h"
+#include "recording/optional_sources.h"
+#include "recording/recording_config.h"
+#include "recording/recording_session.h"
+#include "recording/sc_context.h"
+#include "recording/screen_frame_backlog.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QLockFile;
+
+namespace qv {
+
+// Runs one recording at a time, from the start request to a finished project: checks the free
+// space, keeps the display awake, creates the project with its log, captures the display (or an
+// area of it) with its system audio and the optional sources, pauses and resumes, and on stop
+// finishes every file and opens the project in the editor; cancel finishes the files and deletes
+// the project. A full disk, a failing writer or a capture that ends by itself stops the
+// recording through the ordinary stop: the files are finished, the project kept, and
+// recordingFailed() tells the user why.
+//
+// Control methods run on the main thread; progress comes back through the signals, the
+// notifications "RecordingStarted", "RecordingStopProcessing" and "RecordingCanceled", the pause
+// flag (RecordingPauseState) and recordingDurationText().
+class RecordEngine : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(qv::RecordEngine::State state READ state NOTIFY stateChanged)
+
+public:
+    enum class State {
+        idle,
+        askingForStorage, // too little free space: waiting for answerStorageWarning()
+        recording,        // capturing (the files start once every source has delivered)
+        paused,
+        stopping,         // finishing the files
+        cancelling,       // finishing the files before deleting the project
+    };
+    Q_ENUM(State)
+
+    // The storage alert's buttons, in their order.
+    enum class StorageWarningAnswer { continueAnyway, cancelRecording, openSettings, openDirectory };
+    Q_ENUM(StorageWarningAnswer)
+
+    // Counts of the last recording's screen video.
+    struct Statistics {
+        quint64 capturedFrames = 0;        // complete frames the capture delivered
+        quint64 idleFrames = 0;            // ticks that found nothing changed (no frame needed)
+        quint64 captureDroppedFrames = 0;  // ticks lost because every frame buffer was still held
+        quint64 copiedFrames = 0;          // frames copied out of the capture's buffers during a stall
+        qint64 writtenFrames = 0;          // frames in "recorded_output.mp4"
+        qint64 writerDroppedFrames = 0;    // frames the writer refused (out of order, before the start)
+    };
+
+    static RecordEngine& shared();
+    ~RecordEngine() override;
+
+    // The recorders of the optional sources (microphone, camera, input tracker).
+    void setOptionalSources(OptionalSources sources);
+    // The X display to record; empty (the default) means $DISPLAY.
+    void setXDisplay(const QString& xDisplay);
+    // How long the recording waits for a source's first sample before it starts without it.
+    void setSourceReadinessTimeout(std::chrono::milliseconds timeout);
+
+    // Records the display that shows the window "recordingControlBar". A second start while a
+    // recording runs is ignored. With less free space than "storageWarningThreshold" it emits
+    // storageWarningRequested() and waits for answerStorageWarning().
+    void startRecording(const RecordingConfig& config);
+    void continueWithRecording();
+    void answerStorageWarning(StorageWarningAnswer answer);
+    // Stops and finishes every file, then opens the project in the editor.
+    void stopRecording();
+    // Stops, finishes the files and deletes the project; shows the launcher.
+    void cancelRecording();
+    void togglePause();
+    // For the application's termination: stops a running recording and waits, at most the
+    // timeout, for its files to be finished. True when nothing is left running. Files not
+    // finished in time stay recoverable (finishUnfinishedRecordings()).
+    bool finishForTermination(std::chrono::milliseconds timeout);
+
+    State state() const { return m_state; }
+    bool isRecording() const { return m_isRecording; }
+    // The project of the running recording, or of the one being finished.
+    std::optional<QString> currentProjectDirectory() const { return m_currentProjectDirectory; }
+    std::optional<RecordingConfig> currentRecordingConfig() const { return m_currentRecordingConfig; }
+    // The running recording's input tracker, for the global shortcuts; null without one.
+    InputTracking* mouseTracker() const { return m_mouseTracker.get(); }
+    // "HH:MM:SS" of the running recording (see RecordingStateManager::recordingDurationText()).
+    QString recordingDurationText() const;
+    Statistics lastStatistics() const { return m_statistics; }
+
+signals:
+    void stateChanged(qv::RecordEngine::State state);
+    // The storage alert: the free space ("19.9 GB") and the threshold ("20.0") for the texts
+    // "storage_insufficient_title" and "storage_insufficient_message".
+    void storageWarningRequested(const QString& availableSpace, const QString& threshold);
+    // About twice a second while recording.
+    void elapsedTimeChanged(const QString& text);
+    // A source failed and the recording goes on without it.
+    void sourceFailed(const QString& source, const QString& message);
+    // The recording is being stopped because of a failure; the stop follows as usual.
+    void recordingFailed(const QString& message);
+    // The files are finished and the project is kept; problems lists what went wrong on the way.
+    void recordingFinished(const QString& projectDirectory, const QStringList& problems);
+    void recordingCanceled();
+
+private:
+    struct FinishedFile;
+    struct ScreenPath;
+
+    RecordEngine();
+    static FinishedFile finishWriter(RecordingSource source, const std::shared_ptr<MediaFileWriter>& writer);
+    void setState(State state);
+    void performRecordingSetup(const RecordingConfig& config);
+    std::optional<CaptureConfiguration> setupStreamConfiguration(const RecordingConfig& config, const QString& displayId);
+    bool createWriters(const RecordingConfig& config);
+    bool startCapture(const RecordingConfig& config);
+    void abortSetup();
+    void preventSleepIfNeeded();
+    void allowSleep();
+    void stopSources(bool cancelling);
+    void finishFiles(bool cancelling);
+    void completeStop(const QList<FinishedFile>& files);
+    void completeCancel(const QList<FinishedFile>& files, const QString& projectDirectory);
+    void cleanup();
+    void handleFailure(SCContext::Failure failure, RecordingSource source, const Error& error);
+    void checkSourceReadiness(int generation);
+    void onRecordingStarted();
+
+    // On the sample queue.
+    void handleScreenFrame(const ScreenFramePtr& tick);
+    void handleSystemAudio(const AudioBufferPtr& buffer);
+    void writeClosingFrame();
+
+    State m_state = State::idle;
+    bool m_isRecording = false;
+    std::optional<QString> m_currentProjectDirectory;
+    std::optional<RecordingConfig> m_currentRecordingConfig;
+    VideoConfigPtr m_currentVideoConfig;
+    std::optional<RecordingSession> m_session;
+    bool m_sleepAssertionActive = false;
+    QStringList m_problems;
+    int m_generation = 0;
+    Statistics m_statistics;
+
+    OptionalSources m_optionalSources;
+    std::shared_ptr<MicrophoneRecording> m_audioRecorder;
+    std::shared_ptr<CameraRecording> m_cameraRecorder;
+    std::unique_ptr<InputTracking> m_mouseTracker;
+    std::unique_ptr<QLockFile> m_recordingLock;
+
+    QString m_xDisplay;
+    std::chrono::milliseconds m_readinessTimeout{3000};
+    QTimer m_elapsedTimer;
+    std::unique_ptr<SerialQueue> m_sampleQueue;
+    std::shared_ptr<ScreenFrameBacklog> m_screenBacklog;
+    std::unique_ptr<ScreenPath> m_screenPath; // used on the sample queue only
+};
+
+} // namespace qv

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "base/serial_queue.h"
+#include "recording/recording_source.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace qv {
+
+// What a source does with one sample, as the start protocol decides it.
+struct SampleAdmission {
+    enum class Action {
+        drop,         // not yet (other sources are not ready, or the recording has no start yet), or the source is not taking part
+        startSession, // start the writer session at `origin`, then write the sample
+        write,        // the session runs: write the sample
+    };
+    Action action = Action::drop;
+    // The recording's start (the capture time of the screen's first written frame) for
+    // startSession and write.
+    qint64 origin = 0;
+};
+
+// The per-source start protocol of a recording, shared by every source: each source registers
+// as preparing when it starts, becomes ready on its first sample and starts writing once every
+// source taking part is ready. The screen's first frame after that fixes the recording's start;
+// every other source starts its session at that same time, so all files begin together.
+//
+// Every operation runs synchronously on the serial queue "RecordingStateManager.queue" and is
+// safe from any thread.
+class RecordingStateManager {
+public:
+    static RecordingStateManager& shared();
+    RecordingStateManager();
+
+    void setState(const SourceState& state, RecordingSource source);
+    // None when the source has no state (it takes no part).
+    std::optional<SourceState> state(RecordingSource source) const;
+    void setFirstFrameTime(qint64 captureNs, RecordingSource source);
+
+    // True when at least one source is ready or recording and no source is still preparing. A
+    // source in error is left out (with one warning in the log), as is one that has stopped
+    // (notStarted) or that the engine stopped waiting for; none holds the others back. The first
+    // check that meets a ready source starts the elapsed-time clock.
+    bool allSourcesReady();
+    // The latest of the sources' first-sample times.
+    std::optional<qint64> latestFirstFrameTime() const;
+
+    // The recording's start: the capture time at which the screen writer's session started.
+    // Input events and every other writer count from it. None until the screen starts.
+    void setRecordingTime(qint64 captureNs);
+    std::optional<qint64> recordingTime() const;
+
+    // The start protocol for one sample of `source` captured at `captureNs` (already known to
+    // lie outside any pause): preparing → ready on the first sample; once all sources are ready,
+    // ready → recording (the screen fixes the recording's start with its sample, the other
+    // sources wait for that start). A recording source writes whatever the others do.
+    SampleAdmission admit(RecordingSource source, qint64 captureNs);
+
+    // A source that has not delivered yet no longer holds the others back; it joins the
+    // recording when its first sample comes.
+    void stopWaitingFor(RecordingSource source);
+    // Sources still preparing (nothing delivered yet).
+    QList<RecordingSource> preparingSources() const;
+
+    // The elapsed-time clock (CLOCK_MONOTONIC ns at which the recording counts as started).
+    std::optional<qint64> startTime() const;
+    void setStartTime(std::optional<qint64> startNs);
+
+    // Forgets every source, first-sample time, the recording's start and the elapsed-time clock.
+    void reset();
+
+    // Elapsed recording time "HH:MM:SS": "00:00:00" before any source is ready, frozen at the
+    // last value while paused (SCContext::lastElapsedSeconds), counted from startTime() otherwise.
+    QString recordingDurationText();
+
+    // For tests: the clock read by allSourcesReady() and recordingDurationText().
+    void setClock(std::function<qint64()> clock);
+
+private:
+    bool allSourcesReadyOnQueue();
+
+    mutable SerialQueue m_queue{"RecordingStateManager.queue"};
+    std::map<RecordingSource, SourceState> m_states;
+    std::map<RecordingSource, qint64> m_firstFrameTimes;
+    std::set<RecordingSource> m_notAwaited;
+    std::set<RecordingSource> m_warnedErrors;
+    std::optional<qint64> m_recordingTime;
+    std::optional<qint64> m_startTime;
+    std::function<qint64()> m_clock;
+};
+
+// "HH:MM:SS" of whole seconds (hours not capped at 24).
+QString formatElapsedTime(double seconds);
+
+} // namespace qv

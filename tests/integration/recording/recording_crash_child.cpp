@@ -1,0 +1,31 @@
+// Records the X display given on the command line until it is killed; prints the project folder
+// once the recording has started.
+#include "base/notification_center.h"
+#include "base/settings_keys.h"
+#include "recording/record_engine.h"
+#include "recording/support/test_window_registry.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    if (argc != 3)
+        return 2;
+    using namespace qv;
+    UserDefaults::registerLaunchDefaults();
+    UserDefaults::setValue(QStringLiteral("frameRate"), 30);
+    SettingsKeys::storageWarningThreshold.write(0.0);
+    test::TestWindowRegistry registry(QString::fromLocal8Bit(argv[2]));
+    RecordEngine& engine = RecordEngine::shared();
+    engine.setXDisplay(QString::fromLocal8Bit(argv[1]));
+    NotificationCenter::defaultCenter().addObserver(NotificationName::recordingStarted, &application, [&](const Notification&) {
+        std::printf("%s\n", qPrintable(engine.currentProjectDirectory().value_or(QString())));
+        std::fflush(stdout);
+    });
+    RecordingConfig config;
+    config.recordSystemAudio = true;
+    engine.startRecording(config);
+    return engine.isRecording() ? QCoreApplication::exec() : 1;
+}

@@ -1,0 +1,504 @@
+#include "recording/record_engine.h"
+
+#include "audio/private_pulse_server.h"
+#include "base/monotonic_clock.h"
+#include "base/notification_center.h"
+#include "platform/media/media_fixtures.h"
+#include "platform/media/recording_file_finisher.h"
+#include "project/log_capture.h"
+#include "recording/recording_recovery.h"
+#include "recording/recording_state_manager.h"
+#include "base/settings_keys.h"
+#include "platform/media/media_probe.h"
+#include "platform/x11/x11_display_list.h"
+#include "project/file_path_manager.h"
+#include "project/project_info.h"
+#include "project/project_manager.h"
+#include "recording/recording_pause_state.h"
+#include "recording/support/media_analysis.h"
+#include "recording/support/moving_window.h"
+#include "recording/support/test_window_registry.h"
+#include "support/test_support.h"
+#include "x11/private_x_server.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+
+const QColor before = QColor(220, 30, 30);
+const QColor after = QColor(30, 30, 220);
+constexpr double toneBefore = 440;
+constexpr double toneAfter = 1000;
+
+QString projectLogText(const QString& projectDirectory) {
+    QString text;
+    const QDir logs(QDir(projectDirectory).filePath(QStringLiteral("log")));
+    for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+// A headless desktop of 640 × 480, and the engine recording it at 30 frames per second.
+class RecordingEngineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        UserDefaults::registerLaunchDefaults();
+        UserDefaults::setValue(QStringLiteral("frameRate"), 30);
+        SettingsKeys::storageWarningThreshold.write(0.0);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(x.isRunning());
+        x.fillRoot(QColor(40, 120, 40));
+        const auto displays = X11DisplayList::displays(x.displayName());
+        ASSERT_TRUE(displays.hasValue());
+        registry.controlBarDisplay = displays->first().id;
+        engine.setXDisplay(x.displayName());
+        NotificationCenter& center = NotificationCenter::defaultCenter();
+        for (const QString& name : {NotificationName::recordingStarted, NotificationName::recordingStopProcessing,
+                                    NotificationName::recordingCanceled})
+            center.addObserver(name, &observerContext, [this](const Notification& note) { notifications << note.name; });
+    }
+
+    void TearDown() override {
+        if (engine.isRecording())
+            engine.cancelRecording();
+        waitUntil([this] { return engine.state() == RecordEngine::State::idle; }, std::chrono::seconds(10));
+    }
+
+    bool waitForStart() {
+        return waitUntil([this] { return notifications.contains(NotificationName::recordingStarted); },
+                         std::chrono::seconds(5));
+    }
+
+    std::unique_ptr<PrivateXServer> server = std::make_unique<PrivateXServer>(QSize(640, 480));
+    PrivateXServer& x = *server;
+    TestWindowRegistry registry;
+    RecordEngine& engine = RecordEngine::shared();
+    QObject observerContext;
+    QStringList notifications;
+};
+
+// Records 3 s of a moving window with a tone, with a one-second pause in the middle. While the
+// recording is paused the window turns from red to blue and the tone from 440 Hz to 1000 Hz, so
+// both files must change at the same place: the resume point.
+TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
+    PrivatePulseServer pulse;
+    ASSERT_TRUE(pulse.isRunning());
+    MovingWindow window(x.displayName(), QSize(160, 120), before);
+    ASSERT_TRUE(window.isRunning());
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    RecordingConfig config;
+    config.recordSystemAudio = true;
+    engine.startRecording(config);
+    ASSERT_EQ(engine.state(), RecordEngine::State::recording);
+    ASSERT_TRUE(waitForStart());
+    const std::optional<qint64> start = RecordingStateManager::shared().recordingTime();
+    ASSERT_TRUE(start);
+    QElapsedTimer clock;
+    clock.start();
+    // The tone changes in the middle of the pause, whatever the playback latency.
+    std::vector<float> tones = stereoTone(toneBefore, 0.5, 1.5);
+    const std::vector<float> second = stereoTone(toneAfter, 0.5, 2.4);
+    tones.insert(tones.end(), second.begin(), second.end());
+    pulse.play(tones);
+
+    waitUntil([&] { return clock.elapsed() >= 1000; }, std::chrono::seconds(3));
+    const qint64 pausedAt = monotonicNanoseconds();
+    engine.togglePause();
+    EXPECT_EQ(engine.state(), RecordEngine::State::paused);
+    waitUntil([&] { return clock.elapsed() >= 1500; }, std::chrono::seconds(3));
+    EXPECT_TRUE(RecordingPauseState::shared().isPaused());
+    const QString frozen = engine.recordingDurationText();
+    window.setColour(after);
+    waitUntil([&] { return clock.elapsed() >= 2000; }, std::chrono::seconds(3));
+    EXPECT_EQ(engine.recordingDurationText(), frozen);
+    const qint64 resumedAt = monotonicNanoseconds();
+    engine.togglePause();
+    waitUntil([&] { return clock.elapsed() >= 4000; }, std::chrono::seconds(3));
+    const qint64 stoppedAt = monotonicNanoseconds();
+    engine.stopRecording();
+    EXPECT_EQ(engine.state(), RecordEngine::State::stopping);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(15)));
+    EXPECT_EQ(engine.state(), RecordEngine::State::idle);
+    EXPECT_FALSE(RecordingPauseState::shared().isPaused());
+    pulse.waitForPlayback();
+    const double beforePause = nanosecondsToSeconds(pausedAt - *start);
+    const double recorded = beforePause + nanosecondsToSeconds(stoppedAt - resumedAt);
+
+    const QString directory = finished.first().at(0).toString();
+    EXPECT_TRUE(finished.first().at(1).toStringList().isEmpty()) << finished.first().at(1).toStringList().join('\n').toStdString();
+    const QDir folder(directory);
+    const QString video = folder.filePath(QStringLiteral("recorded_output.mp4"));
+    const QString audio = folder.filePath(QStringLiteral("recorded_output_system.m4a"));
+
+    const auto videoInfo = MediaProbe::probe(video);
+    ASSERT_TRUE(videoInfo.hasValue()) << videoInfo.error().message.toStdString();
+    ASSERT_TRUE(videoInfo->video.has_value());
+    EXPECT_EQ(videoInfo->video->codec, QStringLiteral("h264"));
+    EXPECT_EQ(videoInfo->video->width, 640);
+    EXPECT_EQ(videoInfo->video->height, 480);
+    EXPECT_NEAR(videoInfo->video->baseFrameRate, 30, 0.5);
+    EXPECT_NEAR(videoInfo->video->frameRate, 30, 3);
+    EXPECT_NEAR(videoInfo->video->duration, recorded, 0.1);
+    EXPECT_FALSE(videoInfo->audio.has_value());
+
+    const auto audioInfo = MediaProbe::probe(audio);
+    ASSERT_TRUE(audioInfo.hasValue()) << audioInfo.error().message.toStdString();
+    ASSERT_TRUE(audioInfo->audio.has_value());
+    EXPECT_EQ(audioInfo->audio->codec, QStringLiteral("aac"));
+    EXPECT_EQ(audioInfo->audio->sampleRate, 44100);
+    EXPECT_EQ(audioInfo->audio->channels, 2);
+    // Without the pause cut out of the audio too, it would last a second longer than the video.
+    EXPECT_NEAR(audioInfo->audio->duration, videoInfo->video->duration, 0.1);
+
+    const std::optional<double> videoChange = firstFrameWithColour(video, after, 0.03);
+    const std::optional<double> audioChange = toneChangeTime(audio, toneBefore, toneAfter);
+    ASSERT_TRUE(videoChange && audioChange);
+    EXPECT_NEAR(*videoChange, beforePause, 0.05);
+    EXPECT_NEAR(*audioChange, *videoChange, 0.045);
+    EXPECT_LT(longestInnerSilence(audio), 0.03);
+
+    const auto info = readProjectInfo(directory);
+    ASSERT_TRUE(info.hasValue());
+    ASSERT_TRUE(info->recordMetaData.has_value());
+    EXPECT_EQ(info->recordMetaData->screenSize, QSizeF(640, 480));
+    EXPECT_EQ(info->recordMetaData->scaleFactor, 1);
+    EXPECT_EQ(info->recordMetaData->streamType, StreamType::Screen);
+
+    const VideoConfigPtr parameters = ProjectManager::shared().videoConfig(directory);
+    EXPECT_EQ(parameters->inputWidth, 640);
+    EXPECT_EQ(parameters->inputHeight, 480);
+    EXPECT_EQ(parameters->fps, 30);
+    EXPECT_NEAR(parameters->duration, recorded, 0.1);
+    EXPECT_EQ(parameters->filePaths.videoPath(), video);
+
+    EXPECT_EQ(notifications, (QStringList{NotificationName::recordingStarted, NotificationName::recordingStopProcessing}));
+    EXPECT_EQ(registry.calls, (QStringList{QStringLiteral("openProjectWindow %1 -").arg(directory),
+                                           QStringLiteral("closeWindow recordingControlBar"),
+                                           QStringLiteral("closeCameraPreview"), QStringLiteral("closeWindow areaSelection"),
+                                           QStringLiteral("addRecentFile %1").arg(directory)}));
+    const QString log = projectLogText(directory);
+    for (const QString& message :
+         {QStringLiteral("[INFO] vw markasfinished"), QStringLiteral("[INFO] aw markasfinished"),
+          QStringLiteral("[INFO] Successfully stopped SCContext stream capture"),
+          QStringLiteral("[INFO] videoURL: file://") + video, QStringLiteral("[INFO] mouseTrackingURL: file://"),
+          QStringLiteral("[INFO] cameraVideoURL: file://"), QStringLiteral("[INFO] microphoneURL: file://"),
+          QStringLiteral("[INFO] systemAudioURL: file://") + audio, QStringLiteral("[INFO] Cleanup completed")})
+        EXPECT_TRUE(log.contains(message)) << message.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral(".recording.lock"))));
+}
+
+TEST_F(RecordingEngineTest, CancelFinishesTheFilesAndDeletesTheProject) {
+    LogCapture log;
+    QSignalSpy canceled(&engine, &RecordEngine::recordingCanceled);
+    engine.startRecording(RecordingConfig{});
+    ASSERT_TRUE(waitForStart());
+    const QString directory = engine.currentProjectDirectory().value_or(QString());
+    ASSERT_TRUE(QFileInfo(directory).isDir());
+    engine.togglePause(); // a cancel while paused
+    engine.cancelRecording();
+    EXPECT_EQ(engine.state(), RecordEngine::State::cancelling);
+    engine.stopRecording(); // ignored: nothing runs any more
+    ASSERT_TRUE(waitUntil([&] { return canceled.count() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(engine.state(), RecordEngine::State::idle);
+    EXPECT_FALSE(engine.currentProjectDirectory());
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(directory); }, std::chrono::seconds(5)));
+    EXPECT_EQ(notifications, (QStringList{NotificationName::recordingStarted, NotificationName::recordingCanceled}));
+    EXPECT_EQ(registry.calls, (QStringList{QStringLiteral("closeWindow recordingControlBar"), QStringLiteral("closeCameraPreview"),
+                                           QStringLiteral("closeWindow areaSelection"), QStringLiteral("showMainWindow")}));
+    EXPECT_TRUE(waitUntil([&] { return log.lines().contains(QStringLiteral("INFO Successfully deleted temporary recording project.")); }));
+    const QStringList lines = log.lines();
+    for (const QString& line : {QStringLiteral("INFO Successfully stopped stream capture in cancelRecording"),
+                                QStringLiteral("INFO Finished writing video file"), QStringLiteral("INFO Cleanup completed")})
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("INFO Starting to stop audio recorder in cancelRecording at: ")).size(), 1);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^INFO Finished stopping audio recorder in cancelRecording at: .+, took [0-9.e-]+ seconds$"))).size(), 1);
+}
+
+TEST_F(RecordingEngineTest, AsksBeforeRecordingOnAFullDisk) {
+    LogCapture log;
+    SettingsKeys::storageWarningThreshold.write(1e9);
+    QSignalSpy warning(&engine, &RecordEngine::storageWarningRequested);
+    RecordingConfig config;
+    config.recordSystemAudio = true;
+    engine.startRecording(config);
+    SettingsKeys::storageWarningThreshold.write(0.0);
+    EXPECT_EQ(engine.state(), RecordEngine::State::askingForStorage);
+    ASSERT_EQ(warning.count(), 1);
+    EXPECT_TRUE(warning.first().at(0).toString().endsWith(QStringLiteral(" GB")) ||
+                warning.first().at(0).toString().endsWith(QStringLiteral(" TB")));
+    EXPECT_EQ(warning.first().at(1).toString(), QStringLiteral("1000000000.0"));
+    EXPECT_FALSE(engine.isRecording());
+    EXPECT_FALSE(engine.currentProjectDirectory());
+
+    engine.answerStorageWarning(RecordEngine::StorageWarningAnswer::cancelRecording);
+    EXPECT_EQ(engine.state(), RecordEngine::State::idle);
+    EXPECT_EQ(registry.calls, QStringList{QStringLiteral("closeWindow recordingControlBar")});
+    ASSERT_TRUE(engine.currentRecordingConfig());
+    EXPECT_TRUE(engine.currentRecordingConfig()->recordSystemAudio) << "the request stays for a later answer";
+
+    engine.answerStorageWarning(RecordEngine::StorageWarningAnswer::continueAnyway);
+    ASSERT_TRUE(waitForStart());
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("WARNING User chose to continue recording despite insufficient storage space")));
+    engine.cancelRecording();
+}
+
+// Stand-ins for the optional recorders, behind the interfaces the engine drives.
+class ToneMicrophone final : public MicrophoneRecording {
+public:
+    void setupAudioCapture(const RecordingSession& session) override {
+        sessions << session.projectDirectory;
+        RecordingStateManager::shared().setState(SourceState::preparing(), RecordingSource::microphone);
+    }
+    void startCapture() override {
+        ++starts;
+        m_running = true;
+        m_thread = std::thread([this] {
+            std::this_thread::sleep_for(startDelay);
+            qint64 next = monotonicNanoseconds();
+            for (int index = 0; m_running; ++index, next += 20'000'000) {
+                AudioBuffer buffer;
+                buffer.timestamp = next;
+                buffer.sampleRate = 48000;
+                buffer.channels = 1;
+                buffer.samples = tone(660, 48000, 1, 960, qint64(index) * 960);
+                if (const auto track = SCContext::micTrack())
+                    track->append(buffer);
+                std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(next + 40'000'000)));
+            }
+        });
+    }
+    void stopCapture() override {
+        m_running = false;
+        if (m_thread.joinable())
+            m_thread.join();
+        RecordingStateManager::shared().setState(SourceState::notStarted(), RecordingSource::microphone);
+    }
+    ~ToneMicrophone() override { stopCapture(); }
+
+    QStringList sessions;
+    int starts = 0;
+    std::chrono::milliseconds startDelay{0};
+
+private:
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
+};
+
+// A camera that cannot be opened.
+class MissingCamera final : public CameraRecording {
+public:
+    void startRecording(const CaptureDevice& camera, const QString& path, const RecordingSession&) override {
+        requests << camera.id + QLatin1Char(' ') + QFileInfo(path).fileName();
+        RecordingStateManager::shared().setState(SourceState::error(recordError(RecordError::setupFailed)), RecordingSource::camera);
+    }
+    void stopRecording() override { RecordingStateManager::shared().setState(SourceState::notStarted(), RecordingSource::camera); }
+    QStringList requests;
+};
+
+// A tracker whose only event is the pointer's place at the start.
+class StillPointerTracker final : public InputTracking {
+public:
+    explicit StillPointerTracker(QStringList& calls) : m_calls(calls) {}
+    void startTracking() override {
+        m_calls << QStringLiteral("start");
+        RecordingStateManager::shared().setState(SourceState::preparing(), RecordingSource::mouse);
+        RecordingStateManager::shared().admit(RecordingSource::mouse, monotonicNanoseconds());
+    }
+    Status stopTracking() override {
+        m_calls << QStringLiteral("stop");
+        RecordingStateManager::shared().setState(SourceState::notStarted(), RecordingSource::mouse);
+        return {};
+    }
+    void triggerSyntheticMouseEvent() override { m_calls << QStringLiteral("synthetic"); }
+
+private:
+    QStringList& m_calls;
+};
+
+// The microphone records beside the screen, a camera that fails is left out with a warning, and
+// the tracker takes part; the application's termination finishes the recording.
+TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseThatFail) {
+    LogCapture log;
+    MovingWindow window(x.displayName(), QSize(100, 100), before);
+    auto microphone = std::make_shared<ToneMicrophone>();
+    auto camera = std::make_shared<MissingCamera>();
+    QStringList trackerCalls;
+    engine.setOptionalSources({[&] { return microphone; }, [&] { return camera; },
+                               [&](const RecordingSession& session) {
+                                   trackerCalls << QStringLiteral("create %1").arg(session.capture.encodedSize.width());
+                                   return std::make_unique<StillPointerTracker>(trackerCalls);
+                               }});
+    RecordingConfig config;
+    config.microphone = CaptureDevice{QStringLiteral("mic"), QStringLiteral("Microphone")};
+    config.camera = CaptureDevice{QStringLiteral("/dev/video7"), QStringLiteral("Camera")};
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    engine.startRecording(config);
+    ASSERT_TRUE(waitForStart());
+    ASSERT_NE(engine.mouseTracker(), nullptr);
+    engine.mouseTracker()->triggerSyntheticMouseEvent();
+    // Recovery at this moment leaves the running recording alone.
+    const RecoveryReport recovery = finishUnfinishedRecordings(FilePathManager::shared().projectsDirectory());
+    EXPECT_EQ(recovery.busy, QStringList{engine.currentProjectDirectory().value_or(QString())});
+    EXPECT_TRUE(recovery.finished.isEmpty());
+    waitUntil([] { return false; }, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(engine.finishForTermination(std::chrono::seconds(10)));
+    ASSERT_EQ(finished.count(), 1);
+    engine.setOptionalSources({});
+
+    const QDir folder(finished.first().at(0).toString());
+    EXPECT_EQ(microphone->sessions, QStringList{folder.path()});
+    EXPECT_EQ(microphone->starts, 1);
+    EXPECT_EQ(camera->requests, QStringList{QStringLiteral("/dev/video7 recorded_output_camera.mp4")});
+    EXPECT_EQ(trackerCalls, (QStringList{QStringLiteral("create 640"), QStringLiteral("start"), QStringLiteral("synthetic"),
+                                         QStringLiteral("stop")}));
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("WARNING The camera source failed and is left out of the recording: setupFailed")));
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("INFO micInput markasfinished")));
+    const auto video = MediaProbe::probe(folder.filePath(QStringLiteral("recorded_output.mp4")));
+    const auto voice = MediaProbe::probe(folder.filePath(QStringLiteral("recorded_output_mic.m4a")));
+    ASSERT_TRUE(video.hasValue() && voice.hasValue());
+    EXPECT_NEAR(video->duration, 1.5, 0.2);
+    EXPECT_NEAR(voice->duration, video->duration, 0.1);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("recorded_output_system.m4a"))));
+
+    // The next request asks for no microphone: the microphone stays off.
+    engine.setOptionalSources({[&] { return microphone; }, {}, {}});
+    engine.startRecording(RecordingConfig{});
+    ASSERT_TRUE(waitUntil([&] { return notifications.count(NotificationName::recordingStarted) == 2; }));
+    engine.cancelRecording();
+    engine.setOptionalSources({});
+    EXPECT_EQ(microphone->starts, 1);
+}
+
+// A still screen sends one frame and then only "nothing changed" ticks; a source that becomes
+// ready after that frame must still get the recording going.
+TEST_F(RecordingEngineTest, StartsOnAStillScreenWhenASlowSourceComes) {
+    auto microphone = std::make_shared<ToneMicrophone>();
+    microphone->startDelay = std::chrono::milliseconds(400);
+    engine.setOptionalSources({[&] { return microphone; }, {}, {}});
+    RecordingConfig config;
+    config.microphone = CaptureDevice{QStringLiteral("mic"), QStringLiteral("Microphone")};
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    engine.startRecording(config);
+    ASSERT_TRUE(waitUntil([&] { return notifications.contains(NotificationName::recordingStarted); }, std::chrono::seconds(2)));
+    waitUntil([] { return false; }, std::chrono::milliseconds(600));
+    engine.stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+    engine.setOptionalSources({});
+    const auto video = MediaProbe::probe(QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4")));
+    ASSERT_TRUE(video.hasValue());
+    EXPECT_NEAR(video->duration, 0.6, 0.15);
+}
+
+// A full disk stops the recording through the ordinary stop: what was written is finished and
+// the project kept, and the user is told.
+TEST_F(RecordingEngineTest, StopsAndKeepsTheProjectWhenTheDiskFillsUp) {
+    LogCapture log;
+    MovingWindow window(x.displayName(), QSize(300, 300), before);
+    QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    engine.startRecording(RecordingConfig{});
+    ASSERT_TRUE(waitForStart());
+    // From here on no file of this process may grow more than 10 kB past the screen file's size.
+    const QString screenFile = QDir(engine.currentProjectDirectory().value_or(QString())).filePath(QStringLiteral("recorded_output.mp4"));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = rlim_t(QFileInfo(screenFile).size() + 10 * 1024);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool stopped = waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    ASSERT_TRUE(stopped) << log.lines().join('\n').toStdString();
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_FALSE(failed.first().at(0).toString().isEmpty());
+    EXPECT_FALSE(finished.first().at(1).toStringList().isEmpty());
+    const QString video = QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4"));
+    const auto info = MediaProbe::probe(video);
+    ASSERT_TRUE(info.hasValue()) << info.error().message.toStdString();
+    EXPECT_GT(info->duration, 0.05);
+    EXPECT_FALSE(RecordingFileFinisher::isUnfinished(video));
+    EXPECT_EQ(registry.calls.first(), QStringLiteral("openProjectWindow %1 -").arg(finished.first().at(0).toString()));
+}
+
+// A capture that ends by itself (the X server went away) stops the recording like a stop.
+TEST_F(RecordingEngineTest, StopsWhenTheCaptureEndsByItself) {
+    LogCapture log;
+    QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    engine.startRecording(RecordingConfig{});
+    ASSERT_TRUE(waitForStart());
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    server.reset();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("ERROR Stream stopped with error: ")).size(), 1);
+    // The screen stood still: its one frame is repeated at the last tick, so the video lasts as
+    // long as the recording.
+    const auto info = MediaProbe::probe(QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4")));
+    ASSERT_TRUE(info.hasValue());
+    EXPECT_GT(info->duration, 0.3);
+    EXPECT_LT(info->duration, 3.0);
+}
+
+TEST_F(RecordingEngineTest, RecordsAnAreaAtItsOwnSize) {
+    MovingWindow window(x.displayName(), QSize(100, 100), before);
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    RecordingConfig config;
+    config.streamType = StreamType::Area;
+    config.area = QRectF(100, 50, 321, 240); // points from the bottom-left corner
+    engine.startRecording(config);
+    ASSERT_TRUE(waitForStart());
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    engine.stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+    const QString directory = finished.first().at(0).toString();
+    const auto info = MediaProbe::probe(QDir(directory).filePath(QStringLiteral("recorded_output.mp4")));
+    ASSERT_TRUE(info.hasValue() && info->video.has_value());
+    EXPECT_EQ(info->video->width, 320) << "rounded down to even";
+    EXPECT_EQ(info->video->height, 240);
+    const auto project = readProjectInfo(directory);
+    ASSERT_TRUE(project.hasValue() && project->recordMetaData.has_value());
+    EXPECT_EQ(project->recordMetaData->screenSize, QSizeF(640, 480)) << "the whole display";
+    EXPECT_EQ(project->recordMetaData->streamType, StreamType::Area);
+    const VideoConfigPtr parameters = ProjectManager::shared().videoConfig(directory);
+    EXPECT_EQ(parameters->inputWidth, 320);
+    EXPECT_EQ(parameters->streamType, StreamType::Area);
+    EXPECT_EQ(parameters->area, QRectF(100, 50, 321, 240));
+}
+
+TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
+    LogCapture log;
+    registry.controlBarDisplay.reset();
+    engine.startRecording(RecordingConfig{});
+    EXPECT_EQ(engine.state(), RecordEngine::State::idle);
+    EXPECT_FALSE(engine.currentProjectDirectory());
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("ERROR Failed to get display ID")));
+    registry.controlBarDisplay = QStringLiteral("no-such-display");
+    engine.startRecording(RecordingConfig{});
+    EXPECT_EQ(engine.state(), RecordEngine::State::idle);
+    for (const QString& line : {QStringLiteral("ERROR Specified display not found"), QStringLiteral("ERROR Failed to create display filter"),
+                                QStringLiteral("ERROR Failed to setup stream configuration"), QStringLiteral("INFO Cleanup completed")})
+        EXPECT_TRUE(log.lines().contains(line)) << line.toStdString();
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+
+
+struct _XDisplay;
+
+namespace qv::test {
+
+// An X window id (Xlib stays out of this header: its macros break other headers).
+using XWindowId = unsigned long;
+
+// An Xorg server with the dummy driver of the test's own (scripts/xorg-dummy), for what Xvfb
+// cannot show: cursors created by name keep their names, as on a desktop. Also an X client of
+// it that opens windows with cursors and drives pointer and keyboard through XTest, as a user
+// would. Stopped when the object goes. Needs root; isRunning() is false otherwise.
+class PrivateXorgServer {
+public:
+    explicit PrivateXorgServer(const QString& size = QStringLiteral("1280x800"));
+    ~PrivateXorgServer();
+    PrivateXorgServer(const PrivateXorgServer&) = delete;
+    PrivateXorgServer& operator=(const PrivateXorgServer&) = delete;
+
+    bool isRunning() const { return m_display != nullptr; }
+    // ":N"
+    const QString& displayName() const { return m_displayName; }
+    // Why the server did not start (its log).
+    QString failure() const;
+
+    // Maps an override-redirect window showing the theme cursor of that name (created through
+    // libXcursor, which names it as desktop toolkits do).
+    XWindowId showWindow(const QRect& geometry, const char* cursorName);
+    // Maps a window whose cursor is made from a picture of its own (no name).
+    XWindowId showWindow(const QRect& geometry, const QImage& cursorPicture, QPoint hotSpot);
+    // Same, with a cursor made through xcb-cursor, which leaves it without a name.
+    XWindowId showWindowWithUnnamedThemeCursor(const QRect& geometry, const char* cursorName);
+
+    // XTest input, each followed by a sync.
+    void moveTo(QPoint position);
+    void button(unsigned int button, bool press);
+    void key(unsigned long keysym, bool press);
+    void type(unsigned long keysym); // press and release
+    void sync();
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_server;
+    QString m_displayName;
+    _XDisplay* m_display = nullptr;
+};
+
+} // namespace qv::test

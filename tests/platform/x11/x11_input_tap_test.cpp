@@ -1,0 +1,154 @@
+#include "platform/x11/x11_input_tap.h"
+
+#include "support/test_support.h"
+#include "x11/private_xorg_server.h"
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+using namespace qv;
+
+namespace {
+
+class InputTapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.isRunning())
+            GTEST_SKIP() << "no Xorg dummy server: " << server.failure().toStdString();
+        server.moveTo({10, 10});
+        ASSERT_TRUE(tap.start([this](const InputEvent& event) { record(event); },
+                              [this](const Error&) { failed = true; }));
+    }
+
+    void record(const InputEvent& event) {
+        std::lock_guard lock(mutex);
+        events.push_back(event);
+    }
+
+    // Waits until the events have come. Input is paced like a person's: the tap reads the
+    // pointer when it handles an event, so a burst of synthetic input faster than that would
+    // report later places.
+    void waitFor(size_t count) {
+        test::waitUntil([&] {
+            std::lock_guard lock(mutex);
+            return events.size() >= count;
+        });
+    }
+
+    // Waits until `count` events have come, then takes them.
+    std::vector<InputEvent> take(size_t count) {
+        test::waitUntil([&] {
+            std::lock_guard lock(mutex);
+            return events.size() >= count;
+        });
+        std::lock_guard lock(mutex);
+        return std::exchange(events, {});
+    }
+
+    test::PrivateXorgServer server;
+    X11InputTap tap{server.displayName()};
+    std::mutex mutex;
+    std::vector<InputEvent> events;
+    bool failed = false;
+};
+
+} // namespace
+
+TEST_F(InputTapTest, PointerMovesButtonsAndDragsCarryThePlaceAndHeldButtons) {
+    server.moveTo({100, 120});
+    waitFor(1);
+    server.moveTo({100, 120}); // no movement: nothing to report
+    server.button(1, true);
+    waitFor(2);
+    server.moveTo({140, 160});
+    waitFor(3);
+    server.button(1, false);
+    waitFor(4);
+    server.button(3, true);
+    waitFor(5);
+    server.button(3, false);
+
+    const std::vector<InputEvent> got = take(6);
+    struct Expected {
+        InputEventType type;
+        QPoint position;
+        quint32 held;
+        int button;
+    };
+    const Expected expected[] = {
+        {InputEventType::pointerMoved, {100, 120}, 0, 0},
+        {InputEventType::buttonPressed, {100, 120}, InputButton::left, 1},
+        {InputEventType::pointerMoved, {140, 160}, InputButton::left, 0},
+        {InputEventType::buttonReleased, {140, 160}, 0, 1},
+        {InputEventType::buttonPressed, {140, 160}, InputButton::right, 3},
+        {InputEventType::buttonReleased, {140, 160}, 0, 3},
+    };
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (size_t index = 0; index < got.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(got[index].type, expected[index].type);
+        EXPECT_EQ(got[index].position, expected[index].position);
+        EXPECT_EQ(got[index].heldButtons, expected[index].held);
+        EXPECT_EQ(got[index].button, expected[index].button);
+        EXPECT_FALSE(got[index].synthetic);
+        if (index > 0) {
+            EXPECT_GE(got[index].timestamp, got[index - 1].timestamp);
+        }
+    }
+    EXPECT_FALSE(failed);
+}
+
+TEST_F(InputTapTest, KeysCarryTheirCodeAndTheTextTheyTypeWithTheModifiersHeld) {
+    server.type(XK_a);
+    server.key(XK_Shift_L, true);
+    server.type(XK_a);
+    server.key(XK_Shift_L, false);
+    server.type(XK_Return);
+    server.type(XK_F5);
+
+    const std::vector<InputEvent> got = take(10);
+    ASSERT_EQ(got.size(), 10u);
+    const QString texts[] = {"a", "a", "", "A", "A", "", "\r", "\r", "", ""};
+    const bool pressed[] = {true, false, true, true, false, false, true, false, true, false};
+    for (size_t index = 0; index < got.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(got[index].type, pressed[index] ? InputEventType::keyPressed : InputEventType::keyReleased);
+        EXPECT_EQ(got[index].text, texts[index]);
+    }
+    EXPECT_EQ(got[0].keyCode, got[3].keyCode);
+    EXPECT_NE(got[0].keyCode, got[2].keyCode);
+    EXPECT_GE(got[0].keyCode, 8u);
+}
+
+TEST_F(InputTapTest, SnapshotsComeInOrderAndNothingAfterStop) {
+    server.moveTo({300, 200});
+    ASSERT_EQ(take(1).size(), 1u);
+    ASSERT_TRUE(tap.deliverPointerSnapshot());
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(events.size(), 1u); // delivered before the call returned
+        EXPECT_TRUE(events[0].synthetic);
+        EXPECT_EQ(events[0].type, InputEventType::pointerMoved);
+        EXPECT_EQ(events[0].position, QPoint(300, 200));
+        events.clear();
+    }
+    tap.stop();
+    EXPECT_FALSE(tap.isRunning());
+    EXPECT_FALSE(tap.deliverPointerSnapshot());
+    server.moveTo({310, 210});
+    server.type(XK_b);
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST(InputTap, FailsCleanlyWithoutAServer) {
+    X11InputTap tap(QStringLiteral(":999"));
+    EXPECT_FALSE(tap.start([](const InputEvent&) {}, [](const Error&) {}));
+    EXPECT_FALSE(tap.isRunning());
+    EXPECT_FALSE(tap.deliverPointerSnapshot());
+}

@@ -1,0 +1,187 @@
+#include "recording/camera_manager.h"
+#include "recording/camera_recorder.h"
+
+#include "base/monotonic_clock.h"
+#include "base/notification_center.h"
+#include "base/settings_keys.h"
+#include "platform/media/media_fixtures.h"
+#include "platform/media/media_probe.h"
+#include "recording/sc_context.h"
+#include "support/test_support.h"
+#include "synthetic_camera_source.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "support/posted_notifications.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+using Posted = test::PostedNotifications;
+
+QList<CameraDevice> camerasIn(const Notification& notification, const char* key) {
+    return notification.userInfo.value(QLatin1String(key)).value<QList<CameraDevice>>();
+}
+
+const CameraDevice front{"usb-Front_Camera-video-index0", "Front Camera", "/dev/video0"};
+const CameraDevice desk{"usb-Desk_Camera-video-index0", "Desk Camera", "/dev/video2"};
+
+void sleepFor(std::chrono::milliseconds duration) {
+    test::waitUntil([] { return false; }, duration);
+}
+
+} // namespace
+
+TEST(CameraWriterSettings, BitRateKeyFramesAndCodec) {
+    RecordingDefaults defaults;
+    const auto hd = CameraRecorder::cameraVideoSettings({1920, 1080, 30, CameraPixelFormat::mjpeg}, defaults);
+    ASSERT_TRUE(hd);
+    EXPECT_EQ(hd->averageBitRate, 49'766'400);
+    EXPECT_EQ(hd->keyFrameInterval, 60);
+    EXPECT_EQ(hd->frameRate, 30);
+    EXPECT_EQ(hd->codec, VideoCodec::h264);
+    EXPECT_EQ(CameraRecorder::cameraVideoSettings({640, 480, 29.97, CameraPixelFormat::yuyv}, defaults)->keyFrameInterval, 58);
+    for (const char* encoder : {"h264", "H265", " h265", "hevc"}) {
+        defaults.encoder = QString::fromLatin1(encoder);
+        EXPECT_EQ(CameraRecorder::cameraVideoSettings({640, 480, 30, CameraPixelFormat::yuyv}, defaults)->codec,
+                  VideoCodec::h264) << encoder;
+    }
+    defaults.encoder = QStringLiteral("h265");
+    EXPECT_EQ(CameraRecorder::cameraVideoSettings({640, 480, 30, CameraPixelFormat::yuyv}, defaults)->codec, VideoCodec::hevc);
+    // Formats the settings cannot hold are refused rather than overflowing.
+    EXPECT_FALSE(CameraRecorder::cameraVideoSettings({640, 480, 0, CameraPixelFormat::yuyv}, defaults));
+    EXPECT_FALSE(CameraRecorder::cameraVideoSettings({20000, 20000, 30, CameraPixelFormat::yuyv}, defaults));
+}
+
+TEST(CameraRecorderTest, RecordsTheCameraWithThePausesCutOut) {
+    QTemporaryDir project(test::testHome() + QStringLiteral("/camera-XXXXXX"));
+    const QString path = QDir(project.path()).filePath(QStringLiteral("recorded_output_camera.mp4"));
+    RecordingStateManager& states = RecordingStateManager::shared();
+    states.reset();
+    SCContext::resetPauses();
+    states.setState(SourceState::preparing(), RecordingSource::screen);
+
+    test::SyntheticCameraSource* camera = nullptr;
+    CameraRecorder recorder([&](const CaptureDevice&) {
+        auto source = std::make_unique<test::SyntheticCameraSource>(CameraFormat{320, 240, 10, CameraPixelFormat::yuyv});
+        camera = source.get();
+        return source;
+    });
+    recorder.startRecording({front.id, front.name}, path, {});
+    ASSERT_TRUE(recorder.isRecording());
+    ASSERT_TRUE(SCContext::cameraTrack());
+    ASSERT_TRUE(test::waitUntil([&] { return states.state(RecordingSource::camera) == SourceState::ready(); }));
+    const qint64 start = monotonicNanoseconds();
+    states.admit(RecordingSource::screen, start); // the screen's first frame starts the recording
+    sleepFor(std::chrono::milliseconds(1200));
+    SCContext::pause(monotonicNanoseconds());
+    sleepFor(std::chrono::milliseconds(600));
+    SCContext::resume(monotonicNanoseconds());
+    sleepFor(std::chrono::milliseconds(1200));
+    const double recorded = nanosecondsToSeconds(monotonicNanoseconds() - start) - 0.6;
+    recorder.stopRecording();
+    EXPECT_EQ(states.state(RecordingSource::camera), SourceState::notStarted());
+    recorder.stopRecording(); // harmless
+
+    const auto track = SCContext::cameraTrack();
+    SCContext::setCameraTrack(nullptr);
+    ASSERT_TRUE(track->writer()->finish());
+    const auto info = MediaProbe::probe(path);
+    ASSERT_TRUE(info) << info.error().message.toStdString();
+    ASSERT_TRUE(info->video);
+    EXPECT_EQ(info->video->width, 320);
+    EXPECT_EQ(info->video->height, 240);
+    EXPECT_EQ(info->video->codec, QStringLiteral("h264"));
+    // The paused 0.6 s is cut out of the file's time line.
+    EXPECT_NEAR(info->duration, recorded, 0.25);
+    const test::PacketTimes packets = test::videoPackets(path);
+    ASSERT_GE(packets.keyFrames.size(), 2u);
+    // The file's time line is the screen's: its first picture comes within a frame of the start.
+    EXPECT_EQ(packets.keyFrames.front(), packets.all.front());
+    EXPECT_LT(packets.all.front(), 0.15);
+    for (size_t index = 1; index < packets.keyFrames.size(); ++index)
+        EXPECT_LE(packets.keyFrames[index] - packets.keyFrames[index - 1], 2.0 + 1e-6); // 20 frames at 10 per second
+    for (size_t index = 1; index < packets.all.size(); ++index)
+        EXPECT_LT(packets.all[index] - packets.all[index - 1], 0.3) << "a gap at " << packets.all[index];
+    states.reset();
+}
+
+TEST(CameraRecorderTest, AMissingCameraDropsOut) {
+    RecordingStateManager& states = RecordingStateManager::shared();
+    states.reset();
+    CameraRecorder recorder([](const CaptureDevice&) { return nullptr; });
+    recorder.startRecording({"gone", "Gone"}, test::testHome() + QStringLiteral("/none.mp4"), {});
+    EXPECT_FALSE(recorder.isRecording());
+    const std::optional<SourceState> state = states.state(RecordingSource::camera);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->is(SourceState::Kind::error));
+    EXPECT_FALSE(QFile::exists(test::testHome() + QStringLiteral("/none.mp4")));
+    states.reset();
+}
+
+TEST(CameraManagerTest, ListsSelectsRemembersAndLosesCameras) {
+    UserDefaults::removeValue(CameraSettingsKey::selectedCameraID);
+    UserDefaults::removeValue(CameraSettingsKey::isCameraEnabled);
+    QList<CameraDevice> attached{front, desk};
+    Posted devicesChanged(NotificationName::cameraDevicesDidChange);
+    Posted cameraChanged(NotificationName::cameraDidChange);
+
+    auto manager = std::make_unique<CameraManager>([&] { return attached; });
+    EXPECT_EQ(manager->availableCameras(), attached);
+    ASSERT_EQ(devicesChanged.notifications.size(), 1);
+    EXPECT_EQ(camerasIn(devicesChanged.notifications[0], "addedDevices"), attached);
+    EXPECT_TRUE(camerasIn(devicesChanged.notifications[0], "removedDevices").isEmpty());
+    EXPECT_FALSE(manager->selectedCamera());
+    EXPECT_FALSE(manager->isCameraEnabled());
+
+    QStringList preview;
+    QObject::connect(manager.get(), &CameraManager::cameraPreviewShouldClose, [&] { preview << "close"; });
+    QObject::connect(manager.get(), &CameraManager::cameraPreviewShouldOpen,
+                     [&](const CameraDevice& camera) { preview << "open " + camera.name; });
+    manager->selectCamera(desk);
+    EXPECT_EQ(preview, QStringList{"close"});
+    ASSERT_TRUE(test::waitUntil([&] { return preview.size() == 2; }));
+    EXPECT_EQ(preview.last(), QStringLiteral("open Desk Camera"));
+    ASSERT_EQ(cameraChanged.notifications.size(), 1);
+    EXPECT_EQ(cameraChanged.notifications[0].userInfo.value("camera").value<CameraDevice>(), desk);
+    EXPECT_TRUE(cameraChanged.notifications[0].userInfo.value("isEnabled").toBool());
+
+    // The next launch restores it; the same list again announces nothing.
+    manager = std::make_unique<CameraManager>([&] { return attached; });
+    EXPECT_EQ(manager->selectedCamera(), desk);
+    EXPECT_TRUE(manager->isCameraEnabled());
+    devicesChanged.notifications.clear();
+    manager->refreshCameras();
+    EXPECT_TRUE(devicesChanged.notifications.isEmpty());
+
+    // Unplugging another camera only updates the list.
+    cameraChanged.notifications.clear();
+    attached = {desk};
+    manager->refreshCameras();
+    ASSERT_EQ(devicesChanged.notifications.size(), 1);
+    EXPECT_EQ(camerasIn(devicesChanged.notifications[0], "removedDevices"), QList<CameraDevice>{front});
+    sleepFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(cameraChanged.notifications.isEmpty());
+
+    // Unplugging the chosen one switches the camera off.
+    attached = {};
+    manager->refreshCameras();
+    ASSERT_TRUE(test::waitUntil([&] { return !cameraChanged.notifications.isEmpty(); }));
+    EXPECT_FALSE(cameraChanged.notifications[0].userInfo.value("camera").isValid());
+    EXPECT_FALSE(cameraChanged.notifications[0].userInfo.value("isEnabled").toBool());
+    EXPECT_FALSE(manager->selectedCamera());
+    EXPECT_FALSE(UserDefaults::value(CameraSettingsKey::selectedCameraID).isValid());
+    EXPECT_EQ(UserDefaults::value(CameraSettingsKey::isCameraEnabled).toString(), QStringLiteral("false"));
+
+    // A stored camera that is not attached at launch leaves the camera off.
+    attached = {front};
+    UserDefaults::setValue(CameraSettingsKey::selectedCameraID, desk.id);
+    UserDefaults::setValue(CameraSettingsKey::isCameraEnabled, true);
+    manager = std::make_unique<CameraManager>([&] { return attached; });
+    EXPECT_FALSE(manager->selectedCamera());
+    EXPECT_FALSE(manager->isCameraEnabled());
+}

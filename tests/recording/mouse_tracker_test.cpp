@@ -1,0 +1,239 @@
+#include "recording/mouse_tracker.h"
+
+#include "base/monotonic_clock.h"
+#include "platform/x11/x11_cursor_source.h"
+#include "platform/x11/x11_display_list.h"
+#include "platform/x11/x11_input_tap.h"
+#include "project/project_assets.h"
+#include "project/video_config.h"
+#include "recording/sc_context.h"
+#include "support/test_support.h"
+#include "x11/private_xorg_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+// A tracker on a private Xorg, recording the region `sourceRect` of its display into a video of
+// `encodedSize`. The test plays the screen's part of the start protocol.
+class MouseTrackerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.isRunning())
+            GTEST_SKIP() << "no Xorg dummy server: " << server.failure().toStdString();
+        RecordingStateManager::shared().reset();
+        SCContext::resetPauses();
+        server.moveTo({5, 5});
+    }
+
+    void TearDown() override {
+        tracker.reset();
+        RecordingStateManager::shared().reset();
+        SCContext::resetPauses();
+    }
+
+    void startRecording(QRect sourceRect, QSize encodedSize) {
+        auto displays = X11DisplayList::displays(server.displayName());
+        ASSERT_TRUE(displays);
+        RecordingSession session;
+        session.projectDirectory = project.path();
+        session.xDisplay = server.displayName();
+        session.capture.display = displays->first();
+        session.capture.sourceRect = sourceRect;
+        session.capture.outputSize = encodedSize;
+        session.capture.encodedSize = encodedSize;
+        auto cursors = X11CursorSource::open(server.displayName());
+        ASSERT_TRUE(cursors);
+        tracker = std::make_unique<MouseTracker>(session, std::make_unique<X11InputTap>(server.displayName()),
+                                                 std::move(*cursors), nullptr);
+        RecordingStateManager& states = RecordingStateManager::shared();
+        states.setState(SourceState::preparing(), RecordingSource::screen);
+        tracker->startTracking();
+        ASSERT_TRUE(tracker->isTracking());
+        // The synthetic event at the start makes the mouse ready at once.
+        ASSERT_EQ(states.state(RecordingSource::mouse), SourceState::ready());
+        start = monotonicNanoseconds();
+        ASSERT_EQ(states.admit(RecordingSource::screen, start).action, SampleAdmission::Action::startSession);
+    }
+
+    // Input paced like a person's: the next action waits until the tracker has taken the last.
+    void act(const std::function<void()>& action) {
+        const size_t before = handled();
+        action();
+        test::waitUntil([&] { return handled() > before; }, std::chrono::seconds(2));
+    }
+    size_t handled() const { return tracker->mouseEvents().size() + tracker->keyboardEvents().size(); }
+
+    QJsonArray readArray(const QString& name) const {
+        QFile file(QDir(project.path()).filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return QJsonDocument::fromJson(file.readAll()).array();
+    }
+
+    test::PrivateXorgServer server;
+    QTemporaryDir project{test::testHome() + QStringLiteral("/tracker-XXXXXX")};
+    std::unique_ptr<MouseTracker> tracker;
+    qint64 start = 0;
+};
+
+QImage cursorPicture() {
+    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgba(20, 160, 20, 255));
+    return image;
+}
+
+} // namespace
+
+TEST_F(MouseTrackerTest, AreaRecordingKeepsEventsTheirTimesPositionsAndCursorShapes) {
+    server.showWindow(QRect(100, 100, 200, 200), "xterm");                 // a text field
+    server.showWindow(QRect(400, 100, 200, 200), cursorPicture(), {2, 3}); // a drawing tool
+    // The area from (100, 50) on the display, 640 x 400, recorded at twice its size.
+    startRecording(QRect(100, 50, 640, 400), QSize(1280, 800));
+
+    act([&] { server.moveTo({150, 150}); });
+    act([&] { server.button(1, true); });
+    act([&] { server.moveTo({160, 170}); });
+    act([&] { server.button(1, false); });
+    act([&] { server.moveTo({450, 150}); });
+    act([&] { server.button(3, true); });
+    act([&] { server.button(3, false); });
+    act([&] { server.moveTo({900, 600}); }); // outside the area: the last place again
+    act([&] { server.type(XK_h); });
+    const double beforePause = tracker->mouseEvents().back().timestamp;
+
+    SCContext::pause(monotonicNanoseconds());
+    server.moveTo({200, 200});
+    server.type(XK_x);
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    SCContext::resume(monotonicNanoseconds());
+    act([&] { server.moveTo({250, 250}); });
+    const double end = nanosecondsToSeconds(monotonicNanoseconds() - start);
+
+    ASSERT_TRUE(tracker->stopTracking());
+    EXPECT_EQ(RecordingStateManager::shared().state(RecordingSource::mouse), SourceState::notStarted());
+
+    const QJsonArray mouse = readArray(RecordedFileName::mouseData);
+    struct Expected {
+        const char* type;
+        QPointF position;
+        const char* cursor; // "c_" stands for any custom cursor
+    };
+    const Expected expected[] = {
+        {"mouseMoved", {100, 200}, "iBeam"},       {"leftMouseDown", {100, 200}, "iBeam"},
+        {"leftMouseDragged", {120, 240}, "iBeam"}, {"leftMouseUp", {120, 240}, "iBeam"},
+        {"mouseMoved", {700, 200}, "c_"},          {"rightMouseDown", {700, 200}, "c_"},
+        {"rightMouseUp", {700, 200}, "c_"},        {"mouseMoved", {700, 200}, "arrow"},
+        {"mouseMoved", {300, 400}, "iBeam"},
+    };
+    ASSERT_EQ(mouse.size(), qsizetype(std::size(expected))) << QJsonDocument(mouse).toJson().toStdString();
+    double previous = 0;
+    QString customName;
+    for (qsizetype index = 0; index < mouse.size(); ++index) {
+        SCOPED_TRACE(index);
+        const QJsonObject record = mouse[index].toObject();
+        EXPECT_EQ(record.keys(), (QStringList{"cursorType", "eventType", "position", "timestamp"}));
+        EXPECT_EQ(record["eventType"].toString(), QString::fromLatin1(expected[index].type));
+        EXPECT_EQ(record["position"]["x"].toDouble(), expected[index].position.x());
+        EXPECT_EQ(record["position"]["y"].toDouble(), expected[index].position.y());
+        const QString cursor = record["cursorType"].toString();
+        if (QLatin1String(expected[index].cursor) == QLatin1String("c_")) {
+            EXPECT_TRUE(cursor.startsWith(QLatin1String("c_"))) << cursor.toStdString();
+            customName = cursor;
+        } else {
+            EXPECT_EQ(cursor, QString::fromLatin1(expected[index].cursor));
+        }
+        const double time = record["timestamp"].toDouble();
+        EXPECT_GE(time, previous);
+        EXPECT_LE(time, end);
+        previous = time;
+    }
+    // The pause is cut out: the move after it follows the last event before it closely.
+    const double afterPause = mouse.last().toObject()["timestamp"].toDouble();
+    EXPECT_LT(afterPause - beforePause, 0.25);
+
+    const QJsonArray keyboard = readArray(RecordedFileName::keyboardData);
+    ASSERT_EQ(keyboard.size(), 2) << QJsonDocument(keyboard).toJson().toStdString();
+    for (int index = 0; index < 2; ++index) {
+        const QJsonObject key = keyboard[index].toObject();
+        EXPECT_EQ(key["characters"].toString(), QStringLiteral("h"));
+        EXPECT_EQ(key["isPressed"].toBool(), index == 0);
+        EXPECT_GT(key["keyCode"].toInt(), 8);
+        EXPECT_EQ(key["position"]["x"].toDouble(), 0); // no accessibility bus here
+        EXPECT_GE(key["timestamp"].toDouble(), mouse[6].toObject()["timestamp"].toDouble());
+        EXPECT_LE(key["timestamp"].toDouble(), beforePause + 0.5);
+    }
+
+    // The shapes shown, with their images.
+    const QList<CursorInfo> infos = loadCursorInfo(project.path());
+    QStringList types;
+    for (const CursorInfo& info : infos)
+        types.append(info.type.rawValue());
+    EXPECT_TRUE(types.contains(QStringLiteral("iBeam")));
+    EXPECT_TRUE(types.contains(QStringLiteral("arrow")));
+    ASSERT_TRUE(types.contains(customName));
+    for (const QString& type : {QStringLiteral("iBeam"), customName}) {
+        const QImage image(*cursorImagePath(project.path(), CursorType::fromRawValue(type)));
+        EXPECT_FALSE(image.isNull()) << type.toStdString();
+    }
+    const QImage custom(*cursorImagePath(project.path(), CursorType::fromRawValue(customName)));
+    EXPECT_EQ(custom.pixel(5, 5), cursorPicture().pixel(5, 5));
+    for (const CursorInfo& info : infos)
+        if (info.type.rawValue() == customName) {
+            EXPECT_EQ(info.size, QSizeF(48, 48)); // 24 pixels recorded at twice the size
+            EXPECT_EQ(info.hotSpot, QPointF(4, 6));
+            EXPECT_EQ(info.identifier.hotSpot, QPointF(2, 3));
+        }
+}
+
+TEST_F(MouseTrackerTest, NothingIsRecordedBeforeEverySourceIsReadyAndStopIsHarmlessTwice) {
+    auto displays = X11DisplayList::displays(server.displayName());
+    ASSERT_TRUE(displays);
+    RecordingSession session;
+    session.projectDirectory = project.path();
+    session.xDisplay = server.displayName();
+    session.capture.display = displays->first();
+    session.capture.sourceRect = QRect(QPoint(), session.capture.display.geometry.size());
+    session.capture.encodedSize = session.capture.sourceRect.size();
+    tracker = std::make_unique<MouseTracker>(session, std::make_unique<X11InputTap>(server.displayName()), nullptr,
+                                             nullptr);
+    RecordingStateManager& states = RecordingStateManager::shared();
+    states.setState(SourceState::preparing(), RecordingSource::screen); // the screen never delivers
+    tracker->startTracking();
+    tracker->startTracking();
+    server.moveTo({300, 300});
+    server.type(XK_a);
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(tracker->stopTracking());
+    EXPECT_TRUE(tracker->stopTracking());
+    EXPECT_TRUE(readArray(RecordedFileName::mouseData).isEmpty());
+    EXPECT_TRUE(readArray(RecordedFileName::keyboardData).isEmpty());
+}
+
+TEST_F(MouseTrackerTest, WithoutAnInputTapTheMouseDropsOut) {
+    RecordingSession session;
+    session.projectDirectory = project.path();
+    session.capture.sourceRect = QRect(0, 0, 100, 100);
+    session.capture.encodedSize = QSize(100, 100);
+    tracker = std::make_unique<MouseTracker>(session, std::make_unique<X11InputTap>(QStringLiteral(":998")), nullptr,
+                                             nullptr);
+    tracker->startTracking();
+    EXPECT_FALSE(tracker->isTracking());
+    const std::optional<SourceState> state = RecordingStateManager::shared().state(RecordingSource::mouse);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->is(SourceState::Kind::error));
+    EXPECT_EQ(recordErrorKind(*state->failure), RecordError::setupFailed);
+    // A source in error does not hold the others back.
+    RecordingStateManager::shared().setState(SourceState::ready(), RecordingSource::screen);
+    EXPECT_TRUE(RecordingStateManager::shared().allSourcesReady());
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+namespace qv::test {
+
+// Time (s) of the first frame of a video in which at least `minimumShare` of the pixels have
+// about the colour.
+std::optional<double> firstFrameWithColour(const QString& path, QColor colour, double minimumShare);
+
+// Time (s) at which an audio file's tone changes from one frequency to the other, to within
+// 5 ms: the first 10 ms window in which the new tone is louder than the old one.
+std::optional<double> toneChangeTime(const QString& path, double fromHz, double toHz);
+
+// Length (s) of the longest run of near-silence between the first and the last loud sample.
+double longestInnerSilence(const QString& path);
+
+} // namespace qv::test

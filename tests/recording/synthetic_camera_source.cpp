@@ -1,0 +1,43 @@
+#include "synthetic_camera_source.h"
+
+#include "base/monotonic_clock.h"
+
+#include <chrono>
+
+namespace qv::test {
+
+Status SyntheticCameraSource::start(FrameHandler onFrame, ErrorHandler) {
+    m_stopping = false;
+    m_running = true;
+    m_thread = std::thread([this, onFrame = std::move(onFrame)] {
+        const int stride = m_format.width * 2;
+        std::vector<uint8_t> pixels(size_t(stride) * m_format.height);
+        const qint64 interval = qint64(1e9 / m_format.frameRate);
+        qint64 next = monotonicNanoseconds();
+        for (int index = 0; !m_stopping; ++index) {
+            for (int y = 0; y < m_format.height; ++y)
+                for (int x = 0; x < m_format.width; ++x) {
+                    uint8_t* pixel = pixels.data() + size_t(y) * stride + x * 2;
+                    pixel[0] = (x / 8 + index) % (m_format.width / 8) < 3 ? 220 : 120; // Y
+                    pixel[1] = 128;                                                     // U or V
+                }
+            onFrame({VideoFrameView::packed(pixels.data(), stride, m_format.width, m_format.height,
+                                            VideoPixelFormat::yuyv422, monotonicNanoseconds()),
+                     interval});
+            ++m_delivered;
+            next += interval;
+            while (!m_stopping && monotonicNanoseconds() < next)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    return {};
+}
+
+void SyntheticCameraSource::stop() {
+    m_stopping = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_running = false;
+}
+
+} // namespace qv::test

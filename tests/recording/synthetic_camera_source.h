@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/camera/camera_source.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace qv::test {
+
+// A camera for a machine without one: YUYV pictures (a bright bar moving over grey) at the
+// format's frame rate, stamped with the recording clock, behind the same interface as V4L2's.
+class SyntheticCameraSource final : public CameraSource {
+public:
+    explicit SyntheticCameraSource(CameraFormat format) : m_format(format) {}
+    ~SyntheticCameraSource() override { stop(); }
+
+    Status start(FrameHandler onFrame, ErrorHandler onError) override;
+    void stop() override;
+    bool isRunning() const override { return m_running; }
+    CameraFormat format() const override { return m_running ? m_format : CameraFormat{}; }
+    int framesDelivered() const { return m_delivered; }
+
+private:
+    CameraFormat m_format;
+    std::thread m_thread;
+    std::atomic<bool> m_running = false;
+    std::atomic<bool> m_stopping = false;
+    std::atomic<int> m_delivered = 0;
+};
+
+} // namespace qv::test
