@@ -319,7 +319,7 @@ void Renderer::failExport(const Error& error) {
 void Renderer::cancel() {
     if (!isRunning())
         return;
-    QV_LOG_INFO("Export {} cancelled", m_exportId);
+    QV_LOG_VERBOSE("Export {} cancelled", m_exportId);
     m_cancelled = true;
     m_decoded.discard();
     m_order.abort();
@@ -377,7 +377,7 @@ void Renderer::finishProcessing(const Status& result) {
     m_result.duration = double(m_result.framesWritten) / m_targetFrameRate;
     m_result.elapsedSeconds = m_performanceMonitor.totalTime();
     if (m_result.succeeded())
-        QV_LOG_INFO("Export {} written to {} ({} frames)", m_exportId, m_outputPath, m_result.framesWritten);
+        QV_LOG_VERBOSE("Export {} written to {} ({} frames)", m_exportId, m_outputPath, m_result.framesWritten);
     else if (!m_result.wasCancelled())
         QV_LOG_ERROR("Export {} to {} failed: {}", m_exportId, m_outputPath, m_result.error->description());
 

@@ -1,13 +1,13 @@
 // The export renderer: its size rule, its failures (which never touch an existing file), its
 // cancellation, two exports at once, the camera overlay.
 
-#include "base/notification_center.h"
 #include "export/export_error.h"
 #include "export/export_fixture.h"
 #include "export/export_request.h"
 #include "platform/media/media_probe.h"
 #include "platform/media/video_frame_reader.h"
 #include "project/project_manager.h"
+#include "support/posted_notifications.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -84,10 +84,8 @@ TEST_F(RendererTest, AMissingScreenVideoFailsWithoutTouchingAnything) {
     auto scene = exportScene(project);
     ASSERT_TRUE(QFile::remove(QDir(project).filePath(RecordedFileName::screenVideo)));
     writeOldExport();
-    QList<Notification> completions;
-    QObject context;
-    NotificationCenter::defaultCenter().addObserver(NotificationName::videoProcessingComplete, &context,
-                                                    [&](const Notification& n) { completions.append(n); });
+    test::PostedNotifications posted(NotificationName::videoProcessingComplete);
+    const QList<Notification>& completions = posted.notifications;
     auto renderer = Renderer::create(scene, {0, 0}, 30, 0.7);
     ASSERT_TRUE(renderer);
     bool started = false;
@@ -141,10 +139,8 @@ TEST_F(RendererTest, CancellingKeepsTheExistingFile) {
 TEST_F(RendererTest, TwoExportsAtOnceEachReportOnlyTheirOwnEnd) {
     const QString first = test::makeExportFixtureProject(m_dir);
     const QString second = test::makeExportFixtureProject(m_dir, {QSize(320, 180), 30, 3});
-    QList<Notification> completions;
-    QObject context;
-    NotificationCenter::defaultCenter().addObserver(NotificationName::videoProcessingComplete, &context,
-                                                    [&](const Notification& n) { completions.append(n); });
+    test::PostedNotifications posted(NotificationName::videoProcessingComplete);
+    const QList<Notification>& completions = posted.notifications;
     auto a = Renderer::create(exportScene(first), {0, 0}, 30, 0.3);
     auto b = Renderer::create(exportScene(second), {0, 0}, 15, 0.3);
     ASSERT_TRUE(a && b);

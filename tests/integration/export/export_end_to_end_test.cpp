@@ -2,7 +2,6 @@
 // half-volume segment, a muted source) and exported headless; the file is then read back with
 // the media layer (libavformat) and checked frame by frame and stretch by stretch.
 
-#include "base/notification_center.h"
 #include "export/export_error.h"
 #include "export/export_fixture.h"
 #include "export/export_request.h"
@@ -12,6 +11,7 @@
 #include "platform/media/video_frame_reader.h"
 #include "project/project_manager.h"
 #include "project/segment_table.h"
+#include "support/posted_notifications.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -80,10 +80,8 @@ TEST_F(ExportEndToEndTest, EditedProjectBecomesAnH264AndAacFileThatFollowsTheEdi
     auto editor = openEditorScene(m_project);
     editLikeAUser(*editor);
 
-    QList<Notification> completions;
-    QObject context;
-    NotificationCenter::defaultCenter().addObserver(NotificationName::videoProcessingComplete, &context,
-                                                    [&](const Notification& n) { completions.append(n); });
+    test::PostedNotifications posted(NotificationName::videoProcessingComplete);
+    const QList<Notification>& completions = posted.notifications;
     bool started = false;
     auto renderer = startExport(*editor, {m_output, QSizeF(0, 0), fixtureFrameRate, 0.7}, {}, [&] { started = true; });
     ASSERT_TRUE(renderer) << renderer.error().description().toStdString();
