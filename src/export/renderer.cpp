@@ -134,6 +134,12 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
         finishLater(exportError(ExportErrorCode::nothingToExport, QStringLiteral("Every segment of the timeline is skipped")));
         return;
     }
+    if (isRecordedFile(outputPath)) {
+        QV_LOG_ERROR("Refusing to export over the recording {}", outputPath);
+        finishLater(exportError(ExportErrorCode::invalidSettings,
+                                QStringLiteral("%1 is a file of the recording; choose another name").arg(outputPath)));
+        return;
+    }
 
     QV_LOG_VERBOSE("Video will be saved to: {}", outputPath);
     ExportWriterSettings settings;
@@ -157,6 +163,19 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
     }
     m_decodeQueue = std::make_unique<SerialQueue>("quorvex.export.decode");
     m_decodeQueue->async([this, callback = std::move(callback)]() mutable { warmUp(std::move(callback)); });
+}
+
+// The export's file would replace one of the files it is made from.
+bool Renderer::isRecordedFile(const QString& path) const {
+    const VideoConfig::FilePaths& paths = m_scene->videoConfig()->filePaths;
+    const QString target = QFileInfo(path).absoluteFilePath();
+    for (const QString& recorded : {paths.videoPath(), paths.cameraVideoPath(), paths.microphoneAudioPath(),
+                                    paths.systemAudioPath()}) {
+        const QFileInfo info(recorded);
+        if (info.absoluteFilePath() == target || (info.exists() && info.canonicalFilePath() == QFileInfo(path).canonicalFilePath()))
+            return true;
+    }
+    return false;
 }
 
 Status Renderer::setupVideoProcessing() {

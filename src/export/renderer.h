@@ -129,6 +129,7 @@ private:
     Renderer(std::shared_ptr<Scene3D> scene, QSizeF size, QSize frameSize, double targetFrameRate, double videoQuality,
              std::vector<std::unique_ptr<RenderLane>> lanes);
 
+    bool isRecordedFile(const QString& path) const;
     Status setupVideoProcessing();
     void warmUp(std::function<void()> callback);
     void startWriting(std::function<void()> callback);

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,20 @@ TEST_F(RendererTest, AMissingScreenVideoFailsWithoutTouchingAnything) {
     // A renderer starts once.
     (*renderer)->startProcessing(m_output);
     EXPECT_FALSE((*renderer)->isRunning());
+}
+
+TEST_F(RendererTest, NeverExportsOverTheRecording) {
+    const QString project = test::makeExportFixtureProject(m_dir);
+    const QString screen = QDir(project).filePath(RecordedFileName::screenVideo);
+    const qint64 size = QFileInfo(screen).size();
+    for (const QString& target : {screen, QDir(project).filePath(QStringLiteral("./") + RecordedFileName::microphoneAudio)}) {
+        auto renderer = Renderer::create(exportScene(project), {0, 0}, 30, 0.7);
+        ASSERT_TRUE(renderer);
+        const test::ExportRun run = test::runExport(*renderer, target);
+        ASSERT_TRUE(run.result && run.result->error);
+        EXPECT_TRUE(isExportError(*run.result->error, ExportErrorCode::invalidSettings));
+    }
+    EXPECT_EQ(QFileInfo(screen).size(), size);
 }
 
 TEST_F(RendererTest, ATimelineWhollySkippedHasNothingToExport) {
