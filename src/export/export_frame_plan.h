@@ -34,7 +34,6 @@ public:
     // The plan of a scene's segments, with the scene's own source-time rule.
     static ExportFramePlan forScene(const Scene3D& scene, double frameRate);
 
-    double frameRate() const { return m_frameRate; }
     double timelineDuration() const { return m_duration; }
     // The frames in file order; the last is the step past the end (the repeat).
     const std::vector<ExportFrameStep>& frames() const { return m_frames; }

@@ -134,7 +134,6 @@ void ExportVideoWriter::startRecording(ExportFrameSource& source, Completion com
     }
     m_started = true;
     m_isRecording = true;
-    m_recordingStartTime = now();
     QV_LOG_VERBOSE("Recording session started");
     m_encodeQueue->async([this] { encodeFrames(); });
     if (m_audio) {
@@ -205,7 +204,6 @@ void ExportVideoWriter::noteWriteTimes(double start) {
             stats.totalEncodingWaitTime += wait;
             stats.maxEncodingWaitTime = std::max(stats.maxEncodingWaitTime, wait);
             stats.minEncodingWaitTime = stats.framesWritten == 2 ? wait : std::min(stats.minEncodingWaitTime, wait);
-            m_lastEncodingWait = wait;
         }
         s = stats;
     }

@@ -81,10 +81,8 @@ public:
     ExportVideoWriter& operator=(const ExportVideoWriter&) = delete;
 
     QSize targetSize() const { return m_size; }
-    double frameRate() const { return m_settings.frameRate; }
     qint64 averageBitRate() const { return m_bitRate; }
     bool hasAudio() const { return m_audio != nullptr; }
-    const QString& outputPath() const { return m_settings.outputPath; }
 
     // Once per writer; the source must outlive the export.
     void startRecording(ExportFrameSource& source, Completion completion);
@@ -134,9 +132,7 @@ private:
     std::atomic<bool> m_isRecording = false;
     bool m_started = false;
     qint64 m_frameCount = 0;  // frames handed over (processing queue only)
-    double m_recordingStartTime = 0;
     double m_lastFrameSubmitTime = 0;
-    double m_lastEncodingWait = 0;
 
     // Declared last: destroyed first, so their threads end before the state above goes.
     std::unique_ptr<SerialQueue> m_audioQueue;

@@ -25,7 +25,6 @@ public:
     double totalFrameExtractTime() const { return m_totalFrameExtractTime; }
     double totalRenderTime() const { return m_totalRenderTime; }
     double totalVideoWriteTime() const { return m_totalVideoWriteTime; }
-    quint64 processedFrameCount() const { return m_processedFrameCount; }
 
     // Seconds of the monotonic clock.
     static double now();

@@ -285,7 +285,6 @@ bool Renderer::nextFrame() {
     }
     if (!dispatch(*frame))
         return false;
-    m_processedFrameCount = frame->step.step + 1;
     postProgress(frame->step);
     m_lastFrame = std::move(frame);
     return true;
@@ -374,7 +373,6 @@ void Renderer::finishProcessing(const Status& result) {
     m_frameProcessor.reset();
     m_cameraFrameProcessor.reset();
     m_lastFrame.reset();
-    m_processedFrameCount = 0;
 
     m_statistics.decodeTime = m_decodeTime;
     m_statistics.frameWaitTime = m_performanceMonitor.totalFrameExtractTime();

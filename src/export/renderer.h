@@ -171,7 +171,6 @@ private:
     // Frame loop state (processing queue).
     BoundedQueue<DecodedFrame> m_decoded;
     std::optional<DecodedFrame> m_lastFrame;
-    quint64 m_processedFrameCount = 0;
     qint64 m_framesDispatched = 0;
     double m_readbackWaitAtStart = 0;
 

@@ -27,9 +27,6 @@ public:
     // Drops the held frames without rewinding: the next call starts from the next frame.
     void reset() { m_cursor.reset(); }
 
-    double videoDuration() const { return m_videoDuration; }
-    const VideoTrackInfo& info() const { return m_reader->info(); }
-
 private:
     std::unique_ptr<VideoFrameReader> m_reader;
     ForwardFrameCursor m_cursor;

@@ -183,6 +183,14 @@ TEST_F(ExportWriterTest, RefusesWhatItCannotWrite) {
     EXPECT_FALSE(ExportVideoWriter::create(noFolder));
 }
 
+TEST_F(ExportWriterTest, EncodesAtTheBitRateOfItsQuality) {
+    ExportWriterSettings s = settings(QSize(1280, 720));
+    s.quality = 0.3;
+    auto writer = ExportVideoWriter::create(s);
+    ASSERT_TRUE(writer);
+    EXPECT_EQ((*writer)->averageBitRate(), 898095);
+}
+
 TEST_F(ExportWriterTest, StartsOnce) {
     auto writer = ExportVideoWriter::create(settings());
     ASSERT_TRUE(writer);
