@@ -164,17 +164,23 @@ int readFrameCounter(const VideoFrame& frame) {
     return value;
 }
 
-ExportRun waitForExport(const std::shared_ptr<Renderer>& renderer, std::chrono::milliseconds timeout) {
-    auto run = std::make_shared<ExportRun>();
-    QObject::connect(renderer.get(), &Renderer::progressChanged, [run](double p) { run->progress.append(p); });
-    QObject::connect(renderer.get(), &Renderer::finished, [run](const ExportResult& r) {
+ExportWatch::ExportWatch(const std::shared_ptr<Renderer>& renderer) : m_run(std::make_shared<ExportRun>()) {
+    QObject::connect(renderer.get(), &Renderer::progressChanged, [run = m_run](double p) { run->progress.append(p); });
+    QObject::connect(renderer.get(), &Renderer::finished, [run = m_run](const ExportResult& r) {
         run->result = r;
         ++run->finishedCount;
     });
-    EXPECT_TRUE(waitUntil([&] { return run->result.has_value(); }, timeout));
+}
+
+ExportRun ExportWatch::wait(std::chrono::milliseconds timeout) const {
+    EXPECT_TRUE(waitUntil([&] { return m_run->result.has_value(); }, timeout));
     // A second completion would come right after the first.
     waitUntil([] { return false; }, std::chrono::milliseconds(20));
-    return *run;
+    return *m_run;
+}
+
+ExportRun waitForExport(const std::shared_ptr<Renderer>& renderer) {
+    return ExportWatch(renderer).wait();
 }
 
 ExportRun runExport(const std::shared_ptr<Renderer>& renderer, const QString& output) {

@@ -51,10 +51,18 @@ struct ExportRun {
     int finishedCount = 0;
 };
 
-// Collects an export's signals from now on and runs the event loop until it has finished
-// (an export started beforehand reports nothing before the event loop runs).
-ExportRun waitForExport(const std::shared_ptr<Renderer>& renderer,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
+// Collects an export's signals from its construction on (an export started beforehand
+// reports nothing before the event loop runs); wait() runs the event loop until it has finished.
+class ExportWatch {
+public:
+    explicit ExportWatch(const std::shared_ptr<Renderer>& renderer);
+    ExportRun wait(std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
+
+private:
+    std::shared_ptr<ExportRun> m_run;
+};
+
+ExportRun waitForExport(const std::shared_ptr<Renderer>& renderer);
 // Starts an export to `output` and waits for its end.
 ExportRun runExport(const std::shared_ptr<Renderer>& renderer, const QString& output);
 

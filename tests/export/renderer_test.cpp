@@ -164,8 +164,10 @@ TEST_F(RendererTest, TwoExportsAtOnceEachReportOnlyTheirOwnEnd) {
     const QString outputB = QDir(m_dir).filePath(QStringLiteral("b.mp4"));
     (*a)->startProcessing(outputA);
     (*b)->startProcessing(outputB);
-    const test::ExportRun runB = test::waitForExport(*b);
-    const test::ExportRun runA = test::waitForExport(*a);
+    const test::ExportWatch watchA(*a);
+    const test::ExportWatch watchB(*b);
+    const test::ExportRun runB = watchB.wait();
+    const test::ExportRun runA = watchA.wait();
     ASSERT_TRUE(runA.result && runB.result);
     EXPECT_TRUE(runA.result->succeeded());
     EXPECT_TRUE(runB.result->succeeded());
