@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "platform/gl/gl_framebuffer.h"
+#include "render/draw_regions.h"
 
 #include <QFile>
 
@@ -58,6 +59,32 @@ QMatrix4x4 viewProjection(const OrthographicCamera& camera, QSize target) {
     matrix.ortho(-halfWidth, halfWidth, halfHeight, -halfHeight, nearPlane, farPlane);
     matrix.translate(0, 0, -camera.z);
     return matrix;
+}
+
+bool isUsable(const FrameImage& frame) {
+    if (const auto* view = std::get_if<TextureView>(&frame))
+        return view->textureId != 0;
+    const auto* pixels = std::get_if<PixelView>(&frame);
+    return pixels && pixels->data && !pixels->size.isEmpty() && pixels->stride >= qsizetype(pixels->size.width()) * 4 &&
+           pixels->stride % 4 == 0;
+}
+
+// The standard program writes full alpha over the whole shape: an opaque frame, or a colour
+// without transparency where no frame comes.
+bool hasOpaqueFill(const Material& material, const FrameInputs& frames) {
+    if (material.program != ShaderProgram::Standard)
+        return false;
+    switch (material.source) {
+    case TextureSource::None:
+        return material.color.alpha() == 255;
+    case TextureSource::Image:
+        return false;
+    case TextureSource::ScreenFrame:
+        return isUsable(frames.screen) || material.color.alpha() == 255;
+    case TextureSource::CameraFrame:
+        return isUsable(frames.camera) || material.color.alpha() == 255;
+    }
+    return false;
 }
 
 } // namespace
@@ -119,17 +146,31 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
     glCullFace(GL_BACK);
     glBindVertexArray(m_vertexArray);
 
+    // Each plane is drawn only where it can change the picture (see drawRegions()).
     const QMatrix4x4 projection = viewProjection(tree.camera, target.size());
-    for (const NodeTree::DrawItem& item : tree.drawList())
-        drawItem(item, projection, frames);
+    const std::vector<NodeTree::DrawItem> items = tree.drawList();
+    std::vector<PlaneFootprint> footprints;
+    footprints.reserve(items.size());
+    for (const NodeTree::DrawItem& item : items) {
+        const SceneNode& node = *item.node;
+        footprints.push_back(planeFootprint(*node.material, projection * item.world,
+                                            QSizeF(node.geometry->width, node.geometry->height), item.opacity,
+                                            hasOpaqueFill(*node.material, frames)));
+    }
+    const std::vector<QRegion> regions = drawRegions(footprints, target.size());
+    const QRegion wholeTarget(QRect(QPoint(0, 0), target.size()));
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!regions[i].isEmpty())
+            drawItem(items[i], footprints[i].modelViewProjection, regions[i] == wholeTarget ? QRegion() : regions[i],
+                     frames);
 
     glBindVertexArray(0);
     glDisable(GL_FRAMEBUFFER_SRGB);
     dropImagesOfGoneMaterials();
 }
 
-void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& viewProjection,
-                             const FrameInputs& frames) {
+void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& modelViewProjection,
+                             const QRegion& scissor, const FrameInputs& frames) {
     const SceneNode& node = *item.node;
     const Material& material = *node.material;
     const GlProgram* program = &m_plane;
@@ -144,7 +185,7 @@ void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& v
         program->use();
         setShadowUniforms(*program, material, item.opacity);
     }
-    program->setUniform("modelViewProjection", viewProjection * item.world);
+    program->setUniform("modelViewProjection", modelViewProjection);
     program->setUniform("planeSize", QVector2D(float(node.geometry->width), float(node.geometry->height)));
 
     if (material.doubleSided)
@@ -156,7 +197,16 @@ void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& v
         glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
     else
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (scissor.isEmpty()) {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    for (const QRect& rect : scissor) {
+        glScissor(rect.x(), rect.y(), rect.width(), rect.height());
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void SceneRenderer::setStandardUniforms(const Material& material, Fill fill, float opacity) {

@@ -7,6 +7,7 @@
 #include "scene/scene_node.h"
 
 #include <QRect>
+#include <QRegion>
 #include <QVector4D>
 
 #include <memory>
@@ -58,7 +59,9 @@ private:
     // What a standard plane shows; a texture is bound to unit 0 for Image and Frame.
     enum class Fill { Nothing, Color, Image, Frame };
 
-    void drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& viewProjection, const FrameInputs& frames);
+    // An empty scissor draws the whole plane; otherwise only the pixels of the region.
+    void drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& modelViewProjection, const QRegion& scissor,
+                  const FrameInputs& frames);
     void setStandardUniforms(const Material& material, Fill fill, float opacity);
     void setShadowUniforms(const GlProgram& program, const Material& material, float opacity);
     Fill bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames);
