@@ -163,9 +163,9 @@ float depthOf(const QMatrix4x4& m) {
     return m(2, 3) / m(3, 3);
 }
 
-// Later planes pass the depth test wherever they are drawn: every plane has one depth and
-// none lies behind one drawn before it.
-bool isBackToFront(const std::vector<PlaneFootprint>& planes) {
+} // namespace
+
+bool planesBackToFront(const std::vector<PlaneFootprint>& planes) {
     for (size_t i = 0; i < planes.size(); ++i) {
         if (!isFlat(planes[i].modelViewProjection))
             return false;
@@ -174,8 +174,6 @@ bool isBackToFront(const std::vector<PlaneFootprint>& planes) {
     }
     return true;
 }
-
-} // namespace
 
 PlaneFootprint planeFootprint(const Material& material, const QMatrix4x4& modelViewProjection, QSizeF size,
                               float opacity, bool opaqueFill) {
@@ -201,7 +199,7 @@ PlaneFootprint planeFootprint(const Material& material, const QMatrix4x4& modelV
 }
 
 std::vector<QRegion> drawRegions(const std::vector<PlaneFootprint>& planes, QSize target) {
-    const bool backToFront = isBackToFront(planes);
+    const bool backToFront = planesBackToFront(planes);
     std::vector<QRegion> regions(planes.size());
     QRegion hidden;  // by the opaque planes drawn later
     for (size_t i = planes.size(); i-- > 0;) {

@@ -31,11 +31,15 @@ struct PlaneFootprint {
 PlaneFootprint planeFootprint(const Material& material, const QMatrix4x4& modelViewProjection, QSizeF size,
                               float opacity, bool opaqueFill);
 
+// Every plane lies flat at a single depth and none lies behind one drawn before it: later
+// planes are never kept out by the depth test, so what an earlier plane leaves in the depth
+// buffer never matters.
+bool planesBackToFront(const std::vector<PlaneFootprint>& planes);
+
 // For planes drawn in this order into a target of `target` pixels, the pixels (in window
 // coordinates, as glScissor takes them) where each must be drawn for the same picture: inside
 // its reach, outside its inert box, and outside the opaque boxes of the planes drawn after it.
-// Hiding by later planes is used only when every plane lies flat at a single depth and the
-// planes come back to front, so a later plane is never kept out by the depth test. Boxes are
+// Hiding by later planes is used only when the planes come back to front. Boxes are
 // mapped outward (reach) or inward (inert, opaque) with two pixels to spare, so rounding on
 // the GPU never decides a pixel.
 std::vector<QRegion> drawRegions(const std::vector<PlaneFootprint>& planes, QSize target);

@@ -127,25 +127,6 @@ SceneRenderer::~SceneRenderer() {
 
 void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
                            const QVector4D& clearColor) {
-    target.bind();
-    glEnable(GL_FRAMEBUFFER_SRGB);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(clearColor.x(), clearColor.y(), clearColor.z(), clearColor.w());
-    glClearDepth(1.0);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    glFrontFace(GL_CW); // the projection turns y over
-    glCullFace(GL_BACK);
-    glBindVertexArray(m_vertexArray);
-
     // Each plane is drawn only where it can change the picture (see drawRegions()).
     const QMatrix4x4 projection = viewProjection(tree.camera, target.size());
     const std::vector<NodeTree::DrawItem> items = tree.drawList();
@@ -158,11 +139,45 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
                                             hasOpaqueFill(*node.material, frames)));
     }
     const std::vector<QRegion> regions = drawRegions(footprints, target.size());
+
+    // The still planes at the back come from the layer cache when they are as in an earlier
+    // frame. Only where depth never decides: the cache keeps colours alone.
+    size_t still = 0;
+    if (planesBackToFront(footprints))
+        while (still < items.size() && (regions[still].isEmpty() || LayerCache::isStill(*items[still].node->material)))
+            ++still;
+    LayerCache::Key stillLayers{target.size(), clearColor, {}};
+    for (size_t i = 0; i < still; ++i)
+        stillLayers.layers.push_back(LayerCache::layerOf(items[i], footprints[i].modelViewProjection, regions[i]));
+    const bool restored = still > 0 && m_layerCache.restore(stillLayers, target);
+
+    target.bind();
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(clearColor.x(), clearColor.y(), clearColor.z(), clearColor.w());
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear((restored ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glFrontFace(GL_CW); // the projection turns y over
+    glCullFace(GL_BACK);
+    glBindVertexArray(m_vertexArray);
+
     const QRegion wholeTarget(QRect(QPoint(0, 0), target.size()));
-    for (size_t i = 0; i < items.size(); ++i)
-        if (!regions[i].isEmpty())
+    for (size_t i = restored ? still : 0; i <= items.size(); ++i) {
+        if (i == still && still > 0 && !restored)
+            m_layerCache.drawn(stillLayers, target);
+        if (i < items.size() && !regions[i].isEmpty())
             drawItem(items[i], footprints[i].modelViewProjection, regions[i] == wholeTarget ? QRegion() : regions[i],
                      frames);
+    }
 
     glBindVertexArray(0);
     glDisable(GL_FRAMEBUFFER_SRGB);

@@ -4,6 +4,7 @@
 #include "platform/gl/gl_program.h"
 #include "platform/gl/gl_texture.h"
 #include "render/frame_input.h"
+#include "render/layer_cache.h"
 #include "scene/scene_node.h"
 
 #include <QRect>
@@ -78,6 +79,7 @@ private:
     std::unordered_map<const Material*, ImageSlot> m_images;
     FrameSlot m_screen;
     FrameSlot m_camera;
+    LayerCache m_layerCache;
 };
 
 } // namespace qv
