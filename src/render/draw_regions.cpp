@@ -198,9 +198,9 @@ PlaneFootprint planeFootprint(const Material& material, const QMatrix4x4& modelV
     return footprint;
 }
 
-std::vector<QRegion> drawRegions(const std::vector<PlaneFootprint>& planes, QSize target) {
+std::vector<PlaneRegion> drawRegions(const std::vector<PlaneFootprint>& planes, QSize target) {
     const bool backToFront = planesBackToFront(planes);
-    std::vector<QRegion> regions(planes.size());
+    std::vector<PlaneRegion> regions(planes.size());
     QRegion hidden;  // by the opaque planes drawn later
     for (size_t i = planes.size(); i-- > 0;) {
         const PlaneFootprint& plane = planes[i];
@@ -208,7 +208,7 @@ std::vector<QRegion> drawRegions(const std::vector<PlaneFootprint>& planes, QSiz
         // Skipping pixels of a plane that writes depth changes what later planes may cover,
         // unless nothing is ever kept out by the depth test.
         if (plane.writesDepth && !backToFront) {
-            regions[i] = QRegion(QRect(QPoint(0, 0), target));
+            regions[i].region = QRegion(QRect(QPoint(0, 0), target));
             continue;
         }
         if (plane.reach.isEmpty())
@@ -218,11 +218,14 @@ std::vector<QRegion> drawRegions(const std::vector<PlaneFootprint>& planes, QSiz
         if (aligned)
             region -= mapping.inward(plane.inert);
         region -= hidden;
-        regions[i] = region;
-        const float depth = depthOf(plane.modelViewProjection);
-        if (backToFront && aligned && depth > -1 && depth < 1)
+        QRegion opaque;
+        if (aligned)
             for (const QRectF& box : plane.opaque)
-                hidden += mapping.inward(box);
+                opaque += mapping.inward(box);
+        regions[i] = {region, region & opaque};
+        const float depth = depthOf(plane.modelViewProjection);
+        if (backToFront && depth > -1 && depth < 1)
+            hidden += opaque;
     }
     return regions;
 }

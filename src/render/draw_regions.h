@@ -36,12 +36,18 @@ PlaneFootprint planeFootprint(const Material& material, const QMatrix4x4& modelV
 // buffer never matters.
 bool planesBackToFront(const std::vector<PlaneFootprint>& planes);
 
-// For planes drawn in this order into a target of `target` pixels, the pixels (in window
-// coordinates, as glScissor takes them) where each must be drawn for the same picture: inside
-// its reach, outside its inert box, and outside the opaque boxes of the planes drawn after it.
+// Where one plane is drawn, in window coordinates (as glScissor takes them).
+struct PlaneRegion {
+    QRegion region;  // every pixel to draw
+    QRegion solid;   // the part where the plane writes full alpha whatever its shape's edge
+};
+
+// For planes drawn in this order into a target of `target` pixels, where each must be drawn
+// for the same picture: inside its reach, outside its inert box, and outside the opaque boxes
+// of the planes drawn after it.
 // Hiding by later planes is used only when the planes come back to front. Boxes are
 // mapped outward (reach) or inward (inert, opaque) with two pixels to spare, so rounding on
 // the GPU never decides a pixel.
-std::vector<QRegion> drawRegions(const std::vector<PlaneFootprint>& planes, QSize target);
+std::vector<PlaneRegion> drawRegions(const std::vector<PlaneFootprint>& planes, QSize target);
 
 } // namespace qv
