@@ -350,8 +350,12 @@ bool SceneRenderer::bindFrame(const FrameImage& frame, FrameSlot& slot) {
         slot.texture = GlTexture::create(pixels->size, GlTexture::Encoding::Srgb);
         slot.frameId = 0;
     }
-    if (pixels->frameId == 0 || pixels->frameId != slot.frameId)
-        slot.texture.uploadBgra(pixels->data, pixels->stride);
+    if (pixels->frameId == 0 || pixels->frameId != slot.frameId) {
+        if (pixels->order == PixelView::Order::rgba)
+            slot.texture.uploadRgba(pixels->data, pixels->stride);
+        else
+            slot.texture.uploadBgra(pixels->data, pixels->stride);
+    }
     slot.frameId = pixels->frameId;
     slot.texture.bind(0);
     return true;

@@ -136,6 +136,17 @@ TEST(RenderPipelineTest, FrameInputsAreUploadedOnlyWhenTheirIdChanges) {
     EXPECT_EQ(centre(red, 0), QColor(Qt::red)) << "id 0 always uploads";
 }
 
+TEST(RenderPipelineTest, FramesInEitherChannelOrderShowTheSamePicture) {
+    OffscreenRenderer& renderer = offscreenRenderer(smallFrame);
+    TestScene scene({.backgroundColor = Qt::white});
+    const QImage bgra = makeScreenFrame();
+    const QImage rgba = bgra.convertToFormat(QImage::Format_RGBA8888);
+    FrameInputs frames;
+    frames.screen = PixelView{rgba.constBits(), rgba.bytesPerLine(), rgba.size(), 0, PixelView::Order::rgba};
+    EXPECT_EQ(largestDifference(renderer.renderImage(scene.tree, frames), renderer.renderImage(scene.tree, framesOf(bgra))),
+              0);
+}
+
 TEST(RenderPipelineTest, PlanesWithoutTheirFrameShowTheirMaterialColour) {
     OffscreenRenderer& renderer = offscreenRenderer(smallFrame);
     TestScene scene({.backgroundColor = Qt::white, .shadowSize = 0});
