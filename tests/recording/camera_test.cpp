@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qv;
 
 namespace {
@@ -103,8 +105,14 @@ TEST(CameraRecorderTest, RecordsTheCameraWithThePausesCutOut) {
     // The file's time line is the screen's: its first picture comes within a frame of the start.
     EXPECT_EQ(packets.keyFrames.front(), packets.all.front());
     EXPECT_LT(packets.all.front(), 0.15);
-    for (size_t index = 1; index < packets.keyFrames.size(); ++index)
-        EXPECT_LE(packets.keyFrames[index] - packets.keyFrames[index - 1], 2.0 + 1e-6); // 20 frames at 10 per second
+    // A key frame at least every 20 frames (two seconds at 10 per second); counted in frames,
+    // since a loaded machine delivers the synthetic frames a little late.
+    for (size_t index = 1; index < packets.keyFrames.size(); ++index) {
+        const auto between = std::count_if(packets.all.begin(), packets.all.end(), [&](double t) {
+            return t >= packets.keyFrames[index - 1] && t < packets.keyFrames[index];
+        });
+        EXPECT_LE(between, 20) << "key frames at " << packets.keyFrames[index - 1] << " and " << packets.keyFrames[index];
+    }
     for (size_t index = 1; index < packets.all.size(); ++index)
         EXPECT_LT(packets.all[index] - packets.all[index - 1], 0.3) << "a gap at " << packets.all[index];
     states.reset();
