@@ -174,7 +174,9 @@ bool ExportVideoWriter::writeFrame(const PixelView& frame) {
     const size_t rowBytes = size_t(m_size.width()) * 4;
     for (int y = 0; y < m_size.height(); ++y)
         std::memcpy(buffer->data() + size_t(y) * rowBytes, frame.data + qsizetype(y) * frame.stride, rowBytes);
-    if (!m_encodeJobs.push({std::move(*buffer), m_frameCount}))
+    const VideoPixelFormat format =
+        frame.order == PixelView::Order::rgba ? VideoPixelFormat::rgba : VideoPixelFormat::bgra;
+    if (!m_encodeJobs.push({std::move(*buffer), m_frameCount, format}))
         return false;
     ++m_frameCount;
     {
@@ -237,7 +239,7 @@ void ExportVideoWriter::encodeFrames() {
         const double start = now();
         const auto timeNs = qint64(std::llround(double(job->index) * 1e9 / m_settings.frameRate));
         const Status written = m_file->writeVideoFrame(
-            VideoFrameView::packed(job->pixels.data(), width * 4, width, height, VideoPixelFormat::bgra, timeNs));
+            VideoFrameView::packed(job->pixels.data(), width * 4, width, height, job->format, timeNs));
         const double busy = now() - start;
         m_freeBuffers.push(std::move(job->pixels));
         if (!written) {

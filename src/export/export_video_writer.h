@@ -87,7 +87,7 @@ public:
     // Once per writer; the source must outlive the export.
     void startRecording(ExportFrameSource& source, Completion completion);
 
-    // One BGRA frame of targetSize(), top row first, copied before the call returns. Waits while
+    // One frame of targetSize() (BGRA or RGBA), top row first, copied before the call returns. Waits while
     // the encoder is busy. False when the writer is not writing or has failed.
     bool writeFrame(const PixelView& frame);
 
@@ -111,6 +111,7 @@ private:
     struct EncodeJob {
         std::vector<uint8_t> pixels;
         qint64 index = 0;
+        VideoPixelFormat format = VideoPixelFormat::bgra;
     };
 
     ExportWriterSettings m_settings;

@@ -24,7 +24,8 @@ FrameImage imageOf(const VideoFrameProcessor::Frame& frame) {
     if (!frame.picture)
         return std::monostate{};
     const VideoFrame& picture = *frame.picture;
-    return PixelView{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), frame.id};
+    return PixelView{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), frame.id,
+                     picture.format == VideoPixelFormat::rgba ? PixelView::Order::rgba : PixelView::Order::bgra};
 }
 
 } // namespace

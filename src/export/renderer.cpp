@@ -179,7 +179,8 @@ bool Renderer::isRecordedFile(const QString& path) const {
 }
 
 Status Renderer::setupVideoProcessing() {
-    auto reader = VideoFrameReader::open(m_videoPath, VideoPixelFormat::bgra);
+    // Decoded in the order the renderer's textures keep, so uploads are plain copies.
+    auto reader = VideoFrameReader::open(m_videoPath, VideoPixelFormat::rgba);
     if (!reader) {
         if (mediaErrorCode(reader.error()) == MediaErrorCode::noVideoTrack)
             QV_LOG_ERROR("Error: No video track found");
@@ -193,7 +194,7 @@ Status Renderer::setupVideoProcessing() {
     // A missing or unreadable camera video is no error: the export goes on without the overlay.
     if (!m_scene->cameraVideoPlaneNode() || !QFileInfo::exists(m_cameraVideoPath))
         return {};
-    auto camera = VideoFrameReader::open(m_cameraVideoPath, VideoPixelFormat::bgra);
+    auto camera = VideoFrameReader::open(m_cameraVideoPath, VideoPixelFormat::rgba);
     if (!camera) {
         if (mediaErrorCode(camera.error()) != MediaErrorCode::noVideoTrack)
             QV_LOG_ERROR("Failed to setup video processing: {}", camera.error().description());

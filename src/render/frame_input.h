@@ -10,14 +10,19 @@ namespace qv {
 // The pictures that change every frame reach the renderer as one of these, never through the
 // node tree: planes whose material says TextureSource::ScreenFrame or ::CameraFrame show them.
 
-// A CPU frame: 8-bit BGRA (alpha ignored: video frames are opaque), first row at the top,
-// `stride` bytes from row to row (a multiple of 4). Read only during the render call.
+// A CPU frame: 8 bits per channel in `order` (alpha ignored: video frames are opaque), first
+// row at the top, `stride` bytes from row to row (a multiple of 4). Read only during the
+// render call.
 struct PixelView {
+    // RGBA is the texture's own order: it uploads as a plain copy, BGRA is swizzled on the way.
+    enum class Order { bgra, rgba };
+
     const uchar* data = nullptr;
     qsizetype stride = 0;
     QSize size;
     // Same non-zero id as the previous call: the frame is already on the GPU and is not uploaded again.
     quint64 frameId = 0;
+    Order order = Order::bgra;
 };
 
 // A frame already on the GPU: a GL_SRGB8_ALPHA8 texture of the renderer's context (or one

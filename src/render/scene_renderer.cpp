@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "platform/gl/gl_framebuffer.h"
+#include "render/draw_regions.h"
 
 #include <QFile>
 
@@ -60,6 +61,32 @@ QMatrix4x4 viewProjection(const OrthographicCamera& camera, QSize target) {
     return matrix;
 }
 
+bool isUsable(const FrameImage& frame) {
+    if (const auto* view = std::get_if<TextureView>(&frame))
+        return view->textureId != 0;
+    const auto* pixels = std::get_if<PixelView>(&frame);
+    return pixels && pixels->data && !pixels->size.isEmpty() && pixels->stride >= qsizetype(pixels->size.width()) * 4 &&
+           pixels->stride % 4 == 0;
+}
+
+// The standard program writes full alpha over the whole shape: an opaque frame, or a colour
+// without transparency where no frame comes.
+bool hasOpaqueFill(const Material& material, const FrameInputs& frames) {
+    if (material.program != ShaderProgram::Standard)
+        return false;
+    switch (material.source) {
+    case TextureSource::None:
+        return material.color.alpha() == 255;
+    case TextureSource::Image:
+        return false;
+    case TextureSource::ScreenFrame:
+        return isUsable(frames.screen) || material.color.alpha() == 255;
+    case TextureSource::CameraFrame:
+        return isUsable(frames.camera) || material.color.alpha() == 255;
+    }
+    return false;
+}
+
 } // namespace
 
 Expected<std::unique_ptr<SceneRenderer>> SceneRenderer::create() {
@@ -67,20 +94,30 @@ Expected<std::unique_ptr<SceneRenderer>> SceneRenderer::create() {
         return Error{"SceneRenderer", 1,
                      QStringLiteral("The scene needs OpenGL 3.3; the current context offers %1.%2")
                          .arg(epoxy_gl_version() / 10).arg(epoxy_gl_version() % 10)};
-    Expected<GlProgram> plane = buildProgram("plane", "plane.vert", "plane.frag");
+    std::vector<GlProgram> planes;
+    for (const char* fill : {"FILL_COLOR", "FILL_IMAGE", "FILL_FRAME"}) {
+        for (const char* mask : {"MASK_NONE", "MASK_ROUNDED_RECT", "MASK_ELLIPSE"}) {
+            Expected<GlProgram> plane = buildProgram(QStringLiteral("plane %1 %2").arg(fill, mask), "plane.vert",
+                                                     "plane.frag", QByteArray("#define ") + fill + "\n#define " + mask + "\n");
+            if (!plane)
+                return plane.error();
+            planes.push_back(std::move(*plane));
+        }
+    }
     Expected<GlProgram> cardShadow = buildProgram("card shadow", "plane.vert", "shadow.frag");
     Expected<GlProgram> cameraShadow =
         buildProgram("camera shadow", "plane.vert", "shadow.frag", "#define CAMERA_SHADOW\n");
     Expected<GlProgram> present = buildProgram("present", "present.vert", "present.frag");
-    for (const auto* program : {&plane, &cardShadow, &cameraShadow, &present})
+    for (const auto* program : {&cardShadow, &cameraShadow, &present})
         if (!*program)
             return program->error();
-    return std::unique_ptr<SceneRenderer>(new SceneRenderer(std::move(*plane), std::move(*cardShadow),
+    return std::unique_ptr<SceneRenderer>(new SceneRenderer(std::move(planes), std::move(*cardShadow),
                                                             std::move(*cameraShadow), std::move(*present)));
 }
 
-SceneRenderer::SceneRenderer(GlProgram plane, GlProgram cardShadow, GlProgram cameraShadow, GlProgram present)
-    : m_plane(std::move(plane)), m_cardShadow(std::move(cardShadow)), m_cameraShadow(std::move(cameraShadow)),
+SceneRenderer::SceneRenderer(std::vector<GlProgram> planes, GlProgram cardShadow, GlProgram cameraShadow,
+                             GlProgram present)
+    : m_planes(std::move(planes)), m_cardShadow(std::move(cardShadow)), m_cameraShadow(std::move(cameraShadow)),
       m_present(std::move(present)) {
     static const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     glGenVertexArrays(1, &m_vertexArray);
@@ -100,6 +137,35 @@ SceneRenderer::~SceneRenderer() {
 
 void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
                            const QVector4D& clearColor) {
+    // Each plane is drawn only where it can change the picture (see drawRegions()).
+    const QMatrix4x4 projection = viewProjection(tree.camera, target.size());
+    const std::vector<NodeTree::DrawItem> items = tree.drawList();
+    std::vector<PlaneFootprint> footprints;
+    footprints.reserve(items.size());
+    for (const NodeTree::DrawItem& item : items) {
+        const SceneNode& node = *item.node;
+        footprints.push_back(planeFootprint(*node.material, projection * item.world,
+                                            QSizeF(node.geometry->width, node.geometry->height), item.opacity,
+                                            hasOpaqueFill(*node.material, frames)));
+    }
+    const std::vector<PlaneRegion> regions = drawRegions(footprints, target.size());
+    // Where no plane is ever kept out by the depth test, the test is left off (and the depth
+    // buffer unused): the same picture for less work per pixel.
+    const bool backToFront = planesBackToFront(footprints);
+
+    // The still planes at the back come from the layer cache when they are as in an earlier
+    // frame. Only where depth never decides: the cache keeps colours alone.
+    size_t still = 0;
+    if (backToFront)
+        while (still < items.size() &&
+               (regions[still].region.isEmpty() || LayerCache::isStill(*items[still].node->material)))
+            ++still;
+    LayerCache::Key stillLayers{target.size(), clearColor, {}};
+    for (size_t i = 0; i < still; ++i)
+        stillLayers.layers.push_back(
+            LayerCache::layerOf(items[i], footprints[i].modelViewProjection, regions[i].region));
+    const bool restored = still > 0 && m_layerCache.restore(stillLayers, target);
+
     target.bind();
     glEnable(GL_FRAMEBUFFER_SRGB);
     glDisable(GL_SCISSOR_TEST);
@@ -109,9 +175,13 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
     glClearColor(clearColor.x(), clearColor.y(), clearColor.z(), clearColor.w());
     glClearDepth(1.0);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const GLbitfield clearColorBit = restored ? 0 : GL_COLOR_BUFFER_BIT;
+    glClear(backToFront ? clearColorBit : clearColorBit | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    glEnable(GL_DEPTH_TEST);
+    if (backToFront)
+        glDisable(GL_DEPTH_TEST);
+    else
+        glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
@@ -119,34 +189,23 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
     glCullFace(GL_BACK);
     glBindVertexArray(m_vertexArray);
 
-    const QMatrix4x4 projection = viewProjection(tree.camera, target.size());
-    for (const NodeTree::DrawItem& item : tree.drawList())
-        drawItem(item, projection, frames);
+    for (size_t i = restored ? still : 0; i <= items.size(); ++i) {
+        if (i == still && still > 0 && !restored)
+            m_layerCache.drawn(stillLayers, target);
+        if (i < items.size() && !regions[i].region.isEmpty())
+            drawItem(items[i], footprints[i].modelViewProjection, regions[i], target.size(), frames);
+    }
 
     glBindVertexArray(0);
     glDisable(GL_FRAMEBUFFER_SRGB);
     dropImagesOfGoneMaterials();
 }
 
-void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& viewProjection,
-                             const FrameInputs& frames) {
+void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& modelViewProjection,
+                             const PlaneRegion& region, QSize targetSize, const FrameInputs& frames) {
     const SceneNode& node = *item.node;
     const Material& material = *node.material;
-    const GlProgram* program = &m_plane;
-    if (material.program == ShaderProgram::Standard) {
-        const Fill fill = bindFill(node.material, frames);
-        if (fill == Fill::Nothing)
-            return;
-        m_plane.use();
-        setStandardUniforms(material, fill, item.opacity);
-    } else {
-        program = material.program == ShaderProgram::CardShadow ? &m_cardShadow : &m_cameraShadow;
-        program->use();
-        setShadowUniforms(*program, material, item.opacity);
-    }
-    program->setUniform("modelViewProjection", viewProjection * item.world);
-    program->setUniform("planeSize", QVector2D(float(node.geometry->width), float(node.geometry->height)));
-
+    const QVector2D planeSize(float(node.geometry->width), float(node.geometry->height));
     if (material.doubleSided)
         glDisable(GL_CULL_FACE);
     else
@@ -156,23 +215,72 @@ void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& v
         glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
     else
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+    if (material.program != ShaderProgram::Standard) {
+        const GlProgram& program = material.program == ShaderProgram::CardShadow ? m_cardShadow : m_cameraShadow;
+        program.use();
+        setShadowUniforms(program, material, item.opacity);
+        program.setUniform("modelViewProjection", modelViewProjection);
+        program.setUniform("planeSize", planeSize);
+        drawQuad(region.region, targetSize);
+        return;
+    }
+    const Fill fill = bindFill(node.material, frames);
+    if (fill == Fill::Nothing)
+        return;
+    // Where the plane covers with full alpha, its shape's edge is far and what lies below does
+    // not count: drawn without mask and without blending, for the same bytes.
+    const QRegion edge = region.region - region.solid;
+    for (const bool solid : {false, true}) {
+        const QRegion& part = solid ? region.solid : edge;
+        if (part.isEmpty())
+            continue;
+        const GlProgram& program = planeProgram(fill, solid ? ShapeMask::Kind::None : material.mask.kind);
+        program.use();
+        setStandardUniforms(program, material, fill, item.opacity);
+        program.setUniform("modelViewProjection", modelViewProjection);
+        program.setUniform("planeSize", planeSize);
+        if (solid)
+            glDisable(GL_BLEND);
+        drawQuad(part, targetSize);
+        glEnable(GL_BLEND);
+    }
 }
 
-void SceneRenderer::setStandardUniforms(const Material& material, Fill fill, float opacity) {
+const GlProgram& SceneRenderer::planeProgram(Fill fill, ShapeMask::Kind mask) const {
+    const size_t fillIndex = fill == Fill::Color ? 0 : fill == Fill::Image ? 1 : 2;
+    const size_t maskIndex = mask == ShapeMask::Kind::RoundedRect ? 1 : mask == ShapeMask::Kind::Ellipse ? 2 : 0;
+    return m_planes[fillIndex * 3 + maskIndex];
+}
+
+// The bound program's quad, cut to the region: scissored rectangle by rectangle unless the
+// region is the whole target.
+void SceneRenderer::drawQuad(const QRegion& region, QSize targetSize) {
+    if (region == QRegion(QRect(QPoint(0, 0), targetSize))) {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    for (const QRect& rect : region) {
+        glScissor(rect.x(), rect.y(), rect.width(), rect.height());
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::setStandardUniforms(const GlProgram& program, const Material& material, Fill fill, float opacity) {
     // A frame replaces the material's colour (which only stands in until frames come); an
     // image is tinted by it.
-    m_plane.setUniform("color", fill == Fill::Frame ? QVector4D(1, 1, 1, 1) : linearColor(material.color));
-    m_plane.setUniform("hasPicture", fill != Fill::Color ? 1 : 0);
-    m_plane.setUniform("opaquePicture", fill == Fill::Frame ? 1 : 0);
-    m_plane.setUniform("picture", 0);
-    m_plane.setUniform("opacity", opacity);
+    program.setUniform("color", fill == Fill::Frame ? QVector4D(1, 1, 1, 1) : linearColor(material.color));
+    program.setUniform("opacity", opacity);
+    if (fill != Fill::Color)
+        program.setUniform("picture", 0);
     const ShapeMask& mask = material.mask;
-    const int kind = mask.kind == ShapeMask::Kind::RoundedRect ? 1 : mask.kind == ShapeMask::Kind::Ellipse ? 2 : 0;
-    m_plane.setUniform("maskKind", kind);
-    m_plane.setUniform("maskRect", QVector4D(float(mask.rect.x()), float(mask.rect.y()), float(mask.rect.width()),
-                                             float(mask.rect.height())));
-    m_plane.setUniform("maskRadius", float(std::max(mask.cornerRadius, 0.0)));
+    if (program.uniformLocation("maskRect") >= 0)
+        program.setUniform("maskRect", QVector4D(float(mask.rect.x()), float(mask.rect.y()), float(mask.rect.width()),
+                                                 float(mask.rect.height())));
+    if (program.uniformLocation("maskRadius") >= 0)
+        program.setUniform("maskRadius", float(std::max(mask.cornerRadius, 0.0)));
 }
 
 void SceneRenderer::setShadowUniforms(const GlProgram& program, const Material& material, float opacity) {
@@ -242,8 +350,12 @@ bool SceneRenderer::bindFrame(const FrameImage& frame, FrameSlot& slot) {
         slot.texture = GlTexture::create(pixels->size, GlTexture::Encoding::Srgb);
         slot.frameId = 0;
     }
-    if (pixels->frameId == 0 || pixels->frameId != slot.frameId)
-        slot.texture.uploadBgra(pixels->data, pixels->stride);
+    if (pixels->frameId == 0 || pixels->frameId != slot.frameId) {
+        if (pixels->order == PixelView::Order::rgba)
+            slot.texture.uploadRgba(pixels->data, pixels->stride);
+        else
+            slot.texture.uploadBgra(pixels->data, pixels->stride);
+    }
     slot.frameId = pixels->frameId;
     slot.texture.bind(0);
     return true;

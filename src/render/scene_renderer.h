@@ -3,14 +3,18 @@
 #include "base/expected.h"
 #include "platform/gl/gl_program.h"
 #include "platform/gl/gl_texture.h"
+#include "render/draw_regions.h"
 #include "render/frame_input.h"
+#include "render/layer_cache.h"
 #include "scene/scene_node.h"
 
 #include <QRect>
+#include <QRegion>
 #include <QVector4D>
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace qv {
 
@@ -53,20 +57,25 @@ private:
         quint64 frameId = 0;
     };
 
-    SceneRenderer(GlProgram plane, GlProgram cardShadow, GlProgram cameraShadow, GlProgram present);
+    // `planes`: the standard program's variants, the three masks for each of the fills colour,
+    // image and frame.
+    SceneRenderer(std::vector<GlProgram> planes, GlProgram cardShadow, GlProgram cameraShadow, GlProgram present);
 
     // What a standard plane shows; a texture is bound to unit 0 for Image and Frame.
     enum class Fill { Nothing, Color, Image, Frame };
 
-    void drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& viewProjection, const FrameInputs& frames);
-    void setStandardUniforms(const Material& material, Fill fill, float opacity);
+    void drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& modelViewProjection, const PlaneRegion& region,
+                  QSize targetSize, const FrameInputs& frames);
+    const GlProgram& planeProgram(Fill fill, ShapeMask::Kind mask) const;
+    void drawQuad(const QRegion& region, QSize targetSize);
+    void setStandardUniforms(const GlProgram& program, const Material& material, Fill fill, float opacity);
     void setShadowUniforms(const GlProgram& program, const Material& material, float opacity);
     Fill bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames);
     bool bindImage(const std::shared_ptr<Material>& material);
     bool bindFrame(const FrameImage& frame, FrameSlot& slot);
     void dropImagesOfGoneMaterials();
 
-    GlProgram m_plane;
+    std::vector<GlProgram> m_planes;
     GlProgram m_cardShadow;
     GlProgram m_cameraShadow;
     GlProgram m_present;
@@ -75,6 +84,7 @@ private:
     std::unordered_map<const Material*, ImageSlot> m_images;
     FrameSlot m_screen;
     FrameSlot m_camera;
+    LayerCache m_layerCache;
 };
 
 } // namespace qv

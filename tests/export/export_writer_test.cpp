@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <future>
 
 namespace qv {
@@ -45,6 +46,30 @@ private:
     ExportVideoWriter& m_writer;
     int m_frames;
     int m_failAt;
+    int m_produced = 0;
+    std::vector<uint8_t> m_pixels;
+};
+
+// Frames of one colour, given as four bytes in the frames' channel order.
+class ColourSource : public ExportFrameSource {
+public:
+    ColourSource(ExportVideoWriter& writer, int frames, std::array<uint8_t, 4> pixel, PixelView::Order order)
+        : m_writer(writer), m_frames(frames), m_order(order) {
+        const QSize size = writer.targetSize();
+        for (int i = 0; i < size.width() * size.height(); ++i)
+            m_pixels.insert(m_pixels.end(), pixel.begin(), pixel.end());
+    }
+
+    bool renderNextFrame() override {
+        const QSize size = m_writer.targetSize();
+        return m_produced++ < m_frames &&
+               m_writer.writeFrame(PixelView{m_pixels.data(), size.width() * 4, size, 0, m_order});
+    }
+
+private:
+    ExportVideoWriter& m_writer;
+    int m_frames;
+    PixelView::Order m_order;
     int m_produced = 0;
     std::vector<uint8_t> m_pixels;
 };
@@ -91,6 +116,33 @@ protected:
     QString m_output;
     static inline int s_counter = 0;
 };
+
+TEST_F(ExportWriterTest, EncodesFramesInEitherChannelOrder) {
+    const struct {
+        const char* name;
+        std::array<uint8_t, 4> pixel;
+        PixelView::Order order;
+    } cases[] = {
+        {"BGRA", {40, 60, 220, 255}, PixelView::Order::bgra},
+        {"RGBA", {220, 60, 40, 255}, PixelView::Order::rgba},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_output);
+        auto writer = ExportVideoWriter::create(settings());
+        ASSERT_TRUE(writer);
+        ColourSource source(**writer, 5, c.pixel, c.order);
+        ASSERT_TRUE(runToEnd(**writer, source));
+        auto reader = VideoFrameReader::open(m_output, VideoPixelFormat::bgra);
+        ASSERT_TRUE(reader);
+        auto frame = (*reader)->readFrame();
+        ASSERT_TRUE(frame && *frame);
+        const uint8_t* pixel = (*frame)->row(45) + 80 * 4;
+        EXPECT_NEAR(pixel[0], 40, 6);   // blue
+        EXPECT_NEAR(pixel[1], 60, 6);   // green
+        EXPECT_NEAR(pixel[2], 220, 6);  // red
+    }
+}
 
 TEST_F(ExportWriterTest, WritesEveryFrameBackToBackInHighProfile) {
     writeOldExport();

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string_view>
 #include <limits>
 
 namespace qv::test {
@@ -134,6 +136,17 @@ TEST(RenderPipelineTest, FrameInputsAreUploadedOnlyWhenTheirIdChanges) {
     EXPECT_EQ(centre(red, 0), QColor(Qt::red)) << "id 0 always uploads";
 }
 
+TEST(RenderPipelineTest, FramesInEitherChannelOrderShowTheSamePicture) {
+    OffscreenRenderer& renderer = offscreenRenderer(smallFrame);
+    TestScene scene({.backgroundColor = Qt::white});
+    const QImage bgra = makeScreenFrame();
+    const QImage rgba = bgra.convertToFormat(QImage::Format_RGBA8888);
+    FrameInputs frames;
+    frames.screen = PixelView{rgba.constBits(), rgba.bytesPerLine(), rgba.size(), 0, PixelView::Order::rgba};
+    EXPECT_EQ(largestDifference(renderer.renderImage(scene.tree, frames), renderer.renderImage(scene.tree, framesOf(bgra))),
+              0);
+}
+
 TEST(RenderPipelineTest, PlanesWithoutTheirFrameShowTheirMaterialColour) {
     OffscreenRenderer& renderer = offscreenRenderer(smallFrame);
     TestScene scene({.backgroundColor = Qt::white, .shadowSize = 0});
@@ -192,6 +205,53 @@ TEST(RenderPipelineTest, EachFrameStartsFromTheClearColour) {
     // Linear 0.1 is stored sRGB-encoded.
     EXPECT_NEAR(linearFromByte(empty.pixelColor(10, 10).red()), 0.1, 0.003);
     EXPECT_EQ(renderer.renderImage(NodeTree(), {}).pixelColor(10, 10), QColor(0, 0, 0, 0));
+}
+
+// The still planes at the back (background, card shadow) are kept from frame to frame while
+// they stay the same; a renderer that has kept them draws exactly what a renderer drawing
+// everything draws, and any change to them is drawn.
+TEST(RenderPipelineTest, StillLayersAreReusedOnlyWhileTheyStayTheSame) {
+    Expected<std::unique_ptr<OffscreenRenderer>> keeping = OffscreenRenderer::create(QSizeF(smallFrame));
+    Expected<std::unique_ptr<OffscreenRenderer>> fresh = OffscreenRenderer::create(QSizeF(smallFrame));
+    ASSERT_TRUE(keeping && fresh);
+    QImage wallpaper(64, 36, QImage::Format_ARGB32);
+    wallpaper.fill(QColor("#8EA7E9"));
+    const QImage otherWallpaper = solidFrame(QColor("#E98E8E"));
+    const auto same = [](TestScene&) {};
+    const auto seeThrough = [](TestScene& s) { s.background->opacity = 0.5f; };
+    const struct {
+        const char* name;
+        std::function<void(TestScene&)> prepare;
+        std::function<void(TestScene&)> change;
+        QVector4D clearColor;
+    } changes[] = {
+        {"nothing", same, same, {}},
+        {"the background's picture", same, [&](TestScene& s) { s.background->material->setImage(otherWallpaper); }, {}},
+        {"the background's tint", same, [](TestScene& s) { s.background->material->color = QColor(200, 255, 255); }, {}},
+        {"the shadow's offset", same, [](TestScene& s) { s.cardShadow->material->uniforms["videoOffsetU"] = 0.05f; }, {}},
+        {"the shadow's strength", same, [](TestScene& s) { s.cardShadow->material->uniforms["shadowOpacity"] = 0.9f; }, {}},
+        {"the card's place", same, [](TestScene& s) { s.card->position.setX(0.1f); }, {}},
+        {"the card's opacity", same, [](TestScene& s) { s.card->opacity = 0.5f; }, {}},
+        {"the background's opacity", same, seeThrough, {}},
+        {"the clear colour", seeThrough, same, {0.5f, 0, 0, 1}},
+    };
+    const QImage screens[] = {solidFrame(Qt::red), solidFrame(Qt::blue), solidFrame(Qt::green)};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        TestScene scene({.background = wallpaper});
+        scene.addCamera({.shape = "circle", .position = "bottomRight"});
+        c.prepare(scene);
+        QImage before;
+        for (int i = 0; i < 3; ++i)
+            before = (*keeping)->renderImage(scene.tree, framesOf(screens[i]));
+        EXPECT_EQ(largestDifference(before, (*fresh)->renderImage(scene.tree, framesOf(screens[2]))), 0);
+        c.change(scene);
+        const QImage after = (*keeping)->renderImage(scene.tree, framesOf(screens[2]), c.clearColor);
+        EXPECT_EQ(largestDifference(after, (*fresh)->renderImage(scene.tree, framesOf(screens[2]), c.clearColor)), 0);
+        if (std::string_view(c.name) != "nothing") {
+            EXPECT_GT(largestDifference(after, before), 0);
+        }
+    }
 }
 
 TEST(RenderPipelineTest, RendersFromAnyThreadOneAtATime) {
