@@ -56,12 +56,17 @@ std::optional<double> toneChangeTime(const QString& path, double fromHz, double 
         return std::nullopt;
     const int window = analysisRate / 100;
     const int hop = analysisRate / 200;
+    // A click (the start of playback, an encoder's pre-echo) is loud at every frequency for a
+    // window or two; a tone holds.
+    const int held = 6;
     const auto& data = samples->samples;
+    int run = 0;
     for (qsizetype start = 0; start + window <= qsizetype(data.size()); start += hop) {
         const double from = goertzelPower(data.data() + start, window, fromHz);
         const double to = goertzelPower(data.data() + start, window, toHz);
-        if (to > from && to > 1.0)
-            return double(samples->timeNs) / 1e9 + double(start + window / 2) / analysisRate;
+        run = to > 4 * from && to > 1.0 ? run + 1 : 0;
+        if (run == held)
+            return double(samples->timeNs) / 1e9 + double(start - (held - 1) * hop + window / 2) / analysisRate;
     }
     return std::nullopt;
 }
