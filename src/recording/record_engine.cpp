@@ -320,7 +320,8 @@ bool RecordEngine::startCapture(const RecordingConfig& config) {
 
     auto screen = std::make_shared<X11ScreenSource>();
     const ScreenCaptureSettings settings = m_session->capture.screenCaptureSettings(m_xDisplay);
-    m_screenBacklog = std::make_shared<ScreenFrameBacklog>(settings.queueDepth);
+    const QRect captured = m_session->capture.sourceRect;
+    m_screenBacklog = std::make_shared<ScreenFrameBacklog>(settings.queueDepth, qint64(captured.width()) * 4 * captured.height());
     const Status started = screen->start(
         settings,
         [this, queue, backlog = m_screenBacklog](ScreenFramePtr frame) {

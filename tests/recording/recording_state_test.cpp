@@ -245,25 +245,29 @@ TEST(ScreenFrameBacklogTest, CopiesFramesOutOfThePoolOnlyWhileTheEncoderIsBehind
         return ScreenFramePtr(made);
     };
     const qint64 frameBytes = qint64(pool.size());
-    ScreenFrameBacklog backlog(5, 2 * frameBytes); // copies start with two frames waiting; room for two copies
-    const ScreenFramePtr first = backlog.admit(frame());
-    const ScreenFramePtr second = backlog.admit(frame());
+    // Copies start with two frames waiting; one buffer made ready, room for two copies.
+    auto backlog = std::make_unique<ScreenFrameBacklog>(5, frameBytes, 1, 2 * frameBytes);
+    const ScreenFramePtr first = backlog->admit(frame());
+    const ScreenFramePtr second = backlog->admit(frame());
     EXPECT_EQ(first->pixels, pool.data());
     EXPECT_EQ(second->pixels, pool.data());
-    const ScreenFramePtr third = backlog.admit(frame());
-    ScreenFramePtr fourth = backlog.admit(frame());
-    const ScreenFramePtr fifth = backlog.admit(frame());
+    const ScreenFramePtr third = backlog->admit(frame());
+    ScreenFramePtr fourth = backlog->admit(frame());
+    const ScreenFramePtr fifth = backlog->admit(frame());
     EXPECT_NE(third->pixels, pool.data());
     EXPECT_EQ(third->pixels[100], 7);
     EXPECT_NE(fourth->pixels, pool.data());
     EXPECT_EQ(fifth->pixels, pool.data()) << "over the memory budget: the pool's own buffer";
-    EXPECT_EQ(backlog.copiedFrames(), 2u);
-    fourth.reset(); // a copy done with gives its memory back
-    const ScreenFramePtr sixth = backlog.admit(frame());
-    EXPECT_NE(sixth->pixels, pool.data());
+    EXPECT_EQ(backlog->copiedFrames(), 2u);
+    const uchar* fourthPixels = fourth->pixels;
+    fourth.reset(); // a copy done with gives its memory back, and its buffer is used again
+    const ScreenFramePtr sixth = backlog->admit(frame());
+    EXPECT_EQ(sixth->pixels, fourthPixels);
     for (int handled = 0; handled < 6; ++handled)
-        backlog.done();
-    EXPECT_EQ(backlog.admit(frame())->pixels, pool.data()) << "caught up: no copies";
+        backlog->done();
+    EXPECT_EQ(backlog->admit(frame())->pixels, pool.data()) << "caught up: no copies";
+    backlog.reset();
+    EXPECT_EQ(third->pixels[100], 7) << "a copy outlives the backlog";
 }
 
 } // namespace
