@@ -57,19 +57,18 @@ void AddLayoutCommand::undo() {
 UpdateLayoutEndCommand::UpdateLayoutEndCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index,
                                                double oldStartTime, double oldEndTime, double newStartTime,
                                                double newEndTime)
-    : SceneCommand(scene, viewModel), m_index(index), m_oldStartTime(oldStartTime), m_oldEndTime(oldEndTime),
-      m_newStartTime(newStartTime), m_newEndTime(newEndTime) {}
+    : BlockValueCommand(scene, viewModel, index, {oldStartTime, oldEndTime}, {newStartTime, newEndTime}) {}
 
 QString UpdateLayoutEndCommand::description() const {
     return QStringLiteral("Update layout at index %1 time from (%2, %3) to (%4, %5)")
-        .arg(m_index)
-        .arg(decimalText(m_oldStartTime), decimalText(m_oldEndTime), decimalText(m_newStartTime),
-             decimalText(m_newEndTime));
+        .arg(index())
+        .arg(decimalText(oldValue().startTime), decimalText(oldValue().endTime), decimalText(newValue().startTime),
+             decimalText(newValue().endTime));
 }
 
-void UpdateLayoutEndCommand::apply(double startTime, double endTime) {
+void UpdateLayoutEndCommand::apply(const BlockTimes& times) {
     if (Scene3D* scene = this->scene())
-        scene->updateLayoutGroupTimes(m_index, startTime, endTime);
+        scene->updateLayoutGroupTimes(index(), times.startTime, times.endTime);
     notifyViewModel();
 }
 
@@ -77,17 +76,17 @@ void UpdateLayoutEndCommand::apply(double startTime, double endTime) {
 
 UpdateLayoutTypeCommand::UpdateLayoutTypeCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index,
                                                  LayoutGroupType oldType, LayoutGroupType newType)
-    : SceneCommand(scene, viewModel), m_index(index), m_oldType(oldType), m_newType(newType) {}
+    : BlockValueCommand(scene, viewModel, index, oldType, newType) {}
 
 QString UpdateLayoutTypeCommand::description() const {
     return QStringLiteral("Update layout type at index %1 from %2 to %3")
-        .arg(m_index)
-        .arg(layoutGroupTypeNames.text(m_oldType), layoutGroupTypeNames.text(m_newType));
+        .arg(index())
+        .arg(layoutGroupTypeNames.text(oldValue()), layoutGroupTypeNames.text(newValue()));
 }
 
-void UpdateLayoutTypeCommand::apply(LayoutGroupType type) {
+void UpdateLayoutTypeCommand::apply(const LayoutGroupType& type) {
     if (Scene3D* scene = this->scene())
-        scene->updateLayoutType(m_index, type);
+        scene->updateLayoutType(index(), type);
     queueRefreshAtPlayhead();
 }
 
@@ -149,16 +148,16 @@ void DuplicateLayoutCommand::undo() {
 
 ToggleLayoutDisabledCommand::ToggleLayoutDisabledCommand(Scene3D* scene, TimelineViewModel* viewModel,
                                                          qsizetype index, bool oldValue, bool newValue)
-    : RefreshableCommand(scene, viewModel), m_index(index), m_oldValue(oldValue), m_newValue(newValue) {}
+    : BlockValueCommand(scene, viewModel, index, oldValue, newValue) {}
 
 QString ToggleLayoutDisabledCommand::description() const {
-    return (m_newValue ? QStringLiteral("Disable layout at index ") : QStringLiteral("Enable layout at index ")) +
-           QString::number(m_index);
+    return (newValue() ? QStringLiteral("Disable layout at index ") : QStringLiteral("Enable layout at index ")) +
+           QString::number(index());
 }
 
-void ToggleLayoutDisabledCommand::apply(bool disabled) {
+void ToggleLayoutDisabledCommand::apply(const bool& disabled) {
     if (Scene3D* scene = this->scene())
-        scene->toggleLayoutGroupDisabled(m_index, disabled);
+        scene->toggleLayoutGroupDisabled(index(), disabled);
     refreshAfterChange();
 }
 
@@ -167,21 +166,20 @@ void ToggleLayoutDisabledCommand::apply(bool disabled) {
 UpdateLayoutCameraConfigCommand::UpdateLayoutCameraConfigCommand(Scene3D* scene, TimelineViewModel* viewModel,
                                                                  qsizetype index, UserCameraConfigPtr oldConfig,
                                                                  UserCameraConfigPtr newConfig)
-    : SceneCommand(scene, viewModel), m_index(index), m_oldConfig(std::move(oldConfig)),
-      m_newConfig(std::move(newConfig)) {}
+    : BlockValueCommand(scene, viewModel, index, std::move(oldConfig), std::move(newConfig)) {}
 
 QString UpdateLayoutCameraConfigCommand::description() const {
-    return QStringLiteral("保存摄像头配置到布局块 ") + QString::number(m_index);
+    return QStringLiteral("保存摄像头配置到布局块 ") + QString::number(index());
 }
 
 void UpdateLayoutCameraConfigCommand::undo() {
     printTrace(QStringLiteral("Undo update layout camera config"));
-    apply(m_oldConfig);
+    BlockValueCommand::undo();
 }
 
 void UpdateLayoutCameraConfigCommand::apply(const UserCameraConfigPtr& config) {
     if (Scene3D* scene = this->scene())
-        scene->updateLayoutCameraConfig(m_index, config);
+        scene->updateLayoutCameraConfig(index(), config);
     queueRefreshAtPlayhead();
     notifyViewModel();
 }

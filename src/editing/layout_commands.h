@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/edit_command.h"
+#include "editing/value_command.h"
 #include "project/layout_group.h"
 
 namespace qv {
@@ -28,38 +29,24 @@ private:
 };
 
 // The end of a block's move or resize: the times before and after the gesture.
-class UpdateLayoutEndCommand final : public SceneCommand {
+class UpdateLayoutEndCommand final : public BlockValueCommand<BlockTimes> {
 public:
     UpdateLayoutEndCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index, double oldStartTime,
                            double oldEndTime, double newStartTime, double newEndTime);
     QString description() const override;
-    void execute() override { apply(m_newStartTime, m_newEndTime); }
-    void undo() override { apply(m_oldStartTime, m_oldEndTime); }
 
 private:
-    void apply(double startTime, double endTime);
-
-    qsizetype m_index;
-    double m_oldStartTime;
-    double m_oldEndTime;
-    double m_newStartTime;
-    double m_newEndTime;
+    void apply(const BlockTimes& times) override;
 };
 
-class UpdateLayoutTypeCommand final : public SceneCommand {
+class UpdateLayoutTypeCommand final : public BlockValueCommand<LayoutGroupType> {
 public:
     UpdateLayoutTypeCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index, LayoutGroupType oldType,
                             LayoutGroupType newType);
     QString description() const override;
-    void execute() override { apply(m_newType); }
-    void undo() override { apply(m_oldType); }
 
 private:
-    void apply(LayoutGroupType type);
-
-    qsizetype m_index;
-    LayoutGroupType m_oldType;
-    LayoutGroupType m_newType;
+    void apply(const LayoutGroupType& type) override;
 };
 
 // Removes the block at `index`; undo puts it back at that index with its id, flags and
@@ -95,37 +82,26 @@ private:
     QString m_duplicatedLayoutId;
 };
 
-class ToggleLayoutDisabledCommand final : public RefreshableCommand {
+class ToggleLayoutDisabledCommand final : public BlockValueCommand<bool, RefreshableCommand> {
 public:
     ToggleLayoutDisabledCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index, bool oldValue,
                                 bool newValue);
     QString description() const override;
-    void execute() override { apply(m_newValue); }
-    void undo() override { apply(m_oldValue); }
 
 private:
-    void apply(bool disabled);
-
-    qsizetype m_index;
-    bool m_oldValue;
-    bool m_newValue;
+    void apply(const bool& disabled) override;
 };
 
 // Gives the block another camera configuration object (the panel edits a copy).
-class UpdateLayoutCameraConfigCommand final : public SceneCommand {
+class UpdateLayoutCameraConfigCommand final : public BlockValueCommand<UserCameraConfigPtr> {
 public:
     UpdateLayoutCameraConfigCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index,
                                     UserCameraConfigPtr oldConfig, UserCameraConfigPtr newConfig);
     QString description() const override;
-    void execute() override { apply(m_newConfig); }
     void undo() override;
 
 private:
-    void apply(const UserCameraConfigPtr& config);
-
-    qsizetype m_index;
-    UserCameraConfigPtr m_oldConfig;
-    UserCameraConfigPtr m_newConfig;
+    void apply(const UserCameraConfigPtr& config) override;
 };
 
 // Clears the three selection ids of the timeline; undo selects again what was selected.

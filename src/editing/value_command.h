@@ -9,8 +9,8 @@
 namespace qv {
 
 // A command that writes one value: the new one on execute and redo, the old one on undo.
-template <class T>
-class ValueCommand : public SceneCommand {
+template <class T, class Base = SceneCommand>
+class ValueCommand : public Base {
 public:
     const T& oldValue() const { return m_oldValue; }
     const T& newValue() const { return m_newValue; }
@@ -19,7 +19,7 @@ public:
 
 protected:
     ValueCommand(Scene3D* scene, TimelineViewModel* viewModel, T oldValue, T newValue)
-        : SceneCommand(scene, viewModel), m_oldValue(std::move(oldValue)), m_newValue(std::move(newValue)) {}
+        : Base(scene, viewModel), m_oldValue(std::move(oldValue)), m_newValue(std::move(newValue)) {}
 
     virtual void apply(const T& value) = 0;
 
@@ -35,6 +35,25 @@ private:
 
     T m_oldValue;
     T m_newValue;
+};
+
+// Writes one value of the block at `index` of one of the scene's block lists.
+template <class T, class Base = SceneCommand>
+class BlockValueCommand : public ValueCommand<T, Base> {
+protected:
+    BlockValueCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index, T oldValue, T newValue)
+        : ValueCommand<T, Base>(scene, viewModel, std::move(oldValue), std::move(newValue)), m_index(index) {}
+
+    qsizetype index() const { return m_index; }
+
+private:
+    qsizetype m_index;
+};
+
+// A block's times, as a move or resize gesture leaves them.
+struct BlockTimes {
+    double startTime = 0;
+    double endTime = 0;
 };
 
 // Sets one setting of the scene through its setter; the setter's own reaction (uniforms,

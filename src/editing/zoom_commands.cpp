@@ -80,20 +80,20 @@ void RemoveSceneCommand::undo() {
 
 ToggleSceneDisabledCommand::ToggleSceneDisabledCommand(Scene3D* scene, TimelineViewModel* viewModel,
                                                        qsizetype index, bool newValue, bool oldValue)
-    : RefreshableCommand(scene, viewModel), m_index(index), m_newValue(newValue), m_oldValue(oldValue) {}
+    : BlockValueCommand(scene, viewModel, index, oldValue, newValue) {}
 
 QString ToggleSceneDisabledCommand::description() const {
-    return (m_newValue ? QStringLiteral("Disable scene at index ") : QStringLiteral("Enable scene at index ")) +
-           indexText(m_index);
+    return (newValue() ? QStringLiteral("Disable scene at index ") : QStringLiteral("Enable scene at index ")) +
+           indexText(index());
 }
 
-void ToggleSceneDisabledCommand::apply(bool disabled) {
+void ToggleSceneDisabledCommand::apply(const bool& disabled) {
     Scene3D* scene = this->scene();
     if (!scene)
         return;
     const QList<TimelineZoomGroup> blocks = scene->scenes();
-    if (contains(blocks, m_index) && blocks[m_index].isDisabled != disabled)
-        scene->toggleSceneDisabled(m_index);
+    if (contains(blocks, index()) && blocks[index()].isDisabled != disabled)
+        scene->toggleSceneDisabled(index());
     refreshAfterChange();
 }
 
@@ -101,18 +101,18 @@ void ToggleSceneDisabledCommand::apply(bool disabled) {
 
 UpdateSceneZoomCommand::UpdateSceneZoomCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index,
                                                float oldZoom, float newZoom)
-    : SceneCommand(scene, viewModel), m_index(index), m_oldZoom(oldZoom), m_newZoom(newZoom) {}
+    : BlockValueCommand(scene, viewModel, index, oldZoom, newZoom) {}
 
 QString UpdateSceneZoomCommand::description() const {
-    return QStringLiteral("Update scene at index ") + indexText(m_index) + QStringLiteral(" zoom from ") +
-           decimalText(m_oldZoom) + QStringLiteral(" to ") + decimalText(m_newZoom);
+    return fromToText(QStringLiteral("Update scene at index ") + indexText(index()) + QStringLiteral(" zoom from "),
+                      QStringLiteral(" to "));
 }
 
-void UpdateSceneZoomCommand::apply(float zoom) {
+void UpdateSceneZoomCommand::apply(const float& zoom) {
     Scene3D* scene = this->scene();
     if (!scene)
         return;
-    scene->updateSceneZoom(m_index, zoom);
+    scene->updateSceneZoom(index(), zoom);
     redrawScene();
     notifyViewModel();
 }
@@ -150,16 +150,15 @@ void ToggleAllScenesDisabledCommand::undo() {
 UpdateSceneEndCommand::UpdateSceneEndCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index,
                                              double oldStartTime, double oldEndTime, double newStartTime,
                                              double newEndTime)
-    : SceneCommand(scene, viewModel), m_index(index), m_oldStartTime(oldStartTime), m_oldEndTime(oldEndTime),
-      m_newStartTime(newStartTime), m_newEndTime(newEndTime) {}
+    : BlockValueCommand(scene, viewModel, index, {oldStartTime, oldEndTime}, {newStartTime, newEndTime}) {}
 
 QString UpdateSceneEndCommand::description() const {
-    return QStringLiteral("Update scene at index ") + indexText(m_index);
+    return QStringLiteral("Update scene at index ") + indexText(index());
 }
 
-void UpdateSceneEndCommand::apply(double startTime, double endTime) {
+void UpdateSceneEndCommand::apply(const BlockTimes& times) {
     if (Scene3D* scene = this->scene())
-        scene->updateSceneTimes(m_index, startTime, endTime);
+        scene->updateSceneTimes(index(), times.startTime, times.endTime);
     notifyViewModel();
 }
 
@@ -167,16 +166,15 @@ void UpdateSceneEndCommand::apply(double startTime, double endTime) {
 
 UpdateSceneIsManualCommand::UpdateSceneIsManualCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel,
                                                        qsizetype index, bool oldIsManual, bool newIsManual)
-    : SceneCommand(scene.get(), viewModel), m_sceneOwner(std::move(scene)), m_index(index),
-      m_oldIsManual(oldIsManual), m_newIsManual(newIsManual) {}
+    : BlockValueCommand(scene.get(), viewModel, index, oldIsManual, newIsManual), m_sceneOwner(std::move(scene)) {}
 
 QString UpdateSceneIsManualCommand::description() const {
-    return QStringLiteral("Set scene at index ") + indexText(m_index) + QStringLiteral(" to ") +
-           (m_newIsManual ? QStringLiteral("manual") : QStringLiteral("auto")) + QStringLiteral(" zoom mode");
+    return QStringLiteral("Set scene at index ") + indexText(index()) + QStringLiteral(" to ") +
+           (newValue() ? QStringLiteral("manual") : QStringLiteral("auto")) + QStringLiteral(" zoom mode");
 }
 
-void UpdateSceneIsManualCommand::apply(bool isManual) {
-    m_sceneOwner->updateSceneIsManual(m_index, isManual);
+void UpdateSceneIsManualCommand::apply(const bool& isManual) {
+    m_sceneOwner->updateSceneIsManual(index(), isManual);
     redrawScene();
     notifyViewModel();
 }
@@ -185,15 +183,14 @@ void UpdateSceneIsManualCommand::apply(bool isManual) {
 
 UpdateSceneCenterCommand::UpdateSceneCenterCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel,
                                                    qsizetype index, QPointF oldCenter, QPointF newCenter)
-    : SceneCommand(scene.get(), viewModel), m_sceneOwner(std::move(scene)), m_index(index), m_oldCenter(oldCenter),
-      m_newCenter(newCenter) {}
+    : BlockValueCommand(scene.get(), viewModel, index, oldCenter, newCenter), m_sceneOwner(std::move(scene)) {}
 
 QString UpdateSceneCenterCommand::description() const {
-    return QStringLiteral("更新场景 ") + indexText(m_index) + QStringLiteral(" 的缩放中心点");
+    return QStringLiteral("更新场景 ") + indexText(index()) + QStringLiteral(" 的缩放中心点");
 }
 
-void UpdateSceneCenterCommand::apply(QPointF center) {
-    m_sceneOwner->updateSceneCenter(m_index, center);
+void UpdateSceneCenterCommand::apply(const QPointF& center) {
+    m_sceneOwner->updateSceneCenter(index(), center);
     redrawScene();
     notifyViewModel();
 }

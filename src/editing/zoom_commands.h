@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/edit_command.h"
+#include "editing/value_command.h"
 #include "project/timeline_zoom_group.h"
 
 #include <QList>
@@ -47,36 +48,24 @@ private:
     TimelineZoomGroup m_removedScene;
 };
 
-class ToggleSceneDisabledCommand final : public RefreshableCommand {
+class ToggleSceneDisabledCommand final : public BlockValueCommand<bool, RefreshableCommand> {
 public:
     ToggleSceneDisabledCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index, bool newValue,
                                bool oldValue);
     QString description() const override;
-    void execute() override { apply(m_newValue); }
-    void undo() override { apply(m_oldValue); }
 
 private:
-    void apply(bool disabled);
-
-    qsizetype m_index;
-    bool m_newValue;
-    bool m_oldValue;
+    void apply(const bool& disabled) override;
 };
 
-class UpdateSceneZoomCommand final : public SceneCommand {
+class UpdateSceneZoomCommand final : public BlockValueCommand<float> {
 public:
     UpdateSceneZoomCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index, float oldZoom,
                            float newZoom);
     QString description() const override;
-    void execute() override { apply(m_newZoom); }
-    void undo() override { apply(m_oldZoom); }
 
 private:
-    void apply(float zoom);
-
-    qsizetype m_index;
-    float m_oldZoom;
-    float m_newZoom;
+    void apply(const float& zoom) override;
 };
 
 // Enables or disables every block; undo restores each block's own state.
@@ -94,58 +83,40 @@ private:
 };
 
 // The end of a block's move or resize: the times before and after the gesture.
-class UpdateSceneEndCommand final : public SceneCommand {
+class UpdateSceneEndCommand final : public BlockValueCommand<BlockTimes> {
 public:
     UpdateSceneEndCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index, double oldStartTime,
                           double oldEndTime, double newStartTime, double newEndTime);
     QString description() const override;
-    void execute() override { apply(m_newStartTime, m_newEndTime); }
-    void undo() override { apply(m_oldStartTime, m_oldEndTime); }
 
 private:
-    void apply(double startTime, double endTime);
-
-    qsizetype m_index;
-    double m_oldStartTime;
-    double m_oldEndTime;
-    double m_newStartTime;
-    double m_newEndTime;
+    void apply(const BlockTimes& times) override;
 };
 
 // Holds the scene strongly.
-class UpdateSceneIsManualCommand final : public SceneCommand {
+class UpdateSceneIsManualCommand final : public BlockValueCommand<bool> {
 public:
     UpdateSceneIsManualCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel, qsizetype index,
                                bool oldIsManual, bool newIsManual);
     QString description() const override;
-    void execute() override { apply(m_newIsManual); }
-    void undo() override { apply(m_oldIsManual); }
 
 private:
-    void apply(bool isManual);
+    void apply(const bool& isManual) override;
 
     std::shared_ptr<Scene3D> m_sceneOwner;
-    qsizetype m_index;
-    bool m_oldIsManual;
-    bool m_newIsManual;
 };
 
 // The manual focus point (fractions of the frame). Holds the scene strongly.
-class UpdateSceneCenterCommand final : public SceneCommand {
+class UpdateSceneCenterCommand final : public BlockValueCommand<QPointF> {
 public:
     UpdateSceneCenterCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel, qsizetype index,
                              QPointF oldCenter, QPointF newCenter);
     QString description() const override;
-    void execute() override { apply(m_newCenter); }
-    void undo() override { apply(m_oldCenter); }
 
 private:
-    void apply(QPointF center);
+    void apply(const QPointF& center) override;
 
     std::shared_ptr<Scene3D> m_sceneOwner;
-    qsizetype m_index;
-    QPointF m_oldCenter;
-    QPointF m_newCenter;
 };
 
 // A copy of the block's zoom factor (only that: enabled, automatic, no focus point) over
