@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -198,6 +199,26 @@ double rootMeanSquare(const AudioSamples& audio, double start, double end) {
     for (qint64 i = first; i < last; ++i)
         sum += double(audio.samples[size_t(i)]) * audio.samples[size_t(i)];
     return std::sqrt(sum / double(last - first));
+}
+
+void ExportOutputTest::SetUp() {
+    static int counter = 0;
+    m_dir = QDir(testHome()).filePath(QStringLiteral("export-%1").arg(++counter));
+    QDir().mkpath(m_dir);
+    m_output = QDir(m_dir).filePath(QStringLiteral("export.mp4"));
+}
+
+void ExportOutputTest::writeOldExport() const {
+    QFile file(m_output);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the previous export");
+}
+
+void ExportOutputTest::expectOldExportUntouched() const {
+    QFile file(m_output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the previous export"));
+    EXPECT_EQ(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.mp4")});
 }
 
 } // namespace qv::test

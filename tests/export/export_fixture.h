@@ -8,6 +8,8 @@
 
 #include <QList>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <chrono>
 #include <memory>
@@ -68,5 +70,19 @@ ExportRun runExport(const std::shared_ptr<Renderer>& renderer, const QString& ou
 
 // Writes a stereo tone file: `levels[k]` is the amplitude during second k.
 void writeToneFile(const QString& path, double frequency, const std::vector<double>& levels, int sampleRate = 48000);
+
+// A test with a folder of its own for one export's output, "export.mp4", which may hold a
+// previous export that a failed one must leave untouched.
+class ExportOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    void writeOldExport() const;
+    // The previous export is still there, and nothing else in the folder.
+    void expectOldExportUntouched() const;
+
+    QString m_dir;
+    QString m_output;
+};
 
 } // namespace qv::test

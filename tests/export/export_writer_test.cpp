@@ -82,14 +82,8 @@ Status runToEnd(ExportVideoWriter& writer, ExportFrameSource& source) {
     return finished.get();
 }
 
-class ExportWriterTest : public ::testing::Test {
+class ExportWriterTest : public test::ExportOutputTest {
 protected:
-    void SetUp() override {
-        m_dir = QDir(test::testHome()).filePath(QStringLiteral("writer-%1").arg(++s_counter));
-        QDir().mkpath(m_dir);
-        m_output = QDir(m_dir).filePath(QStringLiteral("export.mp4"));
-    }
-
     ExportWriterSettings settings(QSize size = {160, 90}) const {
         ExportWriterSettings s;
         s.outputPath = m_output;
@@ -98,23 +92,6 @@ protected:
         s.quality = 0.7;
         return s;
     }
-
-    void writeOldExport() const {
-        QFile file(m_output);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("the previous export");
-    }
-
-    void expectOldExportUntouched() const {
-        QFile file(m_output);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), QByteArray("the previous export"));
-        EXPECT_EQ(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.mp4")});
-    }
-
-    QString m_dir;
-    QString m_output;
-    static inline int s_counter = 0;
 };
 
 TEST_F(ExportWriterTest, EncodesFramesInEitherChannelOrder) {

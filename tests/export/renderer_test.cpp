@@ -26,31 +26,7 @@ std::shared_ptr<Scene3D> exportScene(const QString& project) {
     return Scene3D::forExport(project, editor->makeSceneConfig(), editor->videoConfig());
 }
 
-class RendererTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_dir = QDir(test::testHome()).filePath(QStringLiteral("renderer-%1").arg(++s_counter));
-        QDir().mkpath(m_dir);
-        m_output = QDir(m_dir).filePath(QStringLiteral("export.mp4"));
-    }
-
-    void writeOldExport() const {
-        QFile file(m_output);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("the previous export");
-    }
-
-    void expectOldExportUntouched() const {
-        QFile file(m_output);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), QByteArray("the previous export"));
-        EXPECT_EQ(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.mp4")});
-    }
-
-    QString m_dir;
-    QString m_output;
-    static inline int s_counter = 0;
-};
+using RendererTest = test::ExportOutputTest;
 
 TEST_F(RendererTest, KeepsTheRecordingsAspectAndRendersEvenSizes) {
     const QString project = test::makeExportFixtureProject(m_dir);
