@@ -11,6 +11,7 @@
 
 #include "library/dynamic_background_renderer.h"
 #include "render/offscreen_renderer.h"
+#include "render/scene_test_trees.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -28,90 +29,37 @@ namespace {
 constexpr int frameCount = 600;
 const QSize frameSize(1920, 1080);
 
-std::shared_ptr<Material> material(TextureSource source, QColor color = Qt::white) {
-    auto result = std::make_shared<Material>();
-    result->source = source;
-    result->color = color;
-    result->doubleSided = true;
-    return result;
-}
-
-SceneNodePtr plane(double width, double height, std::shared_ptr<Material> m, QVector3D position) {
-    auto node = std::make_shared<SceneNode>();
-    node->geometry = PlaneGeometry{width, height};
-    node->material = std::move(m);
-    node->position = position;
-    return node;
-}
-
-std::shared_ptr<Material> shadow(ShaderProgram program, std::map<std::string, float> uniforms) {
-    auto m = material(TextureSource::None);
-    m->blend = BlendMode::Multiply;
-    m->writesDepth = false;
-    m->program = program;
-    m->uniforms = std::move(uniforms);
-    return m;
-}
-
+// The scene's own kind of tree (see the render tests), with a wallpaper, a camera and a
+// watermark; the card zooms and pans slowly and the cursor moves.
 struct BenchScene {
-    NodeTree tree;
-    SceneNodePtr card;
+    test::TestScene scene;
     SceneNodePtr cursor;
 
-    // Frame i: the card zooms and pans slowly, the cursor moves.
     void advance(int i) {
         const float t = float(i) / 60.0f;
         const float zoom = 1.0f + 0.5f * (0.5f - 0.5f * std::cos(t));
-        card->scale = QVector3D(0.8f, 0.8f, 0.8f) * zoom;
-        card->position = QVector3D(0.2f * std::sin(t * 0.7f), 0.1f * std::sin(t), 1);
+        scene.card->scale = QVector3D(0.8f, 0.8f, 0.8f) * zoom;
+        scene.card->position = QVector3D(0.2f * std::sin(t * 0.7f), 0.1f * std::sin(t), 1);
         cursor->position = QVector3D(0.6f * std::sin(t * 1.3f), 0.3f * std::cos(t * 1.1f), 0.2f);
         cursor->rotation = QQuaternion::fromAxisAndAngle(0, 0, 1, 20 * std::sin(t * 3));
     }
 };
 
 BenchScene makeScene() {
-    const double a = 16.0 / 9.0;
-    BenchScene scene;
-    DynamicBackgroundRenderer generator{QSizeF(frameSize)};
-    auto backgroundMaterial = material(TextureSource::Image);
-    backgroundMaterial->setImage(generator.updateBackground());
-    auto background = plane(a, 1, backgroundMaterial, {0, 0, 0});
-    scene.tree.root->addChild(background);
-    scene.tree.root->addChild(plane(1.2 * a, 1.2, shadow(ShaderProgram::CardShadow, {
-        {"corner", 0.015625f}, {"cardWidthUV", 0.6667f}, {"cardHeightUV", 0.6667f}, {"shadowSize", 0.3f},
-        {"shadowOpacity", 0.5f}, {"shadowBlur", 0.4f}, {"videoOffsetU", 0}, {"videoOffsetV", 0}}), {0, 0, 0.5}));
-
-    auto cardMaterial = material(TextureSource::ScreenFrame, Qt::black);
-    cardMaterial->doubleSided = false;
-    cardMaterial->mask = {ShapeMask::Kind::RoundedRect, QRectF(0, 0, a, 1), 4.0 / 256};
-    scene.card = plane(a, 1, cardMaterial, {0, 0, 1});
-    background->addChild(scene.card);
+    test::CardLook look;
+    look.background = DynamicBackgroundRenderer{QSizeF(frameSize)}.updateBackground();
+    BenchScene bench{test::TestScene(look), nullptr};
+    bench.scene.addCamera({});
 
     QImage cursorImage(32, 32, QImage::Format_ARGB32);
     cursorImage.fill(Qt::transparent);
     QPainter(&cursorImage).fillRect(QRect(4, 2, 12, 24), Qt::black);
-    auto cursorMaterial = material(TextureSource::Image);
-    cursorMaterial->setImage(cursorImage);
-    scene.cursor = plane(32.0 / 1080, 32.0 / 1080, cursorMaterial, {0, 0, 0.2f});
-    scene.cursor->scale = {2, 2, 2};
-    scene.card->addChild(scene.cursor);
-
-    auto cameraMaterial = material(TextureSource::CameraFrame, Qt::transparent);
-    cameraMaterial->mask = {ShapeMask::Kind::Ellipse, QRectF(0.05, 0, 0.3, 0.3), 0};
-    scene.tree.root->addChild(plane(0.4, 0.3, cameraMaterial, {-0.69f, -0.3f, 5}));
-    scene.tree.root->addChild(plane(0.36, 0.36, shadow(ShaderProgram::CameraShadow, {
-        {"corner", 0.1f}, {"cardWidthUV", 0.8333f}, {"cardHeightUV", 0.8333f}, {"shadowSize", 0.3f},
-        {"shadowOpacity", 0.5f}, {"shadowBlur", 0.4f}, {"cameraOffsetU", 0}, {"cameraOffsetV", 0},
-        {"shapeType", 0}}), {-0.69f, -0.3f, 2}));
+    bench.cursor = bench.scene.addCursor({.image = cursorImage, .hotSpot = QPointF(4, 2)});
 
     QImage logo(200, 60, QImage::Format_ARGB32);
     logo.fill(QColor(20, 20, 20, 200));
-    auto watermarkMaterial = material(TextureSource::Image);
-    watermarkMaterial->setImage(logo);
-    auto watermark = plane(0.1667, 0.05, watermarkMaterial, {0.75f, -0.45f, 8});
-    watermark->renderingOrder = 200;
-    scene.tree.root->addChild(watermark);
-    return scene;
+    bench.scene.addWatermark({.image = logo});
+    return bench;
 }
 
 // Two screen pictures that alternate, so every frame uploads a new screen frame.
@@ -163,12 +111,12 @@ int main(int argc, char** argv) {
 
     // Warm-up: shader compilation, first uploads.
     for (int i = 0; i < 10; ++i)
-        renderer.renderImage(scene.tree, inputs(screens, camera, i));
+        renderer.renderImage(scene.scene.tree, inputs(screens, camera, i));
 
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frameCount; ++i) {
         scene.advance(i);
-        const QImage frame = renderer.renderImage(scene.tree, inputs(screens, camera, i));
+        const QImage frame = renderer.renderImage(scene.scene.tree, inputs(screens, camera, i));
         consume(PixelView{frame.constBits(), frame.bytesPerLine(), frame.size(), 0});
     }
     const double syncSeconds = seconds(start);
@@ -179,7 +127,7 @@ int main(int argc, char** argv) {
         scene.advance(i);
         if (renderer.isFull())
             renderer.takeFrame(consume);
-        if (!renderer.renderFrame(scene.tree, inputs(screens, camera, i))) {
+        if (!renderer.renderFrame(scene.scene.tree, inputs(screens, camera, i))) {
             std::fprintf(stderr, "render_bench: frame %d was refused\n", i);
             return 1;
         }

@@ -146,7 +146,7 @@ CameraBox TestScene::addCamera(const CameraLook& look) {
     return box;
 }
 
-void TestScene::addCursor(const CursorLook& look) {
+SceneNodePtr TestScene::addCursor(const CursorLook& look) {
     const double w = look.image.width();
     const double h = look.image.height();
     const double hin = look.inputHeight;
@@ -159,6 +159,7 @@ void TestScene::addCursor(const CursorLook& look) {
     cursor->pivot = QVector3D(float((look.hotSpot.x() - w / 2) / hin), float((h / 2 - look.hotSpot.y()) / hin), 0);
     cursor->rotation = QQuaternion::fromAxisAndAngle(0, 0, 1, float(look.angleDegrees));
     card->addChild(cursor);
+    return cursor;
 }
 
 QRectF TestScene::addWatermark(const WatermarkLook& look) {

@@ -66,7 +66,7 @@ public:
     explicit TestScene(const CardLook& look);
 
     CameraBox addCamera(const CameraLook& look);
-    void addCursor(const CursorLook& look);
+    SceneNodePtr addCursor(const CursorLook& look);
     QRectF addWatermark(const WatermarkLook& look); // its rectangle in scene units
 
     NodeTree tree;
