@@ -1,5 +1,6 @@
 #include "recording/screen_frame_backlog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -54,9 +55,12 @@ struct CopiedFrame {
 ScreenFrameBacklog::ScreenFrameBacklog(int poolSize, qint64 frameBytes, int readyCopies, qint64 budgetBytes)
     // The recording holds one buffer and the encoder another; copying starts while one is left.
     : m_copyFrom(std::max(1, poolSize - 3)),
-      m_copies(std::make_shared<Copies>(frameBytes, size_t(std::max(0, readyCopies)), budgetBytes)) {
-    // Zero-filled, so every page is already mapped when a copy lands in it.
-    for (int index = 0; index < readyCopies && frameBytes > 0; ++index)
+      m_copies(std::make_shared<Copies>(
+          frameBytes, size_t(std::clamp<qint64>(frameBytes > 0 ? budgetBytes / frameBytes : 0, 0, readyCopies)),
+          budgetBytes)) {
+    // No more than the budget could ever hold; zero-filled, so every page is already mapped
+    // when a copy lands in it.
+    for (size_t index = 0; index < m_copies->readyCount; ++index)
         m_copies->ready.emplace_back(size_t(frameBytes));
 }
 

@@ -268,6 +268,12 @@ TEST(ScreenFrameBacklogTest, CopiesFramesOutOfThePoolOnlyWhileTheEncoderIsBehind
     EXPECT_EQ(backlog->admit(frame())->pixels, pool.data()) << "caught up: no copies";
     backlog.reset();
     EXPECT_EQ(third->pixels[100], 7) << "a copy outlives the backlog";
+
+    // Frames larger than the whole budget are never copied.
+    ScreenFrameBacklog tooLarge(5, frameBytes, 4, frameBytes - 1);
+    for (int waiting = 0; waiting < 4; ++waiting)
+        EXPECT_EQ(tooLarge.admit(frame())->pixels, pool.data());
+    EXPECT_EQ(tooLarge.copiedFrames(), 0u);
 }
 
 } // namespace
