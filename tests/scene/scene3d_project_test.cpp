@@ -60,7 +60,7 @@ private:
 
 class SceneProject : public ::testing::Test {
 protected:
-    QString project(const FixtureOptions& options = {}) { return makeFixtureProject(m_folder.path(), options); }
+    QString project(const SceneFixtureOptions& options = {}) { return makeFixtureProject(m_folder.path(), options); }
 
     static void writeSettings(const QString& directory, const SceneConfig& config) {
         auto info = readProjectInfo(directory);

@@ -2,9 +2,9 @@
 
 #include "base/atomic_file.h"
 #include "project/project_info.h"
-#include "platform/media/media_file_writer.h"
 #include "project/video_config.h"
 #include "scene/input_event_files.h"
+#include "platform/media/media_fixtures.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -17,39 +17,16 @@
 namespace qv::test {
 namespace {
 
-// A moving grey ramp, so consecutive frames differ, written with the project's own writer.
-void writeVideo(const QString& path, QSize size, double seconds) {
-    constexpr double frameRate = 30;
-    MediaWriterSettings settings;
-    settings.path = path;
-    VideoEncoderSettings video;
-    video.width = size.width();
-    video.height = size.height();
-    video.frameRate = frameRate;
-    video.timing = FrameTiming::constant;
-    video.averageBitRate = 500000;
-    settings.video = video;
-    auto writer = MediaFileWriter::create(settings);
-    ASSERT_TRUE(writer) << writer.error().description().toStdString();
-    std::vector<uint8_t> pixels(size_t(size.width() * size.height() * 4));
-    const auto frames = int(seconds * frameRate);
-    for (int frame = 0; frame < frames; ++frame) {
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = uint8_t((i / 4 + size_t(frame) * 8) % 256);
-        ASSERT_TRUE((*writer)->writeVideoFrame(VideoFrameView::packed(pixels.data(), size.width() * 4, size.width(),
-                                                                      size.height(), VideoPixelFormat::bgra,
-                                                                      qint64(frame * 1e9 / frameRate))));
-    }
-    ASSERT_TRUE((*writer)->finish());
-}
-
 // The media, written once per test process.
 const QString& mediaFolder() {
     static const QString folder = [] {
         const QString path = QDir(testHome()).filePath(QStringLiteral("fixture-media"));
         QDir().mkpath(path);
-        writeVideo(QDir(path).filePath(RecordedFileName::screenVideo), QSize(320, 180), 6);
-        writeVideo(QDir(path).filePath(RecordedFileName::cameraVideo), QSize(160, 120), 6);
+        // Pattern frames that change every frame, without sound.
+        writeFixture(QDir(path).filePath(RecordedFileName::screenVideo),
+                     {.width = 320, .height = 180, .seconds = 6, .audio = false});
+        writeFixture(QDir(path).filePath(RecordedFileName::cameraVideo),
+                     {.width = 160, .height = 120, .seconds = 6, .audio = false});
         return path;
     }();
     return folder;
@@ -86,7 +63,7 @@ void writeCursors(const QString& directory) {
 
 } // namespace
 
-QString makeFixtureProject(const QString& parent, const FixtureOptions& options) {
+QString makeFixtureProject(const QString& parent, const SceneFixtureOptions& options) {
     static int counter = 0;
     const QString directory = QDir(parent).filePath(QStringLiteral("Fixture-%1.qvrx").arg(++counter));
     QDir().mkpath(directory);

@@ -15,13 +15,13 @@ namespace qv::test {
 // Mouse: moves at 0 s (100, 50) and 1 s; a left click at 2.0–2.2 s at (160, 90); the I-beam at
 // (300, 170) from 3 s; back to the arrow at (40, 150) at 5.5 s. Keys: pressed at 4.0 s and
 // released at 4.1 s. The activity gives one automatic block, 1.0 s to 245/60 + 1 s.
-struct FixtureOptions {
+struct SceneFixtureOptions {
     StreamType streamType = StreamType::Screen;
     bool withCamera = true;
 };
 
 // A new project folder below `parent` (media made once per process and copied in).
-QString makeFixtureProject(const QString& parent, const FixtureOptions& options = {});
+QString makeFixtureProject(const QString& parent, const SceneFixtureOptions& options = {});
 
 // What the scenes under test read from outside the project.
 SceneEnvironment fixtureEnvironment();
