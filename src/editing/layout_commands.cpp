@@ -1,6 +1,6 @@
 #include "editing/layout_commands.h"
 
-#include "editing/decimal_text.h"
+#include "base/decimal_text.h"
 #include "editing/timeline_view_model.h"
 #include "scene/scene3d.h"
 

@@ -1,6 +1,6 @@
 #include "editing/segment_commands.h"
 
-#include "editing/decimal_text.h"
+#include "base/decimal_text.h"
 #include "editing/timeline_view_model.h"
 #include "project/segment_table.h"
 #include "scene/scene3d.h"

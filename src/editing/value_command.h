@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/decimal_text.h"
+#include "base/decimal_text.h"
 #include "editing/edit_command.h"
 #include "scene/scene3d.h"
 

@@ -1,6 +1,6 @@
 #include "editing/zoom_commands.h"
 
-#include "editing/decimal_text.h"
+#include "base/decimal_text.h"
 #include "scene/scene3d.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "export/export_video_writer.h"
 
+#include "base/decimal_text.h"
 #include "base/logging.h"
 #include "base/serial_queue.h"
 #include "export/export_bit_rate.h"
@@ -24,14 +25,6 @@ constexpr qint64 audioChunkFrames = 4096;
 
 double now() {
     return PerformanceMonitor::now();
-}
-
-// The shortest text that reads back as the same number, whole numbers with ".0".
-QString numberText(double value) {
-    std::string text = fmt::format("{}", value);
-    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos)
-        text += ".0";
-    return QString::fromStdString(text);
 }
 
 QSize evenSize(QSize size) {
@@ -64,15 +57,15 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
                                                                .arg(fps));
     }
     QV_LOG_VERBOSE("Initializing ExportVideoWriter with size: ({}, {}), FPS: {}", size.width(), size.height(),
-                   numberText(fps));
+                   decimalText(fps));
 
     writer->m_bitRate = exportAverageBitRate(size.width(), size.height(), fps, settings.quality);
     QV_LOG_VERBOSE("Video encoding settings:");
     QV_LOG_VERBOSE("Resolution: {}x{}", size.width(), size.height());
-    QV_LOG_VERBOSE("FPS: {}", numberText(fps));
-    QV_LOG_VERBOSE("Quality: {}", numberText(settings.quality));
+    QV_LOG_VERBOSE("FPS: {}", decimalText(fps));
+    QV_LOG_VERBOSE("Quality: {}", decimalText(settings.quality));
     QV_LOG_VERBOSE("Quality Multiplier: {}",
-                   numberText(qualityMultiplier(size.width(), size.height(), fps, settings.quality)));
+                   decimalText(qualityMultiplier(size.width(), size.height(), fps, settings.quality)));
     QV_LOG_VERBOSE("Target bitrate: {}", exportTargetBitRate(size.width(), size.height(), fps, settings.quality));
     QV_LOG_VERBOSE("Encoder: H.264");
 
@@ -85,7 +78,7 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
     } else {
         writer->m_audio = std::move(*mixer);
         QV_LOG_VERBOSE("Audio mixing setup completed successfully");
-        QV_LOG_VERBOSE("Final mixed audio duration: {} seconds", numberText(writer->m_audio->duration()));
+        QV_LOG_VERBOSE("Final mixed audio duration: {} seconds", decimalText(writer->m_audio->duration()));
     }
 
     MediaWriterSettings file;

@@ -1,6 +1,6 @@
 #include "editing_fixture.h"
 
-#include "editing/decimal_text.h"
+#include "base/decimal_text.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>

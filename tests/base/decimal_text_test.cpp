@@ -1,4 +1,4 @@
-#include "editing/decimal_text.h"
+#include "base/decimal_text.h"
 
 #include <gtest/gtest.h>
 
