@@ -43,20 +43,27 @@ protected:
         SCContext::resetPauses();
     }
 
-    void startRecording(QRect sourceRect, QSize encodedSize) {
+    // A recording of the test display's first display; the whole of it when no area is given.
+    RecordingSession makeSession(std::optional<QRect> sourceRect = {}, std::optional<QSize> encodedSize = {}) {
         auto displays = X11DisplayList::displays(server.displayName());
-        ASSERT_TRUE(displays);
+        EXPECT_TRUE(displays);
         RecordingSession session;
         session.projectDirectory = project.path();
         session.xDisplay = server.displayName();
-        session.capture.display = displays->first();
-        session.capture.sourceRect = sourceRect;
-        session.capture.outputSize = encodedSize;
-        session.capture.encodedSize = encodedSize;
+        if (displays)
+            session.capture.display = displays->first();
+        session.capture.sourceRect = sourceRect.value_or(QRect(QPoint(), session.capture.display.geometry.size()));
+        session.capture.encodedSize = encodedSize.value_or(session.capture.sourceRect.size());
+        session.capture.outputSize = session.capture.encodedSize;
+        return session;
+    }
+
+    void startRecording(QRect sourceRect, QSize encodedSize) {
         auto cursors = X11CursorSource::open(server.displayName());
         ASSERT_TRUE(cursors);
-        tracker = std::make_unique<MouseTracker>(session, std::make_unique<X11InputTap>(server.displayName()),
-                                                 std::move(*cursors), nullptr);
+        tracker = std::make_unique<MouseTracker>(makeSession(sourceRect, encodedSize),
+                                                 std::make_unique<X11InputTap>(server.displayName()), std::move(*cursors),
+                                                 nullptr);
         RecordingStateManager& states = RecordingStateManager::shared();
         states.setState(SourceState::preparing(), RecordingSource::screen);
         tracker->startTracking();
@@ -197,15 +204,7 @@ TEST_F(MouseTrackerTest, AreaRecordingKeepsEventsTheirTimesPositionsAndCursorSha
 }
 
 TEST_F(MouseTrackerTest, NothingIsRecordedBeforeEverySourceIsReadyAndStopIsHarmlessTwice) {
-    auto displays = X11DisplayList::displays(server.displayName());
-    ASSERT_TRUE(displays);
-    RecordingSession session;
-    session.projectDirectory = project.path();
-    session.xDisplay = server.displayName();
-    session.capture.display = displays->first();
-    session.capture.sourceRect = QRect(QPoint(), session.capture.display.geometry.size());
-    session.capture.encodedSize = session.capture.sourceRect.size();
-    tracker = std::make_unique<MouseTracker>(session, std::make_unique<X11InputTap>(server.displayName()), nullptr,
+    tracker = std::make_unique<MouseTracker>(makeSession(), std::make_unique<X11InputTap>(server.displayName()), nullptr,
                                              nullptr);
     RecordingStateManager& states = RecordingStateManager::shared();
     states.setState(SourceState::preparing(), RecordingSource::screen); // the screen never delivers
