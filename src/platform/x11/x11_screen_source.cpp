@@ -237,11 +237,9 @@ private:
                 return;
             }
             due += interval;
-            // Late by less than a tick: the next one runs at once, its own stamp telling when.
-            // Ticks missed altogether are skipped rather than caught up in a burst.
             const auto now = Clock::now();
-            if (due + interval <= now)
-                due += interval * ((now - due) / interval);
+            if (due < now) // late: skip the ticks already missed instead of catching up in a burst
+                due += interval * ((now - due) / interval + 1);
         }
     }
 
