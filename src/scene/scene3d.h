@@ -370,7 +370,6 @@ private:
     void setupScene();
     void createVideoShadowPlane(double width);
     void updateVideoShadow();
-    void updateCornerUniforms();
     void setCardShadowUniforms(double cardWidthUV, double cardHeightUV, double offsetU, double offsetV);
     void makeRoundedRectMask();
     void preloadCursorImages();

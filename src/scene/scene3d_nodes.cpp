@@ -97,15 +97,6 @@ void Scene3D::updateVideoShadow() {
                           position.x() / (aspect * shadowPlaneFactor), -position.y() / shadowPlaneFactor);
 }
 
-void Scene3D::updateCornerUniforms() {
-    if (!m_shadowPlaneNode || !m_videoPlaneNode || !m_videoPlaneNode->geometry)
-        return;
-    const double scaleX = m_videoPlaneNode->scale.x();
-    const PlaneGeometry& card = *m_videoPlaneNode->geometry;
-    setCardShadowUniforms(scaleX * card.width / (m_tree.aspect * shadowPlaneFactor),
-                          scaleX * card.height / shadowPlaneFactor, 0, 0);
-}
-
 void Scene3D::setCardShadowUniforms(double cardWidthUV, double cardHeightUV, double offsetU, double offsetV) {
     // The shadow's corner is the card's: cornerRadius / 256 of the card's height.
     const double corner = std::clamp((cardHeightUV * m_cornerRadius / maskPointsPerUnit) /

@@ -148,7 +148,7 @@ void Scene3D::setCornerRadius(double value) {
     if (!store(m_cornerRadius, value, &Scene3D::cornerRadiusChanged))
         return;
     makeRoundedRectMask();
-    updateCornerUniforms();
+    updateVideoShadow();
     refreshView();
 }
 
@@ -164,21 +164,21 @@ void Scene3D::setScale(double value) {
 void Scene3D::setShadowSize(double value) {
     if (!store(m_shadowSize, value, &Scene3D::shadowSizeChanged))
         return;
-    updateCornerUniforms();
+    updateVideoShadow();
     refreshView();
 }
 
 void Scene3D::setShadowOpacity(double value) {
     if (!store(m_shadowOpacity, value, &Scene3D::shadowOpacityChanged))
         return;
-    updateCornerUniforms();
+    updateVideoShadow();
     refreshView();
 }
 
 void Scene3D::setShadowBlur(double value) {
     if (!store(m_shadowBlur, value, &Scene3D::shadowBlurChanged))
         return;
-    updateCornerUniforms();
+    updateVideoShadow();
     refreshView();
 }
 

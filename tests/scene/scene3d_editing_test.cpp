@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace qv;
 using namespace qv::test;
@@ -163,6 +164,26 @@ TEST_F(SceneEditing, CornerRadiusShapesTheCardAndItsShadow) {
     EXPECT_EQ(m_scene->cameraVideoPlaneNode()->material->mask.kind, ShapeMask::Kind::RoundedRect);
     m_scene->setCameraShape("circle");
     EXPECT_EQ(m_scene->cameraVideoPlaneNode()->material->mask.kind, ShapeMask::Kind::Ellipse);
+}
+
+TEST_F(SceneEditing, CardShadowSettingsKeepTheShadowUnderThePannedCard) {
+    const auto offsets = [&] {
+        const auto& uniforms = m_scene->shadowPlaneNode()->material->uniforms;
+        return QPointF(uniforms.at("videoOffsetU"), uniforms.at("videoOffsetV"));
+    };
+    const std::pair<const char*, std::function<void()>> setters[] = {
+        {"corner radius", [&] { m_scene->setCornerRadius(12); }},
+        {"shadow size", [&] { m_scene->setShadowSize(m_scene->shadowSize() + 5); }},
+        {"shadow opacity", [&] { m_scene->setShadowOpacity(m_scene->shadowOpacity() / 2); }},
+        {"shadow blur", [&] { m_scene->setShadowBlur(m_scene->shadowBlur() + 5); }},
+    };
+    for (const auto& [what, set] : setters) {
+        m_scene->update(3.5); // inside the automatic zoom block: the card is panned
+        const QPointF panned = offsets();
+        ASSERT_NE(panned, QPointF()) << what;
+        set();
+        EXPECT_EQ(offsets(), panned) << what;
+    }
 }
 
 TEST_F(SceneEditing, BackgroundFollowsItsSettings) {
