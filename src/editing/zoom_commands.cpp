@@ -240,38 +240,24 @@ QString ApplyZoomToAllCommand::description() const {
 
 void ApplyZoomToAllCommand::execute() {
     if (Scene3D* scene = this->scene()) {
-        QList<TimelineZoomGroup> blocks = scene->scenes();
-        std::optional<qsizetype> firstChanged;
-        for (qsizetype i = 0; i < blocks.size(); ++i) {
-            if (i == m_sourceIndex)
-                continue;
-            blocks[i].zoom = m_newZoom;
-            firstChanged = firstChanged.value_or(i);
+        const qsizetype count = scene->scenes().size();
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i != m_sourceIndex)
+                scene->updateSceneZoom(i, m_newZoom);
         }
-        install(*scene, blocks, firstChanged);
+        scene->refreshView();
     }
     notifyViewModel();
 }
 
 void ApplyZoomToAllCommand::undo() {
     if (Scene3D* scene = this->scene()) {
-        QList<TimelineZoomGroup> blocks = scene->scenes();
-        const qsizetype count = std::min(blocks.size(), m_oldZooms.size());
+        const qsizetype count = std::min(scene->scenes().size(), m_oldZooms.size());
         for (qsizetype i = 0; i < count; ++i)
-            blocks[i].zoom = m_oldZooms[i];
-        install(*scene, blocks, count > 0 ? std::optional<qsizetype>(0) : std::nullopt);
+            scene->updateSceneZoom(i, m_oldZooms[i]);
+        scene->refreshView();
     }
     notifyViewModel();
-}
-
-// One recomputation from the earliest changed block covers every later one: a recomputation
-// scheduled from a later block's start would leave the earlier blocks' path at the old zoom.
-void ApplyZoomToAllCommand::install(Scene3D& scene, const QList<TimelineZoomGroup>& blocks,
-                                    std::optional<qsizetype> firstChanged) const {
-    scene.setScenes(blocks);
-    if (firstChanged)
-        scene.scheduleCameraPathUpdate(blocks[*firstChanged].startTime);
-    scene.refreshView();
 }
 
 // --- RemoveAllZoomRangesCommand -------------------------------------------------------------

@@ -147,9 +147,6 @@ public:
     void undo() override;
 
 private:
-    // Stores the blocks and recomputes the camera path from the first changed one on.
-    void install(Scene3D& scene, const QList<TimelineZoomGroup>& blocks, std::optional<qsizetype> firstChanged) const;
-
     qsizetype m_sourceIndex;
     float m_newZoom;
     QList<float> m_oldZooms;

@@ -163,7 +163,8 @@ public:
     std::optional<std::pair<QString, QString>> cutZoomRange(const QString& id, const TimelineZoomGroup& first,
                                                             const TimelineZoomGroup& second);
     bool undoCutZoomRange(const QString& firstId, const QString& secondId, const TimelineZoomGroup& cutBlock);
-    // Recomputes the camera path from the frame of `time` on, 0.3 s after the last request.
+    // Recomputes the camera path from the frame of `time` on, 0.3 s after the last request;
+    // requests within that delay recompute from the earliest of their times.
     void scheduleCameraPathUpdate(double time);
 
     // --- Layout blocks -----------------------------------------------------------------------

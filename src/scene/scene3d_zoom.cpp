@@ -95,7 +95,8 @@ void Scene3D::scheduleCameraPathUpdate(double time) {
         m_cameraPathTimer->setInterval(cameraPathDelayMilliseconds);
         connect(m_cameraPathTimer, &QTimer::timeout, this, [this] { launchCameraPathRecompute(m_cameraPathTime); });
     }
-    m_cameraPathTime = time;
+    // Requests within one delay meet in one recomputation, from the earliest of their times.
+    m_cameraPathTime = m_cameraPathTimer->isActive() ? std::min(m_cameraPathTime, time) : time;
     m_cameraPathTimer->start();
 }
 

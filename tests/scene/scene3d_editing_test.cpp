@@ -309,7 +309,7 @@ TEST_F(SceneEditing, CuttingABlockAndUndoingTheCut) {
     EXPECT_EQ(ids(m_scene->scenes()), QStringList{again->first});
 }
 
-TEST_F(SceneEditing, EditsWithinADebounceCauseOneRecomputationFromTheLastEdit) {
+TEST_F(SceneEditing, EditsWithinADebounceCauseOneRecomputationFromTheEarliestEdit) {
     m_scene->setScenes({block(0.5, 2.5, 2, "early"), block(3.0, 5.5, 2, "late")});
     const QList<PointTSWithVelocity> before = m_scene->cameraMoveData();
     const auto installed = countEmissions(m_scene.get(), &Scene3D::cameraMoveDataChanged);
@@ -321,13 +321,18 @@ TEST_F(SceneEditing, EditsWithinADebounceCauseOneRecomputationFromTheLastEdit) {
     EXPECT_EQ(*installed, 1);
     const QList<PointTSWithVelocity>& after = m_scene->cameraMoveData();
     ASSERT_EQ(after.size(), before.size());
-    // Recomputed from the frame of the last edit's block (3.0 s): every earlier frame kept.
-    for (qsizetype i = 0; i <= 180; ++i)
+    // Recomputed from the frame of the earliest edited block (0.5 s), though later requests
+    // named a later time: every earlier frame kept, the early block's frames follow its zoom.
+    for (qsizetype i = 0; i <= 30; ++i)
         ASSERT_EQ(after[i].x, before[i].x) << i;
-    bool changed = false;
-    for (qsizetype i = 181; i < after.size(); ++i)
-        changed = changed || after[i].x != before[i].x;
-    EXPECT_TRUE(changed);
+    const auto changedIn = [&](qsizetype from, qsizetype to) {
+        bool changed = false;
+        for (qsizetype i = from; i < to; ++i)
+            changed = changed || after[i].x != before[i].x || after[i].y != before[i].y;
+        return changed;
+    };
+    EXPECT_TRUE(changedIn(31, 181));
+    EXPECT_TRUE(changedIn(181, after.size()));
 }
 
 TEST_F(SceneEditing, EditsOverlappingARunningRecomputationEndInTheNewestPath) {
