@@ -197,10 +197,9 @@ public:
     void setMixedAudioPlayer(std::shared_ptr<PreviewAudioPlayer> player) { m_mixedAudioPlayer = std::move(player); }
 
     // --- Cursor, camera configuration, watermark ----------------------------------------------
-    // The cursor visibility command's two ways: hide every cursor node at once, or show the
-    // node of the forced or recorded shape again.
-    void setCursorHidden();
-    void showCursor();
+    // setIsCursorHidden(true) and setIsCursorHidden(false).
+    void setCursorHidden() { setIsCursorHidden(true); }
+    void showCursor() { setIsCursorHidden(false); }
     // The base camera configuration, made from the camera settings when there is none.
     UserCameraConfigPtr currentUserCameraConfig();
     UserCameraConfigPtr savedUserCameraConfig() const { return m_savedUserCameraConfig; }
@@ -501,7 +500,6 @@ private:
     SceneNodePtr m_customWatermarkNode;
     QHash<CursorType, SceneNodePtr> m_cursorNodes;
     CursorType m_lastCursorType = CursorType::Kind::Other;
-    bool m_isCursorHiddenDone = false;
 };
 
 } // namespace qv

@@ -151,15 +151,9 @@ void Scene3D::addCursorNode(const CursorType& type, const QImage& image, const C
 }
 
 void Scene3D::updateCursorAppearance() {
-    if (m_isCursorHidden) {
-        if (!m_isCursorHiddenDone) {
-            for (const SceneNodePtr& node : std::as_const(m_cursorNodes))
-                node->hidden = true;
-            m_isCursorHiddenDone = true;
-            refreshView();
-        }
+    // Hiding the cursor hid every node; nodes are made hidden.
+    if (m_isCursorHidden)
         return;
-    }
     const CursorType effective = m_forcedCursorType.value_or(m_currentCursorType);
     if (!(m_lastCursorType == effective)) {
         if (const SceneNodePtr last = m_cursorNodes.value(m_lastCursorType))
@@ -171,13 +165,6 @@ void Scene3D::updateCursorAppearance() {
         refreshView();
     }
     m_lastCursorType = effective;
-}
-
-void Scene3D::showCursor() {
-    setIsCursorHidden(false);
-    m_isCursorHiddenDone = false;
-    m_lastCursorType = CursorType::Kind::Other;
-    updateCursorAppearance();
 }
 
 } // namespace qv

@@ -19,8 +19,17 @@ void Scene3D::setMouseBaseScale(double value) {
 }
 
 void Scene3D::setIsCursorHidden(bool value) {
-    if (store(m_isCursorHidden, value, &Scene3D::isCursorHiddenChanged))
-        refreshView();
+    if (!store(m_isCursorHidden, value, &Scene3D::isCursorHiddenChanged))
+        return;
+    if (value) {
+        for (const SceneNodePtr& node : std::as_const(m_cursorNodes))
+            node->hidden = true;
+    } else {
+        // Every node is hidden: the effective shape's node counts as not shown yet.
+        m_lastCursorType = CursorType::Kind::Other;
+        updateCursorAppearance();
+    }
+    refreshView();
 }
 
 void Scene3D::setCameraHeightRatio(float value) {
@@ -318,13 +327,6 @@ void Scene3D::ensureSavedUserCameraConfig() {
     m_savedUserCameraConfig = std::make_shared<UserCameraConfig>(
         m_cameraPosition, m_cameraHeightRatio, m_isCameraSizeResponsiveToZoom, m_cameraShape, m_cameraCornerRadius,
         m_isCameraMirroredHorizontally, m_showCameraVideo);
-}
-
-void Scene3D::setCursorHidden() {
-    setIsCursorHidden(true);
-    for (const SceneNodePtr& node : std::as_const(m_cursorNodes))
-        node->hidden = true;
-    refreshView();
 }
 
 } // namespace qv

@@ -153,6 +153,26 @@ TEST_F(SceneEditing, ForcedCursorTypesCompareByName) {
     EXPECT_FALSE(m_scene->cursorNodes().value(CursorType::Kind::IBeam)->hidden);
 }
 
+TEST_F(SceneEditing, TheCursorHiddenSettingAloneHidesAndShowsTheCursor) {
+    const auto visibleNodes = [&] {
+        int visible = 0;
+        for (const SceneNodePtr& node : m_scene->cursorNodes())
+            visible += node->hidden ? 0 : 1;
+        return visible;
+    };
+    m_scene->update(3.5);
+    ASSERT_FALSE(m_scene->cursorNodes().value(CursorType::Kind::IBeam)->hidden);
+    for (int round = 0; round < 2; ++round) {
+        m_scene->setIsCursorHidden(true);
+        EXPECT_EQ(visibleNodes(), 0) << round;
+        m_scene->update(3.5);
+        EXPECT_EQ(visibleNodes(), 0) << round;
+        m_scene->setIsCursorHidden(false);
+        EXPECT_FALSE(m_scene->cursorNodes().value(CursorType::Kind::IBeam)->hidden) << round;
+        EXPECT_EQ(visibleNodes(), 1) << round;
+    }
+}
+
 TEST_F(SceneEditing, CornerRadiusShapesTheCardAndItsShadow) {
     m_scene->setCornerRadius(8);
     EXPECT_NEAR(m_scene->videoPlaneNode()->material->mask.cornerRadius, 8.0 / 256, 1e-12);
