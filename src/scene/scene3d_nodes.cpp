@@ -68,7 +68,7 @@ void Scene3D::setupScene() {
         if (m_showCameraVideo)
             createCameraShadowPlane();
     }
-    // A watermark chosen by the applied settings was sized before the video's size was known.
+    // A watermark chosen by the applied settings waited for the video's size and the tree.
     if (m_memberWatermarkEnabled)
         updateCustomWatermark();
     refreshView();

@@ -73,10 +73,13 @@ void Scene3D::setMemberWatermarkEnabled(bool value) {
 void Scene3D::setSelectedCustomWatermarkId(const std::optional<QString>& value) {
     if (!store(m_selectedCustomWatermarkId, value, &Scene3D::selectedCustomWatermarkIdChanged))
         return;
-    if (m_memberWatermarkEnabled)
-        updateCustomWatermark();
-    else
-        removeCustomWatermarkNode();
+    // Settings applied before the node tree exists are placed once, when it is built.
+    if (m_background) {
+        if (m_memberWatermarkEnabled)
+            updateCustomWatermark();
+        else
+            removeCustomWatermarkNode();
+    }
     refreshView();
 }
 
