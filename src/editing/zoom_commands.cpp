@@ -8,17 +8,6 @@
 namespace qv {
 namespace {
 
-std::optional<qsizetype> indexOfBlock(const QList<TimelineZoomGroup>& blocks, const QString& id) {
-    const auto found = std::find_if(blocks.cbegin(), blocks.cend(), [&](const TimelineZoomGroup& b) { return b.id == id; });
-    if (found == blocks.cend())
-        return std::nullopt;
-    return found - blocks.cbegin();
-}
-
-bool contains(const QList<TimelineZoomGroup>& blocks, qsizetype index) {
-    return index >= 0 && index < blocks.size();
-}
-
 QString indexText(qsizetype index) {
     return QString::number(index);
 }
@@ -46,7 +35,7 @@ void AddSceneCommand::undo() {
     Scene3D* scene = this->scene();
     if (!scene || m_sceneId.isEmpty())
         return;
-    if (const auto index = indexOfBlock(scene->scenes(), m_sceneId)) {
+    if (const auto index = firstIndexOfId(scene->scenes(), m_sceneId)) {
         scene->removeScene(*index);
         notifyViewModel();
     }
@@ -222,7 +211,7 @@ void DuplicateSceneCommand::undo() {
     Scene3D* scene = this->scene();
     if (!scene || m_duplicatedSceneId.isEmpty())
         return;
-    if (const auto index = indexOfBlock(scene->scenes(), m_duplicatedSceneId)) {
+    if (const auto index = firstIndexOfId(scene->scenes(), m_duplicatedSceneId)) {
         scene->removeScene(*index);
         notifyViewModel();
     }

@@ -402,7 +402,6 @@ private:
     void launchCameraPathRecompute(double time);
     void installCameraPath(quint64 generation, QList<PointTSWithVelocity> path);
     void replaceScene(qsizetype index, const TimelineZoomGroup& block);
-    std::optional<qsizetype> sceneIndex(const QString& id) const;
     float updateZoom(qsizetype frame, double time);
     void applyZoom(float x, float y, double zoom);
 

@@ -268,13 +268,12 @@ QString Scene3D::addLayoutGroup(double startTime, double duration, LayoutGroupTy
 
 void Scene3D::sortLayoutGroups() {
     QList<LayoutGroup> groups = m_layoutGroups;
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const LayoutGroup& a, const LayoutGroup& b) { return a.startTime < b.startTime; });
+    sortByStartTime(groups);
     setLayoutGroups(groups);
 }
 
 void Scene3D::removeLayoutGroup(qsizetype index) {
-    if (index < 0 || index >= m_layoutGroups.size())
+    if (!contains(m_layoutGroups, index))
         return;
     QList<LayoutGroup> groups = m_layoutGroups;
     groups.removeAt(index);
@@ -282,7 +281,7 @@ void Scene3D::removeLayoutGroup(qsizetype index) {
 }
 
 void Scene3D::updateLayoutGroupTimes(qsizetype index, double startTime, double endTime) {
-    if (index < 0 || index >= m_layoutGroups.size())
+    if (!contains(m_layoutGroups, index))
         return;
     QList<LayoutGroup> groups = m_layoutGroups;
     groups[index].startTime = startTime;
@@ -291,7 +290,7 @@ void Scene3D::updateLayoutGroupTimes(qsizetype index, double startTime, double e
 }
 
 void Scene3D::updateLayoutType(qsizetype index, LayoutGroupType layoutType) {
-    if (index < 0 || index >= m_layoutGroups.size())
+    if (!contains(m_layoutGroups, index))
         return;
     QList<LayoutGroup> groups = m_layoutGroups;
     groups[index].layoutType = layoutType;
@@ -299,7 +298,7 @@ void Scene3D::updateLayoutType(qsizetype index, LayoutGroupType layoutType) {
 }
 
 void Scene3D::toggleLayoutGroupDisabled(qsizetype index, bool disabled) {
-    if (index < 0 || index >= m_layoutGroups.size())
+    if (!contains(m_layoutGroups, index))
         return;
     QList<LayoutGroup> groups = m_layoutGroups;
     groups[index].isDisabled = disabled;
@@ -307,7 +306,7 @@ void Scene3D::toggleLayoutGroupDisabled(qsizetype index, bool disabled) {
 }
 
 void Scene3D::updateLayoutCameraConfig(qsizetype index, UserCameraConfigPtr cameraConfig) {
-    if (index < 0 || index >= m_layoutGroups.size())
+    if (!contains(m_layoutGroups, index))
         return;
     QList<LayoutGroup> groups = m_layoutGroups;
     groups[index].cameraConfig = std::move(cameraConfig);
