@@ -211,12 +211,8 @@ public:
     StreamType streamType() const { return m_streamType; }
     const QString& projectDirectory() const { return m_projectDirectory; }
     const QList<MouseEvent>& mouseEvents() const { return m_mouseEvents; }
-    const QList<MouseEvent>& originalMouseEvents() const { return m_originalMouseEvents; }
-    const QList<PointTS>& originalRawPoints() const { return m_originalRawPoints; }
     const QList<PointTS>& rawSampledPoints() const { return m_rawSampledPoints; }
-    const QList<NormalizedPointData>& sampledPositions() const { return m_sampledPositions; }
     const QList<NormalizedPointDataWithVelocity>& springPositions() const { return m_springPositions; }
-    const VelocityExtremes& mouseVelocity() const { return m_mouseVelocity; }
     const QList<PointTSWithVelocity>& cameraMoveData() const { return m_cameraMoveData; }
     // Nodes of the tree (any may be absent).
     const SceneNodePtr& backgroundNode() const { return m_backgroundNode; }
@@ -468,7 +464,6 @@ private:
 
     // Events, samples and paths.
     QList<MouseEvent> m_mouseEvent; // mouse records only
-    QList<MouseEvent> m_fakeKeyboardEvents;
     QList<MouseEvent> m_mouseEvents;
     QList<MouseEvent> m_originalMouseEvents;
     QList<PointTS> m_originalRawPoints;

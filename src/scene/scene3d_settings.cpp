@@ -280,7 +280,7 @@ void Scene3D::setRotationIntensity(float value) {
 void Scene3D::updateBackgroundMaterial() {
     if (!m_background || !m_backgroundNode)
         return;
-    m_backgroundNode->material->setImage(m_background->updateBackground(m_scale));
+    m_backgroundNode->material->image = m_background->updateBackground(m_scale);
 }
 
 void Scene3D::syncBackgroundRenderer() {
