@@ -346,6 +346,8 @@ signals:
 
 private:
     enum class Kind { NewRecording, OpenedProject, Export };
+    // The user setting that remembers the watermark switch across projects.
+    static inline const QString memberWatermarkEnabledKey = QStringLiteral("memberWatermarkEnabled");
     Scene3D(QString projectDirectory, VideoConfigPtr videoConfig, SceneEnvironment environment);
     static std::shared_ptr<Scene3D> build(Kind kind, const QString& projectDirectory, VideoConfigPtr videoConfig,
                                           SceneEnvironment environment, const SceneConfig* exportSettings);
@@ -384,7 +386,6 @@ private:
     std::pair<double, double> cameraPlaneAspect() const;
     void updateCameraPlaneGeometry();
     void updateCameraVisibility();
-    void setCameraShadowUniforms(double offsetU, double offsetV);
     void applyLayout(double time, float cameraScale);
     void applyUserCameraConfig(const UserCameraConfig& config, float cameraScale);
     void hideCameraForClosedLayout();

@@ -75,7 +75,7 @@ std::pair<double, double> Scene3D::cameraPlaneAspect() const {
 }
 
 void Scene3D::updateCameraPlaneGeometry() {
-    if (!m_cameraVideoPlaneNode || !m_cameraShadowPlaneNode || !m_cameraShadowPlaneNode->geometry)
+    if (!m_cameraVideoPlaneNode || !m_cameraShadowPlaneNode)
         return;
     const auto [width, height] = cameraPlaneAspect();
     SceneNode& shadow = *m_cameraShadowPlaneNode;
@@ -84,14 +84,7 @@ void Scene3D::updateCameraPlaneGeometry() {
     shadow.position = QVector3D(position.x(), position.y(), SceneDepth::cameraShadow);
     // Mirroring turns the picture, not its shadow.
     shadow.scale = QVector3D(1, 1, 1) * std::fabs(m_cameraVideoPlaneNode->scale.x());
-    setCameraShadowUniforms(0, 0);
-}
-
-void Scene3D::setCameraShadowUniforms(double offsetU, double offsetV) {
     updateCameraShadowUniforms();
-    auto& uniforms = m_cameraShadowPlaneNode->material->uniforms;
-    uniforms["cameraOffsetU"] = float(offsetU);
-    uniforms["cameraOffsetV"] = float(offsetV);
 }
 
 void Scene3D::createCameraShadowPlane() {
@@ -101,15 +94,12 @@ void Scene3D::createCameraShadowPlane() {
         m_cameraShadowPlaneNode.reset();
         return;
     }
-    const auto [width, height] = cameraPlaneAspect();
     auto node = std::make_shared<SceneNode>();
     node->name = QStringLiteral("cameraShadow");
-    node->geometry = PlaneGeometry{width * cameraShadowFactor, height * cameraShadowFactor};
     node->material = SceneSetup::makeShadowMaterial(ShaderProgram::CameraShadow);
-    node->position = {0, 0, SceneDepth::cameraShadow};
     m_cameraShadowPlaneNode = node;
-    setCameraShadowUniforms(0, 0);
     m_tree.root->addChild(node);
+    // Size, place and uniforms follow the camera plane.
     updateCameraPlaneGeometry();
 }
 
@@ -125,6 +115,9 @@ void Scene3D::updateCameraShadowUniforms() {
     uniforms["shadowOpacity"] = float(m_cameraShadowOpacity);
     uniforms["shadowBlur"] = float(m_cameraShadowBlur);
     uniforms["shapeType"] = cameraShapeType(m_cameraShape);
+    // The shadow sits centred under its box.
+    uniforms["cameraOffsetU"] = 0;
+    uniforms["cameraOffsetV"] = 0;
 }
 
 void Scene3D::updateCameraVisibility() {

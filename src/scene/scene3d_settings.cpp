@@ -64,7 +64,7 @@ void Scene3D::setIsCameraMirroredHorizontally(bool value) {
 void Scene3D::setMemberWatermarkEnabled(bool value) {
     if (!store(m_memberWatermarkEnabled, value, &Scene3D::memberWatermarkEnabledChanged))
         return;
-    UserDefaults::setValue(QStringLiteral("memberWatermarkEnabled"), value);
+    UserDefaults::setValue(memberWatermarkEnabledKey, value);
     if (!value && m_selectedCustomWatermarkId)
         setSelectedCustomWatermarkId(std::nullopt);
     refreshView();
