@@ -155,7 +155,7 @@ void UpdateSceneEndCommand::apply(const BlockTimes& times) {
 
 UpdateSceneIsManualCommand::UpdateSceneIsManualCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel,
                                                        qsizetype index, bool oldIsManual, bool newIsManual)
-    : BlockValueCommand(scene.get(), viewModel, index, oldIsManual, newIsManual), m_sceneOwner(std::move(scene)) {}
+    : BlockValueCommand(std::move(scene), viewModel, index, oldIsManual, newIsManual) {}
 
 QString UpdateSceneIsManualCommand::description() const {
     return QStringLiteral("Set scene at index ") + indexText(index()) + QStringLiteral(" to ") +
@@ -163,7 +163,7 @@ QString UpdateSceneIsManualCommand::description() const {
 }
 
 void UpdateSceneIsManualCommand::apply(const bool& isManual) {
-    m_sceneOwner->updateSceneIsManual(index(), isManual);
+    scene()->updateSceneIsManual(index(), isManual);
     redrawScene();
     notifyViewModel();
 }
@@ -172,14 +172,14 @@ void UpdateSceneIsManualCommand::apply(const bool& isManual) {
 
 UpdateSceneCenterCommand::UpdateSceneCenterCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel,
                                                    qsizetype index, QPointF oldCenter, QPointF newCenter)
-    : BlockValueCommand(scene.get(), viewModel, index, oldCenter, newCenter), m_sceneOwner(std::move(scene)) {}
+    : BlockValueCommand(std::move(scene), viewModel, index, oldCenter, newCenter) {}
 
 QString UpdateSceneCenterCommand::description() const {
     return QStringLiteral("更新场景 ") + indexText(index()) + QStringLiteral(" 的缩放中心点");
 }
 
 void UpdateSceneCenterCommand::apply(const QPointF& center) {
-    m_sceneOwner->updateSceneCenter(index(), center);
+    scene()->updateSceneCenter(index(), center);
     redrawScene();
     notifyViewModel();
 }

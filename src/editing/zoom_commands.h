@@ -102,8 +102,6 @@ public:
 
 private:
     void apply(const bool& isManual) override;
-
-    std::shared_ptr<Scene3D> m_sceneOwner;
 };
 
 // The manual focus point (fractions of the frame). Holds the scene strongly.
@@ -115,8 +113,6 @@ public:
 
 private:
     void apply(const QPointF& center) override;
-
-    std::shared_ptr<Scene3D> m_sceneOwner;
 };
 
 // A copy of the block's zoom factor (only that: enabled, automatic, no focus point) over
