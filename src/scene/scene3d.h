@@ -197,7 +197,7 @@ public:
     void setMixedAudioPlayer(std::shared_ptr<PreviewAudioPlayer> player) { m_mixedAudioPlayer = std::move(player); }
 
     // --- Cursor, camera configuration, watermark ----------------------------------------------
-    // setIsCursorHidden(true) and setIsCursorHidden(false).
+    // Hiding and showing the cursor: the same as setIsCursorHidden(true) and (false).
     void setCursorHidden() { setIsCursorHidden(true); }
     void showCursor() { setIsCursorHidden(false); }
     // The base camera configuration, made from the camera settings when there is none.
