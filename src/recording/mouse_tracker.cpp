@@ -58,8 +58,7 @@ void MouseTracker::startTracking() {
         return;
     m_states.setState(SourceState::preparing(), RecordingSource::mouse);
     if (m_session.capture.sourceRect.isEmpty() || m_session.capture.encodedSize.isEmpty()) {
-        QV_LOG_WARNING("The recorded region is unknown: the mouse drops out of the recording");
-        m_states.setState(SourceState::error(recordError(RecordError::setupFailed)), RecordingSource::mouse);
+        dropOut(recordError(RecordError::setupFailed, QStringLiteral("the recorded region is unknown")));
         return;
     }
 
@@ -79,9 +78,7 @@ void MouseTracker::startTracking() {
                                           });
     if (!started) {
         QV_LOG_ERROR("Failed to create event tap");
-        QV_LOG_WARNING("The mouse drops out of the recording: {}", started.error().message);
-        m_states.setState(SourceState::error(recordError(RecordError::setupFailed, started.error().message)),
-                          RecordingSource::mouse);
+        dropOut(recordError(RecordError::setupFailed, started.error().message));
         return;
     }
     m_isTracking = true;
@@ -90,6 +87,12 @@ void MouseTracker::startTracking() {
     m_flushing = true;
     m_flushQueue = std::make_unique<SerialQueue>("MouseTracker.flush");
     scheduleFlush();
+}
+
+// The engine logs the failure and lists it among the recording's problems.
+void MouseTracker::dropOut(const Error& error) {
+    m_states.setState(SourceState::error(error), RecordingSource::mouse);
+    SCContext::reportSourceFailure(RecordingSource::mouse, error);
 }
 
 Status MouseTracker::stopTracking() {

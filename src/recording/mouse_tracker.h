@@ -72,6 +72,7 @@ public:
     static constexpr std::chrono::seconds flushInterval{3};
 
 private:
+    void dropOut(const Error& error);
     void handleEvent(const InputEvent& event);
     void handlePointerEvent(const InputEvent& event);
     void handleKeyboardEvent(const InputEvent& event);
