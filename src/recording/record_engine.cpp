@@ -425,9 +425,8 @@ void RecordEngine::writeClosingFrame() {
 
 void RecordEngine::handleSystemAudio(const AudioBufferPtr& buffer) {
     const std::shared_ptr<RecordedAudioTrack> track = SCContext::systemAudioTrack();
-    if (!track || track->append(*buffer) == SampleAdmission::Action::drop)
-        return;
-    runOnMainThread([] { NotificationCenter::defaultCenter().post(NotificationName::systemAudioSampleReceived); });
+    if (track)
+        track->append(*buffer);
 }
 
 void RecordEngine::onRecordingStarted() {
