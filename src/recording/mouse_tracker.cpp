@@ -216,18 +216,26 @@ void MouseTracker::handleKeyboardEvent(const InputEvent& event) {
     const std::optional<SourceState> state = m_states.state(RecordingSource::mouse);
     if (!state || !state->is(SourceState::Kind::recording) || !m_states.recordingTime())
         return;
-    std::optional<QPointF> position = m_caret.currentElementPosition();
-    if (position)
-        QV_LOG_INFO("Element position: x = {}, y = {}", position->x(), position->y());
-    else
-        QV_LOG_ERROR("Failed to retrieve position.");
     const bool pressed = event.type == InputEventType::keyPressed;
     if (const std::optional<double> time = SCContext::recordingSeconds(event.timestamp)) {
+        // The caret is looked up once per recorded key press (each look-up can take a while); the
+        // release keeps the press's place.
+        if (pressed)
+            m_keyPosition = typingPosition();
         std::lock_guard lock(m_eventsMutex);
-        m_keyboardEvents.push_back({*time, qint64(event.keyCode), event.text.left(4), pressed, position.value_or(QPointF())});
+        m_keyboardEvents.push_back({*time, qint64(event.keyCode), event.text.left(4), pressed, m_keyPosition});
     }
     // What was typed stays out of the logs: it may be a password.
     QV_LOG_INFO("Key event: isPressed: {}", pressed);
+}
+
+QPointF MouseTracker::typingPosition() {
+    const std::optional<QPointF> position = m_caret.currentElementPosition();
+    if (position)
+        QV_LOG_INFO("Element position: x = {}, y = {}", position->x(), position->y());
+    else if (!std::exchange(m_caretFailureLogged, true)) // without accessibility every key fails alike
+        QV_LOG_ERROR("Failed to retrieve position.");
+    return position.value_or(QPointF());
 }
 
 CursorType MouseTracker::currentCursorType() {
