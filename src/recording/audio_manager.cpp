@@ -3,20 +3,13 @@
 #include "base/logging.h"
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
+#include "recording/device_list_difference.h"
 
 namespace qv {
 namespace {
 
 QVariant deviceList(const QList<AudioDevice>& devices) {
     return QVariant::fromValue(devices);
-}
-
-QList<AudioDevice> without(const QList<AudioDevice>& devices, const QList<AudioDevice>& others) {
-    QList<AudioDevice> remaining;
-    for (const AudioDevice& device : devices)
-        if (!others.contains(device))
-            remaining.append(device);
-    return remaining;
 }
 
 bool storedFlag(const QString& key) {
@@ -66,8 +59,8 @@ void AudioManager::selectMicrophone(const std::optional<AudioDevice>& device) {
 void AudioManager::refreshMicrophones() {
     const QList<AudioDevice> previous = m_availableMicrophones;
     m_availableMicrophones = m_deviceList.devices();
-    const QList<AudioDevice> added = without(m_availableMicrophones, previous);
-    const QList<AudioDevice> removed = without(previous, m_availableMicrophones);
+    const QList<AudioDevice> added = devicesWithout(m_availableMicrophones, previous);
+    const QList<AudioDevice> removed = devicesWithout(previous, m_availableMicrophones);
     if (added.isEmpty() && removed.isEmpty())
         return;
     postDevicesDidChange(added, removed);
