@@ -64,10 +64,12 @@ void AudioManager::refreshMicrophones() {
     if (added.isEmpty() && removed.isEmpty())
         return;
     postDevicesDidChange(added, removed);
-    if (m_selectedMicrophone) {
-        const bool stillThere = std::any_of(m_availableMicrophones.begin(), m_availableMicrophones.end(),
-                                            [&](const AudioDevice& device) { return device.id == m_selectedMicrophone->id; });
-        if (!stillThere)
+    // A lost sound server takes every device with it for a while: the choice stays for its return.
+    if (m_selectedMicrophone && !m_deviceList.isServerLost()) {
+        const auto isSelected = [&](const AudioDevice& device) { return device.id == m_selectedMicrophone->id; };
+        const bool unplugged = std::any_of(removed.begin(), removed.end(), isSelected) &&
+                               std::none_of(m_availableMicrophones.begin(), m_availableMicrophones.end(), isSelected);
+        if (unplugged)
             selectMicrophone(std::nullopt);
     }
 }
