@@ -208,7 +208,7 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     const std::optional<CaptureConfiguration> capture = setupStreamConfiguration(config, *displayId);
     if (!capture) {
         QV_LOG_ERROR("Failed to setup stream configuration");
-        failStart(QStringLiteral("The display to record cannot be found"));
+        failStart(QStringLiteral("The display or the area to record cannot be found"));
         return;
     }
     if (Status written = ProjectManager::updateRecordMetaData(*directory, capture->display.geometry.size(),
