@@ -3,20 +3,13 @@
 #include "base/logging.h"
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
+#include "recording/device_list_difference.h"
 
 namespace qv {
 namespace {
 
 QVariant deviceList(const QList<AudioDevice>& devices) {
     return QVariant::fromValue(devices);
-}
-
-QList<AudioDevice> without(const QList<AudioDevice>& devices, const QList<AudioDevice>& others) {
-    QList<AudioDevice> remaining;
-    for (const AudioDevice& device : devices)
-        if (!others.contains(device))
-            remaining.append(device);
-    return remaining;
 }
 
 bool storedFlag(const QString& key) {
@@ -66,15 +59,17 @@ void AudioManager::selectMicrophone(const std::optional<AudioDevice>& device) {
 void AudioManager::refreshMicrophones() {
     const QList<AudioDevice> previous = m_availableMicrophones;
     m_availableMicrophones = m_deviceList.devices();
-    const QList<AudioDevice> added = without(m_availableMicrophones, previous);
-    const QList<AudioDevice> removed = without(previous, m_availableMicrophones);
+    const QList<AudioDevice> added = devicesWithout(m_availableMicrophones, previous);
+    const QList<AudioDevice> removed = devicesWithout(previous, m_availableMicrophones);
     if (added.isEmpty() && removed.isEmpty())
         return;
     postDevicesDidChange(added, removed);
-    if (m_selectedMicrophone) {
-        const bool stillThere = std::any_of(m_availableMicrophones.begin(), m_availableMicrophones.end(),
-                                            [&](const AudioDevice& device) { return device.id == m_selectedMicrophone->id; });
-        if (!stillThere)
+    // A lost sound server takes every device with it for a while: the choice stays for its return.
+    if (m_selectedMicrophone && !m_deviceList.isServerLost()) {
+        const auto isSelected = [&](const AudioDevice& device) { return device.id == m_selectedMicrophone->id; };
+        const bool unplugged = std::any_of(removed.begin(), removed.end(), isSelected) &&
+                               std::none_of(m_availableMicrophones.begin(), m_availableMicrophones.end(), isSelected);
+        if (unplugged)
             selectMicrophone(std::nullopt);
     }
 }

@@ -38,7 +38,7 @@ public:
     // Chooses a microphone and switches it on; none switches it off.
     void selectMicrophone(const std::optional<AudioDevice>& device);
     // Takes the server's list anew; announces what came and went, and switches the microphone
-    // off when the chosen one went.
+    // off when the chosen one was unplugged (not when the whole sound server went away).
     void refreshMicrophones();
     void toggleSystemAudio();
     void setSystemAudioEnabled(bool enabled);

@@ -4,22 +4,11 @@
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "platform/camera/v4l2_camera_list.h"
+#include "recording/device_list_difference.h"
 
 #include <QTimer>
 
 namespace qv {
-namespace {
-
-QList<CameraDevice> without(const QList<CameraDevice>& cameras, const QList<CameraDevice>& others) {
-    QList<CameraDevice> remaining;
-    for (const CameraDevice& camera : cameras)
-        if (!others.contains(camera))
-            remaining.append(camera);
-    return remaining;
-}
-
-} // namespace
-
 CameraManager& CameraManager::shared() {
     static CameraManager* const manager = new CameraManager([] { return V4l2CameraList::cameras(); });
     return *manager;
@@ -49,8 +38,8 @@ void CameraManager::selectCamera(const std::optional<CameraDevice>& camera) {
 void CameraManager::refreshCameras() {
     const QList<CameraDevice> previous = m_availableCameras;
     m_availableCameras = m_listCameras();
-    const QList<CameraDevice> added = without(m_availableCameras, previous);
-    const QList<CameraDevice> removed = without(previous, m_availableCameras);
+    const QList<CameraDevice> added = devicesWithout(m_availableCameras, previous);
+    const QList<CameraDevice> removed = devicesWithout(previous, m_availableCameras);
     if (added.isEmpty() && removed.isEmpty())
         return;
     postCameraDevicesDidChange(added, removed);

@@ -104,9 +104,11 @@ bool CameraRecorder::isRecording() const {
     return m_source && m_source->isRunning();
 }
 
+// The engine logs the failure and lists it among the recording's problems.
 void CameraRecorder::dropOut(RecordError kind, const QString& reason) {
-    QV_LOG_WARNING("The camera drops out of the recording: {}", reason);
-    m_states.setState(SourceState::error(recordError(kind, reason)), RecordingSource::camera);
+    const Error error = recordError(kind, reason);
+    m_states.setState(SourceState::error(error), RecordingSource::camera);
+    SCContext::reportSourceFailure(RecordingSource::camera, error);
 }
 
 } // namespace qv

@@ -32,7 +32,6 @@ std::optional<CaptureConfiguration> CaptureConfiguration::make(const RecordingCo
     CaptureConfiguration configuration;
     configuration.display = display;
     configuration.frameRate = frameRate;
-    configuration.capturesAudio = request.recordSystemAudio;
     const double scale = display.scaleFactor > 0 ? display.scaleFactor : 1.0;
     configuration.integerScaleFactor = std::max<qint64>(1, qint64(std::floor(scale + 1e-9)));
     const QRect displayRect(QPoint(0, 0), display.geometry.size());

@@ -38,9 +38,6 @@ struct CaptureConfiguration {
     qint64 integerScaleFactor = 1;
     int frameRate = 60;
     int queueDepth = 5;
-    bool capturesAudio = false;
-    int audioSampleRate = 48000;
-    int audioChannelCount = 2;
 
     // The configuration of a request on a display; none when an area recording's area does
     // not meet the display. Window and application recordings take the whole display.

@@ -2,9 +2,8 @@
 
 #include "base/logging.h"
 #include "base/serial_queue.h"
+#include "platform/audio/audio_level_meter.h"
 #include "platform/audio/pulse_audio_source.h"
-
-#include <cmath>
 
 namespace qv {
 
@@ -27,15 +26,9 @@ MicLevelMonitor::~MicLevelMonitor() {
 }
 
 std::optional<double> MicLevelMonitor::bufferLevel(const float* samples, size_t count) {
-    const size_t divisor = count / 4; // about the number of samples looked at
-    if (divisor == 0)
+    if (count < 4)
         return std::nullopt;
-    float sum = 0;
-    for (size_t index = 0; index < count; index += 4)
-        sum += samples[index] * samples[index];
-    const double rms = std::sqrt(double(sum) / double(divisor));
-    const double decibels = 20 * std::log10(rms + 1e-10);
-    return std::clamp((decibels + 60) / 60, 0.0, 1.0);
+    return AudioLevelMeter::meterPosition(AudioLevelMeter::measure(std::span(samples, count)).rms);
 }
 
 double MicLevelMonitor::smoothedLevel(double previous, double value) {

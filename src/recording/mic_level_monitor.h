@@ -39,8 +39,8 @@ public:
     void stop();
     double level() const { return m_level; }
 
-    // The loudness of one buffer: the root mean square of every fourth sample in dBFS, mapped
-    // from −60 dB (0) to 0 dB (1) and clamped; none for a buffer of fewer than four samples.
+    // The loudness of one buffer: its root mean square in dBFS, mapped from −60 dB (0) to 0 dB
+    // (1) and clamped (AudioLevelMeter); none for a buffer of fewer than four samples.
     static std::optional<double> bufferLevel(const float* samples, size_t count);
     // The next smoothed level: rises by 20 % and falls by 8 % of the difference per buffer.
     static double smoothedLevel(double previous, double value);

@@ -75,9 +75,11 @@ bool MicrophoneRecorder::isCapturing() const {
     return m_source && m_source->isRunning();
 }
 
+// The engine logs the failure and lists it among the recording's problems.
 void MicrophoneRecorder::dropOut(RecordError kind, const QString& reason) {
-    QV_LOG_WARNING("The microphone drops out of the recording: {}", reason);
-    m_states.setState(SourceState::error(recordError(kind, reason)), RecordingSource::microphone);
+    const Error error = recordError(kind, reason);
+    m_states.setState(SourceState::error(error), RecordingSource::microphone);
+    SCContext::reportSourceFailure(RecordingSource::microphone, error);
 }
 
 } // namespace qv

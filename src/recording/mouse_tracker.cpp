@@ -58,8 +58,7 @@ void MouseTracker::startTracking() {
         return;
     m_states.setState(SourceState::preparing(), RecordingSource::mouse);
     if (m_session.capture.sourceRect.isEmpty() || m_session.capture.encodedSize.isEmpty()) {
-        QV_LOG_WARNING("The recorded region is unknown: the mouse drops out of the recording");
-        m_states.setState(SourceState::error(recordError(RecordError::setupFailed)), RecordingSource::mouse);
+        dropOut(recordError(RecordError::setupFailed, QStringLiteral("the recorded region is unknown")));
         return;
     }
 
@@ -79,9 +78,7 @@ void MouseTracker::startTracking() {
                                           });
     if (!started) {
         QV_LOG_ERROR("Failed to create event tap");
-        QV_LOG_WARNING("The mouse drops out of the recording: {}", started.error().message);
-        m_states.setState(SourceState::error(recordError(RecordError::setupFailed, started.error().message)),
-                          RecordingSource::mouse);
+        dropOut(recordError(RecordError::setupFailed, started.error().message));
         return;
     }
     m_isTracking = true;
@@ -90,6 +87,12 @@ void MouseTracker::startTracking() {
     m_flushing = true;
     m_flushQueue = std::make_unique<SerialQueue>("MouseTracker.flush");
     scheduleFlush();
+}
+
+// The engine logs the failure and lists it among the recording's problems.
+void MouseTracker::dropOut(const Error& error) {
+    m_states.setState(SourceState::error(error), RecordingSource::mouse);
+    SCContext::reportSourceFailure(RecordingSource::mouse, error);
 }
 
 Status MouseTracker::stopTracking() {
@@ -213,18 +216,26 @@ void MouseTracker::handleKeyboardEvent(const InputEvent& event) {
     const std::optional<SourceState> state = m_states.state(RecordingSource::mouse);
     if (!state || !state->is(SourceState::Kind::recording) || !m_states.recordingTime())
         return;
-    std::optional<QPointF> position = m_caret.currentElementPosition();
-    if (position)
-        QV_LOG_INFO("Element position: x = {}, y = {}", position->x(), position->y());
-    else
-        QV_LOG_ERROR("Failed to retrieve position.");
     const bool pressed = event.type == InputEventType::keyPressed;
     if (const std::optional<double> time = SCContext::recordingSeconds(event.timestamp)) {
+        // The caret is looked up once per recorded key press (each look-up can take a while); the
+        // release keeps the press's place.
+        if (pressed)
+            m_keyPosition = typingPosition();
         std::lock_guard lock(m_eventsMutex);
-        m_keyboardEvents.push_back({*time, qint64(event.keyCode), event.text.left(4), pressed, position.value_or(QPointF())});
+        m_keyboardEvents.push_back({*time, qint64(event.keyCode), event.text.left(4), pressed, m_keyPosition});
     }
     // What was typed stays out of the logs: it may be a password.
     QV_LOG_INFO("Key event: isPressed: {}", pressed);
+}
+
+QPointF MouseTracker::typingPosition() {
+    const std::optional<QPointF> position = m_caret.currentElementPosition();
+    if (position)
+        QV_LOG_INFO("Element position: x = {}, y = {}", position->x(), position->y());
+    else if (!std::exchange(m_caretFailureLogged, true)) // without accessibility every key fails alike
+        QV_LOG_ERROR("Failed to retrieve position.");
+    return position.value_or(QPointF());
 }
 
 CursorType MouseTracker::currentCursorType() {

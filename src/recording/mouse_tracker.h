@@ -72,9 +72,11 @@ public:
     static constexpr std::chrono::seconds flushInterval{3};
 
 private:
+    void dropOut(const Error& error);
     void handleEvent(const InputEvent& event);
     void handlePointerEvent(const InputEvent& event);
     void handleKeyboardEvent(const InputEvent& event);
+    QPointF typingPosition();
     CursorType currentCursorType();
     void scheduleFlush();
     void flush();
@@ -90,6 +92,8 @@ private:
     std::optional<CursorShapeIdentifier> m_cursorShapes;
     std::optional<std::pair<quint32, CursorType>> m_lastCursor; // by the cursor's serial
     std::optional<RecordedMouseEvent> m_lastValidPosition;
+    QPointF m_keyPosition;
+    bool m_caretFailureLogged = false;
 
     mutable std::mutex m_eventsMutex;
     std::vector<RecordedMouseEvent> m_mouseEvents;

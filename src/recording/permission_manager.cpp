@@ -17,10 +17,10 @@ PermissionManager& PermissionManager::shared() {
 
 PermissionManager::PermissionManager(Probe probe, std::chrono::milliseconds interval, QObject* parent)
     : QObject(parent), m_probe(std::move(probe)) {
-    checkPermissions();
     m_permissionCheckTimer.setInterval(interval);
     connect(&m_permissionCheckTimer, &QTimer::timeout, this, &PermissionManager::checkPermissions);
     m_permissionCheckTimer.start();
+    checkPermissions();
 }
 
 void PermissionManager::checkPermissions() {
@@ -30,6 +30,8 @@ void PermissionManager::checkPermissions() {
     setInputMonitoringGranted(capabilities.xinput2);
     if (!m_screenRecordingGranted || !m_accessibilityGranted)
         return;
+    // What an X server offers stays while it runs: each poll would only open another connection.
+    m_permissionCheckTimer.stop();
     runOnMainThread([self = QPointer<PermissionManager>(this)] {
         WindowRegistry* windows = WindowRegistry::shared();
         if (!self || !windows || !windows->isWindowVisible(WindowRegistry::permissionWindow))

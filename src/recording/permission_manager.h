@@ -11,9 +11,9 @@ namespace qv {
 
 // Whether the X server lets the recorder work: "screen recording" when frames can be read,
 // "accessibility" when input can be observed and synthesised (XInput2 and XTEST), "input
-// monitoring" when it can be observed (XInput2). Polls once a second; as soon as screen
-// recording and accessibility are both granted while the permission window is shown, closes it
-// and shows the launcher. Main thread only.
+// monitoring" when it can be observed (XInput2). Polls once a second until screen recording and
+// accessibility are both granted; then, and on every later checkPermissions(), closes the
+// permission window if it is shown and shows the launcher. Main thread only.
 class PermissionManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY accessibilityGrantedChanged)

@@ -196,7 +196,7 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
 
     const std::optional<QString> directory = ProjectManager::shared().setupNewProject();
     if (!directory) {
-        cleanup();
+        failStart(QStringLiteral("The recording's project cannot be created"));
         return;
     }
     m_currentProjectDirectory = *directory;
@@ -208,7 +208,7 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     const std::optional<CaptureConfiguration> capture = setupStreamConfiguration(config, *displayId);
     if (!capture) {
         QV_LOG_ERROR("Failed to setup stream configuration");
-        cleanup();
+        failStart(QStringLiteral("The display or the area to record cannot be found"));
         return;
     }
     if (Status written = ProjectManager::updateRecordMetaData(*directory, capture->display.geometry.size(),
@@ -221,8 +221,12 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     m_currentVideoConfig->area = config.area;
     m_session = RecordingSession{*directory, config, m_currentVideoConfig, *capture, m_xDisplay};
 
-    if (!createWriters(config) || !startCapture(config)) {
+    Status started = createWriters(config);
+    if (started)
+        started = startCapture(config);
+    if (!started) {
         abortSetup();
+        failStart(started.error().message);
         return;
     }
     setState(State::recording);
@@ -245,7 +249,7 @@ std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const
     return capture;
 }
 
-bool RecordEngine::createWriters(const RecordingConfig& config) {
+Status RecordEngine::createWriters(const RecordingConfig& config) {
     const QDir folder(*m_currentProjectDirectory);
     RecordingStateManager& states = RecordingStateManager::shared();
     states.setState(SourceState::preparing(), RecordingSource::screen);
@@ -261,7 +265,7 @@ bool RecordEngine::createWriters(const RecordingConfig& config) {
         screenVideoSettings(m_session->capture.encodedSize, RecordingDefaults::read()), std::nullopt));
     if (!screenWriter) {
         QV_LOG_ERROR("Failed to create AVAssetWriter for video: {}", screenWriter.error().message);
-        return false;
+        return screenWriter.error();
     }
     SCContext::setScreenTrack(std::make_shared<RecordedVideoTrack>(RecordingSource::screen, std::move(*screenWriter)));
 
@@ -270,6 +274,7 @@ bool RecordEngine::createWriters(const RecordingConfig& config) {
             recordingWriterSettings(folder.filePath(RecordedFileName::microphoneAudio), std::nullopt, recordedAudioSettings()));
         if (!micWriter) {
             QV_LOG_ERROR("Failed to setup audio writer: {}", micWriter.error().message);
+            SCContext::reportSourceFailure(RecordingSource::microphone, micWriter.error());
         } else if ((m_audioRecorder = m_optionalSources.microphone())) {
             SCContext::setMicTrack(std::make_shared<RecordedAudioTrack>(RecordingSource::microphone, std::move(*micWriter)));
             m_audioRecorder->setupAudioCapture(*m_session);
@@ -281,16 +286,17 @@ bool RecordEngine::createWriters(const RecordingConfig& config) {
             recordingWriterSettings(folder.filePath(RecordedFileName::systemAudio), std::nullopt, recordedAudioSettings()));
         if (!systemWriter) {
             QV_LOG_ERROR("Failed to create AVAssetWriter for system audio: {}", systemWriter.error().message);
+            SCContext::reportSourceFailure(RecordingSource::systemAudio, systemWriter.error());
         } else {
             states.setState(SourceState::preparing(), RecordingSource::systemAudio);
             SCContext::setSystemAudioTrack(
                 std::make_shared<RecordedAudioTrack>(RecordingSource::systemAudio, std::move(*systemWriter)));
         }
     }
-    return true;
+    return {};
 }
 
-bool RecordEngine::startCapture(const RecordingConfig& config) {
+Status RecordEngine::startCapture(const RecordingConfig& config) {
     m_sampleQueue = std::make_unique<SerialQueue>("RecordEngine.sampleQueue");
     *m_screenPath = ScreenPath{};
     SerialQueue* queue = m_sampleQueue.get();
@@ -312,7 +318,7 @@ bool RecordEngine::startCapture(const RecordingConfig& config) {
         if (!started) {
             QV_LOG_ERROR("Failed to add audio output to stream: {}", started.error().message);
             RecordingStateManager::shared().setState(SourceState::error(started.error()), RecordingSource::systemAudio);
-            m_problems.append(started.error().message);
+            SCContext::reportSourceFailure(RecordingSource::systemAudio, started.error());
         } else {
             SCContext::setSystemAudioStream(std::move(systemAudio));
         }
@@ -334,10 +340,18 @@ bool RecordEngine::startCapture(const RecordingConfig& config) {
         [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::screen, error); });
     if (!started) {
         QV_LOG_ERROR("Failed to start stream capture: {}", started.error().message);
-        return false;
+        return started.error();
     }
     SCContext::setStream(std::move(screen));
-    return true;
+    return {};
+}
+
+// A start that failed: nothing was recorded, so the project made for it goes again.
+void RecordEngine::failStart(const QString& message) {
+    cleanup();
+    if (const std::optional<QString> directory = std::exchange(m_currentProjectDirectory, std::nullopt))
+        discardProject(*directory);
+    emit recordingFailed(message);
 }
 
 // A set-up that failed after sources were started: stop them and drop the empty files.
@@ -349,7 +363,6 @@ void RecordEngine::abortSetup() {
     for (const auto& track : {SCContext::systemAudioTrack(), SCContext::micTrack()})
         if (track)
             track->writer()->finish();
-    cleanup();
 }
 
 // ---- The sample path (sample queue) ----
@@ -412,9 +425,8 @@ void RecordEngine::writeClosingFrame() {
 
 void RecordEngine::handleSystemAudio(const AudioBufferPtr& buffer) {
     const std::shared_ptr<RecordedAudioTrack> track = SCContext::systemAudioTrack();
-    if (!track || track->append(*buffer) == SampleAdmission::Action::drop)
-        return;
-    runOnMainThread([] { NotificationCenter::defaultCenter().post(NotificationName::systemAudioSampleReceived); });
+    if (track)
+        track->append(*buffer);
 }
 
 void RecordEngine::onRecordingStarted() {
@@ -654,8 +666,11 @@ void RecordEngine::completeCancel(const QList<FinishedFile>& files, const QStrin
     }
     setState(State::idle);
     emit recordingCanceled();
-    if (projectDirectory.isEmpty())
-        return;
+    if (!projectDirectory.isEmpty())
+        discardProject(projectDirectory);
+}
+
+void RecordEngine::discardProject(const QString& projectDirectory) {
     if (const Expected<ProjectInfo> info = readProjectInfo(projectDirectory); !info) {
         QV_LOG_ERROR("Failed to delete temporary recording project: {}", info.error().message);
         return;

@@ -111,7 +111,9 @@ signals:
     void elapsedTimeChanged(const QString& text);
     // A source failed and the recording goes on without it.
     void sourceFailed(const QString& source, const QString& message);
-    // The recording is being stopped because of a failure; the stop follows as usual.
+    // The recording is being stopped because of a failure; the stop follows as usual. Also a
+    // start that failed once its project was made: the empty project is deleted again and
+    // nothing follows.
     void recordingFailed(const QString& message);
     // The files are finished and the project is kept; problems lists what went wrong on the way.
     void recordingFinished(const QString& projectDirectory, const QStringList& problems);
@@ -126,9 +128,11 @@ private:
     void setState(State state);
     void performRecordingSetup(const RecordingConfig& config);
     std::optional<CaptureConfiguration> setupStreamConfiguration(const RecordingConfig& config, const QString& displayId);
-    bool createWriters(const RecordingConfig& config);
-    bool startCapture(const RecordingConfig& config);
+    Status createWriters(const RecordingConfig& config);
+    Status startCapture(const RecordingConfig& config);
     void abortSetup();
+    void failStart(const QString& message);
+    void discardProject(const QString& projectDirectory);
     void preventSleepIfNeeded();
     void allowSleep();
     void stopSources(bool cancelling);

@@ -29,8 +29,6 @@ public:
     // start protocol decided; a writer failure goes to SCContext::reportWriterFailure() once.
     SampleAdmission::Action append(const AudioBuffer& buffer);
 
-    bool hasFailed() const { return m_failed.load(); }
-
 private:
     bool write(const AudioBufferView& view);
 

@@ -27,8 +27,6 @@ public:
     // Returns what the start protocol decided for the frame.
     SampleAdmission::Action append(const VideoFrameView& frame);
 
-    bool hasFailed() const { return m_failed.load(); }
-
 private:
     const RecordingSource m_source;
     const std::shared_ptr<MediaFileWriter> m_writer;

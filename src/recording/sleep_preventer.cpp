@@ -18,29 +18,19 @@ SleepPreventer::~SleepPreventer() {
 }
 
 void SleepPreventer::preventSleep(const QString& reason) {
-    m_queue.sync([&] {
-        if (m_active)
-            return;
-        if (Status taken = m_inhibitor->inhibit(reason); !taken) {
+    m_queue.async([this, reason] {
+        if (Status taken = m_inhibitor->inhibit(reason); !taken)
             QV_LOG_ERROR("[SleepPreventer] Failed to create assertion: {}", taken.error().message);
-            return;
-        }
-        m_active = true;
     });
 }
 
 void SleepPreventer::allowSleep() {
-    m_queue.sync([&] {
-        if (!m_active)
-            return;
-        m_inhibitor->release();
-        m_active = false;
-    });
+    m_queue.async([this] { m_inhibitor->release(); });
 }
 
 bool SleepPreventer::isAssertionActive() const {
     bool active = false;
-    m_queue.sync([&] { active = m_active; });
+    m_queue.sync([&] { active = m_inhibitor->isActive(); });
     return active;
 }
 

@@ -190,6 +190,30 @@ TEST_F(MicrophoneTest, ListedSelectedRememberedAndRemovedWithItsModule) {
     EXPECT_FALSE(AudioDeviceManager::shared().selectedDeviceID());
 }
 
+// A sound server that goes away takes every microphone with it for a while: the choice stays,
+// and the list follows the server once it is back.
+TEST_F(MicrophoneTest, KeepsTheChoiceWhileTheSoundServerIsGone) {
+    ASSERT_FALSE(loadMicrophone().isEmpty());
+    AudioManager manager;
+    manager.selectMicrophone(microphone);
+
+    server.stopServer();
+    ASSERT_TRUE(test::waitUntil([&] { return manager.availableMicrophones().isEmpty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(manager.selectedMicrophone(), microphone);
+    EXPECT_TRUE(manager.isMicrophoneEnabled());
+    EXPECT_EQ(UserDefaults::value(AudioSettingsKey::selectedMicrophoneID).toString(), microphone.id);
+    EXPECT_EQ(UserDefaults::value(AudioSettingsKey::isMicrophoneEnabled).toString(), QStringLiteral("true"));
+    EXPECT_EQ(AudioDeviceManager::shared().selectedDeviceID(), std::optional(microphone.id));
+
+    ASSERT_TRUE(server.startServer());
+    ASSERT_FALSE(server.pactl({"load-module", "module-null-sink", "sink_name=quorvex_mic_feed"}).trimmed().isEmpty());
+    ASSERT_FALSE(loadMicrophone().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return manager.availableMicrophones() == QList<AudioDevice>{microphone}; },
+                                std::chrono::seconds(10)));
+    EXPECT_EQ(manager.selectedMicrophone(), microphone);
+    EXPECT_TRUE(manager.isMicrophoneEnabled());
+}
+
 TEST_F(MicrophoneTest, TheMeterShowsSilenceAsZeroAndFullScaleAsOne) {
     ASSERT_FALSE(loadMicrophone().isEmpty());
     MicLevelMonitor monitor;

@@ -154,6 +154,7 @@ TEST(SleepPreventerTest, GoesOnWithoutABusAndTriesAgainNextTime) {
     EXPECT_EQ(log.linesStartingWith(QStringLiteral("ERROR [SleepPreventer] Failed to create assertion: ")).size(), 1);
     preventer.allowSleep(); // nothing held: nothing to give back
     preventer.preventSleep(QStringLiteral("Screen recording in progress"));
+    EXPECT_FALSE(preventer.isAssertionActive());
     EXPECT_EQ(log.linesStartingWith(QStringLiteral("ERROR [SleepPreventer] Failed to create assertion: ")).size(), 2);
 }
 

@@ -22,8 +22,7 @@ Status SyntheticCameraSource::start(FrameHandler onFrame, ErrorHandler) {
                     pixel[1] = 128;                                                     // U or V
                 }
             onFrame({VideoFrameView::packed(pixels.data(), stride, m_format.width, m_format.height,
-                                            VideoPixelFormat::yuyv422, monotonicNanoseconds()),
-                     interval});
+                                            VideoPixelFormat::yuyv422, monotonicNanoseconds())});
             ++m_delivered;
             next += interval;
             while (!m_stopping && monotonicNanoseconds() < next)

@@ -6,15 +6,19 @@
 namespace qv {
 
 AudioLevel AudioLevelMeter::measure(const AudioBuffer& buffer) {
-    if (buffer.samples.empty())
+    return measure(std::span<const float>(buffer.samples));
+}
+
+AudioLevel AudioLevelMeter::measure(std::span<const float> samples) {
+    if (samples.empty())
         return {};
     double sumOfSquares = 0;
     double peak = 0;
-    for (const float sample : buffer.samples) {
+    for (const float sample : samples) {
         sumOfSquares += double(sample) * double(sample);
         peak = std::max(peak, double(std::fabs(sample)));
     }
-    return {std::sqrt(sumOfSquares / double(buffer.samples.size())), peak};
+    return {std::sqrt(sumOfSquares / double(samples.size())), peak};
 }
 
 double AudioLevelMeter::meterPosition(double level) {

@@ -2,6 +2,8 @@
 
 #include "platform/audio/audio_source.h"
 
+#include <span>
+
 namespace qv {
 
 // Loudness of a run of samples, linear, 0 for silence and 1 for full scale.
@@ -18,6 +20,7 @@ struct AudioLevel {
 class AudioLevelMeter {
 public:
     static AudioLevel measure(const AudioBuffer& buffer);
+    static AudioLevel measure(std::span<const float> samples);
     // Where a linear level sits on a meter spanning −60 dBFS (0) to 0 dBFS (1), clamped.
     static double meterPosition(double level);
 };

@@ -8,9 +8,16 @@
 
 namespace qv {
 
+namespace {
+
+constexpr std::chrono::seconds reconnectDelay{2};
+
+} // namespace
+
 struct PulseAudioDeviceList::Snapshot {
     QList<AudioInputDevice> devices;
     QString defaultSource;
+    bool serverLost = false;
 };
 
 // The sound-server side: runs its queries on the mainloop thread and hands every complete
@@ -58,7 +65,9 @@ private:
         if (PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
             return;
         QV_LOG_WARNING("Lost the sound server: {}", self->m_connection->lastError());
-        self->post({});
+        Snapshot lost;
+        lost.serverLost = true;
+        self->post(lost);
     }
 
     static void onEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* userData) {
@@ -116,7 +125,11 @@ private:
     bool m_synchronous = false;
 };
 
-PulseAudioDeviceList::PulseAudioDeviceList(QObject* parent) : QObject(parent) {}
+PulseAudioDeviceList::PulseAudioDeviceList(QObject* parent) : QObject(parent) {
+    m_reconnectTimer.setSingleShot(true);
+    m_reconnectTimer.setInterval(reconnectDelay);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &PulseAudioDeviceList::reconnect);
+}
 
 PulseAudioDeviceList::~PulseAudioDeviceList() {
     stop();
@@ -124,21 +137,44 @@ PulseAudioDeviceList::~PulseAudioDeviceList() {
 
 Status PulseAudioDeviceList::start() {
     stop();
-    auto connection = pulse::PulseConnection::open(QStringLiteral("Quorvex"));
-    if (!connection) {
-        QV_LOG_WARNING("No microphone list: {}", connection.error().message);
-        return connection.error();
-    }
-    m_watcher = std::make_unique<Watcher>(this, std::move(*connection));
-    apply(m_watcher->start(), false);
-    return {};
+    const Status connected = connectToServer(false);
+    if (!connected)
+        QV_LOG_WARNING("No microphone list: {}", connected.error().message);
+    return connected;
 }
 
 void PulseAudioDeviceList::stop() {
+    m_reconnectTimer.stop();
     m_watcher.reset();
+    m_serverLost = false;
+}
+
+Status PulseAudioDeviceList::connectToServer(bool announce) {
+    m_watcher.reset();
+    auto connection = pulse::PulseConnection::open(QStringLiteral("Quorvex"));
+    if (!connection)
+        return connection.error();
+    m_watcher = std::make_unique<Watcher>(this, std::move(*connection));
+    m_serverLost = false;
+    apply(m_watcher->start(), announce);
+    return {};
+}
+
+// Until the server is back; a failed try is not logged again.
+void PulseAudioDeviceList::reconnect() {
+    if (connectToServer(true))
+        QV_LOG_INFO("The sound server is back: microphones are followed again");
+    else
+        m_reconnectTimer.start();
 }
 
 void PulseAudioDeviceList::apply(const Snapshot& snapshot, bool announce) {
+    if (snapshot.serverLost) {
+        if (!m_watcher)
+            return; // stopped meanwhile
+        m_serverLost = true;
+        m_reconnectTimer.start();
+    }
     QList<AudioInputDevice> added;
     QList<AudioInputDevice> removed;
     for (const AudioInputDevice& device : snapshot.devices) {

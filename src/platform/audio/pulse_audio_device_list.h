@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -30,9 +31,12 @@ public:
     explicit PulseAudioDeviceList(QObject* parent = nullptr);
     ~PulseAudioDeviceList() override;
 
-    // Connects, reads the current list (waiting for it) and follows changes from then on.
+    // Connects, reads the current list (waiting for it) and follows changes from then on. A
+    // lost server is connected to again every few seconds until it is back.
     Status start();
     void stop();
+    // The server went away after start() and has not come back yet.
+    bool isServerLost() const { return m_serverLost; }
 
     // In the server's order.
     QList<AudioInputDevice> devices() const { return m_devices; }
@@ -41,7 +45,8 @@ public:
 
 signals:
     // After a change of the list; added and removed in no particular order. A device whose
-    // description changed is removed and added. Losing the server removes every device.
+    // description changed is removed and added. Losing the server removes every device
+    // (isServerLost() is then true); its return adds them again.
     void devicesChanged(const QList<AudioInputDevice>& added, const QList<AudioInputDevice>& removed);
     void defaultDeviceChanged(const QString& deviceId);
 
@@ -49,8 +54,12 @@ private:
     struct Snapshot;
     class Watcher;
     void apply(const Snapshot& snapshot, bool announce);
+    Status connectToServer(bool announce);
+    void reconnect();
 
     std::unique_ptr<Watcher> m_watcher;
+    QTimer m_reconnectTimer;
+    bool m_serverLost = false;
     QList<AudioInputDevice> m_devices;
     QString m_defaultDeviceId;
 };

@@ -34,8 +34,6 @@ struct CameraFrame {
     // yuyv422 or i420 pixels; timeNs is the time of capture on CLOCK_MONOTONIC (the clock of
     // screen frames and audio buffers).
     VideoFrameView picture;
-    // The frame interval of the format, in nanoseconds.
-    qint64 duration = 0;
 };
 
 // A running capture from one camera.

@@ -204,7 +204,6 @@ private:
 
     void deliver(const uint8_t* data, size_t size, qint64 timeNs) {
         CameraFrame frame;
-        frame.duration = qint64(1e9 / m_format.frameRate);
         if (m_format.pixelFormat == CameraPixelFormat::yuyv) {
             if (size < size_t(m_bytesPerLine) * m_format.height)
                 return; // a short picture: skipped

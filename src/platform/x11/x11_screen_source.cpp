@@ -80,15 +80,6 @@ std::shared_ptr<FrameSlot> makeHeapSlot(size_t size) {
     return slot;
 }
 
-bool sharedMemoryUsable(const x11::XcbConnection& connection) {
-    xcb_connection_t* c = connection.get();
-    if (!connection.hasExtension(&xcb_shm_id))
-        return false;
-    x11::XcbReply<xcb_shm_query_version_reply_t> version(
-        xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
-    return version && (version->major_version > 1 || version->minor_version >= 2);
-}
-
 // The server's pixels must be 32-bit little-endian B, G, R, X, the layout of every depth-24
 // and depth-32 TrueColor desktop.
 Status checkPixelFormat(const x11::XcbConnection& connection) {
@@ -169,7 +160,7 @@ private:
 
     void allocateSlots(int count) {
         xcb_connection_t* c = m_connection->get();
-        m_sharedMemory = sharedMemoryUsable(*m_connection);
+        m_sharedMemory = m_connection->hasSharedMemory();
         for (int index = 0; index < count && m_sharedMemory; ++index) {
             if (auto slot = makeSharedSlot(c, frameBytes()))
                 m_slots.push_back(std::move(slot));

@@ -1,5 +1,8 @@
 #include "platform/x11/xcb_connection.h"
 
+#include <xcb/shm.h>
+#include <xcb/xinput.h>
+
 namespace qv::x11 {
 
 Expected<std::unique_ptr<XcbConnection>> XcbConnection::open(const QString& xDisplay) {
@@ -32,6 +35,22 @@ XcbConnection::~XcbConnection() {
 bool XcbConnection::hasExtension(xcb_extension_t* extension) const {
     const xcb_query_extension_reply_t* data = xcb_get_extension_data(m_connection, extension);
     return data && data->present;
+}
+
+bool XcbConnection::hasSharedMemory() const {
+    if (!hasExtension(&xcb_shm_id))
+        return false;
+    XcbReply<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection), nullptr));
+    return version && (version->major_version > 1 || version->minor_version >= 2);
+}
+
+bool XcbConnection::hasXInput2() const {
+    if (!hasExtension(&xcb_input_id))
+        return false;
+    XcbReply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+    return version && version->major_version >= 2;
 }
 
 QString XcbConnection::atomName(xcb_atom_t atom) const {

@@ -41,6 +41,10 @@ public:
 
     // Whether the server offers the extension (answered from libxcb's cache after the first ask).
     bool hasExtension(xcb_extension_t* extension) const;
+    // MIT-SHM 1.2 or later (shared-memory image reads).
+    bool hasSharedMemory() const;
+    // XInputExtension 2.x (input events of every device, listen-only).
+    bool hasXInput2() const;
     // The name of an atom, empty when the server does not know it.
     QString atomName(xcb_atom_t atom) const;
 

@@ -6,6 +6,7 @@
 #include "platform/media/media_fixtures.h"
 #include "platform/media/recording_file_finisher.h"
 #include "project/log_capture.h"
+#include "recording/camera_recorder.h"
 #include "recording/recording_recovery.h"
 #include "recording/recording_state_manager.h"
 #include "base/settings_keys.h"
@@ -492,12 +493,43 @@ TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
     EXPECT_EQ(engine.state(), RecordEngine::State::idle);
     EXPECT_FALSE(engine.currentProjectDirectory());
     EXPECT_TRUE(log.lines().contains(QStringLiteral("ERROR Failed to get display ID")));
+
+    // A display that is gone is found only after the project was made: the empty project goes
+    // again and the user is told.
+    const QString projects = FilePathManager::shared().projectsDirectory();
+    const auto projectFolders = [&] { return QDir(projects).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+    const QStringList foldersBefore = projectFolders();
+    QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
     registry.controlBarDisplay = QStringLiteral("no-such-display");
     engine.startRecording(RecordingConfig{});
     EXPECT_EQ(engine.state(), RecordEngine::State::idle);
+    EXPECT_FALSE(engine.isRecording());
+    EXPECT_FALSE(engine.currentProjectDirectory());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_FALSE(failed.first().at(0).toString().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return log.lines().contains(QStringLiteral("INFO Successfully deleted temporary recording project.")); }));
+    EXPECT_EQ(projectFolders(), foldersBefore);
     for (const QString& line : {QStringLiteral("ERROR Specified display not found"), QStringLiteral("ERROR Failed to create display filter"),
                                 QStringLiteral("ERROR Failed to setup stream configuration"), QStringLiteral("INFO Cleanup completed")})
         EXPECT_TRUE(log.lines().contains(line)) << line.toStdString();
+}
+
+// A requested camera that cannot be opened is left out, and the finished recording says so.
+TEST_F(RecordingEngineTest, ListsAnOptionalSourceThatFailsAtSetUpAmongTheProblems) {
+    auto camera = std::make_shared<CameraRecorder>([](const CaptureDevice&) { return std::unique_ptr<CameraSource>(); });
+    engine.setOptionalSources({{}, [&] { return camera; }, {}});
+    RecordingConfig config;
+    config.camera = CaptureDevice{QStringLiteral("/dev/video7"), QStringLiteral("Camera")};
+    QSignalSpy sourceFailed(&engine, &RecordEngine::sourceFailed);
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    engine.startRecording(config);
+    ASSERT_TRUE(waitForStart());
+    engine.stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+    engine.setOptionalSources({});
+    ASSERT_EQ(sourceFailed.count(), 1);
+    EXPECT_EQ(sourceFailed.first().at(0).toString(), recordingSourceName(RecordingSource::camera));
+    EXPECT_EQ(finished.first().at(1).toStringList(), QStringList{QStringLiteral("the camera is not connected")});
 }
 
 } // namespace

@@ -26,16 +26,8 @@ PrivatePulseServer::PrivatePulseServer(bool keepOutputBusy) {
     environment.remove(QStringLiteral("PULSE_SERVER"));
     m_server.setProcessEnvironment(environment);
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(QStringLiteral("pulseaudio"),
-                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                    QStringLiteral("--disallow-exit"), QStringLiteral("--log-level=error"), QStringLiteral("-F"),
-                    script.fileName()});
-    if (!m_server.waitForStarted(5000))
+    if (!startServer())
         return;
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFileInfo::exists(socket) && timer.elapsed() < 5000)
-        QThread::msleep(20);
     m_previousServer = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:" + socket.toUtf8());
     m_running = QFileInfo::exists(socket) && !pactl({QStringLiteral("info")}).isNull();
@@ -45,6 +37,31 @@ PrivatePulseServer::PrivatePulseServer(bool keepOutputBusy) {
                                                   QStringLiteral("/dev/zero")});
         m_running = m_silence.waitForStarted(5000) && warmUp();
     }
+}
+
+bool PrivatePulseServer::startServer() {
+    const QString socket = m_folder.filePath(QStringLiteral("native"));
+    QFile::remove(socket); // left by a server that was killed
+    m_server.start(QStringLiteral("pulseaudio"),
+                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                    QStringLiteral("--disallow-exit"), QStringLiteral("--log-level=error"), QStringLiteral("-F"),
+                    m_folder.filePath(QStringLiteral("default.pa"))});
+    if (!m_server.waitForStarted(5000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(socket) && timer.elapsed() < 5000)
+        QThread::msleep(20);
+    return QFileInfo::exists(socket);
+}
+
+void PrivatePulseServer::stopServer() {
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(3000))
+        m_server.kill();
+    m_server.waitForFinished(1000);
 }
 
 // Waits until the sink renders at the silent player's latency: the first block after start-up
@@ -73,12 +90,7 @@ PrivatePulseServer::~PrivatePulseServer() {
     m_players.clear();
     m_silence.kill();
     m_silence.waitForFinished(1000);
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(3000))
-            m_server.kill();
-        m_server.waitForFinished(1000);
-    }
+    stopServer();
     if (m_previousServer.isNull())
         qunsetenv("PULSE_SERVER");
     else

@@ -24,6 +24,10 @@ public:
     PrivatePulseServer& operator=(const PrivatePulseServer&) = delete;
 
     bool isRunning() const { return m_running; }
+    // Stops the server, so its clients lose it; startServer() starts it anew on the same socket
+    // with nothing loaded but its default sink, true once its socket is there.
+    void stopServer();
+    bool startServer();
     static QString sinkName() { return QStringLiteral("quorvex_test_sink"); }
 
     // Runs pactl against the server; its standard output, or a null string when it failed.
