@@ -34,6 +34,7 @@ inline const QString videoProcessingProgress = QStringLiteral("VideoProcessingPr
 inline const QString videoProcessingComplete = QStringLiteral("VideoProcessingComplete");
 inline const QString showExitConfirmation = QStringLiteral("ShowExitConfirmation");
 inline const QString loginSuccess = QStringLiteral("LoginSuccessNotification");
+inline const QString systemAudioSampleReceived = QStringLiteral("SystemAudioSampleReceived");
 } // namespace NotificationName
 
 // Named notifications with an object and a user-info map. An observer runs in the thread of

@@ -425,8 +425,9 @@ void RecordEngine::writeClosingFrame() {
 
 void RecordEngine::handleSystemAudio(const AudioBufferPtr& buffer) {
     const std::shared_ptr<RecordedAudioTrack> track = SCContext::systemAudioTrack();
-    if (track)
-        track->append(*buffer);
+    if (!track || track->append(*buffer) == SampleAdmission::Action::drop)
+        return;
+    runOnMainThread([] { NotificationCenter::defaultCenter().post(NotificationName::systemAudioSampleReceived); });
 }
 
 void RecordEngine::onRecordingStarted() {
