@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "base/main_thread.h"
+#include "base/monotonic_clock.h"
 #include "base/notification_center.h"
 #include "base/serial_queue.h"
 #include "export/audio_mix_plan.h"
@@ -29,10 +30,6 @@ constexpr quint64 progressInterval = 15;
 constexpr int maximumSide = 16384;
 
 std::atomic<quint64> lastExportId{0};
-
-double now() {
-    return PerformanceMonitor::now();
-}
 
 } // namespace
 
@@ -249,11 +246,11 @@ void Renderer::decodeFrames() {
     for (const ExportFrameStep& step : m_plan->frames()) {
         if (m_cancelled)
             break;
-        const double start = now();
+        const double start = monotonicSeconds();
         DecodedFrame frame{step, m_frameProcessor->frame(step.sourceTime, step.timelineTime), {}};
         if (m_cameraFrameProcessor)
             frame.camera = m_cameraFrameProcessor->frame(step.sourceTime, step.timelineTime);
-        m_decodeTime += now() - start;
+        m_decodeTime += monotonicSeconds() - start;
         const bool last = !frame.screen.picture;
         if (!m_decoded.push(std::move(frame)) || last)
             break;
@@ -269,9 +266,9 @@ bool Renderer::renderNextFrame() {
 }
 
 bool Renderer::nextFrame() {
-    const double waitStart = now();
+    const double waitStart = monotonicSeconds();
     std::optional<DecodedFrame> frame = m_decoded.pop();
-    m_performanceMonitor.addFrameExtractTime(now() - waitStart);
+    m_performanceMonitor.addFrameExtractTime(monotonicSeconds() - waitStart);
     if (!frame) {
         failExport(exportError(ExportErrorCode::cancelled, QStringLiteral("The export was cancelled")));
         return false;
@@ -409,14 +406,14 @@ void Renderer::finishProcessing(const Status& result) {
 }
 
 void Renderer::logClosingStatistics() {
-    const double start = now();
+    const double start = monotonicSeconds();
     QV_LOG_VERBOSE("Starting video finalization...");
     QV_LOG_VERBOSE("\nFinal Statistics:");
     QV_LOG_VERBOSE("------------------------");
     QV_LOG_VERBOSE("Video recording completed");
     QV_LOG_VERBOSE("Total time (including finalization): {:.2f}s",
                    m_performanceMonitor.isStarted() ? start - m_performanceMonitor.startTime() : 0.0);
-    QV_LOG_VERBOSE("Video finalization time: {:.2f}s", now() - start);
+    QV_LOG_VERBOSE("Video finalization time: {:.2f}s", monotonicSeconds() - start);
     QV_LOG_VERBOSE("Decode {:.2f}s, waiting for frames {:.2f}s, render {:.2f}s (read-back wait {:.2f}s), "
                    "hand-over {:.2f}s, encoder busy {:.2f}s",
                    m_statistics.decodeTime, m_statistics.frameWaitTime, m_statistics.renderTime,
