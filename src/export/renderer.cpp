@@ -113,8 +113,6 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
     m_state = State::preparing;
     m_keepAlive = shared_from_this();
     m_outputPath = outputPath;
-    m_result.exportId = m_exportId;
-    m_result.outputPath = outputPath;
     QV_LOG_VERBOSE("Starting video processing...");
     QV_LOG_VERBOSE("Input Video URL: {}", m_videoPath);
     QV_LOG_VERBOSE("Output Video URL: {}", outputPath);
@@ -250,7 +248,7 @@ void Renderer::decodeFrames() {
         DecodedFrame frame{step, m_frameProcessor->frame(step.sourceTime, step.timelineTime), {}};
         if (m_cameraFrameProcessor)
             frame.camera = m_cameraFrameProcessor->frame(step.sourceTime, step.timelineTime);
-        m_decodeTime += monotonicSeconds() - start;
+        m_statistics.decodeTime += monotonicSeconds() - start;
         const bool last = !frame.screen.picture;
         if (!m_decoded.push(std::move(frame)) || last)
             break;
@@ -372,7 +370,6 @@ void Renderer::finishProcessing(const Status& result) {
     m_cameraFrameProcessor.reset();
     m_lastFrame.reset();
 
-    m_statistics.decodeTime = m_decodeTime;
     m_statistics.frameWaitTime = m_performanceMonitor.totalFrameExtractTime();
     m_statistics.renderTime = m_performanceMonitor.totalRenderTime();
     m_statistics.writeTime = m_performanceMonitor.totalVideoWriteTime();
@@ -385,24 +382,25 @@ void Renderer::finishProcessing(const Status& result) {
         m_writer.reset();
     logClosingStatistics();
 
-    m_result.exportId = m_exportId;
-    m_result.outputPath = m_outputPath;
-    m_result.error = result ? std::nullopt : std::optional<Error>(result.error());
-    m_result.framesWritten = m_statistics.writer.framesEncoded;
-    m_result.duration = double(m_result.framesWritten) / m_targetFrameRate;
-    m_result.elapsedSeconds = m_performanceMonitor.totalTime();
-    if (m_result.succeeded())
-        QV_LOG_VERBOSE("Export {} written to {} ({} frames)", m_exportId, m_outputPath, m_result.framesWritten);
-    else if (!m_result.wasCancelled())
-        QV_LOG_ERROR("Export {} to {} failed: {}", m_exportId, m_outputPath, m_result.error->description());
+    ExportResult outcome;
+    outcome.exportId = m_exportId;
+    outcome.outputPath = m_outputPath;
+    outcome.error = result ? std::nullopt : std::optional<Error>(result.error());
+    outcome.framesWritten = m_statistics.writer.framesEncoded;
+    outcome.duration = double(outcome.framesWritten) / m_targetFrameRate;
+    outcome.elapsedSeconds = m_performanceMonitor.totalTime();
+    if (outcome.succeeded())
+        QV_LOG_VERBOSE("Export {} written to {} ({} frames)", m_exportId, m_outputPath, outcome.framesWritten);
+    else if (!outcome.wasCancelled())
+        QV_LOG_ERROR("Export {} to {} failed: {}", m_exportId, m_outputPath, outcome.error->description());
 
     QVariantMap info{{QStringLiteral("exportId"), m_exportId},
-                     {QStringLiteral("succeeded"), m_result.succeeded()},
+                     {QStringLiteral("succeeded"), outcome.succeeded()},
                      {QStringLiteral("outputURL"), m_outputPath}};
-    if (m_result.error)
-        info.insert(QStringLiteral("error"), m_result.error->description());
+    if (outcome.error)
+        info.insert(QStringLiteral("error"), outcome.error->description());
     NotificationCenter::defaultCenter().post(NotificationName::videoProcessingComplete, {}, info);
-    emit finished(m_result);
+    emit finished(outcome);
 }
 
 void Renderer::logClosingStatistics() {
