@@ -136,6 +136,14 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
         return;
     }
 
+    m_performanceMonitor.startMonitoring();
+    // The recordings are opened first: an unreadable one fails the export before the encoder
+    // is started and the work file created.
+    if (Status opened = setupVideoProcessing(); !opened) {
+        finishLater(opened.error());
+        return;
+    }
+
     QV_LOG_VERBOSE("Video will be saved to: {}", outputPath);
     ExportWriterSettings settings;
     settings.outputPath = outputPath;
@@ -150,12 +158,6 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
     }
     m_writer = std::move(*writer);
     QV_LOG_VERBOSE("Timeline segments processed: {}", m_scene->timeline().size());
-
-    m_performanceMonitor.startMonitoring();
-    if (Status opened = setupVideoProcessing(); !opened) {
-        finishLater(opened.error());
-        return;
-    }
     m_decodeQueue = std::make_unique<SerialQueue>("quorvex.export.decode");
     m_decodeQueue->async([this, callback = std::move(callback)]() mutable { warmUp(std::move(callback)); });
 }
