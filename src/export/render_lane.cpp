@@ -126,14 +126,11 @@ bool RenderLane::writeOldest() {
     m_inFlight.pop_front();
     if (!m_order->waitForTurn(index))
         return false;
+    // The writer times each hand-over; while it is this lane's turn no other lane writes.
+    const double writtenBefore = m_writer->statistics().totalRecordingTime;
     bool written = false;
-    double writeTime = 0;
-    const bool taken = m_offscreen->takeFrame([&](const PixelView& pixels) {
-        const double start = monotonicSeconds();
-        written = m_writer->writeFrame(pixels);
-        writeTime = monotonicSeconds() - start;
-    });
-    m_writeTime += writeTime;
+    const bool taken = m_offscreen->takeFrame([&](const PixelView& pixels) { written = m_writer->writeFrame(pixels); });
+    m_writeTime += m_writer->statistics().totalRecordingTime - writtenBefore;
     if (!taken) {
         m_writer->fail(exportError(ExportErrorCode::renderingUnavailable, QStringLiteral("A rendered frame could not be read back")));
         return false;

@@ -356,12 +356,14 @@ void Renderer::finishProcessing(const Status& result) {
     const bool wroteFrames = m_state == State::writing;
     m_state = State::finished;
     stopLanes();
+    if (m_writer)
+        m_statistics.writer = m_writer->statistics();
     double readbackWait = -m_readbackWaitAtStart;
     for (const auto& lane : m_lanes) {
         m_performanceMonitor.addRenderTime(lane->renderTime());
-        m_performanceMonitor.addVideoWriteTime(lane->writeTime());
         readbackWait += lane->offscreen().secondsWaitingForReadback();
     }
+    m_performanceMonitor.addVideoWriteTime(m_statistics.writer.totalRecordingTime);
     if (m_performanceMonitor.isStarted())
         m_performanceMonitor.generateFinalReport();
 
@@ -377,8 +379,6 @@ void Renderer::finishProcessing(const Status& result) {
     m_statistics.writeTime = m_performanceMonitor.totalVideoWriteTime();
     m_statistics.readbackWaitTime = readbackWait;
     m_statistics.renderLanes = int(m_lanes.size());
-    if (m_writer)
-        m_statistics.writer = m_writer->statistics();
     // A writer that never wrote goes now, and its work file with it.
     if (!wroteFrames)
         m_writer.reset();
