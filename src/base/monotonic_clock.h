@@ -10,4 +10,7 @@ qint64 monotonicNanoseconds();
 
 inline double nanosecondsToSeconds(qint64 nanoseconds) { return double(nanoseconds) / 1e9; }
 
+// The same clock in seconds, for measuring durations.
+inline double monotonicSeconds() { return nanosecondsToSeconds(monotonicNanoseconds()); }
+
 } // namespace qv

@@ -2,11 +2,11 @@
 
 #include "base/decimal_text.h"
 #include "base/logging.h"
+#include "base/monotonic_clock.h"
 #include "base/serial_queue.h"
 #include "export/export_bit_rate.h"
 #include "export/export_error.h"
 #include "export/mixed_audio_reader.h"
-#include "export/performance_monitor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +22,6 @@ constexpr int audioSampleRate = 44100;
 constexpr int audioChannels = 2;
 constexpr qint64 audioBitRate = 128000;
 constexpr qint64 audioChunkFrames = 4096;
-
-double now() {
-    return PerformanceMonitor::now();
-}
 
 QSize evenSize(QSize size) {
     return {size.width() & ~1, size.height() & ~1};
@@ -150,7 +146,7 @@ void ExportVideoWriter::pullFrames(ExportFrameSource& source, const Completion& 
 bool ExportVideoWriter::writeFrame(const PixelView& frame) {
     if (!m_isRecording)
         return false;
-    const double start = now();
+    const double start = monotonicSeconds();
     if (frame.size != m_size && frame.size != m_settings.size) {
         fail(mediaError(MediaErrorCode::invalidArgument, QStringLiteral("A rendered frame of %1 × %2 pixels does not fit "
                                                                         "the %3 × %4 export")
@@ -161,7 +157,7 @@ bool ExportVideoWriter::writeFrame(const PixelView& frame) {
         return false;
     }
     std::optional<std::vector<uint8_t>> buffer = m_freeBuffers.pop();  // waits while the encoder is busy
-    const double waited = now() - start;
+    const double waited = monotonicSeconds() - start;
     if (!buffer)
         return false;
     const size_t rowBytes = size_t(m_size.width()) * 4;
@@ -183,7 +179,7 @@ bool ExportVideoWriter::writeFrame(const PixelView& frame) {
 // The bookkeeping of one handed-over frame: its write time, the wait for it since the
 // previous one, and a report every 100 frames.
 void ExportVideoWriter::noteWriteTimes(double start) {
-    const double end = now();
+    const double end = monotonicSeconds();
     const double writeTime = end - start;
     const double wait = m_lastFrameSubmitTime > 0 ? start - m_lastFrameSubmitTime : -1;
     m_lastFrameSubmitTime = end;
@@ -229,11 +225,11 @@ void ExportVideoWriter::encodeFrames() {
             m_freeBuffers.push(std::move(job->pixels));
             continue;
         }
-        const double start = now();
+        const double start = monotonicSeconds();
         const auto timeNs = qint64(std::llround(double(job->index) * 1e9 / m_settings.frameRate));
         const Status written = m_file->writeVideoFrame(
             VideoFrameView::packed(job->pixels.data(), width * 4, width, height, job->format, timeNs));
-        const double busy = now() - start;
+        const double busy = monotonicSeconds() - start;
         m_freeBuffers.push(std::move(job->pixels));
         if (!written) {
             fail(written.error());

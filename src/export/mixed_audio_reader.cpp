@@ -50,6 +50,8 @@ public:
         return end;
     }
 
+    qint64 heldFrames() const { return qint64(m_pending.size()) / m_reader->channels(); }
+
     void seek(qint64 position) {
         closeClip();
         m_clip = 0;
@@ -159,12 +161,11 @@ private:
         return {};
     }
 
+    // Drops what has been handed out first, so only the remainder of the last read is moved.
     void append(const std::vector<float>& samples) {
         const qint64 frames = std::min<qint64>(qint64(samples.size()) / m_reader->channels(), m_outputLeft);
-        if (m_pendingOffset > 0 && m_pendingOffset == m_pending.size()) {
-            m_pending.clear();
-            m_pendingOffset = 0;
-        }
+        m_pending.erase(m_pending.begin(), m_pending.begin() + qsizetype(m_pendingOffset));
+        m_pendingOffset = 0;
         m_pending.insert(m_pending.end(), samples.begin(), samples.begin() + frames * m_reader->channels());
         m_outputLeft -= frames;
     }
@@ -232,6 +233,13 @@ Expected<AudioSamples> MixedAudioReader::read(qint64 maxFrames) {
     clampAudio(samples.samples.data(), frames * m_channels);
     m_position += frames;
     return samples;
+}
+
+qint64 MixedAudioReader::heldFrames() const {
+    qint64 held = 0;
+    for (const auto& track : m_tracks)
+        held += track->heldFrames();
+    return held;
 }
 
 void MixedAudioReader::seek(double seconds) {

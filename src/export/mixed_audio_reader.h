@@ -40,6 +40,10 @@ public:
     // The next read starts at `seconds` (clamped to the mix).
     void seek(double seconds);
 
+    // Samples per channel decoded and kept by the tracks, handed out or not: the memory in use,
+    // at most a decode chunk and a read per track.
+    qint64 heldFrames() const;
+
 private:
     MixedAudioReader(int sampleRate, int channels);
 

@@ -13,23 +13,19 @@ double average(double total, quint64 count) {
 
 } // namespace
 
-double PerformanceMonitor::now() {
-    return nanosecondsToSeconds(monotonicNanoseconds());
-}
-
 QString PerformanceMonitor::dateText(const QDateTime& time) {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
 }
 
 void PerformanceMonitor::startMonitoring() {
     m_started = true;
-    m_startTime = now();
+    m_startTime = monotonicSeconds();
     m_startDate = QDateTime::currentDateTimeUtc();
     QV_LOG_VERBOSE("Processing started at: {}", dateText(m_startDate));
 }
 
 void PerformanceMonitor::generateFinalReport() {
-    m_totalTime = now() - m_startTime;
+    m_totalTime = monotonicSeconds() - m_startTime;
     const double f = m_totalFrameExtractTime;
     const double r = m_totalRenderTime;
     const double w = m_totalVideoWriteTime;

@@ -26,8 +26,6 @@ public:
     double totalRenderTime() const { return m_totalRenderTime; }
     double totalVideoWriteTime() const { return m_totalVideoWriteTime; }
 
-    // Seconds of the monotonic clock.
-    static double now();
     // "2025-01-31 14:05:09 +0000".
     static QString dateText(const QDateTime& time);
 

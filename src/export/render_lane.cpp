@@ -1,10 +1,10 @@
 #include "export/render_lane.h"
 
 #include "base/logging.h"
+#include "base/monotonic_clock.h"
 #include "base/serial_queue.h"
 #include "export/export_error.h"
 #include "export/export_video_writer.h"
-#include "export/performance_monitor.h"
 #include "render/offscreen_renderer.h"
 #include "scene/scene3d.h"
 
@@ -15,10 +15,6 @@ namespace {
 constexpr size_t laneQueueDepth = 2;
 // Where nothing of the scene covers the frame.
 const QVector4D clearColor(0.1f, 0.1f, 0.1f, 1.0f);
-
-double now() {
-    return PerformanceMonitor::now();
-}
 
 FrameImage imageOf(const VideoFrameProcessor::Frame& frame) {
     if (!frame.picture)
@@ -107,7 +103,7 @@ void RenderLane::run() {
 }
 
 bool RenderLane::render(const Job& job) {
-    const double start = now();
+    const double start = monotonicSeconds();
     const double writeBefore = m_writeTime;
     m_scene->update(job.timelineTime);
     if (m_offscreen->isFull() && !writeOldest())
@@ -120,7 +116,7 @@ bool RenderLane::render(const Job& job) {
         return false;
     }
     m_inFlight.push_back(job.index);
-    m_renderTime += now() - start - (m_writeTime - writeBefore);
+    m_renderTime += monotonicSeconds() - start - (m_writeTime - writeBefore);
     return true;
 }
 
@@ -130,14 +126,11 @@ bool RenderLane::writeOldest() {
     m_inFlight.pop_front();
     if (!m_order->waitForTurn(index))
         return false;
+    // The writer times each hand-over; while it is this lane's turn no other lane writes.
+    const double writtenBefore = m_writer->statistics().totalRecordingTime;
     bool written = false;
-    double writeTime = 0;
-    const bool taken = m_offscreen->takeFrame([&](const PixelView& pixels) {
-        const double start = now();
-        written = m_writer->writeFrame(pixels);
-        writeTime = now() - start;
-    });
-    m_writeTime += writeTime;
+    const bool taken = m_offscreen->takeFrame([&](const PixelView& pixels) { written = m_writer->writeFrame(pixels); });
+    m_writeTime += m_writer->statistics().totalRecordingTime - writtenBefore;
     if (!taken) {
         m_writer->fail(exportError(ExportErrorCode::renderingUnavailable, QStringLiteral("A rendered frame could not be read back")));
         return false;

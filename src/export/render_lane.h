@@ -68,10 +68,9 @@ public:
     // Drops the queued jobs (the frame order is aborted separately).
     void abort();
 
-    // Seconds spent updating, drawing and reading back, and handing frames to the writer;
-    // read once the lane has stopped.
+    // Seconds spent updating, drawing and reading back (handing frames to the writer left
+    // out); read once the lane has stopped.
     double renderTime() const { return m_renderTime; }
-    double writeTime() const { return m_writeTime; }
 
 private:
     void run();
@@ -85,7 +84,7 @@ private:
     BoundedQueue<Job> m_jobs;
     std::deque<qint64> m_inFlight;  // file indices of the frames drawn and not yet written
     double m_renderTime = 0;
-    double m_writeTime = 0;
+    double m_writeTime = 0;  // the writer's time for this lane's frames
     std::unique_ptr<SerialQueue> m_queue;
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "base/main_thread.h"
+#include "base/monotonic_clock.h"
 #include "base/notification_center.h"
 #include "base/serial_queue.h"
 #include "export/audio_mix_plan.h"
@@ -29,10 +30,6 @@ constexpr quint64 progressInterval = 15;
 constexpr int maximumSide = 16384;
 
 std::atomic<quint64> lastExportId{0};
-
-double now() {
-    return PerformanceMonitor::now();
-}
 
 } // namespace
 
@@ -116,8 +113,6 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
     m_state = State::preparing;
     m_keepAlive = shared_from_this();
     m_outputPath = outputPath;
-    m_result.exportId = m_exportId;
-    m_result.outputPath = outputPath;
     QV_LOG_VERBOSE("Starting video processing...");
     QV_LOG_VERBOSE("Input Video URL: {}", m_videoPath);
     QV_LOG_VERBOSE("Output Video URL: {}", outputPath);
@@ -141,6 +136,14 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
         return;
     }
 
+    m_performanceMonitor.startMonitoring();
+    // The recordings are opened first: an unreadable one fails the export before the encoder
+    // is started and the work file created.
+    if (Status opened = setupVideoProcessing(); !opened) {
+        finishLater(opened.error());
+        return;
+    }
+
     QV_LOG_VERBOSE("Video will be saved to: {}", outputPath);
     ExportWriterSettings settings;
     settings.outputPath = outputPath;
@@ -155,12 +158,6 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
     }
     m_writer = std::move(*writer);
     QV_LOG_VERBOSE("Timeline segments processed: {}", m_scene->timeline().size());
-
-    m_performanceMonitor.startMonitoring();
-    if (Status opened = setupVideoProcessing(); !opened) {
-        finishLater(opened.error());
-        return;
-    }
     m_decodeQueue = std::make_unique<SerialQueue>("quorvex.export.decode");
     m_decodeQueue->async([this, callback = std::move(callback)]() mutable { warmUp(std::move(callback)); });
 }
@@ -249,11 +246,11 @@ void Renderer::decodeFrames() {
     for (const ExportFrameStep& step : m_plan->frames()) {
         if (m_cancelled)
             break;
-        const double start = now();
+        const double start = monotonicSeconds();
         DecodedFrame frame{step, m_frameProcessor->frame(step.sourceTime, step.timelineTime), {}};
         if (m_cameraFrameProcessor)
             frame.camera = m_cameraFrameProcessor->frame(step.sourceTime, step.timelineTime);
-        m_decodeTime += now() - start;
+        m_statistics.decodeTime += monotonicSeconds() - start;
         const bool last = !frame.screen.picture;
         if (!m_decoded.push(std::move(frame)) || last)
             break;
@@ -269,9 +266,9 @@ bool Renderer::renderNextFrame() {
 }
 
 bool Renderer::nextFrame() {
-    const double waitStart = now();
+    const double waitStart = monotonicSeconds();
     std::optional<DecodedFrame> frame = m_decoded.pop();
-    m_performanceMonitor.addFrameExtractTime(now() - waitStart);
+    m_performanceMonitor.addFrameExtractTime(monotonicSeconds() - waitStart);
     if (!frame) {
         failExport(exportError(ExportErrorCode::cancelled, QStringLiteral("The export was cancelled")));
         return false;
@@ -359,12 +356,14 @@ void Renderer::finishProcessing(const Status& result) {
     const bool wroteFrames = m_state == State::writing;
     m_state = State::finished;
     stopLanes();
+    if (m_writer)
+        m_statistics.writer = m_writer->statistics();
     double readbackWait = -m_readbackWaitAtStart;
     for (const auto& lane : m_lanes) {
         m_performanceMonitor.addRenderTime(lane->renderTime());
-        m_performanceMonitor.addVideoWriteTime(lane->writeTime());
         readbackWait += lane->offscreen().secondsWaitingForReadback();
     }
+    m_performanceMonitor.addVideoWriteTime(m_statistics.writer.totalRecordingTime);
     if (m_performanceMonitor.isStarted())
         m_performanceMonitor.generateFinalReport();
 
@@ -375,48 +374,46 @@ void Renderer::finishProcessing(const Status& result) {
     m_cameraFrameProcessor.reset();
     m_lastFrame.reset();
 
-    m_statistics.decodeTime = m_decodeTime;
     m_statistics.frameWaitTime = m_performanceMonitor.totalFrameExtractTime();
     m_statistics.renderTime = m_performanceMonitor.totalRenderTime();
     m_statistics.writeTime = m_performanceMonitor.totalVideoWriteTime();
     m_statistics.readbackWaitTime = readbackWait;
     m_statistics.renderLanes = int(m_lanes.size());
-    if (m_writer)
-        m_statistics.writer = m_writer->statistics();
     // A writer that never wrote goes now, and its work file with it.
     if (!wroteFrames)
         m_writer.reset();
     logClosingStatistics();
 
-    m_result.exportId = m_exportId;
-    m_result.outputPath = m_outputPath;
-    m_result.error = result ? std::nullopt : std::optional<Error>(result.error());
-    m_result.framesWritten = m_statistics.writer.framesEncoded;
-    m_result.duration = double(m_result.framesWritten) / m_targetFrameRate;
-    m_result.elapsedSeconds = m_performanceMonitor.totalTime();
-    if (m_result.succeeded())
-        QV_LOG_VERBOSE("Export {} written to {} ({} frames)", m_exportId, m_outputPath, m_result.framesWritten);
-    else if (!m_result.wasCancelled())
-        QV_LOG_ERROR("Export {} to {} failed: {}", m_exportId, m_outputPath, m_result.error->description());
+    ExportResult outcome;
+    outcome.exportId = m_exportId;
+    outcome.outputPath = m_outputPath;
+    outcome.error = result ? std::nullopt : std::optional<Error>(result.error());
+    outcome.framesWritten = m_statistics.writer.framesEncoded;
+    outcome.duration = double(outcome.framesWritten) / m_targetFrameRate;
+    outcome.elapsedSeconds = m_performanceMonitor.totalTime();
+    if (outcome.succeeded())
+        QV_LOG_VERBOSE("Export {} written to {} ({} frames)", m_exportId, m_outputPath, outcome.framesWritten);
+    else if (!outcome.wasCancelled())
+        QV_LOG_ERROR("Export {} to {} failed: {}", m_exportId, m_outputPath, outcome.error->description());
 
     QVariantMap info{{QStringLiteral("exportId"), m_exportId},
-                     {QStringLiteral("succeeded"), m_result.succeeded()},
+                     {QStringLiteral("succeeded"), outcome.succeeded()},
                      {QStringLiteral("outputURL"), m_outputPath}};
-    if (m_result.error)
-        info.insert(QStringLiteral("error"), m_result.error->description());
+    if (outcome.error)
+        info.insert(QStringLiteral("error"), outcome.error->description());
     NotificationCenter::defaultCenter().post(NotificationName::videoProcessingComplete, {}, info);
-    emit finished(m_result);
+    emit finished(outcome);
 }
 
 void Renderer::logClosingStatistics() {
-    const double start = now();
+    const double start = monotonicSeconds();
     QV_LOG_VERBOSE("Starting video finalization...");
     QV_LOG_VERBOSE("\nFinal Statistics:");
     QV_LOG_VERBOSE("------------------------");
     QV_LOG_VERBOSE("Video recording completed");
     QV_LOG_VERBOSE("Total time (including finalization): {:.2f}s",
                    m_performanceMonitor.isStarted() ? start - m_performanceMonitor.startTime() : 0.0);
-    QV_LOG_VERBOSE("Video finalization time: {:.2f}s", now() - start);
+    QV_LOG_VERBOSE("Video finalization time: {:.2f}s", monotonicSeconds() - start);
     QV_LOG_VERBOSE("Decode {:.2f}s, waiting for frames {:.2f}s, render {:.2f}s (read-back wait {:.2f}s), "
                    "hand-over {:.2f}s, encoder busy {:.2f}s",
                    m_statistics.decodeTime, m_statistics.frameWaitTime, m_statistics.renderTime,

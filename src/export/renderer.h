@@ -166,7 +166,6 @@ private:
     State m_state = State::built;
     std::shared_ptr<Renderer> m_keepAlive;
     std::atomic<bool> m_cancelled = false;
-    ExportResult m_result;
 
     // Frame loop state (processing queue).
     BoundedQueue<DecodedFrame> m_decoded;
@@ -174,8 +173,7 @@ private:
     qint64 m_framesDispatched = 0;
     double m_readbackWaitAtStart = 0;
 
-    // Statistics, read once the stages have stopped.
-    double m_decodeTime = 0;
+    // Statistics: decodeTime filled by the decode queue, the rest once the stages have stopped.
     ExportPipelineStatistics m_statistics;
 
     std::unique_ptr<SerialQueue> m_decodeQueue;

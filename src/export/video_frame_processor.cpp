@@ -11,9 +11,8 @@ VideoFrameProcessor::Frame VideoFrameProcessor::frame(double sourceTime, double 
     std::shared_ptr<const VideoFrame> picture = m_cursor.frameBefore(sourceTime);
     if (!picture)
         return {};
-    if (picture.get() != m_lastPicture) {
-        m_lastPicture = picture.get();
-        m_lastHeld = picture;
+    if (picture != m_lastPicture) {
+        m_lastPicture = picture;
         ++m_lastId;
     }
     return {std::move(picture), m_lastId};

@@ -31,8 +31,7 @@ private:
     std::unique_ptr<VideoFrameReader> m_reader;
     ForwardFrameCursor m_cursor;
     double m_videoDuration;
-    const VideoFrame* m_lastPicture = nullptr;
-    std::shared_ptr<const VideoFrame> m_lastHeld;  // keeps m_lastPicture's address from being reused
+    std::shared_ptr<const VideoFrame> m_lastPicture;  // held, so its address is not reused by another
     quint64 m_lastId = 0;
 };
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -156,6 +157,27 @@ TEST_F(MixedAudioReaderTest, ASeekLandsWhereReadingOnWouldHaveBeen) {
     AudioSamples wholeTail = whole;
     wholeTail.samples.erase(wholeTail.samples.begin(), wholeTail.samples.begin() + qsizetype(2.5 * 44100) * 2);
     EXPECT_NEAR(test::rootMeanSquare(*tail, 0, 1), test::rootMeanSquare(wholeTail, 0, 1), 0.005);
+}
+
+TEST_F(MixedAudioReaderTest, HoldsOnlyWhatTheNextReadNeedsWhateverTheClipLength) {
+    // Reads that do not divide the decode chunk, a clip after a cut and one at 1.5×: the
+    // remainder of each read is carried to the next, never the whole clip.
+    AudioMixPlan plan;
+    plan.tracks = {{AudioSource::microphone, s_tone, {{0.37, 5, 0, 1, 1}}},
+                   {AudioSource::systemAudio, s_quiet, {{0.5, 5.5, 0, 1.5, 1}}}};
+    auto reader = MixedAudioReader::open(plan);
+    ASSERT_TRUE(reader);
+    qint64 mostHeld = 0;
+    while (true) {
+        auto chunk = (*reader)->read(3000);
+        ASSERT_TRUE(chunk);
+        if (chunk->empty())
+            break;
+        mostHeld = std::max(mostHeld, (*reader)->heldFrames());
+    }
+    EXPECT_EQ((*reader)->position(), 5 * 44100);
+    EXPECT_GT(mostHeld, 0);
+    EXPECT_LE(mostHeld, 2 * (4096 + 3000));
 }
 
 TEST_F(MixedAudioReaderTest, AFileWithoutAudioIsLeftOutAndAShortFileEndsInSilence) {

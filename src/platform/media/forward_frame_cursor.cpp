@@ -18,19 +18,12 @@ bool isBefore(double frameTime, double seconds) {
 std::shared_ptr<const VideoFrame> ForwardFrameCursor::frameBefore(double seconds) {
     if (!m_current) {
         m_current = next();
-        if (m_current) {
+        if (m_current)
             m_last = m_current;
-            m_currentTime = m_current->timeSeconds();
-        }
     }
-    if (!isBefore(m_currentTime, seconds) && m_last)
-        return m_last;
-    while (m_current && isBefore(m_currentTime, seconds)) {
+    while (m_current && isBefore(m_current->timeSeconds(), seconds)) {
         m_last = m_current;
         m_current = next();
-        if (!m_current)
-            break;
-        m_currentTime = m_current->timeSeconds();
     }
     return m_last;
 }
@@ -38,7 +31,6 @@ std::shared_ptr<const VideoFrame> ForwardFrameCursor::frameBefore(double seconds
 void ForwardFrameCursor::reset() {
     m_current.reset();
     m_last.reset();
-    m_currentTime = 0;
     m_ended = false;
 }
 

@@ -28,7 +28,6 @@ private:
     VideoFrameReader& m_reader;
     std::shared_ptr<const VideoFrame> m_current;  // read last, not yet passed
     std::shared_ptr<const VideoFrame> m_last;     // the frame returned
-    double m_currentTime = 0;
     bool m_ended = false;  // the reader has no more frames
 };
 

@@ -13,9 +13,12 @@
 namespace qv {
 namespace {
 
-// Direct mode writes here and renames over the target when done.
-QString hiddenWorkPath(const QString& path) {
-    const QFileInfo info(path);
+// Direct mode writes to a hidden file beside the target and renames it over the target when
+// done; a crash-safe recording is written in place.
+QString workPathOf(const MediaWriterSettings& settings) {
+    if (settings.mode == WriterMode::crashSafe)
+        return settings.path;
+    const QFileInfo info(settings.path);
     return info.dir().filePath(QStringLiteral(".%1.writing").arg(info.fileName()));
 }
 
@@ -56,9 +59,7 @@ Expected<std::unique_ptr<MediaFileWriter>> MediaFileWriter::create(const MediaWr
             return audio.error();
         writer->m_audio = std::move(*audio);
     }
-    const bool crashSafe = settings.mode == WriterMode::crashSafe;
-    const QString workPath = crashSafe ? settings.path : hiddenWorkPath(settings.path);
-    auto muxer = Muxer::create(workPath, settings.container, crashSafe);
+    auto muxer = Muxer::create(workPathOf(settings), settings.container, settings.mode == WriterMode::crashSafe);
     if (!muxer)
         return muxer.error();
     writer->m_muxer = std::move(*muxer);
@@ -80,9 +81,7 @@ Expected<std::unique_ptr<MediaFileWriter>> MediaFileWriter::create(const MediaWr
     if (started)
         started = writer->m_muxer->writeHeader();
     if (!started) {
-        writer->m_muxer->close();
-        QFile::remove(workPath);
-        writer->m_closed = true;
+        writer->closeAndDiscard(true);
         return started.error();
     }
     return writer;
@@ -160,9 +159,7 @@ Status MediaFileWriter::writeAudio(const AudioBufferView& audio) {
 Status MediaFileWriter::finish() {
     std::scoped_lock lock(m_videoMutex, m_audioMutex);
     if (auto failed = failure()) {
-        closeAsIs();
-        if (m_settings.mode == WriterMode::direct)
-            QFile::remove(hiddenWorkPath(m_settings.path));
+        closeAndDiscard(false);
         return *failed;
     }
     Status result = drainEncoders();
@@ -171,15 +168,12 @@ Status MediaFileWriter::finish() {
         result = m_muxer->finish();
     if (result && !wroteSomething)
         result = mediaError(MediaErrorCode::nothingWritten, QStringLiteral("Nothing was written to %1").arg(m_settings.path));
-    const QString workPath = m_settings.mode == WriterMode::crashSafe ? m_settings.path : hiddenWorkPath(m_settings.path);
     if (result)
         result = m_settings.mode == WriterMode::crashSafe ? RecordingFileFinisher::finish(m_settings.path)
-                                                          : replaceFile(workPath, m_settings.path);
+                                                          : replaceFile(workPathOf(m_settings), m_settings.path);
     if (!result) {
         fail(result.error());
-        closeAsIs();
-        if (m_settings.mode == WriterMode::direct || !wroteSomething)
-            QFile::remove(workPath);
+        closeAndDiscard(!wroteSomething);
         return result;
     }
     std::lock_guard stateLock(m_stateMutex);
@@ -210,14 +204,16 @@ void MediaFileWriter::abandon() {
         if (m_closed)
             return;
     }
-    closeAsIs();
-    if (m_settings.mode == WriterMode::direct)
-        QFile::remove(hiddenWorkPath(m_settings.path));
+    closeAndDiscard(false);
 }
 
-void MediaFileWriter::closeAsIs() {
+// Closes the file as it stands and deletes it unless it is a recording worth keeping: the
+// hidden file of direct mode always goes, a crash-safe recording only when `emptyRecording`.
+void MediaFileWriter::closeAndDiscard(bool emptyRecording) {
     if (m_muxer)
         m_muxer->close();
+    if (m_settings.mode == WriterMode::direct || emptyRecording)
+        QFile::remove(workPathOf(m_settings));
     std::lock_guard stateLock(m_stateMutex);
     m_closed = true;
 }

@@ -135,7 +135,7 @@ private:
     Status fail(const Error& error);
     Status failUnlessCallerError(const Error& error);
     Status drainEncoders();
-    void closeAsIs();
+    void closeAndDiscard(bool emptyRecording);
 
     MediaWriterSettings m_settings;
     std::unique_ptr<Muxer> m_muxer;
