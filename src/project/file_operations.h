@@ -30,4 +30,7 @@ Status removeDirectoryRecursively(const QString& path);
 
 bool pathExists(const QString& path);
 
+// The first of "<target><suffix>", "<target><suffix>-2", "-3", ... where nothing exists yet.
+QString freeSiblingName(const QString& target, const QString& suffix);
+
 } // namespace qv

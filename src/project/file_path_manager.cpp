@@ -75,12 +75,8 @@ QString packageName(const QString& projectDirectory, const std::optional<QString
 // Puts the project folder in place of the project's own earlier package. The old package is
 // set aside first and removed only once the new one is in place; on failure it comes back.
 Status replaceOwnPackage(const QString& projectDirectory, const QString& package) {
-    QString staging = package + QStringLiteral(".saving");
-    QString aside = package + QStringLiteral(".old");
-    for (int n = 2; pathExists(staging) || pathExists(aside); ++n) {
-        staging = package + QStringLiteral(".saving-%1").arg(n);
-        aside = package + QStringLiteral(".old-%1").arg(n);
-    }
+    const QString staging = freeSiblingName(package, QStringLiteral(".saving"));
+    const QString aside = freeSiblingName(package, QStringLiteral(".old"));
     if (const Status staged = moveItem(projectDirectory, staging); !staged)
         return staged;
     if (const Status setAside = renameNoReplace(package, aside); !setAside) {
