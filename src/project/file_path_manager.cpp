@@ -57,18 +57,16 @@ QString truncatedToUtf8Bytes(const QString& text, int maxBytes) {
     return result;
 }
 
-// The name to package under when resolving fails: "project.json"'s name, else the folder's.
-QString fallbackPackageName(const QString& projectDirectory) {
-    if (const auto info = readProjectInfo(projectDirectory); info && !info->name.isEmpty())
-        return info->name;
-    return QFileInfo(QDir::cleanPath(projectDirectory)).completeBaseName();
-}
-
 QString packageName(const QString& projectDirectory, const std::optional<QString>& originalFile,
                     const std::optional<QString>& preferredName) {
     const auto resolved = ProjectManager::resolveProjectName(projectDirectory, originalFile, preferredName);
-    if (!resolved || !ProjectManager::syncProjectName(*resolved, projectDirectory))
-        return fallbackPackageName(projectDirectory);
+    // Resolving fails only when "project.json" cannot be read, so there is no stored name.
+    if (!resolved)
+        return ProjectManager::fallbackProjectName(projectDirectory);
+    if (!ProjectManager::syncProjectName(*resolved, projectDirectory)) {
+        const auto info = readProjectInfo(projectDirectory);
+        return ProjectManager::fallbackProjectName(projectDirectory, info ? info->name : QString());
+    }
     return *resolved;
 }
 
