@@ -122,15 +122,9 @@ QList<CursorInfo> loadCursorInfo(const QString& projectDirectory) {
         QV_LOG_ERROR("Failed to load cursor info: {}", data.error().description());
         return {};
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(*data, &parseError);
     QList<CursorInfo> descriptions;
     try {
-        if (parseError.error != QJsonParseError::NoError)
-            throw JsonDecodeError(QString(), parseError.errorString());
-        if (!document.isArray())
-            throw JsonDecodeError(QString(), QStringLiteral("expected an array"));
-        descriptions = JsonValueReader(document.array(), QString())
+        descriptions = JsonValueReader(parseJsonArray(*data), QString())
                            .toList<CursorInfo>([](const JsonValueReader& value) { return CursorInfo::fromJson(value.toObject()); });
     } catch (const JsonDecodeError& error) {
         QV_LOG_ERROR("Failed to load cursor info: {}", QString::fromStdString(error.what()));
