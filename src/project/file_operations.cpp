@@ -98,6 +98,12 @@ QString freeSiblingName(const QString& target, const QString& suffix) {
     return candidate;
 }
 
+Status makePath(const QString& path) {
+    if (!QDir().mkpath(path))
+        return Error{QStringLiteral("File"), 1, QStringLiteral("Cannot create folder %1").arg(path)};
+    return {};
+}
+
 Status createNewDirectory(const QString& path) {
     if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
         return systemError(QStringLiteral("Cannot create folder"), path, errno);

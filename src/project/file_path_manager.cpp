@@ -35,8 +35,8 @@ bool isSameLocation(const QString& a, const QString& b) {
 Status createOriginalsAndThumbnails(const QString& libraryDirectory) {
     for (const QString& folder : {libraryDirectory, libraryDirectory + QStringLiteral("/originals"),
                                   libraryDirectory + QStringLiteral("/thumbnails")}) {
-        if (!QDir().mkpath(folder))
-            return Error{QStringLiteral("File"), 1, QStringLiteral("Cannot create folder %1").arg(folder)};
+        if (const Status made = makePath(folder); !made)
+            return made;
     }
     return {};
 }
@@ -118,10 +118,7 @@ QString FilePathManager::projectsDirectory() const {
 }
 
 Status FilePathManager::ensureProjectsDirectory() const {
-    const QString folder = projectsDirectory();
-    if (!QDir().mkpath(folder))
-        return Error{QStringLiteral("File"), 1, QStringLiteral("Cannot create folder %1").arg(folder)};
-    return {};
+    return makePath(projectsDirectory());
 }
 
 QString FilePathManager::applicationSupportDirectory() {

@@ -65,8 +65,8 @@ Status saveUsedImage(const QString& projectDirectory, const std::optional<QStrin
         return Error{kind.errorDomain, 1, QStringLiteral("Library entry has an unsafe file name: %1").arg(imageName)};
 
     const QDir folder(QDir(projectDirectory).filePath(kind.folder));
-    if (!QDir().mkpath(folder.path()))
-        return Error{QStringLiteral("File"), 1, QStringLiteral("Cannot create folder %1").arg(folder.path())};
+    if (const Status made = makePath(folder.path()); !made)
+        return made;
 
     if (const QString target = folder.filePath(imageName); !pathExists(target)) {
         if (const Status copied = copyFileAtomically(entry->originalPath, target); !copied)
@@ -92,8 +92,8 @@ std::optional<QString> cursorImagePath(const QString& projectDirectory, const Cu
 
 Status saveCursorImages(const QString& projectDirectory, const CursorImageSource& source) {
     const QString folder = QDir(projectDirectory).filePath(ProjectAssetName::cursorsFolder);
-    if (!QDir().mkpath(folder))
-        return Error{QStringLiteral("File"), 1, QStringLiteral("Cannot create folder %1").arg(folder)};
+    if (const Status made = makePath(folder); !made)
+        return made;
 
     const QHash<CursorType, CursorInfo> descriptions = source.cursorInfoCache();
     QJsonArray saved;
