@@ -69,14 +69,8 @@ QString CursorVisibilityCommand::description() const {
 }
 
 void CursorVisibilityCommand::apply(const bool& hidden) {
-    Scene3D* scene = this->scene();
-    if (!scene)
-        return;
-    scene->setIsCursorHidden(hidden);
-    if (hidden)
-        scene->setCursorHidden();
-    else
-        scene->showCursor();
+    if (Scene3D* scene = this->scene())
+        scene->setIsCursorHidden(hidden);
 }
 
 CustomBackgroundSelectionCommand::CustomBackgroundSelectionCommand(Scene3D* scene, BackgroundType oldBackgroundType,

@@ -13,16 +13,13 @@ template <auto Setter>
 class MuteCommand : public ValueCommand<bool> {
 public:
     MuteCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel, bool oldValue, bool newValue)
-        : ValueCommand(scene.get(), viewModel, oldValue, newValue), m_sceneOwner(std::move(scene)) {}
+        : ValueCommand(std::move(scene), viewModel, oldValue, newValue) {}
 
 protected:
     void apply(const bool& muted) override {
-        (m_sceneOwner.get()->*Setter)(muted);
+        (this->scene()->*Setter)(muted);
         notifyViewModel();
     }
-
-private:
-    std::shared_ptr<Scene3D> m_sceneOwner;
 };
 
 class MicrophoneMuteCommand final : public MuteCommand<&Scene3D::setIsMicrophoneMuted> {
@@ -44,19 +41,17 @@ class SegmentVolumeCommand : public ValueCommand<float> {
 public:
     SegmentVolumeCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel, QString targetId,
                          float oldVolume, float newVolume)
-        : ValueCommand(scene.get(), viewModel, oldVolume, newVolume), m_sceneOwner(std::move(scene)),
-          m_targetId(std::move(targetId)) {}
+        : ValueCommand(std::move(scene), viewModel, oldVolume, newVolume), m_targetId(std::move(targetId)) {}
 
     const QString& targetId() const { return m_targetId; }
 
 protected:
     void apply(const float& volume) override {
-        (m_sceneOwner.get()->*SegmentSetter)(m_targetId, volume);
+        (this->scene()->*SegmentSetter)(m_targetId, volume);
         notifyViewModel();
     }
 
 private:
-    std::shared_ptr<Scene3D> m_sceneOwner;
     QString m_targetId;
 };
 

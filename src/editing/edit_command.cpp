@@ -16,6 +16,9 @@ void printTrace(const QString& line) {
 
 SceneCommand::SceneCommand(Scene3D* scene, TimelineViewModel* viewModel) : m_scene(scene), m_viewModel(viewModel) {}
 
+SceneCommand::SceneCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel)
+    : m_sceneOwner(std::move(scene)), m_scene(m_sceneOwner.get()), m_viewModel(viewModel) {}
+
 Scene3D* SceneCommand::scene() const {
     return m_scene.data();
 }

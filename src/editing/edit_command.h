@@ -29,7 +29,8 @@ using EditCommandPtr = std::shared_ptr<EditCommand>;
 void printTrace(const QString& line);
 
 // A command on the editor's scene and its timeline view model, both held weakly: a side whose
-// object is gone is skipped. Commands that must keep the scene alive hold it strongly as well.
+// object is gone is skipped. Commands that must keep the scene alive hold it strongly as well
+// (the shared-pointer constructor).
 class SceneCommand : public EditCommand {
 public:
     Scene3D* scene() const;
@@ -37,6 +38,7 @@ public:
 
 protected:
     SceneCommand(Scene3D* scene, TimelineViewModel* viewModel);
+    SceneCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel);
 
     // The view model's change signal, when it is alive.
     void notifyViewModel() const;
@@ -47,6 +49,7 @@ protected:
     void queueRefreshAtPlayhead() const;
 
 private:
+    std::shared_ptr<Scene3D> m_sceneOwner; // only when held strongly
     QPointer<Scene3D> m_scene;
     QPointer<TimelineViewModel> m_viewModel;
 };

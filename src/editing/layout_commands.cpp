@@ -9,18 +9,11 @@
 namespace qv {
 namespace {
 
-std::optional<qsizetype> indexOfLayout(const QList<LayoutGroup>& groups, const QString& id) {
-    const auto found = std::find_if(groups.cbegin(), groups.cend(), [&](const LayoutGroup& g) { return g.id == id; });
-    if (found == groups.cend())
-        return std::nullopt;
-    return found - groups.cbegin();
-}
-
 // Removes the block with `id`, when it is still there; true when it was.
 bool removeLayoutById(Scene3D* scene, const QString& id) {
     if (!scene || id.isEmpty())
         return false;
-    const auto index = indexOfLayout(scene->layoutGroups(), id);
+    const auto index = firstIndexOfId(scene->layoutGroups(), id);
     if (!index)
         return false;
     scene->removeLayoutGroup(*index);

@@ -31,11 +31,6 @@ bool canMerge(const TimelineGroup& earlier, const TimelineGroup& later) {
            earlier.speed == later.speed && earlier.isSkipped == later.isSkipped;
 }
 
-template <class Block>
-bool contains(const QList<Block>& blocks, qsizetype index) {
-    return index >= 0 && index < blocks.size();
-}
-
 // Where a copy of the block at `index` goes: right after it, as long as it is, when it fits
 // before the next block that starts later (or before the timeline's end).
 template <class Block>
@@ -146,12 +141,13 @@ void TimelineViewModel::cutZoomRange(const QString& zoomGroupId, double time) {
     if (!scene)
         return;
     const QList<TimelineZoomGroup> blocks = scene->scenes();
-    const auto block = std::find_if(blocks.cbegin(), blocks.cend(),
-                                    [&](const TimelineZoomGroup& b) { return b.id == zoomGroupId; });
-    if (block == blocks.cend() || time - block->startTime < minimumCutDistance ||
-        block->endTime - time < minimumCutDistance)
+    const auto index = firstIndexOfId(blocks, zoomGroupId);
+    if (!index)
         return;
-    run(std::make_shared<CutZoomRangeCommand>(scene.get(), this, zoomGroupId, time, *block));
+    const TimelineZoomGroup& block = blocks[*index];
+    if (time - block.startTime < minimumCutDistance || block.endTime - time < minimumCutDistance)
+        return;
+    run(std::make_shared<CutZoomRangeCommand>(scene.get(), this, zoomGroupId, time, block));
 }
 
 void TimelineViewModel::removeScene(qsizetype index) {

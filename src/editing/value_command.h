@@ -18,8 +18,10 @@ public:
     void undo() override { apply(m_oldValue); }
 
 protected:
-    ValueCommand(Scene3D* scene, TimelineViewModel* viewModel, T oldValue, T newValue)
-        : Base(scene, viewModel), m_oldValue(std::move(oldValue)), m_newValue(std::move(newValue)) {}
+    // `scene`: a plain pointer holds the scene weakly, a shared pointer strongly as well.
+    template <class ScenePointer>
+    ValueCommand(ScenePointer scene, TimelineViewModel* viewModel, T oldValue, T newValue)
+        : Base(std::move(scene), viewModel), m_oldValue(std::move(oldValue)), m_newValue(std::move(newValue)) {}
 
     virtual void apply(const T& value) = 0;
 
@@ -41,8 +43,10 @@ private:
 template <class T, class Base = SceneCommand>
 class BlockValueCommand : public ValueCommand<T, Base> {
 protected:
-    BlockValueCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype index, T oldValue, T newValue)
-        : ValueCommand<T, Base>(scene, viewModel, std::move(oldValue), std::move(newValue)), m_index(index) {}
+    template <class ScenePointer>
+    BlockValueCommand(ScenePointer scene, TimelineViewModel* viewModel, qsizetype index, T oldValue, T newValue)
+        : ValueCommand<T, Base>(std::move(scene), viewModel, std::move(oldValue), std::move(newValue)),
+          m_index(index) {}
 
     qsizetype index() const { return m_index; }
 

@@ -8,17 +8,6 @@
 namespace qv {
 namespace {
 
-std::optional<qsizetype> indexOfBlock(const QList<TimelineZoomGroup>& blocks, const QString& id) {
-    const auto found = std::find_if(blocks.cbegin(), blocks.cend(), [&](const TimelineZoomGroup& b) { return b.id == id; });
-    if (found == blocks.cend())
-        return std::nullopt;
-    return found - blocks.cbegin();
-}
-
-bool contains(const QList<TimelineZoomGroup>& blocks, qsizetype index) {
-    return index >= 0 && index < blocks.size();
-}
-
 QString indexText(qsizetype index) {
     return QString::number(index);
 }
@@ -46,7 +35,7 @@ void AddSceneCommand::undo() {
     Scene3D* scene = this->scene();
     if (!scene || m_sceneId.isEmpty())
         return;
-    if (const auto index = indexOfBlock(scene->scenes(), m_sceneId)) {
+    if (const auto index = firstIndexOfId(scene->scenes(), m_sceneId)) {
         scene->removeScene(*index);
         notifyViewModel();
     }
@@ -166,7 +155,7 @@ void UpdateSceneEndCommand::apply(const BlockTimes& times) {
 
 UpdateSceneIsManualCommand::UpdateSceneIsManualCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel,
                                                        qsizetype index, bool oldIsManual, bool newIsManual)
-    : BlockValueCommand(scene.get(), viewModel, index, oldIsManual, newIsManual), m_sceneOwner(std::move(scene)) {}
+    : BlockValueCommand(std::move(scene), viewModel, index, oldIsManual, newIsManual) {}
 
 QString UpdateSceneIsManualCommand::description() const {
     return QStringLiteral("Set scene at index ") + indexText(index()) + QStringLiteral(" to ") +
@@ -174,7 +163,7 @@ QString UpdateSceneIsManualCommand::description() const {
 }
 
 void UpdateSceneIsManualCommand::apply(const bool& isManual) {
-    m_sceneOwner->updateSceneIsManual(index(), isManual);
+    scene()->updateSceneIsManual(index(), isManual);
     redrawScene();
     notifyViewModel();
 }
@@ -183,14 +172,14 @@ void UpdateSceneIsManualCommand::apply(const bool& isManual) {
 
 UpdateSceneCenterCommand::UpdateSceneCenterCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel,
                                                    qsizetype index, QPointF oldCenter, QPointF newCenter)
-    : BlockValueCommand(scene.get(), viewModel, index, oldCenter, newCenter), m_sceneOwner(std::move(scene)) {}
+    : BlockValueCommand(std::move(scene), viewModel, index, oldCenter, newCenter) {}
 
 QString UpdateSceneCenterCommand::description() const {
     return QStringLiteral("更新场景 ") + indexText(index()) + QStringLiteral(" 的缩放中心点");
 }
 
 void UpdateSceneCenterCommand::apply(const QPointF& center) {
-    m_sceneOwner->updateSceneCenter(index(), center);
+    scene()->updateSceneCenter(index(), center);
     redrawScene();
     notifyViewModel();
 }
@@ -222,7 +211,7 @@ void DuplicateSceneCommand::undo() {
     Scene3D* scene = this->scene();
     if (!scene || m_duplicatedSceneId.isEmpty())
         return;
-    if (const auto index = indexOfBlock(scene->scenes(), m_duplicatedSceneId)) {
+    if (const auto index = firstIndexOfId(scene->scenes(), m_duplicatedSceneId)) {
         scene->removeScene(*index);
         notifyViewModel();
     }
@@ -240,38 +229,24 @@ QString ApplyZoomToAllCommand::description() const {
 
 void ApplyZoomToAllCommand::execute() {
     if (Scene3D* scene = this->scene()) {
-        QList<TimelineZoomGroup> blocks = scene->scenes();
-        std::optional<qsizetype> firstChanged;
-        for (qsizetype i = 0; i < blocks.size(); ++i) {
-            if (i == m_sourceIndex)
-                continue;
-            blocks[i].zoom = m_newZoom;
-            firstChanged = firstChanged.value_or(i);
+        const qsizetype count = scene->scenes().size();
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i != m_sourceIndex)
+                scene->updateSceneZoom(i, m_newZoom);
         }
-        install(*scene, blocks, firstChanged);
+        scene->refreshView();
     }
     notifyViewModel();
 }
 
 void ApplyZoomToAllCommand::undo() {
     if (Scene3D* scene = this->scene()) {
-        QList<TimelineZoomGroup> blocks = scene->scenes();
-        const qsizetype count = std::min(blocks.size(), m_oldZooms.size());
+        const qsizetype count = std::min(scene->scenes().size(), m_oldZooms.size());
         for (qsizetype i = 0; i < count; ++i)
-            blocks[i].zoom = m_oldZooms[i];
-        install(*scene, blocks, count > 0 ? std::optional<qsizetype>(0) : std::nullopt);
+            scene->updateSceneZoom(i, m_oldZooms[i]);
+        scene->refreshView();
     }
     notifyViewModel();
-}
-
-// One recomputation from the earliest changed block covers every later one: a recomputation
-// scheduled from a later block's start would leave the earlier blocks' path at the old zoom.
-void ApplyZoomToAllCommand::install(Scene3D& scene, const QList<TimelineZoomGroup>& blocks,
-                                    std::optional<qsizetype> firstChanged) const {
-    scene.setScenes(blocks);
-    if (firstChanged)
-        scene.scheduleCameraPathUpdate(blocks[*firstChanged].startTime);
-    scene.refreshView();
 }
 
 // --- RemoveAllZoomRangesCommand -------------------------------------------------------------

@@ -102,8 +102,6 @@ public:
 
 private:
     void apply(const bool& isManual) override;
-
-    std::shared_ptr<Scene3D> m_sceneOwner;
 };
 
 // The manual focus point (fractions of the frame). Holds the scene strongly.
@@ -115,8 +113,6 @@ public:
 
 private:
     void apply(const QPointF& center) override;
-
-    std::shared_ptr<Scene3D> m_sceneOwner;
 };
 
 // A copy of the block's zoom factor (only that: enabled, automatic, no focus point) over
@@ -147,9 +143,6 @@ public:
     void undo() override;
 
 private:
-    // Stores the blocks and recomputes the camera path from the first changed one on.
-    void install(Scene3D& scene, const QList<TimelineZoomGroup>& blocks, std::optional<qsizetype> firstChanged) const;
-
     qsizetype m_sourceIndex;
     float m_newZoom;
     QList<float> m_oldZooms;

@@ -2,8 +2,6 @@
 
 #include "base/json_writer.h"
 
-#include <algorithm>
-
 namespace qv {
 
 QJsonObject TimelineGroup::toJson(const QString& path) const {
@@ -34,18 +32,6 @@ TimelineGroup TimelineGroup::fromJson(const JsonObjectReader& reader) {
     group.systemVolume = reader.requiredFloat(QStringLiteral("system_volume"));
     group.microphoneVolume = reader.requiredFloat(QStringLiteral("microphone_volume"));
     return group;
-}
-
-std::optional<qsizetype> firstIndexOfId(const QList<TimelineGroup>& groups, const QString& id) {
-    const auto it = std::find_if(groups.begin(), groups.end(), [&](const TimelineGroup& g) { return g.id == id; });
-    if (it == groups.end())
-        return std::nullopt;
-    return qsizetype(it - groups.begin());
-}
-
-void sortByStartTime(QList<TimelineGroup>& groups) {
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const TimelineGroup& a, const TimelineGroup& b) { return a.startTime < b.startTime; });
 }
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace qv {
@@ -31,9 +32,28 @@ struct TimelineGroup {
     static TimelineGroup fromJson(const JsonObjectReader& reader);
 };
 
-// Index of the first segment whose id is exactly `id`.
-std::optional<qsizetype> firstIndexOfId(const QList<TimelineGroup>& groups, const QString& id);
+// Helpers for the timeline's lists of blocks (segments, zoom blocks, layout blocks).
+
+// Index of the first element whose id is exactly `id`.
+template <class Element>
+std::optional<qsizetype> firstIndexOfId(const QList<Element>& list, const QString& id) {
+    const auto found = std::find_if(list.cbegin(), list.cend(), [&](const Element& e) { return e.id == id; });
+    if (found == list.cend())
+        return std::nullopt;
+    return qsizetype(found - list.cbegin());
+}
+
+// Whether `index` is a position of `list`.
+template <class Element>
+bool contains(const QList<Element>& list, qsizetype index) {
+    return index >= 0 && index < list.size();
+}
+
 // Sorts by start time; equal starts keep their order.
-void sortByStartTime(QList<TimelineGroup>& groups);
+template <class Element>
+void sortByStartTime(QList<Element>& list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Element& a, const Element& b) { return a.startTime < b.startTime; });
+}
 
 } // namespace qv

@@ -198,8 +198,7 @@ PlaneFootprint planeFootprint(const Material& material, const QMatrix4x4& modelV
     return footprint;
 }
 
-std::vector<PlaneRegion> drawRegions(const std::vector<PlaneFootprint>& planes, QSize target) {
-    const bool backToFront = planesBackToFront(planes);
+std::vector<PlaneRegion> drawRegions(const std::vector<PlaneFootprint>& planes, QSize target, bool backToFront) {
     std::vector<PlaneRegion> regions(planes.size());
     QRegion hidden;  // by the opaque planes drawn later
     for (size_t i = planes.size(); i-- > 0;) {

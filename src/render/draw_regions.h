@@ -45,9 +45,9 @@ struct PlaneRegion {
 // For planes drawn in this order into a target of `target` pixels, where each must be drawn
 // for the same picture: inside its reach, outside its inert box, and outside the opaque boxes
 // of the planes drawn after it.
-// Hiding by later planes is used only when the planes come back to front. Boxes are
-// mapped outward (reach) or inward (inert, opaque) with two pixels to spare, so rounding on
-// the GPU never decides a pixel.
-std::vector<PlaneRegion> drawRegions(const std::vector<PlaneFootprint>& planes, QSize target);
+// Hiding by later planes is used only when the planes come back to front (`backToFront`, as
+// planesBackToFront() gives it). Boxes are mapped outward (reach) or inward (inert, opaque)
+// with two pixels to spare, so rounding on the GPU never decides a pixel.
+std::vector<PlaneRegion> drawRegions(const std::vector<PlaneFootprint>& planes, QSize target, bool backToFront);
 
 } // namespace qv

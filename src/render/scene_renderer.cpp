@@ -61,12 +61,16 @@ QMatrix4x4 viewProjection(const OrthographicCamera& camera, QSize target) {
     return matrix;
 }
 
+// Rows that upload as they are: four bytes a pixel, at least one row's worth each.
+bool hasUsableStride(const PixelView& pixels) {
+    return pixels.stride >= qsizetype(pixels.size.width()) * 4 && pixels.stride % 4 == 0;
+}
+
 bool isUsable(const FrameImage& frame) {
     if (const auto* view = std::get_if<TextureView>(&frame))
         return view->textureId != 0;
     const auto* pixels = std::get_if<PixelView>(&frame);
-    return pixels && pixels->data && !pixels->size.isEmpty() && pixels->stride >= qsizetype(pixels->size.width()) * 4 &&
-           pixels->stride % 4 == 0;
+    return pixels && pixels->data && !pixels->size.isEmpty() && hasUsableStride(*pixels);
 }
 
 // The standard program writes full alpha over the whole shape: an opaque frame, or a colour
@@ -148,10 +152,10 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
                                             QSizeF(node.geometry->width, node.geometry->height), item.opacity,
                                             hasOpaqueFill(*node.material, frames)));
     }
-    const std::vector<PlaneRegion> regions = drawRegions(footprints, target.size());
     // Where no plane is ever kept out by the depth test, the test is left off (and the depth
     // buffer unused): the same picture for less work per pixel.
     const bool backToFront = planesBackToFront(footprints);
+    const std::vector<PlaneRegion> regions = drawRegions(footprints, target.size(), backToFront);
 
     // The still planes at the back come from the layer cache when they are as in an earlier
     // frame. Only where depth never decides: the cache keeps colours alone.
@@ -331,21 +335,18 @@ bool SceneRenderer::bindImage(const std::shared_ptr<Material>& material) {
 }
 
 bool SceneRenderer::bindFrame(const FrameImage& frame, FrameSlot& slot) {
+    if (!isUsable(frame)) {
+        if (const auto* pixels = std::get_if<PixelView>(&frame); pixels && pixels->data && !hasUsableStride(*pixels))
+            QV_LOG_ERROR("Frame of {} × {} pixels has an unusable row stride of {} bytes", pixels->size.width(),
+                         pixels->size.height(), pixels->stride);
+        return false;
+    }
     if (const auto* view = std::get_if<TextureView>(&frame)) {
-        if (!view->textureId)
-            return false;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, view->textureId);
         return true;
     }
-    const auto* pixels = std::get_if<PixelView>(&frame);
-    if (!pixels || !pixels->data || pixels->size.isEmpty())
-        return false;
-    if (pixels->stride < qsizetype(pixels->size.width()) * 4 || pixels->stride % 4 != 0) {
-        QV_LOG_ERROR("Frame of {} × {} pixels has an unusable row stride of {} bytes", pixels->size.width(),
-                     pixels->size.height(), pixels->stride);
-        return false;
-    }
+    const PixelView* pixels = &std::get<PixelView>(frame);
     if (slot.texture.size() != pixels->size) {
         slot.texture = GlTexture::create(pixels->size, GlTexture::Encoding::Srgb);
         slot.frameId = 0;

@@ -15,8 +15,6 @@
 namespace qv {
 namespace {
 
-const QString memberWatermarkEnabledKey = QStringLiteral("memberWatermarkEnabled");
-
 // The render rate every scene counts its frames at, preview and export alike.
 constexpr double sceneFrameRate = 60;
 
@@ -84,8 +82,7 @@ std::shared_ptr<Scene3D> Scene3D::build(Kind kind, const QString& projectDirecto
 
 void Scene3D::construct(Kind kind, const SceneConfig* exportSettings) {
     ProjectLogger::shared().logger(m_projectDirectory);
-    if (kind == Kind::Export)
-        m_videoConfig->updateRenderFPS(sceneFrameRate);
+    m_videoConfig->updateRenderFPS(sceneFrameRate);
 
     std::optional<ProjectInfo> projectInfo;
     QString projectInfoError;
@@ -123,9 +120,6 @@ void Scene3D::construct(Kind kind, const SceneConfig* exportSettings) {
     }
 
     loadVideoInfo();
-    if (kind != Kind::Export)
-        m_videoConfig->updateRenderFPS(sceneFrameRate);
-
     setupScene();
     loadEvents();
     preloadCursorImages();

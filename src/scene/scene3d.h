@@ -163,7 +163,8 @@ public:
     std::optional<std::pair<QString, QString>> cutZoomRange(const QString& id, const TimelineZoomGroup& first,
                                                             const TimelineZoomGroup& second);
     bool undoCutZoomRange(const QString& firstId, const QString& secondId, const TimelineZoomGroup& cutBlock);
-    // Recomputes the camera path from the frame of `time` on, 0.3 s after the last request.
+    // Recomputes the camera path from the frame of `time` on, 0.3 s after the last request;
+    // requests within that delay recompute from the earliest of their times.
     void scheduleCameraPathUpdate(double time);
 
     // --- Layout blocks -----------------------------------------------------------------------
@@ -196,10 +197,9 @@ public:
     void setMixedAudioPlayer(std::shared_ptr<PreviewAudioPlayer> player) { m_mixedAudioPlayer = std::move(player); }
 
     // --- Cursor, camera configuration, watermark ----------------------------------------------
-    // The cursor visibility command's two ways: hide every cursor node at once, or show the
-    // node of the forced or recorded shape again.
-    void setCursorHidden();
-    void showCursor();
+    // Hiding and showing the cursor: the same as setIsCursorHidden(true) and (false).
+    void setCursorHidden() { setIsCursorHidden(true); }
+    void showCursor() { setIsCursorHidden(false); }
     // The base camera configuration, made from the camera settings when there is none.
     UserCameraConfigPtr currentUserCameraConfig();
     UserCameraConfigPtr savedUserCameraConfig() const { return m_savedUserCameraConfig; }
@@ -211,12 +211,8 @@ public:
     StreamType streamType() const { return m_streamType; }
     const QString& projectDirectory() const { return m_projectDirectory; }
     const QList<MouseEvent>& mouseEvents() const { return m_mouseEvents; }
-    const QList<MouseEvent>& originalMouseEvents() const { return m_originalMouseEvents; }
-    const QList<PointTS>& originalRawPoints() const { return m_originalRawPoints; }
     const QList<PointTS>& rawSampledPoints() const { return m_rawSampledPoints; }
-    const QList<NormalizedPointData>& sampledPositions() const { return m_sampledPositions; }
     const QList<NormalizedPointDataWithVelocity>& springPositions() const { return m_springPositions; }
-    const VelocityExtremes& mouseVelocity() const { return m_mouseVelocity; }
     const QList<PointTSWithVelocity>& cameraMoveData() const { return m_cameraMoveData; }
     // Nodes of the tree (any may be absent).
     const SceneNodePtr& backgroundNode() const { return m_backgroundNode; }
@@ -350,6 +346,8 @@ signals:
 
 private:
     enum class Kind { NewRecording, OpenedProject, Export };
+    // The user setting that remembers the watermark switch across projects.
+    static inline const QString memberWatermarkEnabledKey = QStringLiteral("memberWatermarkEnabled");
     Scene3D(QString projectDirectory, VideoConfigPtr videoConfig, SceneEnvironment environment);
     static std::shared_ptr<Scene3D> build(Kind kind, const QString& projectDirectory, VideoConfigPtr videoConfig,
                                           SceneEnvironment environment, const SceneConfig* exportSettings);
@@ -370,7 +368,6 @@ private:
     void setupScene();
     void createVideoShadowPlane(double width);
     void updateVideoShadow();
-    void updateCornerUniforms();
     void setCardShadowUniforms(double cardWidthUV, double cardHeightUV, double offsetU, double offsetV);
     void makeRoundedRectMask();
     void preloadCursorImages();
@@ -389,7 +386,6 @@ private:
     std::pair<double, double> cameraPlaneAspect() const;
     void updateCameraPlaneGeometry();
     void updateCameraVisibility();
-    void setCameraShadowUniforms(double offsetU, double offsetV);
     void applyLayout(double time, float cameraScale);
     void applyUserCameraConfig(const UserCameraConfig& config, float cameraScale);
     void hideCameraForClosedLayout();
@@ -403,7 +399,6 @@ private:
     void launchCameraPathRecompute(double time);
     void installCameraPath(quint64 generation, QList<PointTSWithVelocity> path);
     void replaceScene(qsizetype index, const TimelineZoomGroup& block);
-    std::optional<qsizetype> sceneIndex(const QString& id) const;
     float updateZoom(qsizetype frame, double time);
     void applyZoom(float x, float y, double zoom);
 
@@ -470,7 +465,6 @@ private:
 
     // Events, samples and paths.
     QList<MouseEvent> m_mouseEvent; // mouse records only
-    QList<MouseEvent> m_fakeKeyboardEvents;
     QList<MouseEvent> m_mouseEvents;
     QList<MouseEvent> m_originalMouseEvents;
     QList<PointTS> m_originalRawPoints;
@@ -501,7 +495,6 @@ private:
     SceneNodePtr m_customWatermarkNode;
     QHash<CursorType, SceneNodePtr> m_cursorNodes;
     CursorType m_lastCursorType = CursorType::Kind::Other;
-    bool m_isCursorHiddenDone = false;
 };
 
 } // namespace qv

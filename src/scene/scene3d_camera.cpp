@@ -75,7 +75,7 @@ std::pair<double, double> Scene3D::cameraPlaneAspect() const {
 }
 
 void Scene3D::updateCameraPlaneGeometry() {
-    if (!m_cameraVideoPlaneNode || !m_cameraShadowPlaneNode || !m_cameraShadowPlaneNode->geometry)
+    if (!m_cameraVideoPlaneNode || !m_cameraShadowPlaneNode)
         return;
     const auto [width, height] = cameraPlaneAspect();
     SceneNode& shadow = *m_cameraShadowPlaneNode;
@@ -84,14 +84,7 @@ void Scene3D::updateCameraPlaneGeometry() {
     shadow.position = QVector3D(position.x(), position.y(), SceneDepth::cameraShadow);
     // Mirroring turns the picture, not its shadow.
     shadow.scale = QVector3D(1, 1, 1) * std::fabs(m_cameraVideoPlaneNode->scale.x());
-    setCameraShadowUniforms(0, 0);
-}
-
-void Scene3D::setCameraShadowUniforms(double offsetU, double offsetV) {
     updateCameraShadowUniforms();
-    auto& uniforms = m_cameraShadowPlaneNode->material->uniforms;
-    uniforms["cameraOffsetU"] = float(offsetU);
-    uniforms["cameraOffsetV"] = float(offsetV);
 }
 
 void Scene3D::createCameraShadowPlane() {
@@ -101,15 +94,12 @@ void Scene3D::createCameraShadowPlane() {
         m_cameraShadowPlaneNode.reset();
         return;
     }
-    const auto [width, height] = cameraPlaneAspect();
     auto node = std::make_shared<SceneNode>();
     node->name = QStringLiteral("cameraShadow");
-    node->geometry = PlaneGeometry{width * cameraShadowFactor, height * cameraShadowFactor};
     node->material = SceneSetup::makeShadowMaterial(ShaderProgram::CameraShadow);
-    node->position = {0, 0, SceneDepth::cameraShadow};
     m_cameraShadowPlaneNode = node;
-    setCameraShadowUniforms(0, 0);
     m_tree.root->addChild(node);
+    // Size, place and uniforms follow the camera plane.
     updateCameraPlaneGeometry();
 }
 
@@ -125,6 +115,9 @@ void Scene3D::updateCameraShadowUniforms() {
     uniforms["shadowOpacity"] = float(m_cameraShadowOpacity);
     uniforms["shadowBlur"] = float(m_cameraShadowBlur);
     uniforms["shapeType"] = cameraShapeType(m_cameraShape);
+    // The shadow sits centred under its box.
+    uniforms["cameraOffsetU"] = 0;
+    uniforms["cameraOffsetV"] = 0;
 }
 
 void Scene3D::updateCameraVisibility() {
@@ -268,13 +261,12 @@ QString Scene3D::addLayoutGroup(double startTime, double duration, LayoutGroupTy
 
 void Scene3D::sortLayoutGroups() {
     QList<LayoutGroup> groups = m_layoutGroups;
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const LayoutGroup& a, const LayoutGroup& b) { return a.startTime < b.startTime; });
+    sortByStartTime(groups);
     setLayoutGroups(groups);
 }
 
 void Scene3D::removeLayoutGroup(qsizetype index) {
-    if (index < 0 || index >= m_layoutGroups.size())
+    if (!contains(m_layoutGroups, index))
         return;
     QList<LayoutGroup> groups = m_layoutGroups;
     groups.removeAt(index);
@@ -282,7 +274,7 @@ void Scene3D::removeLayoutGroup(qsizetype index) {
 }
 
 void Scene3D::updateLayoutGroupTimes(qsizetype index, double startTime, double endTime) {
-    if (index < 0 || index >= m_layoutGroups.size())
+    if (!contains(m_layoutGroups, index))
         return;
     QList<LayoutGroup> groups = m_layoutGroups;
     groups[index].startTime = startTime;
@@ -291,7 +283,7 @@ void Scene3D::updateLayoutGroupTimes(qsizetype index, double startTime, double e
 }
 
 void Scene3D::updateLayoutType(qsizetype index, LayoutGroupType layoutType) {
-    if (index < 0 || index >= m_layoutGroups.size())
+    if (!contains(m_layoutGroups, index))
         return;
     QList<LayoutGroup> groups = m_layoutGroups;
     groups[index].layoutType = layoutType;
@@ -299,7 +291,7 @@ void Scene3D::updateLayoutType(qsizetype index, LayoutGroupType layoutType) {
 }
 
 void Scene3D::toggleLayoutGroupDisabled(qsizetype index, bool disabled) {
-    if (index < 0 || index >= m_layoutGroups.size())
+    if (!contains(m_layoutGroups, index))
         return;
     QList<LayoutGroup> groups = m_layoutGroups;
     groups[index].isDisabled = disabled;
@@ -307,7 +299,7 @@ void Scene3D::toggleLayoutGroupDisabled(qsizetype index, bool disabled) {
 }
 
 void Scene3D::updateLayoutCameraConfig(qsizetype index, UserCameraConfigPtr cameraConfig) {
-    if (index < 0 || index >= m_layoutGroups.size())
+    if (!contains(m_layoutGroups, index))
         return;
     QList<LayoutGroup> groups = m_layoutGroups;
     groups[index].cameraConfig = std::move(cameraConfig);

@@ -41,6 +41,7 @@ QList<MouseEvent> loadMouseRecords(const QString& path) {
 QList<MouseEvent> loadKeyRecords(const QString& path) {
     const auto records = readKeyboardEvents(path);
     if (!records) {
+        // The mouse file's message: log readers look for one line for either event file.
         QV_LOG_ERROR("Failed to load mouse data: {}", records.error().description());
         return {};
     }
@@ -102,13 +103,12 @@ void Scene3D::loadEvents() {
     const VideoConfig::FilePaths& paths = m_videoConfig->filePaths;
     m_mouseEvent = loadMouseRecords(paths.mouseDataPath());
     sortByTime(m_mouseEvent);
-    m_fakeKeyboardEvents = loadKeyRecords(paths.keyboardDataPath());
-    sortByTime(m_fakeKeyboardEvents);
+    QList<MouseEvent> fakeKeyboardEvents = loadKeyRecords(paths.keyboardDataPath());
+    sortByTime(fakeKeyboardEvents);
     // At equal times mouse records come before key records.
-    m_mouseEvents = m_mouseEvent + m_fakeKeyboardEvents;
+    m_mouseEvents = m_mouseEvent + fakeKeyboardEvents;
     sortByTime(m_mouseEvents);
-    if (m_originalMouseEvents.isEmpty())
-        m_originalMouseEvents = m_mouseEvents;
+    m_originalMouseEvents = m_mouseEvents;
 }
 
 void Scene3D::rebuildCursorPositions() {

@@ -68,7 +68,7 @@ void Scene3D::setupScene() {
         if (m_showCameraVideo)
             createCameraShadowPlane();
     }
-    // A watermark chosen by the applied settings was sized before the video's size was known.
+    // A watermark chosen by the applied settings waited for the video's size and the tree.
     if (m_memberWatermarkEnabled)
         updateCustomWatermark();
     refreshView();
@@ -95,15 +95,6 @@ void Scene3D::updateVideoShadow() {
     const QVector3D position = m_videoPlaneNode->position;
     setCardShadowUniforms(scaleX * aspect / (aspect * shadowPlaneFactor), scaleX / shadowPlaneFactor,
                           position.x() / (aspect * shadowPlaneFactor), -position.y() / shadowPlaneFactor);
-}
-
-void Scene3D::updateCornerUniforms() {
-    if (!m_shadowPlaneNode || !m_videoPlaneNode || !m_videoPlaneNode->geometry)
-        return;
-    const double scaleX = m_videoPlaneNode->scale.x();
-    const PlaneGeometry& card = *m_videoPlaneNode->geometry;
-    setCardShadowUniforms(scaleX * card.width / (m_tree.aspect * shadowPlaneFactor),
-                          scaleX * card.height / shadowPlaneFactor, 0, 0);
 }
 
 void Scene3D::setCardShadowUniforms(double cardWidthUV, double cardHeightUV, double offsetU, double offsetV) {
@@ -160,15 +151,9 @@ void Scene3D::addCursorNode(const CursorType& type, const QImage& image, const C
 }
 
 void Scene3D::updateCursorAppearance() {
-    if (m_isCursorHidden) {
-        if (!m_isCursorHiddenDone) {
-            for (const SceneNodePtr& node : std::as_const(m_cursorNodes))
-                node->hidden = true;
-            m_isCursorHiddenDone = true;
-            refreshView();
-        }
+    // Hiding the cursor hid every node; nodes are made hidden.
+    if (m_isCursorHidden)
         return;
-    }
     const CursorType effective = m_forcedCursorType.value_or(m_currentCursorType);
     if (!(m_lastCursorType == effective)) {
         if (const SceneNodePtr last = m_cursorNodes.value(m_lastCursorType))
@@ -180,13 +165,6 @@ void Scene3D::updateCursorAppearance() {
         refreshView();
     }
     m_lastCursorType = effective;
-}
-
-void Scene3D::showCursor() {
-    setIsCursorHidden(false);
-    m_isCursorHiddenDone = false;
-    m_lastCursorType = CursorType::Kind::Other;
-    updateCursorAppearance();
 }
 
 } // namespace qv

@@ -19,8 +19,17 @@ void Scene3D::setMouseBaseScale(double value) {
 }
 
 void Scene3D::setIsCursorHidden(bool value) {
-    if (store(m_isCursorHidden, value, &Scene3D::isCursorHiddenChanged))
-        refreshView();
+    if (!store(m_isCursorHidden, value, &Scene3D::isCursorHiddenChanged))
+        return;
+    if (value) {
+        for (const SceneNodePtr& node : std::as_const(m_cursorNodes))
+            node->hidden = true;
+    } else {
+        // Every node is hidden: the effective shape's node counts as not shown yet.
+        m_lastCursorType = CursorType::Kind::Other;
+        updateCursorAppearance();
+    }
+    refreshView();
 }
 
 void Scene3D::setCameraHeightRatio(float value) {
@@ -55,7 +64,7 @@ void Scene3D::setIsCameraMirroredHorizontally(bool value) {
 void Scene3D::setMemberWatermarkEnabled(bool value) {
     if (!store(m_memberWatermarkEnabled, value, &Scene3D::memberWatermarkEnabledChanged))
         return;
-    UserDefaults::setValue(QStringLiteral("memberWatermarkEnabled"), value);
+    UserDefaults::setValue(memberWatermarkEnabledKey, value);
     if (!value && m_selectedCustomWatermarkId)
         setSelectedCustomWatermarkId(std::nullopt);
     refreshView();
@@ -64,10 +73,13 @@ void Scene3D::setMemberWatermarkEnabled(bool value) {
 void Scene3D::setSelectedCustomWatermarkId(const std::optional<QString>& value) {
     if (!store(m_selectedCustomWatermarkId, value, &Scene3D::selectedCustomWatermarkIdChanged))
         return;
-    if (m_memberWatermarkEnabled)
-        updateCustomWatermark();
-    else
-        removeCustomWatermarkNode();
+    // Settings applied before the node tree exists are placed once, when it is built.
+    if (m_background) {
+        if (m_memberWatermarkEnabled)
+            updateCustomWatermark();
+        else
+            removeCustomWatermarkNode();
+    }
     refreshView();
 }
 
@@ -148,7 +160,7 @@ void Scene3D::setCornerRadius(double value) {
     if (!store(m_cornerRadius, value, &Scene3D::cornerRadiusChanged))
         return;
     makeRoundedRectMask();
-    updateCornerUniforms();
+    updateVideoShadow();
     refreshView();
 }
 
@@ -164,21 +176,21 @@ void Scene3D::setScale(double value) {
 void Scene3D::setShadowSize(double value) {
     if (!store(m_shadowSize, value, &Scene3D::shadowSizeChanged))
         return;
-    updateCornerUniforms();
+    updateVideoShadow();
     refreshView();
 }
 
 void Scene3D::setShadowOpacity(double value) {
     if (!store(m_shadowOpacity, value, &Scene3D::shadowOpacityChanged))
         return;
-    updateCornerUniforms();
+    updateVideoShadow();
     refreshView();
 }
 
 void Scene3D::setShadowBlur(double value) {
     if (!store(m_shadowBlur, value, &Scene3D::shadowBlurChanged))
         return;
-    updateCornerUniforms();
+    updateVideoShadow();
     refreshView();
 }
 
@@ -268,7 +280,7 @@ void Scene3D::setRotationIntensity(float value) {
 void Scene3D::updateBackgroundMaterial() {
     if (!m_background || !m_backgroundNode)
         return;
-    m_backgroundNode->material->setImage(m_background->updateBackground(m_scale));
+    m_backgroundNode->material->image = m_background->updateBackground(m_scale);
 }
 
 void Scene3D::syncBackgroundRenderer() {
@@ -318,13 +330,6 @@ void Scene3D::ensureSavedUserCameraConfig() {
     m_savedUserCameraConfig = std::make_shared<UserCameraConfig>(
         m_cameraPosition, m_cameraHeightRatio, m_isCameraSizeResponsiveToZoom, m_cameraShape, m_cameraCornerRadius,
         m_isCameraMirroredHorizontally, m_showCameraVideo);
-}
-
-void Scene3D::setCursorHidden() {
-    setIsCursorHidden(true);
-    for (const SceneNodePtr& node : std::as_const(m_cursorNodes))
-        node->hidden = true;
-    refreshView();
 }
 
 } // namespace qv

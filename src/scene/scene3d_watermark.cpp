@@ -27,7 +27,7 @@ std::optional<WatermarkPlane> makeWatermarkPlane(const WatermarkPlacement& water
     const float width = height * imageAspect;
     auto material = std::make_shared<Material>();
     material->source = TextureSource::Image;
-    material->setImage(image);
+    material->image = image;
     material->doubleSided = true;
     return WatermarkPlane{{width, height}, std::move(material),
                           calculateWatermarkPosition(frameAspect, width, height, watermark)};

@@ -95,7 +95,8 @@ void Scene3D::scheduleCameraPathUpdate(double time) {
         m_cameraPathTimer->setInterval(cameraPathDelayMilliseconds);
         connect(m_cameraPathTimer, &QTimer::timeout, this, [this] { launchCameraPathRecompute(m_cameraPathTime); });
     }
-    m_cameraPathTime = time;
+    // Requests within one delay meet in one recomputation, from the earliest of their times.
+    m_cameraPathTime = m_cameraPathTimer->isActive() ? std::min(m_cameraPathTime, time) : time;
     m_cameraPathTimer->start();
 }
 
@@ -147,14 +148,6 @@ void Scene3D::installCameraPath(quint64 generation, QList<PointTSWithVelocity> p
     update(m_currentPlaybackTime);
 }
 
-std::optional<qsizetype> Scene3D::sceneIndex(const QString& id) const {
-    const auto found = std::find_if(m_scenes.cbegin(), m_scenes.cend(),
-                                    [&](const TimelineZoomGroup& block) { return block.id == id; });
-    if (found == m_scenes.cend())
-        return std::nullopt;
-    return found - m_scenes.cbegin();
-}
-
 void Scene3D::replaceScene(qsizetype index, const TimelineZoomGroup& block) {
     QList<TimelineZoomGroup> blocks = m_scenes;
     blocks[index] = block;
@@ -174,15 +167,13 @@ QString Scene3D::addScene(double startTime, float zoom, double duration) {
 void Scene3D::insertScene(const TimelineZoomGroup& block) {
     QList<TimelineZoomGroup> blocks = m_scenes;
     blocks.append(block);
-    std::stable_sort(blocks.begin(), blocks.end(), [](const TimelineZoomGroup& a, const TimelineZoomGroup& b) {
-        return a.startTime < b.startTime;
-    });
+    sortByStartTime(blocks);
     setScenes(blocks);
     scheduleCameraPathUpdate(block.startTime);
 }
 
 void Scene3D::removeScene(qsizetype index) {
-    if (index < 0 || index >= m_scenes.size())
+    if (!contains(m_scenes, index))
         return;
     QList<TimelineZoomGroup> blocks = m_scenes;
     blocks.removeAt(index);
@@ -190,7 +181,7 @@ void Scene3D::removeScene(qsizetype index) {
 }
 
 void Scene3D::toggleSceneDisabled(qsizetype index) {
-    if (index < 0 || index >= m_scenes.size())
+    if (!contains(m_scenes, index))
         return;
     TimelineZoomGroup block = m_scenes[index];
     block.isDisabled = !block.isDisabled;
@@ -201,14 +192,13 @@ void Scene3D::setAllScenesDisabled(bool disabled) {
     QList<TimelineZoomGroup> blocks = m_scenes;
     for (TimelineZoomGroup& block : blocks)
         block.isDisabled = disabled;
-    std::stable_sort(blocks.begin(), blocks.end(), [](const TimelineZoomGroup& a, const TimelineZoomGroup& b) {
-        return a.startTime < b.startTime;
-    });
+    // A block moved by updateSceneTimes keeps its index; this puts the list in order again.
+    sortByStartTime(blocks);
     setScenes(blocks);
 }
 
 void Scene3D::updateSceneZoom(qsizetype index, float zoom) {
-    if (index < 0 || index >= m_scenes.size())
+    if (!contains(m_scenes, index))
         return;
     TimelineZoomGroup block = m_scenes[index];
     block.zoom = zoom;
@@ -217,7 +207,7 @@ void Scene3D::updateSceneZoom(qsizetype index, float zoom) {
 }
 
 void Scene3D::updateSceneIsManual(qsizetype index, bool isManual) {
-    if (index < 0 || index >= m_scenes.size())
+    if (!contains(m_scenes, index))
         return;
     TimelineZoomGroup block = m_scenes[index];
     block.isManual = isManual;
@@ -225,7 +215,7 @@ void Scene3D::updateSceneIsManual(qsizetype index, bool isManual) {
 }
 
 void Scene3D::updateSceneCenter(qsizetype index, QPointF scalePoint) {
-    if (index < 0 || index >= m_scenes.size())
+    if (!contains(m_scenes, index))
         return;
     TimelineZoomGroup block = m_scenes[index];
     block.scalePoint = scalePoint;
@@ -234,7 +224,7 @@ void Scene3D::updateSceneCenter(qsizetype index, QPointF scalePoint) {
 }
 
 void Scene3D::updateSceneTimes(qsizetype index, double startTime, double endTime) {
-    if (index < 0 || index >= m_scenes.size())
+    if (!contains(m_scenes, index))
         return;
     TimelineZoomGroup block = m_scenes[index];
     block.startTime = startTime;
@@ -245,7 +235,7 @@ void Scene3D::updateSceneTimes(qsizetype index, double startTime, double endTime
 
 std::optional<std::pair<QString, QString>> Scene3D::cutZoomRange(const QString& id, const TimelineZoomGroup& first,
                                                                  const TimelineZoomGroup& second) {
-    const std::optional<qsizetype> index = sceneIndex(id);
+    const std::optional<qsizetype> index = firstIndexOfId(m_scenes, id);
     if (!index)
         return std::nullopt;
     const TimelineZoomGroup cut = m_scenes[*index];
@@ -254,7 +244,7 @@ std::optional<std::pair<QString, QString>> Scene3D::cutZoomRange(const QString& 
     const QString secondId = addScene(second.startTime, second.zoom, second.endTime - second.startTime);
     // Each half keeps the cut block's enabled state, manual flag and focus point.
     for (const QString& halfId : {firstId, secondId}) {
-        if (const auto halfIndex = sceneIndex(halfId)) {
+        if (const auto halfIndex = firstIndexOfId(m_scenes, halfId)) {
             TimelineZoomGroup half = m_scenes[*halfIndex];
             half.isDisabled = cut.isDisabled;
             half.isManual = cut.isManual;
@@ -266,14 +256,14 @@ std::optional<std::pair<QString, QString>> Scene3D::cutZoomRange(const QString& 
 }
 
 bool Scene3D::undoCutZoomRange(const QString& firstId, const QString& secondId, const TimelineZoomGroup& cutBlock) {
-    const std::optional<qsizetype> firstIndex = sceneIndex(firstId);
-    const std::optional<qsizetype> secondIndex = sceneIndex(secondId);
+    const std::optional<qsizetype> firstIndex = firstIndexOfId(m_scenes, firstId);
+    const std::optional<qsizetype> secondIndex = firstIndexOfId(m_scenes, secondId);
     if (!firstIndex || !secondIndex)
         return false;
     removeScene(std::max(*firstIndex, *secondIndex));
     removeScene(std::min(*firstIndex, *secondIndex));
     const QString restoredId = addScene(cutBlock.startTime, cutBlock.zoom, cutBlock.endTime - cutBlock.startTime);
-    if (const auto index = sceneIndex(restoredId)) {
+    if (const auto index = firstIndexOfId(m_scenes, restoredId)) {
         TimelineZoomGroup restored = m_scenes[*index];
         restored.id = cutBlock.id;
         restored.isDisabled = cutBlock.isDisabled;

@@ -4,11 +4,6 @@
 
 namespace qv {
 
-void Material::setImage(QImage newImage) {
-    image = std::move(newImage);
-    ++imageVersion;
-}
-
 void SceneNode::addChild(std::shared_ptr<SceneNode> child) {
     child->removeFromParent();
     child->m_parent = this;
@@ -38,25 +33,10 @@ QMatrix4x4 SceneNode::worldTransform() const {
     return m_parent ? m_parent->worldTransform() * localTransform() : localTransform();
 }
 
-bool SceneNode::isHiddenInTree() const {
-    for (const SceneNode* node = this; node; node = node->m_parent)
-        if (node->hidden)
-            return true;
-    return false;
-}
-
-float SceneNode::opacityInTree() const {
-    float result = 1;
-    for (const SceneNode* node = this; node; node = node->m_parent)
-        result *= node->opacity;
-    return result;
-}
-
 std::vector<NodeTree::DrawItem> NodeTree::drawList() const {
     struct Entry {
         DrawItem item;
         float depth;
-        size_t sequence;
     };
     std::vector<Entry> entries;
     const auto visit = [&](const auto& self, const SceneNode& node, const QMatrix4x4& parentWorld,
@@ -66,7 +46,7 @@ std::vector<NodeTree::DrawItem> NodeTree::drawList() const {
         const QMatrix4x4 world = parentWorld * node.localTransform();
         const float opacity = parentOpacity * node.opacity;
         if (node.geometry && node.material)
-            entries.push_back({{&node, world, opacity}, world.map(QVector3D()).z(), entries.size()});
+            entries.push_back({{&node, world, opacity}, world.map(QVector3D()).z()});
         for (const auto& child : node.children())
             self(self, *child, world, opacity);
     };

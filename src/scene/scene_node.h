@@ -56,15 +56,12 @@ struct Material {
     QColor color = Qt::white;          // tints an image; a frame replaces it (it shows until one comes)
     TextureSource source = TextureSource::None;
     QImage image;                      // for TextureSource::Image
-    quint64 imageVersion = 0;          // bumped whenever `image` is replaced, for texture caches
     ShapeMask mask;
     bool doubleSided = false;
     bool writesDepth = true;
     BlendMode blend = BlendMode::Alpha;
     ShaderProgram program = ShaderProgram::Standard;
     std::map<std::string, float> uniforms;
-
-    void setImage(QImage newImage);
 };
 
 struct PlaneGeometry {
@@ -92,8 +89,6 @@ public:
 
     QMatrix4x4 localTransform() const;
     QMatrix4x4 worldTransform() const;
-    bool isHiddenInTree() const;   // this node or an ancestor hidden
-    float opacityInTree() const;
 
 private:
     SceneNode* m_parent = nullptr;

@@ -5,7 +5,7 @@ namespace qv {
 SceneNodePtr SceneSetup::makeBackgroundNode(double aspect, const QImage& image) {
     auto material = std::make_shared<Material>();
     material->source = TextureSource::Image;
-    material->setImage(image);
+    material->image = image;
     material->doubleSided = true;
     auto node = std::make_shared<SceneNode>();
     node->geometry = PlaneGeometry{aspect, 1};
@@ -34,7 +34,7 @@ SceneNodePtr SceneSetup::makeCursorNode(const QImage& image, const CursorInfo& i
     const double height = info.size.height();
     auto material = std::make_shared<Material>();
     material->source = TextureSource::Image;
-    material->setImage(image);
+    material->image = image;
     material->doubleSided = true;
     auto node = std::make_shared<SceneNode>();
     node->geometry = PlaneGeometry{width / inputHeight, height / inputHeight};

@@ -37,7 +37,7 @@ std::vector<PlaneRegion> regionsOf(const NodeTree& tree) {
                                             QSizeF(item.node->geometry->width, item.node->geometry->height),
                                             item.opacity, opaque));
     }
-    return drawRegions(footprints, target);
+    return drawRegions(footprints, target, planesBackToFront(footprints));
 }
 
 TEST(DrawRegionsTest, PlanesAreDrawnWhereTheyChangeThePicture) {
@@ -106,9 +106,11 @@ TEST(DrawRegionsTest, PlanesOutOfDepthOrderHideNothing) {
         return planeFootprint(*node->material, viewProjection * node->worldTransform(),
                               QSizeF(node->geometry->width, node->geometry->height), 1, true);
     };
-    const auto inOrder = drawRegions({footprintOf(scene.background), footprintOf(scene.card)}, target);
+    const std::vector<PlaneFootprint> inOrderPlanes{footprintOf(scene.background), footprintOf(scene.card)};
+    const auto inOrder = drawRegions(inOrderPlanes, target, planesBackToFront(inOrderPlanes));
     EXPECT_FALSE(inOrder[0].region.contains(QPoint(960, 540)));
-    const auto reversed = drawRegions({footprintOf(scene.card), footprintOf(scene.background)}, target);
+    const std::vector<PlaneFootprint> reversedPlanes{footprintOf(scene.card), footprintOf(scene.background)};
+    const auto reversed = drawRegions(reversedPlanes, target, planesBackToFront(reversedPlanes));
     EXPECT_TRUE(reversed[0].region.contains(QPoint(960, 540)));
     EXPECT_TRUE(reversed[1].region.contains(QPoint(960, 540)));
 }

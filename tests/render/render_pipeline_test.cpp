@@ -226,7 +226,7 @@ TEST(RenderPipelineTest, StillLayersAreReusedOnlyWhileTheyStayTheSame) {
         QVector4D clearColor;
     } changes[] = {
         {"nothing", same, same, {}},
-        {"the background's picture", same, [&](TestScene& s) { s.background->material->setImage(otherWallpaper); }, {}},
+        {"the background's picture", same, [&](TestScene& s) { s.background->material->image = otherWallpaper; }, {}},
         {"the background's tint", same, [](TestScene& s) { s.background->material->color = QColor(200, 255, 255); }, {}},
         {"the shadow's offset", same, [](TestScene& s) { s.cardShadow->material->uniforms["videoOffsetU"] = 0.05f; }, {}},
         {"the shadow's strength", same, [](TestScene& s) { s.cardShadow->material->uniforms["shadowOpacity"] = 0.9f; }, {}},

@@ -47,7 +47,7 @@ TestScene::TestScene(const CardLook& look) : m_aspect(look.aspect) {
     auto backgroundMaterial = plainMaterial(look.background.isNull() ? look.backgroundColor : QColor(Qt::white));
     if (!look.background.isNull()) {
         backgroundMaterial->source = TextureSource::Image;
-        backgroundMaterial->setImage(look.background);
+        backgroundMaterial->image = look.background;
     }
     background = plane(a, 1, backgroundMaterial, {0, 0, 0});
     tree.root->addChild(background);
@@ -152,7 +152,7 @@ SceneNodePtr TestScene::addCursor(const CursorLook& look) {
     const double hin = look.inputHeight;
     auto material = plainMaterial(Qt::white);
     material->source = TextureSource::Image;
-    material->setImage(look.image);
+    material->image = look.image;
     auto cursor = plane(w / hin, h / hin, material,
                         {float(look.position.x()), float(look.position.y()), 0.2f});
     cursor->scale = QVector3D(1, 1, 1) * float(look.scale);
@@ -179,7 +179,7 @@ QRectF TestScene::addWatermark(const WatermarkLook& look) {
 
     auto material = plainMaterial(QColor::fromRgbF(1, 1, 1, float(look.opacity)));
     material->source = TextureSource::Image;
-    material->setImage(look.image);
+    material->image = look.image;
     auto watermark = plane(w, h, material, {x, y, 8});
     watermark->renderingOrder = 200;
     tree.root->addChild(watermark);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace qv;
 using namespace qv::test;
@@ -152,6 +153,26 @@ TEST_F(SceneEditing, ForcedCursorTypesCompareByName) {
     EXPECT_FALSE(m_scene->cursorNodes().value(CursorType::Kind::IBeam)->hidden);
 }
 
+TEST_F(SceneEditing, TheCursorHiddenSettingAloneHidesAndShowsTheCursor) {
+    const auto visibleNodes = [&] {
+        int visible = 0;
+        for (const SceneNodePtr& node : m_scene->cursorNodes())
+            visible += node->hidden ? 0 : 1;
+        return visible;
+    };
+    m_scene->update(3.5);
+    ASSERT_FALSE(m_scene->cursorNodes().value(CursorType::Kind::IBeam)->hidden);
+    for (int round = 0; round < 2; ++round) {
+        m_scene->setIsCursorHidden(true);
+        EXPECT_EQ(visibleNodes(), 0) << round;
+        m_scene->update(3.5);
+        EXPECT_EQ(visibleNodes(), 0) << round;
+        m_scene->setIsCursorHidden(false);
+        EXPECT_FALSE(m_scene->cursorNodes().value(CursorType::Kind::IBeam)->hidden) << round;
+        EXPECT_EQ(visibleNodes(), 1) << round;
+    }
+}
+
 TEST_F(SceneEditing, CornerRadiusShapesTheCardAndItsShadow) {
     m_scene->setCornerRadius(8);
     EXPECT_NEAR(m_scene->videoPlaneNode()->material->mask.cornerRadius, 8.0 / 256, 1e-12);
@@ -163,6 +184,26 @@ TEST_F(SceneEditing, CornerRadiusShapesTheCardAndItsShadow) {
     EXPECT_EQ(m_scene->cameraVideoPlaneNode()->material->mask.kind, ShapeMask::Kind::RoundedRect);
     m_scene->setCameraShape("circle");
     EXPECT_EQ(m_scene->cameraVideoPlaneNode()->material->mask.kind, ShapeMask::Kind::Ellipse);
+}
+
+TEST_F(SceneEditing, CardShadowSettingsKeepTheShadowUnderThePannedCard) {
+    const auto offsets = [&] {
+        const auto& uniforms = m_scene->shadowPlaneNode()->material->uniforms;
+        return QPointF(uniforms.at("videoOffsetU"), uniforms.at("videoOffsetV"));
+    };
+    const std::pair<const char*, std::function<void()>> setters[] = {
+        {"corner radius", [&] { m_scene->setCornerRadius(12); }},
+        {"shadow size", [&] { m_scene->setShadowSize(m_scene->shadowSize() + 5); }},
+        {"shadow opacity", [&] { m_scene->setShadowOpacity(m_scene->shadowOpacity() / 2); }},
+        {"shadow blur", [&] { m_scene->setShadowBlur(m_scene->shadowBlur() + 5); }},
+    };
+    for (const auto& [what, set] : setters) {
+        m_scene->update(3.5); // inside the automatic zoom block: the card is panned
+        const QPointF panned = offsets();
+        ASSERT_NE(panned, QPointF()) << what;
+        set();
+        EXPECT_EQ(offsets(), panned) << what;
+    }
 }
 
 TEST_F(SceneEditing, BackgroundFollowsItsSettings) {
@@ -288,7 +329,7 @@ TEST_F(SceneEditing, CuttingABlockAndUndoingTheCut) {
     EXPECT_EQ(ids(m_scene->scenes()), QStringList{again->first});
 }
 
-TEST_F(SceneEditing, EditsWithinADebounceCauseOneRecomputationFromTheLastEdit) {
+TEST_F(SceneEditing, EditsWithinADebounceCauseOneRecomputationFromTheEarliestEdit) {
     m_scene->setScenes({block(0.5, 2.5, 2, "early"), block(3.0, 5.5, 2, "late")});
     const QList<PointTSWithVelocity> before = m_scene->cameraMoveData();
     const auto installed = countEmissions(m_scene.get(), &Scene3D::cameraMoveDataChanged);
@@ -300,13 +341,18 @@ TEST_F(SceneEditing, EditsWithinADebounceCauseOneRecomputationFromTheLastEdit) {
     EXPECT_EQ(*installed, 1);
     const QList<PointTSWithVelocity>& after = m_scene->cameraMoveData();
     ASSERT_EQ(after.size(), before.size());
-    // Recomputed from the frame of the last edit's block (3.0 s): every earlier frame kept.
-    for (qsizetype i = 0; i <= 180; ++i)
+    // Recomputed from the frame of the earliest edited block (0.5 s), though later requests
+    // named a later time: every earlier frame kept, the early block's frames follow its zoom.
+    for (qsizetype i = 0; i <= 30; ++i)
         ASSERT_EQ(after[i].x, before[i].x) << i;
-    bool changed = false;
-    for (qsizetype i = 181; i < after.size(); ++i)
-        changed = changed || after[i].x != before[i].x;
-    EXPECT_TRUE(changed);
+    const auto changedIn = [&](qsizetype from, qsizetype to) {
+        bool changed = false;
+        for (qsizetype i = from; i < to; ++i)
+            changed = changed || after[i].x != before[i].x || after[i].y != before[i].y;
+        return changed;
+    };
+    EXPECT_TRUE(changedIn(31, 181));
+    EXPECT_TRUE(changedIn(181, after.size()));
 }
 
 TEST_F(SceneEditing, EditsOverlappingARunningRecomputationEndInTheNewestPath) {
