@@ -118,16 +118,32 @@ std::optional<QString> JsonObjectReader::optionalString(const QString& key) cons
     return std::nullopt;
 }
 
-JsonObjectReader parseJsonObject(const QByteArray& data, const QString& rootPath) {
+namespace {
+
+QJsonDocument parseJsonDocument(const QByteArray& data, const QString& rootPath) {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         throw JsonDecodeError(rootPath, QStringLiteral("invalid JSON at offset %1: %2")
                                             .arg(parseError.offset)
                                             .arg(parseError.errorString()));
+    return document;
+}
+
+} // namespace
+
+JsonObjectReader parseJsonObject(const QByteArray& data, const QString& rootPath) {
+    const QJsonDocument document = parseJsonDocument(data, rootPath);
     if (!document.isObject())
         throw JsonDecodeError(rootPath, QStringLiteral("expected a JSON object"));
     return JsonObjectReader(document.object(), rootPath);
+}
+
+QJsonArray parseJsonArray(const QByteArray& data, const QString& rootPath) {
+    const QJsonDocument document = parseJsonDocument(data, rootPath);
+    if (!document.isArray())
+        throw JsonDecodeError(rootPath, QStringLiteral("expected a JSON array"));
+    return document.array();
 }
 
 } // namespace qv

@@ -101,5 +101,7 @@ private:
 
 // Parses a whole document that must be a JSON object; syntax errors become JsonDecodeError.
 JsonObjectReader parseJsonObject(const QByteArray& data, const QString& rootPath = {});
+// The same for a document that must be a JSON array.
+QJsonArray parseJsonArray(const QByteArray& data, const QString& rootPath = {});
 
 } // namespace qv

@@ -7,8 +7,8 @@
 
 namespace qv {
 
-JsonEncodeError::JsonEncodeError(const QString& path)
-    : std::runtime_error(("non-finite number at " + path).toStdString()), m_path(path) {}
+JsonEncodeError::JsonEncodeError(const QString& path, const QString& reason)
+    : std::runtime_error((reason + " at " + path).toStdString()), m_path(path) {}
 
 double shortestDoubleOf(float value) {
     if (!std::isfinite(value))

@@ -9,10 +9,11 @@
 
 namespace qv {
 
-// Thrown when a value cannot be written as JSON (a floating-point value that is not finite).
+// Thrown when a value cannot be written as JSON (a floating-point value that is not finite, or
+// a value the reader would refuse).
 class JsonEncodeError : public std::runtime_error {
 public:
-    explicit JsonEncodeError(const QString& path);
+    explicit JsonEncodeError(const QString& path, const QString& reason = QStringLiteral("non-finite number"));
     const QString& path() const { return m_path; }
 
 private:

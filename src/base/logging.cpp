@@ -5,6 +5,7 @@
 
 #include <spdlog/sinks/daily_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
+#include <spdlog/sinks/null_sink.h>
 #include <spdlog/sinks/syslog_sink.h>
 
 #include <ctime>
@@ -30,17 +31,23 @@ struct CoreLogging {
     }
 
     static LogSinkPtr makeApplicationSink() {
-        const QString folder = Logging::applicationLogFolder();
-        if (QDir().mkpath(folder)) {
-            try {
-                return Logging::makeDailyFileSink(folder, QStringLiteral("quorvex"), 31);
-            } catch (const spdlog::spdlog_ex&) {
-            }
+        if (auto sink = tryDailyFileSink(Logging::applicationLogFolder(), 31))
+            return sink;
+        // The folder cannot be used: the temporary folder, keeping fewer days.
+        if (auto sink = tryDailyFileSink(QDir::tempPath() + QStringLiteral("/Quorvex/Logs"), 7))
+            return sink;
+        // Nowhere to write a file: the system log alone keeps the messages.
+        return std::make_shared<spdlog::sinks::null_sink_mt>();
+    }
+
+    static LogSinkPtr tryDailyFileSink(const QString& folder, int maxFiles) {
+        if (!QDir().mkpath(folder))
+            return nullptr;
+        try {
+            return Logging::makeDailyFileSink(folder, QStringLiteral("quorvex"), maxFiles);
+        } catch (const spdlog::spdlog_ex&) {
+            return nullptr;
         }
-        // The folder cannot be made: the temporary folder, keeping fewer days.
-        const QString fallback = QDir::tempPath() + QStringLiteral("/Quorvex/Logs");
-        QDir().mkpath(fallback);
-        return Logging::makeDailyFileSink(fallback, QStringLiteral("quorvex"), 7);
     }
 };
 

@@ -52,7 +52,8 @@ public:
     static void detach(const LogSinkPtr& sink);
 
     // A daily-rotating file sink with our line format, writing "<folder>/<baseName>_yyyy-MM-dd.log"
-    // and keeping at most maxFiles files.
+    // and keeping at most maxFiles files. Opens the file at once: throws spdlog::spdlog_ex when
+    // it cannot be opened.
     static LogSinkPtr makeDailyFileSink(const QString& folder, const QString& baseName, int maxFiles);
 
     // Folder of the application log: $XDG_STATE_HOME/Quorvex/logs.

@@ -84,26 +84,6 @@ struct JsonSettingsCodec {
     }
 };
 
-// A list of structured values is a list of such texts, one per element.
-template <class T>
-struct JsonListSettingsCodec {
-    static QVariant encode(const QList<T>& values) {
-        QStringList texts;
-        for (const T& value : values)
-            texts.append(JsonSettingsCodec<T>::encode(value).toString());
-        return texts;
-    }
-    static std::optional<QList<T>> decode(const QVariant& stored) {
-        QList<T> values;
-        for (const QString& text : stored.toStringList()) {
-            auto value = JsonSettingsCodec<T>::decode(text);
-            if (!value) return std::nullopt;
-            values.append(*value);
-        }
-        return values;
-    }
-};
-
 // A typed key of the application's settings: a name, a value type and a default. Reading a
 // missing or unreadable value gives the default; writing stores at once. Usable from any thread.
 template <class T, class Codec = SettingsCodec<T>>

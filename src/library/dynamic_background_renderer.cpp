@@ -49,7 +49,9 @@ QSize DynamicBackgroundRenderer::pixelSize() const {
 }
 
 void DynamicBackgroundRenderer::setCustomBackground(const QString& path) {
-    m_customBackgroundImage = decodeImage(path);
+    // Switching back to Custom (or undo and redo) names the image already held: no new decode.
+    if (m_customBackgroundPath != path || m_customBackgroundImage.isNull())
+        m_customBackgroundImage = decodeImage(path);
     m_customBackgroundPath = path;
     m_backgroundType = BackgroundType::Custom;
 }

@@ -18,6 +18,8 @@
 namespace qv {
 namespace {
 
+const QString partSuffix = QStringLiteral(".part"); // work in progress beside its target
+
 Error fileError(const QString& action, const QString& path, const QString& reason) {
     return Error{QStringLiteral("File"), 1, QStringLiteral("%1 %2: %3").arg(action, path, reason)};
 }
@@ -27,14 +29,6 @@ Error systemError(const QString& action, const QString& path, int error) {
     Error failure = fileError(action, path, QString::fromLocal8Bit(std::strerror(error)));
     failure.code = error;
     return failure;
-}
-
-// A free name beside `target` for work in progress: "<target>.part", "<target>.part-2", ...
-QString freeSiblingName(const QString& target) {
-    QString candidate = target + QStringLiteral(".part");
-    for (int n = 2; pathExists(candidate); ++n)
-        candidate = target + QStringLiteral(".part-%1").arg(n);
-    return candidate;
 }
 
 // Copies a folder's content into the existing folder `to`, keeping symbolic links as links.
@@ -76,7 +70,7 @@ Status moveAcrossFileSystems(const QString& from, const QString& to) {
             return fileError(QStringLiteral("Moved, but cannot remove"), from, QStringLiteral("remove failed"));
         return {};
     }
-    const QString staging = freeSiblingName(to);
+    const QString staging = freeSiblingName(to, partSuffix);
     if (const Status made = createNewDirectory(staging); !made)
         return made;
     Status placed = copyTreeInto(from, staging);
@@ -95,6 +89,19 @@ Status moveAcrossFileSystems(const QString& from, const QString& to) {
 bool pathExists(const QString& path) {
     struct stat status {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+QString freeSiblingName(const QString& target, const QString& suffix) {
+    QString candidate = target + suffix;
+    for (int n = 2; pathExists(candidate); ++n)
+        candidate = target + suffix + QStringLiteral("-%1").arg(n);
+    return candidate;
+}
+
+Status makePath(const QString& path) {
+    if (!QDir().mkpath(path))
+        return Error{QStringLiteral("File"), 1, QStringLiteral("Cannot create folder %1").arg(path)};
+    return {};
 }
 
 Status createNewDirectory(const QString& path) {
@@ -130,7 +137,7 @@ Status moveItem(const QString& from, const QString& to) {
 Status copyFileAtomically(const QString& from, const QString& to) {
     if (pathExists(to))
         return systemError(QStringLiteral("Cannot copy to"), to, EEXIST);
-    const QString staging = freeSiblingName(to);
+    const QString staging = freeSiblingName(to, partSuffix);
     QFile source(from);
     if (!source.copy(staging)) {
         const QString reason = source.errorString();

@@ -9,6 +9,9 @@ namespace qv {
 // File-system steps of project storage that must never lose data. Errors name the path and the
 // system's reason; their domain is "File" and, where the system gave one, their code is errno.
 
+// Creates the folder `path` with every missing folder above it; an existing folder is no error.
+Status makePath(const QString& path);
+
 // Creates `path` as a new folder (its parent must exist). Fails when anything already exists
 // there, so two callers can never both believe they made the same folder.
 Status createNewDirectory(const QString& path);
@@ -29,5 +32,8 @@ Status copyFileAtomically(const QString& from, const QString& to);
 Status removeDirectoryRecursively(const QString& path);
 
 bool pathExists(const QString& path);
+
+// The first of "<target><suffix>", "<target><suffix>-2", "-3", ... where nothing exists yet.
+QString freeSiblingName(const QString& target, const QString& suffix);
 
 } // namespace qv

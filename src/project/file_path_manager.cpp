@@ -35,8 +35,8 @@ bool isSameLocation(const QString& a, const QString& b) {
 Status createOriginalsAndThumbnails(const QString& libraryDirectory) {
     for (const QString& folder : {libraryDirectory, libraryDirectory + QStringLiteral("/originals"),
                                   libraryDirectory + QStringLiteral("/thumbnails")}) {
-        if (!QDir().mkpath(folder))
-            return Error{QStringLiteral("File"), 1, QStringLiteral("Cannot create folder %1").arg(folder)};
+        if (const Status made = makePath(folder); !made)
+            return made;
     }
     return {};
 }
@@ -57,30 +57,24 @@ QString truncatedToUtf8Bytes(const QString& text, int maxBytes) {
     return result;
 }
 
-// The name to package under when resolving fails: "project.json"'s name, else the folder's.
-QString fallbackPackageName(const QString& projectDirectory) {
-    if (const auto info = readProjectInfo(projectDirectory); info && !info->name.isEmpty())
-        return info->name;
-    return QFileInfo(QDir::cleanPath(projectDirectory)).completeBaseName();
-}
-
 QString packageName(const QString& projectDirectory, const std::optional<QString>& originalFile,
                     const std::optional<QString>& preferredName) {
     const auto resolved = ProjectManager::resolveProjectName(projectDirectory, originalFile, preferredName);
-    if (!resolved || !ProjectManager::syncProjectName(*resolved, projectDirectory))
-        return fallbackPackageName(projectDirectory);
+    // Resolving fails only when "project.json" cannot be read, so there is no stored name.
+    if (!resolved)
+        return ProjectManager::fallbackProjectName(projectDirectory);
+    if (!ProjectManager::syncProjectName(*resolved, projectDirectory)) {
+        const auto info = readProjectInfo(projectDirectory);
+        return ProjectManager::fallbackProjectName(projectDirectory, info ? info->name : QString());
+    }
     return *resolved;
 }
 
 // Puts the project folder in place of the project's own earlier package. The old package is
 // set aside first and removed only once the new one is in place; on failure it comes back.
 Status replaceOwnPackage(const QString& projectDirectory, const QString& package) {
-    QString staging = package + QStringLiteral(".saving");
-    QString aside = package + QStringLiteral(".old");
-    for (int n = 2; pathExists(staging) || pathExists(aside); ++n) {
-        staging = package + QStringLiteral(".saving-%1").arg(n);
-        aside = package + QStringLiteral(".old-%1").arg(n);
-    }
+    const QString staging = freeSiblingName(package, QStringLiteral(".saving"));
+    const QString aside = freeSiblingName(package, QStringLiteral(".old"));
     if (const Status staged = moveItem(projectDirectory, staging); !staged)
         return staged;
     if (const Status setAside = renameNoReplace(package, aside); !setAside) {
@@ -124,10 +118,7 @@ QString FilePathManager::projectsDirectory() const {
 }
 
 Status FilePathManager::ensureProjectsDirectory() const {
-    const QString folder = projectsDirectory();
-    if (!QDir().mkpath(folder))
-        return Error{QStringLiteral("File"), 1, QStringLiteral("Cannot create folder %1").arg(folder)};
-    return {};
+    return makePath(projectsDirectory());
 }
 
 QString FilePathManager::applicationSupportDirectory() {

@@ -19,10 +19,12 @@ QJsonObject LayoutGroup::toJson(const QString& path) const {
         .string(QStringLiteral("layoutType"), layoutGroupTypeNames.text(layoutType))
         .string(QStringLiteral("id"), id)
         .boolean(QStringLiteral("is_disabled"), isDisabled);
-    if (cameraConfig)
-        writer.value(QStringLiteral("camera_config"), cameraConfig->toJson(writer.childPath(QStringLiteral("camera_config"))));
-    else
-        writer.null(QStringLiteral("camera_config"));
+    const QString configPath = writer.childPath(QStringLiteral("camera_config"));
+    // The reader requires the object, so a block without one is refused here rather than
+    // written into a file that could no longer be opened.
+    if (!cameraConfig)
+        throw JsonEncodeError(configPath, QStringLiteral("missing camera configuration"));
+    writer.value(QStringLiteral("camera_config"), cameraConfig->toJson(configPath));
     return writer.object();
 }
 

@@ -22,6 +22,7 @@ struct LayoutGroup {
     // Camera configurations compare by their own tolerant comparison.
     bool operator==(const LayoutGroup& other) const;
 
+    // Throws JsonEncodeError for a block without a camera configuration.
     QJsonObject toJson(const QString& path = {}) const;
     static LayoutGroup fromJson(const JsonObjectReader& reader);
 };

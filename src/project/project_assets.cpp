@@ -65,8 +65,8 @@ Status saveUsedImage(const QString& projectDirectory, const std::optional<QStrin
         return Error{kind.errorDomain, 1, QStringLiteral("Library entry has an unsafe file name: %1").arg(imageName)};
 
     const QDir folder(QDir(projectDirectory).filePath(kind.folder));
-    if (!QDir().mkpath(folder.path()))
-        return Error{QStringLiteral("File"), 1, QStringLiteral("Cannot create folder %1").arg(folder.path())};
+    if (const Status made = makePath(folder.path()); !made)
+        return made;
 
     if (const QString target = folder.filePath(imageName); !pathExists(target)) {
         if (const Status copied = copyFileAtomically(entry->originalPath, target); !copied)
@@ -92,8 +92,8 @@ std::optional<QString> cursorImagePath(const QString& projectDirectory, const Cu
 
 Status saveCursorImages(const QString& projectDirectory, const CursorImageSource& source) {
     const QString folder = QDir(projectDirectory).filePath(ProjectAssetName::cursorsFolder);
-    if (!QDir().mkpath(folder))
-        return Error{QStringLiteral("File"), 1, QStringLiteral("Cannot create folder %1").arg(folder)};
+    if (const Status made = makePath(folder); !made)
+        return made;
 
     const QHash<CursorType, CursorInfo> descriptions = source.cursorInfoCache();
     QJsonArray saved;
@@ -122,15 +122,9 @@ QList<CursorInfo> loadCursorInfo(const QString& projectDirectory) {
         QV_LOG_ERROR("Failed to load cursor info: {}", data.error().description());
         return {};
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(*data, &parseError);
     QList<CursorInfo> descriptions;
     try {
-        if (parseError.error != QJsonParseError::NoError)
-            throw JsonDecodeError(QString(), parseError.errorString());
-        if (!document.isArray())
-            throw JsonDecodeError(QString(), QStringLiteral("expected an array"));
-        descriptions = JsonValueReader(document.array(), QString())
+        descriptions = JsonValueReader(parseJsonArray(*data), QString())
                            .toList<CursorInfo>([](const JsonValueReader& value) { return CursorInfo::fromJson(value.toObject()); });
     } catch (const JsonDecodeError& error) {
         QV_LOG_ERROR("Failed to load cursor info: {}", QString::fromStdString(error.what()));

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <spdlog/sinks/null_sink.h>
+
 namespace qv {
 
 QString createLogDirectory(const QString& projectDirectory) {
@@ -32,8 +34,17 @@ LogSinkPtr ProjectLogger::logger(const QString& projectDirectory) {
     if (const auto cached = m_loggerCache.constFind(key); cached != m_loggerCache.constEnd())
         return *cached;
     Logging::core(); // make sure the system sinks exist before the first project sink
-    auto sink = Logging::makeDailyFileSink(createLogDirectory(projectDirectory), QStringLiteral("project"), 100);
-    Logging::attach(sink);
+    const QString folder = createLogDirectory(projectDirectory);
+    LogSinkPtr sink;
+    try {
+        sink = Logging::makeDailyFileSink(folder, QStringLiteral("project"), 100);
+        Logging::attach(sink);
+    } catch (const spdlog::spdlog_ex& error) {
+        // A read-only project or a full disk: the project keeps no log of its own, and the
+        // cached sink that drops everything keeps this from being tried (and logged) again.
+        QV_LOG_WARNING("Cannot open the project log in {}: {}", folder, error.what());
+        sink = std::make_shared<spdlog::sinks::null_sink_mt>();
+    }
     m_loggerCache.insert(key, sink);
     return sink;
 }

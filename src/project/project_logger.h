@@ -21,7 +21,8 @@ public:
 
     // The project's sink, made and attached on first use. Keyed by the project's identity (its
     // recording date), or by its folder when "project.json" cannot be read, so repeated calls
-    // never attach a second sink for the same project.
+    // never attach a second sink for the same project. Never fails: when the log file cannot be
+    // opened the project gets a sink that drops every message, and a warning says why.
     LogSinkPtr logger(const QString& projectDirectory);
     // Detaches the project's sink; the next logger() call makes a new one.
     void closeLogger(const QString& projectDirectory);

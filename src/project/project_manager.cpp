@@ -149,14 +149,17 @@ Status ProjectManager::syncProjectName(const QString& name, const QString& proje
     return writeProjectInfo(projectDirectory, *info);
 }
 
+QString ProjectManager::fallbackProjectName(const QString& projectDirectory, const QString& storedName) {
+    return storedName.isEmpty() ? baseNameOf(projectDirectory) : storedName;
+}
+
 QString ProjectManager::resolveDisplayProjectName(const QString& projectDirectory,
                                                   const std::optional<QString>& originalFile) {
     const auto resolved = resolveProjectName(projectDirectory, originalFile);
     if (!resolved) {
         QV_LOG_WARNING("⚠️ [ProjectManager] 无法通过优先级逻辑解析项目名称: {}", resolved.error().description());
-        if (const auto info = readProjectInfo(projectDirectory); info && !info->name.isEmpty())
-            return info->name;
-        if (const QString folderName = baseNameOf(projectDirectory); !folderName.isEmpty())
+        // Resolving fails only when "project.json" cannot be read, so there is no stored name.
+        if (const QString folderName = fallbackProjectName(projectDirectory); !folderName.isEmpty())
             return folderName;
         return localizedText("untitled");
     }

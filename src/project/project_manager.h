@@ -55,6 +55,9 @@ public:
                                                 const std::optional<QString>& preferredName = std::nullopt);
     // Writes the name into "project.json" when it differs; nothing when it is the same.
     static Status syncProjectName(const QString& name, const QString& projectDirectory);
+    // The name used when resolving or synchronising fails: the name read from "project.json"
+    // when not empty, else the folder's name without its extension (which may be empty).
+    static QString fallbackProjectName(const QString& projectDirectory, const QString& storedName = {});
     // The name for the editor's title and window list; keeps "project.json" in step with the
     // opened file's name. Never fails: falls back to the folder's name, then "untitled".
     static QString resolveDisplayProjectName(const QString& projectDirectory, const std::optional<QString>& originalFile);

@@ -18,24 +18,15 @@ const QString errorDomain = QStringLiteral("ProjectManager");
 
 // "<base>-migrating", else "<base>-migrating-2", "-3", ... made new, so no other run shares it.
 Expected<QString> createWorkingDirectory(const QDir& parent, const QString& base) {
-    for (int n = 1;; ++n) {
-        const QString name = base + QStringLiteral("-migrating") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
-        const QString candidate = parent.filePath(name);
-        if (pathExists(candidate))
-            continue;
+    for (;;) {
+        // Taken by another run between the look and the making: look again.
+        const QString candidate = freeSiblingName(parent.filePath(base), QStringLiteral("-migrating"));
         const Status made = createNewDirectory(candidate);
         if (made)
             return candidate;
         if (made.error().code != EEXIST)
             return made.error();
     }
-}
-
-QString freeAsideName(const QString& archive) {
-    QString candidate = archive + QStringLiteral(".archive");
-    for (int n = 2; pathExists(candidate); ++n)
-        candidate = archive + QStringLiteral(".archive-%1").arg(n);
-    return candidate;
 }
 
 } // namespace
@@ -74,7 +65,7 @@ Expected<QString> ensureProjectDirectory(const QString& location) {
         return extracted.error();
 
     // The archive steps aside rather than going away, so a failure can put it back.
-    const QString aside = freeAsideName(archive);
+    const QString aside = freeSiblingName(archive, QStringLiteral(".archive"));
     if (const Status setAside = renameNoReplace(archive, aside); !setAside)
         return setAside.error();
     if (const Status placed = renameNoReplace(*working, archive); !placed) {

@@ -20,6 +20,33 @@ QList<T> readList(const JsonValueReader& value) {
     return value.toList<T>([](const JsonValueReader& element) { return T::fromJson(element.toObject()); });
 }
 
+// What a layout block without a configuration of its own shows: the saved configuration, else
+// one made from the camera settings.
+UserCameraConfigPtr baseCameraConfig(const SceneConfig& config) {
+    if (config.savedUserCameraConfig)
+        return config.savedUserCameraConfig;
+    const auto position =
+        cameraAnchorNames.fromText(config.cameraPosition).value_or(CameraPosition::Position::BottomLeft);
+    return std::make_shared<UserCameraConfig>(position, config.cameraHeightRatio, config.isCameraSizeResponsiveToZoom,
+                                              config.cameraShape, config.cameraCornerRadius,
+                                              config.isCameraMirroredHorizontally, config.showCameraVideo);
+}
+
+// The layout blocks as written: the reader requires every block's "camera_config", so one
+// without a configuration of its own is written with the one it shows.
+QList<LayoutGroup> layoutGroupsToWrite(const SceneConfig& config) {
+    QList<LayoutGroup> groups = config.layoutGroups;
+    UserCameraConfigPtr base;
+    for (LayoutGroup& group : groups) {
+        if (group.cameraConfig)
+            continue;
+        if (!base)
+            base = baseCameraConfig(config);
+        group.cameraConfig = base;
+    }
+    return groups;
+}
+
 } // namespace
 
 SceneConfig SceneConfig::withAllFields(SceneConfig fields) {
@@ -70,7 +97,7 @@ QJsonObject SceneConfig::toJson(const QString& path) const {
                 savedUserCameraConfig->toJson(w.childPath(QStringLiteral("saved_user_camera_config"))));
     else
         w.null(QStringLiteral("saved_user_camera_config"));
-    w.value(QStringLiteral("layout_groups"), toJsonArray(layoutGroups, w.childPath(QStringLiteral("layout_groups"))))
+    w.value(QStringLiteral("layout_groups"), toJsonArray(layoutGroupsToWrite(*this), w.childPath(QStringLiteral("layout_groups"))))
         .string(QStringLiteral("selected_custom_watermark_id"), selectedCustomWatermarkId)
         .string(QStringLiteral("custom_background_id"), customBackgroundId);
     return w.object();

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 #include <charconv>
 #include <cstdio>
@@ -168,14 +167,13 @@ Expected<std::vector<Event>> readEvents(const QString& path, Decode decode) {
     const Expected<QByteArray> data = readWholeFile(path);
     if (!data)
         return data.error();
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(*data, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
+    QJsonArray array;
+    try {
+        array = parseJsonArray(*data);
+    } catch (const JsonDecodeError& error) {
         return Error{QStringLiteral("InputEvents"), 1,
-                     QStringLiteral("%1 is not JSON: %2").arg(path, parseError.errorString())};
-    if (!document.isArray())
-        return Error{QStringLiteral("InputEvents"), 1, QStringLiteral("%1 does not hold a list of events").arg(path)};
-    const QJsonArray array = document.array();
+                     QStringLiteral("%1 does not hold a list of events: %2").arg(path, error.reason())};
+    }
     std::vector<Event> events;
     events.reserve(size_t(array.size()));
     for (qsizetype i = 0; i < array.size(); ++i) {

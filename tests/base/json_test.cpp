@@ -57,6 +57,12 @@ TEST(JsonReader, FloatRangeAndSyntax) {
     EXPECT_THROW(parseJsonObject("[1, 2]"), JsonDecodeError);
 }
 
+TEST(JsonReader, ArrayDocuments) {
+    EXPECT_EQ(parseJsonArray("[1, 2]"), (QJsonArray{1, 2}));
+    EXPECT_THROW(parseJsonArray("[1, "), JsonDecodeError);
+    EXPECT_EQ(failingPath([] { parseJsonArray(R"({"a": 1})", "root"); }), "root");
+}
+
 TEST(JsonWriter, FloatsWriteTheirShortestFormAndNonFiniteFails) {
     EXPECT_EQ(shortestDoubleOf(0.3f), 0.3);
     EXPECT_EQ(float(shortestDoubleOf(0.1f + 0.2f)), 0.1f + 0.2f);

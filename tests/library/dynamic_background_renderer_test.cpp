@@ -3,6 +3,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,18 @@ TEST(DynamicBackgroundRendererTest, CustomImagesKeepTheirTransparency) {
     DynamicBackgroundRenderer generator({1920, 1080});
     generator.setCustomBackground(writeImage("clear.png", clear));
     EXPECT_EQ(generator.updateBackground().pixelColor(100, 100).alpha(), 0);
+}
+
+TEST(DynamicBackgroundRendererTest, SwitchingBackToTheSameCustomImageKeepsTheDecodedOne) {
+    QImage first(160, 90, QImage::Format_RGB32);
+    first.fill(Qt::green);
+    const QString path = writeImage("kept.png", first);
+    DynamicBackgroundRenderer generator({1920, 1080});
+    generator.setCustomBackground(path);
+    generator.setBackgroundType(BackgroundType::Color);
+    ASSERT_TRUE(QFile::remove(path)); // a new decode would now find nothing
+    generator.setCustomBackground(path);
+    EXPECT_EQ(generator.updateBackground().pixelColor(10, 10), QColor(Qt::green));
 }
 
 TEST(DynamicBackgroundRendererTest, UnreadableCustomImageIsTriedAgainAtEachUpdate) {

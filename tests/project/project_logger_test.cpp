@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -80,4 +81,31 @@ TEST(ProjectLogger, UnreadableProjectGetsOneLoggerNotOnePerCall) {
     EXPECT_EQ(logText(folder).count("once only"), 1);
     loggers.closeLogger(folder);
     EXPECT_TRUE(QDir(QDir(folder).filePath("log")).exists());
+}
+
+TEST(ProjectLogger, LogThatCannotBeOpenedDropsMessagesAndLoggingGoesOn) {
+    QTemporaryDir root;
+    const QString folder = makeProject(root, "NoLog.qvrx", march14.addSecs(200));
+    QFile inTheWay(QDir(folder).filePath("log")); // a file where the log folder belongs
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+
+    auto& loggers = ProjectLogger::shared();
+    LogSinkPtr sink;
+    ASSERT_NO_THROW(sink = loggers.logger(folder));
+    ASSERT_TRUE(sink);
+    EXPECT_EQ(loggers.logger(folder), sink);
+    QV_LOG_INFO("still logging after the failed project log");
+    loggers.closeLogger(folder);
+
+    QString appLog;
+    const QDir logs(Logging::applicationLogFolder());
+    for (const QString& name : logs.entryList({"*.log"}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        appLog += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_EQ(appLog.count("Cannot open the project log in " + QDir(folder).filePath("log")), 1) << appLog.toStdString();
+    EXPECT_TRUE(appLog.contains("] [INFO] still logging after the failed project log\n"));
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath("log")).isFile());
 }

@@ -166,3 +166,35 @@ TEST(SceneConfig, NonFiniteValuesFailToEncode) {
     c.rotationIntensity = std::numeric_limits<float>::quiet_NaN();
     EXPECT_THROW(c.toJson(), JsonEncodeError);
 }
+
+TEST(SceneConfig, LayoutBlockWithoutConfigurationIsWrittenWithTheOneItShows) {
+    const auto block = [](const char* id) {
+        return LayoutGroup{0, 2, GroupType::Layout, LayoutGroupType::Normal, id, false, nullptr};
+    };
+    EXPECT_THROW(block("alone").toJson(), JsonEncodeError);
+
+    // No saved configuration: the one made from the camera settings.
+    SceneConfig c = SceneConfig::newProject();
+    c.cameraPosition = "topRight";
+    c.cameraShape = "square";
+    c.cameraHeightRatio = 0.4f;
+    c.layoutGroups = {block("A")};
+    SceneConfig back = decode(c.toJson());
+    ASSERT_EQ(back.layoutGroups.size(), 1);
+    ASSERT_TRUE(back.layoutGroups[0].cameraConfig);
+    const UserCameraConfig& made = *back.layoutGroups[0].cameraConfig;
+    EXPECT_EQ(made.position(), CameraPosition::Position::TopRight);
+    EXPECT_EQ(made.shape(), "square");
+    EXPECT_EQ(made.heightRatio(), 0.4f);
+    EXPECT_EQ(made.cornerRadius(), 20.0);
+    EXPECT_FALSE(c.layoutGroups[0].cameraConfig); // writing leaves the record as it was
+
+    // With a saved configuration: that one.
+    c.savedUserCameraConfig =
+        std::make_shared<UserCameraConfig>(CameraPosition::Position::MiddleLeft, 0.25f, false, "circle", 12, true, true);
+    c.layoutGroups = {block("B"), c.layoutGroups[0]};
+    back = decode(c.toJson());
+    ASSERT_EQ(back.layoutGroups.size(), 2);
+    for (const LayoutGroup& group : back.layoutGroups)
+        EXPECT_TRUE(group.cameraConfig && group.cameraConfig->isEqual(*c.savedUserCameraConfig)) << group.id.toStdString();
+}
