@@ -1,14 +1,21 @@
-# quorvex_add_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>] [TIMEOUT <s>])
+# quorvex_add_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...> [WIDGETS]
+#                  [ENVIRONMENT <VAR=value...>] [TIMEOUT <s>])
 # One GoogleTest executable per behaviour area, registered with ctest under its library's label.
+# WIDGETS runs it in a QApplication (window tests) instead of a QCoreApplication.
 find_package(GTest REQUIRED)
 
 function(quorvex_add_test name)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "quorvex_add_test(${name}) needs a LABEL")
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} quorvex_test_support GTest::gtest GTest::gmock)
+  if(T_WIDGETS)
+    set(main quorvex_test_widgets_main)
+  else()
+    set(main quorvex_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} quorvex_test_support ${main} GTest::gtest GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

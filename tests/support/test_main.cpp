@@ -1,11 +1,18 @@
 #include "base/application_identity.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#ifdef QV_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 // Every test process gets its own settings, data and log folders, so tests never touch the
 // user's files and can run in parallel.
@@ -29,7 +36,7 @@ int main(int argc, char** argv) {
     qputenv("QUORVEX_TEST_HOME", home.path().toUtf8());
 
     qv::setApplicationIdentity();
-    QCoreApplication application(argc, argv);
+    TestApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
