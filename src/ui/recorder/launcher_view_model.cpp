@@ -246,13 +246,18 @@ void LauncherViewModel::selectScreenSelectionMode(ScreenSelectionMode mode) {
     QScreen* screen = screenNamed(display->id);
     if (!screen)
         return;
+    // The launcher goes first, so that a selection drawn over a picture of the display (no
+    // compositor) does not show it.
     QPointer<QScreen> target(screen);
     QTimer::singleShot(100, &WindowManager::shared(), [target] {
         if (!target)
             return;
-        showAreaSelection(target, QSizeF(600, 450));
         WindowManager::shared().setAboutToRecord(true);
         WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+        QTimer::singleShot(50, &WindowManager::shared(), [target] {
+            if (target)
+                showAreaSelection(target, QSizeF(600, 450));
+        });
     });
 }
 

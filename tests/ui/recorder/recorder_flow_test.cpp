@@ -3,6 +3,7 @@
 #include "base/settings_keys.h"
 #include "platform/x11/x11_compositing.h"
 #include "project/file_path_manager.h"
+#include "project/localization_tables.h"
 #include "project/localized_text.h"
 #include "recording/display_state.h"
 #include "recording/record_engine.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -72,6 +74,8 @@ protected:
                 return editor;
             });
         RecordingAlerts::install();
+        static LocalizationTables english;
+        QCoreApplication::installTranslator(&english);
         SettingsKeys::storageWarningThreshold.write(0.0);
         UserDefaults::removeValue(QStringLiteral("savedArea"));
         SettingsKeys::resolution.write(Resolution::Original);
@@ -196,8 +200,12 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     EXPECT_EQ(areaBar->heightField()->text(), "240");
     EXPECT_TRUE(screen.contains(areaBar->frameGeometry()));
     EXPECT_EQ(AreaSelectionWindow::savedArea(overlay->displayScreen()->name()), expected);
-    QTest::qWait(100);
-    test::saveScreenshot(*overlay, GetParam() ? "area_selection" : "area_selection_no_compositor");
+    QTest::qWait(300);
+    // What the user sees: the display with the selection and its bar over it.
+    QLabel seen;
+    seen.setPixmap(overlay->displayScreen()->grabWindow(0));
+    seen.resize(seen.pixmap().size());
+    test::saveScreenshot(seen, GetParam() ? "area_selection" : "area_selection_no_compositor");
     test::saveScreenshot(*areaBar, "area_control_bar");
 
     m_input.click(centreOf(areaBar->recordButton()));

@@ -1,3 +1,4 @@
+#include "project/localization_tables.h"
 #include "project/localized_text.h"
 #include "recording/record_engine.h"
 #include "recording/recording_pause_state.h"
@@ -16,6 +17,12 @@
 
 namespace qv {
 namespace {
+
+// The English texts, for the screenshots.
+void installEnglish() {
+    static LocalizationTables english;
+    QCoreApplication::installTranslator(&english);
+}
 
 TEST(RecordingControlBar, SplitsTheElapsedTimeIntoThreeFieldsOrShowsItAsItIs) {
     struct Case { const char* text; QStringList pieces; };
@@ -37,6 +44,7 @@ TEST(RecordingControlBar, SplitsTheElapsedTimeIntoThreeFieldsOrShowsItAsItIs) {
 
 // Without a running recording a stop or delete does nothing; the button must not spin for ever.
 TEST(RecordingControlBar, AStopOrCancelThatDoesNotBeginCanBeTriedAgain) {
+    installEnglish();
     RecordingControlBar bar("00:00:00", RecordEngine::shared());
     bar.show();
     ASSERT_FALSE(RecordEngine::shared().isRecording());
