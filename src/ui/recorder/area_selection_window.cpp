@@ -231,13 +231,14 @@ void AreaSelectionWindow::paintEvent(QPaintEvent*) {
     dim.addRect(QRectF(rect()));
     dim.addRect(selection);
     painter.fillPath(dim, QColor(0, 0, 0, 128));
-    // Nearly clear inside, so the window still takes the clicks there.
-    painter.fillRect(selection, QColor(255, 255, 255, 3));
     QPen border(accent, 2);
     border.setDashPattern({2, 2}); // 4 on, 4 off at width 2
     painter.setPen(border);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(selection);
+    // While recording the border stays just outside the recorded area.
+    painter.drawRect(m_recording ? selection.adjusted(-1, -1, 1, 1) : selection);
+    if (m_recording)
+        return;
     painter.setPen(Qt::NoPen);
     painter.setBrush(accent);
     for (AreaResizeHandle handle : AreaGeometry::handles()) {
@@ -340,6 +341,13 @@ void AreaSelectionWindow::record() {
 
 void AreaSelectionWindow::passMouseThrough() {
     m_allowCursorChange = false;
+    m_recording = true;
+    // The recorded area is cut out of the window: the capture sees the live display there, not
+    // this window's picture of it, its tint or its handles.
+    if (m_selection)
+        if (const std::optional<QRectF> area = AreaGeometry::recordedArea(*m_selection, bounds()))
+            setMask(QRegion(rect()).subtracted(QRegion(AreaGeometry::toTopLeft(*area, bounds().height()).toRect())));
+    update();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (QWindow* handle = windowHandle())
         handle->setFlag(Qt::WindowTransparentForInput, true);

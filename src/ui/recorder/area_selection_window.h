@@ -44,7 +44,8 @@ public:
     void resizeSelection(int width, int height, std::optional<double> ratio);
     // The selection in front, its bar in front of it.
     void raiseControlBar();
-    // After the recording has started: the mouse passes through, the cursor stays.
+    // After the recording has started: the mouse passes through, the cursor stays, and the
+    // recorded area is left out of the window.
     void passMouseThrough();
 
     // The rectangle remembered for a display under "savedArea"; none when missing or unreadable.
@@ -80,6 +81,7 @@ private:
     bool m_dragging = false;
     AreaResizeHandle m_activeHandle = AreaResizeHandle::none;
     bool m_allowCursorChange = true;
+    bool m_recording = false;
     QPointer<AreaControlBar> m_controlBar;
 };
 

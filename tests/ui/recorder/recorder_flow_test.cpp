@@ -212,6 +212,11 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
     EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelectorPanel); }));
     EXPECT_TRUE(overlay->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+    // The capture sees the live display in the area, never the selection's own picture of it.
+    const QRect area = AreaGeometry::toTopLeft(expected, screen.height()).toRect();
+    EXPECT_FALSE(overlay->mask().contains(area.center()));
+    EXPECT_FALSE(overlay->mask().intersects(area));
+    EXPECT_TRUE(overlay->mask().contains(area.topLeft() - QPoint(5, 5)));
     ASSERT_TRUE(RecordEngine::shared().currentRecordingConfig());
     EXPECT_EQ(RecordEngine::shared().currentRecordingConfig()->streamType, StreamType::Area);
     EXPECT_EQ(RecordEngine::shared().currentRecordingConfig()->area, expected);
