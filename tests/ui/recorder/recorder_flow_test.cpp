@@ -18,11 +18,14 @@
 #include "ui/recorder/recording_alerts.h"
 #include "ui/recorder/recording_control_bar.h"
 #include "ui/recorder/recording_starter.h"
+#include "recording/support/media_analysis.h"
 #include "xtest_input.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -176,7 +179,38 @@ TEST_P(RecorderFlowTest, CancelFromTheControlBarLeavesNothingAndBringsTheLaunche
     EXPECT_EQ(again->model().recordingState(), RecordingUIState::idle);
 }
 
+// A desktop under the recorder windows: a picture to dim, then one colour to find in the video.
+class Backdrop : public QWidget {
+public:
+    explicit Backdrop(QScreen* screen) : QWidget(nullptr, Qt::FramelessWindowHint) {
+        setScreen(screen);
+        setGeometry(screen->geometry());
+    }
+    std::optional<QColor> solid;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (solid) {
+            painter.fillRect(rect(), *solid);
+            return;
+        }
+        QLinearGradient sky(0, 0, width(), height());
+        sky.setColorAt(0, QColor(0x1E, 0x3A, 0x8A));
+        sky.setColorAt(1, QColor(0x0E, 0x74, 0x90));
+        painter.fillRect(rect(), sky);
+        painter.setBrush(QColor(0xF5, 0xF5, 0xF4));
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRect(60, 90, 520, 360), 10, 10);
+        painter.setBrush(QColor(0xFB, 0xBF, 0x24));
+        painter.drawEllipse(QRect(900, 420, 220, 220));
+    }
+};
+
 TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwnDisplay) {
+    Backdrop backdrop(QGuiApplication::primaryScreen());
+    backdrop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
     LauncherWindow* launcher = openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
@@ -223,9 +257,14 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     ASSERT_TRUE(controlBar());
     EXPECT_EQ(controlBar()->screen(), overlay->displayScreen());
 
+    // What happens in the area during the recording is what the video shows.
+    const QColor green(0, 200, 0);
+    backdrop.solid = green;
+    backdrop.update();
     const QString project = pauseResumeAndStop();
-    EXPECT_FALSE(project.isEmpty());
+    ASSERT_FALSE(project.isEmpty());
     EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
+    EXPECT_TRUE(test::firstFrameWithColour(QDir(project).filePath("recorded_output.mp4"), green, 0.9).has_value());
 }
 
 TEST_P(RecorderFlowTest, EscapeInTheAreaSelectionBringsTheLauncherBackIdle) {
