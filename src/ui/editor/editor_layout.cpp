@@ -5,6 +5,7 @@
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "shell/time_updater.h"
 #include "ui/editor/editor_title_bar.h"
 #include "ui/editor/preview_widget.h"
 
@@ -98,6 +99,7 @@ void PreviewColumn::choosePreviewRate(int framesPerSecond) {
     if (framesPerSecond == SettingsKeys::previewFps.read())
         return;
     SettingsKeys::previewFps.write(framesPerSecond);
+    TimeUpdater::shared().setFramesPerSecond(framesPerSecond);
     QV_LOG_INFO("Preview FPS changed to: {}", framesPerSecond);
     retranslate();
 }

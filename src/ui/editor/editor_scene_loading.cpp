@@ -3,17 +3,11 @@
 #include "base/logging.h"
 #include "base/monotonic_clock.h"
 #include "export/preview_audio_mix_player.h"
-#include "project/project_info.h"
 #include "recording/recording_recovery.h"
 
 #include <QtConcurrent>
 
 namespace qv {
-
-QString editorWindowIdentifier(const QString& projectDirectory) {
-    const auto info = readProjectInfo(projectDirectory);
-    return info ? info->identity() : untitledWindowIdentifier;
-}
 
 QFuture<std::shared_ptr<Scene3D>> loadEditorScene(const QString& projectDirectory,
                                                  const std::optional<QString>& originalFile,

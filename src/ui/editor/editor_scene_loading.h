@@ -10,12 +10,6 @@
 
 namespace qv {
 
-// The key of an editor window in the window registry, its close requests and its log: the
-// project's identity (its recording date as internet date-time text, UTC), or "未命名" when
-// "project.json" cannot be read. Computed once when the window opens: a save moves the folder.
-QString editorWindowIdentifier(const QString& projectDirectory);
-inline const QString untitledWindowIdentifier = QStringLiteral("未命名");
-
 // Builds the editor's scene on the thread pool, never on the main thread: first finishes the
 // media that an interrupted recording left unfinished, then builds the scene (the saved
 // settings of an opened file, or the initial ones of a new recording) and logs how long that

@@ -9,7 +9,6 @@
 #include "project/localized_text.h"
 #include "project/project_deletion.h"
 #include "project/project_manager.h"
-#include "recording/window_registry.h"
 #include "ui/editor/editor_key_commands.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
@@ -51,7 +50,7 @@ QWidget* EditorWindow::make(const QString& projectDirectory, const std::optional
 EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> originalFile, const QString& projectName,
                            SceneEnvironment environment, QWidget* parent)
     : QWidget(parent), m_projectDirectory(std::move(projectDirectory)), m_originalFile(std::move(originalFile)),
-      m_identifier(editorWindowIdentifier(m_projectDirectory)),
+      m_identifier(WindowManager::projectIdentifier(m_projectDirectory)),
       m_projectName(projectName.isEmpty()
                         ? ProjectManager::resolveDisplayProjectName(m_projectDirectory, m_originalFile)
                         : projectName),
@@ -74,10 +73,7 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
 
     NotificationCenter::defaultCenter().addObserver(NotificationName::showExitConfirmation, this,
                                                     [this](const Notification& n) { handleExitConfirmationRequest(n); });
-    connect(m_model, &TimelineViewModel::mainWindowRequested, this, [] {
-        if (WindowRegistry* registry = WindowRegistry::shared())
-            registry->showMainWindow();
-    });
+    connect(m_model, &TimelineViewModel::mainWindowRequested, this, [] { WindowManager::shared().showMainWindow(); });
     connect(m_model, &TimelineViewModel::closeWindowRequested, this, [this](const QString& identifier) {
         if (identifier == m_identifier)
             closeThisWindow();
@@ -245,8 +241,7 @@ void EditorWindow::performSave() {
             failFileOperation("file_save_failed", package.error().description());
             return;
         }
-        if (WindowRegistry* registry = WindowRegistry::shared())
-            registry->addRecentFile(*package);
+        WindowManager::shared().addRecentFile(*package);
         reportProgress(0.8, "repackaging_project");
         reportProgress(0.85, "cleanup_and_close");
         reportProgress(1.0, "save_completed");
@@ -306,9 +301,9 @@ void EditorWindow::showAlert(const QString& message) {
 
 void EditorWindow::closeThisWindow() {
     m_forceClosed = true;
-    WindowRegistry* registry = WindowRegistry::shared();
-    if (registry && registry->hasWindow(m_identifier))
-        registry->closeWindow(m_identifier);
+    WindowManager& registry = WindowManager::shared();
+    if (registry.window(m_identifier) == this)
+        registry.closeWindow(m_identifier);
     else
         close();
 }

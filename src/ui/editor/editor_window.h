@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/scene3d.h"
+#include "shell/window_manager.h"
 #include "ui/editor/editor_overlays.h"
 
 #include <QMessageBox>
@@ -27,9 +28,10 @@ struct Notification;
 // the project into its named package or discard it, with a progress overlay, and only then
 // close the window. While an export, a save or a discard runs, close requests are ignored.
 //
-// The window is known by one identifier, computed when it opens (editorWindowIdentifier()): the
-// registry key, the close requests, the save, the discard and the closing all use it.
-class EditorWindow : public QWidget {
+// The window is known by one identifier, computed when it opens (the registry's project
+// identifier): the registry key, the close requests, the save, the discard and the closing all
+// use it, even after a save has moved the folder.
+class EditorWindow : public QWidget, public ForceClosable {
     Q_OBJECT
 public:
     enum class LoadState { empty, loading, loaded, failed };
@@ -72,7 +74,7 @@ public:
     void saveAndClose();
     void discardAndClose();
     // The next close goes through without asking (the registry's forced close).
-    void markForceClosed() { m_forceClosed = true; }
+    void markForceClosed() override { m_forceClosed = true; }
     // Shows the opened file, or the project folder, in the file manager.
     void revealProject() const;
 

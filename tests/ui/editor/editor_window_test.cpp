@@ -240,7 +240,14 @@ TEST_F(EditorWindowTest, RenameThenSaveMovesTheProjectToAFreePackageName) {
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
 
-    QPointer<EditorWindow> window = open(project, std::nullopt);
+    // Opened as the application opens it: through the registry, with the editor's maker.
+    WindowManager::shared().setProjectWindowMaker(&EditorWindow::make);
+    WindowManager::shared().openProjectWindow(project, std::nullopt);
+    QPointer<EditorWindow> window = qobject_cast<EditorWindow*>(
+        WindowManager::shared().window(WindowManager::projectIdentifier(project)));
+    ASSERT_NE(window, nullptr);
+    m_windows.append(window);
+    ASSERT_TRUE(waitUntil([&] { return window->loadState() == EditorWindow::LoadState::loaded; }, 60s));
     EditorTitleBar& titleBar = window->editorLayout()->titleBar();
     titleBar.nameEditor().openDialog();
     titleBar.nameEditor().dialog()->field().setText(QStringLiteral(" Intro "));
@@ -251,6 +258,7 @@ TEST_F(EditorWindowTest, RenameThenSaveMovesTheProjectToAFreePackageName) {
     window->requestClose();
     clickButton(window->exitConfirmation(), QStringLiteral("saveButton"));
     ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 30s));
+    EXPECT_FALSE(WindowManager::shared().hasWindow(WindowManager::projectIdentifier(project)));
     EXPECT_FALSE(QFileInfo::exists(project));
     EXPECT_TRUE(QFileInfo::exists(projects.filePath(QStringLiteral("Intro.qvrx/keep"))));
     const QString saved = projects.filePath(QStringLiteral("Intro-2.qvrx"));
