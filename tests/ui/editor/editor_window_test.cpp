@@ -13,6 +13,7 @@
 
 #include "export/export_fixture.h"
 #include "support/screenshots.h"
+#include "ui/editor/output_capture.h"
 #include "support/test_support.h"
 
 #include <QDesktopServices>
@@ -27,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <numbers>
 
 namespace qv {
 namespace {
@@ -44,6 +47,19 @@ public:
 public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
+
+// The amplitude of a sine of `frequency` in half a second of the sound, from 0.2 s after it starts.
+double toneAmplitude(const std::vector<float>& samples, double frequency) {
+    const auto onset = std::find_if(samples.begin(), samples.end(), [](float v) { return std::abs(v) > 0.02f; });
+    const qsizetype start = (onset - samples.begin()) + 48000 / 5;
+    const qsizetype count = 48000 / 2;
+    if (start + count > qsizetype(samples.size()))
+        return -1;
+    std::complex<double> sum;
+    for (qsizetype i = 0; i < count; ++i)
+        sum += double(samples[size_t(start + i)]) * std::polar(1.0, -2 * std::numbers::pi * frequency * double(i) / 48000);
+    return 2 * std::abs(sum) / double(count);
+}
 
 class EditorWindowTest : public ::testing::Test {
 protected:
@@ -140,6 +156,34 @@ TEST_F(EditorWindowTest, OpensBehindTheLoadingOverlayAndPreviewsTheMappedFrame) 
     model.toggleTimelineSkip(window->scene()->timeline().first().id);
     EXPECT_EQ(shownFrameAt(*window, 0.5), 75);
     test::saveScreenshot(*window, QStringLiteral("editor_window"));
+}
+
+TEST_F(EditorWindowTest, PlaybackSoundsWithTheSegmentsVolumesAndMutes) {
+    const QString project = makeProject(workDirectory());
+    EditorWindow* window = open(project, project);
+    TimelineViewModel& model = window->timelineViewModel();
+    const auto scene = window->scene();
+    ASSERT_NE(scene->mixedAudioPlayer(), nullptr);
+
+    const auto playFromStart = [&] {
+        test::OutputCapture capture;
+        model.seekToStart();
+        model.play();
+        QTest::qWait(1500);
+        model.pause();
+        return capture.samples();
+    };
+    // The first second of the fixture: the microphone's 440 Hz at 0.10, the system's 1000 Hz at 0.3.
+    const std::vector<float> recorded = playFromStart();
+    EXPECT_NEAR(toneAmplitude(recorded, 440), test::microphoneLevels[0], 0.03);
+    EXPECT_NEAR(toneAmplitude(recorded, 1000), test::systemAudioLevel, 0.06);
+
+    // The segment's own volume, and a muted microphone.
+    model.changeTimelineSystemVolume(scene->timeline().first().id, 0.5f);
+    scene->setIsMicrophoneMuted(true);
+    const std::vector<float> changed = playFromStart();
+    EXPECT_NEAR(toneAmplitude(changed, 440), 0, 0.01);
+    EXPECT_NEAR(toneAmplitude(changed, 1000), test::systemAudioLevel * 0.5, 0.03);
 }
 
 TEST_F(EditorWindowTest, IdlePreviewDoesNotRedraw) {
