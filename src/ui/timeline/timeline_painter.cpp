@@ -33,6 +33,24 @@ QFont systemFont(double pointSize, QFont::Weight weight = QFont::Normal) {
     return font;
 }
 
+// A bar with rounded corners; bars too narrow to show their corners are plain rectangles,
+// which a timeline of hundreds of blocks zoomed out to its whole length paints far faster.
+void fillBar(QPainter& painter, const QRectF& rect, double radius, const QColor& color) {
+    if (rect.width() < 3 * radius) {
+        // Whole pixels without antialiasing: a plain span fill.
+        const int left = int(std::lround(rect.left()));
+        const int right = std::max(left + 1, int(std::lround(rect.right())));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(QRect(left, int(std::lround(rect.top())), right - left, int(std::lround(rect.height()))),
+                         color);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(rect, radius, radius);
+}
+
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(color.alphaF() * alpha));
     return color;
@@ -191,11 +209,10 @@ void paintVideoBlock(QPainter& painter, const TimelineLayout::Block& block, cons
         fill = withAlpha(AppColor::videoTrack(), 0.85);
     else
         fill = withAlpha(systemOrange, 0.8);
-    QPainterPath path;
-    path.addRoundedRect(block.rect.adjusted(videoFillInset, 0, -videoFillInset, 0), blockRadius, blockRadius);
-    painter.fillPath(path, fill);
-
+    fillBar(painter, block.rect.adjusted(videoFillInset, 0, -videoFillInset, 0), blockRadius, fill);
     const double width = block.rect.width();
+    if (videoBadge(width) == VideoBadge::None)
+        return;
     const QString speed = speedText(segment.speed);
     const QString system = QString::number(volumePercent(segment.systemVolume));
     const QString microphone = QString::number(volumePercent(segment.microphoneVolume));
@@ -240,9 +257,9 @@ QColor groupBlockColor(const QColor& trackColor, const TimelineLayout::Block& bl
 }
 
 void paintZoomBlock(QPainter& painter, const TimelineLayout::Block& block, const TimelineZoomGroup& zoom) {
-    QPainterPath path;
-    path.addRoundedRect(block.rect, blockRadius, blockRadius);
-    painter.fillPath(path, groupBlockColor(AppColor::zoomTrack(), block));
+    fillBar(painter, block.rect, blockRadius, groupBlockColor(AppColor::zoomTrack(), block));
+    if (blockLabel(block.rect.width()) == BlockLabel::None)
+        return;
     const QFont font = systemFont(10);
     const BadgeRow level = BadgeRow(2)
                                .icon(QStringLiteral("magnifyingglass"), 10)
@@ -286,9 +303,9 @@ LayoutMode layoutMode(LayoutGroupType type) {
 }
 
 void paintLayoutBlock(QPainter& painter, const TimelineLayout::Block& block, const LayoutGroup& group) {
-    QPainterPath path;
-    path.addRoundedRect(block.rect, blockRadius, blockRadius);
-    painter.fillPath(path, groupBlockColor(AppColor::layoutTrack(), block));
+    fillBar(painter, block.rect, blockRadius, groupBlockColor(AppColor::layoutTrack(), block));
+    if (blockLabel(block.rect.width()) == BlockLabel::None)
+        return;
     const LayoutMode mode = layoutMode(group.layoutType);
     const QString symbol = QString::fromLatin1(mode.symbol);
     const QString label = localizedText(mode.key);
@@ -412,9 +429,7 @@ void paintTimeline(QPainter& painter, const TimelineLayout& layout, const Timeli
                 continue;
             if (block.compact) {
                 const TimelineLayout::Row* row = layout.row(block.track);
-                QPainterPath bar;
-                bar.addRoundedRect(block.rect, 3, 3);
-                painter.fillPath(bar, withAlpha(row->color, row->canCreate ? 0.8 : 0.4));
+                fillBar(painter, block.rect, 3, withAlpha(row->color, row->canCreate ? 0.8 : 0.4));
                 continue;
             }
             switch (block.track) {
