@@ -34,7 +34,7 @@ LayoutConfigPanel::LayoutConfigPanel(TimelineViewModel& model, qsizetype blockIn
     m_back = new PillButton(this);
     m_back->setSymbol(QStringLiteral("chevron.left"), 12);
     connect(m_back, &QAbstractButton::clicked, this, &LayoutConfigPanel::goBack);
-    layout->addWidget(m_back);
+    layout->addWidget(m_back, 0, Qt::AlignLeft);
     layout->addSpacing(8);
 
     m_invalid = new QLabel(this);

@@ -15,7 +15,7 @@ PillButton::PillButton(QWidget* parent) : QAbstractButton(parent), m_accent(side
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void PillButton::setSelected(bool selected) {
@@ -58,13 +58,20 @@ void PillButton::setSymbol(const QString& name, int size) {
 
 QSize PillButton::sizeHint() const {
     const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(text());
+    int width = metrics.horizontalAdvance(text()) + 2; // fractional advances would elide an exact fit
     int height = metrics.height();
     if (!m_symbol.isEmpty()) {
         width += m_symbolSize + symbolSpacing;
         height = std::max(height, m_symbolSize);
     }
     return {width + 2 * m_paddingH, height + 2 * m_paddingV};
+}
+
+QSize PillButton::minimumSizeHint() const {
+    const QSize full = sizeHint();
+    const int few = QFontMetrics(font()).horizontalAdvance(QStringLiteral("Wa…"));
+    return {std::min(full.width(), few + 2 * m_paddingH + (m_symbol.isEmpty() ? 0 : m_symbolSize + symbolSpacing)),
+            full.height()};
 }
 
 void PillButton::paintEvent(QPaintEvent*) {
@@ -100,7 +107,7 @@ void PillButton::paintEvent(QPaintEvent*) {
     }
     painter.setPen(textColor);
     painter.setFont(font());
-    painter.drawText(content, Qt::AlignCenter, text());
+    painter.drawText(content, Qt::AlignCenter, QFontMetrics(font()).elidedText(text(), Qt::ElideRight, content.width()));
 }
 
 } // namespace qv

@@ -27,7 +27,8 @@ public:
     void setSymbol(const QString& name, int size);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Room for a few letters: a button squeezed below its text elides it.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

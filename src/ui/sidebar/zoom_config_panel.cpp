@@ -40,7 +40,7 @@ ZoomConfigPanel::ZoomConfigPanel(TimelineViewModel& model, qsizetype blockIndex,
     layout->setSpacing(12);
     m_back = makeBackButton(this);
     connect(m_back, &QAbstractButton::clicked, this, &ZoomConfigPanel::goBack);
-    layout->addWidget(m_back);
+    layout->addWidget(m_back, 0, Qt::AlignLeft);
     layout->addSpacing(8);
 
     m_invalid = new QLabel(this);
@@ -52,7 +52,6 @@ ZoomConfigPanel::ZoomConfigPanel(TimelineViewModel& model, qsizetype blockIndex,
 
     m_content = new QWidget(this);
     auto* content = new QVBoxLayout(m_content);
-    content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
     auto* modes = new QHBoxLayout;
     modes->setSpacing(8);
@@ -79,6 +78,9 @@ ZoomConfigPanel::ZoomConfigPanel(TimelineViewModel& model, qsizetype blockIndex,
     auto* presetLine = new QHBoxLayout;
     for (std::size_t k = 0; k < presets.size(); ++k) {
         auto* button = new QPushButton(m_content);
+        // The four share the column's width, whatever the style's smallest button.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        button->setMinimumWidth(40);
         connect(button, &QPushButton::clicked, this, [this, zoom = presets[k]] { applyPreset(zoom); });
         m_presetButtons.append(button);
         presetLine->addWidget(button);
