@@ -9,7 +9,7 @@
 #include "ui/sidebar/value_text.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -36,9 +36,8 @@ BackgroundPanel::BackgroundPanel(TimelineViewModel& model, QWidget* parent) : QW
     m_title = makeSidebarTitle(this);
     layout->addWidget(m_title);
 
-    auto* kindLine = new QHBoxLayout;
-    kindLine->setSpacing(8);
-    kindLine->addStretch(1);
+    m_kindGrid = new QGridLayout;
+    m_kindGrid->setSpacing(8);
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         auto* button = new PillButton(this);
         QFont font = button->font();
@@ -46,10 +45,8 @@ BackgroundPanel::BackgroundPanel(TimelineViewModel& model, QWidget* parent) : QW
         button->setFont(font);
         connect(button, &QAbstractButton::clicked, this, [this, type = kinds[k]] { chooseKind(type); });
         m_kindButtons[k] = button;
-        kindLine->addWidget(button);
     }
-    kindLine->addStretch(1);
-    layout->addLayout(kindLine);
+    layout->addLayout(m_kindGrid);
     layout->addSpacing(8);
 
     m_pickerHolder = new QVBoxLayout;
@@ -105,12 +102,33 @@ void BackgroundPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+void BackgroundPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangeKindButtons();
+}
+
+void BackgroundPanel::arrangeKindButtons() {
+    int needed = m_kindGrid->spacing() * int(kinds.size() - 1);
+    for (PillButton* button : m_kindButtons)
+        needed += button->sizeHint().width();
+    const int columns = needed <= contentsRect().width() ? 4 : 2;
+    if (columns == m_kindColumns)
+        return;
+    m_kindColumns = columns;
+    for (PillButton* button : m_kindButtons)
+        m_kindGrid->removeWidget(button);
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        m_kindGrid->addWidget(m_kindButtons[k], int(k) / columns, int(k) % columns);
+}
+
 void BackgroundPanel::retranslate() {
     m_title->setText(localizedText("background"));
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         m_kindButtons[k]->setText(localizedText(titleKey(kinds[k]).toLatin1().constData()));
         m_kindButtons[k]->updateGeometry();
     }
+    m_kindColumns = 0;
+    arrangeKindButtons();
 }
 
 void BackgroundPanel::showKind() {

@@ -7,6 +7,7 @@
 
 #include <array>
 
+class QGridLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -39,15 +40,20 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void retranslate();
+    // One row of four where their texts fit the page, else two rows of two.
+    void arrangeKindButtons();
     void showKind();
     void refreshRows();
 
     TimelineViewModel& m_model;
     QLabel* m_title = nullptr;
     std::array<PillButton*, 4> m_kindButtons{};
+    QGridLayout* m_kindGrid = nullptr;
+    int m_kindColumns = 0;
     QVBoxLayout* m_pickerHolder = nullptr;
     QWidget* m_picker = nullptr;
     std::optional<BackgroundType> m_pickerKind;

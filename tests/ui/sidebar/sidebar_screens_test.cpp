@@ -1,5 +1,6 @@
 #include "sidebar_fixture.h"
 
+#include "project/localization_tables.h"
 #include "support/screenshots.h"
 #include "ui/sidebar/background_panel.h"
 #include "ui/sidebar/edit_sidebar.h"
@@ -23,6 +24,8 @@ class SidebarScreens : public SidebarTest {
 public:
     void SetUp() override {
         SidebarTest::SetUp();
+        // The pictures show the texts a user reads.
+        QCoreApplication::installTranslator(&texts);
         scene->setHasMicrophoneAudio(true);
         scene->setHasSystemAudio(true);
         scene->setLayoutGroups({layoutBlock(3.0, 4.0, LayoutGroupType::Normal, QStringLiteral("L"))});
@@ -34,10 +37,15 @@ public:
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     }
+    void TearDown() override {
+        SidebarTest::TearDown();
+        QCoreApplication::removeTranslator(&texts);
+    }
     void settle() {
         runQueuedWork();
         QTest::qWait(50);
     }
+    LocalizationTables texts;
     Sidebar* sidebar = nullptr;
 };
 
@@ -56,6 +64,14 @@ TEST_F(SidebarScreens, EveryTabIsDrawnWhole) {
         EXPECT_EQ(sidebar->tabs()->selectedTab(), tab);
         EXPECT_FALSE(saveScreenshot(host, QStringLiteral("sidebar_") + QString::fromLatin1(rawName(tab))).isEmpty());
     }
+    // The pages retranslate in place when the language changes.
+    QTest::mouseClick(sidebar->tabs()->tabButton(SidebarTab::Camera), Qt::LeftButton);
+    texts.setTableName(QStringLiteral("zh-Hans"));
+    QCoreApplication::removeTranslator(&texts);
+    QCoreApplication::installTranslator(&texts);
+    settle();
+    EXPECT_EQ(sidebar->tabs()->tabButton(SidebarTab::Camera)->toolTip(), texts.text(QStringLiteral("camera")));
+    saveScreenshot(host, QStringLiteral("sidebar_camera_zh_hans"));
 }
 
 TEST_F(SidebarScreens, BlockPanelsAndTheFocusPointStill) {
