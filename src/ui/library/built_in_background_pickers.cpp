@@ -36,22 +36,20 @@ BuiltInBackgroundPicker::BuiltInBackgroundPicker(TimelineViewModel& model, QStri
     setFixedHeight(areaHeight);
     setWidget(m_grid);
     connect(m_grid, &SwatchGrid::cellActivated, this, [this](int index) { selectValue(m_values.value(index)); });
-    connect(&m_model, &TimelineViewModel::changed, this, &BuiltInBackgroundPicker::rebuild);
 }
 
 void BuiltInBackgroundPicker::bindScene(void (Scene3D::*changed)()) {
-    m_changedSignal = changed;
+    m_binding = std::make_unique<SceneBinding>(
+        this, m_model,
+        [this, changed](Scene3D& scene) {
+            return QList<QMetaObject::Connection>{connect(&scene, changed, this, &BuiltInBackgroundPicker::rebuild)};
+        },
+        [this] { rebuild(); });
     rebuild();
 }
 
 void BuiltInBackgroundPicker::rebuild() {
     const std::shared_ptr<Scene3D> scene = m_model.scene();
-    if (scene != m_boundScene.lock()) {
-        disconnect(m_sceneConnection);
-        if (scene && m_changedSignal)
-            m_sceneConnection = connect(scene.get(), m_changedSignal, this, &BuiltInBackgroundPicker::rebuild);
-        m_boundScene = scene;
-    }
     const QString current = scene ? sceneValue(*scene) : QString();
     QList<SwatchGrid::Cell> cells;
     for (const QString& value : m_values)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/edit_command.h"
+#include "ui/library/scene_binding.h"
 #include "ui/library/swatch_grid.h"
 
 #include <QMetaObject>
@@ -42,9 +43,7 @@ private:
     TimelineViewModel& m_model;
     QStringList m_values;
     SwatchGrid* m_grid;
-    void (Scene3D::*m_changedSignal)() = nullptr;
-    std::weak_ptr<Scene3D> m_boundScene;
-    QMetaObject::Connection m_sceneConnection;
+    std::unique_ptr<SceneBinding> m_binding;
 };
 
 // The eight built-in wallpapers, by their "_preview" pictures (a gray square when missing).

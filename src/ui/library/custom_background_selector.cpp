@@ -8,6 +8,7 @@
 #include "scene/scene3d.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
+#include "ui/library/scene_binding.h"
 #include "ui/library/swatch_grid.h"
 
 #include <QDragEnterEvent>
@@ -70,8 +71,25 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     emptyColumn->setContentsMargins(0, 24, 0, 24);
     emptyColumn->setSpacing(12);
     m_emptyIcon->setAlignment(Qt::AlignCenter);
-    m_emptyIcon->setPixmap(librarySymbol(QStringLiteral("photo"), palette().color(QPalette::PlaceholderText), 24,
-                                         devicePixelRatioF()));
+    {
+        // The symbol on a faint 48-point disc.
+        const qreal ratio = devicePixelRatioF();
+        QPixmap disc(QSize(48, 48) * ratio);
+        disc.setDevicePixelRatio(ratio);
+        disc.fill(Qt::transparent);
+        QPainter painter(&disc);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::PlaceholderText);
+        fill.setAlphaF(0.12);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(0, 0, 48, 48));
+        painter.drawPixmap(QRectF(12, 12, 24, 24),
+                           librarySymbol(QStringLiteral("photo"), palette().color(QPalette::PlaceholderText), 24, ratio),
+                           QRectF(0, 0, 24 * ratio, 24 * ratio));
+        painter.end();
+        m_emptyIcon->setPixmap(disc);
+    }
     for (QLabel* label : {m_emptyTitle, m_emptyHint}) {
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
@@ -101,14 +119,19 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
             requestDelete(m_shown[index]);
     });
     connect(&m_library, &BackgroundManager::backgroundsChanged, this, &CustomBackgroundSelector::rebuild);
-    connect(&m_model, &TimelineViewModel::changed, this, &CustomBackgroundSelector::rebuild);
-    if (const std::shared_ptr<Scene3D> scene = m_model.scene()) {
-        connect(scene.get(), &Scene3D::customBackgroundIdChanged, this, &CustomBackgroundSelector::rebuild);
-        connect(scene.get(), &Scene3D::backgroundTypeChanged, this, &CustomBackgroundSelector::rebuild);
-    }
+    m_binding = std::make_unique<SceneBinding>(
+        this, m_model,
+        [this](Scene3D& scene) {
+            return QList<QMetaObject::Connection>{
+                connect(&scene, &Scene3D::customBackgroundIdChanged, this, &CustomBackgroundSelector::rebuild),
+                connect(&scene, &Scene3D::backgroundTypeChanged, this, &CustomBackgroundSelector::rebuild)};
+        },
+        [this] { rebuild(); });
     retranslate();
     rebuild();
 }
+
+CustomBackgroundSelector::~CustomBackgroundSelector() = default;
 
 void CustomBackgroundSelector::retranslate() {
     m_uploadButton->setText(localizedText("upload_background_image"));

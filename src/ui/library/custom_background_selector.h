@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 #include <optional>
 
 class QLabel;
@@ -14,6 +16,7 @@ class QToolButton;
 namespace qv {
 
 class BackgroundManager;
+class SceneBinding;
 class SwatchGrid;
 class TimelineViewModel;
 
@@ -26,6 +29,7 @@ class CustomBackgroundSelector : public QWidget {
     Q_OBJECT
 public:
     CustomBackgroundSelector(TimelineViewModel& model, BackgroundManager& library, QWidget* parent = nullptr);
+    ~CustomBackgroundSelector() override;
 
     // The operations behind the controls, for the host and tests.
     void selectBackground(const CustomBackground& background);
@@ -68,6 +72,7 @@ private:
     SwatchGrid* m_grid;
     QStackedLayout* m_content;
     QMessageBox* m_deleteAlert = nullptr;
+    std::unique_ptr<SceneBinding> m_binding;
     int m_pendingUploads = 0;
     bool m_isDropTarget = false;
 };

@@ -8,6 +8,7 @@
 #include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
+#include "ui/library/scene_binding.h"
 #include "ui/library/watermark_grid.h"
 
 #include <QCheckBox>
@@ -99,11 +100,11 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     titleRow->addWidget(m_imagesTitle);
     titleRow->addStretch();
     m_uploadButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_uploadButton->setIcon(librarySymbolIcon(QStringLiteral("arrow_up_circle_fill"), Qt::white, 14));
+    m_uploadButton->setIcon(librarySymbolIcon(QStringLiteral("arrow_up_circle_fill"), Qt::white, 14, libraryAccentColor));
     m_uploadButton->setFont(scaledFont(font(), 0.85, QFont::Medium));
     m_uploadButton->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; background: palette(highlight); border: none; border-radius: 6px; padding: 6px 12px; }"
-        "QToolButton:disabled { color: palette(highlight); background: rgba(99,102,241,51); }"));
+        "QToolButton { color: white; background: #6366F1; border: none; border-radius: 6px; padding: 6px 12px; }"
+        "QToolButton:disabled { color: #6366F1; background: rgba(99,102,241,51); }"));
     titleRow->addWidget(m_uploadButton);
     libraryLayout->addLayout(titleRow);
     libraryLayout->addWidget(m_grid);
@@ -117,15 +118,18 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     column->addWidget(m_placement);
     column->addStretch();
 
-    if (const std::shared_ptr<Scene3D> scene = m_model.scene()) {
-        m_switch->setChecked(scene->memberWatermarkEnabled());
-        connect(scene.get(), &Scene3D::memberWatermarkEnabledChanged, this, [this] {
-            if (const std::shared_ptr<Scene3D> current = m_model.scene())
-                m_switch->setChecked(current->memberWatermarkEnabled());
-            refreshLayout();
+    m_binding = std::make_unique<SceneBinding>(
+        this, m_model,
+        [this](Scene3D& scene) {
+            return QList<QMetaObject::Connection>{
+                connect(&scene, &Scene3D::memberWatermarkEnabledChanged, this, &CustomWatermarksPanel::followSwitch),
+                connect(&scene, &Scene3D::selectedCustomWatermarkIdChanged, this, &CustomWatermarksPanel::loadWatermarks)};
+        },
+        [this] {
+            followSwitch();
+            loadWatermarks();
         });
-        connect(scene.get(), &Scene3D::selectedCustomWatermarkIdChanged, this, &CustomWatermarksPanel::loadWatermarks);
-    }
+    followSwitch();
     connect(m_switch, &QCheckBox::toggled, this, [this](bool on) {
         if (const std::shared_ptr<Scene3D> scene = m_model.scene(); scene && scene->memberWatermarkEnabled() != on)
             scene->setMemberWatermarkEnabled(on);
@@ -147,6 +151,14 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
 
     retranslate();
     loadWatermarks();
+}
+
+CustomWatermarksPanel::~CustomWatermarksPanel() = default;
+
+void CustomWatermarksPanel::followSwitch() {
+    const std::shared_ptr<Scene3D> scene = m_model.scene();
+    m_switch->setChecked(scene && scene->memberWatermarkEnabled());
+    refreshLayout();
 }
 
 void CustomWatermarksPanel::retranslate() {

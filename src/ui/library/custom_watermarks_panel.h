@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -15,6 +16,7 @@ class QToolButton;
 namespace qv {
 
 class InlineWatermarkPanel;
+class SceneBinding;
 class TimelineViewModel;
 class WatermarkGrid;
 class WatermarkManager;
@@ -32,6 +34,7 @@ public:
     CustomWatermarksPanel(TimelineViewModel& model, WatermarkManager& library, QWidget* parent = nullptr);
     CustomWatermarksPanel(TimelineViewModel& model, WatermarkManager& library, WatermarkPositionPresetManager& presets,
                           QWidget* parent = nullptr);
+    ~CustomWatermarksPanel() override;
 
     void loadWatermarks();
     void selectWatermark(const QString& id);
@@ -57,6 +60,7 @@ protected:
 private:
     void retranslate();
     void refreshLayout();
+    void followSwitch();
     void reloadAndSelectSceneWatermark();
     void openUploadDialog();
 
@@ -80,6 +84,7 @@ private:
     QLabel* m_positionTitle;
     InlineWatermarkPanel* m_placement;
     QMessageBox* m_deleteAlert = nullptr;
+    std::unique_ptr<SceneBinding> m_binding;
 };
 
 } // namespace qv

@@ -84,7 +84,13 @@ InlineWatermarkPanel::InlineWatermarkPanel(TimelineViewModel& model, WatermarkMa
         button->setIconSize(QSize(14, 14));
         button->setCheckable(true);
         button->setAutoRaise(true);
-        button->setIcon(librarySymbolIcon(QString::fromLatin1(entry.symbol), palette().color(QPalette::ButtonText), 14));
+        // Accent tile with a white symbol for the chosen corner.
+        QIcon icon = librarySymbolIcon(QString::fromLatin1(entry.symbol), palette().color(QPalette::ButtonText), 14);
+        for (qreal ratio : {1.0, 2.0})
+            icon.addPixmap(librarySymbol(QString::fromLatin1(entry.symbol), Qt::white, 14, ratio), QIcon::Normal, QIcon::On);
+        button->setIcon(icon);
+        button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(128,128,128,26); border: none; border-radius: 6px; }"
+                                             "QToolButton:checked { background: #6366F1; }"));
         connect(button, &QToolButton::clicked, this, [this, corner = entry.corner] { selectCorner(corner); });
         m_cornerButtons.append(button);
         corners->addWidget(button);

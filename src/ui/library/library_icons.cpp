@@ -6,11 +6,13 @@
 
 namespace qv {
 
-QPixmap librarySymbol(const QString& name, const QColor& color, int size, qreal devicePixelRatio) {
+QPixmap librarySymbol(const QString& name, const QColor& color, int size, qreal devicePixelRatio,
+                      const QColor& detail) {
     QFile file(QStringLiteral(":/library/") + name + QStringLiteral(".svg"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QByteArray svg = file.readAll();
+    svg.replace("#ffffff", detail.name(QColor::HexRgb).toLatin1());
     svg.replace("#000000", color.name(QColor::HexRgb).toLatin1());
     QSvgRenderer renderer(svg);
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
@@ -23,10 +25,10 @@ QPixmap librarySymbol(const QString& name, const QColor& color, int size, qreal 
     return pixmap;
 }
 
-QIcon librarySymbolIcon(const QString& name, const QColor& color, int size) {
+QIcon librarySymbolIcon(const QString& name, const QColor& color, int size, const QColor& detail) {
     QIcon icon;
-    icon.addPixmap(librarySymbol(name, color, size, 1.0));
-    icon.addPixmap(librarySymbol(name, color, size, 2.0));
+    icon.addPixmap(librarySymbol(name, color, size, 1.0, detail));
+    icon.addPixmap(librarySymbol(name, color, size, 2.0, detail));
     return icon;
 }
 

@@ -208,3 +208,18 @@ TEST_F(CustomBackgroundSelectorTest, DeletingTheImageInUseFallsBackToTheWallpape
     EXPECT_EQ(history.undoStack().size(), entries);
     EXPECT_TRUE(selector.grid().cells().isEmpty());
 }
+
+TEST_F(BuiltInPickersTest, PickersMadeBeforeTheSceneFollowItOnceAssigned) {
+    TimelineViewModel early(scene->timelineDuration(), nullptr, QStringLiteral("early"), QString(), std::nullopt);
+    early.setEditHistoryManager(&history);
+    SolidColorSelector colors(early);
+    CustomBackgroundSelector custom(early, *backgrounds);
+    EXPECT_EQ(markedCell(colors.grid()), -1);
+    colors.selectValue(colors.values()[3]); // no scene: nothing
+    EXPECT_TRUE(history.undoStack().isEmpty());
+
+    early.setScene(scene);
+    EXPECT_EQ(colors.values()[markedCell(colors.grid())], scene->solidColorName());
+    scene->setSolidColorName(colors.values()[5]);
+    EXPECT_EQ(markedCell(colors.grid()), 5);
+}
