@@ -3,7 +3,6 @@
 #include "base/atomic_file.h"
 #include "base/json_reader.h"
 #include "library/library_json.h"
-#include "project/file_operations.h"
 #include "project/file_path_manager.h"
 #include "project/project_assets.h"
 
@@ -37,13 +36,10 @@ BackgroundManager& BackgroundManager::shared() {
 void BackgroundManager::loadMetadata() {
     m_backgrounds.clear();
     m_nextSortOrder = 0;
-    const QString path = QDir(m_libraryDirectory).filePath(LibraryStorage::metadataFileName);
-    if (!QFileInfo::exists(path))
-        return;
-    const Expected<QByteArray> bytes = readWholeFile(path);
     try {
+        const std::optional<QByteArray> bytes = LibraryStorage::readListFile(m_libraryDirectory);
         if (!bytes)
-            throw JsonDecodeError(QString(), bytes.error().message);
+            return;
         const QJsonArray array = parseJsonArray(*bytes);
         QList<CustomBackground> backgrounds;
         for (qsizetype i = 0; i < array.size(); ++i)
@@ -51,7 +47,7 @@ void BackgroundManager::loadMetadata() {
                 JsonValueReader(array.at(i), QStringLiteral("[%1]").arg(i)).toObject()));
         m_backgrounds = std::move(backgrounds);
     } catch (const JsonDecodeError& error) {
-        LibraryStorage::setAsideDamagedFile(path, error.path() + QStringLiteral(": ") + error.reason());
+        LibraryStorage::setAsideDamagedFile(LibraryStorage::listFilePath(m_libraryDirectory), error.path() + QStringLiteral(": ") + error.reason());
         return;
     }
     qint64 largest = 0;
@@ -61,13 +57,12 @@ void BackgroundManager::loadMetadata() {
 }
 
 Status BackgroundManager::saveMetadata() const {
-    for (const QString& folder : {LibraryStorage::originalsFolder, LibraryStorage::thumbnailsFolder})
-        if (const Status made = makePath(QDir(m_libraryDirectory).filePath(folder)); !made)
-            return made;
+    if (const Status made = LibraryStorage::ensureFolders(m_libraryDirectory); !made)
+        return made;
     QJsonArray array;
     for (const CustomBackground& background : m_backgrounds)
         array.append(background.toJson());
-    return writeFileAtomically(QDir(m_libraryDirectory).filePath(LibraryStorage::metadataFileName),
+    return writeFileAtomically(LibraryStorage::listFilePath(m_libraryDirectory),
                                LibraryJson::compactWithEscapedSlashes(QJsonDocument(array)));
 }
 
@@ -128,10 +123,8 @@ Status BackgroundManager::deleteBackground(const QString& id) {
     const CustomBackground* entry = find(id);
     if (!entry)
         return managerError(1, QStringLiteral("Background not found"));
-    for (const QString& file : {entry->originalPath, entry->thumbnailPath}) {
-        if (QFileInfo::exists(file) && !QFile::remove(file))
-            return Error{QStringLiteral("File"), 1, file + QStringLiteral(": cannot be removed")};
-    }
+    if (const Status removed = LibraryStorage::removeStoredFiles(entry->originalPath, entry->thumbnailPath); !removed)
+        return removed;
     m_backgrounds.removeIf([&](const CustomBackground& background) { return background.id == id; });
     emit backgroundsChanged();
     return saveMetadata();
@@ -143,18 +136,11 @@ std::optional<CustomBackground> BackgroundManager::loadBackground(const QString&
         return *entry;
     if (!projectDirectory)
         return std::nullopt;
-    const QDir folder(QDir(*projectDirectory).filePath(ProjectAssetName::usedBackgroundsFolder));
-    if (!folder.exists())
+    const std::optional<LibraryStorage::ProjectCopy> copy = LibraryStorage::findProjectCopy(
+        QDir(*projectDirectory).filePath(ProjectAssetName::usedBackgroundsFolder), id);
+    if (!copy)
         return std::nullopt;
-    const QString prefix = id + QLatin1Char('-');
-    const QStringList names = folder.entryList(QDir::Files, QDir::Name);
-    const auto found = std::find_if(names.begin(), names.end(), [&](const QString& name) {
-        return name.startsWith(prefix) && !name.contains(QStringLiteral("-thumb"));
-    });
-    if (found == names.end())
-        return std::nullopt;
-    const Expected<CustomBackground> restored =
-        restoreBackground(folder.filePath(*found), id, found->mid(prefix.size()));
+    const Expected<CustomBackground> restored = restoreBackground(copy->path, id, copy->filename);
     if (!restored)
         return std::nullopt;
     return *restored;

@@ -1,6 +1,7 @@
 #include "library/library_storage.h"
 
 #include "base/atomic_file.h"
+#include "base/json_reader.h"
 #include "base/logging.h"
 #include "library/watermark_processor.h"
 #include "project/file_operations.h"
@@ -30,6 +31,44 @@ Expected<StoredImage> measure(const QString& id, const QString& filename, const 
 
 } // namespace
 
+QString listFilePath(const QString& libraryDirectory) {
+    return QDir(libraryDirectory).filePath(metadataFileName);
+}
+
+std::optional<QByteArray> readListFile(const QString& libraryDirectory) {
+    const QString path = listFilePath(libraryDirectory);
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    Expected<QByteArray> bytes = readWholeFile(path);
+    if (!bytes)
+        throw JsonDecodeError(QString(), bytes.error().message);
+    return std::move(*bytes);
+}
+
+Status ensureFolders(const QString& libraryDirectory) {
+    for (const QString& folder : {originalsFolder, thumbnailsFolder})
+        if (const Status made = makePath(QDir(libraryDirectory).filePath(folder)); !made)
+            return made;
+    return {};
+}
+
+Status removeStoredFiles(const QString& originalPath, const QString& thumbnailPath) {
+    for (const QString& file : {originalPath, thumbnailPath}) {
+        QFile stored(file);
+        if (stored.exists() && !stored.remove())
+            return Error{QStringLiteral("File"), int(stored.error()), file + QStringLiteral(": ") + stored.errorString()};
+    }
+    return {};
+}
+
+std::optional<ProjectCopy> findProjectCopy(const QString& folder, const QString& id) {
+    const QString prefix = id + QLatin1Char('-');
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+        if (name.startsWith(prefix) && !name.contains(QStringLiteral("-thumb")))
+            return ProjectCopy{QDir(folder).filePath(name), name.mid(prefix.size())};
+    return std::nullopt;
+}
+
 Expected<QString> fileSha256Hex(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -58,9 +97,8 @@ QString thumbnailPath(const QString& libraryDirectory, const QString& id) {
 
 Expected<ImportedImage> importImage(const QString& libraryDirectory, const QString& source,
                                     const std::optional<QString>& filename, const QSet<QString>& knownIds) {
-    for (const QString& folder : {originalsFolder, thumbnailsFolder})
-        if (const Status made = makePath(QDir(libraryDirectory).filePath(folder)); !made)
-            return made.error();
+    if (const Status made = ensureFolders(libraryDirectory); !made)
+        return made.error();
     if (const Status valid = WatermarkProcessor::validateImage(source); !valid)
         return valid.error();
     const QString name = filename.value_or(uniqueFileName(source, QDateTime::currentDateTimeUtc()));
@@ -105,9 +143,8 @@ void importInBackground(QObject* owner, const QString& libraryDirectory, const Q
 
 Expected<StoredImage> restoreImage(const QString& libraryDirectory, const QString& backup, const QString& id,
                                    const QString& filename) {
-    for (const QString& folder : {originalsFolder, thumbnailsFolder})
-        if (const Status made = makePath(QDir(libraryDirectory).filePath(folder)); !made)
-            return made.error();
+    if (const Status made = ensureFolders(libraryDirectory); !made)
+        return made.error();
     const QString original = originalPath(libraryDirectory, id, filename);
     if (pathExists(original)) {
         const Expected<QString> existing = fileSha256Hex(original);

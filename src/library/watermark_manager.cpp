@@ -4,7 +4,6 @@
 #include "base/json_reader.h"
 #include "base/logging.h"
 #include "library/library_json.h"
-#include "project/file_operations.h"
 #include "project/file_path_manager.h"
 #include "project/project_assets.h"
 
@@ -40,13 +39,10 @@ WatermarkManager& WatermarkManager::shared() {
 void WatermarkManager::loadMetadata() {
     m_watermarks.clear();
     m_nextSortOrder = 0;
-    const QString path = QDir(m_libraryDirectory).filePath(LibraryStorage::metadataFileName);
-    if (!QFileInfo::exists(path))
-        return;
-    const Expected<QByteArray> bytes = readWholeFile(path);
     try {
+        const std::optional<QByteArray> bytes = LibraryStorage::readListFile(m_libraryDirectory);
         if (!bytes)
-            throw JsonDecodeError(QString(), bytes.error().message);
+            return;
         const JsonObjectReader json = parseJsonObject(*bytes);
         QList<CustomWatermark> watermarks = json.required(QStringLiteral("watermarks")).toList<CustomWatermark>(
             [](const JsonValueReader& element) { return CustomWatermark::fromJson(element.toObject()); });
@@ -58,14 +54,13 @@ void WatermarkManager::loadMetadata() {
         const QString reason = error.path() + QStringLiteral(": ") + error.reason();
         std::printf("Failed to load watermark metadata: %s\n", qPrintable(reason));
         std::fflush(stdout);
-        LibraryStorage::setAsideDamagedFile(path, reason);
+        LibraryStorage::setAsideDamagedFile(LibraryStorage::listFilePath(m_libraryDirectory), reason);
     }
 }
 
 Status WatermarkManager::saveMetadata() const {
-    for (const QString& folder : {LibraryStorage::originalsFolder, LibraryStorage::thumbnailsFolder})
-        if (const Status made = makePath(QDir(m_libraryDirectory).filePath(folder)); !made)
-            return made;
+    if (const Status made = LibraryStorage::ensureFolders(m_libraryDirectory); !made)
+        return made;
     QJsonArray array;
     for (const CustomWatermark& watermark : m_watermarks)
         array.append(watermark.toJson());
@@ -74,7 +69,7 @@ Status WatermarkManager::saveMetadata() const {
         {QStringLiteral("nextSortOrder"), m_nextSortOrder},
         {QStringLiteral("lastUpdated"), LibraryJson::referenceSeconds(QDateTime::currentDateTimeUtc())},
     };
-    return writeFileAtomically(QDir(m_libraryDirectory).filePath(LibraryStorage::metadataFileName),
+    return writeFileAtomically(LibraryStorage::listFilePath(m_libraryDirectory),
                                QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
@@ -144,10 +139,8 @@ Status WatermarkManager::deleteWatermark(const QString& id) {
     const CustomWatermark* entry = find(id);
     if (!entry)
         return notFound(id);
-    for (const QString& file : {entry->originalPath, entry->thumbnailPath}) {
-        if (QFileInfo::exists(file) && !QFile::remove(file))
-            return Error{QStringLiteral("File"), 1, file + QStringLiteral(": cannot be removed")};
-    }
+    if (const Status removed = LibraryStorage::removeStoredFiles(entry->originalPath, entry->thumbnailPath); !removed)
+        return removed;
     const qint64 removedOrder = entry->sortOrder;
     m_watermarks.removeIf([&](const CustomWatermark& watermark) { return watermark.id == id; });
     for (CustomWatermark& watermark : m_watermarks)
@@ -192,19 +185,15 @@ std::optional<CustomWatermark> WatermarkManager::loadWatermark(const QString& id
         return *entry;
     if (!projectDirectory)
         return std::nullopt;
-    const QDir folder(QDir(*projectDirectory).filePath(ProjectAssetName::usedWatermarksFolder));
-    if (!folder.exists()) {
-        QV_LOG_WARNING("Failed to restore watermark from backup: the folder {} does not exist", folder.path());
+    const QString folder = QDir(*projectDirectory).filePath(ProjectAssetName::usedWatermarksFolder);
+    if (!QFileInfo(folder).isDir()) {
+        QV_LOG_WARNING("Failed to restore watermark from backup: the folder {} does not exist", folder);
         return std::nullopt;
     }
-    const QString prefix = id + QLatin1Char('-');
-    const QStringList names = folder.entryList(QDir::Files, QDir::Name);
-    const auto found = std::find_if(names.begin(), names.end(), [&](const QString& name) {
-        return name.startsWith(prefix) && !name.contains(QStringLiteral("-thumb"));
-    });
-    if (found == names.end())
+    const std::optional<LibraryStorage::ProjectCopy> copy = LibraryStorage::findProjectCopy(folder, id);
+    if (!copy)
         return std::nullopt;
-    const Expected<CustomWatermark> restored = restoreWatermark(folder.filePath(*found), id, found->mid(prefix.size()));
+    const Expected<CustomWatermark> restored = restoreWatermark(copy->path, id, copy->filename);
     if (!restored) {
         QV_LOG_WARNING("Failed to restore watermark from backup: {}", restored.error().message);
         return std::nullopt;

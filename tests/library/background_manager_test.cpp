@@ -4,7 +4,6 @@
 #include "project/project_assets.h"
 #include "support/test_support.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -16,16 +15,6 @@
 using namespace qv;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-QString sha256Of(const QString& path) {
-    return QString::fromLatin1(QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256).toHex());
-}
 
 Expected<CustomBackground> addAndWait(BackgroundManager& manager, const QString& path,
                                       const std::optional<QString>& filename = std::nullopt) {
@@ -52,19 +41,19 @@ TEST_F(BackgroundManagerTest, ImportStoresTheImageUnderItsSha256AndListsIt) {
     const QString source = image(QStringLiteral("Beach.JPG"));
     const Expected<CustomBackground> added = addAndWait(manager, source);
     ASSERT_TRUE(added.hasValue()) << added.error().message.toStdString();
-    EXPECT_EQ(added->id, sha256Of(source));
+    EXPECT_EQ(added->id, test::sha256Hex(source));
     EXPECT_TRUE(added->filename.startsWith(QStringLiteral("Beach-")));
     EXPECT_TRUE(added->filename.endsWith(QStringLiteral(".JPG")));
     EXPECT_EQ(added->originalPath, QDir(library).filePath(QStringLiteral("originals/") + added->id + '-' + added->filename));
     EXPECT_EQ(added->thumbnailPath, QDir(library).filePath(QStringLiteral("thumbnails/") + added->id + "-thumb.png"));
-    EXPECT_EQ(readAll(added->originalPath), readAll(source));
+    EXPECT_EQ(test::fileBytes(added->originalPath), test::fileBytes(source));
     EXPECT_EQ(QImage(added->thumbnailPath).size(), QSize(256, 144));
     EXPECT_EQ(added->dimensions, QSizeF(320, 180));
     EXPECT_EQ(added->fileSize, QFileInfo(source).size());
     EXPECT_EQ(added->sortOrder, 0);
 
     // The list file: a bare compact array, slashes escaped, whole-second UTC dates with "Z".
-    const QByteArray text = readAll(metadataPath());
+    const QByteArray text = test::fileBytes(metadataPath());
     EXPECT_TRUE(text.startsWith("[{"));
     EXPECT_TRUE(text.contains("\"originalPath\":\"file:\\/\\/\\/"));
     EXPECT_FALSE(text.contains("\n"));
@@ -88,14 +77,14 @@ TEST_F(BackgroundManagerTest, TheSameImageTwiceIsOneEntryAndTouchesNothing) {
     QFile::copy(first, copy);
     const Expected<CustomBackground> a = addAndWait(manager, first);
     ASSERT_TRUE(a.hasValue());
-    const QByteArray listBefore = readAll(metadataPath());
+    const QByteArray listBefore = test::fileBytes(metadataPath());
     const QStringList originalsBefore = QDir(library + "/originals").entryList(QDir::Files);
     const Expected<CustomBackground> b = addAndWait(manager, copy);
     ASSERT_TRUE(b.hasValue());
     EXPECT_EQ(b->filename, a->filename);
     EXPECT_EQ(manager.backgrounds().size(), 1);
     EXPECT_EQ(manager.nextSortOrder(), 1);
-    EXPECT_EQ(readAll(metadataPath()), listBefore);
+    EXPECT_EQ(test::fileBytes(metadataPath()), listBefore);
     EXPECT_EQ(QDir(library + "/originals").entryList(QDir::Files), originalsBefore);
 }
 
@@ -154,9 +143,9 @@ TEST_F(BackgroundManagerTest, AnUnreadableListIsSetAsideBeforeTheNextSave) {
         file.close();
         BackgroundManager manager(library);
         EXPECT_TRUE(manager.backgrounds().isEmpty());
-        EXPECT_EQ(readAll(metadataPath() + ".damaged"), content);
+        EXPECT_EQ(test::fileBytes(metadataPath() + ".damaged"), content);
         ASSERT_TRUE(addAndWait(manager, image(QStringLiteral("new.png"))).hasValue());
-        EXPECT_EQ(readAll(metadataPath() + ".damaged"), content);
+        EXPECT_EQ(test::fileBytes(metadataPath() + ".damaged"), content);
     }
 }
 
@@ -174,7 +163,7 @@ TEST_F(BackgroundManagerTest, RestoresFromTheProjectCopyOnlyWhenItsHashMatches) 
     const QDir used(QDir(project).filePath(ProjectAssetName::usedBackgroundsFolder));
     QDir().mkpath(used.path());
     const QString source = image(QStringLiteral("kept.png"), Qt::darkCyan);
-    const QString id = sha256Of(source);
+    const QString id = test::sha256Hex(source);
     // The thumbnail copy and a name with "-thumb" are never taken for the image.
     test::writeTestImage(used.filePath(id + "-thumb.png"), QSize(16, 16), Qt::red);
     QFile::copy(source, used.filePath(id + "-kept.png"));
@@ -183,7 +172,7 @@ TEST_F(BackgroundManagerTest, RestoresFromTheProjectCopyOnlyWhenItsHashMatches) 
     const std::optional<CustomBackground> restored = manager.loadBackground(id, project);
     ASSERT_TRUE(restored.has_value());
     EXPECT_EQ(restored->filename, QStringLiteral("kept.png"));
-    EXPECT_EQ(readAll(restored->originalPath), readAll(source));
+    EXPECT_EQ(test::fileBytes(restored->originalPath), test::fileBytes(source));
     EXPECT_TRUE(QFile::exists(restored->thumbnailPath));
     EXPECT_EQ(manager.backgrounds().size(), 1);
     // A lookup of an entry whose files went missing still answers from the list.
@@ -194,7 +183,7 @@ TEST_F(BackgroundManagerTest, RestoresFromTheProjectCopyOnlyWhenItsHashMatches) 
     const QDir changedUsed(QDir(changedProject).filePath(ProjectAssetName::usedBackgroundsFolder));
     QDir().mkpath(changedUsed.path());
     const QString other = image(QStringLiteral("other.png"), Qt::magenta);
-    const QString otherId = sha256Of(other);
+    const QString otherId = test::sha256Hex(other);
     QFile::copy(image(QStringLiteral("tampered.png"), Qt::black), changedUsed.filePath(otherId + "-other.png"));
     EXPECT_FALSE(manager.loadBackground(otherId, changedProject).has_value());
     const Expected<CustomBackground> mismatch =

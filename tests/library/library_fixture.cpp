@@ -2,7 +2,9 @@
 
 #include "support/test_support.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -25,6 +27,16 @@ QString writeTestImage(const QString& path, QSize size, QColor color, int dotsPe
     QDir().mkpath(QFileInfo(path).absolutePath());
     image.save(path);
     return path;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QString sha256Hex(const QString& path) {
+    return QString::fromLatin1(QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256).toHex());
 }
 
 QString freshFolder(const QString& name) {

@@ -12,6 +12,10 @@ namespace qv::test {
 QString writeTestImage(const QString& path, QSize size, QColor color = QColor(0x22, 0x88, 0xee),
                        int dotsPerInch = 0);
 
+// The whole content of a file, and its SHA-256 in lower-case hexadecimal.
+QByteArray fileBytes(const QString& path);
+QString sha256Hex(const QString& path);
+
 // A fresh empty folder below the test home.
 QString freshFolder(const QString& name);
 

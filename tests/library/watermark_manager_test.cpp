@@ -3,7 +3,6 @@
 #include "project/project_assets.h"
 #include "support/test_support.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -16,16 +15,6 @@
 using namespace qv;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-QString sha256Of(const QString& path) {
-    return QString::fromLatin1(QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256).toHex());
-}
 
 Expected<CustomWatermark> uploadAndWait(WatermarkManager& manager, const QString& path) {
     std::optional<Expected<CustomWatermark>> result;
@@ -68,7 +57,7 @@ TEST_F(WatermarkManagerTest, UploadMakesADefaultPlacedEntryAndItsListFile) {
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     const Expected<CustomWatermark> added = uploadAndWait(manager, source);
     ASSERT_TRUE(added.hasValue()) << added.error().message.toStdString();
-    EXPECT_EQ(added->id, sha256Of(source));
+    EXPECT_EQ(added->id, test::sha256Hex(source));
     const QRegularExpressionMatch name = QRegularExpression(QStringLiteral("^logo-(\\d+)\\.png$")).match(added->filename);
     ASSERT_TRUE(name.hasMatch()) << added->filename.toStdString();
     EXPECT_GE(name.captured(1).toLongLong(), before);
@@ -78,7 +67,7 @@ TEST_F(WatermarkManagerTest, UploadMakesADefaultPlacedEntryAndItsListFile) {
     EXPECT_EQ(added->opacity, 1.0);
     EXPECT_EQ(added->dimensions, QSizeF(200, 100));
 
-    const QJsonObject json = QJsonDocument::fromJson(readAll(metadataPath())).object();
+    const QJsonObject json = QJsonDocument::fromJson(test::fileBytes(metadataPath())).object();
     EXPECT_EQ(json[QStringLiteral("nextSortOrder")].toInt(), 1);
     EXPECT_TRUE(json[QStringLiteral("lastUpdated")].isDouble());
     const QJsonObject record = json[QStringLiteral("watermarks")].toArray()[0].toObject();
@@ -113,7 +102,7 @@ TEST_F(WatermarkManagerTest, DeletionClosesTheGapInTheOrder) {
 TEST_F(WatermarkManagerTest, ReorderChecksTheWholeListFirst) {
     WatermarkManager manager(library);
     const QStringList ids = addThree(manager);
-    const QByteArray before = readAll(metadataPath());
+    const QByteArray before = test::fileBytes(metadataPath());
     struct Case {
         QStringList order;
         QString message;
@@ -128,7 +117,7 @@ TEST_F(WatermarkManagerTest, ReorderChecksTheWholeListFirst) {
         EXPECT_EQ(status.error().message, c.message);
         EXPECT_EQ(orders(manager, ids), (QList<qint64>{0, 1, 2}));
     }
-    EXPECT_EQ(readAll(metadataPath()), before);
+    EXPECT_EQ(test::fileBytes(metadataPath()), before);
     ASSERT_TRUE(manager.reorderWatermarks({ids[2], ids[0], ids[1]}).ok());
     EXPECT_EQ(orders(manager, ids), (QList<qint64>{1, 2, 0}));
     QStringList sorted;
@@ -191,14 +180,15 @@ TEST_F(WatermarkManagerTest, UnreadableListsLoadEmptyAndAreSetAside) {
         WatermarkManager manager(library);
         EXPECT_EQ(manager.watermarks().size(), c.entries);
         EXPECT_EQ(QFile::exists(metadataPath() + ".damaged"), c.entries == 0);
-        if (c.entries == 1)
+        if (c.entries == 1) {
             EXPECT_FALSE(manager.watermarks()[0].customPosition.has_value());
+        }
     }
 }
 
 TEST_F(WatermarkManagerTest, RestoresAProjectCopyAndReusesAMatchingStoredFile) {
     const QString source = image(QStringLiteral("brand.png"), Qt::darkGreen);
-    const QString id = sha256Of(source);
+    const QString id = test::sha256Hex(source);
     const QString project = test::freshFolder(QStringLiteral("project"));
     const QDir used(QDir(project).filePath(ProjectAssetName::usedWatermarksFolder));
     QDir().mkpath(used.path());
@@ -214,7 +204,7 @@ TEST_F(WatermarkManagerTest, RestoresAProjectCopyAndReusesAMatchingStoredFile) {
     ASSERT_TRUE(restored.has_value());
     EXPECT_EQ(restored->filename, QStringLiteral("brand-1.png"));
     EXPECT_EQ(restored->position, WatermarkPosition::BottomRight);
-    EXPECT_EQ(readAll(restored->originalPath), readAll(source));
+    EXPECT_EQ(test::fileBytes(restored->originalPath), test::fileBytes(source));
     EXPECT_EQ(QImage(restored->thumbnailPath).size(), QSize(256, 128));
 
     // A stored file of the same name whose content is not the image is replaced by the copy.
@@ -224,7 +214,7 @@ TEST_F(WatermarkManagerTest, RestoresAProjectCopyAndReusesAMatchingStoredFile) {
     WatermarkManager second(library2);
     const std::optional<CustomWatermark> replaced = second.loadWatermark(id, project);
     ASSERT_TRUE(replaced.has_value());
-    EXPECT_EQ(sha256Of(replaced->originalPath), id);
+    EXPECT_EQ(test::sha256Hex(replaced->originalPath), id);
 
     // A changed copy is not imported.
     const QString tampered = used.filePath(QStringLiteral("tampered.png"));

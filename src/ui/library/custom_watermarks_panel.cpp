@@ -8,6 +8,7 @@
 #include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
+#include "ui/library/library_texts.h"
 #include "ui/library/scene_binding.h"
 #include "ui/library/watermark_grid.h"
 
@@ -21,20 +22,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 namespace qv {
 namespace {
-
-QString textOr(const char* key, const QString& fallback) {
-    const QString text = localizedText(key);
-    return text == QLatin1String(key) ? fallback : text;
-}
-
-void printLine(const QString& text) {
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
 
 QFont scaledFont(QFont font, double factor, QFont::Weight weight = QFont::Normal) {
     font.setPointSizeF(font.pointSizeF() * factor);
@@ -245,7 +235,7 @@ void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
                 if (uploaded)
                     *last = uploaded->id;
                 else
-                    printLine(QStringLiteral("Failed to upload watermark from ") + file + QStringLiteral(": ") +
+                    printLibraryFailure(QStringLiteral("Failed to upload watermark from ") + file + QStringLiteral(": ") +
                               uploaded.error().message);
                 if (self)
                     next();
@@ -273,14 +263,14 @@ void CustomWatermarksPanel::requestDelete(const QString& id) {
         return;
     if (m_deleteAlert)
         m_deleteAlert->deleteLater();
-    const QString message = textOr("delete_watermark_confirmation_prefix", QStringLiteral("Are you sure you want to delete")) +
+    const QString message = localizedTextOr("delete_watermark_confirmation_prefix", QStringLiteral("Are you sure you want to delete")) +
                             QStringLiteral(" '") + found->filename + QStringLiteral("'? ") +
-                            textOr("delete_watermark_confirmation_suffix", QStringLiteral("This action cannot be undone."));
-    m_deleteAlert = new QMessageBox(QMessageBox::Warning, textOr("delete_watermark", QStringLiteral("Delete Watermark")),
+                            localizedTextOr("delete_watermark_confirmation_suffix", QStringLiteral("This action cannot be undone."));
+    m_deleteAlert = new QMessageBox(QMessageBox::Warning, localizedTextOr("delete_watermark", QStringLiteral("Delete Watermark")),
                                     message, QMessageBox::NoButton, this);
     m_deleteAlert->setAttribute(Qt::WA_DeleteOnClose);
-    m_deleteAlert->addButton(textOr("cancel", QStringLiteral("Cancel")), QMessageBox::RejectRole);
-    QPushButton* remove = m_deleteAlert->addButton(textOr("delete", QStringLiteral("Delete")), QMessageBox::DestructiveRole);
+    m_deleteAlert->addButton(localizedTextOr("cancel", QStringLiteral("Cancel")), QMessageBox::RejectRole);
+    QPushButton* remove = m_deleteAlert->addButton(localizedTextOr("delete", QStringLiteral("Delete")), QMessageBox::DestructiveRole);
     connect(m_deleteAlert, &QMessageBox::buttonClicked, this, [this, remove, id](QAbstractButton* button) {
         if (button == remove)
             confirmDelete(id);
@@ -291,7 +281,7 @@ void CustomWatermarksPanel::requestDelete(const QString& id) {
 
 void CustomWatermarksPanel::confirmDelete(const QString& id) {
     if (const Status deleted = m_library.deleteWatermark(id); !deleted) {
-        printLine(QStringLiteral("Failed to delete watermark: ") + deleted.error().message);
+        printLibraryFailure(QStringLiteral("Failed to delete watermark: ") + deleted.error().message);
         return;
     }
     if (id == m_selectedWatermarkId) {
@@ -307,7 +297,7 @@ void CustomWatermarksPanel::confirmDelete(const QString& id) {
 
 void CustomWatermarksPanel::reorderWatermarks(const QStringList& ids) {
     if (const Status reordered = m_library.reorderWatermarks(ids); !reordered) {
-        printLine(QStringLiteral("Failed to reorder watermarks: ") + reordered.error().message);
+        printLibraryFailure(QStringLiteral("Failed to reorder watermarks: ") + reordered.error().message);
         return;
     }
     loadWatermarks();

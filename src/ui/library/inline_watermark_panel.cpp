@@ -6,6 +6,7 @@
 #include "scene/scene3d.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
+#include "ui/library/library_texts.h"
 #include "ui/library/watermark_drop_zone.h"
 #include "ui/library/watermark_placement_preview.h"
 #include "ui/library/watermark_presets_section.h"
@@ -21,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstdio>
 
 namespace qv {
 namespace {
@@ -34,11 +34,6 @@ constexpr CornerButton cornerButtons[]{{WatermarkCorner::TopLeft, "arrow_up_left
                                        {WatermarkCorner::TopRight, "arrow_up_right"},
                                        {WatermarkCorner::BottomLeft, "arrow_down_left"},
                                        {WatermarkCorner::BottomRight, "arrow_down_right"}};
-
-void printLine(const QString& text) {
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
 
 QLabel* captionLabel(int width, Qt::Alignment alignment) {
     auto* label = new QLabel;
@@ -266,7 +261,7 @@ void InlineWatermarkPanel::commitPosition() {
     const Status updated =
         m_library.updateWatermark(m_watermark->id, WatermarkPosition::Custom, centre, m_scaleValue, m_opacityValue);
     if (!updated) {
-        printLine(QStringLiteral("Failed to update watermark: ") + updated.error().message);
+        printLibraryFailure(QStringLiteral("Failed to update watermark: ") + updated.error().message);
         return;
     }
     m_watermark->position = WatermarkPosition::Custom;
@@ -296,7 +291,7 @@ void InlineWatermarkPanel::applyPreset(const WatermarkPositionPreset& preset) {
     const Status updated =
         m_library.updateWatermark(m_watermark->id, WatermarkPosition::Custom, position, m_scaleValue, m_opacityValue);
     if (!updated) {
-        printLine(QStringLiteral("Failed to apply preset: ") + updated.error().message);
+        printLibraryFailure(QStringLiteral("Failed to apply preset: ") + updated.error().message);
         return;
     }
     m_watermark->position = WatermarkPosition::Custom;
@@ -355,7 +350,7 @@ void InlineWatermarkPanel::uploadWatermarks(std::shared_ptr<LibraryFileIntake> i
                 } else {
                     const QString name = QFileInfo(file).fileName();
                     batch->failedNames.append(name);
-                    printLine(QStringLiteral("Failed to upload watermark ") + name + QStringLiteral(": ") +
+                    printLibraryFailure(QStringLiteral("Failed to upload watermark ") + name + QStringLiteral(": ") +
                               uploaded.error().message);
                 }
                 self->refreshControls();

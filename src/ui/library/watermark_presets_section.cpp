@@ -2,6 +2,7 @@
 
 #include "project/localized_text.h"
 #include "ui/library/library_icons.h"
+#include "ui/library/library_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,15 +13,6 @@
 #include <QVBoxLayout>
 
 namespace qv {
-namespace {
-
-QString textOr(const char* key, const QString& fallback) {
-    const QString text = localizedText(key);
-    return text == QLatin1String(key) ? fallback : text;
-}
-
-} // namespace
-
 WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager& presets, QWidget* parent)
     : QWidget(parent), m_presets(presets), m_saveButton(new QPushButton), m_nameRow(new QWidget),
       m_nameField(new QLineEdit), m_confirmButton(new QToolButton), m_cancelButton(new QToolButton),
@@ -84,9 +76,9 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
 void WatermarkPresetsSection::retranslate() {
     m_saveButton->setText(localizedText("save_current_as_preset"));
     m_nameField->setPlaceholderText(localizedText("preset_name"));
-    m_savedLabel->setText(textOr("preset_saved", QStringLiteral("Preset saved")));
+    m_savedLabel->setText(localizedTextOr("preset_saved", QStringLiteral("Preset saved")));
     m_listTitle->setText(localizedText("position_presets"));
-    m_noPresets->setText(textOr("no_presets", QStringLiteral("No presets yet")));
+    m_noPresets->setText(localizedTextOr("no_presets", QStringLiteral("No presets yet")));
     rebuildList();
 }
 
