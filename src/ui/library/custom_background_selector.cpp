@@ -68,7 +68,7 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     column->addLayout(header);
 
     auto* emptyColumn = new QVBoxLayout(m_emptyState);
-    emptyColumn->setContentsMargins(0, 24, 0, 24);
+    emptyColumn->setContentsMargins(12, 24, 12, 24);
     emptyColumn->setSpacing(12);
     m_emptyIcon->setAlignment(Qt::AlignCenter);
     {

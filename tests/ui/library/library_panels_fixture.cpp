@@ -1,6 +1,7 @@
 #include "library_panels_fixture.h"
 
 #include "library/library_fixture.h"
+#include "project/app_language.h"
 #include "scene/scene_fixture.h"
 #include "support/test_support.h"
 #include "ui/library/scene_library_adapters.h"
@@ -13,6 +14,7 @@
 namespace qv::test {
 
 void LibraryPanelsTest::SetUp() {
+    LanguageManager::shared(); // the English texts
     sources = freshFolder(QStringLiteral("sources"));
     backgrounds = std::make_unique<BackgroundManager>(freshFolder(QStringLiteral("backgrounds")));
     watermarks = std::make_unique<WatermarkManager>(freshFolder(QStringLiteral("watermarks")));

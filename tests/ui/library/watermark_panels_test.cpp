@@ -1,5 +1,6 @@
 #include "library_panels_fixture.h"
 
+#include "project/app_language.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/library/custom_watermarks_panel.h"
@@ -64,6 +65,15 @@ TEST_F(WatermarkPanelsTest, TheSwitchShowsTheCleanNoticeOrTheLibrary) {
     EXPECT_TRUE(panel.placementPanel().dropZone().isVisible());
     EXPECT_FALSE(panel.grid().isVisible());
     saveScreenshot(*window, QStringLiteral("library_watermarks_empty"));
+    // Texts follow the in-app language at once.
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::Chinese);
+    QApplication::processEvents();
+    EXPECT_NE(panel.enableSwitch().text(), QStringLiteral("enable_watermark"));
+    const QString chinese = panel.enableSwitch().text();
+    saveScreenshot(*window, QStringLiteral("library_watermarks_empty_zh_hans"));
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    QApplication::processEvents();
+    EXPECT_NE(panel.enableSwitch().text(), chinese);
 }
 
 TEST_F(WatermarkPanelsTest, ABatchUploadNamesRefusedFilesAndPlacesTheLastImage) {
