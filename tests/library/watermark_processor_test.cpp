@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <libheif/heif.h>
+
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -113,4 +115,51 @@ TEST(WatermarkProcessor, ThumbnailOfAnUnreadableSourceFails) {
     ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error().message, QStringLiteral("Cannot load source image"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("t.png"))));
+}
+
+namespace {
+
+// A HEIC picture written with libheif's own encoder; false when this system has none.
+bool writeHeic(const QString& path, QSize size) {
+    if (!heif_have_encoder_for_format(heif_compression_HEVC))
+        return false;
+    heif_image* image = nullptr;
+    heif_image_create(size.width(), size.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, size.width(), size.height(), 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            uint8_t* pixel = plane + y * stride + x * 3;
+            pixel[0] = uint8_t(x * 255 / size.width());
+            pixel[1] = 120;
+            pixel[2] = uint8_t(y * 255 / size.height());
+        }
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
+    const bool encoded = heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok;
+    const bool written =
+        encoded && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    heif_image_release(image);
+    return written;
+}
+
+} // namespace
+
+TEST(WatermarkProcessor, HeicPicturesAreCheckedAndThumbnailed) {
+    const QDir dir(test::freshFolder(QStringLiteral("heic")));
+    const QString path = dir.filePath(QStringLiteral("photo.HEIC"));
+    if (!writeHeic(path, QSize(400, 200)))
+        GTEST_SKIP() << "no HEVC encoder to make the fixture";
+    EXPECT_TRUE(WatermarkProcessor::validateImage(path).ok());
+    const std::optional<LibraryImage> image = WatermarkProcessor::readImage(path);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->nominalSize, QSizeF(400, 200));
+    const Expected<QSizeF> thumbnail = WatermarkProcessor::makeThumbnail(path, dir.filePath(QStringLiteral("t.png")));
+    ASSERT_TRUE(thumbnail.hasValue());
+    EXPECT_EQ(*thumbnail, QSizeF(256, 128));
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("t.png"))).size(), QSize(256, 128));
 }
