@@ -6,10 +6,13 @@
 #include "support/test_support.h"
 #include "ui/library/built_in_background_pickers.h"
 #include "ui/library/custom_background_selector.h"
+#include "ui/library/library_file_intake.h"
 #include "ui/library/swatch_grid.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
@@ -222,4 +225,33 @@ TEST_F(BuiltInPickersTest, PickersMadeBeforeTheSceneFollowItOnceAssigned) {
     EXPECT_EQ(colors.values()[markedCell(colors.grid())], scene->solidColorName());
     scene->setSolidColorName(colors.values()[5]);
     EXPECT_EQ(markedCell(colors.grid()), 5);
+}
+
+TEST(LibraryFileIntake, DroppedImageDataBecomesAPrivateTemporaryFileUntilTheImportEnds) {
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::cyan);
+    QMimeData data;
+    data.setImageData(picture);
+    QString path;
+    {
+        const std::shared_ptr<LibraryFileIntake> intake =
+            LibraryFileIntake::fromDrop(data, QStringLiteral("dropped-watermark-"));
+        ASSERT_EQ(intake->files().size(), 1);
+        path = intake->files()[0];
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("dropped-watermark-")));
+        EXPECT_TRUE(path.endsWith(QStringLiteral(".png")));
+        EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                  QFile::Permissions());
+        EXPECT_EQ(QImage(path).size(), QSize(10, 10));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+
+    // Local files come first and as they are; other URLs and plain text are not taken.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")), QUrl(QStringLiteral("https://example.com/b.png"))});
+    EXPECT_EQ(LibraryFileIntake::fromDrop(files, QStringLiteral("x-"))->files(), QStringList{QStringLiteral("/tmp/a.png")});
+    QMimeData text;
+    text.setText(QStringLiteral("logo.png"));
+    EXPECT_FALSE(LibraryFileIntake::acceptsDrag(text));
+    EXPECT_TRUE(LibraryFileIntake::fromDrop(text, QStringLiteral("x-"))->files().isEmpty());
 }
