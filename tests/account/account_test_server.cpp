@@ -21,6 +21,8 @@ AccountTestServer::AccountTestServer() {
         response.status = answer.status;
         response.set_content(answer.body, "application/json");
     };
+    // One request per connection, so stopping never waits for an idle keep-alive.
+    m_server.set_keep_alive_max_count(1);
     m_server.Get(".*", handle);
     m_server.Post(".*", handle);
     m_port = m_server.bind_to_any_port("127.0.0.1");

@@ -257,12 +257,18 @@ TEST_F(SignInTest, TokenValidationOutcomes) {
 
     store(QStringLiteral("tok-old"));
     server.answer(userInfoPath, CannedAnswer{401, R"({"code":401})"});
+    testing::internal::CaptureStdout();
     ASSERT_TRUE(validate());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(valid);
     EXPECT_EQ(server.requests(userInfoPath).first().headers.find("Authorization")->second, "Bearer tok-old");
 
     server.answer(userInfoPath, CannedAnswer{200, R"({"code":200,"data":)" + test::loginDataJson("N", "t", 1, "mobile") + "}"});
+    testing::internal::CaptureStdout();
     ASSERT_TRUE(validate());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Token validation failed: ", 0), 0u) << printed;
+    EXPECT_EQ(printed.find("tok-old"), std::string::npos);
     EXPECT_FALSE(valid);
     EXPECT_EQ(storedUser()->nickname, QStringLiteral("Old"));
 
