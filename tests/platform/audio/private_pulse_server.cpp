@@ -50,7 +50,7 @@ bool PrivatePulseServer::startServer() {
         return false;
     QElapsedTimer timer;
     timer.start();
-    while (!QFileInfo::exists(socket) && timer.elapsed() < 5000)
+    while (!QFileInfo::exists(socket) && timer.elapsed() < 30000)
         QThread::msleep(20);
     return QFileInfo::exists(socket);
 }

@@ -22,12 +22,13 @@ extern char** environ;
 namespace qv::test {
 namespace {
 
-// Reads the display number Xvfb writes to -displayfd, waiting at most five seconds.
+// Reads the display number Xvfb writes to -displayfd; a loaded machine (parallel builds and
+// tests) can take many seconds to start a server, so the wait is generous.
 QString readDisplayNumber(int fd) {
     QByteArray text;
     QElapsedTimer timer;
     timer.start();
-    while (!text.endsWith('\n') && timer.elapsed() < 5000) {
+    while (!text.endsWith('\n') && timer.elapsed() < 30000) {
         pollfd descriptor{fd, POLLIN, 0};
         if (poll(&descriptor, 1, 100) <= 0)
             continue;

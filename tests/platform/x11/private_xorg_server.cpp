@@ -24,7 +24,7 @@ PrivateXorgServer::PrivateXorgServer(const QString& size) {
     QElapsedTimer timer;
     timer.start();
     QByteArray output;
-    while (!output.contains('\n') && timer.elapsed() < 15000 && m_server.state() != QProcess::NotRunning) {
+    while (!output.contains('\n') && timer.elapsed() < 30000 && m_server.state() != QProcess::NotRunning) {
         m_server.waitForReadyRead(100);
         output += m_server.readAllStandardOutput();
     }

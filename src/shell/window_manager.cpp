@@ -1,0 +1,356 @@
+#include "shell/window_manager.h"
+
+#include "base/logging.h"
+#include "base/notification_center.h"
+#include "project/localized_text.h"
+#include "project/project_info.h"
+#include "project/project_manager.h"
+#include "shell/placeholder_window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+namespace qv {
+
+const QStringList WindowManager::autoUnregisterIdentifiers = {
+    cameraPreview, mainWindow, permissionWindow, recordingControlBar, areaSelection, areaSelectorPanel};
+
+const QStringList WindowManager::blockIdentifiers = {cameraPreview, mainWindow, recordingControlBar, areaSelection,
+                                                     areaSelectorPanel};
+
+namespace {
+
+// Initial sizes of the windows the registry makes; a window that sized itself keeps its size.
+void applyInitialSize(QWidget* window, const QSize& size) {
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->resize(size);
+}
+
+void raiseAndActivate(QWidget* window) {
+    window->show();
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+WindowManager& WindowManager::shared() {
+    static WindowManager* manager = new WindowManager;
+    return *manager;
+}
+
+WindowManager::WindowManager(QObject* parent) : QObject(parent) {}
+
+WindowManager::~WindowManager() {
+    for (QWidget* window : m_windowIdentifiers.keys())
+        window->removeEventFilter(this);
+    if (WindowRegistry::shared() == this)
+        WindowRegistry::setShared(nullptr);
+}
+
+void WindowManager::registerWindow(QWidget* window, const QString& identifier) {
+    if (!window)
+        return;
+    if (QWidget* previous = m_windows.value(identifier); previous && previous != window) {
+        m_windowIdentifiers.remove(previous);
+        previous->removeEventFilter(this);
+    }
+    if (const QString previousIdentifier = m_windowIdentifiers.value(window);
+        !previousIdentifier.isEmpty() && previousIdentifier != identifier)
+        m_windows.remove(previousIdentifier);
+
+    m_windows.insert(identifier, window);
+    m_windowIdentifiers.insert(window, identifier);
+    window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, &WindowManager::windowDestroyed, Qt::UniqueConnection);
+    emit windowRegistered(identifier);
+}
+
+QWidget* WindowManager::window(const QString& identifier) const {
+    return m_windows.value(identifier).data();
+}
+
+QStringList WindowManager::identifiers() const {
+    return m_windows.keys();
+}
+
+bool WindowManager::hasWindow(const QString& identifier) const {
+    return window(identifier) != nullptr;
+}
+
+bool WindowManager::isWindowVisible(const QString& identifier) const {
+    const QWidget* registered = window(identifier);
+    return registered && registered->isVisible();
+}
+
+void WindowManager::unregister(const QString& identifier) {
+    const QPointer<QWidget> registered = m_windows.take(identifier);
+    if (!registered)
+        return;
+    m_windowIdentifiers.remove(registered);
+    m_closing.remove(registered);
+    registered->removeEventFilter(this);
+    emit windowUnregistered(identifier);
+    // The registry's own placeholders are released with their entry; windows made elsewhere
+    // belong to their makers, which may still hold them.
+    if (registered->property("qvRegistryOwned").toBool())
+        registered->deleteLater();
+}
+
+void WindowManager::windowDestroyed(QObject* object) {
+    // Only the address is used: the widget part of the object is already gone.
+    auto* window = static_cast<QWidget*>(object);
+    const auto it = m_windowIdentifiers.find(window);
+    if (it == m_windowIdentifiers.end())
+        return;
+    const QString identifier = it.value();
+    m_windowIdentifiers.erase(it);
+    m_closing.remove(window);
+    if (m_windows.value(identifier).isNull()) {
+        m_windows.remove(identifier);
+        emit windowUnregistered(identifier);
+    }
+}
+
+bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    const QString identifier = m_windowIdentifiers.value(widget);
+    if (identifier.isEmpty() || !autoUnregisterIdentifiers.contains(identifier))
+        return false;
+    // An accepted close hides the window right after its close event; a close the window
+    // refuses leaves it shown, and the pending mark lapses at the next turn of the loop.
+    if (event->type() == QEvent::Close) {
+        m_closing.insert(widget);
+        QTimer::singleShot(0, this, [this, guarded = QPointer<QWidget>(widget)] {
+            if (guarded)
+                m_closing.remove(guarded);
+        });
+    } else if (event->type() == QEvent::Hide && !event->spontaneous() && m_closing.contains(widget)) {
+        windowWillClose(widget);
+    }
+    return false;
+}
+
+void WindowManager::windowWillClose(QWidget* window) {
+    const QString identifier = m_windowIdentifiers.value(window);
+    m_closing.remove(window);
+    if (identifier == mainWindow && !m_isAboutToRecord)
+        closeCameraPreview();
+    if (!identifier.isEmpty() && m_windows.value(identifier) == window)
+        unregister(identifier);
+}
+
+void WindowManager::closeWindow(const QString& identifier) {
+    const QPointer<QWidget> registered = m_windows.value(identifier);
+    if (!registered)
+        return;
+    if (!autoUnregisterIdentifiers.contains(identifier)) {
+        if (auto* closable = dynamic_cast<ForceClosable*>(registered.data()))
+            closable->markForceClosed();
+        m_windows.remove(identifier);
+        m_windowIdentifiers.remove(registered);
+        registered->removeEventFilter(this);
+        emit windowUnregistered(identifier);
+        registered->close();
+        if (registered && registered->property("qvRegistryOwned").toBool())
+            registered->deleteLater();
+        return;
+    }
+    // A window that was never shown gets no hide event; its accepted close still ends it.
+    if (registered->close() && registered)
+        windowWillClose(registered);
+}
+
+void WindowManager::closeCameraPreview() {
+    closeWindow(cameraPreview);
+}
+
+void WindowManager::addRecentFile(const QString& projectDirectory) {
+    if (m_recentFileHandler)
+        m_recentFileHandler(projectDirectory);
+}
+
+bool WindowManager::bringForward(const QString& identifier, bool activate) {
+    QWidget* registered = window(identifier);
+    if (!registered)
+        return false;
+    if (activate) {
+        raiseAndActivate(registered);
+    } else {
+        registered->show();
+        registered->raise();
+    }
+    return true;
+}
+
+QWidget* WindowManager::makePlaceholder(const QString& identifier, const QString& title) {
+    auto* placeholder = new PlaceholderWindow(identifier, title);
+    placeholder->setProperty("qvRegistryOwned", true);
+    return placeholder;
+}
+
+QScreen* WindowManager::screenOfDisplay(const std::optional<QString>& displayId) {
+    if (displayId) {
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen->name() == *displayId)
+                return screen;
+        }
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+void WindowManager::center(QWidget* window, const std::optional<QString>& displayId) {
+    QScreen* screen = screenOfDisplay(displayId);
+    if (!window || !screen)
+        return;
+    const QRect visible = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size().expandedTo(window->size());
+    window->move(visible.x() + (visible.width() - size.width()) / 2,
+                 visible.y() + (visible.height() - size.height()) / 2);
+}
+
+void WindowManager::centerOnPrimary(QWidget* window) {
+    center(window, std::nullopt);
+}
+
+std::optional<QString> WindowManager::displayIdOfWindow(const QString& identifier) const {
+    const QWidget* registered = window(identifier);
+    if (!registered || !registered->screen())
+        return std::nullopt;
+    return registered->screen()->name();
+}
+
+QString WindowManager::displayIdOfWindowOrMain(const QString& identifier) const {
+    if (!identifier.isEmpty()) {
+        if (const std::optional<QString> display = displayIdOfWindow(identifier))
+            return *display;
+    }
+    const QWidget* candidate = QApplication::activeWindow();
+    if (!candidate) {
+        for (const QWidget* topLevel : QApplication::topLevelWidgets()) {
+            if (topLevel->isWindow() && topLevel->isVisible()) {
+                candidate = topLevel;
+                break;
+            }
+        }
+    }
+    if (candidate && candidate->screen())
+        return candidate->screen()->name();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->name() : QString();
+}
+
+QList<quint32> WindowManager::registeredWindowNumbers() const {
+    QList<quint32> numbers;
+    for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it) {
+        if (!it.value())
+            continue;
+        const bool blocked = std::any_of(blockIdentifiers.cbegin(), blockIdentifiers.cend(),
+                                         [&](const QString& block) { return it.key().contains(block); });
+        if (blocked)
+            numbers.append(quint32(it.value()->winId()));
+    }
+    return numbers;
+}
+
+QString WindowManager::projectIdentifier(const QString& projectDirectory) {
+    const Expected<ProjectInfo> info = readProjectInfo(projectDirectory);
+    if (info)
+        return info->identity();
+    return ProjectManager::cacheKey(projectDirectory);
+}
+
+void WindowManager::openProjectWindow(const QString& projectDirectory, const std::optional<QString>& originalFile) {
+    const QString identifier = projectIdentifier(projectDirectory);
+    if (bringForward(identifier))
+        return;
+
+    const QString displayName = ProjectManager::resolveDisplayProjectName(projectDirectory, originalFile);
+    QWidget* editor = m_projectWindowMaker ? m_projectWindowMaker(projectDirectory, originalFile, displayName)
+                                           : makePlaceholder(identifier, displayName + QStringLiteral(".qvrx"));
+    applyInitialSize(editor, {1200, 800});
+    editor->setWindowTitle(displayName + QStringLiteral(".qvrx"));
+    registerWindow(editor, identifier);
+    centerOnPrimary(editor);
+    raiseAndActivate(editor);
+    QV_LOG_INFO("Opened the editor of {}", projectDirectory.toStdString());
+
+    if (!originalFile) {
+        // Posted on a later turn so the launcher sees the editor already registered.
+        QMetaObject::invokeMethod(
+            this, [] { NotificationCenter::defaultCenter().post(NotificationName::videoEditWindowOpened); },
+            Qt::QueuedConnection);
+    }
+}
+
+void WindowManager::showMainWindow() {
+    if (bringForward(mainWindow))
+        return;
+    QWidget* launcher = m_launcherMaker ? m_launcherMaker() : makePlaceholder(mainWindow, QStringLiteral("Quorvex"));
+    applyInitialSize(launcher, {340, 650});
+    launcher->setWindowTitle(QStringLiteral("Quorvex"));
+    launcher->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    launcher->setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+    centerOnPrimary(launcher);
+    registerWindow(launcher, mainWindow);
+    raiseAndActivate(launcher);
+}
+
+void WindowManager::showSettings(const std::optional<QString>& page) {
+    if (QWidget* settings = window(settingsWindow)) {
+        settings->show();
+        settings->raise();
+        if (page)
+            NotificationCenter::defaultCenter().post(NotificationName::switchToSettingsPage, *page);
+        return;
+    }
+    QWidget* settings = m_settingsMaker ? m_settingsMaker(page)
+                                        : makePlaceholder(settingsWindow, localizedText("settings"));
+    applyInitialSize(settings, {900, 650});
+    if (hasWindow(mainWindow)) {
+        // Floats with the launcher so it does not open behind it.
+        settings->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        centerOnPrimary(settings);
+    } else {
+        centerOnPrimary(settings);
+    }
+    registerWindow(settings, settingsWindow);
+    raiseAndActivate(settings);
+}
+
+void WindowManager::showPermissionWindow() {
+    if (bringForward(permissionWindow))
+        return;
+    QWidget* permission = m_permissionMaker ? m_permissionMaker()
+                                            : makePlaceholder(permissionWindow, localizedText("permission_settings"));
+    applyInitialSize(permission, {400, 300});
+    permission->setWindowTitle(localizedText("permission_settings"));
+    permission->setWindowFlags((permission->windowFlags() & ~Qt::WindowMinMaxButtonsHint) | Qt::Window |
+                               Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    centerOnPrimary(permission);
+    raiseAndActivate(permission);
+    registerWindow(permission, permissionWindow);
+}
+
+void WindowManager::showLoginWindow() {
+    if (QWidget* login = window(loginWindow)) {
+        login->show();
+        login->raise();
+        return;
+    }
+    QWidget* login = m_loginMaker ? m_loginMaker() : makePlaceholder(loginWindow, localizedText("登录"));
+    applyInitialSize(login, {300, 500});
+    centerOnPrimary(login);
+    registerWindow(login, loginWindow);
+    raiseAndActivate(login);
+}
+
+} // namespace qv

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "recording/window_registry.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QScreen;
+class QWidget;
+
+namespace qv {
+
+// An editor window that normally asks before closing; the registry marks it before closing it
+// on the application's behalf, and it then closes without asking.
+class ForceClosable {
+public:
+    virtual ~ForceClosable() = default;
+    virtual void markForceClosed() = 0;
+};
+
+// Every top-level window of the application is opened, found and closed here under a string
+// identifier, at most one window per identifier. Windows of the ui families are made by makers
+// the application installs at start-up; without a maker a plain placeholder window stands in.
+// Main thread only.
+class WindowManager : public QObject, public WindowRegistry {
+    Q_OBJECT
+
+public:
+    using LauncherMaker = std::function<QWidget*()>;
+    using SettingsMaker = std::function<QWidget*(const std::optional<QString>& page)>;
+    using LoginMaker = std::function<QWidget*()>;
+    using PermissionMaker = std::function<QWidget*()>;
+    using ProjectWindowMaker = std::function<QWidget*(const QString& projectDirectory,
+                                                      const std::optional<QString>& originalFile,
+                                                      const QString& displayName)>;
+
+    // Identifiers of the windows that leave the registry by themselves when they close.
+    static const QStringList autoUnregisterIdentifiers;
+    // Identifiers of the windows kept out of screen recordings (matched as substrings).
+    static const QStringList blockIdentifiers;
+
+    static WindowManager& shared();
+    explicit WindowManager(QObject* parent = nullptr);
+    ~WindowManager() override;
+
+    void setLauncherMaker(LauncherMaker maker) { m_launcherMaker = std::move(maker); }
+    void setSettingsMaker(SettingsMaker maker) { m_settingsMaker = std::move(maker); }
+    void setLoginMaker(LoginMaker maker) { m_loginMaker = std::move(maker); }
+    void setPermissionMaker(PermissionMaker maker) { m_permissionMaker = std::move(maker); }
+    void setProjectWindowMaker(ProjectWindowMaker maker) { m_projectWindowMaker = std::move(maker); }
+
+    // Registers the window under the identifier, replacing an earlier entry under it. Windows
+    // of the auto-unregister identifiers leave the registry when they close or are destroyed;
+    // every window leaves it when it is destroyed.
+    void registerWindow(QWidget* window, const QString& identifier);
+    QWidget* window(const QString& identifier) const;
+    QStringList identifiers() const;
+
+    bool isAboutToRecord() const { return m_isAboutToRecord; }
+    void setAboutToRecord(bool aboutToRecord) { m_isAboutToRecord = aboutToRecord; }
+
+    // Centres the window in the available area of the display (QScreen::name()), else of the
+    // primary screen.
+    void center(QWidget* window, const std::optional<QString>& displayId);
+    // The display of the registered window; else of the active window, else of the first
+    // top-level window; else the primary screen's.
+    QString displayIdOfWindowOrMain(const QString& identifier) const;
+    static QScreen* screenOfDisplay(const std::optional<QString>& displayId);
+
+    void showLoginWindow();
+    void showPermissionWindow();
+
+    // The key of a project's editor window: the ISO 8601 text of its recording date, or the
+    // cleaned absolute folder path when "project.json" cannot be read, so two unreadable
+    // projects never share one window.
+    static QString projectIdentifier(const QString& projectDirectory);
+
+    // WindowRegistry
+    std::optional<QString> displayIdOfWindow(const QString& identifier) const override;
+    bool hasWindow(const QString& identifier) const override;
+    bool isWindowVisible(const QString& identifier) const override;
+    QList<quint32> registeredWindowNumbers() const override;
+    void openProjectWindow(const QString& projectDirectory, const std::optional<QString>& originalFile) override;
+    void showMainWindow() override;
+    void showSettings(const std::optional<QString>& page) override;
+    void closeWindow(const QString& identifier) override;
+    void closeCameraPreview() override;
+    void addRecentFile(const QString& projectDirectory) override;
+
+    // Where addRecentFile() hands the projects (the recent-files list, installed at start-up).
+    void setRecentFileHandler(std::function<void(const QString& projectDirectory)> handler) {
+        m_recentFileHandler = std::move(handler);
+    }
+
+signals:
+    void windowRegistered(const QString& identifier);
+    void windowUnregistered(const QString& identifier);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void windowDestroyed(QObject* object);
+
+private:
+    void unregister(const QString& identifier);
+    void windowWillClose(QWidget* window);
+    // Shows, raises and activates a registered window; true when one is registered.
+    bool bringForward(const QString& identifier, bool activate = true);
+    QWidget* makePlaceholder(const QString& identifier, const QString& titleKey);
+    void centerOnPrimary(QWidget* window);
+
+    QHash<QString, QPointer<QWidget>> m_windows;
+    QHash<QWidget*, QString> m_windowIdentifiers;
+    QSet<QWidget*> m_closing;
+    bool m_isAboutToRecord = false;
+
+    LauncherMaker m_launcherMaker;
+    SettingsMaker m_settingsMaker;
+    LoginMaker m_loginMaker;
+    PermissionMaker m_permissionMaker;
+    ProjectWindowMaker m_projectWindowMaker;
+    std::function<void(const QString&)> m_recentFileHandler;
+};
+
+} // namespace qv

@@ -1,0 +1,279 @@
+#include "shell/window_manager.h"
+
+#include "base/notification_center.h"
+#include "project/project_info.h"
+#include "support/posted_notifications.h"
+#include "support/screenshots.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace qv;
+
+namespace {
+
+// An editor that asks before closing unless it was marked, as the editor window does.
+class AskingEditor : public QWidget, public ForceClosable {
+public:
+    bool forceClosed = false;
+    int questionsAsked = 0;
+    void markForceClosed() override { forceClosed = true; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (!forceClosed) {
+            ++questionsAsked;
+            event->ignore();
+        }
+    }
+};
+
+class RefusingWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+class WindowManagerTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const QString& identifier : manager.identifiers())
+            manager.closeWindow(identifier);
+        QApplication::processEvents();
+    }
+
+    QString makeProject(const QString& folderName, const QDateTime& recordingDate) {
+        const QString directory = root.filePath(folderName);
+        QDir().mkpath(directory);
+        EXPECT_TRUE(writeProjectInfo(directory, makeNewProjectInfo(QStringLiteral("demo"), recordingDate)));
+        return directory;
+    }
+
+    QTemporaryDir root;
+    WindowManager manager;
+};
+
+TEST_F(WindowManagerTest, OneWindowPerIdentifierForEveryOpener) {
+    manager.showMainWindow();
+    QWidget* launcher = manager.window(WindowRegistry::mainWindow);
+    ASSERT_NE(launcher, nullptr);
+    EXPECT_TRUE(launcher->isVisible());
+    EXPECT_TRUE(launcher->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    manager.showMainWindow();
+    EXPECT_EQ(manager.window(WindowRegistry::mainWindow), launcher);
+
+    manager.showPermissionWindow();
+    QWidget* permission = manager.window(WindowRegistry::permissionWindow);
+    manager.showPermissionWindow();
+    EXPECT_EQ(manager.window(WindowRegistry::permissionWindow), permission);
+
+    manager.showLoginWindow();
+    QWidget* login = manager.window(WindowRegistry::loginWindow);
+    manager.showLoginWindow();
+    EXPECT_EQ(manager.window(WindowRegistry::loginWindow), login);
+    const QWidgetList topLevels = QApplication::topLevelWidgets();
+    EXPECT_EQ(std::count_if(topLevels.cbegin(), topLevels.cend(), [](QWidget* widget) { return widget->isVisible(); }),
+              3);
+}
+
+TEST_F(WindowManagerTest, SettingsWindowStaysRegisteredAndSwitchesPageOnlyWhenAsked) {
+    int made = 0;
+    std::optional<QString> madeWithPage;
+    manager.setSettingsMaker([&](const std::optional<QString>& page) {
+        ++made;
+        madeWithPage = page;
+        return new QWidget;
+    });
+    manager.showMainWindow();
+    manager.showSettings(QStringLiteral("recording"));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(madeWithPage, QStringLiteral("recording"));
+    QWidget* settings = manager.window(WindowRegistry::settingsWindow);
+    ASSERT_NE(settings, nullptr);
+    // Opened over the launcher, it floats at the launcher's level.
+    EXPECT_TRUE(settings->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    test::PostedNotifications switches(NotificationName::switchToSettingsPage);
+    manager.showSettings(std::nullopt);
+    EXPECT_TRUE(switches.notifications.isEmpty());
+    manager.showSettings(QStringLiteral("general"));
+    ASSERT_EQ(switches.notifications.size(), 1);
+    EXPECT_EQ(switches.notifications[0].object.toString(), QStringLiteral("general"));
+
+    // Closed by the user, it stays registered and comes back as the same window.
+    settings->close();
+    QApplication::processEvents();
+    manager.showSettings(std::nullopt);
+    EXPECT_EQ(manager.window(WindowRegistry::settingsWindow), settings);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(WindowManagerTest, AutoUnregisterWindowsLeaveWhenTheyCloseAndOnlyThen) {
+    auto* bar = new QWidget;
+    manager.registerWindow(bar, WindowRegistry::recordingControlBar);
+    bar->show();
+    bar->close(); // the user or the window itself, not the registry
+    EXPECT_FALSE(manager.hasWindow(WindowRegistry::recordingControlBar));
+
+    RefusingWindow refusing;
+    manager.registerWindow(&refusing, WindowRegistry::areaSelection);
+    refusing.show();
+    refusing.close();
+    QApplication::processEvents();
+    EXPECT_EQ(manager.window(WindowRegistry::areaSelection), &refusing);
+    // Hidden for another reason than closing, it stays registered.
+    refusing.hide();
+    EXPECT_TRUE(manager.hasWindow(WindowRegistry::areaSelection));
+    manager.registerWindow(new QWidget, WindowRegistry::areaSelection); // replaces, does not close
+    EXPECT_NE(manager.window(WindowRegistry::areaSelection), &refusing);
+
+    // Destroyed windows leave under any identifier.
+    auto* editor = new QWidget;
+    manager.registerWindow(editor, QStringLiteral("2025-01-01T00:00:00Z"));
+    delete editor;
+    EXPECT_FALSE(manager.hasWindow(QStringLiteral("2025-01-01T00:00:00Z")));
+    delete bar;
+}
+
+TEST_F(WindowManagerTest, ClosingTheLauncherClosesTheCameraPreviewUnlessAboutToRecord) {
+    for (const bool aboutToRecord : {false, true}) {
+        SCOPED_TRACE(aboutToRecord);
+        QWidget preview;
+        manager.registerWindow(&preview, WindowRegistry::cameraPreview);
+        preview.show();
+        manager.showMainWindow();
+        manager.setAboutToRecord(aboutToRecord);
+        manager.window(WindowRegistry::mainWindow)->close();
+        EXPECT_FALSE(manager.hasWindow(WindowRegistry::mainWindow));
+        EXPECT_EQ(manager.hasWindow(WindowRegistry::cameraPreview), aboutToRecord);
+        EXPECT_EQ(preview.isVisible(), aboutToRecord);
+        manager.setAboutToRecord(false);
+        manager.closeCameraPreview();
+    }
+}
+
+TEST_F(WindowManagerTest, ClosingAnEditorForcesItWithoutAQuestion) {
+    auto* editor = new AskingEditor;
+    manager.registerWindow(editor, QStringLiteral("2025-03-14T09:26:53Z"));
+    editor->show();
+    editor->close(); // the user: asked, stays
+    EXPECT_EQ(editor->questionsAsked, 1);
+    EXPECT_TRUE(editor->isVisible());
+
+    manager.closeWindow(QStringLiteral("2025-03-14T09:26:53Z"));
+    EXPECT_TRUE(editor->forceClosed);
+    EXPECT_EQ(editor->questionsAsked, 1);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(manager.hasWindow(QStringLiteral("2025-03-14T09:26:53Z")));
+    delete editor;
+}
+
+TEST_F(WindowManagerTest, ProjectWindowsAreKeyedByRecordingDateElseByFolder) {
+    const QDateTime date(QDate(2025, 3, 14), QTime(9, 26, 53), Qt::UTC);
+    // Same folder name in two places, different recording dates: two windows.
+    const QString first = makeProject(QStringLiteral("a/Demo.qvrx"), date);
+    const QString second = makeProject(QStringLiteral("b/Demo.qvrx"), date.addSecs(60));
+    // Two projects without a readable record must not share one window either.
+    const QString brokenA = root.filePath(QStringLiteral("broken-a.qvrx"));
+    const QString brokenB = root.filePath(QStringLiteral("broken-b.qvrx"));
+    QDir().mkpath(brokenA);
+    QDir().mkpath(brokenB);
+
+    QStringList madeFor;
+    manager.setProjectWindowMaker(
+        [&](const QString& directory, const std::optional<QString>&, const QString& displayName) {
+            madeFor << directory;
+            auto* editor = new QWidget;
+            editor->setObjectName(displayName);
+            return editor;
+        });
+    test::PostedNotifications opened(NotificationName::videoEditWindowOpened);
+    for (const QString& project : {first, first, second, brokenA, brokenB, brokenB})
+        manager.openProjectWindow(project, std::nullopt);
+    EXPECT_EQ(madeFor, (QStringList{first, second, brokenA, brokenB}));
+    EXPECT_EQ(WindowManager::projectIdentifier(first), QStringLiteral("2025-03-14T09:26:53Z"));
+    EXPECT_TRUE(manager.hasWindow(QStringLiteral("2025-03-14T09:26:53Z")));
+    EXPECT_EQ(manager.window(QStringLiteral("2025-03-14T09:26:53Z"))->windowTitle(), QStringLiteral("demo.qvrx"));
+    EXPECT_NE(WindowManager::projectIdentifier(brokenA), WindowManager::projectIdentifier(brokenB));
+
+    // Posted later, once for each new editor opened without an original file.
+    EXPECT_TRUE(opened.notifications.isEmpty());
+    QApplication::processEvents();
+    EXPECT_EQ(opened.notifications.size(), 4);
+    manager.openProjectWindow(makeProject(QStringLiteral("c.qvrx"), date.addSecs(120)),
+                              root.filePath(QStringLiteral("c.qvrx")));
+    QApplication::processEvents();
+    EXPECT_EQ(opened.notifications.size(), 4);
+}
+
+TEST_F(WindowManagerTest, OnlyRecorderWindowsAreKeptOutOfRecordings) {
+    manager.openProjectWindow(makeProject(QStringLiteral("p.qvrx"), QDateTime::currentDateTimeUtc()), std::nullopt);
+    manager.showSettings(std::nullopt);
+    manager.showLoginWindow();
+    manager.showPermissionWindow();
+    EXPECT_TRUE(manager.registeredWindowNumbers().isEmpty());
+
+    manager.showMainWindow();
+    QWidget bar;
+    manager.registerWindow(&bar, WindowRegistry::recordingControlBar);
+    const QList<quint32> numbers = manager.registeredWindowNumbers();
+    EXPECT_EQ(numbers.size(), 2);
+    EXPECT_TRUE(numbers.contains(quint32(bar.winId())));
+    EXPECT_TRUE(numbers.contains(quint32(manager.window(WindowRegistry::mainWindow)->winId())));
+    manager.closeWindow(WindowRegistry::recordingControlBar);
+}
+
+TEST_F(WindowManagerTest, DisplaysAndCentring) {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    ASSERT_NE(primary, nullptr);
+    // No window at all: the main display.
+    EXPECT_EQ(manager.displayIdOfWindow(WindowRegistry::mainWindow), std::nullopt);
+    EXPECT_EQ(manager.displayIdOfWindowOrMain(WindowRegistry::mainWindow), primary->name());
+    EXPECT_EQ(manager.displayIdOfWindowOrMain({}), primary->name());
+
+    manager.showMainWindow();
+    EXPECT_EQ(manager.displayIdOfWindow(WindowRegistry::mainWindow), primary->name());
+
+    QWidget window;
+    window.resize(200, 100);
+    for (const std::optional<QString>& display : {std::optional<QString>(), std::optional(primary->name()),
+                                                  std::optional(QStringLiteral("no-such-display"))}) {
+        window.move(0, 0);
+        manager.center(&window, display);
+        const QRect visible = primary->availableGeometry();
+        EXPECT_EQ(window.pos(), QPoint(visible.x() + (visible.width() - 200) / 2,
+                                       visible.y() + (visible.height() - 100) / 2));
+    }
+}
+
+TEST_F(WindowManagerTest, InstallsItselfAsTheEnginesRegistry) {
+    {
+        WindowManager installed;
+        WindowRegistry::setShared(&installed);
+        EXPECT_EQ(WindowRegistry::shared(), &installed);
+    }
+    EXPECT_EQ(WindowRegistry::shared(), nullptr);
+
+    QStringList recent;
+    manager.setRecentFileHandler([&](const QString& directory) { recent << directory; });
+    manager.addRecentFile(QStringLiteral("/x/y.qvrx"));
+    EXPECT_EQ(recent, QStringList{QStringLiteral("/x/y.qvrx")});
+}
+
+TEST_F(WindowManagerTest, PlaceholderScreenshot) {
+    manager.showPermissionWindow();
+    QWidget* permission = manager.window(WindowRegistry::permissionWindow);
+    ASSERT_NE(permission, nullptr);
+    EXPECT_FALSE(test::saveScreenshot(*permission, QStringLiteral("shell-placeholder-window")).isEmpty());
+}
+
+} // namespace
