@@ -7,6 +7,7 @@
 #include "recording/permission_manager.h"
 #include "shell/project_opener.h"
 #include "shell/recent_files_manager.h"
+#include "shell/update_controller.h"
 #include "shell/window_manager.h"
 
 #include <QAction>
@@ -226,7 +227,7 @@ void MenuManager::handleAboutAction() {
 }
 
 void MenuManager::handleCheckForUpdatesAction() {
-    NotificationCenter::defaultCenter().post(QStringLiteral("CheckForUpdatesRequested"));
+    UpdateController::shared().checkForUpdates();
 }
 
 void MenuManager::handleOpenFileAction() {
