@@ -359,7 +359,7 @@ void WindowManager::showLoginWindow() {
         login->raise();
         return;
     }
-    QWidget* login = m_loginMaker ? m_loginMaker() : makePlaceholder(loginWindow, localizedText("login"));
+    QWidget* login = m_loginMaker ? m_loginMaker() : makePlaceholder(loginWindow, localizedText("登录"));
     applyInitialSize(login, {300, 500});
     centerOnPrimary(login);
     registerWindow(login, loginWindow);
