@@ -1,4 +1,5 @@
 #include "app/engine_wiring.h"
+#include "app/termination_signals.h"
 #include "app/window_makers.h"
 #include "base/application_identity.h"
 #include "base/logging.h"
@@ -79,6 +80,10 @@ int main(int argc, char** argv) {
     });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
+    qv::handleTerminationSignals([&delegate] {
+        delegate.applicationWillTerminate();
+        QCoreApplication::quit();
+    });
 
     delegate.applicationWillFinishLaunching();
     for (const QString& file : files)

@@ -91,6 +91,12 @@ TEST_F(ApplicationLaunchTest, StartsWithTheLauncherOrThePermissionWindow) {
     EXPECT_EQ(second.exitCode(), 0);
     QTest::qWait(300);
     EXPECT_EQ(windowsTitled(QStringLiteral("Quorvex")), 1);
+
+    // SIGTERM goes through the ordinary termination and ends the process cleanly.
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
 }
 
 // The desktop entry is valid and the project folder type matches ".qvrx" folders.
