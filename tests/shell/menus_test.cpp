@@ -3,6 +3,7 @@
 
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
+#include "support/screenshots.h"
 #include "support/test_support.h"
 
 #include <QAction>
@@ -145,6 +146,11 @@ TEST_F(MenusTest, StatusMenuIsRebuiltWhenTheLanguageChanges) {
     EXPECT_EQ(menus.statusMenuItem(Id::preferences)->text(), QStringLiteral("settings..."));
     EXPECT_EQ(menus.statusMenuItem(Id::about)->text(), QStringLiteral("about Quorvex"));
     EXPECT_EQ(menus.statusMenu()->actions().size(), 10);
+
+    menus.statusMenu()->popup(QPoint(100, 100));
+    QApplication::processEvents();
+    EXPECT_FALSE(test::saveScreenshot(*menus.statusMenu(), QStringLiteral("shell-status-menu")).isEmpty());
+    menus.statusMenu()->hide();
 
     const QMenu* before = menus.statusMenu();
     NotificationCenter::defaultCenter().post(NotificationName::languageChanged);
