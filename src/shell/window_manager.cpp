@@ -8,6 +8,7 @@
 #include "recording/permission_manager.h"
 #include "shell/permission_window.h"
 #include "shell/placeholder_window.h"
+#include "shell/x11_window_hints.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -307,6 +308,7 @@ void WindowManager::showMainWindow() {
     centerOnPrimary(launcher);
     registerWindow(launcher, mainWindow);
     raiseAndActivate(launcher);
+    setOnAllWorkspaces(launcher);
 }
 
 void WindowManager::showSettings(const std::optional<QString>& page) {
