@@ -182,6 +182,12 @@ void AppcastUpdater::finishDownload(const AppcastItem& item, const QByteArray& d
     }
     m_packagePath = package;
 
+    // Only a tree of our own is replaced, never a shared prefix such as /usr/local.
+    if (!QFileInfo::exists(m_installRoot + QLatin1Char('/') + installMarker)) {
+        fail(updateError(8, QStringLiteral("Quorvex is installed by the system; install the verified update from %1")
+                                .arg(package)));
+        return;
+    }
     m_driver.showDownloadDidStartExtractingUpdate();
     const QString staged = m_installRoot + QStringLiteral(".new");
     QDir(staged).removeRecursively();

@@ -69,7 +69,10 @@ public:
 
     // The running version (the application's by default).
     void setCurrentVersion(const QVersionNumber& version) { m_currentVersion = version; }
-    // The installed tree that an update replaces (the executable's parent folder by default).
+    // The file that marks a self-contained installed tree, the only kind an update replaces.
+    static inline const QString installMarker = QStringLiteral(".quorvex-install");
+    // The installed tree that an update replaces (the executable's parent folder by default);
+    // without the marker the update is only downloaded and verified.
     void setInstallRoot(const QString& path) { m_installRoot = path; }
     // Where verified packages are kept (the cache folder by default).
     void setDownloadDirectory(const QString& path) { m_downloadDirectory = path; }

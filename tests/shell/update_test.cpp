@@ -83,6 +83,7 @@ protected:
         installRoot = home.filePath(QStringLiteral("quorvex"));
         QDir().mkpath(installRoot + QStringLiteral("/bin"));
         writeFile(installRoot + QStringLiteral("/bin/version"), "1.0.0");
+        writeFile(installRoot + QLatin1Char('/') + AppcastUpdater::installMarker, "");
         controller.updater().setCurrentVersion(QVersionNumber(1, 0, 0));
         controller.updater().setInstallRoot(installRoot);
         controller.updater().setDownloadDirectory(home.filePath(QStringLiteral("downloads")));
@@ -101,9 +102,10 @@ protected:
         const QString tree = home.filePath(QStringLiteral("package"));
         QDir().mkpath(tree + QStringLiteral("/bin"));
         writeFile(tree + QStringLiteral("/bin/version"), version.toUtf8());
+        writeFile(tree + QLatin1Char('/') + AppcastUpdater::installMarker, "");
         const QString archive = home.filePath(QStringLiteral("package.tar.gz"));
         EXPECT_EQ(QProcess::execute(QStringLiteral("tar"), {QStringLiteral("-czf"), archive, QStringLiteral("-C"), tree,
-                                                           QStringLiteral("bin")}),
+                                                           QStringLiteral("bin"), AppcastUpdater::installMarker}),
                   0);
         QFile file(archive);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -205,6 +207,21 @@ TEST_F(UpdateTest, InstallLaterKeepsTheVerifiedPackageAndTheInstalledTree) {
     press(QStringLiteral("restart_now"));
     EXPECT_EQ(installedVersion(), QStringLiteral("1.0.0"));
     EXPECT_EQ(relaunches, 0);
+}
+
+TEST_F(UpdateTest, ASystemInstallIsNeverReplaced) {
+    QFile::remove(installRoot + QLatin1Char('/') + AppcastUpdater::installMarker);
+    publish(QStringLiteral("2.0.0"));
+    controller.checkForUpdates();
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_available"); }));
+    press(QStringLiteral("install_now"));
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_error"); }));
+    // The window says where the verified package is.
+    const QString package = controller.updater().verifiedPackagePath();
+    ASSERT_FALSE(package.isEmpty());
+    EXPECT_TRUE(controller.userDriver().notificationWindow()->message().contains(package));
+    EXPECT_EQ(installedVersion(), QStringLiteral("1.0.0"));
+    EXPECT_FALSE(QFileInfo::exists(installRoot + QStringLiteral(".new")));
 }
 
 TEST_F(UpdateTest, TamperedPackageIsRefusedAndNothingIsInstalled) {
