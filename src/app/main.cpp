@@ -10,6 +10,7 @@
 #include "shell/application_delegate.h"
 #include "shell/recent_files_manager.h"
 #include "shell/single_instance.h"
+#include "shell/update_controller.h"
 #include "shell/window_manager.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     qv::ApplicationDelegate delegate(qv::PermissionManager::shared());
     delegate.setSingleInstance(instance);
     windows.setRestartHandler([&delegate] { delegate.relaunch(); });
+    qv::UpdateController::shared().updater().setRelaunchHandler([&delegate] { delegate.relaunch(); });
     windows.setRecentFileHandler(
         [](const QString& projectDirectory) { qv::RecentFilesManager::shared().addRecentFile(projectDirectory); });
     QObject::connect(instance, &qv::SingleInstance::openRequested, &delegate, [&delegate](const QStringList& opened) {
