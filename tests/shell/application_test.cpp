@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -91,6 +92,24 @@ TEST_F(ApplicationTest, OpeningAProjectAtLaunchShowsOnlyItsEditor) {
     delegate.reopen();
     QApplication::processEvents();
     EXPECT_FALSE(WindowManager::shared().hasWindow(WindowRegistry::mainWindow));
+}
+
+// An editor that keeps its window open when asked to close (the user chose Cancel).
+class RefusingEditor : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+TEST_F(ApplicationTest, QuittingStopsWhenAWindowRefusesToClose) {
+    PermissionManager permissions([] { return capabilities(true, true); });
+    ApplicationDelegate delegate(permissions);
+    RefusingEditor editor;
+    editor.show();
+    QWidget launcher;
+    launcher.show();
+    EXPECT_FALSE(delegate.requestQuit());
+    EXPECT_FALSE(delegate.relaunch()); // no relaunch when quitting does not proceed
+    EXPECT_TRUE(editor.isVisible());
 }
 
 TEST_F(ApplicationTest, ASecondLaunchHandsItsFilesToTheFirst) {
