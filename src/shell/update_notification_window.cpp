@@ -4,6 +4,7 @@
 #include "shell/window_manager.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,8 +21,11 @@ QString localizedFormat(const char* key, const QString& value) {
         return text.arg(value);
     static const QRegularExpression printfPlaceholder(QStringLiteral("%(@|s|l?f|\\.\\d+l?f)"));
     const QRegularExpressionMatch match = printfPlaceholder.match(text);
-    if (match.hasMatch())
-        return text.replace(match.capturedStart(), match.capturedLength(), value);
+    if (match.hasMatch()) {
+        // A printf format writes a literal percent sign as "%%".
+        const auto literal = [](QString part) { return part.replace(QLatin1String("%%"), QLatin1String("%")); };
+        return literal(text.left(match.capturedStart())) + value + literal(text.mid(match.capturedEnd()));
+    }
     return text + QLatin1Char(' ') + value;
 }
 
@@ -83,22 +87,26 @@ double UpdateNotificationWindow::progressValue() const {
     return m_progress->value() / 10.0;
 }
 
-void UpdateNotificationWindow::updateContent(const QString& title, const QString& message, bool showProgress) {
-    m_title->setText(title);
-    m_message->setText(message);
+void UpdateNotificationWindow::updateContent(std::function<QString()> title, std::function<QString()> message,
+                                             bool showProgress) {
+    m_titleText = std::move(title);
+    m_messageText = std::move(message);
+    m_title->setText(m_titleText());
+    m_message->setText(m_messageText());
     m_progress->setVisible(showProgress);
     delete m_buttonRow;
     m_buttonRow = nullptr;
     m_buttons.clear();
 }
 
-void UpdateNotificationWindow::addButtons(const QList<std::pair<QString, bool>>& buttons, const QList<Action>& actions) {
+void UpdateNotificationWindow::addButtons(const QList<std::pair<const char*, bool>>& buttons, const QList<Action>& actions) {
     m_buttonRow = new QWidget(this);
     auto* row = new QVBoxLayout(m_buttonRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (qsizetype i = 0; i < buttons.size(); ++i) {
-        auto* button = new QPushButton(buttons[i].first, m_buttonRow);
+        auto* button = new QPushButton(localizedText(buttons[i].first), m_buttonRow);
+        button->setProperty("textKey", QByteArray(buttons[i].first));
         button->setProperty("primary", buttons[i].second);
         button->setCursor(Qt::PointingHandCursor);
         const Action action = actions[i];
@@ -143,49 +151,62 @@ void UpdateNotificationWindow::present() {
 }
 
 void UpdateNotificationWindow::showChecking(std::function<void()> completion) {
-    updateContent(localizedText("checking_updates"), localizedText("checking_updates_message"), false);
-    addButtons({{localizedText("cancel"), false}}, {Action::closeToBlock});
+    updateContent([] { return localizedText("checking_updates"); }, [] { return localizedText("checking_updates_message"); },
+                  false);
+    addButtons({{"cancel", false}}, {Action::closeToBlock});
     m_completionBlock = std::move(completion);
     present();
 }
 
 void UpdateNotificationWindow::showUpdateAvailable(bool isInstalling, CompletionHandler completion) {
-    updateContent(localizedText("update_available"),
-                  localizedText(isInstalling ? "installer_available" : "update_ready"), false);
+    updateContent([] { return localizedText("update_available"); },
+                  [isInstalling] { return localizedText(isInstalling ? "installer_available" : "update_ready"); }, false);
     if (isInstalling)
-        addButtons({{localizedText("install_now"), true}, {localizedText("close"), false}},
-                   {Action::install, Action::close});
+        addButtons({{"install_now", true}, {"close", false}}, {Action::install, Action::close});
     else
-        addButtons({{localizedText("install_now"), true}, {localizedText("install_later"), false}},
-                   {Action::install, Action::installLater});
+        addButtons({{"install_now", true}, {"install_later", false}}, {Action::install, Action::installLater});
     m_completionHandler = std::move(completion);
     present();
 }
 
 void UpdateNotificationWindow::showDownloadProgress(double percent) {
-    updateContent(localizedText("downloading_update"),
-                  localizedFormat("download_complete", QString::number(percent, 'f', 1)), true);
+    updateContent([] { return localizedText("downloading_update"); },
+                  [percent] { return localizedFormat("download_complete", QString::number(percent, 'f', 1)); }, true);
     m_progress->setValue(qRound(percent * 10));
     present();
 }
 
 void UpdateNotificationWindow::showReadyToInstall(std::function<void()> completion) {
-    updateContent(localizedText("update_ready_to_install"), localizedText("update_downloaded"), false);
-    addButtons({{localizedText("restart_now"), true}}, {Action::closeToBlock});
+    updateContent([] { return localizedText("update_ready_to_install"); }, [] { return localizedText("update_downloaded"); },
+                  false);
+    addButtons({{"restart_now", true}}, {Action::closeToBlock});
     m_completionBlock = std::move(completion);
     present();
 }
 
 void UpdateNotificationWindow::showUpToDate() {
-    updateContent(localizedText("already_up_to_date"), localizedText("running_latest_version"), false);
-    addButtons({{localizedText("ok"), true}}, {Action::close});
+    updateContent([] { return localizedText("already_up_to_date"); }, [] { return localizedText("running_latest_version"); },
+                  false);
+    addButtons({{"ok", true}}, {Action::close});
     present();
 }
 
 void UpdateNotificationWindow::showError(const Error& error) {
-    updateContent(localizedText("update_error"), localizedFormat("update_error_message", error.description()), false);
-    addButtons({{localizedText("retry"), true}, {localizedText("cancel"), false}}, {Action::close, Action::close});
+    updateContent([] { return localizedText("update_error"); },
+                  [description = error.description()] { return localizedFormat("update_error_message", description); },
+                  false);
+    addButtons({{"retry", true}, {"cancel", false}}, {Action::close, Action::close});
     present();
+}
+
+void UpdateNotificationWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && m_titleText) {
+        m_title->setText(m_titleText());
+        m_message->setText(m_messageText());
+        for (QPushButton* button : std::as_const(m_buttons))
+            button->setText(localizedText(button->property("textKey").toByteArray().constData()));
+    }
+    QWidget::changeEvent(event);
 }
 
 void UpdateNotificationWindow::moveToCenter(const std::optional<QString>& displayId) {

@@ -42,10 +42,14 @@ public:
     double progressValue() const;
     QList<QPushButton*> buttons() const { return m_buttons; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     enum class Action { install, installLater, close, closeToBlock };
-    void updateContent(const QString& title, const QString& message, bool showProgress);
-    void addButtons(const QList<std::pair<QString, bool>>& buttons, const QList<Action>& actions);
+    // The state's texts, kept as functions so a language change can set them again.
+    void updateContent(std::function<QString()> title, std::function<QString()> message, bool showProgress);
+    void addButtons(const QList<std::pair<const char*, bool>>& buttons, const QList<Action>& actions);
     void perform(Action action);
     void present();
 
@@ -58,6 +62,8 @@ private:
     QList<QPushButton*> m_buttons;
     CompletionHandler m_completionHandler;
     std::function<void()> m_completionBlock;
+    std::function<QString()> m_titleText;
+    std::function<QString()> m_messageText;
     bool m_positioned = false;
 };
 

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -328,10 +329,34 @@ TEST(UpdateWindowTest, EveryStateShowsItsTextsAndButtons) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// English texts for a handful of keys, as the language settings install them.
+class EnglishTexts : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* key, const char*, int) const override {
+        const QByteArray k(key);
+        if (k == "downloading_update") return QStringLiteral("Downloading update");
+        if (k == "download_complete") return QStringLiteral("%.1f%% complete");
+        return {};
+    }
+};
+
+TEST(UpdateWindowTest, ShownStateFollowsTheLanguage) {
+    UpdateNotificationWindow window;
+    window.showDownloadProgress(37.5);
+    EXPECT_EQ(window.title(), QStringLiteral("downloading_update"));
+    EnglishTexts english;
+    QCoreApplication::installTranslator(&english);
+    QApplication::processEvents();
+    EXPECT_EQ(window.title(), QStringLiteral("Downloading update"));
+    EXPECT_EQ(window.message(), QStringLiteral("37.5% complete"));
+    QCoreApplication::removeTranslator(&english);
+}
+
 TEST(UpdateWindowTest, LocalizedFormatsNeverReachPrintf) {
     EXPECT_EQ(localizedFormat("no_such_key %1", QStringLiteral("x")), QStringLiteral("no_such_key x"));
-    EXPECT_EQ(localizedFormat("done %.1f%%", QStringLiteral("37.5")), QStringLiteral("done 37.5%%"));
-    EXPECT_EQ(localizedFormat("failed: %@", QStringLiteral("%s%n")), QStringLiteral("failed: %s%n"));
+    EXPECT_EQ(localizedFormat("done %.1f%%", QStringLiteral("37.5")), QStringLiteral("done 37.5%"));
+    EXPECT_EQ(localizedFormat("failed: %@", QStringLiteral("%s%%n")), QStringLiteral("failed: %s%%n"));
     EXPECT_EQ(localizedFormat("plain", QStringLiteral("v")), QStringLiteral("plain v"));
 }
 
