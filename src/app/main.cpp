@@ -1,11 +1,21 @@
+#include "app/engine_wiring.h"
+#include "app/termination_signals.h"
+#include "app/window_makers.h"
 #include "base/application_identity.h"
 #include "base/logging.h"
 #include "base/settings_keys.h"
 #include "project/file_path_manager.h"
+#include "recording/permission_manager.h"
 #include "recording/recording_recovery.h"
+#include "shell/application_delegate.h"
+#include "shell/recent_files_manager.h"
+#include "shell/single_instance.h"
+#include "shell/update_controller.h"
+#include "shell/window_manager.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QFileInfo>
+#include <QIcon>
 #include <QThreadPool>
 
 namespace {
@@ -23,20 +33,65 @@ void finishKilledRecordings() {
     });
 }
 
+// The projects named on the command line (the file manager hands ".qvrx" folders this way).
+QStringList projectArguments(const QStringList& arguments) {
+    QStringList files;
+    for (const QString& argument : arguments.mid(1)) {
+        if (!argument.startsWith(QLatin1Char('-')))
+            files << QFileInfo(argument).absoluteFilePath();
+    }
+    return files;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qv::setApplicationIdentity();
     QApplication application(argc, argv);
+    // Closing the last window leaves the application running with its tray icon.
+    application.setQuitOnLastWindowClosed(false);
+    application.setWindowIcon(QIcon(QStringLiteral(":/shell/quorvex.svg")));
+    application.setDesktopFileName(QStringLiteral("quorvex"));
 
     qv::appLogger();
-    qv::UserDefaults::registerLaunchDefaults();
+    const QStringList files = projectArguments(application.arguments());
+    auto* instance = new qv::SingleInstance(qv::SingleInstance::defaultKey(), &application);
+    if (instance->sendToRunningInstance(files))
+        return 0;
+    instance->listen();
+
     QV_LOG_INFO("Quorvex {} starting", QCoreApplication::applicationVersion());
     finishKilledRecordings();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvex"));
-    window.resize(960, 600);
-    window.show();
-    return application.exec();
+    qv::WindowManager& windows = qv::WindowManager::shared();
+    qv::WindowRegistry::setShared(&windows);
+    qv::installWindowMakers(windows);
+    qv::wireRecordingEngine(windows);
+
+    qv::ApplicationDelegate delegate(qv::PermissionManager::shared());
+    delegate.setSingleInstance(instance);
+    windows.setRestartHandler([&delegate] { delegate.relaunch(); });
+    qv::UpdateController::shared().updater().setRelaunchHandler([&delegate] { delegate.relaunch(); });
+    windows.setRecentFileHandler(
+        [](const QString& projectDirectory) { qv::RecentFilesManager::shared().addRecentFile(projectDirectory); });
+    QObject::connect(instance, &qv::SingleInstance::openRequested, &delegate, [&delegate](const QStringList& opened) {
+        if (opened.isEmpty())
+            delegate.reopen();
+        for (const QString& file : opened)
+            delegate.openFile(file);
+    });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    qv::handleTerminationSignals([&delegate] {
+        delegate.applicationWillTerminate();
+        QCoreApplication::quit();
+    });
+
+    delegate.applicationWillFinishLaunching();
+    for (const QString& file : files)
+        delegate.openFile(file);
+    delegate.applicationDidFinishLaunching();
+    const int status = application.exec();
+    qv::WindowRegistry::setShared(nullptr);
+    return status;
 }

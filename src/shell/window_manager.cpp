@@ -5,7 +5,10 @@
 #include "project/localized_text.h"
 #include "project/project_info.h"
 #include "project/project_manager.h"
+#include "recording/permission_manager.h"
+#include "shell/permission_window.h"
 #include "shell/placeholder_window.h"
+#include "shell/x11_window_hints.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -305,6 +308,7 @@ void WindowManager::showMainWindow() {
     centerOnPrimary(launcher);
     registerWindow(launcher, mainWindow);
     raiseAndActivate(launcher);
+    setOnAllWorkspaces(launcher);
 }
 
 void WindowManager::showSettings(const std::optional<QString>& page) {
@@ -332,8 +336,16 @@ void WindowManager::showSettings(const std::optional<QString>& page) {
 void WindowManager::showPermissionWindow() {
     if (bringForward(permissionWindow))
         return;
-    QWidget* permission = m_permissionMaker ? m_permissionMaker()
-                                            : makePlaceholder(permissionWindow, localizedText("permission_settings"));
+    QWidget* permission = m_permissionMaker ? m_permissionMaker() : nullptr;
+    if (!permission) {
+        auto* window = new PermissionWindow(PermissionManager::shared());
+        window->setProperty("qvRegistryOwned", true);
+        connect(window, &PermissionWindow::restartRequested, this, [this] {
+            if (m_restartHandler)
+                m_restartHandler();
+        });
+        permission = window;
+    }
     applyInitialSize(permission, {400, 300});
     permission->setWindowTitle(localizedText("permission_settings"));
     permission->setWindowFlags((permission->windowFlags() & ~Qt::WindowMinMaxButtonsHint) | Qt::Window |

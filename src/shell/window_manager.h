@@ -119,6 +119,9 @@ public:
     using CameraSourceMaker = std::function<std::unique_ptr<CameraSource>(const CameraDevice&)>;
     void setCameraSourceMaker(CameraSourceMaker maker) { m_cameraSourceMaker = std::move(maker); }
 
+    // What the permission window's restart button does (the application's relaunch).
+    void setRestartHandler(std::function<void()> handler) { m_restartHandler = std::move(handler); }
+
     // Where addRecentFile() hands the projects (the recent-files list, installed at start-up).
     void setRecentFileHandler(std::function<void(const QString& projectDirectory)> handler) {
         m_recentFileHandler = std::move(handler);
@@ -154,6 +157,7 @@ private:
     ProjectWindowMaker m_projectWindowMaker;
     std::function<void(const QString&)> m_recentFileHandler;
     CameraSourceMaker m_cameraSourceMaker;
+    std::function<void()> m_restartHandler;
     QTimer m_cameraWindowMoveTimer;
     QMetaObject::Connection m_cameraMoveConnection;
 };

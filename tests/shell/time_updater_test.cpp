@@ -84,8 +84,11 @@ TEST(TimeUpdaterTest, PostsAtTheChosenRateOnItsOwnThread) {
                     onMainThread = true;
             },
             Qt::DirectConnection);
+        // 40 a second is the default; 60 is the editor's change.
+        SettingsKeys::previewFps.reset();
         TimeUpdater updater;
-        updater.setFramesPerSecond(fps);
+        if (fps != 40)
+            updater.setFramesPerSecond(fps);
         QElapsedTimer elapsed;
         elapsed.start();
         updater.start();

@@ -1,0 +1,32 @@
+#include "app/engine_wiring.h"
+
+#include "recording/camera_manager.h"
+#include "recording/camera_recorder.h"
+#include "recording/display_state.h"
+#include "recording/microphone_recorder.h"
+#include "recording/mouse_tracker.h"
+#include "recording/record_engine.h"
+#include "shell/window_manager.h"
+
+namespace qv {
+
+void wireRecordingEngine(WindowManager& windows) {
+    OptionalSources sources;
+    sources.microphone = []() -> std::shared_ptr<MicrophoneRecording> { return MicrophoneRecorder::shared(); };
+    sources.camera = []() -> std::shared_ptr<CameraRecording> { return CameraRecorder::shared(); };
+    sources.inputTracker = [](const RecordingSession& session) -> std::unique_ptr<InputTracking> {
+        return MouseTracker::create(session);
+    };
+    RecordEngine::shared().setOptionalSources(std::move(sources));
+
+    CameraManager& cameras = CameraManager::shared();
+    QObject::connect(&cameras, &CameraManager::cameraPreviewShouldClose, &windows,
+                     [&windows] { windows.closeCameraPreview(); });
+    QObject::connect(&cameras, &CameraManager::cameraPreviewShouldOpen, &windows,
+                     [&windows](const CameraDevice& camera) {
+                         const std::optional<DisplayInfo>& display = DisplayState::shared().selectedDisplay();
+                         windows.showCameraPreview(camera, display ? std::optional(display->id) : std::nullopt);
+                     });
+}
+
+} // namespace qv

@@ -1,0 +1,246 @@
+#include "shell/appcast_updater.h"
+
+#include "base/atomic_file.h"
+#include "base/logging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+
+#include <sodium.h>
+
+namespace qv {
+
+namespace {
+
+const QString updateErrorDomain = QStringLiteral("Update");
+// No feed or package of ours is this large; a server that sends more is not ours.
+constexpr qint64 maximumFeedBytes = 1 << 20;
+constexpr qint64 maximumPackageBytes = qint64(2) << 30;
+
+Error updateError(int code, const QString& message) {
+    return Error{updateErrorDomain, code, message};
+}
+
+} // namespace
+
+Expected<AppcastItem> parseAppcast(const QByteArray& feed) {
+    QXmlStreamReader xml(feed);
+    std::optional<AppcastItem> newest;
+    AppcastItem current;
+    bool inItem = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("item")) {
+                inItem = true;
+                current = AppcastItem{};
+            } else if (inItem && xml.name() == QLatin1String("version")) {
+                current.version = QVersionNumber::fromString(xml.readElementText().trimmed());
+            } else if (inItem && xml.name() == QLatin1String("enclosure")) {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                current.packageUrl = QUrl(attributes.value(QLatin1String("url")).toString(), QUrl::StrictMode);
+                current.length = attributes.value(QLatin1String("length")).toULongLong();
+                current.signature = QByteArray::fromBase64(attributes.value(QLatin1String("signature")).toLatin1());
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("item")) {
+            inItem = false;
+            if (!current.version.isNull() && current.packageUrl.isValid() &&
+                (!newest || current.version > newest->version))
+                newest = current;
+        }
+    }
+    if (xml.hasError())
+        return updateError(2, QStringLiteral("The update feed is not readable: %1").arg(xml.errorString()));
+    if (!newest)
+        return updateError(3, QStringLiteral("The update feed lists no version"));
+    return *newest;
+}
+
+bool verifyPackageSignature(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKey) {
+    if (sodium_init() < 0 || signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
+        return false;
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
+                                       reinterpret_cast<const unsigned char*>(data.constData()), quint64(data.size()),
+                                       reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+}
+
+AppcastUpdater::AppcastUpdater(UpdateUserDriver& driver, QObject* parent)
+    : QObject(parent), m_driver(driver), m_network(new QNetworkAccessManager(this)),
+      m_currentVersion(QVersionNumber::fromString(QCoreApplication::applicationVersion())),
+      m_installRoot(QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))),
+      m_downloadDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates")) {
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+bool AppcastUpdater::isAllowedUrl(const QUrl& url) {
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    return url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
+}
+
+void AppcastUpdater::fail(const Error& error) {
+    QV_LOG_ERROR("Update failed: {}", error.message.toStdString());
+    m_driver.showUpdaterError(error, [] {});
+}
+
+void AppcastUpdater::checkForUpdates() {
+    if (m_reply)
+        m_reply->abort();
+    const QUrl feed(SettingsKeys::updateFeedUrl.read(), QUrl::StrictMode);
+    m_driver.showUserInitiatedUpdateCheck([this] {
+        if (m_reply)
+            m_reply->abort();
+    });
+    if (!feed.isValid() || !isAllowedUrl(feed)) {
+        fail(updateError(1, QStringLiteral("The update feed must be an https address: %1").arg(feed.toString())));
+        return;
+    }
+    QNetworkReply* reply = m_network->get(QNetworkRequest(feed));
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > maximumFeedBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            return;
+        if (reply->error() != QNetworkReply::NoError) {
+            fail(updateError(4, reply->errorString()));
+            return;
+        }
+        const Expected<AppcastItem> item = parseAppcast(reply->readAll());
+        if (!item) {
+            fail(item.error());
+            return;
+        }
+        if (item->version <= m_currentVersion) {
+            m_driver.showUpdateNotFound(updateError(0, QStringLiteral("You are running the newest version")), [] {});
+            return;
+        }
+        m_driver.showUpdateFound(*item, UpdateStage::notDownloaded, [this, found = *item](UpdateChoice choice) {
+            if (choice == UpdateChoice::install)
+                download(found);
+        });
+    });
+}
+
+void AppcastUpdater::download(const AppcastItem& item) {
+    if (!isAllowedUrl(item.packageUrl)) {
+        fail(updateError(5, QStringLiteral("The update package must come from an https address")));
+        return;
+    }
+    m_driver.showDownloadInitiated();
+    QNetworkReply* reply = m_network->get(QNetworkRequest(item.packageUrl));
+    m_reply = reply;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            m_driver.showDownloadDidReceiveExpectedContentLength(length.toULongLong());
+    });
+    auto received = std::make_shared<qint64>(0);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply, received](qint64 bytes, qint64) {
+        if (bytes > maximumPackageBytes) {
+            reply->abort();
+            return;
+        }
+        if (bytes > *received) {
+            m_driver.showDownloadDidReceiveData(quint64(bytes - *received));
+            *received = bytes;
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, item] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            fail(updateError(6, reply->errorString()));
+            return;
+        }
+        finishDownload(item, reply->readAll());
+    });
+}
+
+void AppcastUpdater::finishDownload(const AppcastItem& item, const QByteArray& data) {
+    // Nothing of the package is written or unpacked before its signature holds.
+    const QByteArray publicKey = QByteArray::fromBase64(SettingsKeys::updatePublicKey.read().toLatin1());
+    if (!verifyPackageSignature(data, item.signature, publicKey)) {
+        fail(updateError(7, QStringLiteral("The update package is not signed by Quorvex; it was discarded")));
+        return;
+    }
+    QDir().mkpath(m_downloadDirectory);
+    const QString package =
+        m_downloadDirectory + QStringLiteral("/quorvex-%1.tar.gz").arg(item.version.toString());
+    if (const Status written = writeFileAtomically(package, data); !written) {
+        fail(written.error());
+        return;
+    }
+    m_packagePath = package;
+
+    // Only a tree of our own is replaced, never a shared prefix such as /usr/local.
+    if (!QFileInfo::exists(m_installRoot + QLatin1Char('/') + installMarker)) {
+        fail(updateError(8, QStringLiteral("Quorvex is installed by the system; install the verified update from %1")
+                                .arg(package)));
+        return;
+    }
+    m_driver.showDownloadDidStartExtractingUpdate();
+    const QString staged = m_installRoot + QStringLiteral(".new");
+    QDir(staged).removeRecursively();
+    if (!QDir().mkpath(staged)) {
+        fail(updateError(8, QStringLiteral("The installed folder %1 cannot be written; the verified update is at %2")
+                                .arg(m_installRoot, package)));
+        return;
+    }
+    m_driver.showExtractionReceivedProgress(0);
+    // tar refuses absolute member names and ".." components, so nothing lands outside `staged`.
+    auto* tar = new QProcess(this);
+    connect(tar, &QProcess::finished, this, [this, tar, staged, package](int exitCode, QProcess::ExitStatus status) {
+        tar->deleteLater();
+        if (status != QProcess::NormalExit || exitCode != 0) {
+            QDir(staged).removeRecursively();
+            fail(updateError(9, QStringLiteral("The update package could not be unpacked; it is at %1").arg(package)));
+            return;
+        }
+        m_driver.showExtractionReceivedProgress(1);
+        m_driver.showReadyToInstallAndRelaunch([this, staged](UpdateChoice choice) {
+            if (choice == UpdateChoice::install)
+                install(staged);
+        });
+    });
+    connect(tar, &QProcess::errorOccurred, this, [this, tar, staged](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        tar->deleteLater();
+        QDir(staged).removeRecursively();
+        fail(updateError(9, QStringLiteral("tar is needed to unpack the update; it is at %1").arg(m_packagePath)));
+    });
+    tar->start(QStringLiteral("tar"), {QStringLiteral("-xzf"), package, QStringLiteral("-C"), staged,
+                                       QStringLiteral("--no-same-owner")});
+}
+
+void AppcastUpdater::install(const QString& stagedTree) {
+    const QString previous = m_installRoot + QStringLiteral(".old");
+    QDir(previous).removeRecursively();
+    if (!QDir().rename(m_installRoot, previous)) {
+        fail(updateError(10, QStringLiteral("The installed folder %1 cannot be replaced; the verified update is at %2")
+                                 .arg(m_installRoot, m_packagePath)));
+        return;
+    }
+    if (!QDir().rename(stagedTree, m_installRoot)) {
+        QDir().rename(previous, m_installRoot); // put the working tree back
+        fail(updateError(10, QStringLiteral("The installed folder %1 cannot be replaced; the verified update is at %2")
+                                 .arg(m_installRoot, m_packagePath)));
+        return;
+    }
+    QDir(previous).removeRecursively();
+    QV_LOG_INFO("Installed the update into {}", m_installRoot.toStdString());
+    if (m_relaunch)
+        m_relaunch();
+}
+
+} // namespace qv

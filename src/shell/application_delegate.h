@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+
+class QApplication;
+
+namespace qv {
+
+class PermissionManager;
+class SingleInstance;
+
+// What the global shortcuts act on; the recording engine's operations by default.
+struct RecordingControls {
+    std::function<bool()> isCapturing; // a screen capture runs
+    std::function<void()> triggerSyntheticMouseEvent;
+    std::function<void()> stop;
+    std::function<void()> cancel;
+    std::function<void()> togglePause;
+
+    static RecordingControls engine();
+};
+
+// The application's start-up, open-file requests, reopening and termination. Main thread only.
+class ApplicationDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    // How long termination waits for a running recording to finish its files.
+    static constexpr std::chrono::seconds terminationTimeout{15};
+
+    explicit ApplicationDelegate(PermissionManager& permissions, QObject* parent = nullptr);
+
+    void setRecordingControls(RecordingControls controls) { m_controls = std::move(controls); }
+    // The second-launch listener; closed when the application relaunches itself.
+    void setSingleInstance(SingleInstance* instance) { m_singleInstance = instance; }
+
+    // Binds the stored global shortcuts.
+    void applicationWillFinishLaunching();
+    // Starts the preview clock, the light palette, the launch defaults and the menus, then shows
+    // the launcher or the permission window unless a project is being opened.
+    void applicationDidFinishLaunching();
+    // A project handed over by the arguments or a second launch.
+    void openFile(const QString& path);
+    // A second launch without files: brings a visible window forward, else shows the first window.
+    void reopen();
+    void showMainOrPermissionWindow();
+
+    // The ordinary termination: every window is asked to close (an editor may refuse, which
+    // cancels), then a running recording is finished (bounded) and the event loop ends.
+    bool requestQuit();
+    // Quits as above and, only when quitting proceeds, starts this executable again.
+    bool relaunch();
+    // Stops the clock and finishes a running recording, waiting at most terminationTimeout.
+    void applicationWillTerminate();
+
+    void handleGlobalShortcut(const QString& name);
+
+    static void applyLightAppearance(QApplication& application);
+
+private:
+    PermissionManager& m_permissions;
+    RecordingControls m_controls = RecordingControls::engine();
+    SingleInstance* m_singleInstance = nullptr;
+    bool m_isOpenedFromFile = false;
+    bool m_terminated = false;
+};
+
+} // namespace qv

@@ -1,0 +1,277 @@
+#include "shell/menu_manager.h"
+
+#include "base/logging.h"
+#include "base/notification_center.h"
+#include "base/settings_keys.h"
+#include "project/localized_text.h"
+#include "recording/permission_manager.h"
+#include "shell/project_opener.h"
+#include "shell/recent_files_manager.h"
+#include "shell/update_controller.h"
+#include "shell/window_manager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace qv {
+
+namespace {
+
+const QString productSuffix = QStringLiteral(" Quorvex");
+const QString ellipsis = QStringLiteral("...");
+
+void showMainOrPermission() {
+    const PermissionManager& permissions = PermissionManager::shared();
+    if (permissions.screenRecordingGranted() && permissions.accessibilityGranted())
+        WindowManager::shared().showMainWindow();
+    else
+        WindowManager::shared().showPermissionWindow();
+}
+
+void bringFirstWindowForward() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isWindow() && window->isVisible()) {
+            window->raise();
+            window->activateWindow();
+            return;
+        }
+    }
+}
+
+} // namespace
+
+MenuManager& MenuManager::shared() {
+    static MenuManager* manager = new MenuManager;
+    return *manager;
+}
+
+MenuManager::MenuManager(QObject* parent) : QObject(parent) {
+    NotificationCenter::defaultCenter().addObserver(NotificationName::languageChanged, this,
+                                                    [this](const Notification&) { languageDidChange(); });
+    connect(&RecentFilesManager::shared(), &RecentFilesManager::recentFilesChanged, this,
+            &MenuManager::updateRecentFilesMenu);
+}
+
+MenuManager::~MenuManager() {
+    delete m_statusMenu;
+    delete m_applicationMenu;
+    delete m_fileMenu;
+    delete m_statusItem;
+}
+
+QAction* MenuManager::addItem(QMenu* menu, const QString& text, const QKeySequence& keys, void (MenuManager::*slot)()) {
+    QAction* action = menu->addAction(text);
+    action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+void MenuManager::setupStatusBarIcon() {
+    m_menuItems.clear();
+    if (!m_statusItem && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_statusItem = new QSystemTrayIcon(this);
+        m_statusItem->setIcon(QIcon(QStringLiteral(":/shell/bar.svg")));
+        m_statusItem->setToolTip(QStringLiteral("Quorvex"));
+        connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                handleOpenApp();
+        });
+    }
+
+    auto* menu = new QMenu;
+    m_menuItems.insert(MenuItemIdentifier::startRecording,
+                       addItem(menu, localizedText("start_recording"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                               &MenuManager::handleStartRecordingAction));
+    menu->addSeparator();
+    m_menuItems.insert(MenuItemIdentifier::openFile, addItem(menu, localizedText("open_file"),
+                                                             QKeySequence(Qt::CTRL | Qt::Key_O),
+                                                             &MenuManager::handleOpenFileAction));
+    menu->addSeparator();
+    m_menuItems.insert(MenuItemIdentifier::preferences,
+                       addItem(menu, localizedText("settings") + ellipsis, QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                               &MenuManager::handlePreferencesAction));
+    m_menuItems.insert(MenuItemIdentifier::checkForUpdates,
+                       addItem(menu, localizedText("check_for_updates") + ellipsis, {},
+                               &MenuManager::handleCheckForUpdatesAction));
+    menu->addSeparator();
+    m_menuItems.insert(MenuItemIdentifier::about,
+                       addItem(menu, localizedText("about") + productSuffix, {}, &MenuManager::handleAboutAction));
+    menu->addSeparator();
+    addItem(menu, localizedText("quit") + productSuffix, QKeySequence(Qt::CTRL | Qt::Key_Q), &MenuManager::quit);
+
+    if (m_statusItem) {
+        m_statusItem->setContextMenu(menu);
+        m_statusItem->show();
+    }
+    delete m_statusMenu;
+    m_statusMenu = menu;
+}
+
+void MenuManager::setupMainMenu() {
+    if (!m_applicationMenu) {
+        m_applicationMenu = new QMenu;
+        m_fileMenu = new QMenu;
+        m_recentFilesMenu = new QMenu;
+    }
+    m_applicationMenu->clear();
+    m_applicationMenu->setTitle(QStringLiteral("Quorvex"));
+    // Without a tray the tray's own commands live here, so they stay reachable.
+    const bool hasTray = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!hasTray) {
+        addItem(m_applicationMenu, localizedText("start_recording"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                &MenuManager::handleStartRecordingAction);
+        m_applicationMenu->addSeparator();
+    }
+    addItem(m_applicationMenu, localizedText("about") + productSuffix, {}, &MenuManager::handleAboutAction);
+    m_applicationMenu->addSeparator();
+    addItem(m_applicationMenu, localizedText("settings") + ellipsis, QKeySequence(Qt::CTRL | Qt::Key_Comma),
+            &MenuManager::handlePreferencesAction);
+    if (!hasTray)
+        addItem(m_applicationMenu, localizedText("check_for_updates") + ellipsis, {},
+                &MenuManager::handleCheckForUpdatesAction);
+    m_applicationMenu->addSeparator();
+    addItem(m_applicationMenu, localizedText("quit") + productSuffix, QKeySequence(Qt::CTRL | Qt::Key_Q),
+            &MenuManager::quit);
+
+    m_fileMenu->clear();
+    m_fileMenu->setTitle(localizedText("file"));
+    addItem(m_fileMenu, localizedText("open_file"), hasTray ? QKeySequence() : QKeySequence(Qt::CTRL | Qt::Key_O),
+            &MenuManager::handleOpenFileAction);
+    m_fileMenu->addSeparator();
+    m_recentFilesMenu->setTitle(localizedText("recent_files"));
+    m_fileMenu->addMenu(m_recentFilesMenu);
+    m_mainMenuBuilt = true;
+    QTimer::singleShot(0, this, &MenuManager::updateRecentFilesMenu);
+}
+
+QMenuBar* MenuManager::makeMenuBar(QWidget* parent) {
+    if (!m_mainMenuBuilt)
+        setupMainMenu();
+    auto* bar = new QMenuBar(parent);
+    bar->addMenu(m_applicationMenu);
+    bar->addMenu(m_fileMenu);
+    return bar;
+}
+
+void MenuManager::updateRecentFilesMenu() {
+    if (!m_recentFilesMenu) {
+        QV_LOG_WARNING("Cannot find recent files menu to update");
+        return;
+    }
+    m_recentFilesMenu->clear();
+    QList<RecentFile> existing;
+    for (const RecentFile& entry : RecentFilesManager::shared().recentFiles()) {
+        if (entry.exists())
+            existing << entry;
+    }
+    if (existing.isEmpty()) {
+        m_recentFilesMenu->addAction(localizedText("no_recent_files"))->setEnabled(false);
+        return;
+    }
+    const int maximum = SettingsKeys::maxRecentFilesCount.read();
+    for (int i = 0; i < existing.size() && i < maximum; ++i) {
+        const QString location = existing[i].url.toLocalFile();
+        QAction* item = m_recentFilesMenu->addAction(existing[i].name);
+        item->setData(location);
+        item->setToolTip(location);
+        if (i < 9)
+            item->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key(Qt::Key_1 + i)));
+        connect(item, &QAction::triggered, this, [this, location] { handleOpenRecentFile(location); });
+    }
+    m_recentFilesMenu->addSeparator();
+    addItem(m_recentFilesMenu, localizedText("clear_menu"), {}, &MenuManager::handleClearRecentFilesAction);
+}
+
+void MenuManager::languageDidChange() {
+    QTimer::singleShot(0, this, [this] {
+        setupStatusBarIcon();
+        if (m_mainMenuBuilt)
+            setupMainMenu();
+    });
+}
+
+void MenuManager::quit() {
+    if (m_quitHandler)
+        m_quitHandler();
+    else
+        QCoreApplication::quit();
+}
+
+void MenuManager::handleStartRecordingAction() {
+    QTimer::singleShot(0, this, &showMainOrPermission);
+}
+
+void MenuManager::handleOpenApp() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool anyVisible =
+        std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isWindow() && w->isVisible(); });
+    if (anyVisible)
+        bringFirstWindowForward();
+    else
+        handleStartRecordingAction();
+}
+
+void MenuManager::handlePreferencesAction() {
+    QTimer::singleShot(0, this, [] { WindowManager::shared().showSettings(QStringLiteral("general")); });
+}
+
+void MenuManager::handleAboutAction() {
+    QTimer::singleShot(0, this, [] { WindowManager::shared().showSettings(QStringLiteral("about")); });
+}
+
+void MenuManager::handleCheckForUpdatesAction() {
+    UpdateController::shared().checkForUpdates();
+}
+
+void MenuManager::handleOpenFileAction() {
+    auto* dialog = new QFileDialog(nullptr, localizedText("select_quorvex_file"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Projects are folders ending in ".qvrx"; the native dialogs cannot offer them as files.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setNameFilter(QStringLiteral("Quorvex (*.qvrx)"));
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+    connect(dialog, &QFileDialog::fileSelected, this, [](const QString& location) {
+        if (QFileInfo(location).suffix().compare(QStringLiteral("qvrx"), Qt::CaseInsensitive) != 0) {
+            QV_LOG_ERROR("Failed to open qvrx file: {} is not a Quorvex project", location.toStdString());
+            return;
+        }
+        openProjectLocation(location, QStringLiteral("Failed to open qvrx file: "));
+    });
+    dialog->open();
+    dialog->activateWindow();
+}
+
+void MenuManager::handleOpenRecentFile(const QString& location) {
+    if (!QFileInfo::exists(location)) {
+        QV_LOG_ERROR("Recent file not accessible: {}", location.toStdString());
+        auto* alert = new QMessageBox(QMessageBox::Warning, localizedText("file_not_found_title"),
+                                      localizedText("file_not_found_message"), QMessageBox::NoButton);
+        alert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        connect(alert, &QMessageBox::finished, this, [] { RecentFilesManager::shared().removeMissingFiles(); });
+        alert->open();
+        return;
+    }
+    const QString name = QFileInfo(location).fileName();
+    openProjectLocation(location, QStringLiteral("Failed to open recent file %1: ").arg(name), [](const Error&) {
+        auto* alert = new QMessageBox(QMessageBox::Critical, localizedText("file_open_error_title"),
+                                      localizedText("file_open_error_message"), QMessageBox::NoButton);
+        alert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->open();
+    });
+}
+
+void MenuManager::handleClearRecentFilesAction() {
+    QTimer::singleShot(0, this, [] { RecentFilesManager::shared().clear(); });
+}
+
+} // namespace qv

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace qv {
+
+// The application's menus: the tray icon with its menu (where the desktop has a tray) and the
+// application and File menus with the recent projects, which windows show in their menu bar
+// (makeMenuBar). Without a tray the application menu also carries the tray's commands, so they
+// stay reachable. Rebuilt when the language changes. Main thread only.
+class MenuManager : public QObject {
+    Q_OBJECT
+
+public:
+    enum class MenuItemIdentifier { about, openFile, checkForUpdates, preferences, quit, startRecording };
+
+    static MenuManager& shared();
+    explicit MenuManager(QObject* parent = nullptr);
+    ~MenuManager() override;
+
+    bool isInitialized() const { return m_isInitialized; }
+    void setInitialized() { m_isInitialized = true; }
+
+    // Builds the application and File menus.
+    void setupMainMenu();
+    // Makes the tray icon once (where a tray exists) and (re)builds its menu.
+    void setupStatusBarIcon();
+    // A menu bar holding the application and File menus, for a window to show.
+    QMenuBar* makeMenuBar(QWidget* parent);
+    void updateRecentFilesMenu();
+
+    // What the quit items do: the application's ordinary termination (installed at start-up).
+    void setQuitHandler(std::function<void()> handler) { m_quitHandler = std::move(handler); }
+
+    // Seen by tests and by the windows.
+    QAction* statusMenuItem(MenuItemIdentifier identifier) const { return m_menuItems.value(identifier); }
+    QMenu* statusMenu() const { return m_statusMenu; }
+    QMenu* applicationMenu() const { return m_applicationMenu; }
+    QMenu* fileMenu() const { return m_fileMenu; }
+    QMenu* recentFilesMenu() const { return m_recentFilesMenu; }
+    QSystemTrayIcon* statusItem() const { return m_statusItem; }
+
+    // Menu actions.
+    void handleStartRecordingAction();
+    void handleOpenApp();
+    void handleOpenFileAction();
+    void handlePreferencesAction();
+    void handleAboutAction();
+    void handleCheckForUpdatesAction();
+    void handleOpenRecentFile(const QString& location);
+    void handleClearRecentFilesAction();
+
+private:
+    void languageDidChange();
+    void quit();
+    QAction* addItem(QMenu* menu, const QString& text, const QKeySequence& keys, void (MenuManager::*slot)());
+
+    bool m_isInitialized = false;
+    bool m_mainMenuBuilt = false;
+    QPointer<QSystemTrayIcon> m_statusItem;
+    QMenu* m_statusMenu = nullptr;
+    QMenu* m_applicationMenu = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_recentFilesMenu = nullptr;
+    QHash<MenuItemIdentifier, QAction*> m_menuItems;
+    std::function<void()> m_quitHandler;
+};
+
+} // namespace qv

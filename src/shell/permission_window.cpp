@@ -1,0 +1,150 @@
+#include "shell/permission_window.h"
+
+#include "project/localized_text.h"
+#include "recording/permission_manager.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const QString accent = QStringLiteral("#6366F1");
+
+QPixmap symbol(const QString& name, int size) {
+    return QIcon(QStringLiteral(":/shell/%1.svg").arg(name)).pixmap(size, size);
+}
+
+} // namespace
+
+PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_permissions(permissions) {
+    setObjectName(QStringLiteral("permissionWindow"));
+    setFixedSize(400, 500);
+    setStyleSheet(QStringLiteral(
+        "QFrame#permissionCard { background: palette(window); border: 1px solid rgba(128,128,128,77);"
+        " border-radius: 10px; }"
+        "QPushButton#grantButton { background: %1; color: white; border: none; border-radius: 6px;"
+        " padding: 8px; font-weight: 600; }"
+        "QPushButton#grantButton:hover { background: #4F46E5; }"
+        "QPushButton#restartButton { background: rgba(34,197,94,51); border: 2px solid #22C55E;"
+        " border-radius: 8px; padding: 12px; font-weight: 600; color: #14532D; }")
+                      .arg(accent));
+
+    m_title = new QLabel(this);
+    QFont titleFont = m_title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+
+    m_description = new QLabel(this);
+    m_description->setAlignment(Qt::AlignCenter);
+    m_description->setWordWrap(true);
+
+    m_restartTitle = new QLabel(this);
+    m_restartTitle->setAlignment(Qt::AlignCenter);
+    m_restartTitle->setStyleSheet(QStringLiteral("color: #16A34A; font-weight: 600;"));
+    m_restart = new QPushButton(this);
+    m_restart->setObjectName(QStringLiteral("restartButton"));
+    m_restart->setIcon(QIcon(QStringLiteral(":/shell/arrow.clockwise.circle.fill.svg")));
+    m_restart->setIconSize(QSize(22, 22));
+    connect(m_restart, &QPushButton::clicked, this, [this] {
+        // A moment for the click to finish drawing before the windows close.
+        QTimer::singleShot(500, this, &PermissionWindow::restartRequested);
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(16);
+    layout->addWidget(m_title);
+    layout->addWidget(m_description);
+    layout->addWidget(makeCard(m_accessibility, QStringLiteral("mouse.fill")));
+    layout->addWidget(makeCard(m_screenRecording, QStringLiteral("display")));
+    layout->addStretch();
+    layout->addWidget(m_restartTitle);
+    layout->addWidget(m_restart);
+
+    connect(m_accessibility.grant, &QPushButton::clicked, this, [this] {
+        QTimer::singleShot(0, &m_permissions, &PermissionManager::requestAccessibilityPermission);
+    });
+    connect(m_screenRecording.grant, &QPushButton::clicked, &m_permissions,
+            &PermissionManager::requestScreenRecordingPermission);
+    connect(&m_permissions, &PermissionManager::accessibilityGrantedChanged, this, &PermissionWindow::refresh);
+    connect(&m_permissions, &PermissionManager::screenRecordingGrantedChanged, this, &PermissionWindow::refresh);
+
+    retranslate();
+    refresh();
+}
+
+QWidget* PermissionWindow::makeCard(Card& card, const QString& iconName) {
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("permissionCard"));
+    card.mark = new QLabel(frame);
+    card.title = new QLabel(frame);
+    QFont headline = card.title->font();
+    headline.setBold(true);
+    card.title->setFont(headline);
+    card.description = new QLabel(frame);
+    card.description->setWordWrap(true);
+    card.description->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    card.grant = new QPushButton(frame);
+    card.grant->setObjectName(QStringLiteral("grantButton"));
+    card.grant->setIcon(QIcon(QStringLiteral(":/shell/%1.svg").arg(iconName)));
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(card.mark);
+    header->addWidget(card.title, 1);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(10);
+    column->addLayout(header);
+    column->addWidget(card.description);
+    column->addWidget(card.grant);
+    return frame;
+}
+
+void PermissionWindow::retranslate() {
+    setWindowTitle(localizedText("permission_settings"));
+    m_title->setText(localizedText("permissions_required"));
+    m_description->setText(localizedText("permissions_description"));
+    m_accessibility.title->setText(localizedText("accessibility_permission"));
+    m_accessibility.description->setText(localizedText("accessibility_description"));
+    m_accessibility.grant->setText(localizedText("request_accessibility"));
+    m_screenRecording.title->setText(localizedText("screen_recording_permission"));
+    m_screenRecording.description->setText(localizedText("screen_recording_description"));
+    m_screenRecording.grant->setText(localizedText("grant_screen_recording"));
+    m_restartTitle->setText(localizedText("restart_required"));
+    m_restart->setText(localizedText("restart_app"));
+}
+
+void PermissionWindow::refresh() {
+    const auto apply = [](Card& card, bool granted) {
+        card.mark->setPixmap(symbol(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"), 20));
+        card.grant->setVisible(!granted);
+    };
+    apply(m_accessibility, m_permissions.accessibilityGranted());
+    apply(m_screenRecording, m_permissions.screenRecordingGranted());
+}
+
+void PermissionWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_permissions.checkPermissions();
+    refresh();
+}
+
+void PermissionWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace qv

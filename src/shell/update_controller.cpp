@@ -1,0 +1,159 @@
+#include "shell/update_controller.h"
+
+#include "base/logging.h"
+#include "recording/record_engine.h"
+#include "shell/update_notification_window.h"
+
+#include <QTimer>
+
+namespace qv {
+
+namespace {
+
+Error checkEndedError(int code, const QString& message) {
+    return Error{QStringLiteral("Update"), code, message};
+}
+
+} // namespace
+
+CustomUserDriver::CustomUserDriver(UpdateController& controller) : QObject(&controller), m_controller(controller) {}
+
+UpdateNotificationWindow& CustomUserDriver::window() {
+    if (!m_notificationWindow)
+        m_notificationWindow = new UpdateNotificationWindow;
+    return *m_notificationWindow;
+}
+
+void CustomUserDriver::dropWindow() {
+    if (m_notificationWindow) {
+        m_notificationWindow->close();
+        m_notificationWindow->deleteLater();
+        m_notificationWindow = nullptr;
+    }
+}
+
+void CustomUserDriver::showUserInitiatedUpdateCheck(std::function<void()> cancel) {
+    if (m_controller.isBackgroundCheck())
+        return;
+    window().showChecking([this, cancel = std::move(cancel)] {
+        cancel();
+        m_controller.deliver({UpdateCheckResult::error, checkEndedError(-3, QStringLiteral("The update check was cancelled"))});
+    });
+}
+
+void CustomUserDriver::showUpdateFound(const AppcastItem&, UpdateStage stage, std::function<void(UpdateChoice)> reply) {
+    m_controller.markUpdateAvailable();
+    m_controller.deliver({UpdateCheckResult::updateAvailable, std::nullopt});
+    if (m_controller.isRecording()) {
+        dropWindow();
+        reply(UpdateChoice::dismiss);
+        return;
+    }
+    window().showUpdateAvailable(stage == UpdateStage::installing,
+                                 [this, reply = std::move(reply)](UpdateChoice choice, int installType) {
+                                     m_installType = installType;
+                                     reply(choice);
+                                 });
+}
+
+void CustomUserDriver::showUpdateNotFound(const Error& error, std::function<void()> acknowledgement) {
+    QV_LOG_VERBOSE("No update found: {}", error.message.toStdString());
+    m_controller.deliver({UpdateCheckResult::noUpdateAvailable, std::nullopt});
+    if (!m_controller.isBackgroundCheck())
+        window().showUpToDate();
+    else
+        dropWindow();
+    acknowledgement();
+}
+
+void CustomUserDriver::showUpdaterError(const Error& error, std::function<void()> acknowledgement) {
+    m_controller.deliver({UpdateCheckResult::error, error});
+    if (!m_controller.isBackgroundCheck())
+        window().showError(error);
+    else
+        dropWindow();
+    acknowledgement();
+}
+
+void CustomUserDriver::showDownloadInitiated() {
+    m_currentProgress = 0;
+    m_downloadSize = 0;
+    window().showDownloadProgress(0);
+}
+
+void CustomUserDriver::showDownloadDidReceiveExpectedContentLength(quint64 length) {
+    m_downloadSize = length;
+}
+
+void CustomUserDriver::showDownloadDidReceiveData(quint64 length) {
+    m_currentProgress += length;
+    if (m_downloadSize == 0)
+        return;
+    window().showDownloadProgress(std::min(100.0, double(m_currentProgress) / double(m_downloadSize) * 100.0));
+}
+
+void CustomUserDriver::showExtractionReceivedProgress(double fraction) {
+    window().showDownloadProgress(fraction * 100.0);
+}
+
+void CustomUserDriver::showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) {
+    window().showReadyToInstall([this, reply = std::move(reply)] {
+        reply(m_installType == 1 ? UpdateChoice::install : UpdateChoice::dismiss);
+    });
+}
+
+UpdateController& UpdateController::shared() {
+    static UpdateController* controller = new UpdateController;
+    return *controller;
+}
+
+UpdateController::UpdateController(QObject* parent)
+    : QObject(parent), m_userDriver(new CustomUserDriver(*this)), m_updater(new AppcastUpdater(*m_userDriver, this)),
+      m_isRecording([] { return RecordEngine::shared().isRecording(); }) {}
+
+UpdateController::~UpdateController() {
+    if (auto handler = std::exchange(m_pending, nullptr))
+        handler({UpdateCheckResult::error, checkEndedError(-1, QStringLiteral("The update check ended"))});
+    delete m_userDriver->notificationWindow();
+}
+
+void UpdateController::start(ResultHandler handler, bool background) {
+    if (auto replaced = std::exchange(m_pending, nullptr))
+        replaced({UpdateCheckResult::error, checkEndedError(-2, QStringLiteral("A newer update check replaced this one"))});
+    m_isBackgroundCheck = background;
+    m_pending = handler ? std::move(handler) : [](const UpdateCheckOutcome&) {};
+    m_updater->checkForUpdates();
+}
+
+void UpdateController::checkForUpdates(ResultHandler handler) {
+    start(std::move(handler), false);
+}
+
+void UpdateController::checkForUpdatesInBackground(ResultHandler handler) {
+    QTimer::singleShot(2000, this, [this, handler = std::move(handler)]() mutable { start(std::move(handler), true); });
+}
+
+void UpdateController::setDisplayID(const QString& displayId) {
+    QV_LOG_VERBOSE("setDisplayID:::: {}", displayId.toStdString());
+    m_userDriver->setDisplayId(displayId);
+}
+
+void UpdateController::moveToCenter(const QString& displayId) {
+    QV_LOG_VERBOSE("moveToCenter:::: {}", displayId.toStdString());
+    if (UpdateNotificationWindow* window = m_userDriver->notificationWindow())
+        window->moveToCenter(displayId);
+}
+
+void UpdateController::deliver(const UpdateCheckOutcome& outcome) {
+    if (auto handler = std::exchange(m_pending, nullptr))
+        handler(outcome);
+}
+
+void UpdateController::markUpdateAvailable() {
+    if (m_isUpdateAvailable)
+        return;
+    m_isUpdateAvailable = true;
+    emit isUpdateAvailableChanged(true);
+}
+
+} // namespace qv

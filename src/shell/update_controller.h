@@ -1,0 +1,108 @@
+#pragma once
+
+#include "base/error.h"
+#include "shell/appcast_updater.h"
+#include "shell/update_notification_window.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+namespace qv {
+
+
+enum class UpdateCheckResult { error, updateAvailable, noUpdateAvailable };
+
+struct UpdateCheckOutcome {
+    UpdateCheckResult result = UpdateCheckResult::error;
+    std::optional<Error> error; // with `error`
+};
+
+class UpdateController;
+
+// Turns the updater's callbacks into the states of the update window.
+class CustomUserDriver : public QObject, public UpdateUserDriver {
+    Q_OBJECT
+
+public:
+    explicit CustomUserDriver(UpdateController& controller);
+
+    UpdateNotificationWindow* notificationWindow() const { return m_notificationWindow; }
+    std::optional<QString> displayId() const { return m_displayId; }
+    void setDisplayId(const std::optional<QString>& displayId) { m_displayId = displayId; }
+    int installType() const { return m_installType; }
+
+    void showUserInitiatedUpdateCheck(std::function<void()> cancel) override;
+    void showUpdateFound(const AppcastItem& item, UpdateStage stage, std::function<void(UpdateChoice)> reply) override;
+    void showUpdateNotFound(const Error& error, std::function<void()> acknowledgement) override;
+    void showUpdaterError(const Error& error, std::function<void()> acknowledgement) override;
+    void showDownloadInitiated() override;
+    void showDownloadDidReceiveExpectedContentLength(quint64 length) override;
+    void showDownloadDidReceiveData(quint64 length) override;
+    void showDownloadDidStartExtractingUpdate() override {}
+    void showExtractionReceivedProgress(double fraction) override;
+    void showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) override;
+
+private:
+    UpdateNotificationWindow& window();
+    void dropWindow();
+
+    UpdateController& m_controller;
+    QPointer<UpdateNotificationWindow> m_notificationWindow;
+    quint64 m_downloadSize = 0;
+    quint64 m_currentProgress = 0;
+    int m_installType = 0;
+    std::optional<QString> m_displayId;
+};
+
+// Looks for updates when the launcher or the menu asks, and tells the caller what it found.
+// Every caller is answered exactly once: a check the user cancels, or one replaced by a newer
+// check, answers its caller with an error. Main thread only.
+class UpdateController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isUpdateAvailable READ isUpdateAvailable NOTIFY isUpdateAvailableChanged)
+
+public:
+    using ResultHandler = std::function<void(const UpdateCheckOutcome&)>;
+
+    static UpdateController& shared();
+    explicit UpdateController(QObject* parent = nullptr);
+    ~UpdateController() override;
+
+    bool isUpdateAvailable() const { return m_isUpdateAvailable; }
+    bool isBackgroundCheck() const { return m_isBackgroundCheck; }
+    CustomUserDriver& userDriver() { return *m_userDriver; }
+    AppcastUpdater& updater() { return *m_updater; }
+
+    // The check the user asked for: the window shows every step.
+    void checkForUpdates(ResultHandler handler = {});
+    // Two seconds later, silently unless an update is found.
+    void checkForUpdatesInBackground(ResultHandler handler = {});
+    void setDisplayID(const QString& displayId);
+    void moveToCenter(const QString& displayId);
+
+    // Whether a recording runs (an update found then is not offered); the engine's by default.
+    void setRecordingProbe(std::function<bool()> isRecording) { m_isRecording = std::move(isRecording); }
+    bool isRecording() const { return m_isRecording && m_isRecording(); }
+
+    // From the driver.
+    void deliver(const UpdateCheckOutcome& outcome);
+    void markUpdateAvailable();
+
+signals:
+    void isUpdateAvailableChanged(bool available);
+
+private:
+    void start(ResultHandler handler, bool background);
+
+    CustomUserDriver* m_userDriver = nullptr;
+    AppcastUpdater* m_updater = nullptr;
+    bool m_isUpdateAvailable = false;
+    bool m_isBackgroundCheck = false;
+    ResultHandler m_pending;
+    std::function<bool()> m_isRecording;
+};
+
+} // namespace qv

@@ -1,0 +1,122 @@
+#include "project/project_info.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+// Top-level windows of the test's X display whose title matches the pattern exactly.
+int windowsTitled(const QString& title) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QStringLiteral("^%1$").arg(QRegularExpression::escape(title))});
+    search.waitForFinished(5000);
+    return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+}
+
+class ApplicationLaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "needs an X display and xdotool";
+        // The test's private X display keeps these launches apart from any running Quorvex.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        first.setProcessEnvironment(environment);
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    void TearDown() override {
+        if (first.state() != QProcess::NotRunning) {
+            first.kill();
+            first.waitForFinished(5000);
+        }
+    }
+    QString makeProject(const QString& name) {
+        const QString directory = root.filePath(name + QStringLiteral(".qvrx"));
+        QDir().mkpath(directory);
+        EXPECT_TRUE(writeProjectInfo(directory, makeNewProjectInfo(name, QDateTime::currentDateTimeUtc().addSecs(counter++))));
+        return directory;
+    }
+
+    QTemporaryDir root;
+    QProcess first;
+    int counter = 0;
+};
+
+TEST_F(ApplicationLaunchTest, OpensProjectsFromItsArgumentsAndFromLaterLaunches) {
+    const QString alpha = makeProject(QStringLiteral("Alpha"));
+    const QString beta = makeProject(QStringLiteral("Beta"));
+    first.start(QStringLiteral(QV_APP_PATH), {alpha});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Alpha.qvrx")) == 1; }, std::chrono::seconds(20)));
+    // Opened from a file: no launcher, no permission window.
+    EXPECT_EQ(windowsTitled(QStringLiteral("Quorvex")), 0);
+
+    // A second launch hands its project over and ends; the same project again keeps one window.
+    for (const QString& project : {beta, alpha}) {
+        QProcess second;
+        second.setProcessEnvironment(first.processEnvironment());
+        second.start(QStringLiteral(QV_APP_PATH), {project});
+        ASSERT_TRUE(second.waitForFinished(10000));
+        EXPECT_EQ(second.exitCode(), 0);
+    }
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Beta.qvrx")) == 1; }, std::chrono::seconds(20)));
+    EXPECT_EQ(windowsTitled(QStringLiteral("Alpha.qvrx")), 1);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(ApplicationLaunchTest, StartsWithTheLauncherOrThePermissionWindow) {
+    first.start(QStringLiteral(QV_APP_PATH), {});
+    ASSERT_TRUE(first.waitForStarted());
+    // The test display offers frame reads, XInput2 and XTEST: both permissions hold.
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    EXPECT_EQ(windowsTitled(QStringLiteral("permission_settings")), 0);
+
+    // A plain second launch brings the running one forward instead of starting another.
+    QProcess second;
+    second.setProcessEnvironment(first.processEnvironment());
+    second.start(QStringLiteral(QV_APP_PATH), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    QTest::qWait(300);
+    EXPECT_EQ(windowsTitled(QStringLiteral("Quorvex")), 1);
+
+    // SIGTERM goes through the ordinary termination and ends the process cleanly.
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+// The desktop entry is valid and the project folder type matches ".qvrx" folders.
+TEST(DesktopIntegrationTest, DesktopEntryAndProjectType) {
+    const QString resources = QStringLiteral(QV_RESOURCES_DIR);
+    if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        GTEST_SKIP() << "needs desktop-file-utils and shared-mime-info";
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {resources + QStringLiteral("/quorvex.desktop")});
+    ASSERT_TRUE(validate.waitForFinished(10000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+
+    QTemporaryDir mime;
+    QDir().mkpath(mime.filePath(QStringLiteral("packages")));
+    ASSERT_TRUE(QFile::copy(resources + QStringLiteral("/quorvex-mime.xml"), mime.filePath(QStringLiteral("packages/quorvex.xml"))));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("update-mime-database"), {mime.path()}), 0);
+    QFile globs(mime.filePath(QStringLiteral("globs2")));
+    ASSERT_TRUE(globs.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(globs.readAll().contains("application/x-quorvex-project:*.qvrx"));
+}
+
+} // namespace

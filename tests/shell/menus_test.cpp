@@ -1,0 +1,161 @@
+#include "shell/menu_manager.h"
+#include "shell/recent_files_manager.h"
+
+#include "base/notification_center.h"
+#include "base/settings_keys.h"
+#include "support/screenshots.h"
+#include "support/test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+class RecentFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SettingsKeys::recentFiles.reset();
+        SettingsKeys::maxRecentFilesCount.reset();
+    }
+    QString project(int number, bool create = true) {
+        const QString path = root.filePath(QStringLiteral("Project %1.qvrx").arg(number));
+        if (create)
+            QDir().mkpath(path);
+        return path;
+    }
+    QStringList names(const QList<RecentFile>& files) {
+        QStringList result;
+        for (const RecentFile& file : files)
+            result << file.name;
+        return result;
+    }
+    QTemporaryDir root;
+};
+
+TEST_F(RecentFilesTest, NewestFirstWithoutDuplicatesAndAtMostTen) {
+    RecentFilesManager recent;
+    for (int i = 1; i <= 11; ++i)
+        recent.addRecentFile(project(i));
+    ASSERT_EQ(recent.recentFiles().size(), 10);
+    EXPECT_EQ(recent.recentFiles().first().name, QStringLiteral("Project 11"));
+    EXPECT_EQ(recent.recentFiles().last().name, QStringLiteral("Project 2")); // the oldest fell off
+
+    const QString firstId = recent.recentFiles()[4].id;
+    recent.addRecentFile(project(7));
+    EXPECT_EQ(recent.recentFiles().size(), 10);
+    EXPECT_EQ(recent.recentFiles().first().name, QStringLiteral("Project 7"));
+    EXPECT_NE(recent.recentFiles().first().id, firstId);
+    EXPECT_EQ(names(recent.recentFiles()).count(QStringLiteral("Project 7")), 1);
+
+    // Stored with all four keys, read back the same by a new manager.
+    const QList<QJsonObject> stored = SettingsKeys::recentFiles.read();
+    ASSERT_EQ(stored.size(), 10);
+    EXPECT_EQ(stored[0].keys(), (QStringList{"id", "lastOpenTime", "name", "url"}));
+    EXPECT_EQ(stored[0].value("id").toString().size(), 36);
+    EXPECT_EQ(stored[0].value("id").toString(), stored[0].value("id").toString().toUpper());
+    RecentFilesManager reloaded;
+    EXPECT_EQ(names(reloaded.recentFiles()), names(recent.recentFiles()));
+    EXPECT_EQ(reloaded.recentFiles()[0].lastOpenTime.toSecsSinceEpoch(),
+              recent.recentFiles()[0].lastOpenTime.toSecsSinceEpoch());
+}
+
+TEST_F(RecentFilesTest, UnreadableStoredEntriesAreSkipped) {
+    RecentFile good{QStringLiteral("6F1B2C3D-0000-4000-8000-000000000001"), QUrl::fromLocalFile(project(1)),
+                    QStringLiteral("Project 1"), QDateTime::currentDateTimeUtc()};
+    QJsonObject missingName = good.toJson();
+    missingName.remove(QStringLiteral("name"));
+    QJsonObject notAFile = good.toJson();
+    notAFile.insert(QStringLiteral("url"), QStringLiteral("https://example.org/x.qvrx"));
+    SettingsKeys::recentFiles.write({missingName, good.toJson(), notAFile});
+    RecentFilesManager recent;
+    ASSERT_EQ(recent.recentFiles().size(), 1);
+    EXPECT_EQ(recent.recentFiles()[0].name, QStringLiteral("Project 1"));
+}
+
+class MenusTest : public RecentFilesTest {
+protected:
+    QStringList recentMenuTexts() {
+        QStringList texts;
+        for (QAction* action : menus.recentFilesMenu()->actions())
+            texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+        return texts;
+    }
+    MenuManager menus;
+};
+
+TEST_F(MenusTest, RecentFilesSubmenuFollowsTheListAndItsLimit) {
+    menus.setupMainMenu();
+    RecentFilesManager& recent = RecentFilesManager::shared();
+    recent.clear();
+    EXPECT_EQ(recentMenuTexts(), QStringList{QStringLiteral("no_recent_files")});
+    EXPECT_FALSE(menus.recentFilesMenu()->actions()[0]->isEnabled());
+
+    for (int i = 1; i <= 10; ++i)
+        recent.addRecentFile(project(i));
+    QStringList expected;
+    for (int i = 10; i >= 1; --i)
+        expected << QStringLiteral("Project %1").arg(i);
+    const QStringList clearRow{QStringLiteral("--"), QStringLiteral("clear_menu")};
+    EXPECT_EQ(recentMenuTexts(), expected + clearRow);
+    const QList<QAction*> items = menus.recentFilesMenu()->actions();
+    EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1));
+    EXPECT_EQ(items[8]->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_9));
+    EXPECT_TRUE(items[9]->shortcut().isEmpty());
+
+    struct Case {
+        int maximum;
+        int entries;
+    };
+    for (const Case c : {Case{3, 3}, Case{0, 0}}) {
+        SettingsKeys::maxRecentFilesCount.write(c.maximum);
+        menus.updateRecentFilesMenu();
+        EXPECT_EQ(recentMenuTexts(), expected.mid(0, c.entries) + clearRow);
+    }
+    SettingsKeys::maxRecentFilesCount.reset();
+
+    // A deleted project is not shown but stays stored until a missing entry is picked.
+    QDir(project(10)).removeRecursively();
+    menus.updateRecentFilesMenu();
+    EXPECT_EQ(recentMenuTexts().first(), QStringLiteral("Project 9"));
+    EXPECT_EQ(recent.recentFiles().size(), 10);
+    recent.removeMissingFiles();
+    EXPECT_EQ(recent.recentFiles().size(), 9);
+
+    // Clearing empties the stored list and the submenu.
+    menus.handleClearRecentFilesAction();
+    ASSERT_TRUE(test::waitUntil([&] { return recent.recentFiles().isEmpty(); }));
+    EXPECT_TRUE(SettingsKeys::recentFiles.read().isEmpty());
+    EXPECT_EQ(recentMenuTexts(), QStringList{QStringLiteral("no_recent_files")});
+}
+
+TEST_F(MenusTest, StatusMenuIsRebuiltWhenTheLanguageChanges) {
+    menus.setupStatusBarIcon();
+    using Id = MenuManager::MenuItemIdentifier;
+    for (const Id id : {Id::startRecording, Id::openFile, Id::preferences, Id::checkForUpdates, Id::about})
+        EXPECT_NE(menus.statusMenuItem(id), nullptr);
+    EXPECT_EQ(menus.statusMenuItem(Id::quit), nullptr);
+    EXPECT_EQ(menus.statusMenuItem(Id::startRecording)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(menus.statusMenuItem(Id::preferences)->text(), QStringLiteral("settings..."));
+    EXPECT_EQ(menus.statusMenuItem(Id::about)->text(), QStringLiteral("about Quorvex"));
+    EXPECT_EQ(menus.statusMenu()->actions().size(), 10);
+
+    menus.statusMenu()->popup(QPoint(100, 100));
+    QApplication::processEvents();
+    EXPECT_FALSE(test::saveScreenshot(*menus.statusMenu(), QStringLiteral("shell-status-menu")).isEmpty());
+    menus.statusMenu()->hide();
+
+    const QMenu* before = menus.statusMenu();
+    NotificationCenter::defaultCenter().post(NotificationName::languageChanged);
+    ASSERT_TRUE(test::waitUntil([&] { return menus.statusMenu() != before; }));
+    EXPECT_EQ(menus.statusMenu()->actions().size(), 10);
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+#include "shell/update_controller.h"
+#include "shell/update_notification_window.h"
+
+#include "support/screenshots.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sodium.h>
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+using namespace qv;
+
+namespace {
+
+// The update feed and its package, served on the loopback interface.
+class FeedServer {
+public:
+    FeedServer() {
+        m_server.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(m_mutex);
+            const auto it = m_files.find(request.path);
+            if (it == m_files.end()) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(it->second.first, it->second.second);
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~FeedServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+    void serve(const std::string& path, const QByteArray& body, const char* type) {
+        std::lock_guard lock(m_mutex);
+        m_files[path] = {body.toStdString(), type};
+    }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+
+private:
+    httplib::Server m_server;
+    std::mutex m_mutex;
+    std::map<std::string, std::pair<std::string, std::string>> m_files;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+struct SigningKey {
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+    SigningKey() {
+        EXPECT_GE(sodium_init(), 0);
+        crypto_sign_keypair(publicKey, secretKey);
+    }
+    QByteArray sign(const QByteArray& data) const {
+        QByteArray signature(crypto_sign_BYTES, Qt::Uninitialized);
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(data.constData()), quint64(data.size()), secretKey);
+        return signature;
+    }
+    QString publicKeyText() const {
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(publicKey), sizeof publicKey).toBase64());
+    }
+};
+
+class UpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SettingsKeys::updatePublicKey.write(key.publicKeyText());
+        SettingsKeys::updateFeedUrl.write(server.url(QStringLiteral("/appcast.xml")));
+        installRoot = home.filePath(QStringLiteral("quorvex"));
+        QDir().mkpath(installRoot + QStringLiteral("/bin"));
+        writeFile(installRoot + QStringLiteral("/bin/version"), "1.0.0");
+        writeFile(installRoot + QLatin1Char('/') + AppcastUpdater::installMarker, "");
+        controller.updater().setCurrentVersion(QVersionNumber(1, 0, 0));
+        controller.updater().setInstallRoot(installRoot);
+        controller.updater().setDownloadDirectory(home.filePath(QStringLiteral("downloads")));
+        controller.updater().setRelaunchHandler([this] { ++relaunches; });
+        controller.setRecordingProbe([this] { return recording; });
+    }
+
+    static void writeFile(const QString& path, const QByteArray& data) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+
+    // A package holding bin/version = 2.0.0, and a feed offering it with the given signature.
+    QByteArray publish(const QString& version, std::optional<QByteArray> signature = std::nullopt) {
+        const QString tree = home.filePath(QStringLiteral("package"));
+        QDir().mkpath(tree + QStringLiteral("/bin"));
+        writeFile(tree + QStringLiteral("/bin/version"), version.toUtf8());
+        writeFile(tree + QLatin1Char('/') + AppcastUpdater::installMarker, "");
+        const QString archive = home.filePath(QStringLiteral("package.tar.gz"));
+        EXPECT_EQ(QProcess::execute(QStringLiteral("tar"), {QStringLiteral("-czf"), archive, QStringLiteral("-C"), tree,
+                                                           QStringLiteral("bin"), AppcastUpdater::installMarker}),
+                  0);
+        QFile file(archive);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray package = file.readAll();
+        server.serve("/package.tar.gz", package, "application/gzip");
+        const QByteArray feed = QStringLiteral(R"(<?xml version="1.0"?><rss><channel>
+            <item><version>0.9.0</version><enclosure url="%1" length="1" signature=""/></item>
+            <item><version>%2</version><enclosure url="%1" length="%3" signature="%4"/></item>
+            </channel></rss>)")
+                                    .arg(server.url(QStringLiteral("/package.tar.gz")), version)
+                                    .arg(package.size())
+                                    .arg(QString::fromLatin1(signature.value_or(key.sign(package)).toBase64()))
+                                    .toUtf8();
+        server.serve("/appcast.xml", feed, "application/xml");
+        return package;
+    }
+
+    QStringList buttonTexts() {
+        QStringList texts;
+        if (UpdateNotificationWindow* window = controller.userDriver().notificationWindow())
+            for (QPushButton* button : window->buttons())
+                texts << button->text();
+        return texts;
+    }
+    QString windowTitle() {
+        UpdateNotificationWindow* window = controller.userDriver().notificationWindow();
+        return window && window->isVisible() ? window->title() : QString();
+    }
+    void press(const QString& text) {
+        for (QPushButton* button : controller.userDriver().notificationWindow()->buttons())
+            if (button->text() == text)
+                return button->click();
+        ADD_FAILURE() << "no button " << text.toStdString();
+    }
+    QString installedVersion() const {
+        QFile file(installRoot + QStringLiteral("/bin/version"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir home;
+    SigningKey key;
+    FeedServer server;
+    QString installRoot;
+    bool recording = false;
+    int relaunches = 0;
+    UpdateController controller;
+};
+
+TEST_F(UpdateTest, NoUpdateShowsUpToDateOnlyWhenTheUserAsked) {
+    publish(QStringLiteral("1.0.0"));
+    std::optional<UpdateCheckOutcome> outcome;
+    controller.checkForUpdates([&](const UpdateCheckOutcome& o) { outcome = o; });
+    EXPECT_EQ(windowTitle(), QStringLiteral("checking_updates"));
+    EXPECT_EQ(buttonTexts(), QStringList{QStringLiteral("cancel")});
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->result, UpdateCheckResult::noUpdateAvailable);
+    EXPECT_EQ(windowTitle(), QStringLiteral("already_up_to_date"));
+    EXPECT_EQ(buttonTexts(), QStringList{QStringLiteral("ok")});
+    press(QStringLiteral("ok"));
+    EXPECT_EQ(windowTitle(), QString());
+
+    outcome.reset();
+    controller.checkForUpdatesInBackground([&](const UpdateCheckOutcome& o) { outcome = o; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->result, UpdateCheckResult::noUpdateAvailable);
+    EXPECT_EQ(controller.userDriver().notificationWindow(), nullptr);
+    EXPECT_FALSE(controller.isUpdateAvailable());
+}
+
+TEST_F(UpdateTest, FoundUpdateIsDownloadedVerifiedAndInstalled) {
+    publish(QStringLiteral("2.0.0"));
+    std::optional<UpdateCheckOutcome> outcome;
+    controller.checkForUpdates([&](const UpdateCheckOutcome& o) { outcome = o; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->result, UpdateCheckResult::updateAvailable);
+    EXPECT_TRUE(controller.isUpdateAvailable());
+    EXPECT_EQ(windowTitle(), QStringLiteral("update_available"));
+    EXPECT_EQ(buttonTexts(), (QStringList{QStringLiteral("install_now"), QStringLiteral("install_later")}));
+
+    press(QStringLiteral("install_now"));
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_ready_to_install"); }));
+    EXPECT_EQ(buttonTexts(), QStringList{QStringLiteral("restart_now")});
+    EXPECT_EQ(installedVersion(), QStringLiteral("1.0.0"));
+    EXPECT_TRUE(QFileInfo::exists(controller.updater().verifiedPackagePath()));
+
+    press(QStringLiteral("restart_now"));
+    EXPECT_EQ(installedVersion(), QStringLiteral("2.0.0"));
+    EXPECT_EQ(relaunches, 1);
+    EXPECT_FALSE(QFileInfo::exists(installRoot + QStringLiteral(".old")));
+    EXPECT_FALSE(QFileInfo::exists(installRoot + QStringLiteral(".new")));
+}
+
+TEST_F(UpdateTest, InstallLaterKeepsTheVerifiedPackageAndTheInstalledTree) {
+    publish(QStringLiteral("2.0.0"));
+    controller.checkForUpdates();
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_available"); }));
+    press(QStringLiteral("install_later"));
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_ready_to_install"); }));
+    press(QStringLiteral("restart_now"));
+    EXPECT_EQ(installedVersion(), QStringLiteral("1.0.0"));
+    EXPECT_EQ(relaunches, 0);
+}
+
+TEST_F(UpdateTest, ASystemInstallIsNeverReplaced) {
+    QFile::remove(installRoot + QLatin1Char('/') + AppcastUpdater::installMarker);
+    publish(QStringLiteral("2.0.0"));
+    controller.checkForUpdates();
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_available"); }));
+    press(QStringLiteral("install_now"));
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_error"); }));
+    // The window says where the verified package is.
+    const QString package = controller.updater().verifiedPackagePath();
+    ASSERT_FALSE(package.isEmpty());
+    EXPECT_TRUE(controller.userDriver().notificationWindow()->message().contains(package));
+    EXPECT_EQ(installedVersion(), QStringLiteral("1.0.0"));
+    EXPECT_FALSE(QFileInfo::exists(installRoot + QStringLiteral(".new")));
+}
+
+TEST_F(UpdateTest, TamperedPackageIsRefusedAndNothingIsInstalled) {
+    QByteArray forged = key.sign("something else");
+    publish(QStringLiteral("2.0.0"), forged);
+    controller.checkForUpdates();
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_available"); }));
+    press(QStringLiteral("install_now"));
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_error"); }));
+    EXPECT_EQ(buttonTexts(), (QStringList{QStringLiteral("retry"), QStringLiteral("cancel")}));
+    EXPECT_EQ(installedVersion(), QStringLiteral("1.0.0"));
+    EXPECT_TRUE(controller.updater().verifiedPackagePath().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("downloads"))) &&
+                 !QDir(home.filePath(QStringLiteral("downloads"))).isEmpty(QDir::Files));
+    EXPECT_FALSE(QFileInfo::exists(installRoot + QStringLiteral(".new")));
+}
+
+TEST_F(UpdateTest, UpdateFoundWhileRecordingIsNotOfferedAndCallersAlwaysHearBack) {
+    publish(QStringLiteral("2.0.0"));
+    recording = true;
+    std::optional<UpdateCheckOutcome> first;
+    std::optional<UpdateCheckOutcome> second;
+    controller.checkForUpdates([&](const UpdateCheckOutcome& o) { first = o; });
+    controller.checkForUpdates([&](const UpdateCheckOutcome& o) { second = o; });
+    ASSERT_TRUE(first.has_value()); // replaced: answered at once
+    EXPECT_EQ(first->result, UpdateCheckResult::error);
+    ASSERT_TRUE(test::waitUntil([&] { return second.has_value(); }));
+    EXPECT_EQ(second->result, UpdateCheckResult::updateAvailable);
+    EXPECT_EQ(controller.userDriver().notificationWindow(), nullptr);
+
+    // A check the user cancels answers its caller too.
+    recording = false;
+    std::optional<UpdateCheckOutcome> cancelled;
+    controller.checkForUpdates([&](const UpdateCheckOutcome& o) { cancelled = o; });
+    press(QStringLiteral("cancel"));
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_EQ(cancelled->result, UpdateCheckResult::error);
+}
+
+TEST(UpdateFeedTest, FeedsAndSignatures) {
+    EXPECT_FALSE(parseAppcast("<rss><channel></channel></rss>"));
+    EXPECT_FALSE(parseAppcast("<rss><channel><item>"));
+    const Expected<AppcastItem> item = parseAppcast(
+        R"(<rss><channel><item><version>1.2</version><enclosure url="https://x/a.tgz" length="5" signature="AAAA"/></item>
+           <item><version>1.10</version><enclosure url="https://x/b.tgz" length="7" signature="AAAA"/></item></channel></rss>)");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->version, QVersionNumber(1, 10));
+    EXPECT_EQ(item->packageUrl, QUrl(QStringLiteral("https://x/b.tgz")));
+
+    const SigningKey key;
+    const QByteArray publicKey(reinterpret_cast<const char*>(key.publicKey), sizeof key.publicKey);
+    EXPECT_TRUE(verifyPackageSignature("data", key.sign("data"), publicKey));
+    EXPECT_FALSE(verifyPackageSignature("datA", key.sign("data"), publicKey));
+    EXPECT_FALSE(verifyPackageSignature("data", key.sign("data"), QByteArray()));
+    EXPECT_FALSE(verifyPackageSignature("data", QByteArray(), publicKey));
+}
+
+TEST(UpdateWindowTest, EveryStateShowsItsTextsAndButtons) {
+    UpdateNotificationWindow window;
+    int blocks = 0;
+    QList<std::pair<UpdateChoice, int>> answers;
+    struct State {
+        std::function<void()> show;
+        QString title;
+        QStringList buttons;
+        const char* screenshot;
+    };
+    const QList<State> states = {
+        {[&] { window.showChecking([&] { ++blocks; }); }, "checking_updates", {"cancel"}, "shell-update-checking"},
+        {[&] { window.showUpdateAvailable(false, [&](UpdateChoice c, int t) { answers << std::pair(c, t); }); },
+         "update_available", {"install_now", "install_later"}, "shell-update-available"},
+        {[&] { window.showUpdateAvailable(true, [&](UpdateChoice c, int t) { answers << std::pair(c, t); }); },
+         "update_available", {"install_now", "close"}, "shell-update-available-installing"},
+        {[&] { window.showDownloadProgress(37.5); }, "downloading_update", {}, "shell-update-downloading"},
+        {[&] { window.showReadyToInstall([&] { ++blocks; }); }, "update_ready_to_install", {"restart_now"},
+         "shell-update-ready"},
+        {[&] { window.showUpToDate(); }, "already_up_to_date", {"ok"}, "shell-update-up-to-date"},
+        {[&] { window.showError(Error{QStringLiteral("Update"), 7, QStringLiteral("The package is not signed")}); },
+         "update_error", {"retry", "cancel"}, "shell-update-error"},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.screenshot);
+        state.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.title(), state.title);
+        QStringList texts;
+        for (QPushButton* button : window.buttons())
+            texts << button->text();
+        EXPECT_EQ(texts, state.buttons);
+        EXPECT_EQ(window.isProgressVisible(), state.title == QStringLiteral("downloading_update"));
+        EXPECT_FALSE(test::saveScreenshot(window, QString::fromLatin1(state.screenshot)).isEmpty());
+    }
+    window.showDownloadProgress(37.5);
+    EXPECT_DOUBLE_EQ(window.progressValue(), 37.5);
+    EXPECT_TRUE(window.message().contains(QStringLiteral("37.5")) || window.message().contains(QStringLiteral("download_complete")));
+
+    // Buttons answer once; "close" answers dismiss and closes.
+    window.showUpdateAvailable(true, [&](UpdateChoice c, int t) { answers << std::pair(c, t); });
+    window.buttons()[0]->click();
+    window.buttons()[0]->click();
+    window.buttons()[1]->click();
+    EXPECT_EQ(answers, (QList<std::pair<UpdateChoice, int>>{{UpdateChoice::install, 1}}));
+    EXPECT_FALSE(window.isVisible());
+}
+
+// English texts for a handful of keys, as the language settings install them.
+class EnglishTexts : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* key, const char*, int) const override {
+        const QByteArray k(key);
+        if (k == "downloading_update") return QStringLiteral("Downloading update");
+        if (k == "download_complete") return QStringLiteral("%.1f%% complete");
+        return {};
+    }
+};
+
+TEST(UpdateWindowTest, ShownStateFollowsTheLanguage) {
+    UpdateNotificationWindow window;
+    window.showDownloadProgress(37.5);
+    EXPECT_EQ(window.title(), QStringLiteral("downloading_update"));
+    EnglishTexts english;
+    QCoreApplication::installTranslator(&english);
+    QApplication::processEvents();
+    EXPECT_EQ(window.title(), QStringLiteral("Downloading update"));
+    EXPECT_EQ(window.message(), QStringLiteral("37.5% complete"));
+    QCoreApplication::removeTranslator(&english);
+}
+
+TEST(UpdateWindowTest, LocalizedFormatsNeverReachPrintf) {
+    EXPECT_EQ(localizedFormat("no_such_key %1", QStringLiteral("x")), QStringLiteral("no_such_key x"));
+    EXPECT_EQ(localizedFormat("done %.1f%%", QStringLiteral("37.5")), QStringLiteral("done 37.5%"));
+    EXPECT_EQ(localizedFormat("failed: %@", QStringLiteral("%s%%n")), QStringLiteral("failed: %s%%n"));
+    EXPECT_EQ(localizedFormat("plain", QStringLiteral("v")), QStringLiteral("plain v"));
+}
+
+} // namespace
