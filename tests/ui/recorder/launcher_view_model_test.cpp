@@ -4,8 +4,18 @@
 #include "recording/camera_manager.h"
 #include "recording/display_state.h"
 #include "shell/window_manager.h"
+#include "recording/audio_manager.h"
+#include "recording/record_engine.h"
+#include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/launcher_view_model.h"
+#include "ui/recorder/launcher_window.h"
+#include "ui/recorder/mic_record_button_view.h"
+#include "ui/recorder/recording_alerts.h"
+#include "ui/recorder/recording_starter.h"
 
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -161,6 +171,91 @@ TEST_F(LauncherViewModelTest, ScreenWithCameraWithoutCamerasKeepsTheModeWithoutA
     EXPECT_FALSE(model.selectedCamera());
     model.selectRecordingMode(LauncherViewModel::RecordingMode::screenOnly);
     EXPECT_EQ(model.recordingMode(), LauncherViewModel::RecordingMode::screenOnly);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// The launcher's own menus hand the choices to the device managers and the settings; the
+// launcher shows them once the managers report back.
+TEST_F(LauncherViewModelTest, TheLaunchersMenusDriveTheDeviceManagers) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    AudioManager::shared().setSystemAudioEnabled(false);
+    SettingsKeys::resolution.write(Resolution::Original);
+    LauncherWindow launcher;
+    launcher.show();
+    launcher.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&launcher));
+    LauncherPanels* panels = launcher.panels();
+
+    QComboBox* systemAudio = panels->systemAudioMenu();
+    systemAudio->setFocus();
+    QTest::keyClick(systemAudio, Qt::Key_Down);
+    EXPECT_TRUE(AudioManager::shared().isSystemAudioEnabled());
+    EXPECT_TRUE(UserDefaults::value(AudioSettingsKey::isSystemAudioEnabled).toBool());
+    EXPECT_TRUE(launcher.model().recordSystemAudio());
+    EXPECT_EQ(systemAudio->currentIndex(), 1);
+    EXPECT_EQ(panels->systemAudioTile()->inputs().symbolName, "speaker.wave.3.fill");
+
+    QComboBox* resolution = panels->resolutionMenu();
+    resolution->setFocus();
+    QTest::keyClick(resolution, Qt::Key_Down);
+    EXPECT_EQ(SettingsKeys::resolution.read(), Resolution::Res720p);
+
+    // Without a camera the camera menu offers only "no camera"; choosing it keeps the camera off.
+    QComboBox* camera = panels->cameraMenu();
+    EXPECT_EQ(camera->count(), CameraManager::shared().availableCameras().size() + 1);
+    EXPECT_EQ(camera->itemText(0), localizedText("camera_disabled"));
+    EXPECT_EQ(panels->cameraTileSymbol(), CameraManager::shared().isCameraEnabled() ? "video.fill" : "video.slash.fill");
+
+    // Every device menu but the resolution's is closed while a start is under way.
+    NotificationCenter::defaultCenter().post(NotificationName::videoEditWindowOpened);
+    EXPECT_FALSE(camera->isEnabled());
+    EXPECT_FALSE(panels->microphoneMenu()->isEnabled());
+    EXPECT_FALSE(systemAudio->isEnabled());
+    EXPECT_TRUE(resolution->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return systemAudio->isEnabled(); }, 2000));
+    AudioManager::shared().setSystemAudioEnabled(false);
+}
+
+TEST_F(LauncherViewModelTest, MovingTheLauncherToAnotherDisplayShowsTheToast) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    LauncherWindow launcher;
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    launcher.model().handleScreenChange(screen);
+    EXPECT_TRUE(launcher.toast()->isVisible());
+    EXPECT_TRUE(launcher.toast()->text().contains(screen->name()));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return DisplayState::shared().selectedDisplay() && DisplayState::shared().selectedDisplay()->id == screen->name();
+    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher.toast()->isVisible(); }, 5000));
+}
+
+TEST(RecordingAlerts, AMicrophoneThatFailsDuringARecordingIsReportedWithTheWayToTheSoundSettings) {
+    RecordingAlerts alerts(RecordEngine::shared(), RecordingStarter::shared());
+    emit RecordEngine::shared().sourceFailed(QStringLiteral("camera"), QStringLiteral("gone"));
+    EXPECT_FALSE(alerts.microphoneAlert());
+    emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), QStringLiteral("cannot be opened"));
+    ASSERT_TRUE(alerts.microphoneAlert());
+    QMessageBox* box = alerts.microphoneAlert();
+    EXPECT_EQ(box->text(), localizedText("permission_request"));
+    EXPECT_EQ(box->informativeText(), "Quorvex" + localizedText("permission_request_message"));
+    EXPECT_EQ(box->buttons().size(), 2);
+    // A second failure while it is shown does not stack another alert.
+    emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), QStringLiteral("again"));
+    EXPECT_EQ(alerts.microphoneAlert(), box);
+    box->close();
+}
+
+TEST(RecordingAlerts, FormatsTakeNumberedOrOrderedPlaceholders) {
+    EXPECT_EQ(localizedFormat("Recording %@ of %@", {"A", "B"}), "Recording A of B");
+    EXPECT_EQ(localizedFormat("%2 then %1", {"A", "B"}), "B then A");
+    EXPECT_EQ(localizedFormat("plain", {"A"}), "plain");
 }
 
 } // namespace
