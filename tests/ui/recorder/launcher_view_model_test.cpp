@@ -6,6 +6,7 @@
 #include "shell/window_manager.h"
 #include "recording/audio_manager.h"
 #include "recording/record_engine.h"
+#include "ui/recorder/area_selection_window.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/launcher_view_model.h"
 #include "ui/recorder/launcher_window.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -256,6 +258,64 @@ TEST(RecordingAlerts, FormatsTakeNumberedOrOrderedPlaceholders) {
     EXPECT_EQ(localizedFormat("Recording %@ of %@", {"A", "B"}), "Recording A of B");
     EXPECT_EQ(localizedFormat("%2 then %1", {"A", "B"}), "B then A");
     EXPECT_EQ(localizedFormat("plain", {"A"}), "plain");
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(AreaSelectionWindow, StartsCentredRemembersPerDisplayAndFitsTypedSizes) {
+    WindowRegistry::setShared(&WindowManager::shared());
+    UserDefaults::removeValue(QStringLiteral("savedArea"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSizeF display(screen->geometry().size());
+    AreaSelectionWindow* overlay = showAreaSelection(screen, QSizeF(600, 450));
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+    const QRectF centred((display.width() - 600) / 2, (display.height() - 450) / 2, 600, 450);
+    ASSERT_TRUE(overlay->selection());
+    EXPECT_EQ(*overlay->selection(), centred);
+    EXPECT_EQ(AreaSelectionWindow::selectedArea(), centred);
+    AreaControlBar* bar = overlay->controlBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->widthField()->text(), "600");
+    EXPECT_EQ(bar->heightField()->text(), "450");
+    EXPECT_EQ(WindowManager::shared().window(WindowRegistry::areaSelectorPanel), bar);
+
+    // A click outside changes nothing but remembers the rectangle for the display.
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(*overlay->selection(), centred);
+    EXPECT_EQ(AreaSelectionWindow::savedArea(screen->name()), centred);
+
+    // A typed width larger than the display is cut to what fits right of the rectangle.
+    bar->widthField()->setText("5000");
+    bar->widthChanged();
+    EXPECT_EQ(overlay->selection()->width(), display.width() - centred.x());
+    EXPECT_EQ(bar->widthField()->text(), QString::number(int(display.width() - centred.x())));
+
+    // A new selection on the display starts from the remembered rectangle; a damaged entry is ignored.
+    const QRectF remembered(10, 20, 300, 200);
+    AreaSelectionWindow::saveArea(screen->name(), remembered);
+    overlay = showAreaSelection(screen, QSizeF(600, 450));
+    EXPECT_EQ(*overlay->selection(), remembered);
+    UserDefaults::setValue(QStringLiteral("savedArea"),
+                           QVariantMap{{screen->name(), QVariantMap{{"x", "left"}, {"y", 1}, {"width", 2}, {"height", 3}}}});
+    overlay = showAreaSelection(screen, QSizeF(600, 450));
+    EXPECT_EQ(*overlay->selection(), centred);
+    EXPECT_EQ(WindowManager::shared().window(WindowRegistry::areaSelection), overlay);
+
+    // Escape outside a recording closes both windows and is no longer about to record.
+    WindowManager::shared().setAboutToRecord(true);
+    overlay->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(overlay));
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }, 2000));
+    EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelectorPanel));
+    EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
+    for (const QString& id : WindowManager::shared().identifiers())
+        WindowManager::shared().closeWindow(id);
 }
 
 } // namespace
