@@ -82,8 +82,17 @@ void LauncherViewModel::restoreCameraSelection() {
         return;
     }
     m_recordingMode = RecordingMode::portraitAndScreen;
-    const CameraDevice camera = *m_selectedCamera;
-    QTimer::singleShot(100, &CameraManager::shared(), [camera] { emit CameraManager::shared().cameraPreviewShouldOpen(camera); });
+    showCameraPreviewSoon(*m_selectedCamera, std::nullopt);
+}
+
+void LauncherViewModel::showCameraPreviewSoon(const CameraDevice& camera, const std::optional<QString>& displayId) {
+    // The display is read when the preview opens, unless one is given.
+    QTimer::singleShot(100, &WindowManager::shared(), [camera, displayId] {
+        std::optional<QString> display = displayId;
+        if (!display && DisplayState::shared().selectedDisplay())
+            display = DisplayState::shared().selectedDisplay()->id;
+        WindowManager::shared().showCameraPreview(camera, display);
+    });
 }
 
 void LauncherViewModel::subscribe() {
@@ -232,7 +241,13 @@ void LauncherViewModel::selectRecordingMode(RecordingMode mode) {
     }
     if (cameras.availableCameras().isEmpty() || m_selectedCamera)
         return;
-    cameras.selectCamera(cameras.availableCameras().first());
+    const CameraDevice camera = cameras.availableCameras().first();
+    WindowManager::shared().closeCameraPreview();
+    cameras.selectCamera(camera);
+    std::optional<QString> display;
+    if (DisplayState::shared().selectedDisplay())
+        display = DisplayState::shared().selectedDisplay()->id;
+    WindowManager::shared().showCameraPreview(camera, display);
 }
 
 void LauncherViewModel::selectScreenSelectionMode(ScreenSelectionMode mode) {
@@ -268,8 +283,7 @@ void LauncherViewModel::selectDisplay(const DisplayInfo& display) {
         windows.center(main, display.id);
     if (m_selectedCamera && windows.hasWindow(WindowRegistry::cameraPreview)) {
         windows.closeCameraPreview();
-        const CameraDevice camera = *m_selectedCamera;
-        QTimer::singleShot(100, &CameraManager::shared(), [camera] { emit CameraManager::shared().cameraPreviewShouldOpen(camera); });
+        showCameraPreviewSoon(*m_selectedCamera, display.id);
     }
     emit changed();
 }
@@ -284,7 +298,9 @@ void LauncherViewModel::pickCamera(const std::optional<CameraDevice>& camera) {
     WindowManager::shared().closeCameraPreview();
     m_recordingMode = camera ? RecordingMode::portraitAndScreen : RecordingMode::screenOnly;
     emit changed();
-    // The manager reopens the preview for a camera and reports the choice back.
+    if (camera)
+        showCameraPreviewSoon(*camera, std::nullopt);
+    // The manager stores the choice and reports it back.
     CameraManager::shared().selectCamera(camera);
 }
 

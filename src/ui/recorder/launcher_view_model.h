@@ -98,6 +98,7 @@ signals:
 private:
     void setRecordingState(RecordingUIState state);
     void restoreCameraSelection();
+    void showCameraPreviewSoon(const CameraDevice& camera, const std::optional<QString>& displayId);
     void subscribe();
     void updateMicMonitor();
     void toggleRecording();
