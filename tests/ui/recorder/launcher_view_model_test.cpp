@@ -1,5 +1,6 @@
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
+#include "project/localization_tables.h"
 #include "project/localized_text.h"
 #include "recording/camera_manager.h"
 #include "recording/display_state.h"
@@ -11,12 +12,15 @@
 #include "ui/recorder/launcher_view_model.h"
 #include "ui/recorder/launcher_window.h"
 #include "ui/recorder/mic_record_button_view.h"
+#include "ui/recorder/bar_button.h"
 #include "ui/recorder/recording_alerts.h"
+#include "ui/recorder/recording_control_bar.h"
 #include "ui/recorder/recording_starter.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -316,6 +320,33 @@ TEST(AreaSelectionWindow, StartsCentredRemembersPerDisplayAndFitsTypedSizes) {
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
     for (const QString& id : WindowManager::shared().identifiers())
         WindowManager::shared().closeWindow(id);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Every visible text follows a change of the in-app language at once.
+TEST(RecorderTexts, FollowTheLanguageLive) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    LauncherWindow launcher;
+    AreaControlBar areaBar(600, 450);
+    RecordingControlBar bar("00:00:00", RecordEngine::shared());
+    LocalizationTables english;
+    const QString start = english.text(QStringLiteral("start_recording"));
+    ASSERT_FALSE(start.isEmpty());
+    ASSERT_NE(launcher.mainButton()->text(), start);
+    QCoreApplication::installTranslator(&english);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(launcher.mainButton()->text(), start);
+    EXPECT_EQ(areaBar.recordButton()->text(), start);
+    EXPECT_EQ(bar.stopButton()->text(), english.text(QStringLiteral("stop")));
+    EXPECT_EQ(launcher.panels()->cameraMenu()->itemText(0), english.text(QStringLiteral("camera_disabled")));
+    QCoreApplication::removeTranslator(&english);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(launcher.mainButton()->text(), "start_recording");
 }
 
 } // namespace
