@@ -5,6 +5,7 @@
 #include "recording/camera_manager.h"
 #include "recording/display_state.h"
 #include "shell/window_manager.h"
+#include "support/screenshots.h"
 #include "recording/audio_manager.h"
 #include "recording/record_engine.h"
 #include "ui/recorder/area_selection_window.h"
@@ -19,6 +20,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -347,6 +349,31 @@ TEST(RecorderTexts, FollowTheLanguageLive) {
     QCoreApplication::removeTranslator(&english);
     QCoreApplication::processEvents();
     EXPECT_EQ(launcher.mainButton()->text(), "start_recording");
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(RecorderTexts, ChineseLauncherScreenshot) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    LocalizationTables chinese;
+    chinese.setTableName(QStringLiteral("zh-Hans"));
+    QCoreApplication::installTranslator(&chinese);
+    LauncherWindow launcher;
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    AreaControlBar areaBar(600, 450);
+    areaBar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&areaBar));
+    QTest::qWait(100);
+    test::saveScreenshot(launcher, "launcher_zh_hans");
+    test::saveScreenshot(areaBar, "area_control_bar_zh_hans");
+    // Nothing of the area bar is pushed out of its fixed width.
+    EXPECT_LE(areaBar.layout()->minimumSize().width(), areaBar.width());
+    QCoreApplication::removeTranslator(&chinese);
 }
 
 } // namespace

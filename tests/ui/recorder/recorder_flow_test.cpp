@@ -124,10 +124,15 @@ protected:
         m_input.click(centreOf(bar->pauseButton()));
         EXPECT_TRUE(waitFor([] { return RecordingPauseState::shared().isPaused(); }, 3000));
         EXPECT_EQ(bar->pauseButton()->symbolName(), "play.circle.fill");
-        QTest::qWait(400);
+        // The time stands still during the pause and counts on after it.
+        QTest::qWait(1100);
+        const QString paused = bar->timeText();
+        EXPECT_EQ(RecordingControlBar::timePieces(paused).size(), 3);
+        QTest::qWait(1100);
+        EXPECT_EQ(bar->timeText(), paused);
         m_input.click(centreOf(bar->pauseButton()));
         EXPECT_TRUE(waitFor([] { return !RecordingPauseState::shared().isPaused(); }, 3000));
-        QTest::qWait(700);
+        EXPECT_TRUE(waitFor([&] { return bar->timeText() != paused; }, 4000));
         m_openedProjects.clear();
         m_input.click(centreOf(bar->stopButton()));
         EXPECT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
