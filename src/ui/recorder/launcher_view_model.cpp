@@ -130,6 +130,8 @@ void LauncherViewModel::subscribe() {
         setRecordingState(RecordingUIState::completed);
         QTimer::singleShot(500, this, [this] { setRecordingState(RecordingUIState::idle); });
     });
+    if (updateService().observeAvailability)
+        m_subscriptions << updateService().observeAvailability(this, [this] { emit changed(); });
     m_subscriptions << connect(&DisplayState::shared(), &DisplayState::selectedDisplayChanged, this, &LauncherViewModel::changed);
     m_subscriptions << connect(&DisplayState::shared(), &DisplayState::availableDisplaysChanged, this, &LauncherViewModel::changed);
     if (m_window && m_window->windowHandle() && WindowManager::shared().window(WindowRegistry::mainWindow) == m_window)

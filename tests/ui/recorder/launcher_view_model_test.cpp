@@ -24,7 +24,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -78,11 +80,15 @@ protected:
             [this](std::function<void()> done) { m_backgroundChecks.push_back(std::move(done)); },
             [this](std::function<void()> done) { m_userChecks.push_back(std::move(done)); },
             [this](const QString& display) { m_placedOn = display; },
+            [this](QObject* context, std::function<void()> changed) {
+                return QObject::connect(&m_availability, &QTimer::timeout, context, std::move(changed));
+            },
         });
     }
     void TearDown() override { LauncherViewModel::setUpdateService({}); }
 
     bool m_updateAvailable = false;
+    QTimer m_availability; // stands in for the update controller's change signal
     std::vector<std::function<void()>> m_backgroundChecks;
     std::vector<std::function<void()>> m_userChecks;
     QString m_placedOn;
@@ -164,6 +170,13 @@ TEST_F(LauncherViewModelTest, FollowsTheDeviceManagersAndTheRecordingNotificatio
     WindowManager::shared().setAboutToRecord(true);
     center.post(NotificationName::videoEditWindowOpened);
     EXPECT_EQ(model.recordingState(), RecordingUIState::completed);
+    // An update found by a check the launcher did not start shows at once.
+    QSignalSpy changed(&model, &LauncherViewModel::changed);
+    m_updateAvailable = true;
+    m_availability.setSingleShot(true);
+    m_availability.start(0);
+    EXPECT_TRUE(changed.wait(2000));
+    m_updateAvailable = false;
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
     EXPECT_FALSE(model.devicesEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.recordingState() == RecordingUIState::idle; }, 2000));
