@@ -54,7 +54,9 @@ LauncherViewModel::~LauncherViewModel() {
 
 void LauncherViewModel::appear(QWidget* window) {
     m_window = window;
-    WindowManager::shared().closeWindow(WindowRegistry::recordingControlBar);
+    // A bar left from a start that did not happen goes; a running recording keeps its bar.
+    if (!RecordEngine::shared().isRecording())
+        WindowManager::shared().closeWindow(WindowRegistry::recordingControlBar);
     restoreCameraSelection();
     m_selectedMicrophone = AudioManager::shared().selectedMicrophone();
     m_recordSystemAudio = AudioManager::shared().isSystemAudioEnabled();

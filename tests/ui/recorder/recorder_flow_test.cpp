@@ -161,6 +161,11 @@ TEST_P(RecorderFlowTest, FullDisplayRecordingFromTheLauncherPausesResumesAndStop
     EXPECT_EQ(bar->screen()->name(), display);
     EXPECT_EQ(bar->frameGeometry().left(), bar->screen()->availableGeometry().left());
     test::saveScreenshot(*bar, "recording_control_bar_recording");
+    // Opening the launcher during the recording leaves the bar, the only way to stop it by mouse.
+    WindowManager::shared().showMainWindow();
+    QTest::qWait(100);
+    EXPECT_EQ(controlBar(), bar);
+    WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
 
     const QString project = pauseResumeAndStop();
     ASSERT_FALSE(project.isEmpty());
