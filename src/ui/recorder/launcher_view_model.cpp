@@ -209,7 +209,8 @@ void LauncherViewModel::handleMainButtonTap() {
 }
 
 void LauncherViewModel::toggleRecording() {
-    if (m_recordingState != RecordingUIState::idle)
+    // One recording at a time: a launcher opened during one starts nothing.
+    if (m_recordingState != RecordingUIState::idle || RecordEngine::shared().isRecording())
         return;
     setRecordingState(RecordingUIState::preparingToRecord);
     WindowManager::shared().setAboutToRecord(true);
