@@ -8,7 +8,6 @@
 #include "ui/recorder/area_control_bar.h"
 #include "ui/recorder/recording_starter.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -317,7 +316,6 @@ void AreaSelectionWindow::dismiss(bool clearAboutToRecord) {
     windows.closeWindow(WindowRegistry::areaSelection);
     if (clearAboutToRecord)
         windows.setAboutToRecord(false);
-    QGuiApplication::restoreOverrideCursor();
     RecordingStarter::showLauncherOrPermissionWindow();
 }
 

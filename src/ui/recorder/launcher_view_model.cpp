@@ -54,7 +54,9 @@ LauncherViewModel::~LauncherViewModel() {
 
 void LauncherViewModel::appear(QWidget* window) {
     m_window = window;
-    WindowManager::shared().closeWindow(WindowRegistry::recordingControlBar);
+    // A bar left from a start that did not happen goes; a running recording keeps its bar.
+    if (!RecordEngine::shared().isRecording())
+        WindowManager::shared().closeWindow(WindowRegistry::recordingControlBar);
     restoreCameraSelection();
     m_selectedMicrophone = AudioManager::shared().selectedMicrophone();
     m_recordSystemAudio = AudioManager::shared().isSystemAudioEnabled();
@@ -82,8 +84,17 @@ void LauncherViewModel::restoreCameraSelection() {
         return;
     }
     m_recordingMode = RecordingMode::portraitAndScreen;
-    const CameraDevice camera = *m_selectedCamera;
-    QTimer::singleShot(100, &CameraManager::shared(), [camera] { emit CameraManager::shared().cameraPreviewShouldOpen(camera); });
+    showCameraPreviewSoon(*m_selectedCamera, std::nullopt);
+}
+
+void LauncherViewModel::showCameraPreviewSoon(const CameraDevice& camera, const std::optional<QString>& displayId) {
+    // The display is read when the preview opens, unless one is given.
+    QTimer::singleShot(100, &WindowManager::shared(), [camera, displayId] {
+        std::optional<QString> display = displayId;
+        if (!display && DisplayState::shared().selectedDisplay())
+            display = DisplayState::shared().selectedDisplay()->id;
+        WindowManager::shared().showCameraPreview(camera, display);
+    });
 }
 
 void LauncherViewModel::subscribe() {
@@ -121,6 +132,8 @@ void LauncherViewModel::subscribe() {
         setRecordingState(RecordingUIState::completed);
         QTimer::singleShot(500, this, [this] { setRecordingState(RecordingUIState::idle); });
     });
+    if (updateService().observeAvailability)
+        m_subscriptions << updateService().observeAvailability(this, [this] { emit changed(); });
     m_subscriptions << connect(&DisplayState::shared(), &DisplayState::selectedDisplayChanged, this, &LauncherViewModel::changed);
     m_subscriptions << connect(&DisplayState::shared(), &DisplayState::availableDisplaysChanged, this, &LauncherViewModel::changed);
     if (m_window && m_window->windowHandle() && WindowManager::shared().window(WindowRegistry::mainWindow) == m_window)
@@ -196,7 +209,8 @@ void LauncherViewModel::handleMainButtonTap() {
 }
 
 void LauncherViewModel::toggleRecording() {
-    if (m_recordingState != RecordingUIState::idle)
+    // One recording at a time: a launcher opened during one starts nothing.
+    if (m_recordingState != RecordingUIState::idle || RecordEngine::shared().isRecording())
         return;
     setRecordingState(RecordingUIState::preparingToRecord);
     WindowManager::shared().setAboutToRecord(true);
@@ -232,7 +246,13 @@ void LauncherViewModel::selectRecordingMode(RecordingMode mode) {
     }
     if (cameras.availableCameras().isEmpty() || m_selectedCamera)
         return;
-    cameras.selectCamera(cameras.availableCameras().first());
+    const CameraDevice camera = cameras.availableCameras().first();
+    WindowManager::shared().closeCameraPreview();
+    cameras.selectCamera(camera);
+    std::optional<QString> display;
+    if (DisplayState::shared().selectedDisplay())
+        display = DisplayState::shared().selectedDisplay()->id;
+    WindowManager::shared().showCameraPreview(camera, display);
 }
 
 void LauncherViewModel::selectScreenSelectionMode(ScreenSelectionMode mode) {
@@ -268,8 +288,7 @@ void LauncherViewModel::selectDisplay(const DisplayInfo& display) {
         windows.center(main, display.id);
     if (m_selectedCamera && windows.hasWindow(WindowRegistry::cameraPreview)) {
         windows.closeCameraPreview();
-        const CameraDevice camera = *m_selectedCamera;
-        QTimer::singleShot(100, &CameraManager::shared(), [camera] { emit CameraManager::shared().cameraPreviewShouldOpen(camera); });
+        showCameraPreviewSoon(*m_selectedCamera, display.id);
     }
     emit changed();
 }
@@ -284,7 +303,9 @@ void LauncherViewModel::pickCamera(const std::optional<CameraDevice>& camera) {
     WindowManager::shared().closeCameraPreview();
     m_recordingMode = camera ? RecordingMode::portraitAndScreen : RecordingMode::screenOnly;
     emit changed();
-    // The manager reopens the preview for a camera and reports the choice back.
+    if (camera)
+        showCameraPreviewSoon(*camera, std::nullopt);
+    // The manager stores the choice and reports it back.
     CameraManager::shared().selectCamera(camera);
 }
 

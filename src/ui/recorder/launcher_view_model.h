@@ -39,6 +39,9 @@ public:
         std::function<void(std::function<void()> done)> checkForUpdates;
         // The update window goes to this display (QScreen::name()).
         std::function<void(const QString& displayId)> placeOnDisplay;
+        // Calls `changed` in `context` whenever isUpdateAvailable changes (a check the launcher
+        // did not start may find an update); the connection ends with the context.
+        std::function<QMetaObject::Connection(QObject* context, std::function<void()> changed)> observeAvailability;
     };
     static void setUpdateService(UpdateService service);
 
@@ -98,6 +101,7 @@ signals:
 private:
     void setRecordingState(RecordingUIState state);
     void restoreCameraSelection();
+    void showCameraPreviewSoon(const CameraDevice& camera, const std::optional<QString>& displayId);
     void subscribe();
     void updateMicMonitor();
     void toggleRecording();

@@ -1,12 +1,32 @@
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
+#include "project/localization_tables.h"
 #include "project/localized_text.h"
 #include "recording/camera_manager.h"
 #include "recording/display_state.h"
 #include "shell/window_manager.h"
+#include "support/screenshots.h"
+#include "recording/audio_manager.h"
+#include "recording/record_engine.h"
+#include "ui/recorder/area_selection_window.h"
+#include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/launcher_view_model.h"
+#include "ui/recorder/launcher_window.h"
+#include "ui/recorder/mic_record_button_view.h"
+#include "ui/recorder/bar_button.h"
+#include "ui/recorder/recording_alerts.h"
+#include "ui/recorder/recording_control_bar.h"
+#include "ui/recorder/recording_starter.h"
 
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -60,11 +80,15 @@ protected:
             [this](std::function<void()> done) { m_backgroundChecks.push_back(std::move(done)); },
             [this](std::function<void()> done) { m_userChecks.push_back(std::move(done)); },
             [this](const QString& display) { m_placedOn = display; },
+            [this](QObject* context, std::function<void()> changed) {
+                return QObject::connect(&m_availability, &QTimer::timeout, context, std::move(changed));
+            },
         });
     }
     void TearDown() override { LauncherViewModel::setUpdateService({}); }
 
     bool m_updateAvailable = false;
+    QTimer m_availability; // stands in for the update controller's change signal
     std::vector<std::function<void()>> m_backgroundChecks;
     std::vector<std::function<void()>> m_userChecks;
     QString m_placedOn;
@@ -146,6 +170,13 @@ TEST_F(LauncherViewModelTest, FollowsTheDeviceManagersAndTheRecordingNotificatio
     WindowManager::shared().setAboutToRecord(true);
     center.post(NotificationName::videoEditWindowOpened);
     EXPECT_EQ(model.recordingState(), RecordingUIState::completed);
+    // An update found by a check the launcher did not start shows at once.
+    QSignalSpy changed(&model, &LauncherViewModel::changed);
+    m_updateAvailable = true;
+    m_availability.setSingleShot(true);
+    m_availability.start(0);
+    EXPECT_TRUE(changed.wait(2000));
+    m_updateAvailable = false;
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
     EXPECT_FALSE(model.devicesEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.recordingState() == RecordingUIState::idle; }, 2000));
@@ -161,6 +192,201 @@ TEST_F(LauncherViewModelTest, ScreenWithCameraWithoutCamerasKeepsTheModeWithoutA
     EXPECT_FALSE(model.selectedCamera());
     model.selectRecordingMode(LauncherViewModel::RecordingMode::screenOnly);
     EXPECT_EQ(model.recordingMode(), LauncherViewModel::RecordingMode::screenOnly);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// The launcher's own menus hand the choices to the device managers and the settings; the
+// launcher shows them once the managers report back.
+TEST_F(LauncherViewModelTest, TheLaunchersMenusDriveTheDeviceManagers) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    AudioManager::shared().setSystemAudioEnabled(false);
+    SettingsKeys::resolution.write(Resolution::Original);
+    LauncherWindow launcher;
+    launcher.show();
+    launcher.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&launcher));
+    LauncherPanels* panels = launcher.panels();
+
+    QComboBox* systemAudio = panels->systemAudioMenu();
+    systemAudio->setFocus();
+    QTest::keyClick(systemAudio, Qt::Key_Down);
+    EXPECT_TRUE(AudioManager::shared().isSystemAudioEnabled());
+    EXPECT_TRUE(UserDefaults::value(AudioSettingsKey::isSystemAudioEnabled).toBool());
+    EXPECT_TRUE(launcher.model().recordSystemAudio());
+    EXPECT_EQ(systemAudio->currentIndex(), 1);
+    EXPECT_EQ(panels->systemAudioTile()->inputs().symbolName, "speaker.wave.3.fill");
+
+    QComboBox* resolution = panels->resolutionMenu();
+    resolution->setFocus();
+    QTest::keyClick(resolution, Qt::Key_Down);
+    EXPECT_EQ(SettingsKeys::resolution.read(), Resolution::Res720p);
+
+    // Without a camera the camera menu offers only "no camera"; choosing it keeps the camera off.
+    QComboBox* camera = panels->cameraMenu();
+    EXPECT_EQ(camera->count(), CameraManager::shared().availableCameras().size() + 1);
+    EXPECT_EQ(camera->itemText(0), localizedText("camera_disabled"));
+    EXPECT_EQ(panels->cameraTileSymbol(), CameraManager::shared().isCameraEnabled() ? "video.fill" : "video.slash.fill");
+
+    // Every device menu but the resolution's is closed while a start is under way.
+    NotificationCenter::defaultCenter().post(NotificationName::videoEditWindowOpened);
+    EXPECT_FALSE(camera->isEnabled());
+    EXPECT_FALSE(panels->microphoneMenu()->isEnabled());
+    EXPECT_FALSE(systemAudio->isEnabled());
+    EXPECT_TRUE(resolution->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return systemAudio->isEnabled(); }, 2000));
+    AudioManager::shared().setSystemAudioEnabled(false);
+}
+
+TEST_F(LauncherViewModelTest, MovingTheLauncherToAnotherDisplayShowsTheToast) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    LauncherWindow launcher;
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    launcher.model().handleScreenChange(screen);
+    EXPECT_TRUE(launcher.toast()->isVisible());
+    EXPECT_TRUE(launcher.toast()->text().contains(screen->name()));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return DisplayState::shared().selectedDisplay() && DisplayState::shared().selectedDisplay()->id == screen->name();
+    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher.toast()->isVisible(); }, 5000));
+}
+
+TEST(RecordingAlerts, AMicrophoneThatFailsDuringARecordingIsReportedWithTheWayToTheSoundSettings) {
+    RecordingAlerts alerts(RecordEngine::shared(), RecordingStarter::shared());
+    emit RecordEngine::shared().sourceFailed(QStringLiteral("camera"), QStringLiteral("gone"));
+    EXPECT_FALSE(alerts.microphoneAlert());
+    emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), QStringLiteral("cannot be opened"));
+    ASSERT_TRUE(alerts.microphoneAlert());
+    QMessageBox* box = alerts.microphoneAlert();
+    EXPECT_EQ(box->text(), localizedText("permission_request"));
+    EXPECT_EQ(box->informativeText(), "Quorvex" + localizedText("permission_request_message"));
+    EXPECT_EQ(box->buttons().size(), 2);
+    // A second failure while it is shown does not stack another alert.
+    emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), QStringLiteral("again"));
+    EXPECT_EQ(alerts.microphoneAlert(), box);
+    box->close();
+}
+
+TEST(RecordingAlerts, FormatsTakeNumberedOrOrderedPlaceholders) {
+    EXPECT_EQ(localizedFormat("Recording %@ of %@", {"A", "B"}), "Recording A of B");
+    EXPECT_EQ(localizedFormat("%2 then %1", {"A", "B"}), "B then A");
+    EXPECT_EQ(localizedFormat("plain", {"A"}), "plain");
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(AreaSelectionWindow, StartsCentredRemembersPerDisplayAndFitsTypedSizes) {
+    WindowRegistry::setShared(&WindowManager::shared());
+    UserDefaults::removeValue(QStringLiteral("savedArea"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSizeF display(screen->geometry().size());
+    AreaSelectionWindow* overlay = showAreaSelection(screen, QSizeF(600, 450));
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+    const QRectF centred((display.width() - 600) / 2, (display.height() - 450) / 2, 600, 450);
+    ASSERT_TRUE(overlay->selection());
+    EXPECT_EQ(*overlay->selection(), centred);
+    EXPECT_EQ(AreaSelectionWindow::selectedArea(), centred);
+    AreaControlBar* bar = overlay->controlBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->widthField()->text(), "600");
+    EXPECT_EQ(bar->heightField()->text(), "450");
+    EXPECT_EQ(WindowManager::shared().window(WindowRegistry::areaSelectorPanel), bar);
+
+    // A click outside changes nothing but remembers the rectangle for the display.
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(*overlay->selection(), centred);
+    EXPECT_EQ(AreaSelectionWindow::savedArea(screen->name()), centred);
+
+    // A typed width larger than the display is cut to what fits right of the rectangle.
+    bar->widthField()->setText("5000");
+    bar->widthChanged();
+    EXPECT_EQ(overlay->selection()->width(), display.width() - centred.x());
+    EXPECT_EQ(bar->widthField()->text(), QString::number(int(display.width() - centred.x())));
+
+    // A new selection on the display starts from the remembered rectangle; a damaged entry is ignored.
+    const QRectF remembered(10, 20, 300, 200);
+    AreaSelectionWindow::saveArea(screen->name(), remembered);
+    overlay = showAreaSelection(screen, QSizeF(600, 450));
+    EXPECT_EQ(*overlay->selection(), remembered);
+    UserDefaults::setValue(QStringLiteral("savedArea"),
+                           QVariantMap{{screen->name(), QVariantMap{{"x", "left"}, {"y", 1}, {"width", 2}, {"height", 3}}}});
+    overlay = showAreaSelection(screen, QSizeF(600, 450));
+    EXPECT_EQ(*overlay->selection(), centred);
+    EXPECT_EQ(WindowManager::shared().window(WindowRegistry::areaSelection), overlay);
+
+    // Escape outside a recording closes both windows and is no longer about to record.
+    WindowManager::shared().setAboutToRecord(true);
+    overlay->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(overlay));
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }, 2000));
+    EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelectorPanel));
+    EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
+    for (const QString& id : WindowManager::shared().identifiers())
+        WindowManager::shared().closeWindow(id);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// Every visible text follows a change of the in-app language at once.
+TEST(RecorderTexts, FollowTheLanguageLive) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    LauncherWindow launcher;
+    AreaControlBar areaBar(600, 450);
+    RecordingControlBar bar("00:00:00", RecordEngine::shared());
+    LocalizationTables english;
+    const QString start = english.text(QStringLiteral("start_recording"));
+    ASSERT_FALSE(start.isEmpty());
+    ASSERT_NE(launcher.mainButton()->text(), start);
+    QCoreApplication::installTranslator(&english);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(launcher.mainButton()->text(), start);
+    EXPECT_EQ(areaBar.recordButton()->text(), start);
+    EXPECT_EQ(bar.stopButton()->text(), english.text(QStringLiteral("stop")));
+    EXPECT_EQ(launcher.panels()->cameraMenu()->itemText(0), english.text(QStringLiteral("camera_disabled")));
+    QCoreApplication::removeTranslator(&english);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(launcher.mainButton()->text(), "start_recording");
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(RecorderTexts, ChineseLauncherScreenshot) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    LocalizationTables chinese;
+    chinese.setTableName(QStringLiteral("zh-Hans"));
+    QCoreApplication::installTranslator(&chinese);
+    LauncherWindow launcher;
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    AreaControlBar areaBar(600, 450);
+    areaBar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&areaBar));
+    QTest::qWait(100);
+    test::saveScreenshot(launcher, "launcher_zh_hans");
+    test::saveScreenshot(areaBar, "area_control_bar_zh_hans");
+    // Nothing of the area bar is pushed out of its fixed width.
+    EXPECT_LE(areaBar.layout()->minimumSize().width(), areaBar.width());
+    QCoreApplication::removeTranslator(&chinese);
 }
 
 } // namespace

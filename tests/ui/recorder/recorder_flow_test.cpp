@@ -23,7 +23,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QLineEdit>
@@ -121,10 +124,15 @@ protected:
         m_input.click(centreOf(bar->pauseButton()));
         EXPECT_TRUE(waitFor([] { return RecordingPauseState::shared().isPaused(); }, 3000));
         EXPECT_EQ(bar->pauseButton()->symbolName(), "play.circle.fill");
-        QTest::qWait(400);
+        // The time stands still during the pause and counts on after it.
+        QTest::qWait(1100);
+        const QString paused = bar->timeText();
+        EXPECT_EQ(RecordingControlBar::timePieces(paused).size(), 3);
+        QTest::qWait(1100);
+        EXPECT_EQ(bar->timeText(), paused);
         m_input.click(centreOf(bar->pauseButton()));
         EXPECT_TRUE(waitFor([] { return !RecordingPauseState::shared().isPaused(); }, 3000));
-        QTest::qWait(700);
+        EXPECT_TRUE(waitFor([&] { return bar->timeText() != paused; }, 4000));
         m_openedProjects.clear();
         m_input.click(centreOf(bar->stopButton()));
         EXPECT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
@@ -153,6 +161,11 @@ TEST_P(RecorderFlowTest, FullDisplayRecordingFromTheLauncherPausesResumesAndStop
     EXPECT_EQ(bar->screen()->name(), display);
     EXPECT_EQ(bar->frameGeometry().left(), bar->screen()->availableGeometry().left());
     test::saveScreenshot(*bar, "recording_control_bar_recording");
+    // Opening the launcher during the recording leaves the bar, the only way to stop it by mouse.
+    WindowManager::shared().showMainWindow();
+    QTest::qWait(100);
+    EXPECT_EQ(controlBar(), bar);
+    WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
 
     const QString project = pauseResumeAndStop();
     ASSERT_FALSE(project.isEmpty());
@@ -314,6 +327,76 @@ TEST_P(RecorderFlowTest, DecliningTheStorageWarningBringsTheLauncherBack) {
     auto* again = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->model().recordingState(), RecordingUIState::idle);
+}
+
+// With two displays, the display chosen in the launcher is the one the bar stands on and the one
+// recorded; the area selection and its bar stay on their own display.
+TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    test::ExtraMonitor left("quorvex-left", 0, 0, 640, 800, true);
+    test::ExtraMonitor right("quorvex-right", 640, 0, 640, 800);
+    ASSERT_TRUE(waitFor([] { return QGuiApplication::screens().size() == 2; }, 5000));
+    QScreen* rightScreen = nullptr;
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->name() == "quorvex-right")
+            rightScreen = screen;
+    ASSERT_TRUE(rightScreen);
+    ASSERT_TRUE(waitFor([] { return QGuiApplication::primaryScreen()->geometry().width() == 640; }, 5000));
+    // The other display is red: none of it may be recorded.
+    Backdrop other(QGuiApplication::primaryScreen());
+    other.solid = QColor(220, 0, 0);
+    Backdrop chosen(rightScreen);
+    chosen.solid = QColor(0, 200, 0);
+    for (Backdrop* backdrop : {&other, &chosen}) {
+        backdrop->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(backdrop));
+    }
+
+    LauncherWindow* launcher = openLauncher();
+    ASSERT_TRUE(launcher);
+    ASSERT_TRUE(waitFor([] { return DisplayState::shared().availableDisplays().size() == 2; }));
+    QAction* rightItem = nullptr;
+    for (QAction* item : launcher->panels()->displayMenuButton()->menu()->actions())
+        if (item->text() == LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1)))
+            rightItem = item;
+    ASSERT_TRUE(rightItem);
+    rightItem->trigger();
+    ASSERT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
+    EXPECT_TRUE(rightScreen->geometry().contains(launcher->frameGeometry().center()));
+
+    m_input.click(centreOf(launcher->mainButton()));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+    RecordingControlBar* bar = controlBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar), "quorvex-right");
+    EXPECT_EQ(bar->frameGeometry().left(), 640);
+    const QString project = pauseResumeAndStop();
+    ASSERT_FALSE(project.isEmpty());
+    EXPECT_TRUE(test::firstFrameWithColour(QDir(project).filePath("recorded_output.mp4"), QColor(0, 200, 0), 0.9).has_value());
+
+    // An area of the chosen display: the selection, its bar and the recording stay on it.
+    launcher = openLauncher();
+    ASSERT_TRUE(launcher);
+    for (QAction* item : launcher->panels()->displayMenuButton()->menu()->actions())
+        if (item->text() == LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1)))
+            item->trigger();
+    ASSERT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
+    m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
+    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+    EXPECT_EQ(overlay->displayScreen(), rightScreen);
+    EXPECT_EQ(overlay->geometry(), rightScreen->geometry());
+    ASSERT_TRUE(overlay->controlBar());
+    EXPECT_TRUE(rightScreen->geometry().contains(overlay->controlBar()->frameGeometry()));
+    m_input.click(centreOf(overlay->controlBar()->recordButton()));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+    EXPECT_EQ(WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar), "quorvex-right");
+    ASSERT_TRUE(RecordEngine::shared().currentRecordingConfig());
+    EXPECT_EQ(RecordEngine::shared().currentRecordingConfig()->area, QRectF(20, 175, 600, 450));
+    EXPECT_FALSE(pauseResumeAndStop().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, RecorderFlowTest, ::testing::Values(true, false),
