@@ -1,4 +1,5 @@
 #include "editing/edit_history_manager.h"
+#include "base/notification_center.h"
 #include "editing/timeline_view_model.h"
 #include "export/renderer.h"
 #include "project/file_path_manager.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,16 @@ TEST_F(EditorWindowTest, PlaybackSoundsWithTheSegmentsVolumesAndMutes) {
         model.pause();
         return capture.samples();
     };
+    // Playback moves the playhead on the preview clock's ticks, and the preview follows it.
+    PreviewWidget& view = preview(*window);
+    model.seekToStart();
+    model.play();
+    QTest::qWait(300);
+    NotificationCenter::defaultCenter().post(NotificationName::timeUpdate);
+    EXPECT_GT(model.currentTime(), 0.2);
+    EXPECT_TRUE(waitUntil([&] { return view.currentTime() == model.currentTime() && view.isShowingCurrentFrames(); }));
+    model.pause();
+
     // The first second of the fixture: the microphone's 440 Hz at 0.10, the system's 1000 Hz at 0.3.
     const std::vector<float> recorded = playFromStart();
     EXPECT_NEAR(toneAmplitude(recorded, 440), test::microphoneLevels[0], 0.03);
@@ -323,6 +335,35 @@ TEST_F(EditorWindowTest, DiscardRemovesOnlyANewRecording) {
         ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 30s));
         EXPECT_EQ(QFileInfo::exists(project), c.folderRemains) << c.openedFromFile;
     }
+}
+
+TEST_F(EditorWindowTest, DeleteAndRecordAgainRemovesTheProjectAndShowsTheLauncher) {
+    const QString project = makeProject(workDirectory());
+    QPointer<EditorWindow> window = open(project, std::nullopt);
+    EditorTitleBar& titleBar = window->editorLayout()->titleBar();
+    titleBar.deleteButton().click();
+    ASSERT_NE(titleBar.deleteConfirmation(), nullptr);
+    const auto buttons = titleBar.deleteConfirmation()->buttons();
+    const auto remove = std::find_if(buttons.begin(), buttons.end(), [&](QAbstractButton* button) {
+        return titleBar.deleteConfirmation()->buttonRole(button) == QMessageBox::DestructiveRole;
+    });
+    ASSERT_NE(remove, buttons.end());
+    (*remove)->click();
+    ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 30s));
+    EXPECT_FALSE(QFileInfo::exists(project));
+    EXPECT_TRUE(WindowManager::shared().isWindowVisible(WindowRegistry::mainWindow));
+    WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+}
+
+TEST_F(EditorWindowTest, LoadFailureViewOffersRetry) {
+    LoadFailureView view;
+    view.resize(900, 600);
+    view.setMessage(QStringLiteral("The recording could not be read"));
+    QSignalSpy retry(&view, &LoadFailureView::retryRequested);
+    view.show();
+    test::saveScreenshot(view, QStringLiteral("editor_load_failure"));
+    view.retryButton().click();
+    EXPECT_EQ(retry.count(), 1);
 }
 
 TEST_F(EditorWindowTest, ExportFromTheTitleBarWritesAndRevealsItsOwnFile) {
