@@ -15,6 +15,7 @@
 #include "export/export_fixture.h"
 #include "support/screenshots.h"
 #include "ui/editor/output_capture.h"
+#include "ui/editor/physical_keys.h"
 #include "support/test_support.h"
 
 #include <QDesktopServices>
@@ -217,17 +218,19 @@ TEST_F(EditorWindowTest, KeysEditTheSelectionAndLeaveTextFieldsAlone) {
     TimelineViewModel& model = window->timelineViewModel();
     const auto scene = window->scene();
 
-    // C cuts the segment under the playhead; Ctrl+Z and Ctrl+Shift+Z undo and redo it.
+    // Pressed on the keyboard (XTest, by key code): C cuts the segment under the playhead;
+    // Ctrl+Z and Ctrl+Shift+Z undo and redo it; Z alone does nothing.
+    constexpr unsigned cKey = 54, zKey = 52;
     model.setSelectedVideoGroupId(scene->timeline().first().id);
     model.setCurrentTime(3.0);
-    QTest::keyClick(window, Qt::Key_C);
-    EXPECT_EQ(scene->timeline().size(), 2);
-    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(scene->timeline().size(), 1);
-    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(scene->timeline().size(), 2);
-    // Z alone does nothing.
-    QTest::keyClick(window, Qt::Key_Z);
+    ASSERT_TRUE(test::pressPhysicalKeys({cKey}));
+    EXPECT_TRUE(waitUntil([&] { return scene->timeline().size() == 2; }));
+    ASSERT_TRUE(test::pressPhysicalKeys({test::controlKeyCode, zKey}));
+    EXPECT_TRUE(waitUntil([&] { return scene->timeline().size() == 1; }));
+    ASSERT_TRUE(test::pressPhysicalKeys({test::controlKeyCode, test::shiftKeyCode, zKey}));
+    EXPECT_TRUE(waitUntil([&] { return scene->timeline().size() == 2; }));
+    ASSERT_TRUE(test::pressPhysicalKeys({zKey}));
+    QTest::qWait(100);
     EXPECT_EQ(window->editHistory().undoStack().size(), 1);
 
     // A digit sets the selected zoom block's level, D disables it, Backspace removes it.
