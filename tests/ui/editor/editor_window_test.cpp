@@ -312,6 +312,8 @@ TEST_F(EditorWindowTest, RenameThenSaveMovesTheProjectToAFreePackageName) {
     titleBar.nameEditor().dialog()->field().setText(QStringLiteral(" Intro "));
     titleBar.nameEditor().dialog()->accept();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Intro.qvrx"));
+    QTest::qWait(1200);  // the first frames and refreshes
+    test::saveScreenshot(*window, QStringLiteral("editor_new_recording"));
     EXPECT_EQ(window->projectName(), QStringLiteral("Intro"));
 
     window->requestClose();
