@@ -403,6 +403,8 @@ TEST_F(EditorWindowTest, ExportFromTheTitleBarWritesAndRevealsItsOwnFile) {
     titleBar.exportButton().exportTo(QStringLiteral("/nonexistent-folder/demo.mp4"), ExportOptions{});
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 60s));
     EXPECT_TRUE(waitUntil([&] { return titleBar.findChild<QMessageBox*>(QStringLiteral("exportFailedAlert")); }));
+    EXPECT_FALSE(titleBar.exportButton().isPreparing());
+    EXPECT_TRUE(titleBar.exportButton().isEnabled());
     QTest::qWait(200);
     EXPECT_EQ(opened.urls.size(), 1);
 }
