@@ -11,8 +11,9 @@ namespace qv {
 namespace {
 // Times within a microsecond count as equal.
 constexpr double timeEpsilon = 1e-6;
-// A step ahead shorter than this decodes forward instead of seeking.
-constexpr double forwardDecodeLimit = 1.0;
+// A step ahead shorter than this (a few frames, as playback makes) decodes forward; a longer
+// one seeks, which decodes from the key frame without converting the pictures it passes.
+constexpr double forwardDecodeLimit = 0.1;
 } // namespace
 
 // The queue's decoding state: the frame on screen, the one after it (read ahead), the reader.
@@ -23,13 +24,15 @@ struct PreviewFrameLoader::Decoder {
     std::shared_ptr<const VideoFrame> current;
     std::shared_ptr<const VideoFrame> next;
     bool ended = false;  // nothing after `current`
+    bool stepping = false;  // the last request moved forward a little, as playback does
 
     bool open() {
         if (reader)
             return true;
         if (failed)
             return false;
-        auto opened = VideoFrameReader::open(path, VideoPixelFormat::bgra);
+        // RGBA is the GPU texture's own order: it uploads without conversion.
+        auto opened = VideoFrameReader::open(path, VideoPixelFormat::rgba);
         if (!opened) {
             failed = true;
             if (QFileInfo::exists(path))
@@ -61,8 +64,9 @@ struct PreviewFrameLoader::Decoder {
     std::shared_ptr<const VideoFrame> frameAt(double seconds) {
         if (!open())
             return nullptr;
-        if (current && seconds + timeEpsilon >= current->timeSeconds() &&
-            seconds - current->timeSeconds() < forwardDecodeLimit) {
+        stepping = current && seconds + timeEpsilon >= current->timeSeconds() &&
+                   seconds - current->timeSeconds() < forwardDecodeLimit;
+        if (stepping) {
             for (;;) {
                 readAhead();
                 if (!next || next->timeSeconds() > seconds + timeEpsilon)
@@ -106,8 +110,9 @@ void PreviewFrameLoader::decodePending() {
     auto frame = m_decoder->frameAt(seconds);
     QMetaObject::invokeMethod(
         this, [this, frame = std::move(frame), seconds] { deliver(frame, seconds); }, Qt::QueuedConnection);
-    // Only when no newer request waits: decoding ahead must not delay it.
-    if (!m_scheduled.load())
+    // During playback only, and only when no newer request waits: decoding ahead must not
+    // delay a request, nor take the processor from the frame being drawn after a jump.
+    if (m_decoder->stepping && !m_scheduled.load())
         m_decoder->readAhead();
 }
 

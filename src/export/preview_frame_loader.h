@@ -18,8 +18,8 @@ class VideoFrameReader;
 // screen at a recording time, it decodes it on its own queue (seeking to the key frame before
 // it and decoding forward, or only decoding forward for a small step ahead, as playback makes)
 // and hands it to the main thread. Only the newest request counts: requests that arrive while
-// one is decoded are merged. After each answer it decodes the next frame ahead, so playback
-// mostly finds its frame already decoded.
+// one is decoded are merged. During playback (small steps forward) it decodes the next frame
+// ahead after each answer, so playback mostly finds its frame already decoded.
 //
 // A missing or unreadable file gives no frames (logged once). Created, asked and read on the
 // main thread.

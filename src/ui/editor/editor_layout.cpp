@@ -8,6 +8,8 @@
 #include "shell/time_updater.h"
 #include "ui/editor/editor_title_bar.h"
 #include "ui/editor/preview_widget.h"
+#include "ui/sidebar/sidebar.h"
+#include "ui/timeline/timeline_panel.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -23,15 +25,6 @@ namespace qv {
 namespace {
 
 constexpr std::array<int, 3> previewRates{30, 40, 60};
-
-// Stands in for an area whose widget is made elsewhere, with its name on it.
-QWidget* placeholderArea(const QString& name, QWidget* parent) {
-    auto* area = new QLabel(name, parent);
-    area->setObjectName(name);
-    area->setAlignment(Qt::AlignCenter);
-    area->setStyleSheet(QStringLiteral("QLabel { background: #F3F4F6; color: #9CA3AF; border-radius: 8px; }"));
-    return area;
-}
 
 } // namespace
 
@@ -50,12 +43,12 @@ QSizeF previewSize(QSizeF area, double timelineHeight, double aspect) {
 
 // --- The timeline and sidebar areas ------------------------------------------------------------
 
-QWidget* EditorLayout::makeTimelineArea(TimelineViewModel&, QWidget* parent) {
-    return placeholderArea(QStringLiteral("TimelinePanel"), parent);
+QWidget* EditorLayout::makeTimelineArea(TimelineViewModel& model, QWidget* parent) {
+    return new TimelinePanel(model, parent);
 }
 
-QWidget* EditorLayout::makeSidebarArea(TimelineViewModel&, QWidget* parent) {
-    return placeholderArea(QStringLiteral("Sidebar"), parent);
+QWidget* EditorLayout::makeSidebarArea(TimelineViewModel& model, QWidget* parent) {
+    return new Sidebar(model, parent);
 }
 
 // --- Preview column ----------------------------------------------------------------------------

@@ -70,8 +70,11 @@ LoadFailureView::LoadFailureView(QWidget* parent)
     m_message->setStyleSheet(QStringLiteral("color: white;"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
+    // A wrapped label in a centred panel gets no height for its width: give it a width.
+    m_message->setFixedWidth(360);
     m_retry->setStyleSheet(QStringLiteral("QPushButton { background: white; color: black; border-radius: 8px;"
                                           " padding: 8px 16px; }"));
+    m_retry->setMinimumHeight(m_retry->fontMetrics().height() + 18);
     layout->addWidget(m_message);
     layout->addWidget(m_retry, 0, Qt::AlignCenter);
     outer->addStretch();

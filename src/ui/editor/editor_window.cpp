@@ -8,6 +8,7 @@
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
 #include "project/project_deletion.h"
+#include "project/project_logger.h"
 #include "project/project_manager.h"
 #include "ui/editor/editor_key_commands.h"
 #include "ui/editor/editor_layout.h"
@@ -64,6 +65,8 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
     resize(1280, 800);
     setWindowTitle(m_projectName + QLatin1Char('.') + projectPackageExtension);
     m_model->setEditHistoryManager(m_history);
+    // The project's own log file receives the editor's lines while the window is open.
+    ProjectLogger::shared().logger(m_projectDirectory);
     if (ProjectManager::shared().hasCachedVideoConfig(m_projectDirectory))
         m_model->setDuration(ProjectManager::shared().videoConfig(m_projectDirectory)->duration);
 
@@ -165,7 +168,8 @@ void EditorWindow::requestClose() {
 }
 
 void EditorWindow::handleExitConfirmationRequest(const Notification& notification) {
-    if (m_rendering || isProcessingFileOperation())
+    // Nothing to ask while an export, a save or a discard runs, nor once the window is closing.
+    if (m_rendering || isProcessingFileOperation() || m_forceClosed)
         return;
     const QVariant identifier = notification.userInfo.value(QStringLiteral("identifier"));
     if (identifier.typeId() != QMetaType::QString || identifier.toString() != m_identifier)

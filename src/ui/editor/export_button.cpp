@@ -69,6 +69,9 @@ void ExportButton::exportStarted() {
 void ExportButton::setRendering(bool rendering) {
     const bool ended = m_rendering && !rendering;
     m_rendering = rendering;
+    // An export that failed before it started rendering is no longer being prepared either.
+    if (!rendering)
+        m_preparing = false;
     setEnabled(!rendering);
     if (ended && m_exportStartMs) {
         const double total = double(QDateTime::currentMSecsSinceEpoch() - *m_exportStartMs) / 1000;

@@ -85,11 +85,15 @@ void PreviewWidget::followPlayhead() {
     const double source = m_scene ? m_scene->sourceTime(time) : time;
     const bool moved = time != m_currentTime;
     m_currentTime = time;
-    if (m_screen && m_screen->requestedTime() != source)
-        m_screen->request(source);
-    if (m_camera && m_camera->requestedTime() != source)
-        m_camera->request(source);
-    if (moved)
+    bool requested = false;
+    for (PreviewFrameLoader* loader : {m_screen, m_camera})
+        if (loader && loader->requestedTime() != source) {
+            loader->request(source);
+            requested = true;
+        }
+    // With a frame on its way, the one paint comes with it: a paint of the old frame would
+    // only delay the new one.
+    if (moved && !requested)
         update();
 }
 

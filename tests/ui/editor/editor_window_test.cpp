@@ -1,4 +1,5 @@
 #include "editing/edit_history_manager.h"
+#include "base/notification_center.h"
 #include "editing/timeline_view_model.h"
 #include "export/renderer.h"
 #include "project/file_path_manager.h"
@@ -14,6 +15,7 @@
 #include "export/export_fixture.h"
 #include "support/screenshots.h"
 #include "ui/editor/output_capture.h"
+#include "ui/editor/physical_keys.h"
 #include "support/test_support.h"
 
 #include <QDesktopServices>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +176,16 @@ TEST_F(EditorWindowTest, PlaybackSoundsWithTheSegmentsVolumesAndMutes) {
         model.pause();
         return capture.samples();
     };
+    // Playback moves the playhead on the preview clock's ticks, and the preview follows it.
+    PreviewWidget& view = preview(*window);
+    model.seekToStart();
+    model.play();
+    QTest::qWait(300);
+    NotificationCenter::defaultCenter().post(NotificationName::timeUpdate);
+    EXPECT_GT(model.currentTime(), 0.2);
+    EXPECT_TRUE(waitUntil([&] { return view.currentTime() == model.currentTime() && view.isShowingCurrentFrames(); }));
+    model.pause();
+
     // The first second of the fixture: the microphone's 440 Hz at 0.10, the system's 1000 Hz at 0.3.
     const std::vector<float> recorded = playFromStart();
     EXPECT_NEAR(toneAmplitude(recorded, 440), test::microphoneLevels[0], 0.03);
@@ -205,17 +218,19 @@ TEST_F(EditorWindowTest, KeysEditTheSelectionAndLeaveTextFieldsAlone) {
     TimelineViewModel& model = window->timelineViewModel();
     const auto scene = window->scene();
 
-    // C cuts the segment under the playhead; Ctrl+Z and Ctrl+Shift+Z undo and redo it.
+    // Pressed on the keyboard (XTest, by key code): C cuts the segment under the playhead;
+    // Ctrl+Z and Ctrl+Shift+Z undo and redo it; Z alone does nothing.
+    constexpr unsigned cKey = 54, zKey = 52;
     model.setSelectedVideoGroupId(scene->timeline().first().id);
     model.setCurrentTime(3.0);
-    QTest::keyClick(window, Qt::Key_C);
-    EXPECT_EQ(scene->timeline().size(), 2);
-    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(scene->timeline().size(), 1);
-    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(scene->timeline().size(), 2);
-    // Z alone does nothing.
-    QTest::keyClick(window, Qt::Key_Z);
+    ASSERT_TRUE(test::pressPhysicalKeys({cKey}));
+    EXPECT_TRUE(waitUntil([&] { return scene->timeline().size() == 2; }));
+    ASSERT_TRUE(test::pressPhysicalKeys({test::controlKeyCode, zKey}));
+    EXPECT_TRUE(waitUntil([&] { return scene->timeline().size() == 1; }));
+    ASSERT_TRUE(test::pressPhysicalKeys({test::controlKeyCode, test::shiftKeyCode, zKey}));
+    EXPECT_TRUE(waitUntil([&] { return scene->timeline().size() == 2; }));
+    ASSERT_TRUE(test::pressPhysicalKeys({zKey}));
+    QTest::qWait(100);
     EXPECT_EQ(window->editHistory().undoStack().size(), 1);
 
     // A digit sets the selected zoom block's level, D disables it, Backspace removes it.
@@ -297,6 +312,8 @@ TEST_F(EditorWindowTest, RenameThenSaveMovesTheProjectToAFreePackageName) {
     titleBar.nameEditor().dialog()->field().setText(QStringLiteral(" Intro "));
     titleBar.nameEditor().dialog()->accept();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Intro.qvrx"));
+    QTest::qWait(1200);  // the first frames and refreshes
+    test::saveScreenshot(*window, QStringLiteral("editor_new_recording"));
     EXPECT_EQ(window->projectName(), QStringLiteral("Intro"));
 
     window->requestClose();
@@ -323,6 +340,35 @@ TEST_F(EditorWindowTest, DiscardRemovesOnlyANewRecording) {
         ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 30s));
         EXPECT_EQ(QFileInfo::exists(project), c.folderRemains) << c.openedFromFile;
     }
+}
+
+TEST_F(EditorWindowTest, DeleteAndRecordAgainRemovesTheProjectAndShowsTheLauncher) {
+    const QString project = makeProject(workDirectory());
+    QPointer<EditorWindow> window = open(project, std::nullopt);
+    EditorTitleBar& titleBar = window->editorLayout()->titleBar();
+    titleBar.deleteButton().click();
+    ASSERT_NE(titleBar.deleteConfirmation(), nullptr);
+    const auto buttons = titleBar.deleteConfirmation()->buttons();
+    const auto remove = std::find_if(buttons.begin(), buttons.end(), [&](QAbstractButton* button) {
+        return titleBar.deleteConfirmation()->buttonRole(button) == QMessageBox::DestructiveRole;
+    });
+    ASSERT_NE(remove, buttons.end());
+    (*remove)->click();
+    ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 30s));
+    EXPECT_FALSE(QFileInfo::exists(project));
+    EXPECT_TRUE(WindowManager::shared().isWindowVisible(WindowRegistry::mainWindow));
+    WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+}
+
+TEST_F(EditorWindowTest, LoadFailureViewOffersRetry) {
+    LoadFailureView view;
+    view.resize(900, 600);
+    view.setMessage(QStringLiteral("The recording could not be read"));
+    QSignalSpy retry(&view, &LoadFailureView::retryRequested);
+    view.show();
+    test::saveScreenshot(view, QStringLiteral("editor_load_failure"));
+    view.retryButton().click();
+    EXPECT_EQ(retry.count(), 1);
 }
 
 TEST_F(EditorWindowTest, ExportFromTheTitleBarWritesAndRevealsItsOwnFile) {
@@ -357,6 +403,8 @@ TEST_F(EditorWindowTest, ExportFromTheTitleBarWritesAndRevealsItsOwnFile) {
     titleBar.exportButton().exportTo(QStringLiteral("/nonexistent-folder/demo.mp4"), ExportOptions{});
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 60s));
     EXPECT_TRUE(waitUntil([&] { return titleBar.findChild<QMessageBox*>(QStringLiteral("exportFailedAlert")); }));
+    EXPECT_FALSE(titleBar.exportButton().isPreparing());
+    EXPECT_TRUE(titleBar.exportButton().isEnabled());
     QTest::qWait(200);
     EXPECT_EQ(opened.urls.size(), 1);
 }
