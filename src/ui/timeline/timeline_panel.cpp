@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdio>
 
 namespace qv {
 namespace {
@@ -199,6 +200,8 @@ void TimelinePanel::widthChanged() {
 
 void TimelinePanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    std::puts("📝 [ScrollView] ScrollView onAppear called");
+    std::fflush(stdout);
     m_model.setContainerWidth(m_view->viewport()->width());
     m_model.fitToWidth();
 }
