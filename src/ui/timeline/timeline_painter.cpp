@@ -341,7 +341,7 @@ void paintPreviewBlock(QPainter& painter, const TimelineLayout& layout, const Ti
                      row.contentHeight);
     QPainterPath path;
     path.addRoundedRect(box, metrics.cornerRadius, metrics.cornerRadius);
-    painter.fillPath(path, row.color);
+    painter.setBrush(row.color);
     painter.setPen(QPen(row.color, metrics.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.drawPath(path);
     painter.setPen(Qt::white);

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 
 using namespace qv;
 using namespace qv::test;
@@ -213,4 +214,40 @@ TEST_F(TimelinePanelTest, Screenshots) {
     viewModel->setScale(1.5);
     QCoreApplication::processEvents();
     EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_empty_tracks")).isEmpty());
+
+    // Hovering the empty zoom track shows where a click would put a new block.
+    QTest::mouseMove(view().viewport(), at(3, TrackType::Zoom));
+    ASSERT_EQ(viewModel->hoveredTrackType(), TrackType::Zoom);
+    EXPECT_EQ(view().activePlayHead(), PlayHeadType::Preview);
+    EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_ghost_block")).isEmpty());
+}
+
+namespace {
+
+// Every text in a made-up language: the key with a mark in front.
+class MarkingTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return QStringLiteral("» ") + QString::fromUtf8(source);
+    }
+};
+
+} // namespace
+
+TEST_F(TimelinePanelTest, TextsFollowTheLanguage) {
+    auto* cut = child<QToolButton>("cutMode");
+    auto* visibility = child<TrackVisibilityButton>("trackVisibility");
+    EXPECT_EQ(cut->toolTip(), QStringLiteral("cut"));
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cut->toolTip(), QStringLiteral("» cut"));
+    EXPECT_EQ(visibility->text(), QStringLiteral("» add_timeline"));
+    EXPECT_TRUE(child<QToolButton>("playPause")->toolTip().startsWith(QStringLiteral("» play_pause")));
+    EXPECT_EQ(findEntry(*visibility->trackMenu(), QStringLiteral("zoomTrack"))->text(),
+              QStringLiteral("» 缩放轨道  » (有数据)"));
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cut->toolTip(), QStringLiteral("cut"));
 }
