@@ -10,6 +10,9 @@
 #include "ui/timeline/track_visibility_button.h"
 
 #include <QLabel>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QWheelEvent>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -104,6 +107,57 @@ TEST_F(TimelinePanelTest, ZoomKeepsThePlayheadInPlace) {
     view().pinchEnded();
     EXPECT_NEAR(viewModel->scale(), 4.1 * 1.3, 1e-9);
     EXPECT_NEAR(view().viewportPoint({timeline::xForTime(3, viewModel->scale()), 0}).x(), before, 1.0);
+}
+
+TEST_F(TimelinePanelTest, WheelScrollsSidewaysAndZoomsWithControl) {
+    viewModel->setScale(5);
+    QScrollBar* bar = view().horizontalScrollBar();
+    bar->setValue(0);
+    const QPointF inside(200, 60);
+    // A plain vertical wheel scrolls the timeline along.
+    QWheelEvent down(inside, view().viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view().viewport(), &down);
+    EXPECT_GT(bar->value(), 0);
+
+    // Ctrl+wheel: three notches up are a pinch of 1.3, then the gesture ends by itself.
+    const double before = viewModel->scale();
+    for (int notch = 0; notch < 3; ++notch) {
+        QWheelEvent up(inside, view().viewport()->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view().viewport(), &up);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(viewModel->scale(), before * 1.225, 1e-9);
+    QTest::qWait(400);
+    // A new gesture starts from the scale the last one left.
+    QWheelEvent up(inside, view().viewport()->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view().viewport(), &up);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(viewModel->scale(), before * 1.225 * 1.095, 1e-9);
+}
+
+TEST_F(TimelinePanelTest, TrackpadPinchZooms) {
+    viewModel->setScale(2);
+    const QPointF inside(200, 60);
+    const auto gesture = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, inside, inside,
+                                  view().viewport()->mapToGlobal(inside), value, QPointF());
+        QCoreApplication::sendEvent(view().viewport(), &event);
+        QCoreApplication::processEvents();
+    };
+    gesture(Qt::BeginNativeGesture, 0);
+    gesture(Qt::ZoomNativeGesture, 0.2);
+    gesture(Qt::ZoomNativeGesture, 0.2); // 1.4 in all
+    EXPECT_NEAR(viewModel->scale(), 2 * 1.3, 1e-9);
+    gesture(Qt::EndNativeGesture, 0);
+    gesture(Qt::BeginNativeGesture, 0);
+    gesture(Qt::ZoomNativeGesture, -0.1);
+    EXPECT_NEAR(viewModel->scale(), 2 * 1.3 * 0.905, 1e-9);
+    gesture(Qt::ZoomNativeGesture, -0.5); // below the lower limit: the whole timeline in view
+    EXPECT_NEAR(viewModel->scale(), viewModel->minScale(), 1e-9);
+    gesture(Qt::EndNativeGesture, 0);
 }
 
 TEST_F(TimelinePanelTest, ClicksSeekAndHoverScrubs) {
