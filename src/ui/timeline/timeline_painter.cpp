@@ -335,10 +335,18 @@ void paintHandles(QPainter& painter, const TimelineLayout::Block& block, const T
     }
 }
 
-void paintPreviewBlock(QPainter& painter, const TimelineLayout& layout, const TimelineLayout::Row& row, double start) {
+void paintPreviewBlock(QPainter& painter, const TimelineLayout& layout, const TimelineLayout::Row& row, double start,
+                       double visibility) {
     const PreviewBlockMetrics metrics = previewBlockMetrics(newBlockLength, layout.scale);
     const QRectF box(xForTime(start, layout.scale), row.y + (row.height - row.contentHeight) / 2, metrics.width,
                      row.contentHeight);
+    // Fades in while it grows from 95 % about its centre.
+    painter.save();
+    painter.setOpacity(visibility);
+    const double grow = 0.95 + 0.05 * visibility;
+    painter.translate(box.center());
+    painter.scale(grow, grow);
+    painter.translate(-box.center());
     QPainterPath path;
     path.addRoundedRect(box, metrics.cornerRadius, metrics.cornerRadius);
     painter.setBrush(row.color);
@@ -347,6 +355,7 @@ void paintPreviewBlock(QPainter& painter, const TimelineLayout& layout, const Ti
     painter.setPen(Qt::white);
     painter.setFont(systemFont(metrics.fontSize, QFont::Medium));
     painter.drawText(box, Qt::AlignCenter, localizedText("+"));
+    painter.restore();
 }
 
 const char* titleKey(TrackType track) {
@@ -454,13 +463,13 @@ void paintTimeline(QPainter& painter, const TimelineLayout& layout, const Timeli
     }
 
     // The ghost block where a click would make a new one.
-    if (state.activePlayHead == PlayHeadType::Preview) {
+    if (state.ghostVisibility > 0) {
         for (const TimelineLayout::Row& row : layout.rows) {
             if (!row.expanded || !row.canCreate || row.track == TrackType::Video ||
                 model.hoveredTrackType() != row.track)
                 continue;
             if (const auto start = previewStart(row.gaps, state.previewTime))
-                paintPreviewBlock(painter, layout, row, *start);
+                paintPreviewBlock(painter, layout, row, *start, state.ghostVisibility);
         }
     }
 

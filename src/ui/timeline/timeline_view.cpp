@@ -30,6 +30,7 @@ namespace {
 // Ctrl+wheel: one notch (120) is a tenth of magnification; the gesture ends after this pause.
 constexpr double wheelNotchMagnification = 0.1;
 constexpr int wheelPinchEndMilliseconds = 300;
+constexpr int ghostAnimationMilliseconds = 250;
 // A pinch step smaller than this leaves the scale alone.
 constexpr double scaleEpsilon = 0.001;
 // The zoom of a block made by a click.
@@ -47,6 +48,14 @@ TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent) : QAbstrac
     viewport()->grabGesture(Qt::PinchGesture);
     setFocusPolicy(Qt::ClickFocus);
     m_lastHoverUpdate.start();
+
+    // The ghost block fades and grows in while the pointer scrubs.
+    m_ghostAnimation.setDuration(ghostAnimationMilliseconds);
+    m_ghostAnimation.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_ghostAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_ghostVisibility = value.toDouble();
+        viewport()->update();
+    });
 
     m_wheelPinchEnd.setSingleShot(true);
     m_wheelPinchEnd.setInterval(wheelPinchEndMilliseconds);
@@ -80,7 +89,7 @@ TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent) : QAbstrac
     connect(&m_model, &TimelineViewModel::isPlayingChanged, this, [this] {
         if (!m_model.isPlaying())
             return;
-        m_activePlayHead = PlayHeadType::Main;
+        setActivePlayHead(PlayHeadType::Main);
         m_model.setCurrentTime(m_model.lastTime());
         m_previewTime = m_model.lastTime();
         viewport()->update();
@@ -92,6 +101,16 @@ TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent) : QAbstrac
     });
     watchScene();
     relayout();
+}
+
+void TimelineView::setActivePlayHead(PlayHeadType playHead) {
+    if (playHead == m_activePlayHead)
+        return;
+    m_activePlayHead = playHead;
+    m_ghostAnimation.stop();
+    m_ghostAnimation.setStartValue(m_ghostVisibility);
+    m_ghostAnimation.setEndValue(playHead == PlayHeadType::Preview ? 1.0 : 0.0);
+    m_ghostAnimation.start();
 }
 
 void TimelineView::watchScene() {
@@ -157,6 +176,7 @@ void TimelineView::paintEvent(QPaintEvent* event) {
     TimelinePaintState state;
     state.activePlayHead = m_activePlayHead;
     state.previewTime = m_previewTime;
+    state.ghostVisibility = m_ghostVisibility;
     state.cuttingMode = m_model.isInCuttingMode();
     if (m_hoveredHandle) {
         for (const TimelineLayout::Block& block : m_layout.blocks) {
@@ -191,7 +211,7 @@ void TimelineView::seek(double x) {
     const double time = timeForX(x, m_model.scale(), m_model.duration());
     m_model.setCurrentTime(time);
     m_model.setLastTime(time);
-    m_activePlayHead = PlayHeadType::Main;
+    setActivePlayHead(PlayHeadType::Main);
     const bool wasPlaying = m_model.isPlaying();
     if (const auto scene = m_model.scene()) {
         if (PreviewAudioPlayer* player = scene->mixedAudioPlayer()) {
@@ -214,7 +234,7 @@ void TimelineView::hover(QPointF content) {
             return;
         m_lastHoverUpdate.restart();
     }
-    m_activePlayHead = PlayHeadType::Preview;
+    setActivePlayHead(PlayHeadType::Preview);
     m_previewTime = timeForX(content.x(), m_model.scale(), m_model.duration());
     // The preview shows the frame under the pointer; lastTime keeps the playback position.
     m_model.setCurrentTime(m_previewTime);
@@ -229,7 +249,7 @@ void TimelineView::endHover() {
     }
     if (m_model.isPlaying() || m_activePlayHead == PlayHeadType::Main)
         return;
-    m_activePlayHead = PlayHeadType::Main;
+    setActivePlayHead(PlayHeadType::Main);
     m_model.setCurrentTime(m_model.lastTime());
     m_previewTime = m_model.lastTime();
     viewport()->update();

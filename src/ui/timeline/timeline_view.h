@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <optional>
 
@@ -57,6 +58,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void setActivePlayHead(PlayHeadType playHead);
     void relayout();
     void updateScrollRange();
     void keepPlayheadInPlace();
@@ -89,6 +91,8 @@ private:
     double m_wheelMagnification = 1.0;
     double m_nativeMagnification = 1.0;
     QTimer m_wheelPinchEnd;
+    QVariantAnimation m_ghostAnimation;
+    double m_ghostVisibility = 0; // 0 hidden … 1 shown
 };
 
 } // namespace qv

@@ -273,6 +273,7 @@ TEST_F(TimelinePanelTest, Screenshots) {
     QTest::mouseMove(view().viewport(), at(3, TrackType::Zoom));
     ASSERT_EQ(viewModel->hoveredTrackType(), TrackType::Zoom);
     EXPECT_EQ(view().activePlayHead(), PlayHeadType::Preview);
+    QTest::qWait(400); // it fades in
     EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_ghost_block")).isEmpty());
 }
 
