@@ -277,6 +277,23 @@ TEST_F(TimelinePanelTest, Screenshots) {
     EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_ghost_block")).isEmpty());
 }
 
+TEST_F(TimelinePanelTest, AnHourLongTimelineReadsHoursOnItsRuler) {
+    QList<TimelineGroup> segments;
+    for (int i = 0; i < 37; ++i)
+        segments.append(segment(i * 100, (i + 1) * 100, i * 100, (i + 1) * 100, QStringLiteral("S%1").arg(i),
+                                i % 4 == 1 ? 2.0f : 1.0f));
+    scene->setTimeline(segments);
+    QList<TimelineZoomGroup> zooms;
+    for (int i = 0; i < 60; ++i)
+        zooms.append(zoomBlock(i * 60 + 10, i * 60 + 40, 2, QStringLiteral("Z%1").arg(i)));
+    scene->setScenes(zooms);
+    viewModel->setDuration(3700);
+    viewModel->fitToWidth();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(timeline::rulerInterval(viewModel->scale(), 3700).style, timeline::RulerLabelStyle::Minutes);
+    EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_hour")).isEmpty());
+}
+
 namespace {
 
 // Every text in a made-up language: the key with a mark in front.
