@@ -277,6 +277,21 @@ TEST_F(TimelinePanelTest, Screenshots) {
     EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_ghost_block")).isEmpty());
 }
 
+TEST_F(TimelinePanelTest, ATimelineWaitsForItsScene) {
+    // The editor builds the scene off the main thread and hands it over later.
+    TimelineViewModel waiting(0, nullptr, QStringLiteral("later"), projectDirectory, std::nullopt);
+    TimelinePanel early(waiting);
+    early.resize(800, 200);
+    early.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(early.timelineView()->layout().blocks.isEmpty());
+    EXPECT_FALSE(saveScreenshot(early, QStringLiteral("timeline_panel_without_scene")).isEmpty());
+    waiting.setScene(scene);
+    waiting.setDuration(scene->timelineDuration(), true);
+    ASSERT_TRUE(waitUntil([&] { return waiting.scale() < 5.0 && !early.timelineView()->layout().blocks.isEmpty(); }, 2s));
+    EXPECT_EQ(early.timelineView()->layout().block(TrackType::Video, 0)->id, QStringLiteral("V1"));
+}
+
 TEST_F(TimelinePanelTest, AnHourLongTimelineReadsHoursOnItsRuler) {
     QList<TimelineGroup> segments;
     for (int i = 0; i < 37; ++i)
