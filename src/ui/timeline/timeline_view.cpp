@@ -20,6 +20,7 @@ namespace {
 // A Ctrl+wheel gesture ends after this pause.
 constexpr int wheelPinchEndMilliseconds = 300;
 constexpr int ghostAnimationMilliseconds = 250;
+constexpr int rowAnimationMilliseconds = 300;
 
 } // namespace
 
@@ -41,6 +42,12 @@ TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent) : QAbstrac
         m_ghostVisibility = value.toDouble();
         viewport()->update();
     });
+
+    m_rowAnimation.setDuration(rowAnimationMilliseconds);
+    m_rowAnimation.setEasingCurve(QEasingCurve::InOutQuad);
+    m_rowAnimation.setStartValue(0.0);
+    m_rowAnimation.setEndValue(1.0);
+    connect(&m_rowAnimation, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
 
     m_wheelPinchEnd.setSingleShot(true);
     m_wheelPinchEnd.setInterval(wheelPinchEndMilliseconds);
@@ -115,8 +122,20 @@ void TimelineView::watchScene() {
 }
 
 void TimelineView::relayout() {
-    m_layout = TimelineLayout::of(m_model);
+    TimelineLayout next = TimelineLayout::of(m_model);
+    if (isVisible() && next.rowsDifferFrom(m_layout)) {
+        m_rowsFrom = shownLayout();
+        m_rowAnimation.stop();
+        m_rowAnimation.start();
+    }
+    m_layout = std::move(next);
     updateGeometry();
+}
+
+TimelineLayout TimelineView::shownLayout() const {
+    if (m_rowAnimation.state() != QAbstractAnimation::Running)
+        return m_layout;
+    return TimelineLayout::between(m_rowsFrom, m_layout, m_rowAnimation.currentValue().toDouble());
 }
 
 double TimelineView::visibleLeft() const {
@@ -172,7 +191,7 @@ void TimelineView::paintEvent(QPaintEvent* event) {
     }
     state.visibleLeft = visibleLeft();
     state.visibleWidth = viewport()->width();
-    paintTimeline(painter, m_layout, m_model, state, QRectF(event->rect()).translated(visibleLeft(), 0));
+    paintTimeline(painter, shownLayout(), m_model, state, QRectF(event->rect()).translated(visibleLeft(), 0));
 }
 
 void TimelineView::resizeEvent(QResizeEvent* event) {

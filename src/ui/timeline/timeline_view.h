@@ -60,6 +60,8 @@ protected:
 private:
     void setActivePlayHead(PlayHeadType playHead);
     void relayout();
+    // The layout as drawn now, on its way to m_layout while the rows move.
+    TimelineLayout shownLayout() const;
     void updateScrollRange();
     void keepPlayheadInPlace();
     void watchScene();
@@ -92,6 +94,9 @@ private:
     double m_nativeMagnification = 1.0;
     QTimer m_wheelPinchEnd;
     QVariantAnimation m_ghostAnimation;
+    // Tracks shown, hidden, expanded or collapsed move into place from this layout.
+    TimelineLayout m_rowsFrom;
+    QVariantAnimation m_rowAnimation;
     double m_ghostVisibility = 0; // 0 hidden … 1 shown
 };
 

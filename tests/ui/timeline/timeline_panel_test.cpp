@@ -260,13 +260,13 @@ TEST_F(TimelinePanelTest, Screenshots) {
     panel->toggleCuttingMode();
     panel->resize(1000, int(viewModel->totalTimelineHeight()) + 24);
     view().horizontalScrollBar()->setValue(300);
-    QCoreApplication::processEvents();
+    QTest::qWait(400); // the tracks move into place
     EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_zoomed")).isEmpty());
 
     scene->setScenes({});
     scene->setLayoutGroups({});
     viewModel->setScale(1.5);
-    QCoreApplication::processEvents();
+    QTest::qWait(400); // the tracks move into place
     EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_empty_tracks")).isEmpty());
 
     // Hovering the empty zoom track shows where a click would put a new block.
