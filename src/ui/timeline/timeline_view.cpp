@@ -203,6 +203,16 @@ void TimelineView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+void TimelineView::hideEvent(QHideEvent* event) {
+    // A drag cut short leaves the block where it began and records nothing.
+    if (m_drag)
+        m_drag->cancel();
+    m_drag.reset();
+    m_pressPoint.reset();
+    m_pressedBlock.reset();
+    QAbstractScrollArea::hideEvent(event);
+}
+
 void TimelineView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         viewport()->update();
