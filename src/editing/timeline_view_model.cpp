@@ -15,14 +15,6 @@ namespace {
 // Posted when a camera file of the project appears or goes; the tracks read the scene again.
 const QString cameraFileStatusDidChange = QStringLiteral("CameraFileStatusDidChange");
 
-// Timeline layout, in points.
-constexpr double rulerHeight = 32;
-constexpr double fixedAllowance = 40;
-constexpr double videoTrackHeight = 48;
-constexpr double expandedGroupTrackHeight = 48;
-constexpr double collapsedGroupTrackHeight = 24;
-constexpr double rowSpacing = 4;
-
 // Left of the fitted timeline, and the cap of the zoom for short timelines.
 constexpr double fitMargin = 20;
 constexpr double fitScaleCap = 5.0;
@@ -236,15 +228,16 @@ bool TimelineViewModel::isTrackExpanded(TrackType trackType) const {
 }
 
 double TimelineViewModel::totalTimelineHeight() const {
-    double height = rulerHeight + fixedAllowance + videoTrackHeight;
+    using namespace TimelineMetrics;
+    double height = rulerHeight + toolbarHeight + videoTrackHeight;
     int visibleGroupTracks = 0;
     for (const TrackType track : {TrackType::Zoom, TrackType::Layout}) {
         if (!(track == TrackType::Zoom ? isZoomTrackVisible() : isLayoutTrackVisible()))
             continue;
         ++visibleGroupTracks;
-        height += isTrackExpanded(track) ? expandedGroupTrackHeight : collapsedGroupTrackHeight;
+        height += isTrackExpanded(track) ? expandedTrackHeight : collapsedTrackHeight;
     }
-    return height + rowSpacing * (2 + visibleGroupTracks);
+    return height + trackSpacing * (2 + visibleGroupTracks);
 }
 
 // --- Properties -----------------------------------------------------------------------------

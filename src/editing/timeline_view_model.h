@@ -20,6 +20,17 @@ class EditHistoryManager;
 class PreviewAudioPlayer;
 class Scene3D;
 
+// The timeline's rows, in points: the timeline view lays them out, and totalTimelineHeight()
+// adds them up for the editor.
+namespace TimelineMetrics {
+inline constexpr double toolbarHeight = 40;
+inline constexpr double rulerHeight = 32;
+inline constexpr double videoTrackHeight = 48;
+inline constexpr double expandedTrackHeight = 48;
+inline constexpr double collapsedTrackHeight = 24;
+inline constexpr double trackSpacing = 4;
+} // namespace TimelineMetrics
+
 // The timeline's state of one editor window, which the timeline, sidebar, preview and title
 // bar bind to: playback (running flag, playhead, duration), the timeline's scale and visible
 // width, the selection of one block per track, hover and expansion of the zoom and layout

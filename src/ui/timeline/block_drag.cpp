@@ -4,6 +4,7 @@
 #include "scene/scene3d.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace qv {
 
@@ -13,6 +14,14 @@ BlockDrag::BlockDrag(TimelineViewModel& model, const TimelineLayout::Block& bloc
     : m_model(model), m_track(block.track), m_index(block.index), m_kind(kind), m_pressX(pressX),
       m_previousEndTime(block.previousEndTime), m_nextStartTime(block.nextStartTime),
       m_captured(block.startTime, block.endTime) {}
+
+// Developer trace of the edge handles: one line per look-up of the resized block.
+void BlockDrag::traceResizeLookup() const {
+    if (m_kind == Kind::Move)
+        return;
+    std::printf("sceneType: %s\n", m_track == TrackType::Zoom ? "zoom" : "layout");
+    std::fflush(stdout);
+}
 
 Span BlockDrag::spanAt(double x) const {
     const double pointsPerSecond = m_model.scale() * pointsPerSecondAtScaleOne;
@@ -48,6 +57,7 @@ void BlockDrag::moveTo(double x) {
         m_isDragging = true;
         m_model.select(m_index, m_track);
         m_model.setIsOperationInProgress(true);
+        traceResizeLookup();
         // The live block, in case the scene changed since the layout was taken.
         if (const auto scene = m_model.scene()) {
             if (m_track == TrackType::Zoom && contains(scene->scenes(), m_index))
@@ -56,6 +66,7 @@ void BlockDrag::moveTo(double x) {
                 m_captured = {scene->layoutGroups()[m_index].startTime, scene->layoutGroups()[m_index].endTime};
         }
     }
+    traceResizeLookup();
     apply(spanAt(x));
 }
 

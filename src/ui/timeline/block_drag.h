@@ -34,6 +34,7 @@ public:
 
 private:
     timeline::Span spanAt(double x) const;
+    void traceResizeLookup() const;
     void apply(const timeline::Span& span);
 
     TimelineViewModel& m_model;

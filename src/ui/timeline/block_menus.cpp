@@ -21,37 +21,47 @@ namespace {
 // A value item is current when the block's value lies this close to it.
 constexpr float currentValueTolerance = 0.01f;
 
+// A key without modifiers, shown beside the entry and answered inside the open menu only:
+// the editor owns these keys otherwise.
+void setKeyEquivalent(QAction* entry, const QKeySequence& key) {
+    if (key.isEmpty())
+        return;
+    entry->setShortcut(key);
+    entry->setShortcutContext(Qt::WidgetShortcut);
+    entry->setShortcutVisibleInContextMenu(true);
+}
+
 QAction* addEntry(QMenu* menu, const char* key, const char* symbol, std::function<void()> action,
-                  const QKeySequence& key_equivalent = {}) {
+                  const QKeySequence& keyEquivalent = {}) {
     QAction* entry = menu->addAction(localizedText(key));
     entry->setObjectName(QString::fromUtf8(key));
     if (symbol)
         entry->setIcon(timelineIcon(QString::fromLatin1(symbol)));
-    if (!key_equivalent.isEmpty()) {
-        entry->setShortcut(key_equivalent);
-        // Shown and answered inside the open menu only: the editor owns these keys otherwise.
-        entry->setShortcutContext(Qt::WidgetShortcut);
-        entry->setShortcutVisibleInContextMenu(true);
-    }
+    setKeyEquivalent(entry, keyEquivalent);
     QObject::connect(entry, &QAction::triggered, menu, std::move(action));
     return entry;
 }
 
 // A value item: its label, a check mark when current, the value as data.
 QAction* addValue(QMenu* menu, const QString& label, float value, bool isCurrent, std::function<void()> action,
-                  const QKeySequence& key_equivalent = {}) {
+                  const QKeySequence& keyEquivalent = {}) {
     QAction* entry = menu->addAction(localizedText(label.toUtf8().constData()));
     entry->setObjectName(label);
     entry->setData(double(value));
     entry->setCheckable(true);
     entry->setChecked(isCurrent);
-    if (!key_equivalent.isEmpty()) {
-        entry->setShortcut(key_equivalent);
-        entry->setShortcutContext(Qt::WidgetShortcut);
-        entry->setShortcutVisibleInContextMenu(true);
-    }
+    setKeyEquivalent(entry, keyEquivalent);
     QObject::connect(entry, &QAction::triggered, menu, std::move(action));
     return entry;
+}
+
+// "remove" of a zoom or layout block: Delete typed into a text field never removes a block.
+void addRemoveEntry(QMenu* menu, std::function<void()> action) {
+    QAction* remove = addEntry(menu, "remove", "trash", [action = std::move(action)] {
+        if (!TextFieldFocusManager::shared().isTextFieldFocused())
+            action();
+    }, QKeySequence(Qt::Key_Delete));
+    remove->setEnabled(!TextFieldFocusManager::shared().isTextFieldFocused());
 }
 
 QMenu* addSubmenu(QMenu* menu, const char* key) {
@@ -84,11 +94,10 @@ QMenu* makeZoomBlockMenu(TimelineViewModel& model, const TimelineZoomGroup& bloc
     QPointer<TimelineViewModel> target(&model);
     const QString id = block.id;
 
-    QAction* remove = addEntry(menu, "remove", "trash", [target, index] {
-        if (target && !TextFieldFocusManager::shared().isTextFieldFocused())
+    addRemoveEntry(menu, [target, index] {
+        if (target)
             target->removeScene(index);
-    }, QKeySequence(Qt::Key_Delete));
-    remove->setEnabled(!TextFieldFocusManager::shared().isTextFieldFocused());
+    });
     addEntry(menu, "duplicate", "doc.on.doc", [target, index] {
         if (target)
             target->duplicateScene(index);
@@ -225,11 +234,10 @@ QMenu* makeLayoutBlockMenu(TimelineViewModel& model, const LayoutGroup& group, q
         entry->setChecked(current);
     }
     menu->addSeparator();
-    QAction* remove = addEntry(menu, "remove", "trash", [target, index] {
-        if (target && !TextFieldFocusManager::shared().isTextFieldFocused())
+    addRemoveEntry(menu, [target, index] {
+        if (target)
             target->removeLayout(index);
-    }, QKeySequence(Qt::Key_Delete));
-    remove->setEnabled(!TextFieldFocusManager::shared().isTextFieldFocused());
+    });
     addEntry(menu, "duplicate", "doc.on.doc", [target, index] {
         if (target)
             target->duplicateLayout(index);

@@ -5,6 +5,7 @@
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/timeline/timeline_geometry.h"
 #include "ui/timeline/timeline_icons.h"
+#include "ui/timeline/toolbar_controls.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -18,17 +19,7 @@
 namespace qv {
 namespace {
 
-const QColor controlColor(77, 77, 77); // white level 0.3
-
-QToolButton* makeButton(QWidget* parent, const QString& name) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setFixedSize(32, 32);
-    button->setIconSize(QSize(16, 16));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
+using ToolbarStyle::controlColor;
 
 QLabel* makeReadout(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
@@ -54,17 +45,13 @@ PlaybackControls::PlaybackControls(TimelineViewModel& model, QWidget* parent) : 
     row->setSpacing(24);
 
     m_time = makeReadout(this, QStringLiteral("currentTime"));
-    auto* group = new QFrame(this);
-    group->setObjectName(QStringLiteral("transportButtons"));
-    group->setStyleSheet(QStringLiteral("#transportButtons { background: rgba(242, 242, 242, 0.6); border-radius: 6px; }"));
+    QFrame* group = makeToolbarGroup(this, QStringLiteral("transportButtons"));
     auto* buttons = new QHBoxLayout(group);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(24);
-    m_start = makeButton(group, QStringLiteral("jumpToStart"));
-    m_playPause = makeButton(group, QStringLiteral("playPause"));
-    m_end = makeButton(group, QStringLiteral("jumpToEnd"));
-    m_start->setIcon(timelineIcon(QStringLiteral("backward.end"), controlColor, 16, devicePixelRatioF()));
-    m_end->setIcon(timelineIcon(QStringLiteral("forward.end"), controlColor, 16, devicePixelRatioF()));
+    m_start = makeToolbarButton(group, QStringLiteral("jumpToStart"), QStringLiteral("backward.end"), 16);
+    m_playPause = makeToolbarButton(group, QStringLiteral("playPause"), QString(), 16);
+    m_end = makeToolbarButton(group, QStringLiteral("jumpToEnd"), QStringLiteral("forward.end"), 16);
     buttons->addWidget(m_start);
     buttons->addWidget(m_playPause);
     buttons->addWidget(m_end);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editing/timeline_view_model.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,14 +16,9 @@ namespace qv::timeline {
 
 constexpr double pointsPerSecondAtScaleOne = 100;
 
-// Rows, in points.
-constexpr double toolbarHeight = 40;
-constexpr double rulerHeight = 32;
-constexpr double videoTrackHeight = 48;
-constexpr double collapsedTrackHeight = 24;
-constexpr double expandedTrackHeight = 48;
+// Rows, in points: the view model's, and the bars of a collapsed track.
+using namespace TimelineMetrics;
 constexpr double collapsedContentHeight = 0.75 * collapsedTrackHeight;
-constexpr double trackSpacing = 4;
 
 // Gestures.
 constexpr double dragThreshold = 10;        // points before a press becomes a drag

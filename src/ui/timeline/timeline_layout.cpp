@@ -111,6 +111,37 @@ TimelineLayout TimelineLayout::of(const TimelineViewModel& model) {
     return layout;
 }
 
+TimelineLayout TimelineLayout::between(const TimelineLayout& from, const TimelineLayout& to, double progress) {
+    const auto blend = [progress](double a, double b) { return a + (b - a) * progress; };
+    TimelineLayout result = to;
+    for (Row& row : result.rows) {
+        const Row* start = from.row(row.track);
+        if (!start)
+            continue;
+        row.y = blend(start->y, row.y);
+        row.height = blend(start->height, row.height);
+        row.contentHeight = blend(start->contentHeight, row.contentHeight);
+    }
+    for (Block& block : result.blocks) {
+        const Row* row = result.row(block.track);
+        block.rect.setTop(row->y + (row->height - row->contentHeight) / 2);
+        block.rect.setHeight(row->contentHeight);
+    }
+    result.height = blend(from.height, to.height);
+    result.playheadHeight = blend(from.playheadHeight, to.playheadHeight);
+    return result;
+}
+
+bool TimelineLayout::rowsDifferFrom(const TimelineLayout& other) const {
+    if (rows.size() != other.rows.size())
+        return true;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].track != other.rows[i].track || rows[i].height != other.rows[i].height)
+            return true;
+    }
+    return false;
+}
+
 const TimelineLayout::Row* TimelineLayout::row(TrackType track) const {
     for (const Row& candidate : rows) {
         if (candidate.track == track)

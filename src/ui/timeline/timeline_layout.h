@@ -63,6 +63,11 @@ struct TimelineLayout {
     QList<Block> blocks;        // per track in the scene's order; video, zoom, layout
 
     static TimelineLayout of(const TimelineViewModel& model);
+    // `to` on its way from `from` (progress 0 … 1): the rows that both show move and change
+    // height, and their blocks with them; rows that come or go do so at once.
+    static TimelineLayout between(const TimelineLayout& from, const TimelineLayout& to, double progress);
+    // Whether the rows stand differently (a track shown, hidden, expanded or collapsed).
+    bool rowsDifferFrom(const TimelineLayout& other) const;
 
     const Row* row(TrackType track) const;
     const Row* rowAt(double y) const;

@@ -4,14 +4,13 @@
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
 #include "ui/common/hex_color.h"
-#include "ui/timeline/timeline_icons.h"
+#include "ui/timeline/badge_row.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
-#include <variant>
 
 namespace qv {
 
@@ -54,130 +53,6 @@ void fillBar(QPainter& painter, const QRectF& rect, double radius, const QColor&
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(color.alphaF() * alpha));
     return color;
-}
-
-// A row of icons and texts drawn centred on a point.
-class BadgeRow {
-public:
-    explicit BadgeRow(double spacing) : m_spacing(spacing) {}
-    BadgeRow& icon(const QString& symbol, double size, const QColor& color = Qt::white) {
-        m_items.push_back(Icon{symbol, size, color});
-        return *this;
-    }
-    BadgeRow& text(const QString& text, const QFont& font, const QColor& color = Qt::white) {
-        m_items.push_back(Text{text, font, color});
-        return *this;
-    }
-    // A thin upright bar, as between the parts of a label.
-    BadgeRow& separator(double height) {
-        m_items.push_back(Separator{height});
-        return *this;
-    }
-    // Another row, `gap` points after the items so far.
-    BadgeRow& group(const BadgeRow& row, double gap) {
-        m_items.push_back(Group{std::make_shared<BadgeRow>(row), gap});
-        return *this;
-    }
-
-    double width() const {
-        double total = 0;
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            if (i > 0)
-                total += spacingBefore(i);
-            total += itemWidth(m_items[i]);
-        }
-        return total;
-    }
-    double height() const {
-        double tallest = 0;
-        for (const Item& item : m_items)
-            tallest = std::max(tallest, itemHeight(item));
-        return tallest;
-    }
-    void draw(QPainter& painter, QPointF centre) const {
-        double x = centre.x() - width() / 2;
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            if (i > 0)
-                x += spacingBefore(i);
-            const Item& item = m_items[i];
-            const double w = itemWidth(item);
-            const double h = itemHeight(item);
-            const QRectF box(x, centre.y() - h / 2, w, h);
-            if (const auto* icon = std::get_if<Icon>(&item)) {
-                painter.drawPixmap(box, timelineIcon(icon->symbol, icon->color, icon->size, painter.device()->devicePixelRatioF()),
-                                   QRectF());
-            } else if (const auto* text = std::get_if<Text>(&item)) {
-                painter.setFont(text->font);
-                painter.setPen(text->color);
-                painter.drawText(box, Qt::AlignCenter, text->text);
-            } else if (const auto* bar = std::get_if<Separator>(&item)) {
-                painter.fillRect(box, QColor(255, 255, 255, 77));
-                Q_UNUSED(bar)
-            } else if (const auto* nested = std::get_if<Group>(&item)) {
-                nested->row->draw(painter, box.center());
-            }
-            x += w;
-        }
-    }
-
-private:
-    struct Icon {
-        QString symbol;
-        double size;
-        QColor color;
-    };
-    struct Text {
-        QString text;
-        QFont font;
-        QColor color;
-    };
-    struct Separator {
-        double height;
-    };
-    struct Group {
-        std::shared_ptr<BadgeRow> row;
-        double gap;
-    };
-    using Item = std::variant<Icon, Text, Separator, Group>;
-
-    double spacingBefore(size_t i) const {
-        if (const auto* nested = std::get_if<Group>(&m_items[i]))
-            return nested->gap;
-        return m_spacing;
-    }
-    static double itemWidth(const Item& item) {
-        if (const auto* icon = std::get_if<Icon>(&item))
-            return icon->size;
-        if (const auto* text = std::get_if<Text>(&item))
-            return QFontMetricsF(text->font).horizontalAdvance(text->text);
-        if (std::holds_alternative<Separator>(item))
-            return 1;
-        return std::get<Group>(item).row->width();
-    }
-    static double itemHeight(const Item& item) {
-        if (const auto* icon = std::get_if<Icon>(&item))
-            return icon->size;
-        if (const auto* text = std::get_if<Text>(&item))
-            return QFontMetricsF(text->font).height();
-        if (const auto* bar = std::get_if<Separator>(&item))
-            return bar->height;
-        return std::get<Group>(item).row->height();
-    }
-
-    double m_spacing;
-    std::vector<Item> m_items;
-};
-
-void drawRows(QPainter& painter, const QList<BadgeRow>& rows, QPointF centre) {
-    constexpr double rowGap = 2;
-    double total = -rowGap;
-    for (const BadgeRow& row : rows)
-        total += row.height() + rowGap;
-    double y = centre.y() - total / 2;
-    for (const BadgeRow& row : rows) {
-        row.draw(painter, {centre.x(), y + row.height() / 2});
-        y += row.height() + rowGap;
-    }
 }
 
 void paintRuler(QPainter& painter, const TimelineLayout& layout, const QRectF& exposed) {
@@ -335,18 +210,27 @@ void paintHandles(QPainter& painter, const TimelineLayout::Block& block, const T
     }
 }
 
-void paintPreviewBlock(QPainter& painter, const TimelineLayout& layout, const TimelineLayout::Row& row, double start) {
+void paintPreviewBlock(QPainter& painter, const TimelineLayout& layout, const TimelineLayout::Row& row, double start,
+                       double visibility) {
     const PreviewBlockMetrics metrics = previewBlockMetrics(newBlockLength, layout.scale);
     const QRectF box(xForTime(start, layout.scale), row.y + (row.height - row.contentHeight) / 2, metrics.width,
                      row.contentHeight);
+    // Fades in while it grows from 95 % about its centre.
+    painter.save();
+    painter.setOpacity(visibility);
+    const double grow = 0.95 + 0.05 * visibility;
+    painter.translate(box.center());
+    painter.scale(grow, grow);
+    painter.translate(-box.center());
     QPainterPath path;
     path.addRoundedRect(box, metrics.cornerRadius, metrics.cornerRadius);
-    painter.fillPath(path, row.color);
+    painter.setBrush(row.color);
     painter.setPen(QPen(row.color, metrics.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.drawPath(path);
     painter.setPen(Qt::white);
     painter.setFont(systemFont(metrics.fontSize, QFont::Medium));
     painter.drawText(box, Qt::AlignCenter, localizedText("+"));
+    painter.restore();
 }
 
 const char* titleKey(TrackType track) {
@@ -454,13 +338,13 @@ void paintTimeline(QPainter& painter, const TimelineLayout& layout, const Timeli
     }
 
     // The ghost block where a click would make a new one.
-    if (state.activePlayHead == PlayHeadType::Preview) {
+    if (state.ghostVisibility > 0) {
         for (const TimelineLayout::Row& row : layout.rows) {
             if (!row.expanded || !row.canCreate || row.track == TrackType::Video ||
                 model.hoveredTrackType() != row.track)
                 continue;
             if (const auto start = previewStart(row.gaps, state.previewTime))
-                paintPreviewBlock(painter, layout, row, *start);
+                paintPreviewBlock(painter, layout, row, *start, state.ghostVisibility);
         }
     }
 

@@ -14,6 +14,8 @@ class TimelineViewModel;
 struct TimelinePaintState {
     PlayHeadType activePlayHead = PlayHeadType::Main;
     double previewTime = 0;
+    // How far the ghost block has faded and grown in (0 … 1).
+    double ghostVisibility = 0;
     bool cuttingMode = false;
     // The handle under the pointer, drawn highlighted.
     const TimelineLayout::Block* hoveredHandleBlock = nullptr;

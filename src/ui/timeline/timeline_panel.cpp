@@ -7,6 +7,7 @@
 #include "ui/timeline/timeline_geometry.h"
 #include "ui/timeline/timeline_icons.h"
 #include "ui/timeline/timeline_view.h"
+#include "ui/timeline/toolbar_controls.h"
 #include "ui/timeline/track_visibility_button.h"
 
 #include <QEvent>
@@ -18,24 +19,14 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdio>
 
 namespace qv {
 namespace {
 
-const QColor controlColor(77, 77, 77); // white level 0.3
+using ToolbarStyle::controlColor;
 constexpr int sliderSteps = 1000;
 constexpr double zoomStep = 0.1;
-
-QToolButton* makeZoomButton(QWidget* parent, const QString& name, const QString& symbol) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setFixedSize(32, 32);
-    button->setIconSize(QSize(18, 18));
-    button->setIcon(timelineIcon(symbol, controlColor, 18, button->devicePixelRatioF()));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
 
 } // namespace
 
@@ -71,9 +62,7 @@ TimelinePanel::TimelinePanel(TimelineViewModel& model, QWidget* parent) : QWidge
     auto* rightRow = new QHBoxLayout(right);
     rightRow->setContentsMargins(0, 0, 0, 0);
     rightRow->setSpacing(6);
-    auto* zoomGroup = new QFrame(right);
-    zoomGroup->setObjectName(QStringLiteral("zoomGroup"));
-    zoomGroup->setStyleSheet(QStringLiteral("#zoomGroup { background: rgba(242, 242, 242, 0.6); border-radius: 6px; }"));
+    QFrame* zoomGroup = makeToolbarGroup(right, QStringLiteral("zoomGroup"));
     auto* zoomRow = new QHBoxLayout(zoomGroup);
     zoomRow->setContentsMargins(0, 0, 0, 0);
     zoomRow->setSpacing(6);
@@ -88,13 +77,13 @@ TimelinePanel::TimelinePanel(TimelineViewModel& model, QWidget* parent) : QWidge
     m_cut->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 4px; padding: 4px; }"
                                         "QToolButton:checked { background: %1; }")
                              .arg(AppColor::appAccent().name()));
-    m_zoomOut = makeZoomButton(zoomGroup, QStringLiteral("zoomOut"), QStringLiteral("minus.magnifyingglass"));
+    m_zoomOut = makeToolbarButton(zoomGroup, QStringLiteral("zoomOut"), QStringLiteral("minus.magnifyingglass"), 18);
     m_slider = new QSlider(Qt::Horizontal, zoomGroup);
     m_slider->setObjectName(QStringLiteral("scaleSlider"));
     m_slider->setFixedWidth(100);
     m_slider->setRange(0, sliderSteps);
     m_slider->setFocusPolicy(Qt::NoFocus);
-    m_zoomIn = makeZoomButton(zoomGroup, QStringLiteral("zoomIn"), QStringLiteral("plus.magnifyingglass"));
+    m_zoomIn = makeToolbarButton(zoomGroup, QStringLiteral("zoomIn"), QStringLiteral("plus.magnifyingglass"), 18);
     zoomRow->addWidget(m_cut);
     zoomRow->addWidget(m_zoomOut);
     zoomRow->addWidget(m_slider);
@@ -199,6 +188,8 @@ void TimelinePanel::widthChanged() {
 
 void TimelinePanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    std::puts("📝 [ScrollView] ScrollView onAppear called");
+    std::fflush(stdout);
     m_model.setContainerWidth(m_view->viewport()->width());
     m_model.fitToWidth();
 }

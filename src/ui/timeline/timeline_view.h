@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <optional>
 
@@ -55,9 +56,13 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void setActivePlayHead(PlayHeadType playHead);
     void relayout();
+    // The layout as drawn now, on its way to m_layout while the rows move.
+    TimelineLayout shownLayout() const;
     void updateScrollRange();
     void keepPlayheadInPlace();
     void watchScene();
@@ -89,6 +94,11 @@ private:
     double m_wheelMagnification = 1.0;
     double m_nativeMagnification = 1.0;
     QTimer m_wheelPinchEnd;
+    QVariantAnimation m_ghostAnimation;
+    // Tracks shown, hidden, expanded or collapsed move into place from this layout.
+    TimelineLayout m_rowsFrom;
+    QVariantAnimation m_rowAnimation;
+    double m_ghostVisibility = 0; // 0 hidden … 1 shown
 };
 
 } // namespace qv

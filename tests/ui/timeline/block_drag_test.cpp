@@ -86,6 +86,18 @@ TEST_F(BlockDragTest, TheBlockFollowsLiveWithoutRecording) {
     EXPECT_EQ(history.undoStack().size(), 1);
 }
 
+TEST_F(BlockDragTest, ACancelledDragLeavesNothingBehind) {
+    const TimelineLayout layout = TimelineLayout::of(*viewModel);
+    BlockDrag gesture(*viewModel, *layout.block(TrackType::Zoom, 1), BlockDrag::Kind::ResizeRight, 394);
+    gesture.moveTo(450);
+    EXPECT_EQ(zoomTimes(1), QStringLiteral("[2,4.56]"));
+    gesture.cancel();
+    EXPECT_EQ(zoomTimes(1), QStringLiteral("[2,4]"));
+    EXPECT_FALSE(viewModel->isOperationInProgress());
+    EXPECT_FALSE(gesture.finish(450));
+    EXPECT_TRUE(history.undoStack().isEmpty());
+}
+
 TEST_F(BlockDragTest, AShortPressIsNoDrag) {
     EXPECT_FALSE(drag(TrackType::Zoom, 1, BlockDrag::Kind::Move, 300, {303, 309}));
     EXPECT_EQ(zoomTimes(1), QStringLiteral("[2,4]"));

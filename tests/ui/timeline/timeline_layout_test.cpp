@@ -43,6 +43,27 @@ TEST_F(TimelineLayoutTest, RowsStackUnderTheRuler) {
     EXPECT_EQ(layout.playheadHeight, 132);
     ASSERT_NE(layout.blockAt({300, 100}), nullptr);
     EXPECT_EQ(layout.blockAt({300, 100})->id, QStringLiteral("Z2"));
+
+    // Half way from collapsed to expanded, the rows and their blocks are half way too.
+    const TimelineLayout collapsedLayout = [&] {
+        TimelineLayout copy = layout;
+        copy.rows[1].height = 24;
+        copy.rows[1].contentHeight = 18;
+        copy.rows[2].y = 112;
+        copy.height = 136;
+        copy.playheadHeight = 108;
+        return copy;
+    }();
+    EXPECT_TRUE(layout.rowsDifferFrom(collapsedLayout));
+    EXPECT_FALSE(layout.rowsDifferFrom(layout));
+    const TimelineLayout half = TimelineLayout::between(collapsedLayout, layout, 0.5);
+    EXPECT_EQ(half.rows[1].height, 36);
+    EXPECT_EQ(half.rows[1].contentHeight, 33);
+    EXPECT_EQ(half.rows[2].y, 124);
+    EXPECT_EQ(half.height, 148);
+    EXPECT_EQ(half.playheadHeight, 120);
+    EXPECT_EQ(half.block(TrackType::Zoom, 1)->rect, QRectF(200 * viewModel->scale(), 85.5, 200 * viewModel->scale(), 33));
+    EXPECT_EQ(TimelineLayout::between(collapsedLayout, layout, 1.0).rows[2].y, 136);
 }
 
 TEST_F(TimelineLayoutTest, BlocksSitAtTheirTimesWithTheirLimits) {

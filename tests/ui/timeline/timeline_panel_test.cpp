@@ -10,10 +10,14 @@
 #include "ui/timeline/track_visibility_button.h"
 
 #include <QLabel>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QWheelEvent>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 
 using namespace qv;
 using namespace qv::test;
@@ -103,6 +107,57 @@ TEST_F(TimelinePanelTest, ZoomKeepsThePlayheadInPlace) {
     view().pinchEnded();
     EXPECT_NEAR(viewModel->scale(), 4.1 * 1.3, 1e-9);
     EXPECT_NEAR(view().viewportPoint({timeline::xForTime(3, viewModel->scale()), 0}).x(), before, 1.0);
+}
+
+TEST_F(TimelinePanelTest, WheelScrollsSidewaysAndZoomsWithControl) {
+    viewModel->setScale(5);
+    QScrollBar* bar = view().horizontalScrollBar();
+    bar->setValue(0);
+    const QPointF inside(200, 60);
+    // A plain vertical wheel scrolls the timeline along.
+    QWheelEvent down(inside, view().viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view().viewport(), &down);
+    EXPECT_GT(bar->value(), 0);
+
+    // Ctrl+wheel: three notches up are a pinch of 1.3, then the gesture ends by itself.
+    const double before = viewModel->scale();
+    for (int notch = 0; notch < 3; ++notch) {
+        QWheelEvent up(inside, view().viewport()->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view().viewport(), &up);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(viewModel->scale(), before * 1.225, 1e-9);
+    QTest::qWait(400);
+    // A new gesture starts from the scale the last one left.
+    QWheelEvent up(inside, view().viewport()->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view().viewport(), &up);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(viewModel->scale(), before * 1.225 * 1.095, 1e-9);
+}
+
+TEST_F(TimelinePanelTest, TrackpadPinchZooms) {
+    viewModel->setScale(2);
+    const QPointF inside(200, 60);
+    const auto gesture = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, inside, inside,
+                                  view().viewport()->mapToGlobal(inside), value, QPointF());
+        QCoreApplication::sendEvent(view().viewport(), &event);
+        QCoreApplication::processEvents();
+    };
+    gesture(Qt::BeginNativeGesture, 0);
+    gesture(Qt::ZoomNativeGesture, 0.2);
+    gesture(Qt::ZoomNativeGesture, 0.2); // 1.4 in all
+    EXPECT_NEAR(viewModel->scale(), 2 * 1.3, 1e-9);
+    gesture(Qt::EndNativeGesture, 0);
+    gesture(Qt::BeginNativeGesture, 0);
+    gesture(Qt::ZoomNativeGesture, -0.1);
+    EXPECT_NEAR(viewModel->scale(), 2 * 1.3 * 0.905, 1e-9);
+    gesture(Qt::ZoomNativeGesture, -0.5); // below the lower limit: the whole timeline in view
+    EXPECT_NEAR(viewModel->scale(), viewModel->minScale(), 1e-9);
+    gesture(Qt::EndNativeGesture, 0);
 }
 
 TEST_F(TimelinePanelTest, ClicksSeekAndHoverScrubs) {
@@ -205,12 +260,81 @@ TEST_F(TimelinePanelTest, Screenshots) {
     panel->toggleCuttingMode();
     panel->resize(1000, int(viewModel->totalTimelineHeight()) + 24);
     view().horizontalScrollBar()->setValue(300);
-    QCoreApplication::processEvents();
+    QTest::qWait(400); // the tracks move into place
     EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_zoomed")).isEmpty());
 
     scene->setScenes({});
     scene->setLayoutGroups({});
     viewModel->setScale(1.5);
-    QCoreApplication::processEvents();
+    QTest::qWait(400); // the tracks move into place
     EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_empty_tracks")).isEmpty());
+
+    // Hovering the empty zoom track shows where a click would put a new block.
+    QTest::mouseMove(view().viewport(), at(3, TrackType::Zoom));
+    ASSERT_EQ(viewModel->hoveredTrackType(), TrackType::Zoom);
+    EXPECT_EQ(view().activePlayHead(), PlayHeadType::Preview);
+    QTest::qWait(400); // it fades in
+    EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_ghost_block")).isEmpty());
+}
+
+TEST_F(TimelinePanelTest, ATimelineWaitsForItsScene) {
+    // The editor builds the scene off the main thread and hands it over later.
+    TimelineViewModel waiting(0, nullptr, QStringLiteral("later"), projectDirectory, std::nullopt);
+    TimelinePanel early(waiting);
+    early.resize(800, 200);
+    early.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(early.timelineView()->layout().blocks.isEmpty());
+    EXPECT_FALSE(saveScreenshot(early, QStringLiteral("timeline_panel_without_scene")).isEmpty());
+    waiting.setScene(scene);
+    waiting.setDuration(scene->timelineDuration(), true);
+    ASSERT_TRUE(waitUntil([&] { return waiting.scale() < 5.0 && !early.timelineView()->layout().blocks.isEmpty(); }, 2s));
+    EXPECT_EQ(early.timelineView()->layout().block(TrackType::Video, 0)->id, QStringLiteral("V1"));
+}
+
+TEST_F(TimelinePanelTest, AnHourLongTimelineReadsHoursOnItsRuler) {
+    QList<TimelineGroup> segments;
+    for (int i = 0; i < 37; ++i)
+        segments.append(segment(i * 100, (i + 1) * 100, i * 100, (i + 1) * 100, QStringLiteral("S%1").arg(i),
+                                i % 4 == 1 ? 2.0f : 1.0f));
+    scene->setTimeline(segments);
+    QList<TimelineZoomGroup> zooms;
+    for (int i = 0; i < 60; ++i)
+        zooms.append(zoomBlock(i * 60 + 10, i * 60 + 40, 2, QStringLiteral("Z%1").arg(i)));
+    scene->setScenes(zooms);
+    viewModel->setDuration(3700);
+    viewModel->fitToWidth();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(timeline::rulerInterval(viewModel->scale(), 3700).style, timeline::RulerLabelStyle::Minutes);
+    EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_hour")).isEmpty());
+}
+
+namespace {
+
+// Every text in a made-up language: the key with a mark in front.
+class MarkingTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* source, const char*, int) const override {
+        return QStringLiteral("» ") + QString::fromUtf8(source);
+    }
+};
+
+} // namespace
+
+TEST_F(TimelinePanelTest, TextsFollowTheLanguage) {
+    auto* cut = child<QToolButton>("cutMode");
+    auto* visibility = child<TrackVisibilityButton>("trackVisibility");
+    EXPECT_EQ(cut->toolTip(), QStringLiteral("cut"));
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cut->toolTip(), QStringLiteral("» cut"));
+    EXPECT_EQ(visibility->text(), QStringLiteral("» add_timeline"));
+    EXPECT_TRUE(child<QToolButton>("playPause")->toolTip().startsWith(QStringLiteral("» play_pause")));
+    EXPECT_EQ(findEntry(*visibility->trackMenu(), QStringLiteral("zoomTrack"))->text(),
+              QStringLiteral("» 缩放轨道  » (有数据)"));
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cut->toolTip(), QStringLiteral("cut"));
 }
