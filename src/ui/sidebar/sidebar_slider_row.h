@@ -59,7 +59,6 @@ public:
     QSlider* slider() const { return m_slider; }
     PillButton* resetButton() const { return m_reset; }
     QString valueText() const;
-    bool isDragging() const { return m_start.has_value(); }
     int positionOf(double value) const;
     double valueAt(int position) const;
 
