@@ -10,10 +10,29 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
 namespace qv {
+
+namespace {
+
+// The column scrolls under the wheel: only a slider the user has picked (focused) takes it.
+class ColumnSlider : public QSlider {
+public:
+    explicit ColumnSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (hasFocus())
+            QSlider::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
+
+} // namespace
 
 SidebarSliderRow::SidebarSliderRow(Spec spec, QWidget* parent) : QWidget(parent), m_spec(std::move(spec)) {
     auto* layout = new QVBoxLayout(this);
@@ -34,7 +53,7 @@ SidebarSliderRow::SidebarSliderRow(Spec spec, QWidget* parent) : QWidget(parent)
     layout->addLayout(titleLine);
 
     auto* controlLine = new QHBoxLayout;
-    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider = new ColumnSlider(this);
     m_slider->setRange(0, steps);
     m_slider->setSingleStep(steps / 100);
     m_slider->setPageStep(steps / 10);

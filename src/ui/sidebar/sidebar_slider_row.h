@@ -16,6 +16,7 @@ class PillButton;
 // control. The preview follows a drag live (setLive) and the drag records one command at its
 // end (record, from the value at its start to the value at its end); a change made without a
 // drag (keys, wheel, a click beside the handle) is a gesture of its own and records at once.
+// The wheel moves only a focused slider; over any other it scrolls the page.
 // Reset records one command from the current value to the default. Nothing is recorded when
 // the values do not differ (exactly, or by more than `tolerance`).
 //
