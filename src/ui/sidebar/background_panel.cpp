@@ -40,9 +40,7 @@ BackgroundPanel::BackgroundPanel(TimelineViewModel& model, QWidget* parent) : QW
     m_kindGrid->setSpacing(8);
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         auto* button = new PillButton(this);
-        QFont font = button->font();
-        font.setPointSizeF(sidebarSubheadlineFont().pointSizeF());
-        button->setFont(font);
+        button->setFont(sidebarSubheadlineFont());
         connect(button, &QAbstractButton::clicked, this, [this, type = kinds[k]] { chooseKind(type); });
         m_kindButtons[k] = button;
     }

@@ -70,7 +70,6 @@ EditSidebar::EditSidebar(TimelineViewModel& model, QWidget* parent) : QWidget(pa
     layout->addWidget(m_column);
 
     retranslate();
-    m_selectedTab = SidebarTab::Watermarks; // anything but the first, so that it is shown
     selectTab(SidebarTab::Background);
 }
 

@@ -130,8 +130,6 @@ void SidebarSliderRow::beginGesture() {
     m_gestureStartPosition = m_slider->sliderPosition();
     if (m_spec.gestureStarted)
         m_spec.gestureStarted();
-    else
-        m_start = m_spec.value();
 }
 
 void SidebarSliderRow::endGesture() {
@@ -140,12 +138,10 @@ void SidebarSliderRow::endGesture() {
     m_inGesture = false;
     if (m_spec.gestureEnded) {
         m_spec.gestureEnded();
-    } else if (m_start) {
-        const double start = *m_start;
-        m_start.reset();
+    } else {
         const double current = m_spec.value();
-        if (m_spec.recordUnchangedDrag || differs(start, current))
-            m_spec.record(start, current);
+        if (m_spec.recordUnchangedDrag || differs(m_gestureStartValue, current))
+            m_spec.record(m_gestureStartValue, current);
     }
     refresh();
 }

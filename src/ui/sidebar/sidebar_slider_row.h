@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QLabel;
 class QSlider;
@@ -79,10 +78,9 @@ private:
     QLabel* m_value = nullptr;
     QSlider* m_slider = nullptr;
     PillButton* m_reset = nullptr;
-    std::optional<double> m_start;
+    // From a press (or a key step) to its end: the value it began with. Back on the position
+    // where a drag began, the row gives that value back, so such a drag changes nothing.
     bool m_inGesture = false;
-    // Back on the position where the drag began, the row gives back the value it began with,
-    // so such a drag changes nothing.
     double m_gestureStartValue = 0;
     int m_gestureStartPosition = -1;
 };
