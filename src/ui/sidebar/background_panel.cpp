@@ -4,7 +4,7 @@
 #include "project/localized_text.h"
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/scene_setting_row.h"
-#include "ui/sidebar/sidebar_library_slots.h"
+#include "ui/sidebar/sidebar_library_views.h"
 #include "ui/sidebar/sidebar_style.h"
 #include "ui/sidebar/value_text.h"
 
@@ -40,9 +40,7 @@ BackgroundPanel::BackgroundPanel(TimelineViewModel& model, QWidget* parent) : QW
     m_kindGrid->setSpacing(8);
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         auto* button = new PillButton(this);
-        QFont font = button->font();
-        font.setPointSizeF(sidebarSubheadlineFont().pointSizeF());
-        button->setFont(font);
+        button->setFont(sidebarSubheadlineFont());
         connect(button, &QAbstractButton::clicked, this, [this, type = kinds[k]] { chooseKind(type); });
         m_kindButtons[k] = button;
     }
@@ -145,7 +143,7 @@ void BackgroundPanel::showKind() {
         m_picker->hide();
         m_picker->deleteLater(); // it may be the sender of this change
     }
-    m_picker = SidebarLibrarySlots::makeBackgroundPicker(m_model, current, this);
+    m_picker = makeBackgroundPicker(m_model, current, this);
     m_pickerHolder->addWidget(m_picker);
     m_pickerKind = current;
 }

@@ -41,7 +41,6 @@ public:
         m_selected = selected;
         update();
     }
-    bool isSelected() const { return m_selected; }
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());
         return {std::max(40, metrics.horizontalAdvance(text()) + 4), 32 + 4 + metrics.height()};

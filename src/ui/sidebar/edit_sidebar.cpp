@@ -5,7 +5,7 @@
 #include "ui/sidebar/background_panel.h"
 #include "ui/sidebar/camera_panel.h"
 #include "ui/sidebar/cursor_panel.h"
-#include "ui/sidebar/sidebar_library_slots.h"
+#include "ui/sidebar/sidebar_library_views.h"
 #include "ui/sidebar/sidebar_style.h"
 #include "ui/sidebar/symbol_button.h"
 
@@ -70,7 +70,6 @@ EditSidebar::EditSidebar(TimelineViewModel& model, QWidget* parent) : QWidget(pa
     layout->addWidget(m_column);
 
     retranslate();
-    m_selectedTab = SidebarTab::Watermarks; // anything but the first, so that it is shown
     selectTab(SidebarTab::Background);
 }
 
@@ -119,7 +118,7 @@ QWidget* EditSidebar::makePage(SidebarTab tab, QWidget* parent) {
     case SidebarTab::Background: return new BackgroundPanel(m_model, parent);
     case SidebarTab::Cursor: return new CursorPanel(m_model, parent);
     case SidebarTab::Camera: return new CameraPanel(m_model, parent);
-    case SidebarTab::Watermarks: return SidebarLibrarySlots::makeWatermarksPage(m_model, parent);
+    case SidebarTab::Watermarks: return makeWatermarksPage(m_model, parent);
     case SidebarTab::Audio: return new AudioPanel(m_model, parent);
     }
     return new QWidget(parent);

@@ -10,10 +10,29 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
 namespace qv {
+
+namespace {
+
+// The column scrolls under the wheel: only a slider the user has picked (focused) takes it.
+class ColumnSlider : public QSlider {
+public:
+    explicit ColumnSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (hasFocus())
+            QSlider::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
+
+} // namespace
 
 SidebarSliderRow::SidebarSliderRow(Spec spec, QWidget* parent) : QWidget(parent), m_spec(std::move(spec)) {
     auto* layout = new QVBoxLayout(this);
@@ -34,7 +53,7 @@ SidebarSliderRow::SidebarSliderRow(Spec spec, QWidget* parent) : QWidget(parent)
     layout->addLayout(titleLine);
 
     auto* controlLine = new QHBoxLayout;
-    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider = new ColumnSlider(this);
     m_slider->setRange(0, steps);
     m_slider->setSingleStep(steps / 100);
     m_slider->setPageStep(steps / 10);
@@ -111,8 +130,6 @@ void SidebarSliderRow::beginGesture() {
     m_gestureStartPosition = m_slider->sliderPosition();
     if (m_spec.gestureStarted)
         m_spec.gestureStarted();
-    else
-        m_start = m_spec.value();
 }
 
 void SidebarSliderRow::endGesture() {
@@ -121,12 +138,10 @@ void SidebarSliderRow::endGesture() {
     m_inGesture = false;
     if (m_spec.gestureEnded) {
         m_spec.gestureEnded();
-    } else if (m_start) {
-        const double start = *m_start;
-        m_start.reset();
+    } else {
         const double current = m_spec.value();
-        if (m_spec.recordUnchangedDrag || differs(start, current))
-            m_spec.record(start, current);
+        if (m_spec.recordUnchangedDrag || differs(m_gestureStartValue, current))
+            m_spec.record(m_gestureStartValue, current);
     }
     refresh();
 }

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QLabel;
 class QSlider;
@@ -16,6 +15,7 @@ class PillButton;
 // control. The preview follows a drag live (setLive) and the drag records one command at its
 // end (record, from the value at its start to the value at its end); a change made without a
 // drag (keys, wheel, a click beside the handle) is a gesture of its own and records at once.
+// The wheel moves only a focused slider; over any other it scrolls the page.
 // Reset records one command from the current value to the default. Nothing is recorded when
 // the values do not differ (exactly, or by more than `tolerance`).
 //
@@ -59,7 +59,6 @@ public:
     QSlider* slider() const { return m_slider; }
     PillButton* resetButton() const { return m_reset; }
     QString valueText() const;
-    bool isDragging() const { return m_start.has_value(); }
     int positionOf(double value) const;
     double valueAt(int position) const;
 
@@ -79,10 +78,9 @@ private:
     QLabel* m_value = nullptr;
     QSlider* m_slider = nullptr;
     PillButton* m_reset = nullptr;
-    std::optional<double> m_start;
+    // From a press (or a key step) to its end: the value it began with. Back on the position
+    // where a drag began, the row gives that value back, so such a drag changes nothing.
     bool m_inGesture = false;
-    // Back on the position where the drag began, the row gives back the value it began with,
-    // so such a drag changes nothing.
     double m_gestureStartValue = 0;
     int m_gestureStartPosition = -1;
 };

@@ -25,7 +25,6 @@ public:
 
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
-    const QString& symbol() const { return m_symbol; }
 
     QSize sizeHint() const override { return {m_look.boxSize, m_look.boxSize}; }
 

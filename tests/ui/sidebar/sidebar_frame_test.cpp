@@ -1,5 +1,7 @@
 #include "sidebar_fixture.h"
 
+#include "ui/library/custom_watermarks_panel.h"
+
 #include "ui/sidebar/background_panel.h"
 #include "ui/sidebar/cursor_panel.h"
 #include "ui/sidebar/edit_sidebar.h"
@@ -88,5 +90,5 @@ TEST_F(SidebarFrameTest, TabsReplaceThePageInOneColumn) {
     click(*tabs->tabButton(SidebarTab::Audio));
     EXPECT_EQ(tabs->page(), page) << "the selected tab again changes nothing";
     click(*tabs->tabButton(SidebarTab::Watermarks));
-    EXPECT_EQ(tabs->page()->objectName(), QStringLiteral("watermarksPageSlot"));
+    EXPECT_TRUE(qobject_cast<CustomWatermarksPanel*>(tabs->page()));
 }

@@ -1,5 +1,7 @@
 #include "sidebar_fixture.h"
 
+#include "ui/library/built_in_background_pickers.h"
+#include "ui/library/custom_background_selector.h"
 #include "ui/sidebar/audio_panel.h"
 #include "ui/sidebar/background_panel.h"
 #include "ui/sidebar/camera_panel.h"
@@ -7,13 +9,14 @@
 #include "ui/sidebar/camera_shape_picker.h"
 #include "ui/sidebar/cursor_panel.h"
 #include "ui/sidebar/pill_button.h"
-#include "ui/sidebar/sidebar_library_slots.h"
 #include "ui/sidebar/sidebar_switch_row.h"
 #include "ui/sidebar/switch_button.h"
 #include "ui/sidebar/symbol_button.h"
 
 #include <QLabel>
 #include <QTest>
+
+#include <functional>
 
 using namespace qv;
 using namespace qv::test;
@@ -22,7 +25,7 @@ TEST_F(SidebarTest, TheBackgroundKindFollowsTheSceneAndUndo) {
     auto* panel = new BackgroundPanel(*viewModel, &host);
     ASSERT_EQ(scene->backgroundType(), BackgroundType::Wallpaper);
     EXPECT_TRUE(panel->kindButton(BackgroundType::Wallpaper)->isSelected());
-    EXPECT_EQ(panel->picker()->objectName(), QStringLiteral("backgroundPickerSlot"));
+    EXPECT_TRUE(qobject_cast<WallpaperSelector*>(panel->picker()));
 
     click(*panel->kindButton(BackgroundType::Wallpaper));
     EXPECT_EQ(steps(), 0) << "the kind in force records nothing";
@@ -34,27 +37,32 @@ TEST_F(SidebarTest, TheBackgroundKindFollowsTheSceneAndUndo) {
     EXPECT_EQ(scene->backgroundType(), BackgroundType::Gradient);
     EXPECT_TRUE(panel->kindButton(BackgroundType::Gradient)->isSelected());
     EXPECT_FALSE(panel->kindButton(BackgroundType::Wallpaper)->isSelected());
-    EXPECT_NE(panel->picker(), wallpaperPicker) << "the picker of the new kind replaces the old one";
+    EXPECT_NE(panel->picker(), wallpaperPicker);
+    EXPECT_TRUE(qobject_cast<GradientSelector*>(panel->picker())) << "the picker of the new kind";
 
     history.undo();
     EXPECT_EQ(scene->backgroundType(), BackgroundType::Wallpaper);
     EXPECT_TRUE(panel->kindButton(BackgroundType::Wallpaper)->isSelected());
+    EXPECT_TRUE(qobject_cast<WallpaperSelector*>(panel->picker()));
     EXPECT_EQ(panel->kindButton(BackgroundType::Custom)->text(), QStringLiteral("background_type_custom"));
 }
 
-TEST_F(SidebarTest, AnInstalledPickerTakesTheBackgroundSlot) {
-    QList<BackgroundType> asked;
-    SidebarLibrarySlots::setBackgroundPickerMaker([&asked](TimelineViewModel&, BackgroundType type, QWidget* parent) {
-        asked.append(type);
-        auto* picker = new QLabel(parent);
-        picker->setObjectName(QStringLiteral("picker"));
-        return picker;
-    });
+TEST_F(SidebarTest, EachKindShowsItsLibrarysPicker) {
     auto* panel = new BackgroundPanel(*viewModel, &host);
-    click(*panel->kindButton(BackgroundType::Color));
-    SidebarLibrarySlots::setBackgroundPickerMaker({});
-    EXPECT_EQ(asked, (QList<BackgroundType>{BackgroundType::Wallpaper, BackgroundType::Color}));
-    EXPECT_EQ(panel->picker()->objectName(), QStringLiteral("picker"));
+    const struct {
+        BackgroundType type;
+        std::function<bool(QWidget*)> isPicker;
+    } cases[] = {
+        {BackgroundType::Color, [](QWidget* w) { return qobject_cast<SolidColorSelector*>(w) != nullptr; }},
+        {BackgroundType::Custom, [](QWidget* w) { return qobject_cast<CustomBackgroundSelector*>(w) != nullptr; }},
+        {BackgroundType::Gradient, [](QWidget* w) { return qobject_cast<GradientSelector*>(w) != nullptr; }},
+        {BackgroundType::Wallpaper, [](QWidget* w) { return qobject_cast<WallpaperSelector*>(w) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        panel->chooseKind(c.type);
+        EXPECT_TRUE(c.isPicker(panel->picker())) << int(c.type);
+    }
+    EXPECT_EQ(steps(), 4);
 }
 
 TEST_F(SidebarTest, CursorPageHidesShapesAndForcesACursor) {

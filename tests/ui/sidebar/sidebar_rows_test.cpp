@@ -6,7 +6,10 @@
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/sidebar_slider_row.h"
 
+#include <QCoreApplication>
 #include <QSlider>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -202,4 +205,24 @@ TEST_F(SidebarTest, ASliderPositionNeverRequantisesTheStoredValue) {
     EXPECT_EQ(scene->shadowSize(), 0.30001);
     click(*row->resetButton());
     EXPECT_EQ(lastDescription(), QStringLiteral("Change shadow size from 0.30001 to 0.3"));
+}
+
+TEST_F(SidebarTest, TheWheelMovesOnlyAFocusedSlider) {
+    SidebarSliderRow* row = backgroundRow(0)(*this);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QSlider* slider = row->slider();
+    const auto wheel = [slider] {
+        const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+        QWheelEvent event(at, slider->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(slider, &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(wheel()) << "the page scrolls";
+    EXPECT_EQ(steps(), 0);
+    slider->setFocus();
+    EXPECT_TRUE(wheel());
+    EXPECT_EQ(steps(), 1) << "one wheel step, one undo step";
 }

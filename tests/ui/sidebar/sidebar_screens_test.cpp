@@ -7,13 +7,18 @@
 #include "ui/sidebar/focus_point_canvas.h"
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/scene_snapshot.h"
+#include "ui/sidebar/sidebar_slider_row.h"
 #include "ui/sidebar/sidebar.h"
 #include "ui/sidebar/symbol_button.h"
 #include "ui/sidebar/zoom_config_panel.h"
 
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 using namespace qv;
 using namespace qv::test;
@@ -49,6 +54,32 @@ public:
     Sidebar* sidebar = nullptr;
 };
 
+// The pointer driven through the X server, as a user's hand drives it.
+class TestPointer {
+public:
+    TestPointer() : m_display(XOpenDisplay(nullptr)) {}
+    ~TestPointer() {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool isOpen() const { return m_display != nullptr; }
+    void moveTo(QPoint global) {
+        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), global.x(), global.y(), CurrentTime);
+        flush();
+    }
+    void button(bool press) {
+        XTestFakeButtonEvent(m_display, 1, press, CurrentTime);
+        flush();
+    }
+
+private:
+    void flush() {
+        XFlush(m_display);
+        QTest::qWait(60);
+    }
+    Display* m_display;
+};
+
 QImage waitForSnapshot(QFuture<QImage> future) {
     future.waitForFinished();
     return future.result();
@@ -72,6 +103,37 @@ TEST_F(SidebarScreens, EveryTabIsDrawnWhole) {
     settle();
     EXPECT_EQ(sidebar->tabs()->tabButton(SidebarTab::Camera)->toolTip(), texts.text(QStringLiteral("camera")));
     saveScreenshot(host, QStringLiteral("sidebar_camera_zh_hans"));
+}
+
+TEST_F(SidebarScreens, ARealDragOfASliderIsOneStep) {
+    TestPointer pointer;
+    ASSERT_TRUE(pointer.isOpen());
+    auto* page = qobject_cast<BackgroundPanel*>(sidebar->tabs()->page());
+    ASSERT_TRUE(page);
+    SidebarSliderRow* row = page->rows()[0];
+    QSlider* slider = row->slider();
+    const double start = scene->shadowSize();
+    // The handle sits at the start value's share of the groove.
+    const QPoint handle = slider->mapToGlobal(
+        QPoint(int(slider->width() * start), slider->height() / 2));
+    pointer.moveTo(handle);
+    pointer.button(true);
+    for (int step = 1; step <= 5; ++step)
+        pointer.moveTo(handle + QPoint(step * 12, 0));
+    EXPECT_GT(scene->shadowSize(), start) << "the scene follows the hand";
+    EXPECT_EQ(steps(), 0);
+    pointer.button(false);
+    EXPECT_EQ(steps(), 1);
+    EXPECT_TRUE(lastDescription().startsWith(QStringLiteral("Change shadow size from 0.3 to 0.")));
+    history.undo();
+    EXPECT_EQ(scene->shadowSize(), start);
+
+    // A click on a tab shows its page.
+    SymbolButton* camera = sidebar->tabs()->tabButton(SidebarTab::Camera);
+    pointer.moveTo(camera->mapToGlobal(camera->rect().center()));
+    pointer.button(true);
+    pointer.button(false);
+    EXPECT_EQ(sidebar->tabs()->selectedTab(), SidebarTab::Camera);
 }
 
 TEST_F(SidebarScreens, BlockPanelsAndTheFocusPointStill) {
