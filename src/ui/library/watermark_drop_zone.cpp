@@ -5,6 +5,7 @@
 #include "ui/library/library_icons.h"
 
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@ WatermarkDropZone::WatermarkDropZone(QWidget* parent)
       m_progress(new QProgressBar), m_percent(new QLabel) {
     setAcceptDrops(true);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(200);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
@@ -121,11 +123,23 @@ void WatermarkDropZone::paintEvent(QPaintEvent*) {
     painter.setPen(border);
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(area, 8, 8);
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        painter.drawRoundedRect(area.adjusted(4, 4, -4, -4), 6, 6);
+    }
 }
 
 void WatermarkDropZone::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_uploading)
         emit clicked();
+}
+
+void WatermarkDropZone::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !m_uploading)
+        emit clicked();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void WatermarkDropZone::dragEnterEvent(QDragEnterEvent* event) {

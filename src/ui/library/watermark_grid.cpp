@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,7 @@ namespace qv {
 
 WatermarkGrid::WatermarkGrid(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -23,6 +25,7 @@ void WatermarkGrid::setWatermarks(QList<CustomWatermark> watermarks, std::option
     m_watermarks = std::move(watermarks);
     m_selectedId = std::move(selectedId);
     m_hovered = -1;
+    m_focusIndex = std::clamp(m_focusIndex, 0, std::max(0, int(m_watermarks.size()) - 1));
     loadThumbnails();
     updateGeometry();
     setMinimumHeight(heightForWidth(width()));
@@ -137,6 +140,11 @@ void WatermarkGrid::paintEvent(QPaintEvent*) {
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(square.adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
         }
+        if (hasFocus() && i == m_focusIndex) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(square.adjusted(-3, -3, 3, 3), 10, 10);
+        }
         if (m_dragging && i == m_dropTarget && i != m_pressed) {
             painter.setPen(QPen(libraryAccentColor, 2, Qt::DashLine));
             painter.setBrush(Qt::NoBrush);
@@ -162,6 +170,8 @@ void WatermarkGrid::mousePressEvent(QMouseEvent* event) {
         return QWidget::mousePressEvent(event);
     m_pressPoint = event->position().toPoint();
     m_pressed = indexAt(m_pressPoint);
+    if (m_pressed >= 0)
+        m_focusIndex = m_pressed;
     m_dragging = false;
 }
 
@@ -201,6 +211,30 @@ void WatermarkGrid::mouseReleaseEvent(QMouseEvent* event) {
         emit deleteRequested(m_watermarks[pressed].id);
     else
         emit watermarkClicked(m_watermarks[pressed].id);
+}
+
+void WatermarkGrid::keyPressEvent(QKeyEvent* event) {
+    const int count = int(m_watermarks.size());
+    if (count == 0)
+        return QWidget::keyPressEvent(event);
+    const int columns = columnCount(width());
+    int next = m_focusIndex;
+    switch (event->key()) {
+    case Qt::Key_Left: next -= 1; break;
+    case Qt::Key_Right: next += 1; break;
+    case Qt::Key_Up: next -= columns; break;
+    case Qt::Key_Down: next += columns; break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: emit watermarkClicked(m_watermarks[m_focusIndex].id); return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace: emit deleteRequested(m_watermarks[m_focusIndex].id); return;
+    default: return QWidget::keyPressEvent(event);
+    }
+    if (next >= 0 && next < count) {
+        m_focusIndex = next;
+        update();
+    }
 }
 
 void WatermarkGrid::leaveEvent(QEvent*) {

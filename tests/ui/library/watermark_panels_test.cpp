@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -118,6 +119,14 @@ TEST_F(WatermarkPanelsTest, GridSelectsReordersAndDeletes) {
     click(grid, WatermarkGrid::squareRect(1, width).center());
     EXPECT_EQ(scene->selectedCustomWatermarkId(), ids[1]);
     EXPECT_EQ(panel.placementPanel().watermark()->id, ids[1]);
+    // The keyboard: Right, then Space selects the next cell.
+    grid.setFocus();
+    for (int key : {int(Qt::Key_Right), int(Qt::Key_Space)}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&grid, &press);
+    }
+    EXPECT_EQ(scene->selectedCustomWatermarkId(), ids[2]);
+    click(grid, WatermarkGrid::squareRect(1, width).center());
 
     // Index 0 dragged onto index 2: 1, 2, 0, 3. Dropped on itself: nothing.
     drag(grid, WatermarkGrid::squareRect(0, width).center(), WatermarkGrid::squareRect(2, width).center());
