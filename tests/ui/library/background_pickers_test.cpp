@@ -137,6 +137,8 @@ TEST_F(CustomBackgroundSelectorTest, UploadsAreAddedAndUsedOneAfterAnother) {
     upload(selector, {backgrounds->backgrounds()[0].originalPath});
     EXPECT_EQ(backgrounds->backgrounds().size(), 2);
     EXPECT_EQ(scene->customBackgroundId(), backgrounds->backgrounds()[0].id);
+    EXPECT_TRUE(selector.grid().cells()[0].selected);
+    saveScreenshot(*window, QStringLiteral("library_custom_backgrounds"));
 
     // A tap on the image in use adds nothing.
     const qsizetype entries = history.undoStack().size();
@@ -149,7 +151,7 @@ TEST_F(CustomBackgroundSelectorTest, UploadsAreAddedAndUsedOneAfterAnother) {
     EXPECT_EQ(scene->backgroundType(), BackgroundType::Custom);
     history.undo();
     EXPECT_EQ(scene->backgroundType(), BackgroundType::Gradient);
-    saveScreenshot(*window, QStringLiteral("library_custom_backgrounds"));
+    EXPECT_FALSE(selector.grid().cells()[0].selected);
 }
 
 TEST_F(CustomBackgroundSelectorTest, DroppedImageDataIsImportedAndItsTemporaryFileRemoved) {

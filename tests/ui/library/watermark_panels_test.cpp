@@ -215,6 +215,16 @@ TEST_F(WatermarkPanelsTest, PlacementCommitsCornersDragsSlidersAndPresets) {
     EXPECT_EQ(applied.opacity, 0.5);
     placement.deletePreset(presets->presets()[0].id);
     EXPECT_TRUE(presets->presets().isEmpty());
+
+    // Switching the watermark off takes it off the video; on again, nothing is selected.
+    ASSERT_TRUE(scene->customWatermarkNode());
+    panel.enableSwitch().click();
+    EXPECT_FALSE(scene->selectedCustomWatermarkId().has_value());
+    EXPECT_FALSE(scene->customWatermarkNode());
+    panel.enableSwitch().click();
+    EXPECT_FALSE(panel.selectedWatermarkId().has_value());
+    EXPECT_TRUE(panel.grid().isVisible());
+    EXPECT_FALSE(panel.placementPanel().isVisible());
 }
 
 TEST_F(WatermarkPanelsTest, RealPointerGesturesReorderAndPlace) {
