@@ -17,7 +17,7 @@ namespace qv {
 
 WatermarkDropZone::WatermarkDropZone(QWidget* parent)
     : QWidget(parent), m_icon(new QLabel), m_title(new QLabel), m_hint(new QLabel), m_error(new QLabel),
-      m_progress(new QProgressBar), m_percent(new QLabel) {
+      m_busy(new QProgressBar), m_progress(new QProgressBar), m_percent(new QLabel) {
     setAcceptDrops(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -31,7 +31,11 @@ WatermarkDropZone::WatermarkDropZone(QWidget* parent)
         label->setWordWrap(true);
         column->addWidget(label);
     }
+    column->insertWidget(column->indexOf(m_title), m_busy, 0, Qt::AlignHCenter);
     column->insertWidget(column->indexOf(m_percent), m_progress, 0, Qt::AlignHCenter);
+    m_busy->setRange(0, 0); // indeterminate
+    m_busy->setFixedSize(60, 8);
+    m_busy->setTextVisible(false);
     column->addStretch();
     QFont headline = m_title->font();
     headline.setBold(true);
@@ -81,6 +85,7 @@ void WatermarkDropZone::refresh() {
     m_icon->setVisible(!m_uploading);
     m_hint->setVisible(!m_uploading);
     m_error->setVisible(!m_uploading && !m_error->text().isEmpty());
+    m_busy->setVisible(m_uploading);
     m_progress->setVisible(m_uploading && m_uploadProgress > 0);
     m_progress->setValue(int(m_uploadProgress * 1000));
     m_percent->setVisible(m_uploading && m_uploadProgress > 0);

@@ -45,6 +45,7 @@ private:
     QLabel* m_title;
     QLabel* m_hint;
     QLabel* m_error;
+    QProgressBar* m_busy;
     QProgressBar* m_progress;
     QLabel* m_percent;
     bool m_isDraggingOver = false;

@@ -105,6 +105,21 @@ TEST_F(WatermarkPanelsTest, ABatchUploadNamesRefusedFilesAndPlacesTheLastImage) 
     saveScreenshot(*window, QStringLiteral("library_watermarks_placed"));
 }
 
+TEST_F(WatermarkPanelsTest, FilesChosenDuringABatchWaitForIt) {
+    InlineWatermarkPanel placement(*model, *watermarks, *presets);
+    show(placement);
+    int batches = 0;
+    QObject::connect(&placement, &InlineWatermarkPanel::uploadsFinished, [&] { ++batches; });
+    placement.uploadWatermarks(LibraryFileIntake::fromFiles({image(QStringLiteral("first.png"), Qt::red)}));
+    EXPECT_TRUE(placement.isUploading());
+    saveScreenshot(*window, QStringLiteral("library_watermark_uploading"));
+    placement.uploadWatermarks(LibraryFileIntake::fromFiles({image(QStringLiteral("second.png"), Qt::blue)}));
+    ASSERT_TRUE(waitUntil([&] { return batches == 2; }));
+    EXPECT_EQ(watermarks->watermarks().size(), 2);
+    EXPECT_EQ(scene->selectedCustomWatermarkId(), watermarks->watermarks()[1].id);
+    EXPECT_TRUE(placement.uploadError().isEmpty());
+}
+
 TEST_F(WatermarkPanelsTest, GridSelectsReordersAndDeletes) {
     CustomWatermarksPanel panel(*model, *watermarks, *presets);
     show(panel, 360);
