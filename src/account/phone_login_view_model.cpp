@@ -1,0 +1,114 @@
+#include "account/phone_login_view_model.h"
+
+#include "account/account_api.h"
+#include "account/sign_in_completion.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace qv {
+
+PhoneLoginViewModel::PhoneLoginViewModel(std::chrono::milliseconds countdownStep, QObject* parent)
+    : QObject(parent), m_countdownStep(countdownStep) {}
+
+QString PhoneLoginViewModel::numericOnly(const QString& text, int limit) {
+    QString result;
+    for (const QChar character : text)
+        if (character.isNumber() && result.size() < limit) result.append(character);
+    return result;
+}
+
+QString PhoneLoginViewModel::asciiDigits(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    for (const QChar character : text)
+        result.append(character.category() == QChar::Number_DecimalDigit
+                          ? QChar(u'0' + character.digitValue())
+                          : character);
+    return result;
+}
+
+bool PhoneLoginViewModel::isValidPhoneNumber(const QString& text) {
+    const QString digits = asciiDigits(text);
+    if (digits.size() != phoneLength || digits.front() != u'1') return false;
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+void PhoneLoginViewModel::setPhoneNumber(const QString& text) {
+    const QString filtered = numericOnly(text, phoneLength);
+    if (filtered == m_phoneNumber) return;
+    m_phoneNumber = filtered;
+    emit phoneNumberChanged(m_phoneNumber);
+}
+
+void PhoneLoginViewModel::setVerificationCode(const QString& text) {
+    const QString filtered = numericOnly(text, codeLength);
+    if (filtered == m_verificationCode) return;
+    m_verificationCode = filtered;
+    emit verificationCodeChanged(m_verificationCode);
+}
+
+void PhoneLoginViewModel::setLoading(bool loading) {
+    if (m_isLoading == loading) return;
+    m_isLoading = loading;
+    emit isLoadingChanged(loading);
+}
+
+void PhoneLoginViewModel::setCanSendCode(bool canSend) {
+    if (m_canSendCode == canSend) return;
+    m_canSendCode = canSend;
+    emit canSendCodeChanged(canSend);
+}
+
+void PhoneLoginViewModel::sendCode() {
+    if (!isValidPhoneNumber(m_phoneNumber)) return;
+    setLoading(true);
+    // Full-width digits go out as ASCII, as the service expects.
+    const bool sent = AccountApi::shared().requestSmsCode(asciiDigits(m_phoneNumber), this, [this](const AccountReply& reply) {
+        setLoading(false);
+        if (!reply.transferred()) return;
+        const auto answer = SMSCodeResponse::decode(reply.body);
+        if (answer && answer->code == 200) startCountdown();
+    });
+    if (!sent) setLoading(false);
+}
+
+void PhoneLoginViewModel::startCountdown() {
+    setCanSendCode(false);
+    m_countdownSeconds = countdownStart;
+    emit countdownSecondsChanged(m_countdownSeconds);
+    m_countdownTimer = std::make_unique<QTimer>();
+    m_countdownTimer->setInterval(m_countdownStep);
+    connect(m_countdownTimer.get(), &QTimer::timeout, this, &PhoneLoginViewModel::countdownTick);
+    m_countdownTimer->start();
+}
+
+void PhoneLoginViewModel::countdownTick() {
+    if (m_countdownSeconds <= 0) {
+        setCanSendCode(true);
+        m_countdownTimer.reset();
+        return;
+    }
+    --m_countdownSeconds;
+    emit countdownSecondsChanged(m_countdownSeconds);
+}
+
+void PhoneLoginViewModel::login() {
+    if (!isValidPhoneNumber(m_phoneNumber) || m_verificationCode.isEmpty()) return;
+    setLoading(true);
+    const LoginRequest request{5, asciiDigits(m_verificationCode), asciiDigits(m_phoneNumber)};
+    // The sign-in completes even when this view model is gone by the time the answer arrives.
+    const bool sent = AccountApi::shared().smsLogin(request, &SignInCompletion::shared(),
+                                                    [self = QPointer<PhoneLoginViewModel>(this)](const AccountReply& reply) {
+        if (self) self->setLoading(false);
+        if (!reply.transferred()) return;
+        const auto answer = SMSLoginResponse::decode(reply.body);
+        if (!answer) return;
+        if (const auto data = answer->signedInData())
+            SignInCompletion::shared().complete(StoredUserInfo::fromLoginData(*data), false);
+    });
+    if (!sent) setLoading(false);
+}
+
+} // namespace qv
