@@ -7,6 +7,7 @@
 #include "ui/library/built_in_background_pickers.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/library/library_file_intake.h"
+#include "ui/library/library_views.h"
 #include "ui/library/swatch_grid.h"
 
 #include <QApplication>
@@ -256,4 +257,20 @@ TEST(LibraryFileIntake, DroppedImageDataBecomesAPrivateTemporaryFileUntilTheImpo
     text.setText(QStringLiteral("logo.png"));
     EXPECT_FALSE(LibraryFileIntake::acceptsDrag(text));
     EXPECT_TRUE(LibraryFileIntake::fromDrop(text, QStringLiteral("x-"))->files().isEmpty());
+}
+
+TEST_F(BuiltInPickersTest, TheSidebarGetsThePickerOfEachKind) {
+    struct Case {
+        BackgroundType type;
+        const char* className;
+    };
+    for (const Case& c : {Case{BackgroundType::Wallpaper, "qv::WallpaperSelector"},
+                          Case{BackgroundType::Gradient, "qv::GradientSelector"},
+                          Case{BackgroundType::Color, "qv::SolidColorSelector"},
+                          Case{BackgroundType::Custom, "qv::CustomBackgroundSelector"}}) {
+        std::unique_ptr<QWidget> picker(makeLibraryBackgroundPicker(*model, c.type, nullptr));
+        EXPECT_STREQ(picker->metaObject()->className(), c.className);
+    }
+    std::unique_ptr<QWidget> page(makeLibraryWatermarksPage(*model, nullptr));
+    EXPECT_STREQ(page->metaObject()->className(), "qv::CustomWatermarksPanel");
 }
