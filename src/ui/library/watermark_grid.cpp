@@ -1,5 +1,6 @@
 #include "ui/library/watermark_grid.h"
 
+#include "ui/library/grid_keys.h"
 #include "ui/library/library_icons.h"
 
 #include <QApplication>
@@ -214,26 +215,17 @@ void WatermarkGrid::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void WatermarkGrid::keyPressEvent(QKeyEvent* event) {
-    const int count = int(m_watermarks.size());
-    if (count == 0)
+    if (m_watermarks.isEmpty())
         return QWidget::keyPressEvent(event);
-    const int columns = columnCount(width());
-    int next = m_focusIndex;
-    switch (event->key()) {
-    case Qt::Key_Left: next -= 1; break;
-    case Qt::Key_Right: next += 1; break;
-    case Qt::Key_Up: next -= columns; break;
-    case Qt::Key_Down: next += columns; break;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: emit watermarkClicked(m_watermarks[m_focusIndex].id); return;
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace: emit deleteRequested(m_watermarks[m_focusIndex].id); return;
-    default: return QWidget::keyPressEvent(event);
-    }
-    if (next >= 0 && next < count) {
-        m_focusIndex = next;
+    const GridKey key = gridKey(event->key(), m_focusIndex, columnCount(width()), int(m_watermarks.size()));
+    switch (key.action) {
+    case GridKey::Action::None: return QWidget::keyPressEvent(event);
+    case GridKey::Action::Activate: emit watermarkClicked(m_watermarks[m_focusIndex].id); return;
+    case GridKey::Action::Delete: emit deleteRequested(m_watermarks[m_focusIndex].id); return;
+    case GridKey::Action::Move:
+        m_focusIndex = key.focus;
         update();
+        return;
     }
 }
 
