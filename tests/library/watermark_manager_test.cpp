@@ -1,4 +1,5 @@
 #include "library/library_fixture.h"
+#include "library/background_manager.h"
 #include "library/watermark_manager.h"
 #include "project/project_assets.h"
 #include "support/test_support.h"
@@ -224,4 +225,30 @@ TEST_F(WatermarkManagerTest, RestoresAProjectCopyAndReusesAMatchingStoredFile) {
     EXPECT_EQ(mismatch.error().message, QStringLiteral("Backup file hash doesn't match expected ID"));
     // A project without copies gives nothing.
     EXPECT_FALSE(manager.loadWatermark(QString(64, 'b'), test::freshFolder(QStringLiteral("empty"))).has_value());
+}
+
+TEST_F(WatermarkManagerTest, AProjectSavedWithItsImagesRestoresThemIntoAnEmptyLibrary) {
+    WatermarkManager watermarks(library);
+    BackgroundManager backgrounds(test::freshFolder(QStringLiteral("backgrounds")));
+    const Expected<CustomWatermark> watermark = uploadAndWait(watermarks, image(QStringLiteral("mark.v2.png"), Qt::red));
+    std::optional<Expected<CustomBackground>> background;
+    backgrounds.addBackground(image(QStringLiteral("sky.png"), Qt::cyan), std::nullopt,
+                              [&](const Expected<CustomBackground>& added) { background.emplace(added); });
+    ASSERT_TRUE(test::waitUntil([&] { return background.has_value(); }));
+    ASSERT_TRUE(watermark.hasValue() && background->hasValue());
+
+    const QString project = test::freshFolder(QStringLiteral("project"));
+    ASSERT_TRUE(saveWatermarkData(project, watermark->id, &watermarks).ok());
+    ASSERT_TRUE(saveBackgroundData(project, (*background)->id, &backgrounds).ok());
+
+    // Another machine: both libraries are empty.
+    WatermarkManager otherWatermarks(test::freshFolder(QStringLiteral("watermarks")));
+    BackgroundManager otherBackgrounds(test::freshFolder(QStringLiteral("backgrounds")));
+    const std::optional<CustomWatermark> restoredWatermark = otherWatermarks.loadWatermark(watermark->id, project);
+    ASSERT_TRUE(restoredWatermark.has_value());
+    EXPECT_EQ(restoredWatermark->filename, watermark->filename);
+    EXPECT_EQ(test::sha256Hex(restoredWatermark->originalPath), watermark->id);
+    const std::optional<CustomBackground> restoredBackground = otherBackgrounds.loadBackground((*background)->id, project);
+    ASSERT_TRUE(restoredBackground.has_value());
+    EXPECT_EQ(restoredBackground->filename, (*background)->filename);
 }

@@ -134,7 +134,7 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
 CustomBackgroundSelector::~CustomBackgroundSelector() = default;
 
 void CustomBackgroundSelector::retranslate() {
-    m_uploadButton->setText(localizedText("upload_background_image"));
+    refreshUploadButton();
     m_emptyTitle->setText(localizedText("custom_backgrounds_empty"));
     m_emptyHint->setText(localizedText("upload_background_hint"));
 }
@@ -158,7 +158,13 @@ void CustomBackgroundSelector::rebuild() {
     }
     m_grid->setCells(std::move(cells));
     m_content->setCurrentWidget(m_shown.isEmpty() ? m_emptyState : static_cast<QWidget*>(m_grid));
-    m_uploadButton->setEnabled(m_pendingUploads == 0);
+    refreshUploadButton();
+}
+
+void CustomBackgroundSelector::refreshUploadButton() {
+    const bool uploading = m_pendingUploads > 0;
+    m_uploadButton->setEnabled(!uploading);
+    m_uploadButton->setText(uploading ? localizedText("uploading") : localizedText("upload_background_image"));
 }
 
 void CustomBackgroundSelector::selectBackground(const CustomBackground& background) {
@@ -190,8 +196,7 @@ void CustomBackgroundSelector::uploadIntake(std::shared_ptr<LibraryFileIntake> i
     if (intake->files().isEmpty())
         return;
     m_pendingUploads += int(intake->files().size());
-    m_uploadButton->setEnabled(false);
-    update();
+    refreshUploadButton();
     QPointer<CustomBackgroundSelector> self(this);
     runOneAfterAnother(
         intake->files(),

@@ -56,6 +56,7 @@ protected:
 private:
     void retranslate();
     void rebuild();
+    void refreshUploadButton();
     void openUploadDialog();
     void uploadIntake(std::shared_ptr<class LibraryFileIntake> intake);
     void setDropTarget(bool value);

@@ -315,9 +315,14 @@ void InlineWatermarkPanel::openFileDialog() {
 }
 
 void InlineWatermarkPanel::uploadWatermarks(std::shared_ptr<LibraryFileIntake> intake) {
-    // One batch at a time: imports into the library never overlap.
-    if (m_isUploading || intake->files().isEmpty())
+    if (intake->files().isEmpty())
         return;
+    // One batch at a time, so imports into the library never overlap: files chosen in a
+    // dialog opened before this batch began wait for it.
+    if (m_isUploading) {
+        m_waitingIntakes.append(std::move(intake));
+        return;
+    }
     m_isUploading = true;
     m_uploadProgress = 0;
     m_uploadError.clear();
@@ -379,6 +384,8 @@ void InlineWatermarkPanel::uploadWatermarks(std::shared_ptr<LibraryFileIntake> i
             self->m_uploadProgress = 0;
             self->refreshControls();
             emit self->uploadsFinished();
+            if (!self->m_waitingIntakes.isEmpty())
+                self->uploadWatermarks(self->m_waitingIntakes.takeFirst());
         });
 }
 

@@ -107,6 +107,7 @@ private:
     double m_uploadProgress = 0;
     QString m_uploadError;
     QTimer m_errorTimer;
+    QList<std::shared_ptr<LibraryFileIntake>> m_waitingIntakes;
 
     QStackedLayout* m_stack;
     QWidget* m_editor;

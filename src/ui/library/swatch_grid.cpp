@@ -1,5 +1,6 @@
 #include "ui/library/swatch_grid.h"
 
+#include "ui/library/grid_keys.h"
 #include "ui/library/library_icons.h"
 
 #include <QHelpEvent>
@@ -103,27 +104,20 @@ void SwatchGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 void SwatchGrid::keyPressEvent(QKeyEvent* event) {
-    const int count = int(m_cells.size());
-    if (count == 0)
+    if (m_cells.isEmpty())
         return QWidget::keyPressEvent(event);
-    int next = m_focusIndex;
-    switch (event->key()) {
-    case Qt::Key_Left: next -= 1; break;
-    case Qt::Key_Right: next += 1; break;
-    case Qt::Key_Up: next -= columns; break;
-    case Qt::Key_Down: next += columns; break;
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: emit cellActivated(m_focusIndex); return;
-    case Qt::Key_Delete:
+    const GridKey key = gridKey(event->key(), m_focusIndex, columns, int(m_cells.size()));
+    switch (key.action) {
+    case GridKey::Action::None: return QWidget::keyPressEvent(event);
+    case GridKey::Action::Activate: emit cellActivated(m_focusIndex); return;
+    case GridKey::Action::Delete:
         if (m_deleteBadges)
             emit deleteRequested(m_focusIndex);
         return;
-    default: return QWidget::keyPressEvent(event);
-    }
-    if (next >= 0 && next < count) {
-        m_focusIndex = next;
+    case GridKey::Action::Move:
+        m_focusIndex = key.focus;
         update();
+        return;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ui/library/library_icons.h"
 
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -16,9 +17,10 @@ namespace qv {
 
 WatermarkDropZone::WatermarkDropZone(QWidget* parent)
     : QWidget(parent), m_icon(new QLabel), m_title(new QLabel), m_hint(new QLabel), m_error(new QLabel),
-      m_progress(new QProgressBar), m_percent(new QLabel) {
+      m_busy(new QProgressBar), m_progress(new QProgressBar), m_percent(new QLabel) {
     setAcceptDrops(true);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(200);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
@@ -29,7 +31,11 @@ WatermarkDropZone::WatermarkDropZone(QWidget* parent)
         label->setWordWrap(true);
         column->addWidget(label);
     }
+    column->insertWidget(column->indexOf(m_title), m_busy, 0, Qt::AlignHCenter);
     column->insertWidget(column->indexOf(m_percent), m_progress, 0, Qt::AlignHCenter);
+    m_busy->setRange(0, 0); // indeterminate
+    m_busy->setFixedSize(60, 8);
+    m_busy->setTextVisible(false);
     column->addStretch();
     QFont headline = m_title->font();
     headline.setBold(true);
@@ -79,6 +85,7 @@ void WatermarkDropZone::refresh() {
     m_icon->setVisible(!m_uploading);
     m_hint->setVisible(!m_uploading);
     m_error->setVisible(!m_uploading && !m_error->text().isEmpty());
+    m_busy->setVisible(m_uploading);
     m_progress->setVisible(m_uploading && m_uploadProgress > 0);
     m_progress->setValue(int(m_uploadProgress * 1000));
     m_percent->setVisible(m_uploading && m_uploadProgress > 0);
@@ -121,11 +128,23 @@ void WatermarkDropZone::paintEvent(QPaintEvent*) {
     painter.setPen(border);
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(area, 8, 8);
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        painter.drawRoundedRect(area.adjusted(4, 4, -4, -4), 6, 6);
+    }
 }
 
 void WatermarkDropZone::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_uploading)
         emit clicked();
+}
+
+void WatermarkDropZone::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !m_uploading)
+        emit clicked();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void WatermarkDropZone::dragEnterEvent(QDragEnterEvent* event) {

@@ -13,7 +13,8 @@ class LibraryFileIntake;
 
 // The placement editor's empty state: a dashed rounded zone, 200 high, that opens the file
 // dialog on a click and takes dropped image files or image data. While uploading it shows
-// progress and refuses clicks and drops; a failure message sits under its texts.
+// progress and refuses clicks and drops; a failure message sits under its texts. Space or
+// Return opens the dialog too.
 class WatermarkDropZone : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -43,6 +45,7 @@ private:
     QLabel* m_title;
     QLabel* m_hint;
     QLabel* m_error;
+    QProgressBar* m_busy;
     QProgressBar* m_progress;
     QLabel* m_percent;
     bool m_isDraggingOver = false;

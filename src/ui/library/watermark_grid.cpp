@@ -1,9 +1,11 @@
 #include "ui/library/watermark_grid.h"
 
+#include "ui/library/grid_keys.h"
 #include "ui/library/library_icons.h"
 
 #include <QApplication>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +16,7 @@ namespace qv {
 
 WatermarkGrid::WatermarkGrid(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -23,6 +26,7 @@ void WatermarkGrid::setWatermarks(QList<CustomWatermark> watermarks, std::option
     m_watermarks = std::move(watermarks);
     m_selectedId = std::move(selectedId);
     m_hovered = -1;
+    m_focusIndex = std::clamp(m_focusIndex, 0, std::max(0, int(m_watermarks.size()) - 1));
     loadThumbnails();
     updateGeometry();
     setMinimumHeight(heightForWidth(width()));
@@ -137,6 +141,11 @@ void WatermarkGrid::paintEvent(QPaintEvent*) {
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(square.adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
         }
+        if (hasFocus() && i == m_focusIndex) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(square.adjusted(-3, -3, 3, 3), 10, 10);
+        }
         if (m_dragging && i == m_dropTarget && i != m_pressed) {
             painter.setPen(QPen(libraryAccentColor, 2, Qt::DashLine));
             painter.setBrush(Qt::NoBrush);
@@ -162,6 +171,8 @@ void WatermarkGrid::mousePressEvent(QMouseEvent* event) {
         return QWidget::mousePressEvent(event);
     m_pressPoint = event->position().toPoint();
     m_pressed = indexAt(m_pressPoint);
+    if (m_pressed >= 0)
+        m_focusIndex = m_pressed;
     m_dragging = false;
 }
 
@@ -201,6 +212,21 @@ void WatermarkGrid::mouseReleaseEvent(QMouseEvent* event) {
         emit deleteRequested(m_watermarks[pressed].id);
     else
         emit watermarkClicked(m_watermarks[pressed].id);
+}
+
+void WatermarkGrid::keyPressEvent(QKeyEvent* event) {
+    if (m_watermarks.isEmpty())
+        return QWidget::keyPressEvent(event);
+    const GridKey key = gridKey(event->key(), m_focusIndex, columnCount(width()), int(m_watermarks.size()));
+    switch (key.action) {
+    case GridKey::Action::None: return QWidget::keyPressEvent(event);
+    case GridKey::Action::Activate: emit watermarkClicked(m_watermarks[m_focusIndex].id); return;
+    case GridKey::Action::Delete: emit deleteRequested(m_watermarks[m_focusIndex].id); return;
+    case GridKey::Action::Move:
+        m_focusIndex = key.focus;
+        update();
+        return;
+    }
 }
 
 void WatermarkGrid::leaveEvent(QEvent*) {

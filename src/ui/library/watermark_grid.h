@@ -14,7 +14,8 @@ namespace qv {
 // The watermark library as a grid of 70-point thumbnails with their file names, as many
 // columns as fit (at least one). A click selects; the hovered cell shows a delete button; a
 // cell dragged onto another moves there (forward: after it, backward: before it).
-// Thumbnails are read off the main thread.
+// Thumbnails are read off the main thread. Keys: arrows move the focus, Space or Return
+// selects, Delete asks to delete.
 class WatermarkGrid : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +55,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -67,6 +69,7 @@ private:
     QPoint m_pressPoint;
     bool m_dragging = false;
     int m_dropTarget = -1;
+    int m_focusIndex = 0;
 };
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include "ui/library/built_in_background_pickers.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/library/library_file_intake.h"
+#include "ui/library/library_views.h"
 #include "ui/library/swatch_grid.h"
 
 #include <QApplication>
@@ -137,6 +138,8 @@ TEST_F(CustomBackgroundSelectorTest, UploadsAreAddedAndUsedOneAfterAnother) {
     upload(selector, {backgrounds->backgrounds()[0].originalPath});
     EXPECT_EQ(backgrounds->backgrounds().size(), 2);
     EXPECT_EQ(scene->customBackgroundId(), backgrounds->backgrounds()[0].id);
+    EXPECT_TRUE(selector.grid().cells()[0].selected);
+    saveScreenshot(*window, QStringLiteral("library_custom_backgrounds"));
 
     // A tap on the image in use adds nothing.
     const qsizetype entries = history.undoStack().size();
@@ -149,7 +152,7 @@ TEST_F(CustomBackgroundSelectorTest, UploadsAreAddedAndUsedOneAfterAnother) {
     EXPECT_EQ(scene->backgroundType(), BackgroundType::Custom);
     history.undo();
     EXPECT_EQ(scene->backgroundType(), BackgroundType::Gradient);
-    saveScreenshot(*window, QStringLiteral("library_custom_backgrounds"));
+    EXPECT_FALSE(selector.grid().cells()[0].selected);
 }
 
 TEST_F(CustomBackgroundSelectorTest, DroppedImageDataIsImportedAndItsTemporaryFileRemoved) {
@@ -254,4 +257,20 @@ TEST(LibraryFileIntake, DroppedImageDataBecomesAPrivateTemporaryFileUntilTheImpo
     text.setText(QStringLiteral("logo.png"));
     EXPECT_FALSE(LibraryFileIntake::acceptsDrag(text));
     EXPECT_TRUE(LibraryFileIntake::fromDrop(text, QStringLiteral("x-"))->files().isEmpty());
+}
+
+TEST_F(BuiltInPickersTest, TheSidebarGetsThePickerOfEachKind) {
+    struct Case {
+        BackgroundType type;
+        const char* className;
+    };
+    for (const Case& c : {Case{BackgroundType::Wallpaper, "qv::WallpaperSelector"},
+                          Case{BackgroundType::Gradient, "qv::GradientSelector"},
+                          Case{BackgroundType::Color, "qv::SolidColorSelector"},
+                          Case{BackgroundType::Custom, "qv::CustomBackgroundSelector"}}) {
+        std::unique_ptr<QWidget> picker(makeLibraryBackgroundPicker(*model, c.type, nullptr));
+        EXPECT_STREQ(picker->metaObject()->className(), c.className);
+    }
+    std::unique_ptr<QWidget> page(makeLibraryWatermarksPage(*model, nullptr));
+    EXPECT_STREQ(page->metaObject()->className(), "qv::CustomWatermarksPanel");
 }

@@ -38,6 +38,9 @@ void LibraryPanelsTest::TearDown() {
 void LibraryPanelsTest::show(QWidget& panel, int width) {
     window->layout()->addWidget(&panel);
     window->resize(width, window->sizeHint().height());
+    // Right of where other tests' windows open on a shared display, so real pointer gestures
+    // reach this one.
+    window->move(820, 20);
     window->show();
     waitUntil([&] { return panel.isVisible(); });
     QApplication::processEvents();

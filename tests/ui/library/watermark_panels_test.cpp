@@ -1,4 +1,4 @@
-#include "library_panels_fixture.h"
+#include "watermark_panels_fixture.h"
 
 #include "project/app_language.h"
 #include "support/screenshots.h"
@@ -10,48 +10,19 @@
 #include "ui/library/watermark_grid.h"
 #include "ui/library/watermark_placement_preview.h"
 #include "ui/library/watermark_presets_section.h"
-#include "xtest_pointer.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
 
 using namespace qv;
 using namespace qv::test;
 
-namespace {
-
-class WatermarkPanelsTest : public LibraryPanelsTest {
-protected:
-    void SetUp() override {
-        LibraryPanelsTest::SetUp();
-        scene->setMemberWatermarkEnabled(true);
-    }
-    void uploadThroughDropZone(InlineWatermarkPanel& placement, const QStringList& files) {
-        bool finished = false;
-        QObject::connect(&placement, &InlineWatermarkPanel::uploadsFinished, [&] { finished = true; });
-        placement.uploadWatermarks(LibraryFileIntake::fromFiles(files));
-        ASSERT_TRUE(waitUntil([&] { return finished; }));
-    }
-    void uploadThroughButton(CustomWatermarksPanel& panel, const QStringList& files) {
-        bool finished = false;
-        QObject::connect(&panel, &CustomWatermarksPanel::uploadsFinished, [&] { finished = true; });
-        panel.uploadFiles(files);
-        ASSERT_TRUE(waitUntil([&] { return finished; }));
-    }
-    QStringList shownIds(const CustomWatermarksPanel& panel) const {
-        QStringList ids;
-        for (const CustomWatermark& watermark : panel.shownWatermarks())
-            ids.append(watermark.id);
-        return ids;
-    }
-};
-
-} // namespace
 
 TEST_F(WatermarkPanelsTest, TheSwitchShowsTheCleanNoticeOrTheLibrary) {
     scene->setMemberWatermarkEnabled(false);
@@ -104,6 +75,21 @@ TEST_F(WatermarkPanelsTest, ABatchUploadNamesRefusedFilesAndPlacesTheLastImage) 
     saveScreenshot(*window, QStringLiteral("library_watermarks_placed"));
 }
 
+TEST_F(WatermarkPanelsTest, FilesChosenDuringABatchWaitForIt) {
+    InlineWatermarkPanel placement(*model, *watermarks, *presets);
+    show(placement);
+    int batches = 0;
+    QObject::connect(&placement, &InlineWatermarkPanel::uploadsFinished, [&] { ++batches; });
+    placement.uploadWatermarks(LibraryFileIntake::fromFiles({image(QStringLiteral("first.png"), Qt::red)}));
+    EXPECT_TRUE(placement.isUploading());
+    saveScreenshot(*window, QStringLiteral("library_watermark_uploading"));
+    placement.uploadWatermarks(LibraryFileIntake::fromFiles({image(QStringLiteral("second.png"), Qt::blue)}));
+    ASSERT_TRUE(waitUntil([&] { return batches == 2; }));
+    EXPECT_EQ(watermarks->watermarks().size(), 2);
+    EXPECT_EQ(scene->selectedCustomWatermarkId(), watermarks->watermarks()[1].id);
+    EXPECT_TRUE(placement.uploadError().isEmpty());
+}
+
 TEST_F(WatermarkPanelsTest, GridSelectsReordersAndDeletes) {
     CustomWatermarksPanel panel(*model, *watermarks, *presets);
     show(panel, 360);
@@ -118,6 +104,14 @@ TEST_F(WatermarkPanelsTest, GridSelectsReordersAndDeletes) {
     click(grid, WatermarkGrid::squareRect(1, width).center());
     EXPECT_EQ(scene->selectedCustomWatermarkId(), ids[1]);
     EXPECT_EQ(panel.placementPanel().watermark()->id, ids[1]);
+    // The keyboard: Right, then Space selects the next cell.
+    grid.setFocus();
+    for (int key : {int(Qt::Key_Right), int(Qt::Key_Space)}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&grid, &press);
+    }
+    EXPECT_EQ(scene->selectedCustomWatermarkId(), ids[2]);
+    click(grid, WatermarkGrid::squareRect(1, width).center());
 
     // Index 0 dragged onto index 2: 1, 2, 0, 3. Dropped on itself: nothing.
     drag(grid, WatermarkGrid::squareRect(0, width).center(), WatermarkGrid::squareRect(2, width).center());
@@ -206,33 +200,14 @@ TEST_F(WatermarkPanelsTest, PlacementCommitsCornersDragsSlidersAndPresets) {
     EXPECT_EQ(applied.opacity, 0.5);
     placement.deletePreset(presets->presets()[0].id);
     EXPECT_TRUE(presets->presets().isEmpty());
-}
 
-TEST_F(WatermarkPanelsTest, RealPointerGesturesReorderAndPlace) {
-    CustomWatermarksPanel panel(*model, *watermarks, *presets);
-    show(panel, 360);
-    uploadThroughButton(panel, {image(QStringLiteral("p.png"), Qt::red), image(QStringLiteral("q.png"), Qt::green),
-                                image(QStringLiteral("r.png"), Qt::blue)});
-    const QStringList ids = shownIds(panel);
-    WatermarkGrid& grid = panel.grid();
-    const int width = grid.width();
-    ASSERT_TRUE(xtestDrag(grid, WatermarkGrid::squareRect(0, width).center(), WatermarkGrid::squareRect(2, width).center()))
-        << "no XTest on this display";
-    EXPECT_EQ(shownIds(panel), (QStringList{ids[1], ids[2], ids[0]}));
-
-    ASSERT_TRUE(xtestClick(grid, WatermarkGrid::squareRect(1, width).center()));
-    EXPECT_EQ(scene->selectedCustomWatermarkId(), ids[2]);
-
-    InlineWatermarkPanel& placement = panel.placementPanel();
-    placement.setScaleValue(4.0);
-    WatermarkPlacementPreview& box = placement.preview();
-    const QPoint start = box.boxRect().center().toPoint();
-    // Far past the right edge: the box stops inside the frame.
-    ASSERT_TRUE(xtestDrag(box, start, start + QPoint(400, 0)));
-    const WatermarkPlacementGeometry geometry = placement.placementGeometry();
-    const double rightmost = geometry.clampOffset({1e6, 0}, 4.0).x();
-    EXPECT_NEAR(placement.dragOffset().x(), rightmost, 1e-6);
-    EXPECT_NEAR(watermarks->watermark(ids[2])->customPosition->x(), geometry.normalizedCentre({rightmost, 0}).x(), 1e-6);
-    EXPECT_TRUE(box.frameRect().contains(box.boxRect()));
-    saveScreenshot(*window, QStringLiteral("library_watermark_dragged_to_edge"));
+    // Switching the watermark off takes it off the video; on again, nothing is selected.
+    ASSERT_TRUE(scene->customWatermarkNode());
+    panel.enableSwitch().click();
+    EXPECT_FALSE(scene->selectedCustomWatermarkId().has_value());
+    EXPECT_FALSE(scene->customWatermarkNode());
+    panel.enableSwitch().click();
+    EXPECT_FALSE(panel.selectedWatermarkId().has_value());
+    EXPECT_TRUE(panel.grid().isVisible());
+    EXPECT_FALSE(panel.placementPanel().isVisible());
 }
