@@ -20,6 +20,7 @@ QWidget* makeFieldRow(QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("fieldRow"));
     row->setFixedWidth(260);
+    row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->setStyleSheet(QStringLiteral("#fieldRow { background: palette(window); border-radius: 8px; }"
                                       "QLineEdit { border: none; background: transparent; }"));
     auto* layout = new QHBoxLayout(row);
@@ -66,7 +67,7 @@ PhoneLoginView::PhoneLoginView(QWidget* parent)
     m_countdown->setForegroundRole(QPalette::PlaceholderText);
     m_countdown->setAlignment(Qt::AlignCenter);
     m_codeControl->addWidget(m_countdown);
-    control->setFixedWidth(110);
+    control->setFixedSize(110, m_code->sizeHint().height());
     codeRow->layout()->addWidget(control);
     layout->addWidget(codeRow, 0, Qt::AlignHCenter);
 
