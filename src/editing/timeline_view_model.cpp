@@ -265,6 +265,7 @@ void TimelineViewModel::setContainerWidth(double value) {
     assign(m_containerWidth, value, &TimelineViewModel::containerWidthChanged);
 }
 void TimelineViewModel::setMinScale(double value) { assign(m_minScale, value, &TimelineViewModel::minScaleChanged); }
+void TimelineViewModel::setMaxScale(double value) { assign(m_maxScale, value, &TimelineViewModel::maxScaleChanged); }
 void TimelineViewModel::setSelectedZoomGroupId(const QString& value) {
     assign(m_selectedZoomGroupId, value, &TimelineViewModel::selectedZoomGroupIdChanged);
 }

@@ -39,7 +39,7 @@ class TimelineViewModel : public QObject {
     Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY scaleChanged)
     Q_PROPERTY(double containerWidth READ containerWidth WRITE setContainerWidth NOTIFY containerWidthChanged)
     Q_PROPERTY(double minScale READ minScale WRITE setMinScale NOTIFY minScaleChanged)
-    Q_PROPERTY(double maxScale READ maxScale CONSTANT)
+    Q_PROPERTY(double maxScale READ maxScale WRITE setMaxScale NOTIFY maxScaleChanged)
     Q_PROPERTY(QString selectedZoomGroupId READ selectedZoomGroupId WRITE setSelectedZoomGroupId
                    NOTIFY selectedZoomGroupIdChanged)
     Q_PROPERTY(QString selectedLayoutGroupId READ selectedLayoutGroupId WRITE setSelectedLayoutGroupId
@@ -122,6 +122,10 @@ public:
     void changeTimelineSystemVolume(const QString& segmentId, float volume);
     void mergeWithPrevious(const QString& segmentId);
     void mergeWithNext(const QString& segmentId);
+    // Whether the merge would be accepted: the segments touch on the timeline and in the
+    // recording, and play alike.
+    bool canMergeWithPrevious(const QString& segmentId) const;
+    bool canMergeWithNext(const QString& segmentId) const;
     void cutZoomRange(const QString& zoomGroupId, double time);
     void removeScene(qsizetype index);
     void toggleSceneDisabled(qsizetype index);
@@ -158,7 +162,8 @@ public:
     void setContainerWidth(double value);
     double minScale() const { return m_minScale; }
     void setMinScale(double value);
-    double maxScale() const { return 3.0; }
+    double maxScale() const { return m_maxScale; }
+    void setMaxScale(double value);
     QString selectedZoomGroupId() const { return m_selectedZoomGroupId; }
     void setSelectedZoomGroupId(const QString& value);
     QString selectedLayoutGroupId() const { return m_selectedLayoutGroupId; }
@@ -187,6 +192,7 @@ signals:
     void scaleChanged();
     void containerWidthChanged();
     void minScaleChanged();
+    void maxScaleChanged();
     void selectedZoomGroupIdChanged();
     void selectedLayoutGroupIdChanged();
     void selectedVideoGroupIdChanged();
@@ -225,6 +231,7 @@ private:
     double m_scale = 1.0;
     double m_containerWidth = 0;
     double m_minScale = 0.5;
+    double m_maxScale = 3.0;
     QString m_selectedZoomGroupId;
     QString m_selectedLayoutGroupId;
     QString m_selectedVideoGroupId;

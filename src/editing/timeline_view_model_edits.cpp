@@ -118,6 +118,24 @@ void TimelineViewModel::mergeWithNext(const QString& segmentId) {
         mergeSegments(*index, scene);
 }
 
+bool TimelineViewModel::canMergeWithPrevious(const QString& segmentId) const {
+    const auto scene = this->scene();
+    if (!scene)
+        return false;
+    const QList<TimelineGroup> timeline = scene->timeline();
+    const auto index = firstIndexOfId(timeline, segmentId);
+    return index && *index >= 1 && canMerge(timeline[*index - 1], timeline[*index]);
+}
+
+bool TimelineViewModel::canMergeWithNext(const QString& segmentId) const {
+    const auto scene = this->scene();
+    if (!scene)
+        return false;
+    const QList<TimelineGroup> timeline = scene->timeline();
+    const auto index = firstIndexOfId(timeline, segmentId);
+    return index && *index + 1 < timeline.size() && canMerge(timeline[*index], timeline[*index + 1]);
+}
+
 // The merged segment is the earlier one stretched over the later one.
 void TimelineViewModel::mergeSegments(qsizetype earlierIndex, const std::shared_ptr<Scene3D>& scene) {
     const QList<TimelineGroup> timeline = scene->timeline();

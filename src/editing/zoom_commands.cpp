@@ -171,14 +171,15 @@ void UpdateSceneIsManualCommand::apply(const bool& isManual) {
 // --- UpdateSceneCenterCommand ---------------------------------------------------------------
 
 UpdateSceneCenterCommand::UpdateSceneCenterCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel,
-                                                   qsizetype index, QPointF oldCenter, QPointF newCenter)
+                                                   qsizetype index, std::optional<QPointF> oldCenter,
+                                                   QPointF newCenter)
     : BlockValueCommand(std::move(scene), viewModel, index, oldCenter, newCenter) {}
 
 QString UpdateSceneCenterCommand::description() const {
     return QStringLiteral("更新场景 ") + indexText(index()) + QStringLiteral(" 的缩放中心点");
 }
 
-void UpdateSceneCenterCommand::apply(const QPointF& center) {
+void UpdateSceneCenterCommand::apply(const std::optional<QPointF>& center) {
     scene()->updateSceneCenter(index(), center);
     redrawScene();
     notifyViewModel();

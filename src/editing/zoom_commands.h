@@ -104,15 +104,16 @@ private:
     void apply(const bool& isManual) override;
 };
 
-// The manual focus point (fractions of the frame). Holds the scene strongly.
-class UpdateSceneCenterCommand final : public BlockValueCommand<QPointF> {
+// The manual focus point (fractions of the frame). A block's first point is undone to no
+// point at all. Holds the scene strongly.
+class UpdateSceneCenterCommand final : public BlockValueCommand<std::optional<QPointF>> {
 public:
     UpdateSceneCenterCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel, qsizetype index,
-                             QPointF oldCenter, QPointF newCenter);
+                             std::optional<QPointF> oldCenter, QPointF newCenter);
     QString description() const override;
 
 private:
-    void apply(const QPointF& center) override;
+    void apply(const std::optional<QPointF>& center) override;
 };
 
 // A copy of the block's zoom factor (only that: enabled, automatic, no focus point) over

@@ -157,7 +157,8 @@ public:
     void setAllScenesDisabled(bool disabled);
     void updateSceneZoom(qsizetype index, float zoom);
     void updateSceneIsManual(qsizetype index, bool isManual);
-    void updateSceneCenter(qsizetype index, QPointF scalePoint);
+    // No point: the block has no focus point of its own again.
+    void updateSceneCenter(qsizetype index, std::optional<QPointF> scalePoint);
     void updateSceneTimes(qsizetype index, double startTime, double endTime);
     // Replaces the block by two halves (of which only times and zoom count) with fresh ids.
     std::optional<std::pair<QString, QString>> cutZoomRange(const QString& id, const TimelineZoomGroup& first,

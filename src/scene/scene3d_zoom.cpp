@@ -214,7 +214,7 @@ void Scene3D::updateSceneIsManual(qsizetype index, bool isManual) {
     replaceScene(index, block);
 }
 
-void Scene3D::updateSceneCenter(qsizetype index, QPointF scalePoint) {
+void Scene3D::updateSceneCenter(qsizetype index, std::optional<QPointF> scalePoint) {
     if (!contains(m_scenes, index))
         return;
     TimelineZoomGroup block = m_scenes[index];

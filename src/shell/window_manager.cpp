@@ -45,7 +45,14 @@ WindowManager& WindowManager::shared() {
     return *manager;
 }
 
-WindowManager::WindowManager(QObject* parent) : QObject(parent) {}
+WindowManager::WindowManager(QObject* parent) : QObject(parent) {
+    m_cameraWindowMoveTimer.setSingleShot(true);
+    m_cameraWindowMoveTimer.setInterval(500);
+    connect(&m_cameraWindowMoveTimer, &QTimer::timeout, this, [this] {
+        if (QWidget* panel = window(cameraPreview))
+            saveCameraWindowPosition(panel);
+    });
+}
 
 WindowManager::~WindowManager() {
     for (QWidget* window : m_windowIdentifiers.keys())
@@ -167,10 +174,6 @@ void WindowManager::closeWindow(const QString& identifier) {
     // A window that was never shown gets no hide event; its accepted close still ends it.
     if (registered->close() && registered)
         windowWillClose(registered);
-}
-
-void WindowManager::closeCameraPreview() {
-    closeWindow(cameraPreview);
 }
 
 void WindowManager::addRecentFile(const QString& projectDirectory) {

@@ -1,21 +1,29 @@
 #pragma once
 
+#include "platform/camera/camera_device.h"
+#include "platform/camera/camera_source.h"
 #include "recording/window_registry.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QTimer>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QScreen;
 class QWidget;
 
 namespace qv {
+
+class CameraPreviewPanel;
 
 // An editor window that normally asks before closing; the registry marks it before closing it
 // on the application's behalf, and it then closes without asking.
@@ -94,6 +102,23 @@ public:
     void closeCameraPreview() override;
     void addRecentFile(const QString& projectDirectory) override;
 
+    // The camera preview panel "cameraPreview": replaces an open one, opens on the display given,
+    // else on the display it was last left on (when still connected), else on the primary one,
+    // at the place remembered for that display.
+    void showCameraPreview(const CameraDevice& device, const std::optional<QString>& displayId);
+    // Moves an open preview to the remembered place on the display, else 20 px inside the
+    // bottom-left corner of its available area.
+    void placeCameraPreview(const std::optional<QString>& displayId);
+    std::optional<QPoint> savedCameraWindowPosition(const QString& displayId) const;
+    // At least a 50 px strip of the panel stays inside the visible area both ways.
+    static bool isPositionVisible(const QPoint& topLeft, const QRect& visibleArea);
+    void saveCameraWindowPosition(QWidget* panel);
+    // The number under which the settings remember a display: a stable hash of its name, never 0.
+    static quint32 displayNumber(const QString& displayId);
+    // How the preview opens a camera (V4L2 unless a test installs its own).
+    using CameraSourceMaker = std::function<std::unique_ptr<CameraSource>(const CameraDevice&)>;
+    void setCameraSourceMaker(CameraSourceMaker maker) { m_cameraSourceMaker = std::move(maker); }
+
     // Where addRecentFile() hands the projects (the recent-files list, installed at start-up).
     void setRecentFileHandler(std::function<void(const QString& projectDirectory)> handler) {
         m_recentFileHandler = std::move(handler);
@@ -128,6 +153,9 @@ private:
     PermissionMaker m_permissionMaker;
     ProjectWindowMaker m_projectWindowMaker;
     std::function<void(const QString&)> m_recentFileHandler;
+    CameraSourceMaker m_cameraSourceMaker;
+    QTimer m_cameraWindowMoveTimer;
+    QMetaObject::Connection m_cameraMoveConnection;
 };
 
 } // namespace qv

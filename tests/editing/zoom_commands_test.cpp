@@ -85,6 +85,12 @@ TEST_F(ZoomCommands, ExecuteUndoAndRedo) {
                                                                QPointF(0.5, 0.125));
          },
          "更新场景 1 的缩放中心点", "[0.5,1.5]x1.5 | [2.0,3.5]x2.0 D M @(0.5,0.125) | [4.0,5.5]x3.0"},
+        // A's first point: undo leaves it without a point again.
+        {[](ZoomCommands& t) {
+             return std::make_shared<UpdateSceneCenterCommand>(t.scene, t.viewModel.get(), 0, t.block(0).scalePoint,
+                                                               QPointF(0.5, 0.5));
+         },
+         "更新场景 0 的缩放中心点", "[0.5,1.5]x1.5 @(0.5,0.5) | [2.0,3.5]x2.0 D M @(0.25,0.75) | [4.0,5.5]x3.0"},
         {[](ZoomCommands& t) {
              return std::make_shared<DuplicateSceneCommand>(t.scene.get(), t.viewModel.get(), 1, 3.5, 5.0);
          },

@@ -1,0 +1,176 @@
+#include "shell/camera_preview_panel.h"
+
+#include "base/logging.h"
+#include "shell/x11_window_hints.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr double cornerRadius = 12;
+
+inline uint8_t clampByte(int value) {
+    return uint8_t(std::clamp(value, 0, 255));
+}
+
+// BT.601 limited range, as cameras deliver it.
+inline QRgb rgbFromYuv(int y, int u, int v) {
+    const int c = 298 * (y - 16);
+    const int d = u - 128;
+    const int e = v - 128;
+    return qRgb(clampByte((c + 409 * e + 128) >> 8), clampByte((c - 100 * d - 208 * e + 128) >> 8),
+                clampByte((c + 516 * d + 128) >> 8));
+}
+
+} // namespace
+
+QImage mirroredPreviewImage(const VideoFrameView& picture, int maximumWidth) {
+    if (picture.width <= 0 || picture.height <= 0 || !picture.planes[0])
+        return {};
+    const int step = std::max(1, (picture.width + maximumWidth - 1) / std::max(1, maximumWidth));
+    const int width = picture.width / step;
+    const int height = picture.height / step;
+    if (width <= 0 || height <= 0)
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int row = 0; row < height; ++row) {
+        const int sourceY = row * step;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int column = 0; column < width; ++column) {
+            const int sourceX = column * step;
+            QRgb pixel = 0;
+            switch (picture.format) {
+            case VideoPixelFormat::yuyv422: {
+                const uint8_t* line = picture.planes[0] + qsizetype(sourceY) * picture.strides[0];
+                const uint8_t* pair = line + (sourceX & ~1) * 2;
+                pixel = rgbFromYuv(line[sourceX * 2], pair[1], pair[3]);
+                break;
+            }
+            case VideoPixelFormat::i420:
+            case VideoPixelFormat::nv12: {
+                const uint8_t y = picture.planes[0][qsizetype(sourceY) * picture.strides[0] + sourceX];
+                const qsizetype chromaRow = qsizetype(sourceY / 2) * picture.strides[1];
+                int u = 0;
+                int v = 0;
+                if (picture.format == VideoPixelFormat::i420) {
+                    u = picture.planes[1][chromaRow + sourceX / 2];
+                    v = picture.planes[2][qsizetype(sourceY / 2) * picture.strides[2] + sourceX / 2];
+                } else {
+                    u = picture.planes[1][chromaRow + (sourceX & ~1)];
+                    v = picture.planes[1][chromaRow + (sourceX & ~1) + 1];
+                }
+                pixel = rgbFromYuv(y, u, v);
+                break;
+            }
+            case VideoPixelFormat::bgra:
+            case VideoPixelFormat::rgba: {
+                const uint8_t* p = picture.planes[0] + qsizetype(sourceY) * picture.strides[0] + sourceX * 4;
+                pixel = picture.format == VideoPixelFormat::bgra ? qRgb(p[2], p[1], p[0]) : qRgb(p[0], p[1], p[2]);
+                break;
+            }
+            }
+            out[width - 1 - column] = pixel; // mirrored, as a mirror shows the user
+        }
+    }
+    return image;
+}
+
+CameraPreviewPanel::CameraPreviewPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+    setObjectName(QStringLiteral("cameraPreview"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    resize(panelSize);
+}
+
+CameraPreviewPanel::~CameraPreviewPanel() {
+    stopCapture();
+}
+
+bool CameraPreviewPanel::startCapture(std::unique_ptr<CameraSource> source) {
+    stopCapture();
+    if (!source)
+        return false;
+    const Status started = source->start(
+        [this](const CameraFrame& frame) {
+            QImage image = mirroredPreviewImage(frame.picture);
+            // Queued to the panel: dropped if the panel is gone by then.
+            QMetaObject::invokeMethod(this, [this, image = std::move(image)] { showImage(image); },
+                                      Qt::QueuedConnection);
+        },
+        [](const Error& error) { QV_LOG_ERROR("Camera preview ended: {}", error.message.toStdString()); });
+    if (!started) {
+        QV_LOG_ERROR("Failed to create camera input: {}", started.error().message.toStdString());
+        return false;
+    }
+    m_source = std::move(source);
+    return true;
+}
+
+void CameraPreviewPanel::stopCapture() {
+    if (m_source) {
+        m_source->stop();
+        m_source.reset();
+    }
+}
+
+bool CameraPreviewPanel::isCapturing() const {
+    return m_source && m_source->isRunning();
+}
+
+void CameraPreviewPanel::showImage(const QImage& image) {
+    m_image = image;
+    update();
+}
+
+void CameraPreviewPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.setClipPath(clip);
+    painter.fillRect(rect(), QColor(24, 24, 27));
+    if (m_image.isNull())
+        return;
+    // Fill the panel, keeping the picture's proportions and cutting the overflow.
+    const QSizeF scaled = QSizeF(m_image.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
+                        scaled.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, m_image);
+}
+
+void CameraPreviewPanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    emit moved();
+}
+
+void CameraPreviewPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    setOnAllWorkspaces(this);
+}
+
+void CameraPreviewPanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void CameraPreviewPanel::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragging)
+        move(event->globalPosition().toPoint() - m_dragOffset);
+}
+
+void CameraPreviewPanel::mouseReleaseEvent(QMouseEvent*) {
+    m_dragging = false;
+}
+
+} // namespace qv

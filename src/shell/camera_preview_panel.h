@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/camera/camera_source.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include <memory>
+
+namespace qv {
+
+// The camera picture of a frame, mirrored left to right and reduced (by whole steps) to at most
+// `maximumWidth` pixels across: the preview shows a small panel, so it never converts the full
+// picture. Null for a format the preview cannot show.
+QImage mirroredPreviewImage(const VideoFrameView& picture, int maximumWidth = 640);
+
+// The floating panel "cameraPreview": the live camera picture, mirrored, with rounded corners,
+// above other windows on every workspace, never taking the keyboard focus. Dragging its
+// background moves it. It owns the camera capture feeding it.
+class CameraPreviewPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize panelSize{250, 200};
+
+    explicit CameraPreviewPanel(QWidget* parent = nullptr);
+    ~CameraPreviewPanel() override;
+
+    // Starts the capture; false (logged) when the camera cannot be opened: the panel stays empty.
+    bool startCapture(std::unique_ptr<CameraSource> source);
+    void stopCapture();
+    bool isCapturing() const;
+
+    // The picture drawn last (mirrored); null before the first frame.
+    QImage currentImage() const { return m_image; }
+    void showImage(const QImage& image);
+
+signals:
+    void moved();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::unique_ptr<CameraSource> m_source;
+    QImage m_image;
+    QPoint m_dragOffset;
+    bool m_dragging = false;
+};
+
+} // namespace qv

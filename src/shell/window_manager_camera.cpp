@@ -1,0 +1,105 @@
+#include "base/settings_keys.h"
+#include "platform/camera/v4l2_camera_source.h"
+#include "shell/camera_preview_panel.h"
+#include "shell/window_manager.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace qv {
+
+namespace {
+
+constexpr int panelInset = 20;
+
+} // namespace
+
+quint32 WindowManager::displayNumber(const QString& displayId) {
+    // FNV-1a: stable across runs, unlike qHash.
+    quint32 hash = 2166136261u;
+    for (const char byte : displayId.toUtf8()) {
+        hash ^= quint8(byte);
+        hash *= 16777619u;
+    }
+    return hash == 0 ? 1 : hash;
+}
+
+std::optional<QPoint> WindowManager::savedCameraWindowPosition(const QString& displayId) const {
+    const quint32 number = displayNumber(displayId);
+    for (const CameraWindowPosition& position : SettingsKeys::cameraWindowMemory.read().positions) {
+        if (position.displayID == number)
+            return QPoint(qRound(position.x), qRound(position.y));
+    }
+    return std::nullopt;
+}
+
+bool WindowManager::isPositionVisible(const QPoint& topLeft, const QRect& visibleArea) {
+    const QSize size = CameraPreviewPanel::panelSize;
+    const int strip = 50;
+    const QRectF visible(visibleArea); // exclusive right and bottom edges
+    return topLeft.x() + strip <= visible.right() && topLeft.y() + strip <= visible.bottom() &&
+           visible.left() <= topLeft.x() + size.width() - strip && visible.top() <= topLeft.y() + size.height() - strip;
+}
+
+void WindowManager::saveCameraWindowPosition(QWidget* panel) {
+    if (!panel || !panel->screen())
+        return;
+    const quint32 number = displayNumber(panel->screen()->name());
+    const QPoint origin = panel->frameGeometry().topLeft();
+    CameraWindowMemory memory = SettingsKeys::cameraWindowMemory.read();
+    memory.positions.removeIf([number](const CameraWindowPosition& position) { return position.displayID == number; });
+    memory.positions.append(CameraWindowPosition{number, double(origin.x()), double(origin.y())});
+    memory.lastDisplayID = number;
+    SettingsKeys::cameraWindowMemory.write(memory);
+}
+
+void WindowManager::placeCameraPreview(const std::optional<QString>& displayId) {
+    QWidget* panel = window(cameraPreview);
+    QScreen* screen = screenOfDisplay(displayId);
+    if (!panel || !screen)
+        return;
+    const QRect visible = screen->availableGeometry();
+    std::optional<QPoint> origin = savedCameraWindowPosition(screen->name());
+    if (!origin || !isPositionVisible(*origin, visible))
+        origin = QPoint(visible.left() + panelInset,
+                        visible.top() + visible.height() - panelInset - CameraPreviewPanel::panelSize.height());
+    panel->setGeometry(QRect(*origin, CameraPreviewPanel::panelSize));
+    panel->update();
+}
+
+void WindowManager::showCameraPreview(const CameraDevice& device, const std::optional<QString>& displayId) {
+    closeCameraPreview();
+
+    std::optional<QString> target = displayId;
+    if (!target) {
+        const quint32 last = SettingsKeys::cameraWindowMemory.read().lastDisplayID;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            if (last != 0 && displayNumber(screen->name()) == last)
+                target = screen->name();
+        }
+    }
+
+    auto* panel = new CameraPreviewPanel;
+    panel->setProperty("qvRegistryOwned", true);
+    registerWindow(panel, cameraPreview);
+    placeCameraPreview(target);
+    // A drag saves once, half a second after the last move.
+    m_cameraMoveConnection = connect(panel, &CameraPreviewPanel::moved, this, [this] { m_cameraWindowMoveTimer.start(); });
+    panel->startCapture(m_cameraSourceMaker ? m_cameraSourceMaker(device)
+                                            : std::make_unique<V4l2CameraSource>(device));
+    panel->show();
+    panel->raise();
+}
+
+void WindowManager::closeCameraPreview() {
+    if (QWidget* panel = window(cameraPreview)) {
+        saveCameraWindowPosition(panel);
+        disconnect(m_cameraMoveConnection);
+        if (auto* preview = qobject_cast<CameraPreviewPanel*>(panel))
+            preview->stopCapture();
+    }
+    m_cameraWindowMoveTimer.stop();
+    closeWindow(cameraPreview);
+}
+
+} // namespace qv

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+
+#include <optional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace qv {
+
+class EditHistoryManager;
+class TimelineViewModel;
+
+// The editor's keys, by their place on the keyboard (so they work on any layout): Backspace
+// deletes the selected block, D enables or disables it, 1…9 and 0 set the selected zoom block's
+// level (1.0 … 2.6 and 3.0), C cuts at the playhead, Escape clears the selection, Ctrl+Z undoes
+// and Ctrl+Shift+Z redoes. They act only in the active editor window and never while a text
+// field has the focus; a key they answer goes no further. Modifiers other than Ctrl on Z are
+// not looked at.
+class EditorKeyCommands : public QObject {
+    Q_OBJECT
+public:
+    enum class Key { backspace, d, c, escape, z, digit1, digit2, digit3, digit4, digit5, digit6, digit7, digit8,
+                     digit9, digit0 };
+
+    // Watches the application's key presses for `window`.
+    EditorKeyCommands(QWidget& window, TimelineViewModel& model, EditHistoryManager& history);
+
+    // The key at the event's place: the X11 key code when the platform gives one, else the
+    // key's symbol (events made without a key code).
+    static std::optional<Key> keyOf(const QKeyEvent& event);
+    // The zoom level of a digit key.
+    static std::optional<float> zoomLevel(Key key);
+
+    // What the keys do; each is a no-op without its selection.
+    void deleteSelection();
+    void toggleSelectionDisabled();
+    void setSelectedZoom(float zoom);
+    void cutAtPlayhead();
+
+    // True when the key was answered (and is consumed).
+    bool handle(Key key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::optional<qsizetype> selectedZoomIndex() const;
+    std::optional<qsizetype> selectedLayoutIndex() const;
+    static bool textFieldHasFocus();
+
+    QWidget& m_window;
+    TimelineViewModel& m_model;
+    EditHistoryManager& m_history;
+};
+
+} // namespace qv

@@ -1,0 +1,202 @@
+#include "ui/editor/editor_layout.h"
+
+#include "base/logging.h"
+#include "base/settings_keys.h"
+#include "editing/timeline_view_model.h"
+#include "project/localized_text.h"
+#include "scene/scene3d.h"
+#include "shell/time_updater.h"
+#include "ui/editor/editor_title_bar.h"
+#include "ui/editor/preview_widget.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr std::array<int, 3> previewRates{30, 40, 60};
+
+// Stands in for an area whose widget is made elsewhere, with its name on it.
+QWidget* placeholderArea(const QString& name, QWidget* parent) {
+    auto* area = new QLabel(name, parent);
+    area->setObjectName(name);
+    area->setAlignment(Qt::AlignCenter);
+    area->setStyleSheet(QStringLiteral("QLabel { background: #F3F4F6; color: #9CA3AF; border-radius: 8px; }"));
+    return area;
+}
+
+} // namespace
+
+QSizeF previewSize(QSizeF area, double timelineHeight, double aspect) {
+    const double availableHeight = area.height() - 2 * EditorMetrics::padding - timelineHeight;
+    const double availableWidth =
+        area.width() - 2 * EditorMetrics::padding - (EditorMetrics::sidebarWidth + 2 * EditorMetrics::spacing);
+    if (availableHeight <= 0 || availableWidth <= 0 || !(aspect > 0))
+        return {};
+    const double w1 = std::min(availableWidth, availableHeight * aspect);
+    const double h1 = w1 / aspect;
+    const double h2 = std::min(availableHeight, availableWidth / aspect);
+    const double w2 = aspect * h2;
+    return w2 * h2 <= w1 * h1 ? QSizeF(w1, h1) : QSizeF(w2, h2);
+}
+
+// --- The timeline and sidebar areas ------------------------------------------------------------
+
+QWidget* EditorLayout::makeTimelineArea(TimelineViewModel&, QWidget* parent) {
+    return placeholderArea(QStringLiteral("TimelinePanel"), parent);
+}
+
+QWidget* EditorLayout::makeSidebarArea(TimelineViewModel&, QWidget* parent) {
+    return placeholderArea(QStringLiteral("Sidebar"), parent);
+}
+
+// --- Preview column ----------------------------------------------------------------------------
+
+PreviewColumn::PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, QWidget* parent)
+    : QWidget(parent), m_rateLabel(new QLabel(this)), m_rateMenu(new QComboBox(this)), m_rateRow(new QWidget(this)) {
+    setObjectName(QStringLiteral("previewColumn"));
+    m_aspect = 16.0 / 9.0;
+    if (scene) {
+        const VideoConfig& config = *scene->videoConfig();
+        if (config.inputWidth > 0 && config.inputHeight > 0)
+            m_aspect = config.inputWidth / config.inputHeight;
+        m_preview = new PreviewWidget(model, scene, this);
+        m_preview->setObjectName(QStringLiteral("preview"));
+    } else {
+        m_placeholder = new QWidget(this);
+        auto* layout = new QVBoxLayout(m_placeholder);
+        auto* busy = new QProgressBar(m_placeholder);
+        busy->setRange(0, 0);
+        busy->setFixedWidth(120);
+        layout->addWidget(busy, 0, Qt::AlignCenter);
+        m_placeholder->setStyleSheet(QStringLiteral("background: white; border-radius: 12px;"));
+    }
+
+    auto* row = new QHBoxLayout(m_rateRow);
+    row->setContentsMargins(0, 8, 0, 0);
+    m_rateLabel->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    row->addStretch();
+    row->addWidget(m_rateLabel);
+    m_rateMenu->setObjectName(QStringLiteral("previewRateMenu"));
+    m_rateMenu->setFixedWidth(140);
+    m_rateMenu->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(m_rateMenu);
+    row->addStretch();
+    retranslate();
+    connect(m_rateMenu, &QComboBox::activated, this,
+            [this](int index) { choosePreviewRate(m_rateMenu->itemData(index).toInt()); });
+}
+
+void PreviewColumn::choosePreviewRate(int framesPerSecond) {
+    if (framesPerSecond == SettingsKeys::previewFps.read())
+        return;
+    SettingsKeys::previewFps.write(framesPerSecond);
+    TimeUpdater::shared().setFramesPerSecond(framesPerSecond);
+    QV_LOG_INFO("Preview FPS changed to: {}", framesPerSecond);
+    retranslate();
+}
+
+void PreviewColumn::setPreviewBox(QSizeF size) {
+    m_box = size;
+    placePreview();
+}
+
+void PreviewColumn::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placePreview();
+}
+
+void PreviewColumn::placePreview() {
+    const int rowHeight = m_rateRow->sizeHint().height();
+    m_rateRow->setGeometry(0, 0, width(), rowHeight);
+    // The preview keeps the recording's aspect inside the box, under the rate row.
+    const double height = std::max(0.0, std::min(m_box.height() - EditorMetrics::dropdownHeight,
+                                                 double(this->height() - rowHeight - 8)));
+    const double width = std::min(height * m_aspect, double(this->width()));
+    const QSize size(int(width), int(width / m_aspect));
+    const QRect box(QPoint((this->width() - size.width()) / 2,
+                           rowHeight + 8 + (this->height() - rowHeight - 8 - size.height()) / 2),
+                    size);
+    if (m_preview)
+        m_preview->setGeometry(box);
+    if (m_placeholder)
+        m_placeholder->setGeometry(box);
+}
+
+void PreviewColumn::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void PreviewColumn::retranslate() {
+    m_rateLabel->setText(localizedText("pfps"));
+    const int current = SettingsKeys::previewFps.read();
+    const QSignalBlocker blocker(m_rateMenu);
+    m_rateMenu->clear();
+    for (int rate : previewRates) {
+        QString text = QStringLiteral("%1 FPS").arg(rate);
+        if (rate == 60)
+            text += QStringLiteral(" (") + localizedText("cpu_h") + QLatin1Char(')');
+        m_rateMenu->addItem(text, rate);
+    }
+    const int index = m_rateMenu->findData(current);
+    if (index >= 0) {
+        m_rateMenu->setCurrentIndex(index);
+    } else {
+        // A stored rate outside the menu is still shown as it is.
+        m_rateMenu->addItem(QStringLiteral("%1 FPS").arg(current), current);
+        m_rateMenu->setCurrentIndex(m_rateMenu->count() - 1);
+    }
+}
+
+// --- Editor layout -----------------------------------------------------------------------------
+
+EditorLayout::EditorLayout(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, EditorTitleBar* titleBar,
+                           QWidget* parent)
+    : QWidget(parent), m_model(model), m_titleBar(titleBar), m_body(new QWidget(this)),
+      m_previewColumn(new PreviewColumn(model, std::move(scene), m_body)),
+      m_sidebar(makeSidebarArea(model, m_body)), m_timeline(makeTimelineArea(model, m_body)) {
+    setObjectName(QStringLiteral("editorLayout"));
+    setMinimumSize(EditorMetrics::minimumWidth, EditorMetrics::minimumHeight);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    m_titleBar->setParent(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_titleBar);
+    layout->addWidget(m_body, 1);
+    connect(&m_model, &TimelineViewModel::changed, this, &EditorLayout::arrange);
+}
+
+void EditorLayout::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void EditorLayout::arrange() {
+    const double padding = EditorMetrics::padding;
+    const QSizeF area = m_body->size();
+    const double timelineHeight = std::max(0.0, m_model.totalTimelineHeight());
+    const int upperHeight = std::max(0, int(area.height() - timelineHeight - EditorMetrics::spacing - 2 * padding));
+    const int sidebarX = int(area.width() - padding - EditorMetrics::sidebarWidth);
+    m_previewColumn->setGeometry(int(padding), int(padding), std::max(0, sidebarX - int(EditorMetrics::spacing) - int(padding)),
+                                 upperHeight);
+    m_previewColumn->setPreviewBox(previewSize(area, timelineHeight, m_previewColumn->aspect()));
+    m_sidebar->setGeometry(sidebarX, int(padding), int(EditorMetrics::sidebarWidth), upperHeight);
+    m_timeline->setGeometry(int(padding), int(padding) + upperHeight + int(EditorMetrics::spacing),
+                            int(area.width() - 2 * padding), int(timelineHeight));
+}
+
+} // namespace qv

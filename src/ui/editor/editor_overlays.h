@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace qv {
+
+// Stands in for the editor while its scene loads: a busy indicator and "loading_project_workspace".
+class LoadingOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoadingOverlay(QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    QLabel* m_text;
+};
+
+// Stands in for the editor when its scene could not be loaded: the message and "retry".
+class LoadFailureView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoadFailureView(QWidget* parent = nullptr);
+
+    void setMessage(const QString& message);
+    QPushButton& retryButton() const { return *m_retry; }
+
+signals:
+    void retryRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void retranslate();
+    QLabel* m_message;
+    QPushButton* m_retry;
+};
+
+// Covers the whole window while a save or discard runs: the step's text and its progress.
+class FileOperationOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit FileOperationOverlay(QWidget* parent);
+
+    void setProgress(double fraction, const QString& message);
+    double progress() const { return m_progress; }
+    QString message() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    double m_progress = 0;
+    QLabel* m_message;
+    QProgressBar* m_bar;
+};
+
+} // namespace qv

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "scene/scene3d.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace qv {
+
+// Builds the editor's scene on the thread pool, never on the main thread: first finishes the
+// media that an interrupted recording left unfinished, then builds the scene (the saved
+// settings of an opened file, or the initial ones of a new recording) and logs how long that
+// took, and gives it its preview sound player. The scene arrives on the main thread's side
+// (Scene3D moves itself there).
+QFuture<std::shared_ptr<Scene3D>> loadEditorScene(const QString& projectDirectory,
+                                                 const std::optional<QString>& originalFile,
+                                                 const SceneEnvironment& environment);
+
+} // namespace qv

@@ -1,0 +1,206 @@
+#include "ui/editor/editor_title_bar.h"
+
+#include "base/logging.h"
+#include "editing/edit_history_manager.h"
+#include "editing/timeline_view_model.h"
+#include "export/renderer.h"
+#include "platform/system/file_manager_reveal.h"
+#include "project/localized_text.h"
+#include "ui/editor/export_button.h"
+#include "ui/editor/project_name_editor.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtConcurrent>
+
+namespace qv {
+
+namespace {
+
+QToolButton* iconButton(const QString& icon, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(14, 14));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+EditorTitleBar::EditorTitleBar(TimelineViewModel& model, EditHistoryManager& history, const QString& projectName,
+                               const std::optional<QString>& originalFile, SceneEnvironment environment,
+                               QWidget* parent)
+    : QWidget(parent), m_model(model), m_history(history), m_environment(std::move(environment)),
+      m_nameEditor(new ProjectNameEditor(projectName, this)),
+      m_delete(iconButton(QStringLiteral(":/icons/editor/trash.svg"), this)),
+      m_undo(iconButton(QStringLiteral(":/icons/editor/arrow.uturn.backward.svg"), this)),
+      m_redo(iconButton(QStringLiteral(":/icons/editor/arrow.uturn.forward.svg"), this)),
+      m_exportButton(new ExportButton(model, this)) {
+    setObjectName(QStringLiteral("editorTitleBar"));
+    setFixedHeight(40);
+    m_delete->setObjectName(QStringLiteral("deleteProjectButton"));
+    m_undo->setObjectName(QStringLiteral("undoButton"));
+    m_redo->setObjectName(QStringLiteral("redoButton"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->addStretch();
+    layout->addWidget(m_nameEditor);
+    layout->addStretch();
+    auto* commands = new QHBoxLayout;
+    commands->setSpacing(8);
+    if (originalFile) {
+        m_sourceFile = new QPushButton(this);
+        m_sourceFile->setObjectName(QStringLiteral("sourceFileButton"));
+        QFont font = m_sourceFile->font();
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+        m_sourceFile->setFont(font);
+        m_sourceFile->setFocusPolicy(Qt::NoFocus);
+        connect(m_sourceFile, &QPushButton::clicked, this, &EditorTitleBar::revealSourceFileRequested);
+        commands->addWidget(m_sourceFile);
+    }
+    commands->addSpacing(70);
+    commands->addWidget(m_delete);
+    auto* historyGroup = new QWidget(this);
+    historyGroup->setObjectName(QStringLiteral("historyGroup"));
+    historyGroup->setStyleSheet(
+        QStringLiteral("#historyGroup { background: rgba(128,128,128,26); border-radius: 6px; }"));
+    auto* historyLayout = new QHBoxLayout(historyGroup);
+    historyLayout->setContentsMargins(8, 4, 8, 4);
+    historyLayout->setSpacing(16);
+    historyLayout->addWidget(m_undo);
+    historyLayout->addWidget(m_redo);
+    commands->addWidget(historyGroup);
+    m_exportButton->setFixedSize(120, 26);
+    commands->addWidget(m_exportButton);
+    layout->addLayout(commands);
+
+    connect(m_nameEditor, &ProjectNameEditor::nameChanged, this, &EditorTitleBar::renamed);
+    connect(m_undo, &QToolButton::clicked, &m_history, &EditHistoryManager::undo);
+    connect(m_redo, &QToolButton::clicked, &m_history, &EditHistoryManager::redo);
+    connect(&m_history, &EditHistoryManager::changed, this, &EditorTitleBar::updateHistoryButtons);
+    connect(m_delete, &QToolButton::clicked, this, &EditorTitleBar::confirmDeletion);
+    connect(m_exportButton, &ExportButton::renderRequested, this, &EditorTitleBar::startExport);
+    connect(this, &EditorTitleBar::renderingChanged, m_delete, [this](bool rendering) { m_delete->setEnabled(!rendering); });
+    updateHistoryButtons();
+    sceneChanged();
+    retranslate();
+}
+
+bool EditorTitleBar::isRendering() const {
+    return m_exportButton->isRendering();
+}
+
+void EditorTitleBar::sceneChanged() {
+    if (const auto scene = m_model.scene()) {
+        const VideoConfig& config = *scene->videoConfig();
+        if (config.inputWidth > 0 && config.inputHeight > 0) {
+            m_exportButton->setSource(config.inputWidth / config.inputHeight,
+                                      QSizeF(config.inputWidth, config.inputHeight));
+            return;
+        }
+    }
+    m_exportButton->setSource(16.0 / 9.0, QSizeF(1920, 1080));
+}
+
+void EditorTitleBar::updateHistoryButtons() {
+    m_undo->setEnabled(m_history.canUndo());
+    m_redo->setEnabled(m_history.canRedo());
+}
+
+void EditorTitleBar::confirmDeletion() {
+    if (m_deleteConfirmation)
+        return;
+    m_deleteConfirmation = new QMessageBox(QMessageBox::Warning, localizedText("confirm_delete_project"),
+                                           localizedText("delete_project_warning"), QMessageBox::NoButton, this);
+    m_deleteConfirmation->setObjectName(QStringLiteral("deleteConfirmation"));
+    m_deleteConfirmation->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* remove = m_deleteConfirmation->addButton(localizedText("delete_project"),
+                                                          QMessageBox::DestructiveRole);
+    m_deleteConfirmation->addButton(localizedText("cancel"), QMessageBox::RejectRole);
+    connect(m_deleteConfirmation, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton* button) {
+        if (button == remove)
+            m_model.closeEditor();
+    });
+    m_deleteConfirmation->open();
+}
+
+void EditorTitleBar::startExport(const QString& outputPath, QSizeF size, int frameRate, double quality) {
+    m_lastOutputPath = outputPath;
+    const auto scene = m_model.scene();
+    if (!scene) {
+        QV_LOG_WARNING("Export not started: the editor has no scene");
+        return;
+    }
+    // The export scenes read the media and event files, the renderer sets up its GL contexts:
+    // both off the main thread (where the preview's context is current).
+    const SceneConfig settings = scene->makeSceneConfig();
+    const QString directory = scene->projectDirectory();
+    const VideoConfigPtr videoConfig = scene->videoConfig();
+    const SceneEnvironment environment = m_environment;
+    QtConcurrent::run([=]() -> Expected<std::shared_ptr<Renderer>> {
+        std::vector<std::shared_ptr<Scene3D>> scenes;
+        for (int lane = 0; lane < Renderer::recommendedLaneCount(); ++lane)
+            scenes.push_back(Scene3D::forExport(directory, settings, videoConfig, environment));
+        auto renderer = Renderer::create(std::move(scenes), size, frameRate, quality);
+        if (renderer)
+            (*renderer)->moveToThread(QCoreApplication::instance()->thread());
+        return renderer;
+    }).then(this, [this, outputPath](Expected<std::shared_ptr<Renderer>> renderer) {
+        if (!renderer) {
+            ExportResult failed;
+            failed.outputPath = outputPath;
+            failed.error = renderer.error();
+            finishExport(failed);
+            return;
+        }
+        const std::shared_ptr<Renderer> started = *renderer;
+        connect(started.get(), &Renderer::progressChanged, m_exportButton, &ExportButton::setProgress);
+        connect(started.get(), &Renderer::finished, this, &EditorTitleBar::finishExport);
+        started->startProcessing(outputPath, [button = QPointer<ExportButton>(m_exportButton), this] {
+            if (!button)
+                return;
+            button->exportStarted();
+            emit renderingChanged(true);
+        });
+    });
+}
+
+void EditorTitleBar::finishExport(const ExportResult& result) {
+    const bool wasRendering = m_exportButton->isRendering();
+    m_exportButton->setProgress(0);
+    m_exportButton->setRendering(false);
+    if (wasRendering)
+        emit renderingChanged(false);
+    if (result.succeeded()) {
+        revealInFileManager(result.outputPath);
+    } else if (!result.wasCancelled()) {
+        QV_LOG_ERROR("Export failed: {}", result.error->description());
+        auto* alert = new QMessageBox(QMessageBox::Warning, localizedText("export_failed"),
+                                      result.error->description(), QMessageBox::Ok, this);
+        alert->setObjectName(QStringLiteral("exportFailedAlert"));
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->open();
+    }
+    emit exportFinished(result);
+}
+
+void EditorTitleBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void EditorTitleBar::retranslate() {
+    if (m_sourceFile)
+        m_sourceFile->setText(localizedText("view_original_file"));
+    m_delete->setToolTip(localizedText("delete_and_record_again"));
+    m_undo->setToolTip(localizedText("undo") + QStringLiteral("  Ctrl+Z"));
+    m_redo->setToolTip(localizedText("redo") + QStringLiteral("  Ctrl+Shift+Z"));
+}
+
+} // namespace qv

@@ -1,0 +1,321 @@
+#include "ui/editor/editor_window.h"
+
+#include "base/logging.h"
+#include "base/notification_center.h"
+#include "editing/edit_history_manager.h"
+#include "editing/timeline_view_model.h"
+#include "platform/system/file_manager_reveal.h"
+#include "project/file_path_manager.h"
+#include "project/localized_text.h"
+#include "project/project_deletion.h"
+#include "project/project_manager.h"
+#include "ui/editor/editor_key_commands.h"
+#include "ui/editor/editor_layout.h"
+#include "ui/editor/editor_overlays.h"
+#include "ui/editor/editor_scene_loading.h"
+#include "ui/editor/editor_title_bar.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace qv {
+
+namespace {
+
+SceneEnvironment& sharedSceneEnvironment() {
+    static SceneEnvironment environment;
+    return environment;
+}
+
+} // namespace
+
+void EditorWindow::setDefaultSceneEnvironment(SceneEnvironment environment) {
+    sharedSceneEnvironment() = std::move(environment);
+}
+
+SceneEnvironment EditorWindow::defaultSceneEnvironment() {
+    return sharedSceneEnvironment();
+}
+
+QWidget* EditorWindow::make(const QString& projectDirectory, const std::optional<QString>& originalFile,
+                           const QString& displayName) {
+    return new EditorWindow(projectDirectory, originalFile, displayName);
+}
+
+EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> originalFile, const QString& projectName,
+                           SceneEnvironment environment, QWidget* parent)
+    : QWidget(parent), m_projectDirectory(std::move(projectDirectory)), m_originalFile(std::move(originalFile)),
+      m_identifier(WindowManager::projectIdentifier(m_projectDirectory)),
+      m_projectName(projectName.isEmpty()
+                        ? ProjectManager::resolveDisplayProjectName(m_projectDirectory, m_originalFile)
+                        : projectName),
+      m_environment(std::move(environment)), m_history(new EditHistoryManager(this)),
+      m_model(new TimelineViewModel(0, nullptr, m_identifier, m_projectDirectory, m_originalFile, this)),
+      m_stack(new QStackedLayout(this)), m_loadingOverlay(new LoadingOverlay(this)),
+      m_failureView(new LoadFailureView(this)), m_keys(new EditorKeyCommands(*this, *m_model, *m_history)) {
+    setObjectName(QStringLiteral("editorWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(EditorMetrics::minimumWidth, EditorMetrics::minimumHeight);
+    resize(1280, 800);
+    setWindowTitle(m_projectName + QLatin1Char('.') + projectPackageExtension);
+    m_model->setEditHistoryManager(m_history);
+    if (ProjectManager::shared().hasCachedVideoConfig(m_projectDirectory))
+        m_model->setDuration(ProjectManager::shared().videoConfig(m_projectDirectory)->duration);
+
+    m_stack->addWidget(m_loadingOverlay);
+    m_stack->addWidget(m_failureView);
+    connect(m_failureView, &LoadFailureView::retryRequested, this, [this] { ensureSceneLoaded(true); });
+
+    NotificationCenter::defaultCenter().addObserver(NotificationName::showExitConfirmation, this,
+                                                    [this](const Notification& n) { handleExitConfirmationRequest(n); });
+    connect(m_model, &TimelineViewModel::mainWindowRequested, this, [] { WindowManager::shared().showMainWindow(); });
+    connect(m_model, &TimelineViewModel::closeWindowRequested, this, [this](const QString& identifier) {
+        if (identifier == m_identifier)
+            closeThisWindow();
+    });
+    connect(m_model, &TimelineViewModel::projectDeletionFailed, this,
+            [this](const QString& message) { showAlert(localizedText("file_deletion_failed") + QStringLiteral(": ") + message); });
+    QTimer::singleShot(0, this, [this] { ensureSceneLoaded(false); });
+}
+
+EditorWindow::~EditorWindow() {
+    // The preview and the title bar read the view model: they go first.
+    delete m_layout;
+    m_layout = nullptr;
+}
+
+void EditorWindow::setLoadState(LoadState state) {
+    m_loadState = state;
+    if (state == LoadState::failed)
+        m_stack->setCurrentWidget(m_failureView);
+    else if (state == LoadState::loaded && m_layout)
+        m_stack->setCurrentWidget(m_layout);
+    else
+        m_stack->setCurrentWidget(m_loadingOverlay);
+    emit loadStateChanged(state);
+}
+
+void EditorWindow::ensureSceneLoaded(bool force) {
+    if (!force && (m_scene || m_loadState == LoadState::loading))
+        return;
+    m_loadError.clear();
+    setLoadState(LoadState::loading);
+    loadEditorScene(m_projectDirectory, m_originalFile, m_environment)
+        .then(this, [this](std::shared_ptr<Scene3D> scene) { installScene(std::move(scene)); })
+        .onFailed(this, [this](const std::exception& error) {
+            m_loadError = QString::fromUtf8(error.what());
+            QV_LOG_ERROR("The project could not be loaded: {}", m_loadError);
+            m_failureView->setMessage(m_loadError);
+            setLoadState(LoadState::failed);
+        });
+}
+
+void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
+    const auto& paths = scene->videoConfig()->filePaths;
+    scene->setHasMicrophoneAudio(QFileInfo::exists(paths.microphoneAudioPath()));
+    scene->setHasSystemAudio(QFileInfo::exists(paths.systemAudioPath()));
+    scene->update(scene->currentPlaybackTime());
+    m_scene = std::move(scene);
+    emit m_model->changed();
+    m_model->setScene(m_scene);
+    m_model->setDuration(m_scene->videoConfig()->duration, true);
+
+    // Every load builds the ready editor anew, preview included.
+    EditorLayout* old = m_layout;
+    auto* titleBar = new EditorTitleBar(*m_model, *m_history, m_projectName, m_originalFile, m_environment);
+    connect(titleBar, &EditorTitleBar::renamed, this, &EditorWindow::rename);
+    connect(titleBar, &EditorTitleBar::revealSourceFileRequested, this, &EditorWindow::revealProject);
+    connect(titleBar, &EditorTitleBar::renderingChanged, this, [this](bool rendering) { m_rendering = rendering; });
+    m_layout = new EditorLayout(*m_model, m_scene, titleBar, this);
+    m_stack->addWidget(m_layout);
+    if (old) {
+        m_stack->removeWidget(old);
+        old->deleteLater();
+    }
+    setLoadState(LoadState::loaded);
+    scheduleSceneRefreshes();
+}
+
+void EditorWindow::scheduleSceneRefreshes() {
+    // The first frames arrive over the first second; each refresh draws what is there.
+    for (int delay : {0, 100, 200, 500, 700, 1000})
+        QTimer::singleShot(delay, this, [this] {
+            if (const auto scene = m_model->scene())
+                scene->refreshView();
+        });
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event) {
+    if (m_forceClosed) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    requestClose();
+}
+
+void EditorWindow::requestClose() {
+    NotificationCenter::defaultCenter().post(NotificationName::showExitConfirmation, {},
+                                             {{QStringLiteral("identifier"), m_identifier}});
+}
+
+void EditorWindow::handleExitConfirmationRequest(const Notification& notification) {
+    if (m_rendering || isProcessingFileOperation())
+        return;
+    const QVariant identifier = notification.userInfo.value(QStringLiteral("identifier"));
+    if (identifier.typeId() != QMetaType::QString || identifier.toString() != m_identifier)
+        return;
+    showExitConfirmation();
+}
+
+void EditorWindow::showExitConfirmation() {
+    if (m_exitConfirmation) {
+        m_exitConfirmation->raise();
+        return;
+    }
+    const bool newProject = !m_originalFile;
+    m_exitConfirmation = new QMessageBox(
+        QMessageBox::Question, localizedText(newProject ? "confirm_exit_new_project" : "confirm_exit_existing_file"),
+        localizedText(newProject ? "exit_new_project_message" : "exit_existing_file_message"), QMessageBox::NoButton,
+        this);
+    m_exitConfirmation->setObjectName(QStringLiteral("exitConfirmation"));
+    m_exitConfirmation->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* discard = m_exitConfirmation->addButton(
+        localizedText(newProject ? "dont_save_project" : "discard_changes"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("discardButton"));
+    QPushButton* save =
+        m_exitConfirmation->addButton(localizedText(newProject ? "save_project" : "save_changes"), QMessageBox::AcceptRole);
+    save->setObjectName(QStringLiteral("saveButton"));
+    QPushButton* cancel = m_exitConfirmation->addButton(localizedText("cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_exitConfirmation->setDefaultButton(save);
+    connect(m_exitConfirmation, &QMessageBox::buttonClicked, this, [this, discard, save](QAbstractButton* button) {
+        if (button == save)
+            QTimer::singleShot(0, this, &EditorWindow::saveAndClose);
+        else if (button == discard)
+            QTimer::singleShot(0, this, &EditorWindow::discardAndClose);
+    });
+    m_exitConfirmation->open();
+}
+
+void EditorWindow::reportProgress(double fraction, const char* key) {
+    if (m_overlay)
+        m_overlay->setProgress(fraction, localizedText(key));
+}
+
+void EditorWindow::saveAndClose() {
+    if (isProcessingFileOperation())
+        return;
+    m_overlay = new FileOperationOverlay(this);
+    m_overlay->show();
+    m_overlay->raise();
+    reportProgress(0, "saving_project");
+    QTimer::singleShot(0, this, &EditorWindow::performSave);
+}
+
+void EditorWindow::performSave() {
+    reportProgress(0.05, "saving_scene_config");
+    if (const auto scene = m_model->scene()) {
+        if (const Status saved = ProjectManager::shared().saveSceneConfig(scene->makeSceneConfig(), m_projectDirectory);
+            !saved) {
+            failFileOperation("file_save_failed", saved.error().description());
+            return;
+        }
+    }
+    reportProgress(0.3, "saving_scene_config");
+    reportProgress(0.35, "repackaging_project");
+    reportProgress(0.55, "repackaging_project");
+    // Moving the folder may copy it to another disk: off the main thread.
+    const QString directory = m_projectDirectory;
+    const std::optional<QString> originalFile = m_originalFile;
+    const QString name = m_projectName;
+    QtConcurrent::run([directory, originalFile, name] {
+        return FilePathManager::shared().finalizeProjectPackage(directory, originalFile, name);
+    }).then(this, [this](Expected<QString> package) {
+        if (!package) {
+            failFileOperation("file_save_failed", package.error().description());
+            return;
+        }
+        WindowManager::shared().addRecentFile(*package);
+        reportProgress(0.8, "repackaging_project");
+        reportProgress(0.85, "cleanup_and_close");
+        reportProgress(1.0, "save_completed");
+        finishFileOperation();
+    });
+}
+
+void EditorWindow::discardAndClose() {
+    if (isProcessingFileOperation())
+        return;
+    m_overlay = new FileOperationOverlay(this);
+    m_overlay->show();
+    m_overlay->raise();
+    reportProgress(0, "deleting_project_files");
+    QPointer<EditorWindow> self(this);
+    deleteProject(m_projectDirectory, !m_originalFile,
+                  [self](double fraction, const QString& text) {
+                      QMetaObject::invokeMethod(
+                          self, [self, fraction, text] {
+                              if (self && self->m_overlay)
+                                  self->m_overlay->setProgress(fraction, text);
+                          },
+                          Qt::QueuedConnection);
+                  })
+        .then(this, [this](Status deleted) {
+            if (!deleted) {
+                failFileOperation("file_deletion_failed", deleted.error().description());
+                return;
+            }
+            finishFileOperation();
+        });
+}
+
+void EditorWindow::finishFileOperation() {
+    delete m_overlay;
+    ProjectManager::shared().removeVideoConfig(m_projectDirectory);
+    emit fileOperationFinished(true);
+    closeThisWindow();
+}
+
+void EditorWindow::failFileOperation(const char* key, const QString& description) {
+    delete m_overlay;
+    QV_LOG_ERROR("{}: {}", key, description);
+    showAlert(localizedText(key) + QStringLiteral(": ") + description);
+    emit fileOperationFinished(false);
+}
+
+void EditorWindow::showAlert(const QString& message) {
+    delete m_fileOperationAlert;
+    m_fileOperationAlert = new QMessageBox(QMessageBox::Warning, localizedText("file_operation_error"), message,
+                                           QMessageBox::NoButton, this);
+    m_fileOperationAlert->setObjectName(QStringLiteral("fileOperationAlert"));
+    m_fileOperationAlert->setAttribute(Qt::WA_DeleteOnClose);
+    m_fileOperationAlert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
+    m_fileOperationAlert->open();
+}
+
+void EditorWindow::closeThisWindow() {
+    m_forceClosed = true;
+    WindowManager& registry = WindowManager::shared();
+    if (registry.window(m_identifier) == this)
+        registry.closeWindow(m_identifier);
+    else
+        close();
+}
+
+void EditorWindow::rename(const QString& name) {
+    m_projectName = name;
+    // This editor's own title: another window may be the active one.
+    setWindowTitle(name + QLatin1Char('.') + projectPackageExtension);
+}
+
+void EditorWindow::revealProject() const {
+    revealInFileManager(m_originalFile.value_or(m_projectDirectory));
+}
+
+} // namespace qv

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "scene/scene3d.h"
+#include "shell/window_manager.h"
+#include "ui/editor/editor_overlays.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QStackedLayout;
+
+namespace qv {
+
+class EditHistoryManager;
+class EditorKeyCommands;
+class EditorLayout;
+class TimelineViewModel;
+struct Notification;
+
+// The window of one project: its edit history and timeline view model for the window's
+// lifetime, its scene once loaded (built off the main thread behind the loading overlay, with a
+// retry view when it fails), the ready editor (EditorLayout) and the close flow: the close
+// button never closes the window by itself, it raises the exit confirmation, whose answers save
+// the project into its named package or discard it, with a progress overlay, and only then
+// close the window. While an export, a save or a discard runs, close requests are ignored.
+//
+// The window is known by one identifier, computed when it opens (the registry's project
+// identifier): the registry key, the close requests, the save, the discard and the closing all
+// use it, even after a save has moved the folder.
+class EditorWindow : public QWidget, public ForceClosable {
+    Q_OBJECT
+public:
+    enum class LoadState { empty, loading, loaded, failed };
+
+    EditorWindow(QString projectDirectory, std::optional<QString> originalFile, const QString& projectName,
+                 SceneEnvironment environment = defaultSceneEnvironment(), QWidget* parent = nullptr);
+    ~EditorWindow() override;
+
+    // The editor window maker the application installs in the window registry
+    // (WindowManager::setProjectWindowMaker); an empty name takes the project's display name.
+    static QWidget* make(const QString& projectDirectory, const std::optional<QString>& originalFile,
+                         const QString& displayName);
+
+    // What the application gives every editor's scene (its watermark and background libraries).
+    static void setDefaultSceneEnvironment(SceneEnvironment environment);
+    static SceneEnvironment defaultSceneEnvironment();
+
+    const QString& identifier() const { return m_identifier; }
+    const QString& projectDirectory() const { return m_projectDirectory; }
+    const std::optional<QString>& originalFile() const { return m_originalFile; }
+    const QString& projectName() const { return m_projectName; }
+    TimelineViewModel& timelineViewModel() const { return *m_model; }
+    EditHistoryManager& editHistory() const { return *m_history; }
+    std::shared_ptr<Scene3D> scene() const { return m_scene; }
+    LoadState loadState() const { return m_loadState; }
+    const QString& loadError() const { return m_loadError; }
+    bool isRendering() const { return m_rendering; }
+    bool isProcessingFileOperation() const { return m_overlay != nullptr; }
+
+    EditorLayout* editorLayout() const { return m_layout; }
+    LoadFailureView& loadFailureView() const { return *m_failureView; }
+    QMessageBox* exitConfirmation() const { return m_exitConfirmation; }
+    QMessageBox* fileOperationAlert() const { return m_fileOperationAlert; }
+    FileOperationOverlay* fileOperationOverlay() const { return m_overlay; }
+
+    // Loads the scene unless one is there or loading (force: load again).
+    void ensureSceneLoaded(bool force = false);
+    // The close button: asks the window holding this identifier for its exit confirmation.
+    void requestClose();
+    void saveAndClose();
+    void discardAndClose();
+    // The next close goes through without asking (the registry's forced close).
+    void markForceClosed() override { m_forceClosed = true; }
+    // Shows the opened file, or the project folder, in the file manager.
+    void revealProject() const;
+
+signals:
+    void loadStateChanged(qv::EditorWindow::LoadState state);
+    // A save or discard ended; on failure the alert is open and the window stays.
+    void fileOperationFinished(bool succeeded);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setLoadState(LoadState state);
+    void installScene(std::shared_ptr<Scene3D> scene);
+    void scheduleSceneRefreshes();
+    void handleExitConfirmationRequest(const Notification& notification);
+    void showExitConfirmation();
+    void performSave();
+    void reportProgress(double fraction, const char* key);
+    void finishFileOperation();
+    void failFileOperation(const char* key, const QString& description);
+    void showAlert(const QString& message);
+    void closeThisWindow();
+    void rename(const QString& name);
+
+    QString m_projectDirectory;
+    std::optional<QString> m_originalFile;
+    QString m_identifier;
+    QString m_projectName;
+    SceneEnvironment m_environment;
+    EditHistoryManager* m_history;
+    TimelineViewModel* m_model;
+    std::shared_ptr<Scene3D> m_scene;
+    LoadState m_loadState = LoadState::empty;
+    QString m_loadError;
+    bool m_rendering = false;
+    bool m_forceClosed = false;
+
+    QStackedLayout* m_stack;
+    LoadingOverlay* m_loadingOverlay;
+    LoadFailureView* m_failureView;
+    EditorLayout* m_layout = nullptr;
+    EditorKeyCommands* m_keys;
+    QPointer<FileOperationOverlay> m_overlay;
+    QPointer<QMessageBox> m_exitConfirmation;
+    QPointer<QMessageBox> m_fileOperationAlert;
+};
+
+} // namespace qv

@@ -1,0 +1,113 @@
+#include "ui/editor/export_button.h"
+
+#include "base/notification_center.h"
+#include "editing/timeline_view_model.h"
+#include "project/localized_text.h"
+#include "ui/editor/export_options_sheet.h"
+#include "ui/editor/export_save_panel.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QTimer>
+
+namespace qv {
+
+ExportButton::ExportButton(TimelineViewModel& model, QWidget* parent)
+    : QPushButton(parent), m_model(model), m_elapsedTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("exportButton"));
+    setIcon(QIcon(QStringLiteral(":/icons/editor/square.and.arrow.up.svg")));
+    setStyleSheet(QStringLiteral("QPushButton { background: #6366F1; color: white; border-radius: 6px;"
+                                 " padding: 3px 10px; } QPushButton:disabled { background: #A5B4FC; }"));
+    m_elapsedTimer->setInterval(1000);
+    connect(m_elapsedTimer, &QTimer::timeout, this, &ExportButton::updateSheet);
+    connect(this, &QPushButton::clicked, this, &ExportButton::openSheet);
+    retranslate();
+}
+
+ExportButton::~ExportButton() {
+    delete m_sheet;
+}
+
+void ExportButton::setSource(double aspectRatio, QSizeF originalSize) {
+    m_aspectRatio = aspectRatio;
+    m_originalSize = originalSize;
+}
+
+void ExportButton::openSheet() {
+    m_model.pause();
+    if (!m_sheet) {
+        m_sheet = new ExportOptionsSheet(m_aspectRatio, m_originalSize, window());
+        connect(m_sheet, &ExportOptionsSheet::exportRequested, this, [this](const ExportOptions& options) {
+            showExportSavePanel(m_sheet, defaultExportFileName(), [this, options](std::optional<QString> path) {
+                if (path)
+                    exportTo(*path, options);
+            });
+        });
+    }
+    updateSheet();
+    m_sheet->show();
+    m_sheet->raise();
+}
+
+void ExportButton::exportTo(const QString& path, const ExportOptions& options) {
+    if (!m_sheet)
+        openSheet();
+    m_preparing = true;
+    updateSheet();
+    emit renderRequested(path, outputSize(options.resolution, m_aspectRatio, m_originalSize), int(options.frameRate),
+                         rawValue(options.quality));
+}
+
+void ExportButton::exportStarted() {
+    m_exportStartMs = QDateTime::currentMSecsSinceEpoch();
+    m_totalExportTime.reset();
+    m_preparing = false;
+    m_elapsedTimer->start();
+    setRendering(true);
+}
+
+void ExportButton::setRendering(bool rendering) {
+    const bool ended = m_rendering && !rendering;
+    m_rendering = rendering;
+    setEnabled(!rendering);
+    if (ended && m_exportStartMs) {
+        const double total = double(QDateTime::currentMSecsSinceEpoch() - *m_exportStartMs) / 1000;
+        m_totalExportTime = total;
+        m_exportStartMs.reset();
+        m_elapsedTimer->stop();
+        QTimer::singleShot(500, this, [total] {
+            NotificationCenter::defaultCenter().post(
+                QStringLiteral("ShowExportCompleteNotification"), {},
+                {{QStringLiteral("message"), QStringLiteral("导出完成，总耗时: ") + formatTime(total)}});
+        });
+    }
+    updateSheet();
+}
+
+void ExportButton::setProgress(double progress) {
+    m_progress = progress;
+    updateSheet();
+}
+
+void ExportButton::updateSheet() {
+    if (!m_sheet)
+        return;
+    m_sheet->setRendering(m_rendering);
+    m_sheet->setPreparing(m_preparing);
+    m_sheet->setProgress(m_progress);
+    m_sheet->setElapsed(m_exportStartMs ? std::optional<double>(double(QDateTime::currentMSecsSinceEpoch() -
+                                                                       *m_exportStartMs) / 1000)
+                                        : std::nullopt);
+}
+
+void ExportButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QPushButton::changeEvent(event);
+}
+
+void ExportButton::retranslate() {
+    setText(localizedText("export_video"));
+}
+
+} // namespace qv

@@ -1,0 +1,208 @@
+#include "ui/editor/export_options_sheet.h"
+
+#include "project/localized_text.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const char* optionButtonStyle =
+    "QPushButton { padding: 6px 4px; border: 1px solid rgba(128,128,128,77); border-radius: 6px;"
+    " background: palette(window); color: palette(text); font-size: 13px; }"
+    "QPushButton:checked { background: #6366F1; color: white; }"
+    "QPushButton:disabled { color: palette(mid); }";
+
+QLabel* heading(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* secondaryLine(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 13px;"));
+    return label;
+}
+
+} // namespace
+
+ExportOptionsSheet::ExportOptionsSheet(double aspectRatio, QSizeF originalSize, QWidget* parent)
+    : QDialog(parent), m_aspectRatio(aspectRatio), m_originalSize(originalSize),
+      m_resolutionHeading(heading(this)), m_frameRateHeading(heading(this)), m_qualityHeading(heading(this)),
+      m_resolutions(new QButtonGroup(this)), m_frameRates(new QButtonGroup(this)),
+      m_qualities(new QButtonGroup(this)), m_description(secondaryLine(this)), m_preparingLine(secondaryLine(this)),
+      m_progressGroup(new QWidget(this)), m_progressBar(new QProgressBar(m_progressGroup)),
+      m_progressLine(secondaryLine(m_progressGroup)), m_elapsedLine(secondaryLine(m_progressGroup)),
+      m_cancel(new QPushButton(this)), m_export(new QPushButton(this)) {
+    setObjectName(QStringLiteral("exportOptionsSheet"));
+    setFixedWidth(400);
+
+    QList<QPair<QString, int>> resolutions;
+    for (ResolutionOption option : allResolutionOptions())
+        resolutions.append({rawValue(option), int(option)});
+    QList<QPair<QString, int>> frameRates;
+    for (FrameRateOption option : allFrameRateOptions())
+        frameRates.append({buttonLabel(option), int(option)});
+    QList<QPair<QString, int>> qualities;
+    for (VideoQuality quality : allVideoQualities())
+        qualities.append({QString(), int(quality)});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(16);
+    layout->addWidget(m_resolutionHeading);
+    layout->addWidget(optionRow(m_resolutions, resolutions));
+    layout->addWidget(m_description);
+    layout->addSpacing(8);
+    layout->addWidget(m_frameRateHeading);
+    layout->addWidget(optionRow(m_frameRates, frameRates));
+    layout->addSpacing(8);
+    layout->addWidget(m_qualityHeading);
+    layout->addWidget(optionRow(m_qualities, qualities));
+    layout->addStretch();
+    layout->addWidget(m_preparingLine);
+
+    auto* progressLayout = new QVBoxLayout(m_progressGroup);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progressLayout->setSpacing(8);
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setTextVisible(false);
+    progressLayout->addWidget(m_progressBar);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(m_progressLine);
+    progressRow->addStretch();
+    QFont digits = m_elapsedLine->font();
+    digits.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    m_elapsedLine->setFont(digits);
+    progressRow->addWidget(m_elapsedLine);
+    progressLayout->addLayout(progressRow);
+    layout->addWidget(m_progressGroup);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_cancel);
+    buttons->addStretch();
+    m_export->setDefault(true);
+    m_export->setObjectName(QStringLiteral("exportConfirmButton"));
+    buttons->addWidget(m_export);
+    layout->addLayout(buttons);
+
+    connect(m_resolutions, &QButtonGroup::idClicked, this, [this](int id) {
+        ExportOptions::store(ResolutionOption(id));
+        refresh();
+    });
+    connect(m_frameRates, &QButtonGroup::idClicked, this, [this](int id) {
+        ExportOptions::store(FrameRateOption(id));
+        refresh();
+    });
+    connect(m_qualities, &QButtonGroup::idClicked, this, [this](int id) {
+        ExportOptions::store(VideoQuality(id));
+        refresh();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_export, &QPushButton::clicked, this, [this] { emit exportRequested(ExportOptions::stored()); });
+    retranslate();
+}
+
+QWidget* ExportOptionsSheet::optionRow(QButtonGroup* group, const QList<QPair<QString, int>>& options) {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (const auto& [label, id] : options) {
+        auto* button = new QPushButton(label, row);
+        button->setCheckable(true);
+        button->setStyleSheet(QLatin1String(optionButtonStyle));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        group->addButton(button, id);
+        layout->addWidget(button, 1);
+    }
+    return row;
+}
+
+void ExportOptionsSheet::setRendering(bool rendering) {
+    m_rendering = rendering;
+    refresh();
+}
+
+void ExportOptionsSheet::setProgress(double progress) {
+    m_progress = progress;
+    refresh();
+}
+
+void ExportOptionsSheet::setPreparing(bool preparing) {
+    m_preparing = preparing;
+    refresh();
+}
+
+void ExportOptionsSheet::setElapsed(std::optional<double> seconds) {
+    m_elapsed = seconds;
+    refresh();
+}
+
+QString ExportOptionsSheet::descriptionText() const {
+    return m_description->text();
+}
+
+QString ExportOptionsSheet::progressText() const {
+    return m_progressLine->text();
+}
+
+QAbstractButton* ExportOptionsSheet::optionButton(const QString& label) const {
+    for (QButtonGroup* group : {m_resolutions, m_frameRates, m_qualities})
+        for (QAbstractButton* button : group->buttons())
+            if (button->text() == label)
+                return button;
+    return nullptr;
+}
+
+void ExportOptionsSheet::refresh() {
+    const ExportOptions stored = ExportOptions::stored();
+    m_resolutions->button(int(stored.resolution))->setChecked(true);
+    m_frameRates->button(int(stored.frameRate))->setChecked(true);
+    m_qualities->button(int(stored.quality))->setChecked(true);
+    m_description->setText(displayText(stored.resolution, m_aspectRatio, m_originalSize));
+
+    for (QButtonGroup* group : {m_resolutions, m_frameRates, m_qualities})
+        for (QAbstractButton* button : group->buttons())
+            button->setEnabled(!m_rendering);
+    m_cancel->setEnabled(!m_rendering);
+    m_export->setEnabled(!m_rendering);
+
+    m_preparingLine->setVisible(m_preparing);
+    m_progressGroup->setVisible(m_rendering);
+    m_progressBar->setValue(int(m_progress * 1000));
+    m_progressLine->setText(localizedText("exporting") + QStringLiteral(" - ") +
+                            QString::number(qint64(m_progress * 100)) + QLatin1Char('%'));
+    m_elapsedLine->setVisible(m_elapsed.has_value());
+    m_elapsedLine->setText(m_elapsed ? formatTime(*m_elapsed) : QString());
+}
+
+void ExportOptionsSheet::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void ExportOptionsSheet::retranslate() {
+    setWindowTitle(localizedText("export_video"));
+    m_resolutionHeading->setText(localizedText("output_resolution"));
+    m_frameRateHeading->setText(localizedText("output_frame_rate"));
+    m_qualityHeading->setText(localizedText("bitrate"));
+    for (VideoQuality quality : allVideoQualities())
+        m_qualities->button(int(quality))->setText(localizedText(displayNameKey(quality).toUtf8().constData()));
+    m_preparingLine->setText(localizedText("preparing"));
+    m_cancel->setText(localizedText("cancel"));
+    m_export->setText(localizedText("export_video"));
+    refresh();
+}
+
+} // namespace qv

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace qv {
+
+// Asks where to write an exported video: a save dialog for MPEG-4 files, opened without
+// blocking, with `defaultName` in its name field. `completion` runs once, on the main
+// thread, with the chosen path (".mp4" added when the name has no extension) or nothing when
+// the user cancels.
+void showExportSavePanel(QWidget* parent, const QString& defaultName,
+                         std::function<void(std::optional<QString> path)> completion);
+
+// "recording_" + the local date and time "yyyy-MM-dd_HH-mm-ss" + ".mp4".
+QString defaultExportFileName(const QDateTime& now = QDateTime::currentDateTime());
+
+} // namespace qv

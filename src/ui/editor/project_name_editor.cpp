@@ -1,0 +1,112 @@
+#include "ui/editor/project_name_editor.h"
+
+#include "project/file_path_manager.h"
+#include "project/localized_text.h"
+
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+RenameProjectDialog::RenameProjectDialog(const QString& currentName, QWidget* parent)
+    : QDialog(parent), m_message(new QLabel(this)), m_field(new QLineEdit(currentName, this)),
+      m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
+    setObjectName(QStringLiteral("renameProjectDialog"));
+    setMinimumWidth(320);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_message);
+    layout->addWidget(m_field);
+    layout->addWidget(m_buttons);
+    m_field->selectAll();
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    retranslate();
+}
+
+void RenameProjectDialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void RenameProjectDialog::retranslate() {
+    setWindowTitle(localizedText("重命名项目"));
+    m_message->setText(localizedText("输入新的项目名称"));
+    m_field->setPlaceholderText(localizedText("项目名称"));
+    m_buttons->button(QDialogButtonBox::Cancel)->setText(localizedText("取消"));
+    m_buttons->button(QDialogButtonBox::Ok)->setText(localizedText("确定"));
+}
+
+ProjectNameEditor::ProjectNameEditor(const QString& currentName, QWidget* parent)
+    : QWidget(parent), m_currentName(currentName), m_label(new QLabel(this)), m_editButton(new QToolButton(this)) {
+    setObjectName(QStringLiteral("projectNameEditor"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    QFont font = m_label->font();
+    font.setBold(true);
+    m_label->setFont(font);
+    m_label->setObjectName(QStringLiteral("projectNameLabel"));
+    m_editButton->setIcon(QIcon(QStringLiteral(":/icons/editor/pencil.svg")));
+    m_editButton->setIconSize(QSize(12, 12));
+    m_editButton->setAutoRaise(true);
+    m_editButton->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_label);
+    layout->addWidget(m_editButton);
+    connect(m_editButton, &QToolButton::clicked, this, &ProjectNameEditor::openDialog);
+    setCursor(Qt::PointingHandCursor);
+    retranslate();
+}
+
+std::optional<QString> ProjectNameEditor::acceptedName(const QString& entered, const QString& currentName) {
+    const QString name = entered.trimmed();
+    if (name.isEmpty() || name == currentName)
+        return std::nullopt;
+    return name;
+}
+
+void ProjectNameEditor::openDialog() {
+    if (m_dialog) {
+        m_dialog->raise();
+        m_dialog->activateWindow();
+        return;
+    }
+    // Each opening starts from the present name, never from an abandoned entry.
+    m_dialog = new RenameProjectDialog(m_currentName, this);
+    m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_dialog, &QDialog::accepted, this, [this] { commitRename(m_dialog->field().text()); });
+    m_dialog->open();
+}
+
+void ProjectNameEditor::commitRename(const QString& entered) {
+    const auto name = acceptedName(entered, m_currentName);
+    if (!name)
+        return;
+    m_currentName = *name;
+    retranslate();
+    emit nameChanged(*name);
+}
+
+void ProjectNameEditor::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    openDialog();
+}
+
+void ProjectNameEditor::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void ProjectNameEditor::retranslate() {
+    m_label->setText(m_currentName + QLatin1Char('.') + projectPackageExtension);
+    m_editButton->setToolTip(localizedText("编辑项目名称"));
+}
+
+} // namespace qv

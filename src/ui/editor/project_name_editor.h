@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace qv {
+
+// The rename dialog of the project name: a text field filled with the present name, "取消"
+// (Escape) and "确定" (Return). Not modal to the application: the editor stays usable.
+class RenameProjectDialog : public QDialog {
+    Q_OBJECT
+public:
+    RenameProjectDialog(const QString& currentName, QWidget* parent);
+
+    QLineEdit& field() const { return *m_field; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    QLabel* m_message;
+    QLineEdit* m_field;
+    QDialogButtonBox* m_buttons;
+};
+
+// The project's name with the package extension in the middle of the title bar, and the
+// control that renames it. It only validates and reports a new name (nameChanged); what a new
+// name changes is the owner's business. A click on the name or the pencil opens the dialog.
+class ProjectNameEditor : public QWidget {
+    Q_OBJECT
+public:
+    ProjectNameEditor(const QString& currentName, QWidget* parent = nullptr);
+
+    const QString& currentName() const { return m_currentName; }
+    // The dialog while it is open.
+    RenameProjectDialog* dialog() const { return m_dialog; }
+    void openDialog();
+
+    // The name a rename accepts: the entry trimmed of white space at both ends, when that is
+    // not empty and differs (case-sensitively) from the present name.
+    static std::optional<QString> acceptedName(const QString& entered, const QString& currentName);
+
+signals:
+    void nameChanged(const QString& name);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void commitRename(const QString& entered);
+    void retranslate();
+
+    QString m_currentName;
+    QLabel* m_label;
+    QToolButton* m_editButton;
+    QPointer<RenameProjectDialog> m_dialog;
+};
+
+} // namespace qv

@@ -1,0 +1,287 @@
+#include "ui/library/custom_background_selector.h"
+
+#include "editing/appearance_commands.h"
+#include "editing/edit_history_manager.h"
+#include "editing/timeline_view_model.h"
+#include "library/background_manager.h"
+#include "project/localized_text.h"
+#include "scene/scene3d.h"
+#include "ui/library/library_file_intake.h"
+#include "ui/library/library_icons.h"
+#include "ui/library/scene_binding.h"
+#include "ui/library/swatch_grid.h"
+
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+namespace {
+
+void paintThumbnail(QPainter& painter, const QRectF& cell, const QString& path, const QPalette& palette) {
+    QPixmap thumbnail;
+    if (!QPixmapCache::find(path, &thumbnail) && thumbnail.load(path))
+        QPixmapCache::insert(path, thumbnail);
+    if (thumbnail.isNull()) {
+        QColor gray = palette.color(QPalette::Mid);
+        gray.setAlphaF(0.2);
+        painter.fillRect(cell, gray);
+        const QRectF icon(cell.center() - QPointF(8, 8), QSizeF(16, 16));
+        painter.drawPixmap(icon.toRect(), librarySymbol(QStringLiteral("photo"), palette.color(QPalette::PlaceholderText), 16));
+        return;
+    }
+    const QSizeF size = QSizeF(thumbnail.size()).scaled(cell.size(), Qt::KeepAspectRatioByExpanding);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRectF(cell.center() - QPointF(size.width() / 2, size.height() / 2), size), thumbnail,
+                       QRectF(thumbnail.rect()));
+}
+
+} // namespace
+
+CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, BackgroundManager& library,
+                                                   QWidget* parent)
+    : QWidget(parent), m_model(model), m_library(library), m_uploadButton(new QToolButton),
+      m_emptyState(new QWidget), m_emptyIcon(new QLabel), m_emptyTitle(new QLabel), m_emptyHint(new QLabel),
+      m_grid(new SwatchGrid(librarySelectionGreen, QColor(128, 128, 128, 90), true)) {
+    setAcceptDrops(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->addStretch();
+    m_uploadButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_uploadButton->setAutoRaise(true);
+    m_uploadButton->setIcon(librarySymbolIcon(QStringLiteral("plus_circle_fill"), palette().color(QPalette::ButtonText)));
+    connect(m_uploadButton, &QToolButton::clicked, this, &CustomBackgroundSelector::openUploadDialog);
+    header->addWidget(m_uploadButton);
+    column->addLayout(header);
+
+    auto* emptyColumn = new QVBoxLayout(m_emptyState);
+    emptyColumn->setContentsMargins(12, 24, 12, 24);
+    emptyColumn->setSpacing(12);
+    m_emptyIcon->setAlignment(Qt::AlignCenter);
+    {
+        // The symbol on a faint 48-point disc.
+        const qreal ratio = devicePixelRatioF();
+        QPixmap disc(QSize(48, 48) * ratio);
+        disc.setDevicePixelRatio(ratio);
+        disc.fill(Qt::transparent);
+        QPainter painter(&disc);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::PlaceholderText);
+        fill.setAlphaF(0.12);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(0, 0, 48, 48));
+        painter.drawPixmap(QRectF(12, 12, 24, 24),
+                           librarySymbol(QStringLiteral("photo"), palette().color(QPalette::PlaceholderText), 24, ratio),
+                           QRectF(0, 0, 24 * ratio, 24 * ratio));
+        painter.end();
+        m_emptyIcon->setPixmap(disc);
+    }
+    for (QLabel* label : {m_emptyTitle, m_emptyHint}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setForegroundRole(QPalette::PlaceholderText);
+    }
+    QFont small = m_emptyHint->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_emptyHint->setFont(small);
+    emptyColumn->addWidget(m_emptyIcon);
+    emptyColumn->addWidget(m_emptyTitle);
+    emptyColumn->addWidget(m_emptyHint);
+    m_emptyState->setMinimumHeight(120);
+
+    auto* contentHost = new QWidget;
+    m_content = new QStackedLayout(contentHost);
+    m_content->addWidget(m_emptyState);
+    m_content->addWidget(m_grid);
+    column->addWidget(contentHost);
+    column->addStretch();
+
+    connect(m_grid, &SwatchGrid::cellActivated, this, [this](int index) {
+        if (index >= 0 && index < m_shown.size())
+            selectBackground(m_shown[index]);
+    });
+    connect(m_grid, &SwatchGrid::deleteRequested, this, [this](int index) {
+        if (index >= 0 && index < m_shown.size())
+            requestDelete(m_shown[index]);
+    });
+    connect(&m_library, &BackgroundManager::backgroundsChanged, this, &CustomBackgroundSelector::rebuild);
+    m_binding = std::make_unique<SceneBinding>(
+        this, m_model,
+        [this](Scene3D& scene) {
+            return QList<QMetaObject::Connection>{
+                connect(&scene, &Scene3D::customBackgroundIdChanged, this, &CustomBackgroundSelector::rebuild),
+                connect(&scene, &Scene3D::backgroundTypeChanged, this, &CustomBackgroundSelector::rebuild)};
+        },
+        [this] { rebuild(); });
+    retranslate();
+    rebuild();
+}
+
+CustomBackgroundSelector::~CustomBackgroundSelector() = default;
+
+void CustomBackgroundSelector::retranslate() {
+    m_uploadButton->setText(localizedText("upload_background_image"));
+    m_emptyTitle->setText(localizedText("custom_backgrounds_empty"));
+    m_emptyHint->setText(localizedText("upload_background_hint"));
+}
+
+void CustomBackgroundSelector::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void CustomBackgroundSelector::rebuild() {
+    m_shown = m_library.sortedBackgrounds();
+    const std::shared_ptr<Scene3D> scene = m_model.scene();
+    const bool custom = scene && scene->backgroundType() == BackgroundType::Custom;
+    const std::optional<QString> current = scene ? scene->customBackgroundId() : std::nullopt;
+    QList<SwatchGrid::Cell> cells;
+    for (const CustomBackground& background : m_shown) {
+        const QString path = background.thumbnailPath;
+        cells.append({[this, path](QPainter& painter, const QRectF& cell) { paintThumbnail(painter, cell, path, palette()); },
+                      custom && current == background.id, background.filename});
+    }
+    m_grid->setCells(std::move(cells));
+    m_content->setCurrentWidget(m_shown.isEmpty() ? m_emptyState : static_cast<QWidget*>(m_grid));
+    m_uploadButton->setEnabled(m_pendingUploads == 0);
+}
+
+void CustomBackgroundSelector::selectBackground(const CustomBackground& background) {
+    const std::shared_ptr<Scene3D> scene = m_model.scene();
+    EditHistoryManager* history = m_model.editHistoryManager();
+    if (!scene || !history)
+        return;
+    if (scene->customBackgroundId() == background.id && scene->backgroundType() == BackgroundType::Custom)
+        return;
+    history->execute(std::make_shared<CustomBackgroundSelectionCommand>(scene.get(), scene->backgroundType(),
+                                                                        scene->customBackgroundId(), background.id));
+}
+
+void CustomBackgroundSelector::openUploadDialog() {
+    if (m_pendingUploads > 0)
+        return;
+    QPointer<CustomBackgroundSelector> self(this);
+    openLibraryImageDialog(this, localizedText("upload_background_image"), [self](const QStringList& files) {
+        if (self)
+            self->uploadBackgrounds(files);
+    });
+}
+
+void CustomBackgroundSelector::uploadBackgrounds(const QStringList& files) {
+    uploadIntake(LibraryFileIntake::fromFiles(files));
+}
+
+void CustomBackgroundSelector::uploadIntake(std::shared_ptr<LibraryFileIntake> intake) {
+    if (intake->files().isEmpty())
+        return;
+    m_pendingUploads += int(intake->files().size());
+    m_uploadButton->setEnabled(false);
+    update();
+    QPointer<CustomBackgroundSelector> self(this);
+    runOneAfterAnother(
+        intake->files(),
+        [self, intake](const QString& file, std::function<void()> next) {
+            if (!self)
+                return;
+            self->m_library.addBackground(file, std::nullopt,
+                                          [self, next = std::move(next)](const Expected<CustomBackground>& added) {
+                                              if (!self)
+                                                  return;
+                                              if (added)
+                                                  self->selectBackground(*added);
+                                              self->m_pendingUploads = std::max(0, self->m_pendingUploads - 1);
+                                              self->rebuild();
+                                              next();
+                                          });
+        },
+        [self, intake] {
+            // `intake` keeps the temporary files of dropped image data until here.
+            if (self)
+                emit self->uploadsFinished();
+        });
+}
+
+void CustomBackgroundSelector::requestDelete(const CustomBackground& background) {
+    if (m_deleteAlert)
+        m_deleteAlert->deleteLater();
+    m_deleteAlert = new QMessageBox(QMessageBox::Warning, localizedText("delete_background_title"),
+                                    localizedText("delete_background_message") + QLatin1Char('\n') + background.filename,
+                                    QMessageBox::NoButton, this);
+    m_deleteAlert->setAttribute(Qt::WA_DeleteOnClose);
+    m_deleteAlert->addButton(localizedText("cancel"), QMessageBox::RejectRole);
+    QPushButton* remove = m_deleteAlert->addButton(localizedText("delete"), QMessageBox::DestructiveRole);
+    connect(m_deleteAlert, &QMessageBox::buttonClicked, this, [this, remove, background](QAbstractButton* button) {
+        if (button == remove)
+            confirmDelete(background);
+    });
+    connect(m_deleteAlert, &QObject::destroyed, this, [this] { m_deleteAlert = nullptr; });
+    m_deleteAlert->open();
+}
+
+void CustomBackgroundSelector::confirmDelete(const CustomBackground& background) {
+    if (!m_library.deleteBackground(background.id))
+        return;
+    const std::shared_ptr<Scene3D> scene = m_model.scene();
+    if (scene && scene->customBackgroundId() == background.id) {
+        scene->setCustomBackgroundId(std::nullopt);
+        if (scene->backgroundType() == BackgroundType::Custom)
+            scene->setBackgroundType(BackgroundType::Wallpaper);
+    }
+    rebuild();
+}
+
+QRect CustomBackgroundSelector::dropZoneRect() const {
+    return m_content->parentWidget()->geometry();
+}
+
+void CustomBackgroundSelector::setDropTarget(bool value) {
+    if (m_isDropTarget == value)
+        return;
+    m_isDropTarget = value;
+    update();
+}
+
+void CustomBackgroundSelector::dragEnterEvent(QDragEnterEvent* event) {
+    if (!LibraryFileIntake::acceptsDrag(*event->mimeData()))
+        return event->ignore();
+    event->acceptProposedAction();
+    setDropTarget(true);
+}
+
+void CustomBackgroundSelector::dragLeaveEvent(QDragLeaveEvent*) {
+    setDropTarget(false);
+}
+
+void CustomBackgroundSelector::dropEvent(QDropEvent* event) {
+    setDropTarget(false);
+    event->acceptProposedAction();
+    uploadIntake(LibraryFileIntake::fromDrop(*event->mimeData(), QStringLiteral("dropped-background-")));
+}
+
+void CustomBackgroundSelector::paintEvent(QPaintEvent*) {
+    if (!m_isDropTarget)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(librarySelectionGreen, 2, Qt::CustomDashLine);
+    pen.setDashPattern({3, 3}); // 6-point dashes at width 2
+    painter.setPen(pen);
+    painter.drawRoundedRect(QRectF(dropZoneRect()).adjusted(1, 1, -1, -1), 10, 10);
+}
+
+} // namespace qv

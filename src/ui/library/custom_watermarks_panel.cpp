@@ -1,0 +1,306 @@
+#include "ui/library/custom_watermarks_panel.h"
+
+#include "editing/timeline_view_model.h"
+#include "library/watermark_manager.h"
+#include "library/watermark_position_preset.h"
+#include "project/localized_text.h"
+#include "scene/scene3d.h"
+#include "ui/library/inline_watermark_panel.h"
+#include "ui/library/library_file_intake.h"
+#include "ui/library/library_icons.h"
+#include "ui/library/library_texts.h"
+#include "ui/library/scene_binding.h"
+#include "ui/library/watermark_grid.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+
+namespace qv {
+namespace {
+
+QFont scaledFont(QFont font, double factor, QFont::Weight weight = QFont::Normal) {
+    font.setPointSizeF(font.pointSizeF() * factor);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, WatermarkManager& library, QWidget* parent)
+    : CustomWatermarksPanel(model, library, WatermarkPositionPresetManager::shared(), parent) {}
+
+CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, WatermarkManager& library,
+                                             WatermarkPositionPresetManager& presets, QWidget* parent)
+    : QWidget(parent), m_model(model), m_library(library), m_header(new QLabel), m_switch(new QCheckBox),
+      m_switchHint(new QLabel), m_cleanNotice(new QWidget), m_cleanTitle(new QLabel), m_cleanText(new QLabel),
+      m_librarySection(new QWidget), m_imagesTitle(new QLabel), m_uploadButton(new QToolButton),
+      m_grid(new WatermarkGrid), m_divider(new QFrame), m_positionTitle(new QLabel),
+      m_placement(new InlineWatermarkPanel(model, library, presets)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    m_header->setFont(scaledFont(font(), 1.1, QFont::DemiBold));
+    column->addWidget(m_header);
+
+    auto* switchRow = new QWidget;
+    switchRow->setObjectName(QStringLiteral("switchRow"));
+    switchRow->setAttribute(Qt::WA_StyledBackground);
+    switchRow->setStyleSheet(QStringLiteral("#switchRow { background: rgba(128,128,128,26); border-radius: 8px; }"));
+    auto* switchLayout = new QVBoxLayout(switchRow);
+    switchLayout->setContentsMargins(10, 8, 10, 8);
+    switchLayout->setSpacing(2);
+    m_switchHint->setFont(scaledFont(font(), 0.85));
+    m_switchHint->setForegroundRole(QPalette::PlaceholderText);
+    m_switchHint->setWordWrap(true);
+    switchLayout->addWidget(m_switch);
+    switchLayout->addWidget(m_switchHint);
+    column->addWidget(switchRow);
+
+    auto* noticeLayout = new QVBoxLayout(m_cleanNotice);
+    noticeLayout->setContentsMargins(0, 20, 0, 20);
+    noticeLayout->setSpacing(12);
+    auto* check = new QLabel;
+    check->setAlignment(Qt::AlignCenter);
+    check->setPixmap(librarySymbol(QStringLiteral("checkmark_circle_fill"), librarySelectionGreen, 32, devicePixelRatioF()));
+    m_cleanTitle->setFont(scaledFont(font(), 0.95, QFont::Medium));
+    m_cleanText->setFont(scaledFont(font(), 0.85));
+    m_cleanText->setForegroundRole(QPalette::PlaceholderText);
+    for (QLabel* label : {m_cleanTitle, m_cleanText}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+    }
+    noticeLayout->addWidget(check);
+    noticeLayout->addWidget(m_cleanTitle);
+    noticeLayout->addWidget(m_cleanText);
+    column->addWidget(m_cleanNotice);
+
+    auto* libraryLayout = new QVBoxLayout(m_librarySection);
+    libraryLayout->setContentsMargins(0, 0, 0, 0);
+    libraryLayout->setSpacing(8);
+    auto* titleRow = new QHBoxLayout;
+    m_imagesTitle->setFont(scaledFont(font(), 0.95, QFont::Medium));
+    titleRow->addWidget(m_imagesTitle);
+    titleRow->addStretch();
+    m_uploadButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_uploadButton->setIcon(librarySymbolIcon(QStringLiteral("arrow_up_circle_fill"), Qt::white, 14, libraryAccentColor));
+    m_uploadButton->setFont(scaledFont(font(), 0.85, QFont::Medium));
+    m_uploadButton->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; background: #6366F1; border: none; border-radius: 6px; padding: 6px 12px; }"
+        "QToolButton:disabled { color: #6366F1; background: rgba(99,102,241,51); }"));
+    titleRow->addWidget(m_uploadButton);
+    libraryLayout->addLayout(titleRow);
+    libraryLayout->addWidget(m_grid);
+    column->addWidget(m_librarySection);
+
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(m_divider);
+    m_positionTitle->setFont(scaledFont(font(), 0.95, QFont::Medium));
+    column->addWidget(m_positionTitle);
+    column->addWidget(m_placement);
+    column->addStretch();
+
+    m_binding = std::make_unique<SceneBinding>(
+        this, m_model,
+        [this](Scene3D& scene) {
+            return QList<QMetaObject::Connection>{
+                connect(&scene, &Scene3D::memberWatermarkEnabledChanged, this, &CustomWatermarksPanel::followSwitch),
+                connect(&scene, &Scene3D::selectedCustomWatermarkIdChanged, this, &CustomWatermarksPanel::loadWatermarks)};
+        },
+        [this] {
+            followSwitch();
+            loadWatermarks();
+        });
+    followSwitch();
+    connect(m_switch, &QCheckBox::toggled, this, [this](bool on) {
+        if (const std::shared_ptr<Scene3D> scene = m_model.scene(); scene && scene->memberWatermarkEnabled() != on)
+            scene->setMemberWatermarkEnabled(on);
+        if (on)
+            loadWatermarks();
+        refreshLayout();
+    });
+    connect(m_uploadButton, &QToolButton::clicked, this, &CustomWatermarksPanel::openUploadDialog);
+    connect(m_grid, &WatermarkGrid::watermarkClicked, this, &CustomWatermarksPanel::selectWatermark);
+    connect(m_grid, &WatermarkGrid::deleteRequested, this, &CustomWatermarksPanel::requestDelete);
+    connect(m_grid, &WatermarkGrid::reorderRequested, this, &CustomWatermarksPanel::reorderWatermarks);
+    connect(&m_library, &WatermarkManager::watermarksChanged, this, [this] {
+        // Placement commits of the editor below change the list too; only the grid follows them.
+        m_watermarks = m_library.sortedWatermarks();
+        m_grid->setWatermarks(m_watermarks, m_selectedWatermarkId);
+    });
+    m_placement->setOnWatermarkUploaded([this] { reloadAndSelectSceneWatermark(); });
+    connect(m_placement, &InlineWatermarkPanel::uploadsFinished, this, &CustomWatermarksPanel::loadWatermarks);
+
+    retranslate();
+    loadWatermarks();
+}
+
+CustomWatermarksPanel::~CustomWatermarksPanel() = default;
+
+void CustomWatermarksPanel::followSwitch() {
+    const std::shared_ptr<Scene3D> scene = m_model.scene();
+    m_switch->setChecked(scene && scene->memberWatermarkEnabled());
+    refreshLayout();
+}
+
+void CustomWatermarksPanel::retranslate() {
+    m_header->setText(localizedText("watermarks"));
+    m_switch->setText(localizedText("enable_watermark"));
+    m_switchHint->setText(localizedText("add_custom_branding"));
+    m_cleanTitle->setText(localizedText("clean_videos_enabled"));
+    m_cleanText->setText(localizedText("videos_exported_without_watermark"));
+    m_imagesTitle->setText(localizedText("watermark_images"));
+    m_uploadButton->setText(m_isUploading ? localizedText("uploading") : localizedText("upload"));
+    m_positionTitle->setText(localizedText("watermark_position"));
+}
+
+void CustomWatermarksPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void CustomWatermarksPanel::loadWatermarks() {
+    m_watermarks = m_library.sortedWatermarks();
+    const std::shared_ptr<Scene3D> scene = m_model.scene();
+    m_selectedWatermarkId = scene ? scene->selectedCustomWatermarkId() : std::nullopt;
+    refreshLayout();
+}
+
+void CustomWatermarksPanel::reloadAndSelectSceneWatermark() {
+    loadWatermarks();
+}
+
+void CustomWatermarksPanel::refreshLayout() {
+    const bool on = m_switch->isChecked();
+    const bool empty = m_watermarks.isEmpty();
+    std::optional<CustomWatermark> selected;
+    for (const CustomWatermark& watermark : m_watermarks)
+        if (watermark.id == m_selectedWatermarkId) {
+            selected = watermark;
+            break;
+        }
+    m_cleanNotice->setVisible(!on);
+    m_librarySection->setVisible(on && !empty);
+    m_grid->setWatermarks(m_watermarks, m_selectedWatermarkId);
+    m_divider->setVisible(on && selected.has_value());
+    m_positionTitle->setVisible(on && selected.has_value());
+    m_placement->setVisible(on && (empty || selected.has_value()));
+    m_placement->setWatermark(empty ? std::nullopt : selected);
+    m_uploadButton->setEnabled(!m_isUploading);
+}
+
+void CustomWatermarksPanel::selectWatermark(const QString& id) {
+    if (m_selectedWatermarkId == id)
+        return;
+    m_selectedWatermarkId = id;
+    if (const std::shared_ptr<Scene3D> scene = m_model.scene())
+        scene->setSelectedCustomWatermarkId(id);
+    refreshLayout();
+}
+
+void CustomWatermarksPanel::openUploadDialog() {
+    if (m_isUploading)
+        return;
+    QPointer<CustomWatermarksPanel> self(this);
+    openLibraryImageDialog(this, localizedText("upload"), [self](const QStringList& files) {
+        if (self)
+            self->uploadFiles(files);
+    });
+}
+
+void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
+    if (m_isUploading || files.isEmpty())
+        return;
+    m_isUploading = true;
+    retranslate();
+    m_uploadButton->setEnabled(false);
+    auto last = std::make_shared<std::optional<QString>>();
+    QPointer<CustomWatermarksPanel> self(this);
+    runOneAfterAnother(
+        files,
+        [self, last](const QString& file, std::function<void()> next) {
+            if (!self)
+                return;
+            self->m_library.uploadWatermark(file, [self, last, file, next = std::move(next)](
+                                                      const Expected<CustomWatermark>& uploaded) {
+                if (uploaded)
+                    *last = uploaded->id;
+                else
+                    printLibraryFailure(QStringLiteral("Failed to upload watermark from ") + file + QStringLiteral(": ") +
+                              uploaded.error().message);
+                if (self)
+                    next();
+            });
+        },
+        [self, last] {
+            if (!self)
+                return;
+            self->m_isUploading = false;
+            self->loadWatermarks();
+            if (*last) {
+                self->m_selectedWatermarkId.reset();
+                self->selectWatermark(**last);
+            }
+            self->retranslate();
+            self->refreshLayout();
+            emit self->uploadsFinished();
+        });
+}
+
+void CustomWatermarksPanel::requestDelete(const QString& id) {
+    const auto found = std::find_if(m_watermarks.begin(), m_watermarks.end(),
+                                    [&](const CustomWatermark& watermark) { return watermark.id == id; });
+    if (found == m_watermarks.end())
+        return;
+    if (m_deleteAlert)
+        m_deleteAlert->deleteLater();
+    const QString message = localizedTextOr("delete_watermark_confirmation_prefix", QStringLiteral("Are you sure you want to delete")) +
+                            QStringLiteral(" '") + found->filename + QStringLiteral("'? ") +
+                            localizedTextOr("delete_watermark_confirmation_suffix", QStringLiteral("This action cannot be undone."));
+    m_deleteAlert = new QMessageBox(QMessageBox::Warning, localizedTextOr("delete_watermark", QStringLiteral("Delete Watermark")),
+                                    message, QMessageBox::NoButton, this);
+    m_deleteAlert->setAttribute(Qt::WA_DeleteOnClose);
+    m_deleteAlert->addButton(localizedTextOr("cancel", QStringLiteral("Cancel")), QMessageBox::RejectRole);
+    QPushButton* remove = m_deleteAlert->addButton(localizedTextOr("delete", QStringLiteral("Delete")), QMessageBox::DestructiveRole);
+    connect(m_deleteAlert, &QMessageBox::buttonClicked, this, [this, remove, id](QAbstractButton* button) {
+        if (button == remove)
+            confirmDelete(id);
+    });
+    connect(m_deleteAlert, &QObject::destroyed, this, [this] { m_deleteAlert = nullptr; });
+    m_deleteAlert->open();
+}
+
+void CustomWatermarksPanel::confirmDelete(const QString& id) {
+    if (const Status deleted = m_library.deleteWatermark(id); !deleted) {
+        printLibraryFailure(QStringLiteral("Failed to delete watermark: ") + deleted.error().message);
+        return;
+    }
+    if (id == m_selectedWatermarkId) {
+        const QList<CustomWatermark> remaining = m_library.sortedWatermarks();
+        const std::shared_ptr<Scene3D> scene = m_model.scene();
+        const std::optional<QString> next = remaining.isEmpty() ? std::nullopt : std::optional(remaining.first().id);
+        m_selectedWatermarkId = next;
+        if (scene)
+            scene->setSelectedCustomWatermarkId(next);
+    }
+    loadWatermarks();
+}
+
+void CustomWatermarksPanel::reorderWatermarks(const QStringList& ids) {
+    if (const Status reordered = m_library.reorderWatermarks(ids); !reordered) {
+        printLibraryFailure(QStringLiteral("Failed to reorder watermarks: ") + reordered.error().message);
+        return;
+    }
+    loadWatermarks();
+}
+
+} // namespace qv

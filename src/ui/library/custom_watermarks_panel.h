@@ -1,0 +1,90 @@
+#pragma once
+
+#include "library/custom_watermark.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMessageBox;
+class QToolButton;
+
+namespace qv {
+
+class InlineWatermarkPanel;
+class SceneBinding;
+class TimelineViewModel;
+class WatermarkGrid;
+class WatermarkManager;
+class WatermarkPositionPresetManager;
+
+// The watermarks page: the switch of the project's image watermark, the library as a grid
+// (upload, select, delete after confirmation, reorder by dragging) and the placement editor of
+// the selected image. With an empty library the placement editor shows its drop zone alone.
+// Switching, selecting and library changes write the scene and the library directly; they are
+// not undoable.
+class CustomWatermarksPanel : public QWidget {
+    Q_OBJECT
+public:
+    // `presets` defaults to the shared preset list.
+    CustomWatermarksPanel(TimelineViewModel& model, WatermarkManager& library, QWidget* parent = nullptr);
+    CustomWatermarksPanel(TimelineViewModel& model, WatermarkManager& library, WatermarkPositionPresetManager& presets,
+                          QWidget* parent = nullptr);
+    ~CustomWatermarksPanel() override;
+
+    void loadWatermarks();
+    void selectWatermark(const QString& id);
+    void requestDelete(const QString& id);
+    void confirmDelete(const QString& id);
+    void reorderWatermarks(const QStringList& ids);
+    void uploadFiles(const QStringList& files);
+
+    const QList<CustomWatermark>& shownWatermarks() const { return m_watermarks; }
+    const std::optional<QString>& selectedWatermarkId() const { return m_selectedWatermarkId; }
+    bool isUploading() const { return m_isUploading; }
+    WatermarkGrid& grid() const { return *m_grid; }
+    InlineWatermarkPanel& placementPanel() const { return *m_placement; }
+    QCheckBox& enableSwitch() const { return *m_switch; }
+    QMessageBox* deleteConfirmation() const { return m_deleteAlert; }
+
+signals:
+    void uploadsFinished();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    void refreshLayout();
+    void followSwitch();
+    void reloadAndSelectSceneWatermark();
+    void openUploadDialog();
+
+    TimelineViewModel& m_model;
+    WatermarkManager& m_library;
+    QList<CustomWatermark> m_watermarks;
+    std::optional<QString> m_selectedWatermarkId;
+    bool m_isUploading = false;
+
+    QLabel* m_header;
+    QCheckBox* m_switch;
+    QLabel* m_switchHint;
+    QWidget* m_cleanNotice;
+    QLabel* m_cleanTitle;
+    QLabel* m_cleanText;
+    QWidget* m_librarySection;
+    QLabel* m_imagesTitle;
+    QToolButton* m_uploadButton;
+    WatermarkGrid* m_grid;
+    QFrame* m_divider;
+    QLabel* m_positionTitle;
+    InlineWatermarkPanel* m_placement;
+    QMessageBox* m_deleteAlert = nullptr;
+    std::unique_ptr<SceneBinding> m_binding;
+};
+
+} // namespace qv

@@ -1,0 +1,72 @@
+#include "ui/library/library_file_intake.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+
+namespace qv {
+
+bool LibraryFileIntake::acceptsDrag(const QMimeData& data) {
+    if (data.hasImage())
+        return true;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile())
+            return true;
+    return false;
+}
+
+std::shared_ptr<LibraryFileIntake> LibraryFileIntake::fromDrop(const QMimeData& data, const QString& temporaryPrefix) {
+    auto intake = std::make_shared<LibraryFileIntake>();
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile())
+            intake->m_files.append(url.toLocalFile());
+    if (intake->m_files.isEmpty() && data.hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data.imageData());
+        if (!image.isNull()) {
+            auto file = std::make_shared<QTemporaryFile>(QDir(QDir::tempPath()).filePath(temporaryPrefix + "XXXXXX.png"));
+            if (file->open() && image.save(file.get(), "PNG") && file->flush()) {
+                file->close();
+                intake->m_files.append(file->fileName());
+                intake->m_temporaries.append(std::move(file));
+            } else {
+                intake->m_failedItems.append(temporaryPrefix + QStringLiteral(".png"));
+            }
+        }
+    }
+    return intake;
+}
+
+std::shared_ptr<LibraryFileIntake> LibraryFileIntake::fromFiles(QStringList files) {
+    auto intake = std::make_shared<LibraryFileIntake>();
+    intake->m_files = std::move(files);
+    return intake;
+}
+
+void openLibraryImageDialog(QWidget* parent, const QString& title, std::function<void(QStringList)> chosen) {
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.tiff *.bmp *.gif *.webp "
+                                         "*.PNG *.JPG *.JPEG *.HEIC *.TIFF *.BMP *.GIF *.WEBP)"));
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen = std::move(chosen)](const QStringList& files) {
+        if (!files.isEmpty())
+            chosen(files);
+    });
+    dialog->open();
+}
+
+void runOneAfterAnother(QStringList files, std::function<void(const QString&, std::function<void()>)> step,
+                        std::function<void()> finished) {
+    if (files.isEmpty()) {
+        finished();
+        return;
+    }
+    const QString first = files.takeFirst();
+    step(first, [files = std::move(files), step, finished = std::move(finished)]() mutable {
+        runOneAfterAnother(std::move(files), std::move(step), std::move(finished));
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+
+namespace qv {
+
+// A grid of 40-point swatches, four to a row, 8 apart and padded by 4: the cells of the
+// background pickers. Each cell paints its own content; the grid clips it to a rounded square,
+// strokes the outline (the mark colour when selected) and, for the user's images, draws the
+// delete badge. Click or Space/Return on the focused cell chooses it.
+class SwatchGrid : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int cellSize = 40;
+    static constexpr int spacing = 8;
+    static constexpr int padding = 4;
+    static constexpr int columns = 4;
+    static constexpr int badgeSize = 14;
+
+    struct Cell {
+        std::function<void(QPainter&, const QRectF&)> paint;
+        bool selected = false;
+        QString toolTip;
+    };
+
+    explicit SwatchGrid(QColor markColor, QColor outlineColor, bool deleteBadges, QWidget* parent = nullptr);
+
+    void setCells(QList<Cell> cells);
+    const QList<Cell>& cells() const { return m_cells; }
+
+    // Geometry, shared by painting, hit-testing and tests.
+    static int rowCount(int cellCount);
+    static QRect cellRect(int index);
+    static QRect badgeRect(int index); // top-right corner of the cell, inset 1.5
+    static QSize gridSize(int cellCount);
+    int indexAt(const QPoint& point) const;
+
+    QSize sizeHint() const override;
+
+signals:
+    void cellActivated(int index);
+    void deleteRequested(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QColor m_markColor;
+    QColor m_outlineColor;
+    bool m_deleteBadges;
+    QList<Cell> m_cells;
+    int m_focusIndex = 0;
+};
+
+} // namespace qv

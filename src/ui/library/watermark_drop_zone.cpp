@@ -1,0 +1,156 @@
+#include "ui/library/watermark_drop_zone.h"
+
+#include "project/localized_text.h"
+#include "ui/library/library_file_intake.h"
+#include "ui/library/library_icons.h"
+
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace qv {
+
+WatermarkDropZone::WatermarkDropZone(QWidget* parent)
+    : QWidget(parent), m_icon(new QLabel), m_title(new QLabel), m_hint(new QLabel), m_error(new QLabel),
+      m_progress(new QProgressBar), m_percent(new QLabel) {
+    setAcceptDrops(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(200);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+    column->addStretch();
+    for (QLabel* label : {m_icon, m_title, m_hint, m_error, m_percent}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        column->addWidget(label);
+    }
+    column->insertWidget(column->indexOf(m_percent), m_progress, 0, Qt::AlignHCenter);
+    column->addStretch();
+    QFont headline = m_title->font();
+    headline.setBold(true);
+    m_title->setFont(headline);
+    QFont caption = m_hint->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    for (QLabel* label : {m_hint, m_error, m_percent})
+        label->setFont(caption);
+    m_error->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    m_progress->setFixedWidth(200);
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    retranslate();
+    refresh();
+}
+
+void WatermarkDropZone::setUploading(bool uploading, double progress) {
+    m_uploading = uploading;
+    m_uploadProgress = progress;
+    setCursor(uploading ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    retranslate();
+    refresh();
+}
+
+void WatermarkDropZone::setError(const QString& message) {
+    m_error->setText(message);
+    refresh();
+}
+
+void WatermarkDropZone::retranslate() {
+    if (m_uploading) {
+        m_title->setText(localizedText("uploading_watermarks"));
+        return;
+    }
+    m_title->setText(localizedText("upload_watermark"));
+    m_hint->setText(m_isDraggingOver ? localizedText("release_to_upload") : localizedText("drag_drop_watermark_hint"));
+}
+
+void WatermarkDropZone::refresh() {
+    const QColor accent = libraryAccentColor;
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const int iconSize = m_isDraggingOver ? 53 : 48;
+    m_icon->setPixmap(m_uploading ? QPixmap()
+                                  : librarySymbol(m_isDraggingOver ? QStringLiteral("photo_badge_plus_fill")
+                                                                   : QStringLiteral("photo_badge_plus"),
+                                                  m_isDraggingOver ? accent : secondary, iconSize, devicePixelRatioF()));
+    m_icon->setVisible(!m_uploading);
+    m_hint->setVisible(!m_uploading);
+    m_error->setVisible(!m_uploading && !m_error->text().isEmpty());
+    m_progress->setVisible(m_uploading && m_uploadProgress > 0);
+    m_progress->setValue(int(m_uploadProgress * 1000));
+    m_percent->setVisible(m_uploading && m_uploadProgress > 0);
+    m_percent->setText(QString::number(qint64(m_uploadProgress * 100)) + QLatin1Char('%'));
+    QPalette labels = palette();
+    labels.setColor(QPalette::WindowText, m_isDraggingOver ? accent : palette().color(QPalette::WindowText));
+    m_title->setPalette(labels);
+    labels.setColor(QPalette::WindowText, m_isDraggingOver ? accent : secondary);
+    m_hint->setPalette(labels);
+    m_percent->setPalette(labels);
+    update();
+}
+
+void WatermarkDropZone::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void WatermarkDropZone::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = libraryAccentColor;
+    const QRectF area = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(128, 128, 128, 26));
+    painter.drawRoundedRect(area, 8, 8);
+    if (m_isDraggingOver) {
+        QColor wash = accent;
+        wash.setAlphaF(0.08);
+        painter.setBrush(wash);
+        painter.drawRoundedRect(area, 8, 8);
+    }
+    QPen border(m_uploading || m_isDraggingOver ? accent : QColor(128, 128, 128, 77),
+                m_isDraggingOver && !m_uploading ? 3 : 2);
+    if (!m_isDraggingOver) {
+        border.setStyle(Qt::CustomDashLine);
+        border.setDashPattern({4, 2}); // 8 on, 4 off at width 2
+    }
+    painter.setPen(border);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(area, 8, 8);
+}
+
+void WatermarkDropZone::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_uploading)
+        emit clicked();
+}
+
+void WatermarkDropZone::dragEnterEvent(QDragEnterEvent* event) {
+    if (!LibraryFileIntake::acceptsDrag(*event->mimeData()))
+        return event->ignore();
+    event->acceptProposedAction();
+    m_isDraggingOver = true;
+    retranslate();
+    refresh();
+}
+
+void WatermarkDropZone::dragLeaveEvent(QDragLeaveEvent*) {
+    m_isDraggingOver = false;
+    retranslate();
+    refresh();
+}
+
+void WatermarkDropZone::dropEvent(QDropEvent* event) {
+    m_isDraggingOver = false;
+    retranslate();
+    refresh();
+    if (m_uploading)
+        return event->ignore();
+    event->acceptProposedAction();
+    emit dropped(LibraryFileIntake::fromDrop(*event->mimeData(), QStringLiteral("dropped-watermark-")));
+}
+
+} // namespace qv

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+
+namespace qv {
+
+class LibraryFileIntake;
+
+// The placement editor's empty state: a dashed rounded zone, 200 high, that opens the file
+// dialog on a click and takes dropped image files or image data. While uploading it shows
+// progress and refuses clicks and drops; a failure message sits under its texts.
+class WatermarkDropZone : public QWidget {
+    Q_OBJECT
+public:
+    explicit WatermarkDropZone(QWidget* parent = nullptr);
+
+    void setUploading(bool uploading, double progress);
+    void setError(const QString& message); // empty: none
+    bool isDraggingOver() const { return m_isDraggingOver; }
+
+signals:
+    void clicked();
+    void dropped(std::shared_ptr<qv::LibraryFileIntake> intake);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void retranslate();
+    void refresh();
+
+    QLabel* m_icon;
+    QLabel* m_title;
+    QLabel* m_hint;
+    QLabel* m_error;
+    QProgressBar* m_progress;
+    QLabel* m_percent;
+    bool m_isDraggingOver = false;
+    bool m_uploading = false;
+    double m_uploadProgress = 0;
+};
+
+} // namespace qv

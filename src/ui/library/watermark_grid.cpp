@@ -1,0 +1,216 @@
+#include "ui/library/watermark_grid.h"
+
+#include "ui/library/library_icons.h"
+
+#include <QApplication>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace qv {
+
+WatermarkGrid::WatermarkGrid(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void WatermarkGrid::setWatermarks(QList<CustomWatermark> watermarks, std::optional<QString> selectedId) {
+    m_watermarks = std::move(watermarks);
+    m_selectedId = std::move(selectedId);
+    m_hovered = -1;
+    loadThumbnails();
+    updateGeometry();
+    setMinimumHeight(heightForWidth(width()));
+    update();
+}
+
+void WatermarkGrid::loadThumbnails() {
+    QPointer<WatermarkGrid> self(this);
+    for (const CustomWatermark& watermark : m_watermarks) {
+        const QString path = watermark.thumbnailPath;
+        if (m_thumbnails.contains(path))
+            continue;
+        m_thumbnails.insert(path, QImage()); // loading
+        QThreadPool::globalInstance()->start([self, path] {
+            const QImage image = QImageReader(path).read();
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, path, image] {
+                    if (!self || image.isNull())
+                        return;
+                    self->m_thumbnails.insert(path, image);
+                    self->update();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+int WatermarkGrid::columnCount(int width) {
+    const int usable = width - 2 * sidePadding;
+    return std::max(1, (usable + spacing) / (cellSize + spacing));
+}
+
+QRect WatermarkGrid::cellRect(int index, int width) {
+    const int columns = columnCount(width);
+    // Centred: the columns share the width that is left over.
+    const int usable = width - 2 * sidePadding;
+    const int columnWidth = std::max(cellSize, (usable - (columns - 1) * spacing) / columns);
+    const int row = index / columns;
+    const int column = index % columns;
+    const int x = sidePadding + column * (columnWidth + spacing) + (columnWidth - cellSize) / 2;
+    return {x, row * (cellSize + 4 + captionHeight + spacing), cellSize, cellSize + 4 + captionHeight};
+}
+
+QRect WatermarkGrid::squareRect(int index, int width) {
+    const QRect cell = cellRect(index, width);
+    return {cell.topLeft(), QSize(cellSize, cellSize)};
+}
+
+QRect WatermarkGrid::deleteButtonRect(int index, int width) {
+    const QRect square = squareRect(index, width);
+    return {square.right() + 1 - 4 - 18, square.top() + 4, 18, 18};
+}
+
+int WatermarkGrid::heightForWidth(int width) const {
+    if (m_watermarks.isEmpty())
+        return 0;
+    return cellRect(int(m_watermarks.size()) - 1, width).bottom() + 1;
+}
+
+QSize WatermarkGrid::sizeHint() const {
+    return {4 * cellSize + 3 * spacing + 2 * sidePadding, heightForWidth(4 * cellSize + 3 * spacing + 2 * sidePadding)};
+}
+
+int WatermarkGrid::indexAt(const QPoint& point) const {
+    for (int i = 0; i < m_watermarks.size(); ++i)
+        if (cellRect(i, width()).contains(point))
+            return i;
+    return -1;
+}
+
+std::optional<QStringList> WatermarkGrid::reorderedIds(const QList<CustomWatermark>& watermarks, int from, int to) {
+    if (from < 0 || to < 0 || from >= watermarks.size() || to >= watermarks.size() || from == to)
+        return std::nullopt;
+    QList<CustomWatermark> moved = watermarks;
+    moved.move(from, to);
+    QStringList ids;
+    for (const CustomWatermark& watermark : moved)
+        ids.append(watermark.id);
+    return ids;
+}
+
+void WatermarkGrid::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    QFont caption = font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.8);
+    for (int i = 0; i < m_watermarks.size(); ++i) {
+        const CustomWatermark& watermark = m_watermarks[i];
+        const QRectF square = squareRect(i, width());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(128, 128, 128, 26));
+        painter.drawRoundedRect(square, 8, 8);
+        const QImage image = m_thumbnails.value(watermark.thumbnailPath);
+        const QRectF inner = square.adjusted(3, 3, -3, -3);
+        if (image.isNull()) {
+            painter.setPen(QPen(secondary, 2));
+            painter.drawArc(QRectF(inner.center() - QPointF(8, 8), QSizeF(16, 16)), 90 * 16, 270 * 16);
+        } else {
+            QPainterPath clip;
+            clip.addRoundedRect(inner, 6, 6);
+            painter.save();
+            painter.setClipPath(clip);
+            const QSizeF size = QSizeF(image.size()).scaled(inner.size(), Qt::KeepAspectRatioByExpanding);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(inner.center() - QPointF(size.width() / 2, size.height() / 2), size), image);
+            painter.restore();
+        }
+        if (m_selectedId == watermark.id) {
+            painter.setPen(QPen(QColor(0x3B, 0x82, 0xF6), 3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(square.adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
+        }
+        if (m_dragging && i == m_dropTarget && i != m_pressed) {
+            painter.setPen(QPen(libraryAccentColor, 2, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(square.adjusted(-2, -2, 2, 2), 9, 9);
+        }
+        if (i == m_hovered && !m_dragging) {
+            const QRectF button = deleteButtonRect(i, width());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::white);
+            painter.drawEllipse(button);
+            painter.drawPixmap(button.toRect(), librarySymbol(QStringLiteral("xmark_circle_fill"), QColor(0xEF, 0x44, 0x44),
+                                                               18, devicePixelRatioF()));
+        }
+        painter.setPen(secondary);
+        painter.setFont(caption);
+        const QRectF text(square.left() - 2, square.bottom() + 4, cellSize + 4, captionHeight);
+        painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, watermark.filename);
+    }
+}
+
+void WatermarkGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressPoint = event->position().toPoint();
+    m_pressed = indexAt(m_pressPoint);
+    m_dragging = false;
+}
+
+void WatermarkGrid::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if ((event->buttons() & Qt::LeftButton) && m_pressed >= 0) {
+        if (!m_dragging && (point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance())
+            m_dragging = true;
+        if (m_dragging) {
+            m_dropTarget = indexAt(point);
+            update();
+        }
+        return;
+    }
+    const int hovered = indexAt(point);
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        update();
+    }
+}
+
+void WatermarkGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || m_pressed < 0)
+        return QWidget::mouseReleaseEvent(event);
+    const QPoint point = event->position().toPoint();
+    const int pressed = std::exchange(m_pressed, -1);
+    if (std::exchange(m_dragging, false)) {
+        m_dropTarget = -1;
+        update();
+        if (const std::optional<QStringList> ids = reorderedIds(m_watermarks, pressed, indexAt(point)))
+            emit reorderRequested(*ids);
+        return;
+    }
+    if (indexAt(point) != pressed)
+        return;
+    if (pressed == m_hovered && deleteButtonRect(pressed, width()).contains(point))
+        emit deleteRequested(m_watermarks[pressed].id);
+    else
+        emit watermarkClicked(m_watermarks[pressed].id);
+}
+
+void WatermarkGrid::leaveEvent(QEvent*) {
+    m_hovered = -1;
+    update();
+}
+
+void WatermarkGrid::resizeEvent(QResizeEvent* event) {
+    setMinimumHeight(heightForWidth(width()));
+    QWidget::resizeEvent(event);
+}
+
+} // namespace qv

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "library/custom_watermark.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+namespace qv {
+
+// The watermark library as a grid of 70-point thumbnails with their file names, as many
+// columns as fit (at least one). A click selects; the hovered cell shows a delete button; a
+// cell dragged onto another moves there (forward: after it, backward: before it).
+// Thumbnails are read off the main thread.
+class WatermarkGrid : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int cellSize = 70;
+    static constexpr int spacing = 8;
+    static constexpr int sidePadding = 4;
+    static constexpr int captionHeight = 30;
+
+    explicit WatermarkGrid(QWidget* parent = nullptr);
+
+    void setWatermarks(QList<CustomWatermark> watermarks, std::optional<QString> selectedId);
+    const QList<CustomWatermark>& watermarks() const { return m_watermarks; }
+
+    // Geometry for a grid `width` wide, shared by painting, hit-testing and tests.
+    static int columnCount(int width);
+    static QRect cellRect(int index, int width);    // the whole cell: square and caption
+    static QRect squareRect(int index, int width);  // the 70 × 70 square
+    static QRect deleteButtonRect(int index, int width);
+    int indexAt(const QPoint& point) const;
+
+    // The ids in their new order after moving the entry at `from` onto the one at `to`;
+    // nothing when either is out of range or they are equal.
+    static std::optional<QStringList> reorderedIds(const QList<CustomWatermark>& watermarks, int from, int to);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+signals:
+    void watermarkClicked(const QString& id);
+    void deleteRequested(const QString& id);
+    void reorderRequested(const QStringList& ids);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void loadThumbnails();
+
+    QList<CustomWatermark> m_watermarks;
+    std::optional<QString> m_selectedId;
+    QHash<QString, QImage> m_thumbnails; // by thumbnail path
+    int m_hovered = -1;
+    int m_pressed = -1;
+    QPoint m_pressPoint;
+    bool m_dragging = false;
+    int m_dropTarget = -1;
+};
+
+} // namespace qv

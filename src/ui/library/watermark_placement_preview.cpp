@@ -1,0 +1,93 @@
+#include "ui/library/watermark_placement_preview.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace qv {
+
+WatermarkPlacementPreview::WatermarkPlacementPreview(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumHeight(int(WatermarkPlacementGeometry::basePreviewHeight) + 2);
+}
+
+void WatermarkPlacementPreview::setGeometryModel(const WatermarkPlacementGeometry& geometry) {
+    m_geometry = geometry;
+    updateGeometry();
+    update();
+}
+
+void WatermarkPlacementPreview::setThumbnail(const QImage& thumbnail) {
+    m_thumbnail = thumbnail;
+    update();
+}
+
+void WatermarkPlacementPreview::setPlacement(const QPointF& offset, double scale, double opacity) {
+    m_offset = offset;
+    m_scale = scale;
+    m_opacity = opacity;
+    update();
+}
+
+QSize WatermarkPlacementPreview::sizeHint() const {
+    const QSizeF preview = m_geometry.previewSize();
+    return {int(std::ceil(preview.width())) + 2, int(preview.height()) + 2};
+}
+
+QRectF WatermarkPlacementPreview::frameRect() const {
+    const QSizeF preview = m_geometry.previewSize();
+    return {QPointF(width() / 2.0 - preview.width() / 2, height() / 2.0 - preview.height() / 2), preview};
+}
+
+QRectF WatermarkPlacementPreview::boxRect() const {
+    const QSizeF box = m_geometry.boxSize() * m_scale;
+    const QPointF centre = frameRect().center() + m_offset;
+    return {centre - QPointF(box.width() / 2, box.height() / 2), box};
+}
+
+void WatermarkPlacementPreview::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(128, 128, 128, 77), 1));
+    painter.setBrush(QColor(128, 128, 128, 26));
+    painter.drawRoundedRect(frameRect().adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    if (m_thumbnail.isNull())
+        return;
+    const QRectF box = boxRect();
+    painter.save();
+    painter.setOpacity(m_opacity);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(box, m_thumbnail);
+    painter.restore();
+    const bool nearEdge = m_geometry.isNearEdge(m_offset, m_scale);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(nearEdge ? QColor(255, 59, 48, 128) : QColor(0, 122, 255, 77), 1));
+    painter.drawRoundedRect(box, 2, 2);
+}
+
+void WatermarkPlacementPreview::mousePressEvent(QMouseEvent* event) {
+    m_pressedOnBox = event->button() == Qt::LeftButton && !m_thumbnail.isNull() &&
+                     boxRect().adjusted(-2, -2, 2, 2).contains(event->position());
+    m_dragging = false;
+    m_pressPoint = event->position();
+    m_offsetAtPress = m_offset;
+}
+
+void WatermarkPlacementPreview::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_pressedOnBox)
+        return;
+    const QPointF translation = event->position() - m_pressPoint;
+    if (!m_dragging && std::hypot(translation.x(), translation.y()) < dragThreshold)
+        return;
+    m_dragging = true;
+    emit offsetDragged(m_geometry.clampOffset(m_offsetAtPress + translation, m_scale));
+}
+
+void WatermarkPlacementPreview::mouseReleaseEvent(QMouseEvent*) {
+    const bool dragged = m_dragging;
+    m_pressedOnBox = false;
+    m_dragging = false;
+    if (dragged)
+        emit dragFinished();
+}
+
+} // namespace qv

@@ -1,0 +1,158 @@
+#include "ui/library/watermark_presets_section.h"
+
+#include "project/localized_text.h"
+#include "ui/library/library_icons.h"
+#include "ui/library/library_texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager& presets, QWidget* parent)
+    : QWidget(parent), m_presets(presets), m_saveButton(new QPushButton), m_nameRow(new QWidget),
+      m_nameField(new QLineEdit), m_confirmButton(new QToolButton), m_cancelButton(new QToolButton),
+      m_savedRow(new QWidget), m_savedLabel(new QLabel), m_listTitle(new QLabel), m_noPresets(new QLabel),
+      m_rows(new QVBoxLayout) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 6, 0, 0);
+    column->setSpacing(8);
+
+    m_saveButton->setDefault(true);
+    connect(m_saveButton, &QPushButton::clicked, this, &WatermarkPresetsSection::beginPresetNameEntry);
+    column->addWidget(m_saveButton, 0, Qt::AlignLeft);
+
+    auto* nameLayout = new QHBoxLayout(m_nameRow);
+    nameLayout->setContentsMargins(4, 0, 4, 0);
+    m_confirmButton->setAutoRaise(true);
+    m_confirmButton->setIcon(librarySymbolIcon(QStringLiteral("checkmark_circle_fill"), librarySelectionGreen, 18));
+    m_cancelButton->setAutoRaise(true);
+    m_cancelButton->setIcon(librarySymbolIcon(QStringLiteral("xmark_circle_fill"), palette().color(QPalette::PlaceholderText), 18));
+    nameLayout->addWidget(m_nameField, 1);
+    nameLayout->addWidget(m_confirmButton);
+    nameLayout->addWidget(m_cancelButton);
+    column->addWidget(m_nameRow);
+    connect(m_nameField, &QLineEdit::returnPressed, this, &WatermarkPresetsSection::submitName);
+    connect(m_nameField, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_confirmButton->setEnabled(!text.isEmpty()); });
+    connect(m_confirmButton, &QToolButton::clicked, this, &WatermarkPresetsSection::submitName);
+    connect(m_cancelButton, &QToolButton::clicked, this, &WatermarkPresetsSection::cancelPresetNameEntry);
+    m_confirmButton->setEnabled(false);
+    m_nameRow->hide();
+
+    auto* savedLayout = new QHBoxLayout(m_savedRow);
+    savedLayout->setContentsMargins(0, 0, 0, 0);
+    savedLayout->setSpacing(6);
+    auto* savedIcon = new QLabel;
+    savedIcon->setPixmap(librarySymbol(QStringLiteral("checkmark_circle_fill"), librarySelectionGreen, 14, devicePixelRatioF()));
+    savedLayout->addWidget(savedIcon);
+    savedLayout->addWidget(m_savedLabel);
+    savedLayout->addStretch();
+    m_savedLabel->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(m_savedRow);
+    m_savedRow->hide();
+
+    auto* list = new QVBoxLayout;
+    list->setContentsMargins(0, 4, 0, 0);
+    list->setSpacing(6);
+    QFont title = m_listTitle->font();
+    title.setWeight(QFont::Medium);
+    m_listTitle->setFont(title);
+    list->addWidget(m_listTitle);
+    m_noPresets->setForegroundRole(QPalette::PlaceholderText);
+    list->addWidget(m_noPresets);
+    m_rows->setSpacing(6);
+    list->addLayout(m_rows);
+    column->addLayout(list);
+
+    connect(&m_presets, &WatermarkPositionPresetManager::presetsChanged, this, &WatermarkPresetsSection::rebuildList);
+    retranslate();
+}
+
+void WatermarkPresetsSection::retranslate() {
+    m_saveButton->setText(localizedText("save_current_as_preset"));
+    m_nameField->setPlaceholderText(localizedText("preset_name"));
+    m_savedLabel->setText(localizedTextOr("preset_saved", QStringLiteral("Preset saved")));
+    m_listTitle->setText(localizedText("position_presets"));
+    m_noPresets->setText(localizedTextOr("no_presets", QStringLiteral("No presets yet")));
+    rebuildList();
+}
+
+void WatermarkPresetsSection::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void WatermarkPresetsSection::rebuildList() {
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    int shown = 0;
+    for (const WatermarkPositionPreset& preset : m_presets.presets()) {
+        if (preset.isBuiltIn)
+            continue;
+        ++shown;
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("presetRow"));
+        row->setAttribute(Qt::WA_StyledBackground);
+        row->setStyleSheet(QStringLiteral("#presetRow { background: rgba(128,128,128,15); border-radius: 4px; }"));
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(8, 4, 8, 4);
+        layout->setSpacing(8);
+        auto* name = new QLabel(preset.name);
+        layout->addWidget(name, 1);
+        auto* apply = new QPushButton(localizedText("apply"));
+        auto* remove = new QPushButton(localizedText("delete"));
+        for (QPushButton* button : {apply, remove}) {
+            button->setFlat(true);
+            button->setCursor(Qt::PointingHandCursor);
+            layout->addWidget(button);
+        }
+        connect(apply, &QPushButton::clicked, this, [this, preset] { emit applyRequested(preset); });
+        connect(remove, &QPushButton::clicked, this, [this, id = preset.id] { emit deleteRequested(id); });
+        m_rows->addWidget(row);
+    }
+    m_noPresets->setVisible(shown == 0);
+}
+
+void WatermarkPresetsSection::beginPresetNameEntry() {
+    m_saveButton->hide();
+    m_nameRow->show();
+    m_nameField->setFocus();
+}
+
+void WatermarkPresetsSection::cancelPresetNameEntry() {
+    m_nameRow->hide();
+    m_saveButton->show();
+    m_nameField->clear();
+}
+
+void WatermarkPresetsSection::submitName() {
+    const QString name = m_nameField->text();
+    if (name.isEmpty())
+        return;
+    emit saveRequested(name);
+    cancelPresetNameEntry();
+    setSavedConfirmationVisible(true);
+    QTimer::singleShot(1500, this, [this] { setSavedConfirmationVisible(false); });
+}
+
+void WatermarkPresetsSection::setSavedConfirmationVisible(bool visible) {
+    m_savedRow->setVisible(visible);
+}
+
+bool WatermarkPresetsSection::isNameEntryShown() const {
+    return !m_nameRow->isHidden();
+}
+
+bool WatermarkPresetsSection::isSavedConfirmationShown() const {
+    return !m_savedRow->isHidden();
+}
+
+} // namespace qv

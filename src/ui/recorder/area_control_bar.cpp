@@ -1,0 +1,276 @@
+#include "ui/recorder/area_control_bar.h"
+
+#include "base/notification_center.h"
+#include "project/localized_text.h"
+#include "recording/audio_manager.h"
+#include "recording/camera_manager.h"
+#include "ui/recorder/recorder_icons.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace qv {
+
+namespace {
+
+QToolButton* deviceButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFixedSize(24, 24);
+    button->setIconSize(QSize(18, 18));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QLineEdit* sizeField(QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setFixedSize(50, 22);
+    field->setAlignment(Qt::AlignCenter);
+    return field;
+}
+
+void setSymbol(QToolButton* button, const QString& name, bool on) {
+    button->setIcon(QIcon(recorderSymbol(name, on ? RecorderColors::accent : RecorderColors::secondary, QSize(18, 18),
+                                         button->devicePixelRatioF())));
+    button->setProperty("symbol", name);
+}
+
+} // namespace
+
+AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget(parent), m_width(width), m_height(height) {
+    setFixedSize(600, 36);
+    QFont small = font();
+    small.setPixelSize(12);
+    setFont(small);
+
+    m_cameraButton = deviceButton(this);
+    m_microphoneButton = deviceButton(this);
+    m_systemAudioButton = deviceButton(this);
+    m_sizeLabel = new QLabel(this);
+    m_widthField = sizeField(this);
+    m_times = new QLabel(QStringLiteral("×"), this);
+    m_heightField = sizeField(this);
+    m_ratioLabel = new QLabel(this);
+    m_ratioMenu = new QComboBox(this);
+    m_ratioMenu->setFixedWidth(80);
+    for (AspectRatio ratio : allAspectRatios())
+        m_ratioMenu->addItem(rawValue(ratio));
+    m_recordButton = new QPushButton(this);
+    m_recordButton->setFixedHeight(24);
+    m_recordButton->setCursor(Qt::PointingHandCursor);
+    m_recordButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #6366F1; color: white; border: none; border-radius: 6px; padding: 0 12px; }"
+        "QPushButton:hover { background: #4F52E0; }"));
+    m_closeButton = new QToolButton(this);
+    m_closeButton->setAutoRaise(true);
+    m_closeButton->setFixedSize(20, 20);
+    m_closeButton->setText(QStringLiteral("×"));
+    QFont closeFont = small;
+    closeFont.setPixelSize(16);
+    closeFont.setWeight(QFont::Medium);
+    m_closeButton->setFont(closeFont);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 0, 8, 0);
+    layout->setSpacing(0);
+    auto* devices = new QHBoxLayout;
+    devices->setSpacing(8);
+    devices->addWidget(m_cameraButton);
+    devices->addWidget(m_microphoneButton);
+    devices->addWidget(m_systemAudioButton);
+    layout->addLayout(devices);
+    layout->addSpacing(16);
+    layout->addWidget(m_sizeLabel);
+    layout->addSpacing(8);
+    layout->addWidget(m_widthField);
+    layout->addSpacing(8);
+    layout->addWidget(m_times);
+    layout->addSpacing(8);
+    layout->addWidget(m_heightField);
+    layout->addSpacing(20);
+    layout->addWidget(m_ratioLabel);
+    layout->addSpacing(8);
+    layout->addWidget(m_ratioMenu);
+    layout->addSpacing(20);
+    layout->addStretch(1);
+    layout->addWidget(m_recordButton);
+    layout->addSpacing(8);
+    layout->addWidget(m_closeButton);
+
+    // Return applies a typed size; leaving the field any other way shows the size again.
+    connect(m_widthField, &QLineEdit::returnPressed, this, &AreaControlBar::widthChanged);
+    connect(m_heightField, &QLineEdit::returnPressed, this, &AreaControlBar::heightChanged);
+    connect(m_widthField, &QLineEdit::editingFinished, this, &AreaControlBar::showFields);
+    connect(m_heightField, &QLineEdit::editingFinished, this, &AreaControlBar::showFields);
+    connect(m_ratioMenu, &QComboBox::activated, this, &AreaControlBar::ratioChanged);
+    connect(m_recordButton, &QPushButton::clicked, this, [this] {
+        if (onRecord)
+            onRecord();
+    });
+    connect(m_closeButton, &QToolButton::clicked, this, [this] {
+        if (onClose)
+            onClose();
+    });
+    connect(m_cameraButton, &QToolButton::clicked, this, &AreaControlBar::showCameraMenu);
+    connect(m_microphoneButton, &QToolButton::clicked, this, &AreaControlBar::showMicrophoneMenu);
+    connect(m_systemAudioButton, &QToolButton::clicked, this, [] { AudioManager::shared().toggleSystemAudio(); });
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(NotificationName::cameraDidChange, this, [this](const Notification&) { updateDeviceButtons(); });
+    center.addObserver(NotificationName::audioDidChange, this, [this](const Notification&) { updateDeviceButtons(); });
+
+    showFields();
+    updateDeviceButtons();
+    retranslate();
+}
+
+void AreaControlBar::updateSize(int width, int height) {
+    if (width == m_width && height == m_height)
+        return;
+    m_width = width;
+    m_height = height;
+    showFields();
+}
+
+void AreaControlBar::showFields() {
+    m_widthField->setText(QString::number(m_width));
+    m_heightField->setText(QString::number(m_height));
+}
+
+void AreaControlBar::widthChanged() {
+    const std::optional<QSize> size = TypedSize::afterTypedWidth(m_widthField->text(), {m_width, m_height}, widthToHeight(m_ratio));
+    if (!size) {
+        showFields();
+        return;
+    }
+    m_width = size->width();
+    m_height = size->height();
+    showFields();
+    if (onResize)
+        onResize(m_width, m_height, widthToHeight(m_ratio));
+}
+
+void AreaControlBar::heightChanged() {
+    const std::optional<QSize> size = TypedSize::afterTypedHeight(m_heightField->text(), {m_width, m_height}, widthToHeight(m_ratio));
+    if (!size) {
+        showFields();
+        return;
+    }
+    m_width = size->width();
+    m_height = size->height();
+    showFields();
+    if (onResize)
+        onResize(m_width, m_height, widthToHeight(m_ratio));
+}
+
+void AreaControlBar::ratioChanged(int index) {
+    if (index < 0 || index >= allAspectRatios().size())
+        return;
+    m_ratio = allAspectRatios()[index];
+    m_ratioMenu->setCurrentIndex(index);
+    const std::optional<QSize> size = TypedSize::afterRatio({m_width, m_height}, m_ratio);
+    if (!size)
+        return;
+    updateSize(size->width(), size->height());
+    if (onResize)
+        onResize(m_width, m_height, widthToHeight(m_ratio));
+}
+
+QString AreaControlBar::cameraSymbol() const {
+    return m_cameraButton->property("symbol").toString();
+}
+
+QString AreaControlBar::microphoneSymbol() const {
+    return m_microphoneButton->property("symbol").toString();
+}
+
+QString AreaControlBar::systemAudioSymbol() const {
+    return m_systemAudioButton->property("symbol").toString();
+}
+
+void AreaControlBar::updateDeviceButtons() {
+    const bool camera = CameraManager::shared().isCameraEnabled();
+    const bool microphone = AudioManager::shared().isMicrophoneEnabled();
+    const bool systemAudio = AudioManager::shared().isSystemAudioEnabled();
+    setSymbol(m_cameraButton, camera ? QStringLiteral("video.fill") : QStringLiteral("video.slash.fill"), camera);
+    setSymbol(m_microphoneButton, microphone ? QStringLiteral("mic.fill") : QStringLiteral("mic.slash.fill"), microphone);
+    setSymbol(m_systemAudioButton, systemAudio ? QStringLiteral("speaker.wave.3.fill") : QStringLiteral("speaker.slash.fill"),
+              systemAudio);
+}
+
+void AreaControlBar::showCameraMenu() {
+    CameraManager& cameras = CameraManager::shared();
+    QMenu menu(this);
+    const std::optional<CameraDevice> selected = cameras.selectedCamera();
+    QAction* none = menu.addAction(localizedText("camera_disabled"));
+    none->setCheckable(true);
+    none->setChecked(!selected);
+    connect(none, &QAction::triggered, this, [] { CameraManager::shared().selectCamera(std::nullopt); });
+    menu.addSeparator();
+    for (const CameraDevice& camera : cameras.availableCameras()) {
+        QAction* item = menu.addAction(camera.name);
+        item->setCheckable(true);
+        item->setChecked(selected && selected->id == camera.id);
+        connect(item, &QAction::triggered, this, [camera] { CameraManager::shared().selectCamera(camera); });
+    }
+    menu.exec(m_cameraButton->mapToGlobal(QPoint(0, m_cameraButton->height() + 4)));
+}
+
+void AreaControlBar::showMicrophoneMenu() {
+    AudioManager& audio = AudioManager::shared();
+    QMenu menu(this);
+    const std::optional<AudioDevice> selected = audio.selectedMicrophone();
+    QAction* none = menu.addAction(localizedText("mic_disabled"));
+    none->setCheckable(true);
+    none->setChecked(!selected);
+    connect(none, &QAction::triggered, this, [] { AudioManager::shared().selectMicrophone(std::nullopt); });
+    menu.addSeparator();
+    for (const AudioDevice& device : audio.availableMicrophones()) {
+        QAction* item = menu.addAction(device.name);
+        item->setCheckable(true);
+        item->setChecked(selected && selected->id == device.id);
+        connect(item, &QAction::triggered, this, [device] { AudioManager::shared().selectMicrophone(device); });
+    }
+    menu.exec(m_microphoneButton->mapToGlobal(QPoint(0, m_microphoneButton->height() + 4)));
+}
+
+void AreaControlBar::retranslate() {
+    m_sizeLabel->setText(localizedText("size"));
+    m_ratioLabel->setText(localizedText("ratio"));
+    m_recordButton->setText(localizedText("start_recording"));
+}
+
+void AreaControlBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void AreaControlBar::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        if (onClose)
+            onClose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AreaControlBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.fillPath(path, palette().window());
+    painter.setPen(QColor(0, 0, 0, 40));
+    painter.drawPath(path);
+}
+
+} // namespace qv

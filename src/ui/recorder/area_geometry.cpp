@@ -1,0 +1,203 @@
+#include "ui/recorder/area_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv::AreaGeometry {
+
+const std::array<AreaResizeHandle, 8>& handles() {
+    static const std::array<AreaResizeHandle, 8> all{
+        AreaResizeHandle::topLeft,     AreaResizeHandle::top,    AreaResizeHandle::topRight,
+        AreaResizeHandle::right,       AreaResizeHandle::bottomRight, AreaResizeHandle::bottom,
+        AreaResizeHandle::bottomLeft,  AreaResizeHandle::left};
+    return all;
+}
+
+QPointF handlePoint(const QRectF& r, AreaResizeHandle handle) {
+    const double minX = r.x(), maxX = r.x() + r.width(), midX = r.x() + r.width() / 2;
+    const double minY = r.y(), maxY = r.y() + r.height(), midY = r.y() + r.height() / 2;
+    switch (handle) {
+    case AreaResizeHandle::topLeft: return {minX, maxY};
+    case AreaResizeHandle::top: return {midX, maxY};
+    case AreaResizeHandle::topRight: return {maxX, maxY};
+    case AreaResizeHandle::right: return {maxX, midY};
+    case AreaResizeHandle::bottomRight: return {maxX, minY};
+    case AreaResizeHandle::bottom: return {midX, minY};
+    case AreaResizeHandle::bottomLeft: return {minX, minY};
+    case AreaResizeHandle::left: return {minX, midY};
+    case AreaResizeHandle::none: break;
+    }
+    return {};
+}
+
+AreaResizeHandle handleAt(const std::optional<QRectF>& selection, QPointF point) {
+    if (!selection)
+        return AreaResizeHandle::none;
+    for (AreaResizeHandle handle : handles()) {
+        const QPointF centre = handlePoint(*selection, handle);
+        if (std::abs(point.x() - centre.x()) <= handleSize / 2 && std::abs(point.y() - centre.y()) <= handleSize / 2)
+            return handle;
+    }
+    return AreaResizeHandle::none;
+}
+
+QRectF resized(const QRectF& r, AreaResizeHandle handle, QPointF delta, std::optional<double> ratio) {
+    double x = r.x(), y = r.y(), w = r.width(), h = r.height();
+    const double dx = delta.x(), dy = delta.y();
+    const double m = minimumEdge;
+    // x' and y' follow the edge that moves, but never past the far edge less the minimum.
+    const auto leftEdge = [&](double newWidth) { return std::min(r.x() + dx, r.x() + newWidth - m); };
+    const auto bottomEdge = [&](double newHeight) { return std::min(r.y() + dy, r.y() + newHeight - m); };
+    if (!ratio) {
+        switch (handle) {
+        case AreaResizeHandle::topLeft:
+            x = std::min(r.x() + dx, r.x() + r.width() - m);
+            w = std::max(r.width() - dx, m);
+            h = std::max(r.height() + dy, m);
+            break;
+        case AreaResizeHandle::top: h = std::max(r.height() + dy, m); break;
+        case AreaResizeHandle::topRight:
+            w = std::max(r.width() + dx, m);
+            h = std::max(r.height() + dy, m);
+            break;
+        case AreaResizeHandle::right: w = std::max(r.width() + dx, m); break;
+        case AreaResizeHandle::bottomRight:
+            h = std::max(r.height() - dy, m);
+            w = std::max(r.width() + dx, m);
+            y = bottomEdge(h);
+            break;
+        case AreaResizeHandle::bottom:
+            h = std::max(r.height() - dy, m);
+            y = bottomEdge(h);
+            break;
+        case AreaResizeHandle::bottomLeft:
+            h = std::max(r.height() - dy, m);
+            y = bottomEdge(h);
+            w = std::max(r.width() - dx, m);
+            x = leftEdge(w);
+            break;
+        case AreaResizeHandle::left:
+            w = std::max(r.width() - dx, m);
+            x = leftEdge(w);
+            break;
+        case AreaResizeHandle::none: break;
+        }
+        return {x, y, w, h};
+    }
+    const double k = *ratio;
+    switch (handle) {
+    case AreaResizeHandle::topLeft:
+        w = std::max(r.width() - dx, m);
+        h = w / k;
+        x = leftEdge(w);
+        break;
+    case AreaResizeHandle::top:
+        h = std::max(r.height() + dy, m);
+        w = h * k;
+        break;
+    case AreaResizeHandle::topRight:
+    case AreaResizeHandle::right:
+        w = std::max(r.width() + dx, m);
+        h = w / k;
+        break;
+    case AreaResizeHandle::bottomRight:
+        w = std::max(r.width() + dx, m);
+        h = w / k;
+        y = bottomEdge(h);
+        break;
+    case AreaResizeHandle::bottom:
+        h = std::max(r.height() - dy, m);
+        w = h * k;
+        y = bottomEdge(h);
+        break;
+    case AreaResizeHandle::bottomLeft:
+        w = std::max(r.width() - dx, m);
+        h = w / k;
+        x = leftEdge(w);
+        y = bottomEdge(h);
+        break;
+    case AreaResizeHandle::left:
+        w = std::max(r.width() - dx, m);
+        h = w / k;
+        x = leftEdge(w);
+        break;
+    case AreaResizeHandle::none: break;
+    }
+    return {x, y, w, h};
+}
+
+QRectF moved(const QRectF& r, QPointF offset, QSizeF bounds) {
+    const double x = std::min(std::max(r.x() + offset.x(), 0.0), bounds.width() - r.width());
+    const double y = std::min(std::max(r.y() + offset.y(), 0.0), bounds.height() - r.height());
+    return {x, y, r.width(), r.height()};
+}
+
+QRectF drawn(QPointF anchor, QPointF p, std::optional<double> ratio, QSizeF bounds) {
+    const QPointF origin(std::min(p.x(), anchor.x()), std::min(p.y(), anchor.y()));
+    double w = std::abs(p.x() - anchor.x());
+    double h = std::abs(p.y() - anchor.y());
+    if (ratio) {
+        if (w > h)
+            h = w / *ratio;
+        else
+            w = h * *ratio;
+    }
+    const double x = std::max(std::min(origin.x(), bounds.width() - w), 0.0);
+    const double y = std::max(std::min(origin.y(), bounds.height() - h), 0.0);
+    w = std::min(w, bounds.width() - x);
+    h = std::min(h, bounds.height() - y);
+    return {x, y, w, h};
+}
+
+QSizeF fittedSize(QPointF origin, QSizeF requested, QSizeF displaySize, std::optional<double> ratio) {
+    const double roomX = displaySize.width() - origin.x();
+    const double roomY = displaySize.height() - origin.y();
+    const double W = requested.width(), H = requested.height();
+    if (!ratio)
+        return {std::min(roomX, W), std::min(roomY, H)};
+    const double k = *ratio;
+    if (W <= roomX && W / k <= roomY)
+        return {W, W / k};
+    if (H * k <= roomX && H <= roomY)
+        return {H * k, H};
+    const double s = std::min(roomX / W, roomY / H);
+    return {s * W, s * H};
+}
+
+QPointF barOrigin(const QRectF& selection, QSizeF bar, const QRectF& visible) {
+    const double centredX = selection.x() + (selection.width() - bar.width()) / 2;
+    const double visibleMaxX = visible.x() + visible.width();
+    const double x = std::max(visible.x() + 10, std::min(visibleMaxX - bar.width() - 10, centredX));
+    const double below = selection.y() - 10 - bar.height();
+    if (visible.y() <= below)
+        return {x, below};
+    const double above = selection.y() + selection.height() + 10;
+    if (above + bar.height() <= visible.y() + visible.height())
+        return {x, above};
+    return {x, selection.y() + (selection.height() - bar.height()) / 2};
+}
+
+std::optional<QRectF> recordedArea(const QRectF& selection, QSizeF displaySize) {
+    const QRectF onDisplay = selection.normalized().intersected(QRectF(QPointF(0, 0), displaySize));
+    // Whole points inside the display: the capture works on whole pixels.
+    const double left = std::ceil(onDisplay.x()), bottom = std::ceil(onDisplay.y());
+    const double right = std::floor(onDisplay.x() + onDisplay.width());
+    const double top = std::floor(onDisplay.y() + onDisplay.height());
+    if (onDisplay.isEmpty() || right - left < 1 || top - bottom < 1)
+        return std::nullopt;
+    return QRectF(left, bottom, right - left, top - bottom);
+}
+
+QRectF fromTopLeft(const QRectF& r, double height) {
+    return {r.x(), height - r.y() - r.height(), r.width(), r.height()};
+}
+
+QRectF toTopLeft(const QRectF& r, double height) {
+    return fromTopLeft(r, height);
+}
+
+QPointF fromTopLeft(QPointF point, double height) {
+    return {point.x(), height - point.y()};
+}
+
+} // namespace qv::AreaGeometry

@@ -1,0 +1,368 @@
+#include "ui/recorder/area_selection_window.h"
+
+#include "base/notification_center.h"
+#include "base/settings_keys.h"
+#include "platform/x11/x11_compositing.h"
+#include "recording/record_engine.h"
+#include "shell/window_manager.h"
+#include "ui/recorder/area_control_bar.h"
+#include "ui/recorder/recording_starter.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+const QString savedAreaKey = QStringLiteral("savedArea");
+const QColor accent(0x63, 0x66, 0xF1);
+
+std::optional<QRectF>& lastSelectedArea() {
+    static std::optional<QRectF> area;
+    return area;
+}
+
+QString& lastSelectedAreaDisplay() {
+    static QString display;
+    return display;
+}
+
+Qt::CursorShape handleCursor(AreaResizeHandle handle) {
+    switch (handle) {
+    case AreaResizeHandle::topLeft:
+    case AreaResizeHandle::topRight:
+    case AreaResizeHandle::bottomRight:
+    case AreaResizeHandle::bottomLeft: return Qt::CrossCursor;
+    case AreaResizeHandle::top:
+    case AreaResizeHandle::bottom: return Qt::SizeVerCursor;
+    case AreaResizeHandle::right:
+    case AreaResizeHandle::left: return Qt::SizeHorCursor;
+    case AreaResizeHandle::none: break;
+    }
+    return Qt::ArrowCursor;
+}
+
+} // namespace
+
+AreaSelectionWindow::AreaSelectionWindow(QScreen* screen, QSizeF initialSize, bool translucent)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_screen(screen),
+      m_translucent(translucent),
+      m_initialSize(initialSize) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    if (translucent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        // Without compositing the window shows its own picture of the display, dimmed.
+        m_background = screen->grabWindow(0);
+    }
+    setScreen(screen);
+    setGeometry(screen->geometry());
+
+    m_controlBar = new AreaControlBar(int(initialSize.width()), int(initialSize.height()));
+    m_controlBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_controlBar->setAttribute(Qt::WA_DeleteOnClose);
+    m_controlBar->setScreen(screen);
+    m_controlBar->onResize = [this](int width, int height, std::optional<double> ratio) { resizeSelection(width, height, ratio); };
+    m_controlBar->onRecord = [this] { record(); };
+    m_controlBar->onClose = [this] { dismiss(true); };
+
+    // The rectangle: centred, then the display's remembered one when there is one.
+    const QSizeF view = bounds();
+    QRectF selection((view.width() - initialSize.width()) / 2, (view.height() - initialSize.height()) / 2,
+                     initialSize.width(), initialSize.height());
+    if (const std::optional<QRectF> saved = savedArea(screen->name()))
+        selection = *saved;
+    setSelection(selection);
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(NotificationName::recordingStarted, this, [this](const Notification&) { m_allowCursorChange = false; });
+    center.addObserver(NotificationName::recordingStopProcessing, this, [this](const Notification&) { m_allowCursorChange = true; });
+    center.addObserver(NotificationName::recordingCanceled, this, [this](const Notification&) { m_allowCursorChange = true; });
+}
+
+AreaSelectionWindow::~AreaSelectionWindow() {
+    if (m_controlBar)
+        WindowManager::shared().closeWindow(WindowRegistry::areaSelectorPanel);
+    if (m_controlBar)
+        m_controlBar->close();
+}
+
+std::optional<QRectF> AreaSelectionWindow::selectedArea() {
+    return lastSelectedArea();
+}
+
+QString AreaSelectionWindow::selectedAreaDisplay() {
+    return lastSelectedAreaDisplay();
+}
+
+QSizeF AreaSelectionWindow::bounds() const {
+    return QSizeF(m_screen->geometry().size());
+}
+
+QPointF AreaSelectionWindow::toSelectionSpace(QPointF widgetPoint) const {
+    return AreaGeometry::fromTopLeft(widgetPoint, bounds().height());
+}
+
+std::optional<double> AreaSelectionWindow::lockedRatio() const {
+    return m_controlBar ? widthToHeight(m_controlBar->selectedRatio()) : std::nullopt;
+}
+
+void AreaSelectionWindow::setSelection(const QRectF& selection) {
+    m_selection = selection;
+    lastSelectedArea() = selection;
+    lastSelectedAreaDisplay() = m_screen->name();
+    if (m_controlBar)
+        m_controlBar->updateSize(int(selection.width()), int(selection.height()));
+    updateControlBarPosition();
+    update();
+}
+
+QPoint AreaSelectionWindow::controlBarPosition() const {
+    if (!m_selection || !m_controlBar)
+        return {};
+    // The bar stays on the selection's own display, inside its available area; y-up there.
+    const QRect screen = m_screen->geometry();
+    const double height = screen.height();
+    const QRectF visible = AreaGeometry::fromTopLeft(QRectF(m_screen->availableGeometry().translated(-screen.topLeft())), height);
+    const QSizeF bar(m_controlBar->size());
+    const QPointF origin = AreaGeometry::barOrigin(*m_selection, bar, visible);
+    const QPointF topLeft = AreaGeometry::toTopLeft(QRectF(origin, bar), height).topLeft();
+    return screen.topLeft() + QPoint(int(std::lround(topLeft.x())), int(std::lround(topLeft.y())));
+}
+
+void AreaSelectionWindow::updateControlBarPosition() {
+    if (m_controlBar)
+        m_controlBar->move(controlBarPosition());
+}
+
+void AreaSelectionWindow::resizeSelection(int width, int height, std::optional<double> ratio) {
+    if (!m_selection)
+        return;
+    const QSizeF size = AreaGeometry::fittedSize(m_selection->topLeft(), QSizeF(width, height), bounds(), ratio);
+    setSelection(QRectF(m_selection->topLeft(), size));
+}
+
+std::optional<QRectF> AreaSelectionWindow::savedArea(const QString& displayName) {
+    const QVariant stored = UserDefaults::value(savedAreaKey);
+    if (stored.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap all = stored.toMap();
+    const QVariant entry = all.value(displayName);
+    if (entry.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap area = entry.toMap();
+    double values[4];
+    const char* keys[4] = {"x", "y", "width", "height"};
+    for (int index = 0; index < 4; ++index) {
+        bool ok = false;
+        values[index] = area.value(QString::fromLatin1(keys[index])).toDouble(&ok);
+        if (!ok || !std::isfinite(values[index]))
+            return std::nullopt;
+    }
+    if (values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    return QRectF(values[0], values[1], values[2], values[3]);
+}
+
+void AreaSelectionWindow::saveArea(const QString& displayName, const QRectF& area) {
+    const QVariant stored = UserDefaults::value(savedAreaKey);
+    QVariantMap all = stored.typeId() == QMetaType::QVariantMap ? stored.toMap() : QVariantMap{};
+    all.insert(displayName, QVariantMap{{QStringLiteral("x"), area.x()},
+                                        {QStringLiteral("y"), area.y()},
+                                        {QStringLiteral("width"), area.width()},
+                                        {QStringLiteral("height"), area.height()}});
+    UserDefaults::setValue(savedAreaKey, all);
+}
+
+void AreaSelectionWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_controlBar && !m_controlBar->isVisible()) {
+        WindowManager::shared().registerWindow(m_controlBar, WindowRegistry::areaSelectorPanel);
+        updateControlBarPosition();
+        // Kept above the selection by the window manager, as a dialog of it.
+        m_controlBar->winId();
+        m_controlBar->windowHandle()->setTransientParent(windowHandle());
+        m_controlBar->show();
+    }
+    raiseControlBar();
+    activateWindow();
+    setFocus();
+}
+
+void AreaSelectionWindow::raiseControlBar() {
+    raise();
+    if (m_controlBar)
+        m_controlBar->raise();
+}
+
+void AreaSelectionWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    updateControlBarPosition();
+}
+
+void AreaSelectionWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!m_translucent) {
+        painter.drawPixmap(rect(), m_background);
+    } else {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!m_selection) {
+        painter.fillRect(rect(), QColor(0, 0, 0, 128));
+        return;
+    }
+    const QRectF selection = AreaGeometry::toTopLeft(*m_selection, bounds().height());
+    QPainterPath dim;
+    dim.setFillRule(Qt::OddEvenFill);
+    dim.addRect(QRectF(rect()));
+    dim.addRect(selection);
+    painter.fillPath(dim, QColor(0, 0, 0, 128));
+    QPen border(accent, 2);
+    border.setDashPattern({2, 2}); // 4 on, 4 off at width 2
+    painter.setPen(border);
+    painter.setBrush(Qt::NoBrush);
+    // While recording the border stays just outside the recorded area.
+    painter.drawRect(m_recording ? selection.adjusted(-1, -1, 1, 1) : selection);
+    if (m_recording)
+        return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    for (AreaResizeHandle handle : AreaGeometry::handles()) {
+        const QPointF point = AreaGeometry::fromTopLeft(AreaGeometry::handlePoint(*m_selection, handle), bounds().height());
+        painter.drawEllipse(point, AreaGeometry::handleSize / 2, AreaGeometry::handleSize / 2);
+    }
+}
+
+void AreaSelectionWindow::updateCursor(QPointF point) {
+    if (!m_allowCursorChange)
+        return;
+    if (m_selection && m_selection->contains(point))
+        setCursor(Qt::OpenHandCursor);
+    else
+        setCursor(handleCursor(AreaGeometry::handleAt(m_selection, point)));
+}
+
+void AreaSelectionWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointF point = toSelectionSpace(event->position());
+    m_initialLocation = point;
+    m_lastMouseLocation = point;
+    m_activeHandle = AreaGeometry::handleAt(m_selection, point);
+    m_dragging = m_selection && m_selection->contains(point);
+}
+
+void AreaSelectionWindow::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF point = toSelectionSpace(event->position());
+    if (!(event->buttons() & Qt::LeftButton)) {
+        updateCursor(point);
+        return;
+    }
+    if (!m_initialLocation)
+        return;
+    // A gesture that began on the bar is the bar's (both positions global, y down).
+    if (m_controlBar && m_controlBar->isVisible()) {
+        const QPointF start = mapToGlobal(AreaGeometry::fromTopLeft(*m_initialLocation, bounds().height()));
+        if (m_controlBar->frameGeometry().contains(start.toPoint()))
+            return;
+    }
+    if (m_activeHandle != AreaResizeHandle::none) {
+        const QPointF delta = m_lastMouseLocation ? point - *m_lastMouseLocation : QPointF();
+        setSelection(AreaGeometry::resized(m_selection.value_or(QRectF()), m_activeHandle, delta, lockedRatio()));
+        m_lastMouseLocation = point;
+    } else if (m_dragging && m_selection) {
+        setSelection(AreaGeometry::moved(*m_selection, point - *m_initialLocation, bounds()));
+        m_initialLocation = point;
+    } else {
+        setSelection(AreaGeometry::drawn(*m_initialLocation, point, lockedRatio(), bounds()));
+    }
+}
+
+void AreaSelectionWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_initialLocation.reset();
+    m_activeHandle = AreaResizeHandle::none;
+    m_dragging = false;
+    if (m_selection)
+        saveArea(m_screen->name(), *m_selection);
+}
+
+void AreaSelectionWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        // While a recording runs it needs the flag; otherwise nothing is about to be recorded.
+        dismiss(!RecordEngine::shared().isRecording());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AreaSelectionWindow::dismiss(bool clearAboutToRecord) {
+    WindowManager& windows = WindowManager::shared();
+    windows.closeWindow(WindowRegistry::areaSelectorPanel);
+    windows.closeWindow(WindowRegistry::areaSelection);
+    if (clearAboutToRecord)
+        windows.setAboutToRecord(false);
+    QGuiApplication::restoreOverrideCursor();
+    RecordingStarter::showLauncherOrPermissionWindow();
+}
+
+void AreaSelectionWindow::record() {
+    if (!m_selection)
+        return;
+    // The recorded display is the selection's own, and the area what of it lies on it.
+    const std::optional<QRectF> area = AreaGeometry::recordedArea(*m_selection, bounds());
+    if (!area)
+        return;
+    const RecordingConfig config = RecordingStarter::configForDevices(StreamType::Area, area);
+    QPointer<AreaSelectionWindow> self(this);
+    RecordingStarter::shared().start(config, m_screen->name(), [self](bool started) {
+        if (!started || !self)
+            return;
+        self->unsetCursor();
+        WindowManager::shared().closeWindow(WindowRegistry::areaSelectorPanel);
+        self->passMouseThrough();
+    });
+}
+
+void AreaSelectionWindow::passMouseThrough() {
+    m_allowCursorChange = false;
+    m_recording = true;
+    // The recorded area is cut out of the window: the capture sees the live display there, not
+    // this window's picture of it, its tint or its handles.
+    if (m_selection)
+        if (const std::optional<QRectF> area = AreaGeometry::recordedArea(*m_selection, bounds()))
+            setMask(QRegion(rect()).subtracted(QRegion(AreaGeometry::toTopLeft(*area, bounds().height()).toRect())));
+    update();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (QWindow* handle = windowHandle())
+        handle->setFlag(Qt::WindowTransparentForInput, true);
+}
+
+AreaSelectionWindow* showAreaSelection(QScreen* screen, QSizeF initialSize) {
+    if (!screen)
+        return nullptr;
+    WindowManager& windows = WindowManager::shared();
+    windows.closeWindow(WindowRegistry::areaSelection);
+    auto* window = new AreaSelectionWindow(screen, initialSize, isCompositingManagerRunning());
+    windows.registerWindow(window, WindowRegistry::areaSelection);
+    window->show();
+    window->raiseControlBar();
+    return window;
+}
+
+} // namespace qv

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QVariantAnimation>
+
+namespace qv {
+
+// A command of the recording control bar: a symbol over a small caption, or a turning arc in
+// place of the symbol while the command runs (the button is then disabled).
+class BarButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    BarButton(int symbolSize, QWidget* parent = nullptr);
+
+    void setSymbol(const QString& name, const QColor& colour);
+    QString symbolName() const { return m_symbol; }
+    void setLoading(bool loading);
+    bool isLoading() const { return m_loading; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_symbolSize;
+    QString m_symbol;
+    QColor m_colour;
+    bool m_loading = false;
+    QVariantAnimation m_spin;
+};
+
+} // namespace qv

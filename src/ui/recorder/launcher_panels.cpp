@@ -1,0 +1,328 @@
+#include "ui/recorder/launcher_panels.h"
+
+#include "project/localized_text.h"
+#include "recording/audio_manager.h"
+#include "recording/camera_manager.h"
+#include "ui/recorder/mic_record_button_view.h"
+#include "ui/recorder/recorder_icons.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const QColor grey(0x8E, 0x8E, 0x93);
+
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+QLabel* heading(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+QComboBox* picker(QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    combo->setMinimumHeight(28);
+    return combo;
+}
+
+QLabel* symbolTile(QWidget* parent) {
+    auto* tile = new QLabel(parent);
+    tile->setFixedSize(30, 30);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: rgba(142,142,147,26); border-radius: 6px;"));
+    return tile;
+}
+
+void setTileSymbol(QLabel* tile, const QString& name, const QColor& colour) {
+    tile->setPixmap(recorderSymbol(name, colour, QSize(18, 18), tile->devicePixelRatioF()));
+}
+
+QHBoxLayout* deviceRow(QWidget* tile, QComboBox* combo, int spacing) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(spacing);
+    row->addWidget(tile, 0, Qt::AlignVCenter);
+    row->addWidget(combo, 1, Qt::AlignVCenter);
+    return row;
+}
+
+// Fills a combo box without reporting the changes as picks.
+template <class Fill>
+void refill(QComboBox* combo, Fill fill) {
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    fill();
+}
+
+} // namespace
+
+ModeCard::ModeCard(bool withPerson, QWidget* parent) : QAbstractButton(parent), m_withPerson(withPerson) {
+    setCheckable(true);
+    setFixedSize(149, 149);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ModeCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(card, 12, 12);
+    const bool selected = isChecked();
+    painter.fillPath(path, selected ? withAlpha(RecorderColors::accent, 0.1) : withAlpha(grey, 0.1));
+    painter.setPen(QPen(selected ? RecorderColors::accent : withAlpha(grey, 0.3), 1));
+    painter.drawPath(path);
+    const QPointF centre = card.center();
+    paintRecorderSymbol(painter, QStringLiteral("display"), grey, QRectF(centre.x() - 25, centre.y() - 25, 50, 50));
+    if (m_withPerson)
+        paintRecorderSymbol(painter, QStringLiteral("person.fill"), grey,
+                            QRectF(centre.x() - 35 - 10, centre.y() + 10 - 10, 20, 20));
+    if (hasFocus()) {
+        painter.setPen(QPen(withAlpha(RecorderColors::accent, 0.6), 2, Qt::DotLine));
+        painter.drawRoundedRect(card.adjusted(3, 3, -3, -3), 10, 10);
+    }
+}
+
+AreaOptionButton::AreaOptionButton(const QString& symbol, QWidget* parent) : QAbstractButton(parent), m_symbol(symbol) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(36);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AreaOptionButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool selected = isChecked();
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(path, selected ? withAlpha(RecorderColors::accent, 0.2) : withAlpha(grey, 0.1));
+    if (selected || hasFocus()) {
+        painter.setPen(QPen(RecorderColors::accent, 1));
+        painter.drawPath(path);
+    }
+    const QColor foreground = selected ? RecorderColors::accent : palette().color(QPalette::WindowText);
+    const QFontMetrics metrics(font());
+    const int content = 18 + 6 + metrics.horizontalAdvance(text());
+    const double left = (width() - content) / 2.0;
+    paintRecorderSymbol(painter, m_symbol, foreground, QRectF(left, (height() - 18) / 2.0, 18, 18));
+    painter.setPen(foreground);
+    painter.drawText(QRectF(left + 24, 0, width() - left - 24, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+LauncherPanels::LauncherPanels(LauncherViewModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    using Mode = LauncherViewModel::RecordingMode;
+    using Area = LauncherViewModel::ScreenSelectionMode;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->setSpacing(15);
+
+    // Recording mode.
+    m_modeHeading = heading(this);
+    m_portraitCard = new ModeCard(true, this);
+    m_screenCard = new ModeCard(false, this);
+    m_portraitTitle = new QLabel(this);
+    m_screenTitle = new QLabel(this);
+    auto* cards = new QGridLayout;
+    cards->setHorizontalSpacing(10);
+    cards->setVerticalSpacing(5);
+    cards->addWidget(m_portraitCard, 0, 0);
+    cards->addWidget(m_screenCard, 0, 1);
+    cards->addWidget(m_portraitTitle, 1, 0, Qt::AlignHCenter);
+    cards->addWidget(m_screenTitle, 1, 1, Qt::AlignHCenter);
+    auto* modeSection = new QVBoxLayout;
+    modeSection->setSpacing(10);
+    modeSection->addWidget(m_modeHeading);
+    modeSection->addLayout(cards);
+    layout->addLayout(modeSection);
+    connect(m_portraitCard, &QAbstractButton::clicked, this, [this] { m_model.selectRecordingMode(Mode::portraitAndScreen); });
+    connect(m_screenCard, &QAbstractButton::clicked, this, [this] { m_model.selectRecordingMode(Mode::screenOnly); });
+
+    // Display and area.
+    m_screenHeading = heading(this);
+    m_displayButton = new QToolButton(this);
+    m_displayButton->setPopupMode(QToolButton::InstantPopup);
+    m_displayButton->setFixedWidth(80);
+    m_displayButton->setStyleSheet(QStringLiteral(
+        "QToolButton { background: rgba(142,142,147,13); border: none; border-radius: 4px; padding: 2px 6px;"
+        " font-weight: 600; text-align: right; } QToolButton::menu-indicator { image: none; }"));
+    m_displayButton->setMenu(new QMenu(m_displayButton));
+    auto* displayRow = new QHBoxLayout;
+    displayRow->addWidget(m_screenHeading);
+    displayRow->addStretch(1);
+    displayRow->addWidget(m_displayButton);
+    m_fullScreen = new AreaOptionButton(QStringLiteral("display"), this);
+    m_customArea = new AreaOptionButton(QStringLiteral("rectangle.dashed"), this);
+    auto* options = new QHBoxLayout;
+    options->setSpacing(10);
+    options->addWidget(m_fullScreen);
+    options->addWidget(m_customArea);
+    auto* screenSection = new QVBoxLayout;
+    screenSection->setSpacing(10);
+    screenSection->addLayout(displayRow);
+    screenSection->addLayout(options);
+    layout->addLayout(screenSection);
+    connect(m_fullScreen, &QAbstractButton::clicked, this, [this] { m_model.selectScreenSelectionMode(Area::fullScreen); });
+    connect(m_customArea, &QAbstractButton::clicked, this, [this] { m_model.selectScreenSelectionMode(Area::customArea); });
+
+    // Resolution.
+    m_resolutionHeading = heading(this);
+    auto* filmTile = symbolTile(this);
+    setTileSymbol(filmTile, QStringLiteral("film"), RecorderColors::accent);
+    m_resolution = picker(this);
+    auto* resolutionSection = new QVBoxLayout;
+    resolutionSection->setSpacing(10);
+    resolutionSection->addWidget(m_resolutionHeading);
+    resolutionSection->addLayout(deviceRow(filmTile, m_resolution, 8));
+    layout->addLayout(resolutionSection);
+    connect(m_resolution, &QComboBox::activated, this,
+            [this](int index) { m_model.pickResolution(allResolutions().value(index, Resolution::Original)); });
+
+    // Devices.
+    m_devicesHeading = heading(this);
+    m_cameraTile = symbolTile(this);
+    m_camera = picker(this);
+    m_micTile = new MicRecordButtonView(this);
+    m_microphone = picker(this);
+    m_systemTile = new MicRecordButtonView(this);
+    m_systemAudio = picker(this);
+    auto* devices = new QVBoxLayout;
+    devices->setSpacing(10);
+    devices->addWidget(m_devicesHeading);
+    devices->addLayout(deviceRow(m_cameraTile, m_camera, 8));
+    devices->addLayout(deviceRow(m_micTile, m_microphone, 8));
+    devices->addLayout(deviceRow(m_systemTile, m_systemAudio, 8));
+    layout->addLayout(devices);
+    connect(m_camera, &QComboBox::activated, this, [this](int index) {
+        const QList<CameraDevice> cameras = CameraManager::shared().availableCameras();
+        m_model.pickCamera(index <= 0 || index > cameras.size() ? std::nullopt : std::optional(cameras[index - 1]));
+    });
+    connect(m_microphone, &QComboBox::activated, this, [this](int index) {
+        const QList<AudioDevice> microphones = AudioManager::shared().availableMicrophones();
+        m_model.pickMicrophone(index <= 0 || index > microphones.size() ? std::nullopt : std::optional(microphones[index - 1]));
+    });
+    connect(m_systemAudio, &QComboBox::activated, this, [this](int index) { m_model.pickSystemAudio(index == 1); });
+
+    connect(&m_model, &LauncherViewModel::changed, this, &LauncherPanels::refresh);
+    connect(&m_model, &LauncherViewModel::microphoneLevelChanged, this, [this] { updateMicrophoneTile(); });
+    retranslate();
+}
+
+ModeCard* LauncherPanels::modeCard(LauncherViewModel::RecordingMode mode) const {
+    return mode == LauncherViewModel::RecordingMode::portraitAndScreen ? m_portraitCard : m_screenCard;
+}
+
+AreaOptionButton* LauncherPanels::areaOption(LauncherViewModel::ScreenSelectionMode mode) const {
+    return mode == LauncherViewModel::ScreenSelectionMode::fullScreen ? m_fullScreen : m_customArea;
+}
+
+void LauncherPanels::retranslate() {
+    m_modeHeading->setText(localizedText("record_mode"));
+    m_portraitTitle->setText(localizedText("portrait_and_screen"));
+    m_screenTitle->setText(localizedText("screen_only"));
+    m_screenHeading->setText(localizedText("screen_selection"));
+    m_fullScreen->setText(localizedText("full_screen"));
+    m_customArea->setText(localizedText("custom_area"));
+    m_resolutionHeading->setText(localizedText("resolution_selection"));
+    m_devicesHeading->setText(localizedText("recording_settings"));
+    refresh();
+}
+
+void LauncherPanels::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void LauncherPanels::refresh() {
+    using Mode = LauncherViewModel::RecordingMode;
+    using Area = LauncherViewModel::ScreenSelectionMode;
+    m_portraitCard->setChecked(m_model.recordingMode() == Mode::portraitAndScreen);
+    m_screenCard->setChecked(m_model.recordingMode() == Mode::screenOnly);
+    m_fullScreen->setChecked(m_model.screenSelectionMode() == Area::fullScreen);
+    m_customArea->setChecked(m_model.screenSelectionMode() == Area::customArea);
+    m_displayButton->setText(LauncherViewModel::displayLabel(DisplayState::shared().selectedDisplay()));
+    rebuildMenus();
+
+    const bool camera = m_model.selectedCamera().has_value();
+    m_cameraSymbol = camera ? QStringLiteral("video.fill") : QStringLiteral("video.slash.fill");
+    setTileSymbol(m_cameraTile, m_cameraSymbol, camera ? RecorderColors::accent : RecorderColors::secondary);
+    m_systemTile->setInputs(systemAudioButtonInputs(m_model.recordSystemAudio(), m_model.recordingState(), 0));
+    m_micStatus.setSelectedMic(m_model.selectedMicrophone());
+    updateMicrophoneTile();
+    const bool enabled = m_model.devicesEnabled();
+    m_camera->setEnabled(enabled);
+    m_microphone->setEnabled(enabled);
+    m_systemAudio->setEnabled(enabled);
+}
+
+void LauncherPanels::updateMicrophoneTile() {
+    m_micStatus.setRecordingState(m_model.recordingState());
+    m_micStatus.setLevel(m_model.microphoneLevel());
+    m_micTile->setInputs(m_micStatus.buttonInputs());
+}
+
+void LauncherPanels::rebuildMenus() {
+    QMenu* menu = m_displayButton->menu();
+    menu->clear();
+    const std::optional<DisplayInfo> selected = DisplayState::shared().selectedDisplay();
+    for (const DisplayInfo& display : DisplayState::shared().availableDisplays()) {
+        QAction* item = menu->addAction(LauncherViewModel::displayLabel(display));
+        if (selected && selected->id == display.id)
+            item->setIcon(QIcon(recorderSymbol(QStringLiteral("checkmark"), palette().color(QPalette::WindowText), QSize(14, 14))));
+        connect(item, &QAction::triggered, this, [this, display] { m_model.selectDisplay(display); });
+    }
+
+    refill(m_resolution, [this] {
+        for (Resolution resolution : allResolutions())
+            m_resolution->addItem(localizedText(displayNameKey(resolution).toLatin1().constData()));
+        m_resolution->setCurrentIndex(int(allResolutions().indexOf(m_model.selectedResolution())));
+    });
+    refill(m_camera, [this] {
+        m_camera->addItem(localizedText("camera_disabled"));
+        int current = 0;
+        const QList<CameraDevice> cameras = CameraManager::shared().availableCameras();
+        for (qsizetype index = 0; index < cameras.size(); ++index) {
+            m_camera->addItem(cameras[index].name);
+            if (m_model.selectedCamera() && m_model.selectedCamera()->id == cameras[index].id)
+                current = int(index) + 1;
+        }
+        m_camera->setCurrentIndex(current);
+    });
+    refill(m_microphone, [this] {
+        m_microphone->addItem(localizedText("mic_disabled"));
+        int current = 0;
+        const QList<AudioDevice> microphones = AudioManager::shared().availableMicrophones();
+        for (qsizetype index = 0; index < microphones.size(); ++index) {
+            m_microphone->addItem(microphones[index].name);
+            if (m_model.selectedMicrophone() && m_model.selectedMicrophone()->id == microphones[index].id)
+                current = int(index) + 1;
+        }
+        m_microphone->setCurrentIndex(current);
+    });
+    refill(m_systemAudio, [this] {
+        m_systemAudio->addItem(localizedText("dont_record_system_audio"));
+        m_systemAudio->addItem(localizedText("record_system_audio"));
+        m_systemAudio->setCurrentIndex(m_model.recordSystemAudio() ? 1 : 0);
+    });
+}
+
+} // namespace qv

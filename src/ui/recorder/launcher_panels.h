@@ -1,0 +1,99 @@
+#pragma once
+
+#include "ui/recorder/launcher_view_model.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace qv {
+
+class MicRecordButtonView;
+
+// A recording-mode card of the launcher: a 149-point rounded card with its picture, and the
+// mode's title under it.
+class ModeCard : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    ModeCard(bool withPerson, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {149, 149 + 5 + 18}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_withPerson;
+};
+
+// The full-display and custom-area options.
+class AreaOptionButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    AreaOptionButton(const QString& symbol, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {140, 36}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+};
+
+// The mode cards, the display menu with the area options, the resolution menu and the three
+// device rows of the launcher. Every control calls the view model; refresh() shows its state.
+class LauncherPanels : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LauncherPanels(LauncherViewModel& model, QWidget* parent = nullptr);
+
+    void refresh();
+
+    ModeCard* modeCard(LauncherViewModel::RecordingMode mode) const;
+    AreaOptionButton* areaOption(LauncherViewModel::ScreenSelectionMode mode) const;
+    QToolButton* displayMenuButton() const { return m_displayButton; }
+    QComboBox* resolutionMenu() const { return m_resolution; }
+    QComboBox* cameraMenu() const { return m_camera; }
+    QComboBox* microphoneMenu() const { return m_microphone; }
+    QComboBox* systemAudioMenu() const { return m_systemAudio; }
+    MicRecordButtonView* microphoneTile() const { return m_micTile; }
+    MicRecordButtonView* systemAudioTile() const { return m_systemTile; }
+    QString cameraTileSymbol() const { return m_cameraSymbol; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    void rebuildMenus();
+    void updateMicrophoneTile();
+
+    LauncherViewModel& m_model;
+    MicStatusButton m_micStatus;
+    QLabel* m_modeHeading;
+    ModeCard* m_portraitCard;
+    ModeCard* m_screenCard;
+    QLabel* m_portraitTitle;
+    QLabel* m_screenTitle;
+    QLabel* m_screenHeading;
+    QToolButton* m_displayButton;
+    AreaOptionButton* m_fullScreen;
+    AreaOptionButton* m_customArea;
+    QLabel* m_resolutionHeading;
+    QComboBox* m_resolution;
+    QLabel* m_devicesHeading;
+    QLabel* m_cameraTile;
+    QString m_cameraSymbol;
+    QComboBox* m_camera;
+    MicRecordButtonView* m_micTile;
+    QComboBox* m_microphone;
+    MicRecordButtonView* m_systemTile;
+    QComboBox* m_systemAudio;
+};
+
+} // namespace qv

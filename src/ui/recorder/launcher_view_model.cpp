@@ -1,0 +1,350 @@
+#include "ui/recorder/launcher_view_model.h"
+
+#include "base/notification_center.h"
+#include "base/settings_keys.h"
+#include "project/localized_text.h"
+#include "recording/audio_manager.h"
+#include "recording/camera_manager.h"
+#include "recording/record_engine.h"
+#include "shell/window_manager.h"
+#include "ui/recorder/area_selection_window.h"
+#include "ui/recorder/recording_alerts.h"
+#include "ui/recorder/recording_starter.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace qv {
+
+namespace {
+
+LauncherViewModel::UpdateService& updateService() {
+    static LauncherViewModel::UpdateService service;
+    return service;
+}
+
+bool updateAvailable() {
+    return updateService().isUpdateAvailable && updateService().isUpdateAvailable();
+}
+
+QScreen* screenNamed(const QString& name) {
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->name() == name)
+            return screen;
+    return nullptr;
+}
+
+} // namespace
+
+void LauncherViewModel::setUpdateService(UpdateService service) {
+    updateService() = std::move(service);
+}
+
+LauncherViewModel::LauncherViewModel(QObject* parent)
+    : QObject(parent), m_selectedResolution(SettingsKeys::resolution.read()) {
+    connect(&m_micMonitor, &MicLevelMonitor::levelChanged, this, &LauncherViewModel::microphoneLevelChanged);
+}
+
+LauncherViewModel::~LauncherViewModel() {
+    disappear();
+}
+
+void LauncherViewModel::appear(QWidget* window) {
+    m_window = window;
+    WindowManager::shared().closeWindow(WindowRegistry::recordingControlBar);
+    restoreCameraSelection();
+    m_selectedMicrophone = AudioManager::shared().selectedMicrophone();
+    m_recordSystemAudio = AudioManager::shared().isSystemAudioEnabled();
+    QTimer::singleShot(0, this, &LauncherViewModel::updateMicMonitor);
+    DisplayState::shared().refreshDisplays();
+    subscribe();
+    QTimer::singleShot(0, this, &LauncherViewModel::scheduleUpdateCheck);
+    emit changed();
+}
+
+void LauncherViewModel::disappear() {
+    // A launcher closed for a recording leaves the camera preview to the recording.
+    if (!WindowManager::shared().isAboutToRecord())
+        WindowManager::shared().closeCameraPreview();
+    for (const QMetaObject::Connection& connection : std::exchange(m_subscriptions, {}))
+        disconnect(connection);
+    m_micMonitor.stop();
+}
+
+void LauncherViewModel::restoreCameraSelection() {
+    m_selectedCamera = CameraManager::shared().selectedCamera();
+    WindowManager::shared().closeCameraPreview();
+    if (!m_selectedCamera) {
+        m_recordingMode = RecordingMode::screenOnly;
+        return;
+    }
+    m_recordingMode = RecordingMode::portraitAndScreen;
+    const CameraDevice camera = *m_selectedCamera;
+    QTimer::singleShot(100, &CameraManager::shared(), [camera] { emit CameraManager::shared().cameraPreviewShouldOpen(camera); });
+}
+
+void LauncherViewModel::subscribe() {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    m_subscriptions << center.addObserver(NotificationName::cameraDidChange, this, [this](const Notification& note) {
+        const QVariant camera = note.userInfo.value(QStringLiteral("camera"));
+        if (camera.canConvert<CameraDevice>() && camera.isValid())
+            m_selectedCamera = camera.value<CameraDevice>();
+        const QVariant enabled = note.userInfo.value(QStringLiteral("isEnabled"));
+        if (enabled.typeId() == QMetaType::Bool && !enabled.toBool())
+            m_selectedCamera.reset();
+        emit changed();
+    });
+    m_subscriptions << center.addObserver(NotificationName::audioDidChange, this, [this](const Notification& note) {
+        const QVariant microphone = note.userInfo.value(QStringLiteral("microphone"));
+        if (microphone.isValid() && microphone.canConvert<AudioDevice>())
+            m_selectedMicrophone = microphone.value<AudioDevice>();
+        const QVariant enabled = note.userInfo.value(QStringLiteral("isMicrophoneEnabled"));
+        if (enabled.typeId() == QMetaType::Bool && !enabled.toBool())
+            m_selectedMicrophone.reset();
+        const QVariant systemAudio = note.userInfo.value(QStringLiteral("isSystemAudioEnabled"));
+        if (systemAudio.typeId() == QMetaType::Bool)
+            m_recordSystemAudio = systemAudio.toBool();
+        updateMicMonitor();
+        emit changed();
+    });
+    for (const QString& name : {NotificationName::cameraDevicesDidChange, NotificationName::audioDevicesDidChange})
+        m_subscriptions << center.addObserver(name, this, [this](const Notification&) { emit changed(); });
+    m_subscriptions << center.addObserver(NotificationName::recordingCanceled, this, [this](const Notification&) {
+        WindowManager::shared().setAboutToRecord(false);
+        setRecordingState(RecordingUIState::idle);
+    });
+    m_subscriptions << center.addObserver(NotificationName::videoEditWindowOpened, this, [this](const Notification&) {
+        WindowManager::shared().setAboutToRecord(false);
+        setRecordingState(RecordingUIState::completed);
+        QTimer::singleShot(500, this, [this] { setRecordingState(RecordingUIState::idle); });
+    });
+    m_subscriptions << connect(&DisplayState::shared(), &DisplayState::selectedDisplayChanged, this, &LauncherViewModel::changed);
+    m_subscriptions << connect(&DisplayState::shared(), &DisplayState::availableDisplaysChanged, this, &LauncherViewModel::changed);
+    if (m_window && m_window->windowHandle() && WindowManager::shared().window(WindowRegistry::mainWindow) == m_window)
+        m_subscriptions << connect(m_window->windowHandle(), &QWindow::screenChanged, this, &LauncherViewModel::handleScreenChange);
+}
+
+void LauncherViewModel::setRecordingState(RecordingUIState state) {
+    if (m_recordingState == state)
+        return;
+    m_recordingState = state;
+    updateMicMonitor();
+    emit changed();
+}
+
+void LauncherViewModel::updateMicMonitor() {
+    // The meter frees the microphone as soon as a start is asked for.
+    if (m_recordingState == RecordingUIState::idle && m_selectedMicrophone)
+        m_micMonitor.start(m_selectedMicrophone);
+    else
+        m_micMonitor.stop();
+}
+
+LauncherViewModel::MainButton LauncherViewModel::mainButton() const {
+    MainButton button;
+    const bool hasDisplay = DisplayState::shared().selectedDisplay().has_value();
+    button.enabled = hasDisplay && m_recordingState != RecordingUIState::preparingToStop;
+    if (m_isCheckingForUpdates) {
+        button.progress = true;
+        button.textKey = QStringLiteral("checking_for_updates");
+    } else if (m_recordingState == RecordingUIState::preparingToRecord || m_recordingState == RecordingUIState::preparingToStop) {
+        button.progress = true;
+    } else if (m_recordingState == RecordingUIState::recording) {
+        button.symbol = QStringLiteral("stop.circle.fill");
+        button.textKey = QStringLiteral("stop_recording");
+    } else if (updateAvailable()) {
+        button.symbol = QStringLiteral("arrow.down.circle");
+        button.textKey = QStringLiteral("update_required_to_continue");
+    } else {
+        button.symbol = QStringLiteral("record.circle.fill");
+        button.textKey = QStringLiteral("start_recording");
+    }
+    return button;
+}
+
+QString LauncherViewModel::displayLabel(const std::optional<DisplayInfo>& display) {
+    int number = 1;
+    if (display) {
+        const QList<DisplayInfo>& displays = DisplayState::shared().availableDisplays();
+        for (qsizetype index = 0; index < displays.size(); ++index)
+            if (displays[index].id == display->id) {
+                number = int(index) + 1;
+                break;
+            }
+    }
+    return localizedText("screen") + QString::number(number);
+}
+
+bool LauncherViewModel::isUpdateCheckDue(UpdateCheckInterval interval, const QDateTime& lastCheck, const QDateTime& now) {
+    const std::optional<qint64> period = periodSeconds(interval);
+    if (!period)
+        return true;
+    return lastCheck.secsTo(now) >= *period;
+}
+
+void LauncherViewModel::handleMainButtonTap() {
+    if (m_recordingState == RecordingUIState::recording)
+        return;
+    if (updateAvailable()) {
+        runUpdateCheck(false);
+        return;
+    }
+    toggleRecording();
+}
+
+void LauncherViewModel::toggleRecording() {
+    if (m_recordingState != RecordingUIState::idle)
+        return;
+    setRecordingState(RecordingUIState::preparingToRecord);
+    WindowManager::shared().setAboutToRecord(true);
+    QTimer::singleShot(0, this, &LauncherViewModel::startRecording);
+}
+
+void LauncherViewModel::startRecording() {
+    const std::optional<DisplayInfo> display = DisplayState::shared().selectedDisplay();
+    if (!display) {
+        // The display went away before the start: nothing is about to be recorded.
+        WindowManager::shared().setAboutToRecord(false);
+        setRecordingState(RecordingUIState::idle);
+        return;
+    }
+    const RecordingConfig config = RecordingStarter::configForDevices(StreamType::Screen);
+    WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+    QPointer<LauncherViewModel> self(this);
+    RecordingStarter::shared().start(config, display->id, [self](bool started) {
+        if (!self)
+            return;
+        self->setRecordingState(started ? RecordingUIState::recording : RecordingUIState::idle);
+    });
+}
+
+void LauncherViewModel::selectRecordingMode(RecordingMode mode) {
+    m_recordingMode = mode;
+    emit changed();
+    CameraManager& cameras = CameraManager::shared();
+    if (mode == RecordingMode::screenOnly) {
+        if (m_selectedCamera)
+            cameras.selectCamera(std::nullopt);
+        return;
+    }
+    if (cameras.availableCameras().isEmpty() || m_selectedCamera)
+        return;
+    cameras.selectCamera(cameras.availableCameras().first());
+}
+
+void LauncherViewModel::selectScreenSelectionMode(ScreenSelectionMode mode) {
+    m_screenSelectionMode = mode;
+    emit changed();
+    if (mode != ScreenSelectionMode::customArea)
+        return;
+    const std::optional<DisplayInfo> display = DisplayState::shared().selectedDisplay();
+    if (!display)
+        return;
+    QScreen* screen = screenNamed(display->id);
+    if (!screen)
+        return;
+    // The launcher goes first, so that a selection drawn over a picture of the display (no
+    // compositor) does not show it.
+    QPointer<QScreen> target(screen);
+    QTimer::singleShot(100, &WindowManager::shared(), [target] {
+        if (!target)
+            return;
+        WindowManager::shared().setAboutToRecord(true);
+        WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+        QTimer::singleShot(50, &WindowManager::shared(), [target] {
+            if (target)
+                showAreaSelection(target, QSizeF(600, 450));
+        });
+    });
+}
+
+void LauncherViewModel::selectDisplay(const DisplayInfo& display) {
+    DisplayState::shared().setSelectedDisplay(display);
+    WindowManager& windows = WindowManager::shared();
+    if (QWidget* main = windows.window(WindowRegistry::mainWindow))
+        windows.center(main, display.id);
+    if (m_selectedCamera && windows.hasWindow(WindowRegistry::cameraPreview)) {
+        windows.closeCameraPreview();
+        const CameraDevice camera = *m_selectedCamera;
+        QTimer::singleShot(100, &CameraManager::shared(), [camera] { emit CameraManager::shared().cameraPreviewShouldOpen(camera); });
+    }
+    emit changed();
+}
+
+void LauncherViewModel::pickResolution(Resolution resolution) {
+    m_selectedResolution = resolution;
+    SettingsKeys::resolution.write(resolution);
+    emit changed();
+}
+
+void LauncherViewModel::pickCamera(const std::optional<CameraDevice>& camera) {
+    WindowManager::shared().closeCameraPreview();
+    m_recordingMode = camera ? RecordingMode::portraitAndScreen : RecordingMode::screenOnly;
+    emit changed();
+    // The manager reopens the preview for a camera and reports the choice back.
+    CameraManager::shared().selectCamera(camera);
+}
+
+void LauncherViewModel::pickMicrophone(const std::optional<AudioDevice>& microphone) {
+    AudioManager::shared().selectMicrophone(microphone);
+}
+
+void LauncherViewModel::pickSystemAudio(bool enabled) {
+    AudioManager::shared().setSystemAudioEnabled(enabled);
+}
+
+void LauncherViewModel::handleScreenChange(QScreen* screen) {
+    if (!screen)
+        return;
+    emit toastRequested(localizedFormat("recording_screen_message", {screen->name()}));
+    DisplayState& displays = DisplayState::shared();
+    const QString name = screen->name();
+    // The refresh picks the launcher's display by itself; this follows it once the list is in.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(&displays, &DisplayState::availableDisplaysChanged, this, [connection, name] {
+        QObject::disconnect(*connection);
+        DisplayState& state = DisplayState::shared();
+        for (const DisplayInfo& display : state.availableDisplays())
+            if (display.id == name) {
+                state.setSelectedDisplay(display);
+                break;
+            }
+    });
+    displays.refreshDisplays();
+}
+
+void LauncherViewModel::placeUpdateWindow() {
+    if (updateService().placeOnDisplay)
+        updateService().placeOnDisplay(WindowManager::shared().displayIdOfWindowOrMain(WindowRegistry::mainWindow));
+}
+
+void LauncherViewModel::scheduleUpdateCheck() {
+    placeUpdateWindow();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!isUpdateCheckDue(SettingsKeys::updateCheckInterval.read(), SettingsKeys::lastUpdateCheckTime.read(), now))
+        return;
+    SettingsKeys::lastUpdateCheckTime.write(now);
+    runUpdateCheck(true);
+}
+
+void LauncherViewModel::runUpdateCheck(bool inBackground) {
+    if (!inBackground)
+        placeUpdateWindow();
+    const auto& check = inBackground ? updateService().checkInBackground : updateService().checkForUpdates;
+    if (!check)
+        return;
+    m_isCheckingForUpdates = true;
+    emit changed();
+    QPointer<LauncherViewModel> self(this);
+    check([self] {
+        if (!self)
+            return;
+        self->m_isCheckingForUpdates = false;
+        emit self->changed();
+    });
+}
+
+} // namespace qv

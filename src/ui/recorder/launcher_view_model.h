@@ -1,0 +1,121 @@
+#pragma once
+
+#include "base/resolution.h"
+#include "base/update_check_interval.h"
+#include "platform/camera/camera_device.h"
+#include "recording/audio_device_manager.h"
+#include "recording/display_state.h"
+#include "recording/mic_level_monitor.h"
+#include "recording/microphone_status_button.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QScreen;
+class QWidget;
+
+namespace qv {
+
+// The launcher's state and operations: the recording mode and area kind, the display, the
+// camera, microphone and system-audio choices as the device managers report them, the level
+// meter, the main button (start, update, progress) and the launch-time update check. Views
+// bind to it and call its operations; it changes the device managers, which report back.
+class LauncherViewModel : public QObject {
+    Q_OBJECT
+
+public:
+    enum class RecordingMode { portraitAndScreen, screenOnly };
+    enum class ScreenSelectionMode { fullScreen, customArea };
+
+    // The update controller as the launcher uses it; installed by the application.
+    struct UpdateService {
+        std::function<bool()> isUpdateAvailable;
+        // Each runs `done` once its outcome is known.
+        std::function<void(std::function<void()> done)> checkInBackground;
+        std::function<void(std::function<void()> done)> checkForUpdates;
+        // The update window goes to this display (QScreen::name()).
+        std::function<void(const QString& displayId)> placeOnDisplay;
+    };
+    static void setUpdateService(UpdateService service);
+
+    // What the main button shows, by the first rule that holds.
+    struct MainButton {
+        bool progress = false;
+        QString symbol;   // empty with the progress indicator
+        QString textKey;  // empty for none
+        bool enabled = true;
+        friend bool operator==(const MainButton&, const MainButton&) = default;
+    };
+
+    explicit LauncherViewModel(QObject* parent = nullptr);
+    ~LauncherViewModel() override;
+
+    // The launcher window was put on screen / goes away.
+    void appear(QWidget* window);
+    void disappear();
+
+    RecordingUIState recordingState() const { return m_recordingState; }
+    RecordingMode recordingMode() const { return m_recordingMode; }
+    ScreenSelectionMode screenSelectionMode() const { return m_screenSelectionMode; }
+    Resolution selectedResolution() const { return m_selectedResolution; }
+    const std::optional<CameraDevice>& selectedCamera() const { return m_selectedCamera; }
+    const std::optional<AudioDevice>& selectedMicrophone() const { return m_selectedMicrophone; }
+    bool recordSystemAudio() const { return m_recordSystemAudio; }
+    bool isCheckingForUpdates() const { return m_isCheckingForUpdates; }
+    double microphoneLevel() const { return m_micMonitor.level(); }
+    MicLevelMonitor& micMonitor() { return m_micMonitor; }
+    bool devicesEnabled() const { return m_recordingState == RecordingUIState::idle; }
+
+    MainButton mainButton() const;
+    // "screen" followed by the display's position (from 1) in the list; 1 when not listed.
+    static QString displayLabel(const std::optional<DisplayInfo>& display);
+    // Whether the launch-time update check is due.
+    static bool isUpdateCheckDue(UpdateCheckInterval interval, const QDateTime& lastCheck, const QDateTime& now);
+
+    // Operations of the panels and the main button.
+    void handleMainButtonTap();
+    void selectRecordingMode(RecordingMode mode);
+    void selectScreenSelectionMode(ScreenSelectionMode mode);
+    void selectDisplay(const DisplayInfo& display);
+    void pickResolution(Resolution resolution);
+    void pickCamera(const std::optional<CameraDevice>& camera);
+    void pickMicrophone(const std::optional<AudioDevice>& microphone);
+    void pickSystemAudio(bool enabled);
+    // The launcher window now stands on another screen.
+    void handleScreenChange(QScreen* screen);
+    void scheduleUpdateCheck();
+
+signals:
+    void changed();
+    void microphoneLevelChanged(double level);
+    // The display-change toast, with its text.
+    void toastRequested(const QString& message);
+
+private:
+    void setRecordingState(RecordingUIState state);
+    void restoreCameraSelection();
+    void subscribe();
+    void updateMicMonitor();
+    void toggleRecording();
+    void startRecording();
+    void placeUpdateWindow();
+    void runUpdateCheck(bool inBackground);
+
+    RecordingUIState m_recordingState = RecordingUIState::idle;
+    RecordingMode m_recordingMode = RecordingMode::screenOnly;
+    ScreenSelectionMode m_screenSelectionMode = ScreenSelectionMode::fullScreen;
+    Resolution m_selectedResolution;
+    std::optional<CameraDevice> m_selectedCamera;
+    std::optional<AudioDevice> m_selectedMicrophone;
+    bool m_recordSystemAudio = false;
+    bool m_isCheckingForUpdates = false;
+    MicLevelMonitor m_micMonitor;
+    QPointer<QWidget> m_window;
+    QList<QMetaObject::Connection> m_subscriptions;
+};
+
+} // namespace qv

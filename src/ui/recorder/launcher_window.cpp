@@ -1,0 +1,220 @@
+#include "ui/recorder/launcher_window.h"
+
+#include "base/settings_keys.h"
+#include "project/localized_text.h"
+#include "shell/window_manager.h"
+#include "ui/recorder/launcher_panels.h"
+#include "ui/recorder/recorder_icons.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+// The maker's web site; only the page's path is fixed.
+const QString webSite = QStringLiteral("https://quorvex.app");
+
+QToolButton* headerButton(const QString& symbol, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize(QSize(20, 20));
+    button->setIcon(QIcon(recorderSymbol(symbol, QColor(0x3A, 0x3A, 0x3C), QSize(20, 20), 2)));
+    return button;
+}
+
+} // namespace
+
+MainButton::MainButton(QWidget* parent) : QAbstractButton(parent) {
+    setMinimumHeight(50);
+    setCursor(Qt::PointingHandCursor);
+    m_spin.setStartValue(0.0);
+    m_spin.setEndValue(360.0);
+    m_spin.setDuration(1000);
+    m_spin.setLoopCount(-1);
+    connect(&m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void MainButton::setContent(const LauncherViewModel::MainButton& content) {
+    m_content = content;
+    setEnabled(content.enabled);
+    setText(content.textKey.isEmpty() ? QString() : localizedText(content.textKey.toLatin1().constData()));
+    if (content.progress)
+        m_spin.start();
+    else
+        m_spin.stop();
+    update();
+}
+
+void MainButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(rect()), 8, 8);
+    QColor fill = RecorderColors::accent;
+    if (!isEnabled())
+        fill.setAlphaF(0.45f);
+    else if (isDown())
+        fill = fill.darker(115);
+    painter.fillPath(bar, fill);
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(255, 255, 255, 160), 1.5, Qt::DotLine));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 6, 6);
+    }
+    QFont font = painter.font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int symbolSize = 20;
+    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    const int content = symbolSize + (textWidth ? 8 + textWidth : 0);
+    const double left = (width() - content) / 2.0;
+    const QRectF symbol(left, (height() - symbolSize) / 2.0, symbolSize, symbolSize);
+    if (m_content.progress) {
+        painter.save();
+        painter.translate(symbol.center());
+        painter.rotate(m_spin.currentValue().toDouble());
+        painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(-8, -8, 16, 16), 0, 270 * 16);
+        painter.restore();
+    } else if (!m_content.symbol.isEmpty()) {
+        const QColor colour = m_content.symbol == QStringLiteral("arrow.down.circle") ? QColor(Qt::white) : RecorderColors::recordSymbol;
+        paintRecorderSymbol(painter, m_content.symbol, colour, symbol);
+    }
+    if (textWidth) {
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(symbol.right() + 8, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+}
+
+ToastView::ToastView(QWidget* parent) : QLabel(parent) {
+    setStyleSheet(QStringLiteral("background: rgba(0,0,0,179); color: white; border-radius: 8px; padding: 10px 16px;"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
+}
+
+void ToastView::showMessage(const QString& message, int durationMilliseconds) {
+    setText(message);
+    adjustSize();
+    if (parentWidget())
+        move((parentWidget()->width() - width()) / 2, 20);
+    show();
+    raise();
+    m_timer.start(durationMilliseconds);
+}
+
+LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    QPalette light = palette();
+    light.setColor(QPalette::Window, Qt::white);
+    setPalette(light);
+    setFixedWidth(340);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 16, 0, 16);
+    layout->setSpacing(15);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 0, 16, 0);
+    header->setSpacing(8);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(appIconImage(QSize(24, 24), 2));
+    icon->setFixedSize(24, 24);
+    icon->setScaledContents(true);
+    m_name = new QLabel(this);
+    m_development = new QLabel(this);
+    for (QLabel* label : {m_name, m_development}) {
+        QFont font = label->font();
+        font.setPixelSize(20);
+        font.setBold(true);
+        label->setFont(font);
+    }
+    m_webButton = headerButton(QStringLiteral("globe"), this);
+    m_settingsButton = headerButton(QStringLiteral("gearshape.fill"), this);
+    header->addWidget(icon);
+    header->addWidget(m_name);
+    header->addWidget(m_development);
+    header->addStretch(1);
+    header->addWidget(m_webButton);
+    header->addSpacing(7);
+    header->addWidget(m_settingsButton);
+    layout->addLayout(header);
+    connect(m_webButton, &QToolButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(webSite + QStringLiteral("/zh"))); });
+    connect(m_settingsButton, &QToolButton::clicked, this, [] { WindowManager::shared().showSettings(std::nullopt); });
+
+    m_panels = new LauncherPanels(m_model, this);
+    layout->addWidget(m_panels);
+    layout->addStretch(1);
+
+    m_mainButton = new MainButton(this);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(16, 0, 16, 0);
+    buttonRow->addWidget(m_mainButton);
+    layout->addLayout(buttonRow);
+    connect(m_mainButton, &QAbstractButton::clicked, &m_model, &LauncherViewModel::handleMainButtonTap);
+
+    m_toast = new ToastView(this);
+    connect(&m_model, &LauncherViewModel::toastRequested, m_toast, [this](const QString& message) { m_toast->showMessage(message); });
+    connect(&m_model, &LauncherViewModel::changed, this, &LauncherWindow::refresh);
+
+    const int height = std::clamp(sizeHint().height(), 650, 750);
+    resize(340, height);
+    retranslate();
+}
+
+void LauncherWindow::retranslate() {
+    setWindowTitle(QStringLiteral("Quorvex"));
+    m_name->setText(localizedText("app_name"));
+    m_development->setText(localizedText("development_version"));
+    m_webButton->setToolTip(webSite);
+    m_settingsButton->setToolTip(localizedText("settings"));
+    refresh();
+}
+
+void LauncherWindow::refresh() {
+    m_development->setVisible(SettingsKeys::isDev.read());
+    m_mainButton->setContent(m_model.mainButton());
+}
+
+void LauncherWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_appeared) {
+        m_appeared = true;
+        m_model.appear(this);
+    }
+}
+
+void LauncherWindow::closeEvent(QCloseEvent* event) {
+    m_model.disappear();
+    QWidget::closeEvent(event);
+}
+
+void LauncherWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void LauncherWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_toast->isVisible())
+        m_toast->move((width() - m_toast->width()) / 2, 20);
+}
+
+QWidget* makeLauncherWindow() {
+    return new LauncherWindow;
+}
+
+} // namespace qv

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ui/recorder/launcher_view_model.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class QToolButton;
+
+namespace qv {
+
+class LauncherPanels;
+
+// The launcher's main button: a 50-point accent bar with a symbol and a text, or a turning
+// progress ring (with the update-check text while one runs).
+class MainButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit MainButton(QWidget* parent = nullptr);
+    void setContent(const LauncherViewModel::MainButton& content);
+    const LauncherViewModel::MainButton& content() const { return m_content; }
+    QSize sizeHint() const override { return {300, 50}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    LauncherViewModel::MainButton m_content;
+    QVariantAnimation m_spin;
+};
+
+// The transient capsule at the top of the launcher, shown when its window moved to another
+// display; it fades out by itself after its duration.
+class ToastView : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit ToastView(QWidget* parent = nullptr);
+    void showMessage(const QString& message, int durationMilliseconds = 3000);
+
+private:
+    QTimer m_timer;
+};
+
+// The launcher window ("main"): header, mode cards, display and area options, resolution and
+// device rows, and the main button, over a LauncherViewModel of its own.
+class LauncherWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LauncherWindow(QWidget* parent = nullptr);
+
+    LauncherViewModel& model() { return m_model; }
+    LauncherPanels* panels() const { return m_panels; }
+    MainButton* mainButton() const { return m_mainButton; }
+    ToastView* toast() const { return m_toast; }
+    QLabel* developmentLabel() const { return m_development; }
+    QToolButton* settingsButton() const { return m_settingsButton; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void retranslate();
+    void refresh();
+
+    LauncherViewModel m_model;
+    QLabel* m_name;
+    QLabel* m_development;
+    QToolButton* m_webButton;
+    QToolButton* m_settingsButton;
+    LauncherPanels* m_panels;
+    MainButton* m_mainButton;
+    ToastView* m_toast;
+    bool m_appeared = false;
+};
+
+// The launcher the application installs with WindowManager::setLauncherMaker().
+QWidget* makeLauncherWindow();
+
+} // namespace qv

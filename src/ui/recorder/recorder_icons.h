@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+class QRectF;
+
+namespace qv {
+
+// The recorder windows' symbols (resources/recorder/<name>.svg, named after the symbols the
+// windows use), drawn in one colour: dark parts of a symbol take the colour, white parts cut
+// it (the slash of "mic.slash.fill").
+QPixmap recorderSymbol(const QString& name, const QColor& colour, QSize size, qreal devicePixelRatio = 1);
+// Draws a symbol scaled to fit the rectangle, keeping its aspect ratio.
+void paintRecorderSymbol(QPainter& painter, const QString& name, const QColor& colour, const QRectF& rectangle);
+// The application icon in full colour.
+QPixmap appIconImage(QSize size, qreal devicePixelRatio = 1);
+
+// Colours shared by the recorder windows.
+namespace RecorderColors {
+inline const QColor accent{0x63, 0x66, 0xF1};
+inline const QColor secondary{0x8A, 0x8A, 0x8E};
+// The start and stop symbols of the launcher's main button.
+inline const QColor recordSymbol = QColor::fromRgbF(0.8f, 0.5f, 0.8f);
+} // namespace RecorderColors
+
+} // namespace qv

@@ -1,0 +1,162 @@
+#include "ui/recorder/recording_control_bar.h"
+
+#include "base/logging.h"
+#include "project/localized_text.h"
+#include "recording/record_engine.h"
+#include "recording/recording_pause_state.h"
+#include "ui/recorder/bar_button.h"
+#include "ui/recorder/elapsed_time_view.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace qv {
+
+RecordingControlBar::RecordingControlBar(const QString& initialTime, RecordEngine& engine, QWidget* parent)
+    : QWidget(parent), m_engine(engine), m_time(initialTime) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedWidth(50);
+    setMinimumHeight(340);
+
+    m_stop = new BarButton(32, this);
+    m_stop->setSymbol(QStringLiteral("stop.circle.fill"), QColor(0xFF, 0x3B, 0x30));
+    m_pause = new BarButton(32, this);
+    m_delete = new BarButton(24, this);
+    m_delete->setSymbol(QStringLiteral("trash.fill"), QColor::fromRgbF(1, 1, 1, 0.9f));
+    m_timeCaption = new QLabel(this);
+    m_timeCaption->setAlignment(Qt::AlignHCenter);
+    m_timeCaption->setStyleSheet(QStringLiteral("color: rgba(255,255,255,204); font-size: 10px;"));
+    m_timeView = new ElapsedTimeView(this);
+    m_timeView->setTimeText(m_time);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 16, 0, 16);
+    layout->setSpacing(16);
+    layout->addWidget(m_stop);
+    layout->addWidget(m_pause);
+    auto* timeBlock = new QVBoxLayout;
+    timeBlock->setContentsMargins(0, 5, 0, 5);
+    timeBlock->setSpacing(2);
+    timeBlock->addWidget(m_timeCaption);
+    timeBlock->addWidget(m_timeView);
+    layout->addLayout(timeBlock);
+    layout->addWidget(m_delete);
+    layout->addStretch(1);
+
+    connect(m_stop, &QAbstractButton::clicked, this, &RecordingControlBar::stop);
+    connect(m_pause, &QAbstractButton::clicked, this, &RecordingControlBar::togglePause);
+    connect(m_delete, &QAbstractButton::clicked, this, &RecordingControlBar::cancel);
+    connect(&RecordingPauseState::shared(), &RecordingPauseState::isPausedChanged, this, &RecordingControlBar::updatePauseButton);
+    connect(&m_engine, &RecordEngine::stateChanged, this, &RecordingControlBar::engineStateChanged);
+    m_timer.setInterval(1000);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &RecordingControlBar::tick);
+    m_timer.start();
+    retranslate();
+}
+
+QStringList RecordingControlBar::timePieces(const QString& text) {
+    return text.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
+QString RecordingControlBar::unitLetter(const QString& label) {
+    if (label == localizedText("hour"))
+        return QStringLiteral("h");
+    if (label == localizedText("minute"))
+        return QStringLiteral("m");
+    if (label == localizedText("second"))
+        return QStringLiteral("s");
+    return label.left(1);
+}
+
+void RecordingControlBar::tick() {
+    m_time = m_engine.recordingDurationText();
+    m_timeView->setTimeText(m_time);
+}
+
+void RecordingControlBar::stop() {
+    m_stop->setLoading(true);
+    m_engine.stopRecording();
+    // A stop that did not begin (no recording runs) lets the user try again.
+    if (m_engine.state() != RecordEngine::State::stopping) {
+        QV_LOG_ERROR("Failed to stop recording: {}", "no recording is running");
+        m_stop->setLoading(false);
+    }
+}
+
+void RecordingControlBar::togglePause() {
+    m_pause->setLoading(true);
+    m_engine.togglePause();
+    m_pause->setLoading(false);
+}
+
+void RecordingControlBar::cancel() {
+    m_delete->setLoading(true);
+    m_engine.cancelRecording();
+    if (m_engine.state() != RecordEngine::State::cancelling) {
+        QV_LOG_ERROR("Failed to cancel recording: {}", "no recording is running");
+        m_delete->setLoading(false);
+    }
+}
+
+void RecordingControlBar::engineStateChanged() {
+    // A finished stop or cancel closes this bar; when the engine is back in any other state with
+    // the bar still open, the command did not end the recording and may be tried again.
+    const RecordEngine::State state = m_engine.state();
+    if (!isVisible())
+        return;
+    if (state != RecordEngine::State::stopping && state != RecordEngine::State::cancelling) {
+        if (m_stop->isLoading())
+            QV_LOG_ERROR("Failed to stop recording: {}", "the recording did not stop");
+        if (m_delete->isLoading())
+            QV_LOG_ERROR("Failed to cancel recording: {}", "the recording was not cancelled");
+        m_stop->setLoading(false);
+        m_delete->setLoading(false);
+    }
+}
+
+void RecordingControlBar::updatePauseButton() {
+    const bool paused = RecordingPauseState::shared().isPaused();
+    m_pause->setSymbol(paused ? QStringLiteral("play.circle.fill") : QStringLiteral("pause.circle.fill"), Qt::white);
+    m_pause->setText(localizedText(paused ? "continue" : "pause"));
+}
+
+void RecordingControlBar::retranslate() {
+    setWindowTitle(localizedText("recording_control"));
+    m_stop->setText(localizedText("stop"));
+    m_delete->setText(localizedText("delete"));
+    m_timeCaption->setText(localizedText("time"));
+    updatePauseButton();
+    m_timeView->setTimeText(m_time);
+}
+
+void RecordingControlBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void RecordingControlBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(path, Qt::black);
+}
+
+// Moved by dragging its background.
+void RecordingControlBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        m_dragOffset = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+}
+
+void RecordingControlBar::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        window()->move(event->globalPosition().toPoint() - m_dragOffset);
+}
+
+} // namespace qv

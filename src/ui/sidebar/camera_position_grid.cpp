@@ -1,0 +1,83 @@
+#include "ui/sidebar/camera_position_grid.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace qv {
+
+namespace {
+constexpr int gridExtent = 3 * CameraPositionGrid::cellSize + 2 * CameraPositionGrid::spacing;
+}
+
+CameraPositionGrid::CameraPositionGrid(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void CameraPositionGrid::setCurrent(CameraPosition::Position position) {
+    m_current = position;
+    m_focusIndex = int(position);
+    update();
+}
+
+QRect CameraPositionGrid::cellRect(int index) const {
+    const int left = (width() - gridExtent) / 2;
+    const int row = index / 3;
+    const int column = index % 3;
+    return {left + column * (cellSize + spacing), inset + row * (cellSize + spacing), cellSize, cellSize};
+}
+
+QSize CameraPositionGrid::sizeHint() const {
+    return {gridExtent + 2 * inset, gridExtent + 2 * inset};
+}
+
+void CameraPositionGrid::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int index = 0; index < 9; ++index) {
+        const bool current = index == int(m_current);
+        QColor fill = current ? QColor(0, 122, 255) : QColor(Qt::gray);
+        fill.setAlphaF(current ? 0.8 : 0.3);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        const QRect cell = cellRect(index);
+        painter.drawEllipse(cell);
+        if (hasFocus() && index == m_focusIndex) {
+            painter.setPen(QPen(QColor(0, 122, 255), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QRectF(cell).adjusted(-3, -3, 3, 3));
+        }
+    }
+}
+
+void CameraPositionGrid::mousePressEvent(QMouseEvent* event) {
+    for (int index = 0; index < 9; ++index) {
+        if (cellRect(index).contains(event->position().toPoint())) {
+            m_focusIndex = index;
+            emit positionClicked(CameraPosition::Position(index));
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CameraPositionGrid::keyPressEvent(QKeyEvent* event) {
+    int row = m_focusIndex / 3;
+    int column = m_focusIndex % 3;
+    switch (event->key()) {
+    case Qt::Key_Left: column = std::max(0, column - 1); break;
+    case Qt::Key_Right: column = std::min(2, column + 1); break;
+    case Qt::Key_Up: row = std::max(0, row - 1); break;
+    case Qt::Key_Down: row = std::min(2, row + 1); break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: emit positionClicked(CameraPosition::Position(m_focusIndex)); return;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    m_focusIndex = 3 * row + column;
+    update();
+}
+
+} // namespace qv

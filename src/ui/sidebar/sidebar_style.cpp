@@ -1,0 +1,135 @@
+#include "ui/sidebar/sidebar_style.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace qv {
+
+QColor sidebarAccentColor() {
+    return QColor(0x63, 0x66, 0xF1);
+}
+
+QColor sidebarLayoutColor() {
+    return QColor(0x14, 0xB8, 0xA6);
+}
+
+QColor sidebarWindowFill(const QWidget& widget, qreal opacity) {
+    QColor color = widget.palette().color(QPalette::Window);
+    // On a window-coloured page the plain window colour would not show: a shade darker does.
+    color = color.lightness() > 128 ? color.darker(112) : color.lighter(140);
+    color.setAlphaF(opacity);
+    return color;
+}
+
+QColor sidebarSecondaryTextColor(const QWidget& widget) {
+    QColor color = widget.palette().color(QPalette::WindowText);
+    color.setAlphaF(0.6);
+    return color;
+}
+
+namespace {
+
+QFont scaledFont(qreal factor, bool bold) {
+    QFont font = QApplication::font();
+    const qreal base = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+    font.setPointSizeF(base * factor);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+QFont sidebarHeadlineFont() {
+    return scaledFont(1.15, true);
+}
+
+QFont sidebarSubheadlineFont() {
+    return scaledFont(0.95, false);
+}
+
+QFont sidebarCaptionFont() {
+    return scaledFont(0.85, false);
+}
+
+QFont sidebarCaption2Font() {
+    return scaledFont(0.78, false);
+}
+
+QPixmap sidebarSymbol(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
+    QFile file(QStringLiteral(":/sidebar/%1.svg").arg(name));
+    if (size <= 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray svg = file.readAll();
+    svg.replace("#000\"", color.name(QColor::HexRgb).toLatin1() + "\" fill-opacity=\"" +
+                              QByteArray::number(color.alphaF()) + "\" stroke-opacity=\"" +
+                              QByteArray::number(color.alphaF()) + "\"");
+    QSvgRenderer renderer(svg);
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+QLabel* makeSidebarTitle(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFont(sidebarHeadlineFont());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QLabel* makeSidebarNote(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, sidebarSecondaryTextColor(*label));
+    label->setPalette(palette);
+    return label;
+}
+
+QWidget* makeSidebarDivider(QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 8, 0, 8);
+    auto* line = new QFrame(holder);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    QPalette palette = line->palette();
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(0.15);
+    palette.setColor(QPalette::WindowText, color);
+    line->setPalette(palette);
+    layout->addWidget(line);
+    return holder;
+}
+
+QScrollArea* makeSidebarScrollArea(QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Only the handle is drawn: no groove, no arrows.
+    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 140); border-radius: 2px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    return area;
+}
+
+} // namespace qv

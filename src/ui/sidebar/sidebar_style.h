@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+class QScrollArea;
+class QWidget;
+
+namespace qv {
+
+// The sidebar's shared look: its colours, text styles, symbols and scrolling column.
+
+// The application's accent ("#6366F1"): selected choices, the zoom track.
+QColor sidebarAccentColor();
+// The layout track's colour ("#14B8A6"): the layout panel's selected tab.
+QColor sidebarLayoutColor();
+// The window background at an opacity, as the rest fill of choice buttons.
+QColor sidebarWindowFill(const QWidget& widget, qreal opacity);
+QColor sidebarSecondaryTextColor(const QWidget& widget);
+
+// Text styles relative to the application font: headline (bold, larger), subheadline,
+// caption and the smaller second caption.
+QFont sidebarHeadlineFont();
+QFont sidebarSubheadlineFont();
+QFont sidebarCaptionFont();
+QFont sidebarCaption2Font();
+
+// One of the sidebar's symbols (resources/sidebar/<name>.svg) drawn `size` pixels square in
+// `color`; the white parts of a symbol stay white. An unknown name gives an empty picture.
+QPixmap sidebarSymbol(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+
+// A page title in the headline style, aligned left.
+QLabel* makeSidebarTitle(QWidget* parent);
+// A secondary, word-wrapped note.
+QLabel* makeSidebarNote(QWidget* parent);
+// A thin horizontal divider with 8 points of space above and below.
+QWidget* makeSidebarDivider(QWidget* parent);
+
+// The sidebar's scrolling column: vertical only, no frame, no background of its own, a
+// scroll bar that shows only its handle and only while the content is taller than the column.
+QScrollArea* makeSidebarScrollArea(QWidget* parent);
+
+} // namespace qv

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <optional>
+
+namespace qv {
+
+// A square button that shows one of the sidebar's symbols on a rounded fill (the tab buttons,
+// the camera shapes). Its help text is its tooltip; it has no visible text.
+class SymbolButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    struct Look {
+        int boxSize = 32;
+        int symbolSize = 20;
+        QColor selectedFill;                // the fill of the selected button
+        std::optional<QColor> selectedSymbol; // the symbol's colour when selected (else the text colour)
+        std::optional<QColor> hoverFill;    // none: hovering changes nothing
+        std::optional<qreal> restOpacity;   // window-coloured fill at rest; none: clear
+    };
+
+    SymbolButton(const QString& symbol, const Look& look, QWidget* parent = nullptr);
+
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    const QString& symbol() const { return m_symbol; }
+
+    QSize sizeHint() const override { return {m_look.boxSize, m_look.boxSize}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    Look m_look;
+    bool m_selected = false;
+};
+
+} // namespace qv

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/timeline/timeline_geometry.h"
+#include "ui/timeline/timeline_layout.h"
+
+namespace qv {
+
+class TimelineViewModel;
+
+// One press on a zoom or layout block (its bar or an edge handle) that may become a move or a
+// resize. Positions are the pointer's x in content points; every step computes from the times
+// captured when the drag began plus the pointer's whole travel since the press, so nothing
+// accumulates. The scene follows live; the release records exactly one command, whose undo
+// returns the block to where the drag began.
+class BlockDrag {
+public:
+    enum class Kind { Move, ResizeLeft, ResizeRight };
+
+    BlockDrag(TimelineViewModel& model, const TimelineLayout::Block& block, Kind kind, double pressX);
+
+    // A pointer at x: once it has travelled dragThreshold points, the drag begins (the block is
+    // selected and the view model marks an operation in progress) and the block follows.
+    void moveTo(double x);
+    // The release at x: ends the drag and records its command; a press that never became a
+    // drag changes nothing and returns false.
+    bool finish(double x);
+    // Ends a drag without recording (the view goes away): the block returns to its start.
+    void cancel();
+
+    bool isDragging() const { return m_isDragging; }
+    Kind kind() const { return m_kind; }
+    TrackType track() const { return m_track; }
+    qsizetype index() const { return m_index; }
+
+private:
+    timeline::Span spanAt(double x) const;
+    void apply(const timeline::Span& span);
+
+    TimelineViewModel& m_model;
+    TrackType m_track;
+    qsizetype m_index;
+    Kind m_kind;
+    double m_pressX;
+    double m_previousEndTime;
+    double m_nextStartTime;
+    bool m_isDragging = false;
+    timeline::Span m_captured; // the block's times when the drag began
+};
+
+} // namespace qv

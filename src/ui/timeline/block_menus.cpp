@@ -1,0 +1,244 @@
+#include "ui/timeline/block_menus.h"
+
+#include "editing/edit_history_manager.h"
+#include "editing/segment_commands.h"
+#include "editing/timeline_view_model.h"
+#include "editing/zoom_commands.h"
+#include "project/localized_text.h"
+#include "scene/scene3d.h"
+#include "ui/common/text_field_focus_manager.h"
+#include "ui/timeline/timeline_icons.h"
+
+#include <QMenu>
+#include <QPointer>
+
+#include <cmath>
+#include <functional>
+
+namespace qv {
+namespace {
+
+// A value item is current when the block's value lies this close to it.
+constexpr float currentValueTolerance = 0.01f;
+
+QAction* addEntry(QMenu* menu, const char* key, const char* symbol, std::function<void()> action,
+                  const QKeySequence& key_equivalent = {}) {
+    QAction* entry = menu->addAction(localizedText(key));
+    entry->setObjectName(QString::fromUtf8(key));
+    if (symbol)
+        entry->setIcon(timelineIcon(QString::fromLatin1(symbol)));
+    if (!key_equivalent.isEmpty()) {
+        entry->setShortcut(key_equivalent);
+        // Shown and answered inside the open menu only: the editor owns these keys otherwise.
+        entry->setShortcutContext(Qt::WidgetShortcut);
+        entry->setShortcutVisibleInContextMenu(true);
+    }
+    QObject::connect(entry, &QAction::triggered, menu, std::move(action));
+    return entry;
+}
+
+// A value item: its label, a check mark when current, the value as data.
+QAction* addValue(QMenu* menu, const QString& label, float value, bool isCurrent, std::function<void()> action,
+                  const QKeySequence& key_equivalent = {}) {
+    QAction* entry = menu->addAction(localizedText(label.toUtf8().constData()));
+    entry->setObjectName(label);
+    entry->setData(double(value));
+    entry->setCheckable(true);
+    entry->setChecked(isCurrent);
+    if (!key_equivalent.isEmpty()) {
+        entry->setShortcut(key_equivalent);
+        entry->setShortcutContext(Qt::WidgetShortcut);
+        entry->setShortcutVisibleInContextMenu(true);
+    }
+    QObject::connect(entry, &QAction::triggered, menu, std::move(action));
+    return entry;
+}
+
+QMenu* addSubmenu(QMenu* menu, const char* key) {
+    QMenu* submenu = menu->addMenu(localizedText(key));
+    submenu->setObjectName(QString::fromUtf8(key));
+    submenu->menuAction()->setObjectName(QString::fromUtf8(key));
+    return submenu;
+}
+
+bool isCurrent(float value, float level) {
+    return std::fabs(value - level) < currentValueTolerance;
+}
+
+// "0.25x", "1.0x", "10.0x".
+QString speedLabel(float speed) {
+    QString text = QString::number(double(speed));
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text + QLatin1Char('x');
+}
+
+QString percentLabel(float level) {
+    return QStringLiteral("%1%").arg(int(std::lround(level * 100)));
+}
+
+} // namespace
+
+QMenu* makeZoomBlockMenu(TimelineViewModel& model, const TimelineZoomGroup& block, qsizetype index, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    QPointer<TimelineViewModel> target(&model);
+    const QString id = block.id;
+
+    QAction* remove = addEntry(menu, "remove", "trash", [target, index] {
+        if (target && !TextFieldFocusManager::shared().isTextFieldFocused())
+            target->removeScene(index);
+    }, QKeySequence(Qt::Key_Delete));
+    remove->setEnabled(!TextFieldFocusManager::shared().isTextFieldFocused());
+    addEntry(menu, "duplicate", "doc.on.doc", [target, index] {
+        if (target)
+            target->duplicateScene(index);
+    });
+    addEntry(menu, block.isDisabled ? "enable" : "disable", block.isDisabled ? "eye" : "eye.slash", [target, index] {
+        if (target)
+            target->toggleSceneDisabled(index);
+    });
+    addEntry(menu, "Split at playhead", "scissors", [target, id] {
+        if (target)
+            target->cutZoomRange(id, target->currentTime());
+    }, QKeySequence(Qt::Key_C));
+    menu->addSeparator();
+
+    QMenu* levels = addSubmenu(menu, "change_zoom_level");
+    for (int position = 0; position < int(std::size(zoomLevels)); ++position) {
+        const float level = zoomLevels[position];
+        const QString key = QString::number((position + 1) % 10);
+        addValue(levels, QString::asprintf("%.1f", double(level)), level, isCurrent(block.zoom, level),
+                 [target, index, level] {
+                     if (target)
+                         target->updateSceneZoom(index, level);
+                 },
+                 QKeySequence(key));
+    }
+    addEntry(menu, "apply_zoom_to_all", "arrow.triangle.2.circlepath", [target, index] {
+        if (target)
+            target->applyZoomToAll(index);
+    });
+    menu->addSeparator();
+    addEntry(menu, "disable_all_zoom_ranges", "eye.slash", [target] {
+        if (target)
+            target->setAllScenesDisabled(true);
+    });
+    addEntry(menu, "enable_all_zoom_ranges", "eye", [target] {
+        if (target)
+            target->setAllScenesDisabled(false);
+    });
+    addEntry(menu, "remove_all_zoom_ranges", "trash.fill", [target] {
+        if (!target)
+            return;
+        const auto scene = target->scene();
+        EditHistoryManager* history = target->editHistoryManager();
+        if (scene && history)
+            history->execute(std::make_shared<RemoveAllZoomRangesCommand>(scene.get(), target, scene->scenes()));
+    });
+    return menu;
+}
+
+QMenu* makeVideoBlockMenu(TimelineViewModel& model, const TimelineGroup& segment, qsizetype index, QWidget* parent) {
+    Q_UNUSED(index) // the live timeline is looked up by id, which survives a shrinking timeline
+    auto* menu = new QMenu(parent);
+    QPointer<TimelineViewModel> target(&model);
+    const QString id = segment.id;
+    const auto scene = model.scene();
+    const qsizetype liveCount = scene ? scene->timeline().size() : 0;
+
+    QAction* remove = addEntry(menu, "remove", "trash", [target, id] {
+        if (target)
+            target->toggleTimelineSkip(id);
+    }, QKeySequence(Qt::Key_Delete));
+    remove->setEnabled(liveCount >= 2);
+    addEntry(menu, "Split at playhead", "scissors", [target] {
+        if (target)
+            target->cutTimeline(target->currentTime());
+    }, QKeySequence(Qt::Key_C));
+    menu->addSeparator();
+    QAction* previous = addEntry(menu, "Merge with previous", "arrowshape.left.fill", [target, id] {
+        if (target && target->canMergeWithPrevious(id))
+            target->mergeWithPrevious(id);
+    });
+    previous->setEnabled(model.canMergeWithPrevious(id));
+    QAction* next = addEntry(menu, "Merge with next", "arrowshape.right.fill", [target, id] {
+        if (target && target->canMergeWithNext(id))
+            target->mergeWithNext(id);
+    });
+    next->setEnabled(model.canMergeWithNext(id));
+
+    QMenu* speeds = addSubmenu(menu, "speed_menu");
+    for (const float speed : speedLevels) {
+        addValue(speeds, speedLabel(speed), speed, isCurrent(segment.speed, speed), [target, id, speed] {
+                     if (!target)
+                         return;
+                     const auto liveScene = target->scene();
+                     EditHistoryManager* history = target->editHistoryManager();
+                     if (!liveScene || !history)
+                         return;
+                     const QList<TimelineGroup> timeline = liveScene->timeline();
+                     const auto live = firstIndexOfId(timeline, id);
+                     if (!live)
+                         return;
+                     history->execute(std::make_shared<ChangeTimelineSpeedCommand>(
+                         liveScene.get(), target, id, timeline[*live].speed, speed));
+                 });
+    }
+    QMenu* system = addSubmenu(menu, "system_volume");
+    QMenu* microphone = addSubmenu(menu, "microphone_volume");
+    for (const float level : volumeLevels) {
+        addValue(system, percentLabel(level), level, isCurrent(segment.systemVolume, level), [target, id, level] {
+            if (target)
+                target->changeTimelineSystemVolume(id, level);
+        });
+        addValue(microphone, percentLabel(level), level, isCurrent(segment.microphoneVolume, level),
+                 [target, id, level] {
+                     if (target)
+                         target->changeTimelineMicrophoneVolume(id, level);
+                 });
+    }
+    return menu;
+}
+
+QMenu* makeLayoutBlockMenu(TimelineViewModel& model, const LayoutGroup& group, qsizetype index, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    QPointer<TimelineViewModel> target(&model);
+
+    QMenu* modes = addSubmenu(menu, "切换布局模式");
+    const struct {
+        const char* key;
+        const char* symbol;
+        LayoutGroupType type;
+    } modeItems[] = {
+        {"default", "video", LayoutGroupType::Normal},
+        {"closed", "video.slash", LayoutGroupType::Closed},
+        {"fullscreen", "video.fill", LayoutGroupType::Fullscreen},
+    };
+    for (const auto& item : modeItems) {
+        const bool current = group.layoutType == item.type;
+        const LayoutGroupType type = item.type;
+        QAction* entry = addEntry(modes, item.key, current ? "checkmark" : item.symbol, [target, index, type] {
+            if (target)
+                target->updateLayoutType(index, type);
+        });
+        entry->setCheckable(true);
+        entry->setChecked(current);
+    }
+    menu->addSeparator();
+    QAction* remove = addEntry(menu, "remove", "trash", [target, index] {
+        if (target && !TextFieldFocusManager::shared().isTextFieldFocused())
+            target->removeLayout(index);
+    }, QKeySequence(Qt::Key_Delete));
+    remove->setEnabled(!TextFieldFocusManager::shared().isTextFieldFocused());
+    addEntry(menu, "duplicate", "doc.on.doc", [target, index] {
+        if (target)
+            target->duplicateLayout(index);
+    });
+    addEntry(menu, group.isDisabled ? "enable" : "disable", group.isDisabled ? "eye" : "eye.slash", [target, index] {
+        if (target)
+            target->toggleLayoutDisabled(index);
+    });
+    return menu;
+}
+
+} // namespace qv

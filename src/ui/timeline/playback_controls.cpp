@@ -1,0 +1,122 @@
+#include "ui/timeline/playback_controls.h"
+
+#include "editing/timeline_view_model.h"
+#include "project/localized_text.h"
+#include "ui/common/text_field_focus_manager.h"
+#include "ui/timeline/timeline_geometry.h"
+#include "ui/timeline/timeline_icons.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShortcut>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace qv {
+namespace {
+
+const QColor controlColor(77, 77, 77); // white level 0.3
+
+QToolButton* makeButton(QWidget* parent, const QString& name) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setFixedSize(32, 32);
+    button->setIconSize(QSize(16, 16));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QLabel* makeReadout(QWidget* parent, const QString& name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Medium);
+    font.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, controlColor);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+PlaybackControls::PlaybackControls(TimelineViewModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    setObjectName(QStringLiteral("playbackControls"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(24);
+
+    m_time = makeReadout(this, QStringLiteral("currentTime"));
+    auto* group = new QFrame(this);
+    group->setObjectName(QStringLiteral("transportButtons"));
+    group->setStyleSheet(QStringLiteral("#transportButtons { background: rgba(242, 242, 242, 0.6); border-radius: 6px; }"));
+    auto* buttons = new QHBoxLayout(group);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(24);
+    m_start = makeButton(group, QStringLiteral("jumpToStart"));
+    m_playPause = makeButton(group, QStringLiteral("playPause"));
+    m_end = makeButton(group, QStringLiteral("jumpToEnd"));
+    m_start->setIcon(timelineIcon(QStringLiteral("backward.end"), controlColor, 16, devicePixelRatioF()));
+    m_end->setIcon(timelineIcon(QStringLiteral("forward.end"), controlColor, 16, devicePixelRatioF()));
+    buttons->addWidget(m_start);
+    buttons->addWidget(m_playPause);
+    buttons->addWidget(m_end);
+    m_duration = makeReadout(this, QStringLiteral("duration"));
+    row->addWidget(m_time);
+    row->addWidget(group);
+    row->addWidget(m_duration);
+
+    connect(m_start, &QToolButton::clicked, &m_model, &TimelineViewModel::seekToStart);
+    connect(m_end, &QToolButton::clicked, &m_model, &TimelineViewModel::seekToEnd);
+    connect(m_playPause, &QToolButton::clicked, this, &PlaybackControls::togglePlayback);
+
+    // Space in the whole window; a focused text field claims the key first.
+    m_space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    m_space->setContext(Qt::WindowShortcut);
+    connect(m_space, &QShortcut::activated, this, [this] {
+        if (TextFieldFocusManager::shared().isTextFieldFocused())
+            return;
+        togglePlayback();
+        std::puts("Keyboard shortcut: Toggle playback with Space");
+        std::fflush(stdout);
+    });
+
+    for (const auto signal : {&TimelineViewModel::currentTimeChanged, &TimelineViewModel::durationChanged,
+                              &TimelineViewModel::isPlayingChanged})
+        connect(&m_model, signal, this, &PlaybackControls::refresh);
+    retranslate();
+    refresh();
+}
+
+void PlaybackControls::togglePlayback() {
+    if (m_model.isPlaying())
+        m_model.pause();
+    else
+        m_model.play();
+}
+
+void PlaybackControls::refresh() {
+    m_time->setText(timeline::formatPlaybackTime(m_model.currentTime()));
+    m_duration->setText(timeline::formatPlaybackTime(m_model.duration()));
+    m_playPause->setIcon(timelineIcon(m_model.isPlaying() ? QStringLiteral("pause") : QStringLiteral("play"),
+                                      controlColor, 16, devicePixelRatioF()));
+}
+
+void PlaybackControls::retranslate() {
+    m_playPause->setToolTip(localizedText("play_pause") + QStringLiteral("  Space"));
+}
+
+void PlaybackControls::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace qv

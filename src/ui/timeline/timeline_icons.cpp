@@ -1,0 +1,67 @@
+#include "ui/timeline/timeline_icons.h"
+
+#include "base/logging.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QPalette>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace qv {
+namespace {
+
+QByteArray svgSource(const QString& symbol) {
+    static QHash<QString, QByteArray> sources;
+    const auto found = sources.constFind(symbol);
+    if (found != sources.constEnd())
+        return *found;
+    QFile file(QStringLiteral(":/icons/timeline/%1.svg").arg(symbol));
+    QByteArray source;
+    if (file.open(QIODevice::ReadOnly))
+        source = file.readAll();
+    else
+        QV_LOG_WARNING("Timeline icon {} is missing", symbol.toStdString());
+    sources.insert(symbol, source);
+    return source;
+}
+
+} // namespace
+
+QPixmap timelineIcon(const QString& symbol, const QColor& color, double size, qreal devicePixelRatio) {
+    static QHash<QString, QPixmap> drawn;
+    const int pixels = std::max(1, int(std::ceil(size * devicePixelRatio)));
+    const QString key = QStringLiteral("%1|%2|%3").arg(symbol, color.name(QColor::HexArgb)).arg(pixels);
+    const auto found = drawn.constFind(key);
+    if (found != drawn.constEnd())
+        return *found;
+    QByteArray source = svgSource(symbol);
+    source.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+    QPixmap pixmap(pixels, pixels);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(source);
+    if (renderer.isValid()) {
+        QPainter painter(&pixmap);
+        painter.setOpacity(color.alphaF());
+        renderer.render(&painter);
+    }
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    drawn.insert(key, pixmap);
+    return pixmap;
+}
+
+QIcon timelineIcon(const QString& symbol) {
+    const QPalette palette = QApplication::palette();
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        icon.addPixmap(timelineIcon(symbol, palette.color(QPalette::Active, QPalette::WindowText), size), QIcon::Normal);
+        icon.addPixmap(timelineIcon(symbol, palette.color(QPalette::Disabled, QPalette::WindowText), size),
+                       QIcon::Disabled);
+    }
+    return icon;
+}
+
+} // namespace qv

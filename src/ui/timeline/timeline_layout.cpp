@@ -1,0 +1,162 @@
+#include "ui/timeline/timeline_layout.h"
+
+#include "editing/timeline_view_model.h"
+#include "scene/scene3d.h"
+#include "ui/common/hex_color.h"
+
+namespace qv {
+
+using namespace timeline;
+
+namespace {
+
+template <class Item>
+void addBlocks(TimelineLayout& layout, const TimelineLayout::Row& row, const QList<Item>& items,
+               const QString& selectedId) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        TimelineLayout::Block block;
+        block.track = row.track;
+        block.index = firstIndexOfId(items, item.id).value_or(0);
+        block.id = item.id;
+        block.startTime = item.startTime;
+        block.endTime = item.endTime;
+        block.previousEndTime = i > 0 ? items[i - 1].endTime : 0;
+        block.nextStartTime = i + 1 < items.size() ? items[i + 1].startTime : layout.duration;
+        const double x = xForTime(item.startTime, layout.scale);
+        const double width = xForTime(item.endTime - item.startTime, layout.scale);
+        block.rect = QRectF(x, row.y + (row.height - row.contentHeight) / 2, width, row.contentHeight);
+        block.selected = !selectedId.isEmpty() && selectedId == item.id;
+        block.compact = !row.expanded;
+        if constexpr (!std::is_same_v<Item, TimelineGroup>) {
+            block.disabled = item.isDisabled;
+            block.hasHandles = row.expanded && hasResizeHandles(width);
+        }
+        layout.blocks.append(block);
+    }
+}
+
+template <class Item>
+QList<TimelineGap> gapsOf(const QList<Item>& items, double duration) {
+    QList<Span> spans;
+    for (const Item& item : items)
+        spans.append({item.startTime, item.endTime});
+    return trackGaps(spans, duration);
+}
+
+} // namespace
+
+QRectF TimelineLayout::Block::leftHandle() const {
+    return {rect.left() + handleInset - handleHitWidth / 2, rect.top(), handleHitWidth, rect.height()};
+}
+
+QRectF TimelineLayout::Block::rightHandle() const {
+    return {rect.right() - handleInset - handleHitWidth / 2, rect.top(), handleHitWidth, rect.height()};
+}
+
+TimelineLayout TimelineLayout::of(const TimelineViewModel& model) {
+    TimelineLayout layout;
+    layout.scale = model.scale();
+    layout.duration = model.duration();
+    layout.width = contentWidth(layout.duration, layout.scale);
+    const auto scene = model.scene();
+
+    double y = rulerHeight;
+    auto addRow = [&](TrackType track, bool expanded, double height, double contentHeight, bool canCreate,
+                      const QColor& color) {
+        Row row;
+        row.track = track;
+        row.y = y;
+        row.height = height;
+        row.contentHeight = contentHeight;
+        row.expanded = expanded;
+        row.canCreate = canCreate;
+        row.color = color;
+        layout.rows.append(row);
+        y += height + trackSpacing;
+        return layout.rows.size() - 1;
+    };
+
+    const qsizetype videoRow = addRow(TrackType::Video, true, videoTrackHeight, videoTrackHeight, false,
+                                      AppColor::videoTrack());
+    std::optional<qsizetype> zoomRow, layoutRow;
+    const bool zoomExpanded = model.isTrackExpanded(TrackType::Zoom);
+    const bool layoutExpanded = model.isTrackExpanded(TrackType::Layout);
+    if (model.isZoomTrackVisible())
+        zoomRow = addRow(TrackType::Zoom, zoomExpanded, zoomExpanded ? expandedTrackHeight : collapsedTrackHeight,
+                         zoomExpanded ? expandedTrackHeight : collapsedContentHeight, bool(scene),
+                         AppColor::zoomTrack());
+    if (model.isLayoutTrackVisible())
+        layoutRow = addRow(TrackType::Layout, layoutExpanded,
+                           layoutExpanded ? expandedTrackHeight : collapsedTrackHeight,
+                           layoutExpanded ? expandedTrackHeight : collapsedContentHeight,
+                           scene && scene->cameraVideoPlaneNode(), AppColor::layoutTrack());
+    layout.height = y - trackSpacing;
+
+    layout.playheadTop = rulerHeight;
+    layout.playheadHeight = timeline::playheadHeight(zoomExpanded, layoutExpanded);
+    layout.mainPlayheadX = xForTime(std::min(model.currentTime(), model.duration()), layout.scale);
+
+    if (!scene)
+        return layout;
+    addBlocks(layout, layout.rows[videoRow], scene->timeline(), model.selectedVideoGroupId());
+    if (zoomRow) {
+        layout.rows[*zoomRow].gaps = gapsOf(scene->scenes(), layout.duration);
+        addBlocks(layout, layout.rows[*zoomRow], scene->scenes(), model.selectedZoomGroupId());
+    }
+    if (layoutRow) {
+        layout.rows[*layoutRow].gaps = gapsOf(scene->layoutGroups(), layout.duration);
+        addBlocks(layout, layout.rows[*layoutRow], scene->layoutGroups(), model.selectedLayoutGroupId());
+    }
+    return layout;
+}
+
+const TimelineLayout::Row* TimelineLayout::row(TrackType track) const {
+    for (const Row& candidate : rows) {
+        if (candidate.track == track)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+const TimelineLayout::Row* TimelineLayout::rowAt(double y) const {
+    for (const Row& candidate : rows) {
+        if (y >= candidate.y && y < candidate.y + candidate.height)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+const TimelineLayout::Block* TimelineLayout::blockAt(QPointF point) const {
+    const Block* found = nullptr;
+    for (const Block& candidate : blocks) {
+        if (candidate.compact || !candidate.rect.contains(point))
+            continue;
+        if (candidate.selected)
+            return &candidate;
+        found = &candidate;
+    }
+    return found;
+}
+
+std::optional<std::pair<const TimelineLayout::Block*, bool>> TimelineLayout::handleAt(QPointF point) const {
+    for (const Block& candidate : blocks) {
+        if (!candidate.hasHandles)
+            continue;
+        if (candidate.leftHandle().contains(point))
+            return std::pair(&candidate, true);
+        if (candidate.rightHandle().contains(point))
+            return std::pair(&candidate, false);
+    }
+    return std::nullopt;
+}
+
+const TimelineLayout::Block* TimelineLayout::block(TrackType track, qsizetype index) const {
+    for (const Block& candidate : blocks) {
+        if (candidate.track == track && candidate.index == index)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+} // namespace qv

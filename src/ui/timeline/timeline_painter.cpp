@@ -1,0 +1,481 @@
+#include "ui/timeline/timeline_painter.h"
+
+#include "editing/timeline_view_model.h"
+#include "project/localized_text.h"
+#include "scene/scene3d.h"
+#include "ui/common/hex_color.h"
+#include "ui/timeline/timeline_icons.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <variant>
+
+namespace qv {
+
+using namespace timeline;
+
+namespace {
+
+const QColor systemGrey(142, 142, 147);
+const QColor systemRed(255, 59, 48);
+const QColor systemOrange(255, 149, 0);
+const QColor laneColor(0, 0, 0, 10);
+constexpr double blockRadius = 4;
+constexpr double videoFillInset = 1.2;
+
+QFont systemFont(double pointSize, QFont::Weight weight = QFont::Normal) {
+    QFont font;
+    font.setPixelSize(std::max(1, int(std::lround(pointSize))));
+    font.setWeight(weight);
+    return font;
+}
+
+// A bar with rounded corners; bars too narrow to show their corners are plain rectangles,
+// which a timeline of hundreds of blocks zoomed out to its whole length paints far faster.
+void fillBar(QPainter& painter, const QRectF& rect, double radius, const QColor& color) {
+    if (rect.width() < 3 * radius) {
+        // Whole pixels without antialiasing: a plain span fill.
+        const int left = int(std::lround(rect.left()));
+        const int right = std::max(left + 1, int(std::lround(rect.right())));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(QRect(left, int(std::lround(rect.top())), right - left, int(std::lround(rect.height()))),
+                         color);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(rect, radius, radius);
+}
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
+// A row of icons and texts drawn centred on a point.
+class BadgeRow {
+public:
+    explicit BadgeRow(double spacing) : m_spacing(spacing) {}
+    BadgeRow& icon(const QString& symbol, double size, const QColor& color = Qt::white) {
+        m_items.push_back(Icon{symbol, size, color});
+        return *this;
+    }
+    BadgeRow& text(const QString& text, const QFont& font, const QColor& color = Qt::white) {
+        m_items.push_back(Text{text, font, color});
+        return *this;
+    }
+    // A thin upright bar, as between the parts of a label.
+    BadgeRow& separator(double height) {
+        m_items.push_back(Separator{height});
+        return *this;
+    }
+    // Another row, `gap` points after the items so far.
+    BadgeRow& group(const BadgeRow& row, double gap) {
+        m_items.push_back(Group{std::make_shared<BadgeRow>(row), gap});
+        return *this;
+    }
+
+    double width() const {
+        double total = 0;
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (i > 0)
+                total += spacingBefore(i);
+            total += itemWidth(m_items[i]);
+        }
+        return total;
+    }
+    double height() const {
+        double tallest = 0;
+        for (const Item& item : m_items)
+            tallest = std::max(tallest, itemHeight(item));
+        return tallest;
+    }
+    void draw(QPainter& painter, QPointF centre) const {
+        double x = centre.x() - width() / 2;
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (i > 0)
+                x += spacingBefore(i);
+            const Item& item = m_items[i];
+            const double w = itemWidth(item);
+            const double h = itemHeight(item);
+            const QRectF box(x, centre.y() - h / 2, w, h);
+            if (const auto* icon = std::get_if<Icon>(&item)) {
+                painter.drawPixmap(box, timelineIcon(icon->symbol, icon->color, icon->size, painter.device()->devicePixelRatioF()),
+                                   QRectF());
+            } else if (const auto* text = std::get_if<Text>(&item)) {
+                painter.setFont(text->font);
+                painter.setPen(text->color);
+                painter.drawText(box, Qt::AlignCenter, text->text);
+            } else if (const auto* bar = std::get_if<Separator>(&item)) {
+                painter.fillRect(box, QColor(255, 255, 255, 77));
+                Q_UNUSED(bar)
+            } else if (const auto* nested = std::get_if<Group>(&item)) {
+                nested->row->draw(painter, box.center());
+            }
+            x += w;
+        }
+    }
+
+private:
+    struct Icon {
+        QString symbol;
+        double size;
+        QColor color;
+    };
+    struct Text {
+        QString text;
+        QFont font;
+        QColor color;
+    };
+    struct Separator {
+        double height;
+    };
+    struct Group {
+        std::shared_ptr<BadgeRow> row;
+        double gap;
+    };
+    using Item = std::variant<Icon, Text, Separator, Group>;
+
+    double spacingBefore(size_t i) const {
+        if (const auto* nested = std::get_if<Group>(&m_items[i]))
+            return nested->gap;
+        return m_spacing;
+    }
+    static double itemWidth(const Item& item) {
+        if (const auto* icon = std::get_if<Icon>(&item))
+            return icon->size;
+        if (const auto* text = std::get_if<Text>(&item))
+            return QFontMetricsF(text->font).horizontalAdvance(text->text);
+        if (std::holds_alternative<Separator>(item))
+            return 1;
+        return std::get<Group>(item).row->width();
+    }
+    static double itemHeight(const Item& item) {
+        if (const auto* icon = std::get_if<Icon>(&item))
+            return icon->size;
+        if (const auto* text = std::get_if<Text>(&item))
+            return QFontMetricsF(text->font).height();
+        if (const auto* bar = std::get_if<Separator>(&item))
+            return bar->height;
+        return std::get<Group>(item).row->height();
+    }
+
+    double m_spacing;
+    std::vector<Item> m_items;
+};
+
+void drawRows(QPainter& painter, const QList<BadgeRow>& rows, QPointF centre) {
+    constexpr double rowGap = 2;
+    double total = -rowGap;
+    for (const BadgeRow& row : rows)
+        total += row.height() + rowGap;
+    double y = centre.y() - total / 2;
+    for (const BadgeRow& row : rows) {
+        row.draw(painter, {centre.x(), y + row.height() / 2});
+        y += row.height() + rowGap;
+    }
+}
+
+void paintRuler(QPainter& painter, const TimelineLayout& layout, const QRectF& exposed) {
+    const double height = rulerHeight;
+    const RulerInterval interval = rulerInterval(layout.scale, layout.duration);
+    const QFont font = systemFont(10);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    // Labels reach to the right of their tick, so ticks a label's width to the left count too.
+    const QList<RulerTick> ticks =
+        rulerTicks(layout.scale, layout.duration, exposed.left() - 80, exposed.right());
+    for (const RulerTick& tick : ticks) {
+        const double top = (tick.major ? 0.5 : 0.7) * height;
+        painter.setPen(QPen(withAlpha(systemGrey, tick.major ? 0.5 : 0.3), 1));
+        painter.drawLine(QPointF(tick.x + 0.5, top), QPointF(tick.x + 0.5, height));
+        if (tick.major) {
+            painter.setPen(QColor(60, 60, 67));
+            const QString label = formatRulerTime(tick.time, interval.style);
+            painter.drawText(QPointF(tick.x + 4, height * 0.25 + metrics.ascent() / 2 - 1), label);
+        }
+    }
+}
+
+void paintVideoBlock(QPainter& painter, const TimelineLayout::Block& block, const TimelineGroup& segment) {
+    QColor fill;
+    if (block.selected)
+        fill = AppColor::selectionGreen();
+    else if (segment.speed == 1.0f)
+        fill = withAlpha(AppColor::videoTrack(), 0.85);
+    else
+        fill = withAlpha(systemOrange, 0.8);
+    fillBar(painter, block.rect.adjusted(videoFillInset, 0, -videoFillInset, 0), blockRadius, fill);
+    const double width = block.rect.width();
+    if (videoBadge(width) == VideoBadge::None)
+        return;
+    const QString speed = speedText(segment.speed);
+    const QString system = QString::number(volumePercent(segment.systemVolume));
+    const QString microphone = QString::number(volumePercent(segment.microphoneVolume));
+    const QFont small = systemFont(8);
+    QList<BadgeRow> rows;
+    switch (videoBadge(width)) {
+    case VideoBadge::Wide:
+        rows.append(BadgeRow(4).icon(QStringLiteral("video.fill"), 8).text(speed, small));
+        rows.append(BadgeRow(4)
+                        .icon(QStringLiteral("speaker.wave.2.fill"), 8)
+                        .text(system + QLatin1Char('%'), small)
+                        .group(BadgeRow(4).icon(QStringLiteral("mic.fill"), 8).text(microphone + QLatin1Char('%'), small), 8));
+        break;
+    case VideoBadge::Compact:
+        rows.append(BadgeRow(2).icon(QStringLiteral("video.fill"), 8).text(speed, small));
+        rows.append(BadgeRow(2)
+                        .icon(QStringLiteral("speaker.fill"), 8)
+                        .text(system, small)
+                        .group(BadgeRow(2).icon(QStringLiteral("mic.fill"), 8).text(microphone, small), 6));
+        break;
+    case VideoBadge::Icons: {
+        const QColor off(174, 174, 178);
+        rows.append(BadgeRow(4).icon(QStringLiteral("video.fill"), 10).text(speed, systemFont(10)));
+        rows.append(BadgeRow(4)
+                        .icon(QStringLiteral("speaker.fill"), 8, segment.systemVolume > 0 ? Qt::white : off)
+                        .icon(QStringLiteral("mic.fill"), 8, segment.microphoneVolume > 0 ? Qt::white : off));
+        break;
+    }
+    case VideoBadge::Icon:
+        rows.append(BadgeRow(0).icon(QStringLiteral("video.fill"), 10));
+        break;
+    case VideoBadge::None:
+        break;
+    }
+    drawRows(painter, rows, block.rect.center());
+}
+
+QColor groupBlockColor(const QColor& trackColor, const TimelineLayout::Block& block) {
+    if (block.selected)
+        return withAlpha(AppColor::selectionGreen(), block.disabled ? 0.6 : 1.0);
+    return withAlpha(trackColor, block.disabled ? 0.25 : 0.85);
+}
+
+void paintZoomBlock(QPainter& painter, const TimelineLayout::Block& block, const TimelineZoomGroup& zoom) {
+    fillBar(painter, block.rect, blockRadius, groupBlockColor(AppColor::zoomTrack(), block));
+    if (blockLabel(block.rect.width()) == BlockLabel::None)
+        return;
+    const QFont font = systemFont(10);
+    const BadgeRow level = BadgeRow(2)
+                               .icon(QStringLiteral("magnifyingglass"), 10)
+                               .text(zoomText(zoom.zoom), systemFont(10, QFont::Medium));
+    switch (blockLabel(block.rect.width())) {
+    case BlockLabel::Full: {
+        const BadgeRow kind = BadgeRow(2)
+                                  .icon(zoom.isManual ? QStringLiteral("hand.tap.fill") : QStringLiteral("sparkles"), 10)
+                                  .text(localizedText(zoom.isManual ? "manual_zoom" : "auto_zoom"), font);
+        BadgeRow(6).group(kind, 0).separator(12).group(level, 6).draw(painter, block.rect.center());
+        break;
+    }
+    case BlockLabel::Short:
+        level.draw(painter, block.rect.center());
+        break;
+    case BlockLabel::Icon:
+        BadgeRow(0).icon(QStringLiteral("magnifyingglass"), 10).draw(painter, block.rect.center());
+        break;
+    case BlockLabel::None:
+        break;
+    }
+}
+
+struct LayoutMode {
+    const char* key;
+    const char* symbol;
+};
+
+LayoutMode layoutMode(LayoutGroupType type) {
+    switch (type) {
+    case LayoutGroupType::Normal:
+        return {"default", "video"};
+    case LayoutGroupType::Closed:
+        return {"closed", "video.slash"};
+    case LayoutGroupType::Fullscreen:
+        return {"fullscreen", "video.fill"};
+    case LayoutGroupType::Base:
+        break;
+    }
+    return {"base", "video.circle"};
+}
+
+void paintLayoutBlock(QPainter& painter, const TimelineLayout::Block& block, const LayoutGroup& group) {
+    fillBar(painter, block.rect, blockRadius, groupBlockColor(AppColor::layoutTrack(), block));
+    if (blockLabel(block.rect.width()) == BlockLabel::None)
+        return;
+    const LayoutMode mode = layoutMode(group.layoutType);
+    const QString symbol = QString::fromLatin1(mode.symbol);
+    const QString label = localizedText(mode.key);
+    switch (blockLabel(block.rect.width())) {
+    case BlockLabel::Full:
+        BadgeRow(6).icon(symbol, 12).separator(12).text(label, systemFont(10)).draw(painter, block.rect.center());
+        break;
+    case BlockLabel::Short:
+        BadgeRow(2).icon(symbol, 10).text(label, systemFont(10, QFont::Medium)).draw(painter, block.rect.center());
+        break;
+    case BlockLabel::Icon:
+        BadgeRow(0).icon(symbol, 10).draw(painter, block.rect.center());
+        break;
+    case BlockLabel::None:
+        break;
+    }
+}
+
+void paintHandles(QPainter& painter, const TimelineLayout::Block& block, const TimelinePaintState& state) {
+    for (const bool left : {true, false}) {
+        const QRectF hit = left ? block.leftHandle() : block.rightHandle();
+        const bool hovered = state.hoveredHandleBlock && state.hoveredHandleBlock->id == block.id &&
+                             state.hoveredHandleIsLeft == left;
+        const QRectF grip(hit.center().x() - handleGripWidth / 2, hit.center().y() - hit.height() / 4,
+                          handleGripWidth, hit.height() / 2);
+        painter.fillRect(grip, hovered ? QColor(Qt::white) : QColor(255, 255, 255, 128));
+    }
+}
+
+void paintPreviewBlock(QPainter& painter, const TimelineLayout& layout, const TimelineLayout::Row& row, double start) {
+    const PreviewBlockMetrics metrics = previewBlockMetrics(newBlockLength, layout.scale);
+    const QRectF box(xForTime(start, layout.scale), row.y + (row.height - row.contentHeight) / 2, metrics.width,
+                     row.contentHeight);
+    QPainterPath path;
+    path.addRoundedRect(box, metrics.cornerRadius, metrics.cornerRadius);
+    painter.fillPath(path, row.color);
+    painter.setPen(QPen(row.color, metrics.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.drawPath(path);
+    painter.setPen(Qt::white);
+    painter.setFont(systemFont(metrics.fontSize, QFont::Medium));
+    painter.drawText(box, Qt::AlignCenter, localizedText("+"));
+}
+
+const char* titleKey(TrackType track) {
+    switch (track) {
+    case TrackType::Zoom:
+        return "zoom";
+    case TrackType::Layout:
+        return "Layout";
+    default:
+        return "Video";
+    }
+}
+
+const char* emptyHintKey(TrackType track) {
+    switch (track) {
+    case TrackType::Zoom:
+        return "Click to create new zoom block";
+    case TrackType::Layout:
+        return "Click to create new layout block";
+    default:
+        return nullptr;
+    }
+}
+
+void paintEmptyRow(QPainter& painter, const TimelineLayout& layout, const TimelineLayout::Row& row,
+                   const TimelinePaintState& state) {
+    if (row.expanded) {
+        const char* hint = emptyHintKey(row.track);
+        if (!hint)
+            return;
+        const double w = state.visibleWidth;
+        const double centre = std::max(w / 2, std::min(layout.width - w / 2, state.visibleLeft + w / 2));
+        painter.setFont(systemFont(14, QFont::Medium));
+        painter.setPen(withAlpha(systemGrey, row.canCreate ? 1.0 : 0.5));
+        painter.drawText(QRectF(centre - 300, row.y, 600, row.height), Qt::AlignCenter, localizedText(hint));
+        return;
+    }
+    // Collapsed: the title, then a bar along the track.
+    constexpr double titleWidth = 48;
+    constexpr double spacing = 8;
+    const double left = std::max(0.0, state.visibleLeft);
+    painter.setFont(systemFont(10, QFont::Medium));
+    painter.setPen(QColor(0, 0, 0, row.canCreate ? 255 : 128));
+    painter.drawText(QRectF(left + 4, row.y, titleWidth, row.height), Qt::AlignLeft | Qt::AlignVCenter,
+                     localizedText(titleKey(row.track)));
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(left + 4 + titleWidth + spacing, row.y + (row.height - row.contentHeight) / 2,
+                              std::max(0.0, layout.width - left - titleWidth - spacing - 8), row.contentHeight),
+                       3, 3);
+    painter.fillPath(bar, withAlpha(row.color, row.canCreate ? 1.0 : 0.4));
+}
+
+} // namespace
+
+void paintTimeline(QPainter& painter, const TimelineLayout& layout, const TimelineViewModel& model,
+                   const TimelinePaintState& state, const QRectF& exposed) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintRuler(painter, layout, exposed);
+
+    const auto scene = model.scene();
+    const QList<TimelineGroup> segments = scene ? scene->timeline() : QList<TimelineGroup>{};
+    const QList<TimelineZoomGroup> zooms = scene ? scene->scenes() : QList<TimelineZoomGroup>{};
+    const QList<LayoutGroup> layouts = scene ? scene->layoutGroups() : QList<LayoutGroup>{};
+
+    for (const TimelineLayout::Row& row : layout.rows) {
+        const QRectF lane(exposed.left(), row.y, exposed.width(), row.height);
+        painter.fillRect(lane, laneColor);
+        const qsizetype items = row.track == TrackType::Video ? segments.size()
+                                : row.track == TrackType::Zoom ? zooms.size()
+                                                               : layouts.size();
+        if (items == 0)
+            paintEmptyRow(painter, layout, row, state);
+    }
+
+    // Selected blocks last, so that they lie above their neighbours.
+    for (const bool selectedPass : {false, true}) {
+        for (const TimelineLayout::Block& block : layout.blocks) {
+            if (block.selected != selectedPass || !block.rect.intersects(exposed))
+                continue;
+            if (block.compact) {
+                const TimelineLayout::Row* row = layout.row(block.track);
+                fillBar(painter, block.rect, 3, withAlpha(row->color, row->canCreate ? 0.8 : 0.4));
+                continue;
+            }
+            switch (block.track) {
+            case TrackType::Video:
+                if (contains(segments, block.index))
+                    paintVideoBlock(painter, block, segments[block.index]);
+                break;
+            case TrackType::Zoom:
+                if (contains(zooms, block.index))
+                    paintZoomBlock(painter, block, zooms[block.index]);
+                break;
+            case TrackType::Layout:
+                if (contains(layouts, block.index))
+                    paintLayoutBlock(painter, block, layouts[block.index]);
+                break;
+            case TrackType::None:
+                break;
+            }
+            if (block.hasHandles)
+                paintHandles(painter, block, state);
+        }
+    }
+
+    // The ghost block where a click would make a new one.
+    if (state.activePlayHead == PlayHeadType::Preview) {
+        for (const TimelineLayout::Row& row : layout.rows) {
+            if (!row.expanded || !row.canCreate || row.track == TrackType::Video ||
+                model.hoveredTrackType() != row.track)
+                continue;
+            if (const auto start = previewStart(row.gaps, state.previewTime))
+                paintPreviewBlock(painter, layout, row, *start);
+        }
+    }
+
+    // Playheads: the main one at the playback position (which lastTime keeps while the
+    // pointer scrubs), the preview one under the pointer.
+    const double mainTime = state.activePlayHead == PlayHeadType::Preview
+                                ? model.lastTime()
+                                : std::min(model.currentTime(), model.duration());
+    const QRectF mainLine(xForTime(mainTime, layout.scale), layout.playheadTop, 2, layout.playheadHeight);
+    if (state.activePlayHead == PlayHeadType::Preview) {
+        const QRectF previewLine(xForTime(std::min(layout.duration, state.previewTime), layout.scale),
+                                 layout.playheadTop, 2, layout.playheadHeight);
+        painter.fillRect(previewLine, systemOrange);
+    }
+    painter.fillRect(mainLine, systemRed);
+}
+
+} // namespace qv

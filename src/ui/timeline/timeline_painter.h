@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/timeline/timeline_layout.h"
+
+#include <QRectF>
+
+class QPainter;
+
+namespace qv {
+
+class TimelineViewModel;
+
+// What the painter needs beyond the layout: the view's own pointer state.
+struct TimelinePaintState {
+    PlayHeadType activePlayHead = PlayHeadType::Main;
+    double previewTime = 0;
+    bool cuttingMode = false;
+    // The handle under the pointer, drawn highlighted.
+    const TimelineLayout::Block* hoveredHandleBlock = nullptr;
+    bool hoveredHandleIsLeft = false;
+    // The visible part of the content (for the empty-track hint).
+    double visibleLeft = 0;
+    double visibleWidth = 0;
+};
+
+// Draws the ruler, the tracks with their blocks and the playheads, in content coordinates,
+// touching only what lies within `exposed`.
+void paintTimeline(QPainter& painter, const TimelineLayout& layout, const TimelineViewModel& model,
+                   const TimelinePaintState& state, const QRectF& exposed);
+
+} // namespace qv

@@ -1,0 +1,229 @@
+#include "ui/timeline/timeline_panel.h"
+
+#include "editing/timeline_view_model.h"
+#include "project/localized_text.h"
+#include "ui/common/hex_color.h"
+#include "ui/timeline/playback_controls.h"
+#include "ui/timeline/timeline_geometry.h"
+#include "ui/timeline/timeline_icons.h"
+#include "ui/timeline/timeline_view.h"
+#include "ui/timeline/track_visibility_button.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace qv {
+namespace {
+
+const QColor controlColor(77, 77, 77); // white level 0.3
+constexpr int sliderSteps = 1000;
+constexpr double zoomStep = 0.1;
+
+QToolButton* makeZoomButton(QWidget* parent, const QString& name, const QString& symbol) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setFixedSize(32, 32);
+    button->setIconSize(QSize(18, 18));
+    button->setIcon(timelineIcon(symbol, controlColor, 18, button->devicePixelRatioF()));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+TimelinePanel::TimelinePanel(TimelineViewModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    setObjectName(QStringLiteral("timelinePanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* toolbar = new QWidget(this);
+    toolbar->setObjectName(QStringLiteral("timelineToolbar"));
+    toolbar->setFixedHeight(int(timeline::toolbarHeight));
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(12, 4, 12, 4);
+    row->setSpacing(0);
+
+    auto* left = new QWidget(toolbar);
+    left->setFixedWidth(200);
+    auto* leftRow = new QHBoxLayout(left);
+    leftRow->setContentsMargins(0, 0, 0, 0);
+    m_visibility = new TrackVisibilityButton(m_model, left);
+    leftRow->addWidget(m_visibility);
+    leftRow->addStretch();
+    row->addWidget(left);
+
+    row->addStretch();
+    m_playback = new PlaybackControls(m_model, toolbar);
+    row->addWidget(m_playback);
+    row->addStretch();
+
+    auto* right = new QWidget(toolbar);
+    right->setFixedWidth(250);
+    auto* rightRow = new QHBoxLayout(right);
+    rightRow->setContentsMargins(0, 0, 0, 0);
+    rightRow->setSpacing(6);
+    auto* zoomGroup = new QFrame(right);
+    zoomGroup->setObjectName(QStringLiteral("zoomGroup"));
+    zoomGroup->setStyleSheet(QStringLiteral("#zoomGroup { background: rgba(242, 242, 242, 0.6); border-radius: 6px; }"));
+    auto* zoomRow = new QHBoxLayout(zoomGroup);
+    zoomRow->setContentsMargins(0, 0, 0, 0);
+    zoomRow->setSpacing(6);
+
+    m_cut = new QToolButton(zoomGroup);
+    m_cut->setObjectName(QStringLiteral("cutMode"));
+    m_cut->setCheckable(true);
+    m_cut->setAutoRaise(true);
+    m_cut->setFocusPolicy(Qt::NoFocus);
+    m_cut->setIconSize(QSize(16, 16));
+    m_cut->setFixedSize(24, 24);
+    m_cut->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 4px; padding: 4px; }"
+                                        "QToolButton:checked { background: %1; }")
+                             .arg(AppColor::appAccent().name()));
+    m_zoomOut = makeZoomButton(zoomGroup, QStringLiteral("zoomOut"), QStringLiteral("minus.magnifyingglass"));
+    m_slider = new QSlider(Qt::Horizontal, zoomGroup);
+    m_slider->setObjectName(QStringLiteral("scaleSlider"));
+    m_slider->setFixedWidth(100);
+    m_slider->setRange(0, sliderSteps);
+    m_slider->setFocusPolicy(Qt::NoFocus);
+    m_zoomIn = makeZoomButton(zoomGroup, QStringLiteral("zoomIn"), QStringLiteral("plus.magnifyingglass"));
+    zoomRow->addWidget(m_cut);
+    zoomRow->addWidget(m_zoomOut);
+    zoomRow->addWidget(m_slider);
+    zoomRow->addWidget(m_zoomIn);
+    rightRow->addWidget(zoomGroup);
+    m_readout = new QLabel(right);
+    m_readout->setObjectName(QStringLiteral("scaleReadout"));
+    m_readout->setFixedWidth(50);
+    QFont readoutFont = m_readout->font();
+    readoutFont.setPixelSize(14);
+    readoutFont.setWeight(QFont::Medium);
+    m_readout->setFont(readoutFont);
+    QPalette readoutPalette = m_readout->palette();
+    readoutPalette.setColor(QPalette::WindowText, controlColor);
+    m_readout->setPalette(readoutPalette);
+    rightRow->addWidget(m_readout);
+    row->addWidget(right);
+    column->addWidget(toolbar);
+
+    m_view = new TimelineView(m_model, this);
+    m_view->viewport()->installEventFilter(this);
+    column->addWidget(m_view, 1);
+
+    connect(m_cut, &QToolButton::clicked, this, &TimelinePanel::toggleCuttingMode);
+    connect(m_zoomOut, &QToolButton::clicked, this, &TimelinePanel::zoomOut);
+    connect(m_zoomIn, &QToolButton::clicked, this, &TimelinePanel::zoomIn);
+    connect(m_slider, &QSlider::valueChanged, this, &TimelinePanel::sliderMoved);
+    // The playhead's place on screen is recorded when a slider drag starts and ends.
+    connect(m_slider, &QSlider::sliderPressed, this, [this] { m_model.updateLastPreviewOffset(m_view->visibleLeft()); });
+    connect(m_slider, &QSlider::sliderReleased, this, [this] { m_model.updateLastPreviewOffset(m_view->visibleLeft()); });
+    for (const auto signal : {&TimelineViewModel::scaleChanged, &TimelineViewModel::durationChanged,
+                              &TimelineViewModel::containerWidthChanged})
+        connect(&m_model, signal, this, &TimelinePanel::refreshScaleControls);
+    connect(&m_model, &TimelineViewModel::isInCuttingModeChanged, this, &TimelinePanel::refreshScaleControls);
+
+    retranslate();
+    refreshScaleControls();
+}
+
+double TimelinePanel::minimumScale() {
+    const timeline::ScaleLimits limits = timeline::scaleLimits(m_model.containerWidth(), m_model.duration());
+    if (limits.usable)
+        m_model.setMinScale(limits.minimum);
+    return limits.minimum;
+}
+
+double TimelinePanel::maximumScale() {
+    const timeline::ScaleLimits limits = timeline::scaleLimits(m_model.containerWidth(), m_model.duration());
+    if (limits.usable) {
+        m_model.setMinScale(limits.minimum);
+        m_model.setMaxScale(limits.maximum);
+    }
+    return limits.maximum;
+}
+
+void TimelinePanel::zoomOut() {
+    const double lower = minimumScale();
+    // Keep the playhead where it is on screen, as the slider and the pinch do.
+    m_model.updateLastPreviewOffset(m_view->visibleLeft());
+    m_model.setScale(std::max(lower, m_model.scale() - zoomStep));
+}
+
+void TimelinePanel::zoomIn() {
+    const double upper = maximumScale();
+    m_model.updateLastPreviewOffset(m_view->visibleLeft());
+    m_model.setScale(std::min(m_model.scale() + zoomStep, upper));
+}
+
+void TimelinePanel::toggleCuttingMode() {
+    m_model.setIsInCuttingMode(!m_model.isInCuttingMode());
+}
+
+void TimelinePanel::sliderMoved(int position) {
+    if (m_updatingSlider)
+        return;
+    const double lower = minimumScale();
+    const double upper = maximumScale();
+    m_model.setScale(lower + (upper - lower) * position / sliderSteps);
+}
+
+void TimelinePanel::refreshScaleControls() {
+    const double lower = minimumScale();
+    const double upper = maximumScale();
+    m_updatingSlider = true;
+    const double fraction = upper > lower ? (m_model.scale() - lower) / (upper - lower) : 0;
+    m_slider->setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * sliderSteps)));
+    m_updatingSlider = false;
+    m_readout->setText(QString::asprintf("%.2f", m_model.scale()));
+    const bool cutting = m_model.isInCuttingMode();
+    m_cut->setChecked(cutting);
+    m_cut->setIcon(timelineIcon(QStringLiteral("scissors"), cutting ? QColor(Qt::white) : controlColor, 16,
+                                devicePixelRatioF()));
+}
+
+void TimelinePanel::widthChanged() {
+    const double width = m_view->viewport()->width();
+    if (width == m_model.containerWidth())
+        return;
+    m_model.setContainerWidth(width);
+    m_model.fitToWidth();
+}
+
+void TimelinePanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_model.setContainerWidth(m_view->viewport()->width());
+    m_model.fitToWidth();
+}
+
+void TimelinePanel::hideEvent(QHideEvent* event) {
+    // Playback never goes on behind a hidden timeline.
+    if (m_model.isPlaying())
+        m_model.pause();
+    QWidget::hideEvent(event);
+}
+
+bool TimelinePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        widthChanged();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TimelinePanel::retranslate() {
+    m_cut->setToolTip(localizedText("cut"));
+}
+
+void TimelinePanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace qv

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ui/timeline/block_drag.h"
+#include "ui/timeline/timeline_layout.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <optional>
+
+namespace qv {
+
+class Scene3D;
+class TimelineViewModel;
+
+// The timeline's scrolling content: ruler, tracks and playheads, drawn over a virtual width of
+// duration × 100 × scale points (only the exposed part is painted). A click seeks, the pointer
+// scrubs a preview playhead, Ctrl+wheel or a pinch zooms around the playhead, blocks are
+// selected, dragged, resized, cut and open their menus; a click into a free gap of a group
+// track makes a new block there.
+class TimelineView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit TimelineView(TimelineViewModel& model, QWidget* parent = nullptr);
+
+    const TimelineLayout& layout() const { return m_layout; }
+    PlayHeadType activePlayHead() const { return m_activePlayHead; }
+    double previewTime() const { return m_previewTime; }
+    // The content x at the viewport's left edge.
+    double visibleLeft() const;
+    // Content coordinates of a viewport point and back.
+    QPointF contentPoint(QPointF viewportPoint) const;
+    QPointF viewportPoint(QPointF contentPoint) const;
+
+    // One step of a pinch or of Ctrl+wheel: `magnification` is the cumulative factor since the
+    // gesture began (1 at its start).
+    void pinchChanged(double magnification);
+    void pinchEnded();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void relayout();
+    void updateScrollRange();
+    void keepPlayheadInPlace();
+    void watchScene();
+    void seek(double x);
+    void hover(QPointF content);
+    void endHover();
+    void setHoveredRow(TrackType track);
+    void clickBlock(const TimelineLayout::Block& block);
+    void clickBackground(QPointF content);
+    void updateCursor(QPointF content);
+
+    TimelineViewModel& m_model;
+    QPointer<Scene3D> m_watchedScene;
+    TimelineLayout m_layout;
+
+    PlayHeadType m_activePlayHead = PlayHeadType::Main;
+    double m_previewTime = 0;
+    QElapsedTimer m_lastHoverUpdate;
+    TrackType m_hoveredRow = TrackType::None;
+    std::optional<std::pair<QString, bool>> m_hoveredHandle; // block id, left edge
+
+    // The press in progress: where, and what it may become.
+    std::optional<QPointF> m_pressPoint;
+    std::optional<BlockDrag> m_drag;
+    std::optional<TimelineLayout::Block> m_pressedBlock;
+
+    bool m_isPinchStarted = false;
+    double m_baseScale = 1.0;
+    double m_wheelMagnification = 1.0;
+    double m_nativeMagnification = 1.0;
+    QTimer m_wheelPinchEnd;
+};
+
+} // namespace qv

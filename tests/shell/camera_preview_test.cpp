@@ -1,0 +1,152 @@
+#include "shell/camera_preview_panel.h"
+#include "shell/window_manager.h"
+
+#include "base/settings_keys.h"
+#include "recording/synthetic_camera_source.h"
+#include "support/screenshots.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace qv;
+
+namespace {
+
+// A packed YUYV picture whose left half is white and right half black.
+struct HalfWhitePicture {
+    static constexpr int width = 64;
+    static constexpr int height = 8;
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(width) * 2 * height);
+
+    HalfWhitePicture() {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint8_t* p = pixels.data() + (y * width + x) * 2;
+                p[0] = x < width / 2 ? 235 : 16;
+                p[1] = 128;
+            }
+    }
+    VideoFrameView view() const {
+        return VideoFrameView::packed(pixels.data(), width * 2, width, height, VideoPixelFormat::yuyv422, 0);
+    }
+};
+
+TEST(CameraPreviewImageTest, MirrorsConvertsAndReduces) {
+    const HalfWhitePicture picture;
+    const QImage full = mirroredPreviewImage(picture.view());
+    ASSERT_EQ(full.size(), QSize(64, 8));
+    // Mirrored: the white half of the camera is on the right of the preview.
+    EXPECT_EQ(qGray(full.pixel(2, 4)), 0);
+    EXPECT_EQ(qGray(full.pixel(61, 4)), 255);
+
+    const QImage reduced = mirroredPreviewImage(picture.view(), 16);
+    EXPECT_EQ(reduced.size(), QSize(16, 2));
+    EXPECT_EQ(qGray(reduced.pixel(15, 1)), 255);
+
+    // I420 red (BT.601 limited range).
+    const uint8_t y[4] = {81, 81, 81, 81};
+    const uint8_t u[1] = {90};
+    const uint8_t v[1] = {240};
+    VideoFrameView planar;
+    planar.format = VideoPixelFormat::i420;
+    planar.width = 2;
+    planar.height = 2;
+    planar.planes = {y, u, v};
+    planar.strides = {2, 1, 1};
+    const QColor red = mirroredPreviewImage(planar).pixelColor(0, 0);
+    EXPECT_GE(red.red(), 250);
+    EXPECT_LE(red.green(), 5);
+    EXPECT_LE(red.blue(), 5);
+    EXPECT_TRUE(mirroredPreviewImage(VideoFrameView{}).isNull());
+}
+
+class CameraPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SettingsKeys::cameraWindowMemory.reset();
+        manager.setCameraSourceMaker([](const CameraDevice&) {
+            return std::make_unique<test::SyntheticCameraSource>(
+                CameraFormat{320, 240, 30, CameraPixelFormat::yuyv});
+        });
+    }
+    void TearDown() override { manager.closeCameraPreview(); }
+
+    QRect visible() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    CameraPreviewPanel* panel() const {
+        return qobject_cast<CameraPreviewPanel*>(manager.window(WindowRegistry::cameraPreview));
+    }
+
+    WindowManager manager;
+    const CameraDevice camera{QStringLiteral("synthetic"), QStringLiteral("Synthetic camera"), {}};
+};
+
+TEST_F(CameraPreviewTest, OpensInsideTheBottomLeftCornerAndShowsTheCamera) {
+    manager.showCameraPreview(camera, std::nullopt);
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_EQ(panel()->geometry(),
+              QRect(QPoint(visible().left() + 20, visible().bottom() + 1 - 20 - 200), QSize(250, 200)));
+    EXPECT_TRUE(test::waitUntil([&] { return !panel()->currentImage().isNull(); }));
+    EXPECT_FALSE(test::saveScreenshot(*panel(), QStringLiteral("shell-camera-preview")).isEmpty());
+
+    // A second show replaces the panel.
+    const QPointer<CameraPreviewPanel> first = panel();
+    manager.showCameraPreview(camera, std::nullopt);
+    QApplication::processEvents();
+    EXPECT_NE(panel(), first.data());
+    EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }));
+}
+
+TEST_F(CameraPreviewTest, RemembersWhereTheUserLeftItPerDisplay) {
+    manager.showCameraPreview(camera, std::nullopt);
+    const QPoint dragged = visible().topLeft() + QPoint(300, 150);
+    panel()->move(dragged);
+    manager.closeCameraPreview(); // closing at once saves anyway
+    EXPECT_FALSE(manager.hasWindow(WindowRegistry::cameraPreview));
+
+    const QString display = QGuiApplication::primaryScreen()->name();
+    const CameraWindowMemory memory = SettingsKeys::cameraWindowMemory.read();
+    EXPECT_EQ(memory.lastDisplayID, WindowManager::displayNumber(display));
+    ASSERT_EQ(memory.positions.size(), 1);
+
+    manager.showCameraPreview(camera, std::nullopt);
+    EXPECT_EQ(panel()->pos(), dragged);
+
+    // Moves are saved half a second after the last one.
+    panel()->move(dragged + QPoint(40, 40));
+    EXPECT_TRUE(test::waitUntil([&] { return manager.savedCameraWindowPosition(display) == dragged + QPoint(40, 40); }));
+}
+
+TEST_F(CameraPreviewTest, PositionsThatLeaveTooLittleOnScreenAreRefused) {
+    const QRect area(0, 0, 1000, 800);
+    struct Case {
+        QPoint topLeft;
+        bool visible;
+    };
+    const Case cases[] = {
+        {{100, 100}, true},   {{950, 100}, true},  {{951, 100}, false}, {{-200, 100}, true},
+        {{-201, 100}, false}, {{100, 750}, true},  {{100, 751}, false}, {{100, -150}, true},
+        {{100, -151}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.topLeft.x()).arg(c.topLeft.y()).toStdString());
+        EXPECT_EQ(WindowManager::isPositionVisible(c.topLeft, area), c.visible);
+    }
+
+    // A remembered place off screen falls back to the corner.
+    CameraWindowMemory memory;
+    const quint32 number = WindowManager::displayNumber(QGuiApplication::primaryScreen()->name());
+    memory.lastDisplayID = number;
+    memory.positions = {CameraWindowPosition{number, -5000, -5000}};
+    SettingsKeys::cameraWindowMemory.write(memory);
+    manager.showCameraPreview(camera, std::nullopt);
+    EXPECT_EQ(panel()->pos(), QPoint(visible().left() + 20, visible().bottom() + 1 - 20 - 200));
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "export/export_options.h"
+#include "ui/editor/editor_key_commands.h"
+#include "ui/editor/editor_layout.h"
+#include "ui/editor/export_options_sheet.h"
+#include "ui/editor/export_save_panel.h"
+#include "ui/editor/project_name_editor.h"
+
+#include "support/screenshots.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+TEST(EditorLayoutTest, PreviewTakesTheLargestBoxOfTheRecordingsAspect) {
+    struct Case {
+        QSizeF area;
+        double timelineHeight;
+        double aspect;
+        QSizeF expected;
+    };
+    // Available width = W − 32 − 352, height = H − 32 − T.
+    const Case cases[] = {
+        {{900, 600}, 200, 16.0 / 9.0, {516, 516 * 9.0 / 16.0}},          // width-limited at the minimum size
+        {{1600, 600}, 200, 16.0 / 9.0, {368 * 16.0 / 9.0, 368}},         // height-limited
+        {{1280, 800}, 250, 4.0 / 3.0, {518 * 4.0 / 3.0, 518}},      // height-limited, 4:3
+        {{900, 600}, 600, 16.0 / 9.0, {}},                               // no room left
+    };
+    for (const Case& c : cases) {
+        const QSizeF size = previewSize(c.area, c.timelineHeight, c.aspect);
+        EXPECT_NEAR(size.width(), c.expected.width(), 1e-9) << c.area.width() << "x" << c.area.height();
+        EXPECT_NEAR(size.height(), c.expected.height(), 1e-9) << c.area.width() << "x" << c.area.height();
+    }
+}
+
+TEST(ProjectNameEditorTest, AcceptsTrimmedChangedNamesOnly) {
+    struct Case {
+        QString entered;
+        QString current;
+        std::optional<QString> accepted;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  Intro\n"), QStringLiteral("Demo"), QStringLiteral("Intro")},
+        {QStringLiteral("Demo "), QStringLiteral("Demo"), std::nullopt},
+        {QStringLiteral("demo"), QStringLiteral("Demo"), QStringLiteral("demo")},
+        {QStringLiteral(" \t\n"), QStringLiteral("Demo"), std::nullopt},
+        {QStringLiteral("a/b:c"), QStringLiteral("Demo"), QStringLiteral("a/b:c")},
+        {QStringLiteral("My  talk"), QStringLiteral("Demo"), QStringLiteral("My  talk")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProjectNameEditor::acceptedName(c.entered, c.current), c.accepted) << c.entered.toStdString();
+}
+
+TEST(ProjectNameEditorTest, DialogRenamesAndReopensWithThePresentName) {
+    ProjectNameEditor editor(QStringLiteral("Demo"));
+    QSignalSpy changed(&editor, &ProjectNameEditor::nameChanged);
+    editor.show();
+
+    editor.openDialog();
+    ASSERT_NE(editor.dialog(), nullptr);
+    EXPECT_EQ(editor.dialog()->field().text(), QStringLiteral("Demo"));
+    editor.dialog()->field().setText(QStringLiteral("abandoned"));
+    editor.dialog()->reject();
+    EXPECT_EQ(changed.count(), 0);
+
+    QApplication::processEvents();
+    editor.openDialog();
+    ASSERT_NE(editor.dialog(), nullptr);
+    EXPECT_EQ(editor.dialog()->field().text(), QStringLiteral("Demo"));
+    qv::test::saveScreenshot(*editor.dialog(), QStringLiteral("editor_rename_dialog"));
+    editor.dialog()->field().setText(QStringLiteral("  Intro "));
+    editor.dialog()->accept();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("Intro"));
+    EXPECT_EQ(editor.currentName(), QStringLiteral("Intro"));
+    EXPECT_EQ(editor.findChild<QLabel*>(QStringLiteral("projectNameLabel"))->text(), QStringLiteral("Intro.qvrx"));
+}
+
+TEST(EditorKeyCommandsTest, KeysArePlacesOnTheKeyboard) {
+    using Key = EditorKeyCommands::Key;
+    struct Case {
+        int qtKey;
+        quint32 scanCode;
+        std::optional<Key> expected;
+    };
+    const Case cases[] = {
+        // X11 key codes decide, whatever symbol the layout gives the key.
+        {Qt::Key_E, 40, Key::d},         // Dvorak's E sits at D's place: D's command
+        {Qt::Key_W, 52, Key::z},         // Z's place on a QWERTZ keyboard is still Z's command
+        {Qt::Key_Z, 29, std::nullopt},   // the Y place, showing Z on QWERTZ, is not Z
+        {Qt::Key_Ampersand, 10, Key::digit1},
+        {Qt::Key_Backspace, 22, Key::backspace},
+        {Qt::Key_Escape, 9, Key::escape},
+        // Events without a key code fall back to the symbol.
+        {Qt::Key_C, 0, Key::c},
+        {Qt::Key_0, 0, Key::digit0},
+        {Qt::Key_X, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.qtKey, Qt::NoModifier, c.scanCode, 0, 0);
+        EXPECT_EQ(EditorKeyCommands::keyOf(event), c.expected) << c.qtKey << " " << c.scanCode;
+    }
+    EXPECT_EQ(EditorKeyCommands::zoomLevel(Key::digit9), 2.6f);
+    EXPECT_EQ(EditorKeyCommands::zoomLevel(Key::digit0), 3.0f);
+    EXPECT_EQ(EditorKeyCommands::zoomLevel(Key::digit1), 1.0f);
+    EXPECT_EQ(EditorKeyCommands::zoomLevel(Key::c), std::nullopt);
+}
+
+class ExportOptionsSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings settings;
+        for (const char* key : {"selectedResolution", "selectedFrameRate", "selectedQuality"})
+            settings.remove(QLatin1String(key));
+    }
+};
+
+TEST_F(ExportOptionsSheetTest, DefaultsAndForeignStoredValuesExportAsDefaults) {
+    QSettings().setValue(QStringLiteral("selectedFrameRate"), 25);
+    QSettings().setValue(QStringLiteral("selectedResolution"), QStringLiteral("4K"));
+    ExportOptionsSheet sheet(16.0 / 9.0, QSizeF(2880, 1800));
+    QList<ExportOptions> requested;
+    QObject::connect(&sheet, &ExportOptionsSheet::exportRequested,
+                     [&](const ExportOptions& options) { requested.append(options); });
+    sheet.show();
+    EXPECT_TRUE(sheet.optionButton(QStringLiteral("1080p"))->isChecked());
+    EXPECT_TRUE(sheet.optionButton(QStringLiteral("60fps"))->isChecked());
+    EXPECT_EQ(sheet.descriptionText(), QStringLiteral("1080p (1920×1080)"));
+    qv::test::saveScreenshot(sheet, QStringLiteral("editor_export_options"));
+    sheet.exportButton()->click();
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0), ExportOptions{});
+    EXPECT_TRUE(sheet.isVisible());
+}
+
+TEST_F(ExportOptionsSheetTest, ChoicesAreRememberedAndLockedWhileRendering) {
+    ExportOptionsSheet sheet(1470.0 / 956.0, QSizeF(1470, 956));
+    sheet.show();
+    sheet.optionButton(QStringLiteral("原始"))->click();
+    sheet.optionButton(QStringLiteral("30fps"))->click();
+    EXPECT_EQ(sheet.descriptionText(), QStringLiteral("原始 (1470×956)"));
+    const ExportOptions stored = ExportOptions::stored();
+    EXPECT_EQ(stored.resolution, ResolutionOption::original);
+    EXPECT_EQ(stored.frameRate, FrameRateOption::fps30);
+
+    sheet.setRendering(true);
+    sheet.setProgress(0.427);
+    sheet.setElapsed(75.4);
+    EXPECT_FALSE(sheet.exportButton()->isEnabled());
+    EXPECT_FALSE(sheet.cancelButton()->isEnabled());
+    EXPECT_FALSE(sheet.optionButton(QStringLiteral("720p"))->isEnabled());
+    EXPECT_TRUE(sheet.progressText().endsWith(QStringLiteral(" - 42%")));
+    qv::test::saveScreenshot(sheet, QStringLiteral("editor_export_rendering"));
+    sheet.setRendering(false);
+    EXPECT_TRUE(sheet.exportButton()->isEnabled());
+}
+
+TEST(ExportSavePanelTest, DefaultNameCarriesTheMomentToTheSecond) {
+    const QDateTime moment(QDate(2025, 3, 7), QTime(14, 5, 9));
+    EXPECT_EQ(defaultExportFileName(moment), QStringLiteral("recording_2025-03-07_14-05-09.mp4"));
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,367 @@
+#include "editing/edit_history_manager.h"
+#include "editing/timeline_view_model.h"
+#include "export/renderer.h"
+#include "project/file_path_manager.h"
+#include "project/project_info.h"
+#include "ui/editor/editor_layout.h"
+#include "ui/editor/editor_overlays.h"
+#include "ui/editor/editor_title_bar.h"
+#include "ui/editor/editor_window.h"
+#include "ui/editor/export_button.h"
+#include "ui/editor/preview_widget.h"
+#include "ui/editor/project_name_editor.h"
+
+#include "export/export_fixture.h"
+#include "support/screenshots.h"
+#include "ui/editor/output_capture.h"
+#include "support/test_support.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+// Receives the file manager fallback's folder openings.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+// The amplitude of a sine of `frequency` in half a second of the sound, from 0.2 s after it starts.
+double toneAmplitude(const std::vector<float>& samples, double frequency) {
+    const auto onset = std::find_if(samples.begin(), samples.end(), [](float v) { return std::abs(v) > 0.02f; });
+    const qsizetype start = (onset - samples.begin()) + 48000 / 5;
+    const qsizetype count = 48000 / 2;
+    if (start + count > qsizetype(samples.size()))
+        return -1;
+    std::complex<double> sum;
+    for (qsizetype i = 0; i < count; ++i)
+        sum += double(samples[size_t(start + i)]) * std::polar(1.0, -2 * std::numbers::pi * frequency * double(i) / 48000);
+    return 2 * std::abs(sum) / double(count);
+}
+
+class EditorWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const QPointer<EditorWindow>& window : m_windows)
+            if (window) {
+                window->markForceClosed();
+                window->close();
+            }
+        QApplication::processEvents();
+    }
+
+    // A fixture project; each gets its own recording date, so its own window identifier.
+    static QString makeProject(const QString& parent, test::ExportFixtureOptions options = {}) {
+        static int count = 0;
+        const QString directory = test::makeExportFixtureProject(parent, options);
+        auto info = readProjectInfo(directory);
+        EXPECT_TRUE(info);
+        info->recordingDate = QDateTime(QDate(2024, 5, 1), QTime(8, 30, 0), Qt::UTC).addSecs(++count);
+        EXPECT_TRUE(writeProjectInfo(directory, *info));
+        return directory;
+    }
+
+    static QString workDirectory() {
+        static int count = 0;
+        const QString path = QDir(test::testHome()).filePath(QStringLiteral("work-%1").arg(++count));
+        QDir().mkpath(path);
+        return path;
+    }
+
+    EditorWindow* open(const QString& directory, const std::optional<QString>& originalFile) {
+        auto* window = new EditorWindow(directory, originalFile, QString());
+        m_windows.append(window);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(waitUntil([&] { return window->loadState() == EditorWindow::LoadState::loaded; }, 60s));
+        return window;
+    }
+
+    static PreviewWidget& preview(EditorWindow& window) {
+        return *window.editorLayout()->previewColumn().preview();
+    }
+
+    // Moves the playhead and returns the frame number the preview then shows.
+    static int shownFrameAt(EditorWindow& window, double time) {
+        PreviewWidget& view = preview(window);
+        QSignalSpy drawn(&view, &PreviewWidget::currentFramesDrawn);
+        window.timelineViewModel().setCurrentTime(time);
+        EXPECT_TRUE(waitUntil([&] {
+            for (const auto& arguments : drawn)
+                if (arguments.at(0).toDouble() == time)
+                    return true;
+            return false;
+        }, 20s)) << "no frame drawn for " << time;
+        const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+        VideoFrame frame;
+        frame.width = image.width();
+        frame.height = image.height();
+        frame.stride = int(image.bytesPerLine());
+        frame.pixels.assign(image.constBits(), image.constBits() + image.sizeInBytes());
+        return test::readFrameCounter(frame);
+    }
+
+    static void clickButton(QMessageBox* box, const QString& objectName) {
+        ASSERT_NE(box, nullptr);
+        auto* button = box->findChild<QPushButton*>(objectName);
+        ASSERT_NE(button, nullptr) << objectName.toStdString();
+        button->click();
+    }
+
+    QList<QPointer<EditorWindow>> m_windows;
+};
+
+TEST_F(EditorWindowTest, OpensBehindTheLoadingOverlayAndPreviewsTheMappedFrame) {
+    const QString project = makeProject(workDirectory());
+    auto* window = new EditorWindow(project, project, QString());
+    m_windows.append(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(window->findChild<LoadingOverlay*>()->isVisible());
+    EXPECT_EQ(window->editorLayout(), nullptr);
+    test::saveScreenshot(*window, QStringLiteral("editor_loading"));
+    ASSERT_TRUE(waitUntil([&] { return window->loadState() == EditorWindow::LoadState::loaded; }, 60s));
+    EXPECT_FALSE(window->findChild<LoadingOverlay*>()->isVisible());
+
+    // The recording's frames, 30 per second; the frame on screen at t is the last one not after it.
+    for (double time : {0.5, 2.0, 4.3, 1.0 / 3})
+        EXPECT_EQ(shownFrameAt(*window, time), int(std::floor(time * 30 + 1e-6))) << time;
+
+    // Skipping the first two seconds: the timeline's 0.5 s shows the recording's 2.5 s.
+    TimelineViewModel& model = window->timelineViewModel();
+    model.cutTimeline(2.0);
+    ASSERT_EQ(window->scene()->timeline().size(), 2);
+    model.toggleTimelineSkip(window->scene()->timeline().first().id);
+    EXPECT_EQ(shownFrameAt(*window, 0.5), 75);
+    test::saveScreenshot(*window, QStringLiteral("editor_window"));
+}
+
+TEST_F(EditorWindowTest, PlaybackSoundsWithTheSegmentsVolumesAndMutes) {
+    const QString project = makeProject(workDirectory());
+    EditorWindow* window = open(project, project);
+    TimelineViewModel& model = window->timelineViewModel();
+    const auto scene = window->scene();
+    ASSERT_NE(scene->mixedAudioPlayer(), nullptr);
+
+    const auto playFromStart = [&] {
+        test::OutputCapture capture;
+        model.seekToStart();
+        model.play();
+        QTest::qWait(1500);
+        model.pause();
+        return capture.samples();
+    };
+    // The first second of the fixture: the microphone's 440 Hz at 0.10, the system's 1000 Hz at 0.3.
+    const std::vector<float> recorded = playFromStart();
+    EXPECT_NEAR(toneAmplitude(recorded, 440), test::microphoneLevels[0], 0.03);
+    EXPECT_NEAR(toneAmplitude(recorded, 1000), test::systemAudioLevel, 0.06);
+
+    // The segment's own volume, and a muted microphone.
+    model.changeTimelineSystemVolume(scene->timeline().first().id, 0.5f);
+    scene->setIsMicrophoneMuted(true);
+    const std::vector<float> changed = playFromStart();
+    EXPECT_NEAR(toneAmplitude(changed, 440), 0, 0.01);
+    EXPECT_NEAR(toneAmplitude(changed, 1000), test::systemAudioLevel * 0.5, 0.03);
+}
+
+TEST_F(EditorWindowTest, IdlePreviewDoesNotRedraw) {
+    const QString project = makeProject(workDirectory());
+    EditorWindow* window = open(project, project);
+    PreviewWidget& view = preview(*window);
+    // The scheduled refreshes of the first second, then nothing.
+    QTest::qWait(1500);
+    const quint64 before = view.paintCount();
+    QTest::qWait(1000);
+    EXPECT_EQ(view.paintCount(), before);
+}
+
+TEST_F(EditorWindowTest, KeysEditTheSelectionAndLeaveTextFieldsAlone) {
+    const QString project = makeProject(workDirectory());
+    EditorWindow* window = open(project, project);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    TimelineViewModel& model = window->timelineViewModel();
+    const auto scene = window->scene();
+
+    // C cuts the segment under the playhead; Ctrl+Z and Ctrl+Shift+Z undo and redo it.
+    model.setSelectedVideoGroupId(scene->timeline().first().id);
+    model.setCurrentTime(3.0);
+    QTest::keyClick(window, Qt::Key_C);
+    EXPECT_EQ(scene->timeline().size(), 2);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(scene->timeline().size(), 1);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(scene->timeline().size(), 2);
+    // Z alone does nothing.
+    QTest::keyClick(window, Qt::Key_Z);
+    EXPECT_EQ(window->editHistory().undoStack().size(), 1);
+
+    // A digit sets the selected zoom block's level, D disables it, Backspace removes it.
+    const QString zoomId = scene->addScene(1.0, 1.5f, 2.0);
+    model.setSelectedZoomGroupId(zoomId);
+    QTest::keyClick(window, Qt::Key_9);
+    EXPECT_FLOAT_EQ(scene->scenes().first().zoom, 2.6f);
+    QTest::keyClick(window, Qt::Key_0);
+    EXPECT_FLOAT_EQ(scene->scenes().first().zoom, 3.0f);
+    QTest::keyClick(window, Qt::Key_D);
+    EXPECT_TRUE(scene->scenes().first().isDisabled);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    EXPECT_TRUE(scene->scenes().isEmpty());
+    EXPECT_TRUE(model.selectedZoomGroupId().isEmpty());
+
+    // While a text field has the focus, the keys are the field's.
+    const qsizetype steps = window->editHistory().undoStack().size();
+    auto* field = new QLineEdit(window->editorLayout());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    model.setSelectedVideoGroupId(scene->timeline().first().id);
+    QTest::keyClick(field, Qt::Key_C);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), QString());
+    QTest::keyClick(field, Qt::Key_D);
+    EXPECT_EQ(field->text(), QStringLiteral("d"));
+    EXPECT_EQ(window->editHistory().undoStack().size(), steps);
+    EXPECT_EQ(scene->timeline().size(), 2);
+}
+
+TEST_F(EditorWindowTest, CloseRequestsAskOnlyTheirWindowAndNeverDuringASave) {
+    const QString work = workDirectory();
+    const QString first = makeProject(work);
+    const QString second = makeProject(work);
+    EditorWindow* one = open(first, first);
+    EditorWindow* two = open(second, second);
+    ASSERT_NE(one->identifier(), two->identifier());
+
+    one->close();  // the close button
+    QApplication::processEvents();
+    EXPECT_TRUE(one->isVisible());
+    ASSERT_NE(one->exitConfirmation(), nullptr);
+    EXPECT_EQ(two->exitConfirmation(), nullptr);
+    test::saveScreenshot(*one->exitConfirmation(), QStringLiteral("editor_exit_confirmation"));
+    clickButton(one->exitConfirmation(), QStringLiteral("cancelButton"));
+    QApplication::processEvents();
+    EXPECT_TRUE(one->isVisible());
+
+    // A save in progress ignores further close requests.
+    QPointer<EditorWindow> saving(two);
+    two->saveAndClose();
+    ASSERT_TRUE(two->isProcessingFileOperation());
+    test::saveScreenshot(*two, QStringLiteral("editor_saving"));
+    two->requestClose();
+    EXPECT_EQ(two->exitConfirmation(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return saving.isNull(); }, 30s));
+}
+
+TEST_F(EditorWindowTest, RenameThenSaveMovesTheProjectToAFreePackageName) {
+    const QString project = makeProject(workDirectory());
+    const QDir projects(FilePathManager::shared().projectsDirectory());
+    // Another project already has the name: it must stay as it is.
+    QDir().mkpath(projects.filePath(QStringLiteral("Intro.qvrx")));
+    QFile marker(projects.filePath(QStringLiteral("Intro.qvrx/keep")));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+
+    // Opened as the application opens it: through the registry, with the editor's maker.
+    WindowManager::shared().setProjectWindowMaker(&EditorWindow::make);
+    WindowManager::shared().openProjectWindow(project, std::nullopt);
+    QPointer<EditorWindow> window = qobject_cast<EditorWindow*>(
+        WindowManager::shared().window(WindowManager::projectIdentifier(project)));
+    ASSERT_NE(window, nullptr);
+    m_windows.append(window);
+    ASSERT_TRUE(waitUntil([&] { return window->loadState() == EditorWindow::LoadState::loaded; }, 60s));
+    EditorTitleBar& titleBar = window->editorLayout()->titleBar();
+    titleBar.nameEditor().openDialog();
+    titleBar.nameEditor().dialog()->field().setText(QStringLiteral(" Intro "));
+    titleBar.nameEditor().dialog()->accept();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Intro.qvrx"));
+    EXPECT_EQ(window->projectName(), QStringLiteral("Intro"));
+
+    window->requestClose();
+    clickButton(window->exitConfirmation(), QStringLiteral("saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 30s));
+    EXPECT_FALSE(WindowManager::shared().hasWindow(WindowManager::projectIdentifier(project)));
+    EXPECT_FALSE(QFileInfo::exists(project));
+    EXPECT_TRUE(QFileInfo::exists(projects.filePath(QStringLiteral("Intro.qvrx/keep"))));
+    const QString saved = projects.filePath(QStringLiteral("Intro-2.qvrx"));
+    ASSERT_TRUE(QFileInfo::exists(QDir(saved).filePath(QStringLiteral("project.json"))));
+    EXPECT_EQ(readProjectInfo(saved)->name, QStringLiteral("Intro"));
+}
+
+TEST_F(EditorWindowTest, DiscardRemovesOnlyANewRecording) {
+    struct Case {
+        bool openedFromFile;
+        bool folderRemains;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        const QString project = makeProject(workDirectory());
+        QPointer<EditorWindow> window = open(project, c.openedFromFile ? std::optional(project) : std::nullopt);
+        window->requestClose();
+        clickButton(window->exitConfirmation(), QStringLiteral("discardButton"));
+        ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 30s));
+        EXPECT_EQ(QFileInfo::exists(project), c.folderRemains) << c.openedFromFile;
+    }
+}
+
+TEST_F(EditorWindowTest, ExportFromTheTitleBarWritesAndRevealsItsOwnFile) {
+    qRegisterMetaType<ExportResult>();
+    OpenedUrls opened;
+    const QString work = workDirectory();
+    const QString project = makeProject(work);
+    EditorWindow* window = open(project, project);
+    EditorTitleBar& titleBar = window->editorLayout()->titleBar();
+    QSignalSpy rendering(&titleBar, &EditorTitleBar::renderingChanged);
+    QSignalSpy finished(&titleBar, &EditorTitleBar::exportFinished);
+
+    const QString output = QDir(work).filePath(QStringLiteral("demo.mp4"));
+    titleBar.exportButton().exportTo(output, ExportOptions{ResolutionOption::original, FrameRateOption::fps15,
+                                                           VideoQuality::low});
+    EXPECT_TRUE(titleBar.exportButton().isPreparing());
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120s));
+    const auto result = finished.first().at(0).value<ExportResult>();
+    ASSERT_TRUE(result.succeeded()) << result.error->description().toStdString();
+    ASSERT_GE(rendering.count(), 2);
+    EXPECT_TRUE(rendering.first().at(0).toBool());
+    EXPECT_FALSE(rendering.last().at(0).toBool());
+    EXPECT_FALSE(titleBar.isRendering());
+    EXPECT_TRUE(QFileInfo(output).size() > 0);
+    // Revealed once, in its folder.
+    ASSERT_TRUE(waitUntil([&] { return !opened.urls.isEmpty(); }, 10s));
+    QTest::qWait(200);
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls.first().toLocalFile(), QFileInfo(output).absolutePath());
+
+    // A failed export shows its error and reveals nothing.
+    titleBar.exportButton().exportTo(QStringLiteral("/nonexistent-folder/demo.mp4"), ExportOptions{});
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 60s));
+    EXPECT_TRUE(waitUntil([&] { return titleBar.findChild<QMessageBox*>(QStringLiteral("exportFailedAlert")); }));
+    QTest::qWait(200);
+    EXPECT_EQ(opened.urls.size(), 1);
+}
+
+} // namespace
+} // namespace qv
+
+#include "editor_window_test.moc"

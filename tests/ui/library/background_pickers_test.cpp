@@ -1,0 +1,257 @@
+#include "library_panels_fixture.h"
+
+#include "library/built_in_backgrounds.h"
+#include "library/gradient_style.h"
+#include "support/screenshots.h"
+#include "support/test_support.h"
+#include "ui/library/built_in_background_pickers.h"
+#include "ui/library/custom_background_selector.h"
+#include "ui/library/library_file_intake.h"
+#include "ui/library/swatch_grid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <functional>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+struct PickerCase {
+    const char* name;
+    std::function<BuiltInBackgroundPicker*(TimelineViewModel&)> make;
+    std::function<QString(const Scene3D&)> value;
+    int cells;
+    int rows;
+};
+
+const QList<PickerCase>& pickerCases() {
+    static const QList<PickerCase> cases{
+        {"wallpapers", [](TimelineViewModel& m) { return new WallpaperSelector(m); },
+         [](const Scene3D& s) { return s.wallpaperName(); }, 8, 2},
+        {"solid_colors", [](TimelineViewModel& m) { return new SolidColorSelector(m); },
+         [](const Scene3D& s) { return s.solidColorName(); }, 38, 10},
+        {"gradients", [](TimelineViewModel& m) { return new GradientSelector(m); },
+         [](const Scene3D& s) { return s.gradientStyleName(); }, 32, 8},
+    };
+    return cases;
+}
+
+int markedCell(const SwatchGrid& grid) {
+    for (int i = 0; i < grid.cells().size(); ++i)
+        if (grid.cells()[i].selected)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+class BuiltInPickersTest : public LibraryPanelsTest {};
+
+TEST_F(BuiltInPickersTest, ATapOnAnotherSwatchIsOneUndoableCommand) {
+    for (const PickerCase& c : pickerCases()) {
+        SCOPED_TRACE(c.name);
+        history.clearHistory();
+        BuiltInBackgroundPicker* picker = c.make(*model);
+        show(*picker);
+        SwatchGrid& grid = picker->grid();
+        ASSERT_EQ(grid.cells().size(), c.cells);
+        EXPECT_EQ(SwatchGrid::rowCount(c.cells), c.rows);
+        const QString before = c.value(*scene);
+        const int marked = markedCell(grid);
+        ASSERT_GE(marked, 0);
+        EXPECT_EQ(picker->values()[marked], before);
+
+        // The marked swatch: nothing happens.
+        click(grid, SwatchGrid::cellRect(marked).center());
+        EXPECT_TRUE(history.undoStack().isEmpty());
+
+        const int other = marked == 1 ? 2 : 1;
+        click(grid, SwatchGrid::cellRect(other).center());
+        ASSERT_EQ(history.undoStack().size(), 1);
+        EXPECT_EQ(c.value(*scene), picker->values()[other]);
+        EXPECT_EQ(markedCell(grid), other);
+        saveScreenshot(*window, QStringLiteral("library_picker_") + QString::fromLatin1(c.name));
+
+        history.undo();
+        EXPECT_EQ(c.value(*scene), before);
+        EXPECT_EQ(markedCell(grid), marked);
+        delete picker;
+    }
+}
+
+TEST_F(BuiltInPickersTest, GridsKeepTheirShapeAndKeysChooseToo) {
+    // The last colour row holds two swatches; the wallpapers fit their area without scrolling.
+    EXPECT_EQ(SwatchGrid::cellRect(37).top(), SwatchGrid::cellRect(36).top());
+    EXPECT_EQ(SwatchGrid::cellRect(36).left(), SwatchGrid::padding);
+    EXPECT_EQ(SwatchGrid::gridSize(8).height(), 96);
+    WallpaperSelector wallpapers(*model);
+    show(wallpapers);
+    EXPECT_EQ(wallpapers.verticalScrollBar()->maximum(), 0);
+
+    wallpapers.grid().setFocus();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(&wallpapers.grid(), &right);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&wallpapers.grid(), &space);
+    EXPECT_EQ(scene->wallpaperName(), builtInWallpaperNames()[1]);
+}
+
+class CustomBackgroundSelectorTest : public LibraryPanelsTest {
+protected:
+    void upload(CustomBackgroundSelector& selector, const QStringList& files) {
+        bool finished = false;
+        QObject::connect(&selector, &CustomBackgroundSelector::uploadsFinished, [&] { finished = true; });
+        selector.uploadBackgrounds(files);
+        EXPECT_TRUE(selector.isUploading());
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+        EXPECT_FALSE(selector.isUploading());
+    }
+};
+
+TEST_F(CustomBackgroundSelectorTest, UploadsAreAddedAndUsedOneAfterAnother) {
+    CustomBackgroundSelector selector(*model, *backgrounds);
+    show(selector);
+    saveScreenshot(*window, QStringLiteral("library_custom_backgrounds_empty"));
+    const QString refused = QDir(sources).filePath(QStringLiteral("notes.txt"));
+    QFile(refused).open(QIODevice::WriteOnly);
+    upload(selector, {image(QStringLiteral("sunset.png"), QColor(0xF9, 0x73, 0x16)), refused,
+                      image(QStringLiteral("forest.jpg"), QColor(0x16, 0xA3, 0x4A))});
+    ASSERT_EQ(backgrounds->backgrounds().size(), 2);
+    EXPECT_EQ(history.undoStack().size(), 2);
+    EXPECT_EQ(scene->backgroundType(), BackgroundType::Custom);
+    EXPECT_EQ(scene->customBackgroundId(), backgrounds->backgrounds()[1].id);
+    ASSERT_EQ(selector.grid().cells().size(), 2);
+    EXPECT_TRUE(selector.grid().cells()[1].selected);
+
+    // The same picture again selects the existing entry.
+    upload(selector, {backgrounds->backgrounds()[0].originalPath});
+    EXPECT_EQ(backgrounds->backgrounds().size(), 2);
+    EXPECT_EQ(scene->customBackgroundId(), backgrounds->backgrounds()[0].id);
+
+    // A tap on the image in use adds nothing.
+    const qsizetype entries = history.undoStack().size();
+    click(selector.grid(), SwatchGrid::cellRect(0).center());
+    EXPECT_EQ(history.undoStack().size(), entries);
+    // The picture in use while the scene shows a gradient: one command brings it back.
+    scene->setBackgroundType(BackgroundType::Gradient);
+    click(selector.grid(), SwatchGrid::cellRect(0).center());
+    EXPECT_EQ(history.undoStack().size(), entries + 1);
+    EXPECT_EQ(scene->backgroundType(), BackgroundType::Custom);
+    history.undo();
+    EXPECT_EQ(scene->backgroundType(), BackgroundType::Gradient);
+    saveScreenshot(*window, QStringLiteral("library_custom_backgrounds"));
+}
+
+TEST_F(CustomBackgroundSelectorTest, DroppedImageDataIsImportedAndItsTemporaryFileRemoved) {
+    CustomBackgroundSelector selector(*model, *backgrounds);
+    show(selector);
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(Qt::darkMagenta);
+    QMimeData data;
+    data.setImageData(picture);
+    const QStringList before = QDir::temp().entryList({QStringLiteral("dropped-background-*")});
+    bool finished = false;
+    QObject::connect(&selector, &CustomBackgroundSelector::uploadsFinished, [&] { finished = true; });
+    QDragEnterEvent enter(QPoint(50, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&selector, &enter);
+    EXPECT_TRUE(selector.isDropTarget());
+    saveScreenshot(*window, QStringLiteral("library_custom_backgrounds_drop_target"));
+    QDropEvent drop(QPointF(50, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&selector, &drop);
+    EXPECT_FALSE(selector.isDropTarget());
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    ASSERT_EQ(backgrounds->backgrounds().size(), 1);
+    EXPECT_EQ(backgrounds->backgrounds()[0].dimensions, QSizeF(64, 48));
+    EXPECT_EQ(scene->customBackgroundId(), backgrounds->backgrounds()[0].id);
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("dropped-background-*")}), before);
+
+    // Items without files or images change nothing.
+    QMimeData text;
+    text.setText(QStringLiteral("hello"));
+    QDragEnterEvent refused(QPoint(50, 60), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&selector, &refused);
+    EXPECT_FALSE(selector.isDropTarget());
+}
+
+TEST_F(CustomBackgroundSelectorTest, DeletingTheImageInUseFallsBackToTheWallpaper) {
+    CustomBackgroundSelector selector(*model, *backgrounds);
+    show(selector);
+    upload(selector, {image(QStringLiteral("a.png"), Qt::red), image(QStringLiteral("b.png"), Qt::blue)});
+    const CustomBackground inUse = backgrounds->backgrounds()[1];
+    const CustomBackground other = backgrounds->backgrounds()[0];
+    const qsizetype entries = history.undoStack().size();
+
+    // Cancelling the confirmation deletes nothing.
+    click(selector.grid(), SwatchGrid::badgeRect(1).center());
+    ASSERT_TRUE(selector.deleteConfirmation());
+    EXPECT_TRUE(selector.deleteConfirmation()->text().endsWith(inUse.filename));
+    saveScreenshot(*selector.deleteConfirmation(), QStringLiteral("library_custom_background_delete_alert"));
+    QMessageBox* alert = selector.deleteConfirmation();
+    for (QAbstractButton* button : alert->buttons())
+        if (alert->buttonRole(button) == QMessageBox::RejectRole)
+            button->click();
+    EXPECT_EQ(backgrounds->backgrounds().size(), 2);
+
+    selector.confirmDelete(other);
+    EXPECT_EQ(scene->customBackgroundId(), inUse.id);
+    selector.confirmDelete(inUse);
+    EXPECT_TRUE(backgrounds->backgrounds().isEmpty());
+    EXPECT_FALSE(scene->customBackgroundId().has_value());
+    EXPECT_EQ(scene->backgroundType(), BackgroundType::Wallpaper);
+    EXPECT_EQ(history.undoStack().size(), entries);
+    EXPECT_TRUE(selector.grid().cells().isEmpty());
+}
+
+TEST_F(BuiltInPickersTest, PickersMadeBeforeTheSceneFollowItOnceAssigned) {
+    TimelineViewModel early(scene->timelineDuration(), nullptr, QStringLiteral("early"), QString(), std::nullopt);
+    early.setEditHistoryManager(&history);
+    SolidColorSelector colors(early);
+    CustomBackgroundSelector custom(early, *backgrounds);
+    EXPECT_EQ(markedCell(colors.grid()), -1);
+    colors.selectValue(colors.values()[3]); // no scene: nothing
+    EXPECT_TRUE(history.undoStack().isEmpty());
+
+    early.setScene(scene);
+    EXPECT_EQ(colors.values()[markedCell(colors.grid())], scene->solidColorName());
+    scene->setSolidColorName(colors.values()[5]);
+    EXPECT_EQ(markedCell(colors.grid()), 5);
+}
+
+TEST(LibraryFileIntake, DroppedImageDataBecomesAPrivateTemporaryFileUntilTheImportEnds) {
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::cyan);
+    QMimeData data;
+    data.setImageData(picture);
+    QString path;
+    {
+        const std::shared_ptr<LibraryFileIntake> intake =
+            LibraryFileIntake::fromDrop(data, QStringLiteral("dropped-watermark-"));
+        ASSERT_EQ(intake->files().size(), 1);
+        path = intake->files()[0];
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("dropped-watermark-")));
+        EXPECT_TRUE(path.endsWith(QStringLiteral(".png")));
+        EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                  QFile::Permissions());
+        EXPECT_EQ(QImage(path).size(), QSize(10, 10));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+
+    // Local files come first and as they are; other URLs and plain text are not taken.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")), QUrl(QStringLiteral("https://example.com/b.png"))});
+    EXPECT_EQ(LibraryFileIntake::fromDrop(files, QStringLiteral("x-"))->files(), QStringList{QStringLiteral("/tmp/a.png")});
+    QMimeData text;
+    text.setText(QStringLiteral("logo.png"));
+    EXPECT_FALSE(LibraryFileIntake::acceptsDrag(text));
+    EXPECT_TRUE(LibraryFileIntake::fromDrop(text, QStringLiteral("x-"))->files().isEmpty());
+}

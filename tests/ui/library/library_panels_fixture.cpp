@@ -1,0 +1,74 @@
+#include "library_panels_fixture.h"
+
+#include "library/library_fixture.h"
+#include "project/app_language.h"
+#include "scene/scene_fixture.h"
+#include "support/test_support.h"
+#include "ui/library/scene_library_adapters.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace qv::test {
+
+void LibraryPanelsTest::SetUp() {
+    LanguageManager::shared(); // the English texts
+    sources = freshFolder(QStringLiteral("sources"));
+    backgrounds = std::make_unique<BackgroundManager>(freshFolder(QStringLiteral("backgrounds")));
+    watermarks = std::make_unique<WatermarkManager>(freshFolder(QStringLiteral("watermarks")));
+    presets = std::make_unique<WatermarkPositionPresetManager>();
+    const QString project = makeFixtureProject(folder.path());
+    scene = Scene3D::forNewRecording(project, nullptr, librarySceneEnvironment(*backgrounds, *watermarks));
+    ASSERT_TRUE(scene);
+    model = std::make_unique<TimelineViewModel>(scene->timelineDuration(), scene, QStringLiteral("project-id"), project,
+                                                std::nullopt);
+    model->setEditHistoryManager(&history);
+    window = std::make_unique<QWidget>();
+    new QVBoxLayout(window.get());
+}
+
+void LibraryPanelsTest::TearDown() {
+    window.reset();
+    model.reset();
+    QApplication::processEvents();
+}
+
+void LibraryPanelsTest::show(QWidget& panel, int width) {
+    window->layout()->addWidget(&panel);
+    window->resize(width, window->sizeHint().height());
+    window->show();
+    waitUntil([&] { return panel.isVisible(); });
+    QApplication::processEvents();
+}
+
+QString LibraryPanelsTest::image(const QString& name, QColor color, QSize size) {
+    return writeTestImage(QDir(sources).filePath(name), size, color);
+}
+
+void LibraryPanelsTest::click(QWidget& widget, QPoint at) {
+    const QPointF local(at);
+    const QPointF global(widget.mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+}
+
+void LibraryPanelsTest::drag(QWidget& widget, QPoint from, QPoint to) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(widget.mapToGlobal(from)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    for (int step = 1; step <= 8; ++step) {
+        const QPointF point = QPointF(from) + (QPointF(to) - QPointF(from)) * step / 8.0;
+        QMouseEvent move(QEvent::MouseMove, point, QPointF(widget.mapToGlobal(point)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&widget, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(widget.mapToGlobal(to)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+}
+
+} // namespace qv::test

@@ -1,0 +1,238 @@
+#include "library_panels_fixture.h"
+
+#include "project/app_language.h"
+#include "support/screenshots.h"
+#include "support/test_support.h"
+#include "ui/library/custom_watermarks_panel.h"
+#include "ui/library/inline_watermark_panel.h"
+#include "ui/library/library_file_intake.h"
+#include "ui/library/watermark_drop_zone.h"
+#include "ui/library/watermark_grid.h"
+#include "ui/library/watermark_placement_preview.h"
+#include "ui/library/watermark_presets_section.h"
+#include "xtest_pointer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QToolButton>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class WatermarkPanelsTest : public LibraryPanelsTest {
+protected:
+    void SetUp() override {
+        LibraryPanelsTest::SetUp();
+        scene->setMemberWatermarkEnabled(true);
+    }
+    void uploadThroughDropZone(InlineWatermarkPanel& placement, const QStringList& files) {
+        bool finished = false;
+        QObject::connect(&placement, &InlineWatermarkPanel::uploadsFinished, [&] { finished = true; });
+        placement.uploadWatermarks(LibraryFileIntake::fromFiles(files));
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+    }
+    void uploadThroughButton(CustomWatermarksPanel& panel, const QStringList& files) {
+        bool finished = false;
+        QObject::connect(&panel, &CustomWatermarksPanel::uploadsFinished, [&] { finished = true; });
+        panel.uploadFiles(files);
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+    }
+    QStringList shownIds(const CustomWatermarksPanel& panel) const {
+        QStringList ids;
+        for (const CustomWatermark& watermark : panel.shownWatermarks())
+            ids.append(watermark.id);
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_F(WatermarkPanelsTest, TheSwitchShowsTheCleanNoticeOrTheLibrary) {
+    scene->setMemberWatermarkEnabled(false);
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel);
+    EXPECT_FALSE(panel.placementPanel().isVisible());
+    saveScreenshot(*window, QStringLiteral("library_watermarks_off"));
+    panel.enableSwitch().click();
+    EXPECT_TRUE(scene->memberWatermarkEnabled());
+    // An empty library: the placement editor's drop zone alone.
+    EXPECT_TRUE(panel.placementPanel().isVisible());
+    EXPECT_TRUE(panel.placementPanel().dropZone().isVisible());
+    EXPECT_FALSE(panel.grid().isVisible());
+    saveScreenshot(*window, QStringLiteral("library_watermarks_empty"));
+    // Texts follow the in-app language at once.
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::Chinese);
+    QApplication::processEvents();
+    EXPECT_NE(panel.enableSwitch().text(), QStringLiteral("enable_watermark"));
+    const QString chinese = panel.enableSwitch().text();
+    saveScreenshot(*window, QStringLiteral("library_watermarks_empty_zh_hans"));
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    QApplication::processEvents();
+    EXPECT_NE(panel.enableSwitch().text(), chinese);
+}
+
+TEST_F(WatermarkPanelsTest, ABatchUploadNamesRefusedFilesAndPlacesTheLastImage) {
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel);
+    InlineWatermarkPanel& placement = panel.placementPanel();
+    const QString text = QDir(sources).filePath(QStringLiteral("b.txt"));
+    QFile(text).open(QIODevice::WriteOnly);
+    uploadThroughDropZone(placement, {image(QStringLiteral("a.png"), Qt::red, {200, 100}), text,
+                                      image(QStringLiteral("c.png"), Qt::blue, {120, 120})});
+    ASSERT_EQ(watermarks->watermarks().size(), 2);
+    const CustomWatermark last = watermarks->watermarks()[1];
+    EXPECT_EQ(scene->selectedCustomWatermarkId(), last.id);
+    EXPECT_TRUE(placement.uploadError().endsWith(QStringLiteral(": b.txt")));
+    EXPECT_FALSE(placement.isUploading());
+    EXPECT_EQ(placement.uploadProgress(), 0);
+    // The new image was placed in the bottom-right corner and the preview shows it.
+    EXPECT_EQ(placement.selectedCorner(), WatermarkCorner::BottomRight);
+    const std::optional<CustomWatermark> stored = watermarks->watermark(last.id);
+    ASSERT_TRUE(stored && stored->customPosition);
+    EXPECT_EQ(stored->position, WatermarkPosition::Custom);
+    EXPECT_GT(stored->customPosition->x(), 0.9);
+    EXPECT_TRUE(scene->customWatermarkNode());
+    EXPECT_EQ(panel.selectedWatermarkId(), last.id);
+    EXPECT_TRUE(panel.grid().isVisible());
+    EXPECT_EQ(panel.grid().watermarks().size(), 2);
+    saveScreenshot(*window, QStringLiteral("library_watermarks_placed"));
+}
+
+TEST_F(WatermarkPanelsTest, GridSelectsReordersAndDeletes) {
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel, 360);
+    uploadThroughButton(panel, {image(QStringLiteral("one.png"), Qt::red), image(QStringLiteral("two.png"), Qt::green),
+                                image(QStringLiteral("three.png"), Qt::blue), image(QStringLiteral("four.png"), Qt::yellow)});
+    const QStringList ids = shownIds(panel);
+    ASSERT_EQ(ids.size(), 4);
+    EXPECT_EQ(panel.selectedWatermarkId(), ids[3]); // the last uploaded
+    WatermarkGrid& grid = panel.grid();
+    const int width = grid.width();
+
+    click(grid, WatermarkGrid::squareRect(1, width).center());
+    EXPECT_EQ(scene->selectedCustomWatermarkId(), ids[1]);
+    EXPECT_EQ(panel.placementPanel().watermark()->id, ids[1]);
+
+    // Index 0 dragged onto index 2: 1, 2, 0, 3. Dropped on itself: nothing.
+    drag(grid, WatermarkGrid::squareRect(0, width).center(), WatermarkGrid::squareRect(2, width).center());
+    EXPECT_EQ(shownIds(panel), (QStringList{ids[1], ids[2], ids[0], ids[3]}));
+    drag(grid, WatermarkGrid::squareRect(2, width).center(), WatermarkGrid::squareRect(0, width).center());
+    EXPECT_EQ(shownIds(panel), ids);
+    drag(grid, WatermarkGrid::squareRect(1, width).center(), WatermarkGrid::squareRect(1, width).center() + QPoint(5, 5));
+    EXPECT_EQ(shownIds(panel), ids);
+    saveScreenshot(*window, QStringLiteral("library_watermarks_grid"));
+
+    // The hovered cell's delete button asks first; deleting the selected image selects the first.
+    QMouseEvent hover(QEvent::MouseMove, QPointF(WatermarkGrid::squareRect(1, width).center()),
+                      QPointF(grid.mapToGlobal(WatermarkGrid::squareRect(1, width).center())), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &hover);
+    click(grid, WatermarkGrid::deleteButtonRect(1, width).center());
+    ASSERT_TRUE(panel.deleteConfirmation());
+    EXPECT_TRUE(panel.deleteConfirmation()->text().contains(QStringLiteral("'") + panel.shownWatermarks()[1].filename +
+                                                            QStringLiteral("'? ")));
+    saveScreenshot(*panel.deleteConfirmation(), QStringLiteral("library_watermark_delete_alert"));
+    panel.deleteConfirmation()->close();
+    panel.confirmDelete(ids[1]);
+    EXPECT_EQ(scene->selectedCustomWatermarkId(), ids[0]);
+    panel.confirmDelete(ids[3]);
+    EXPECT_EQ(scene->selectedCustomWatermarkId(), ids[0]);
+    panel.confirmDelete(ids[0]);
+    panel.confirmDelete(ids[2]);
+    EXPECT_FALSE(scene->selectedCustomWatermarkId().has_value());
+    EXPECT_FALSE(panel.selectedWatermarkId().has_value());
+    EXPECT_TRUE(panel.placementPanel().dropZone().isVisible());
+}
+
+TEST_F(WatermarkPanelsTest, PlacementCommitsCornersDragsSlidersAndPresets) {
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel);
+    uploadThroughButton(panel, {image(QStringLiteral("logo.png"), Qt::darkCyan, {100, 100})});
+    const QString id = watermarks->watermarks()[0].id;
+    InlineWatermarkPanel& placement = panel.placementPanel();
+    ASSERT_TRUE(placement.watermark());
+    const QSizeF preview = placement.placementGeometry().previewSize();
+    ASSERT_NEAR(preview.width() / preview.height(), 16.0 / 9.0, 1e-9);
+
+    placement.cornerButton(WatermarkCorner::TopLeft).click();
+    EXPECT_TRUE(placement.cornerButton(WatermarkCorner::TopLeft).isChecked());
+    EXPECT_NEAR(watermarks->watermark(id)->customPosition->x(), 0.0640625, 1e-9);
+    EXPECT_NEAR(watermarks->watermark(id)->customPosition->y(), 0.075, 1e-9);
+
+    // A drag of the box moves it, keeps it inside, commits once and clears the corner mark.
+    WatermarkPlacementPreview& box = placement.preview();
+    const QPoint start = box.boxRect().center().toPoint();
+    drag(box, start, start + QPoint(60, 40));
+    EXPECT_FALSE(placement.selectedCorner().has_value());
+    const QPointF centre = *watermarks->watermark(id)->customPosition;
+    EXPECT_NEAR(centre.x(), 0.0640625 + 60 / preview.width(), 0.01);
+    EXPECT_NEAR(centre.y(), 0.075 + 40 / preview.height(), 0.01);
+    // Less than 10 points does not start a drag.
+    const QPointF before = placement.dragOffset();
+    drag(box, box.boxRect().center().toPoint(), box.boxRect().center().toPoint() + QPoint(4, 4));
+    EXPECT_EQ(placement.dragOffset(), before);
+
+    // Slider changes are committed together, 0.1 s after the last one.
+    placement.setScaleValue(3.0);
+    placement.setOpacityValue(0.35);
+    EXPECT_EQ(watermarks->watermark(id)->scale, 1.0);
+    ASSERT_TRUE(waitUntil([&] { return watermarks->watermark(id)->opacity == 0.35; }));
+    EXPECT_EQ(watermarks->watermark(id)->scale, 3.0);
+    saveScreenshot(*window, QStringLiteral("library_watermark_placement"));
+
+    // Presets: save the current place, move away, apply it back with the current opacity.
+    WatermarkPresetsSection& section = placement.presetsSection();
+    section.beginPresetNameEntry();
+    section.nameField().setText(QStringLiteral("Lower third"));
+    section.submitName();
+    ASSERT_EQ(presets->presets().size(), 1);
+    EXPECT_TRUE(section.isSavedConfirmationShown());
+    EXPECT_FALSE(section.isNameEntryShown());
+    saveScreenshot(*window, QStringLiteral("library_watermark_presets"));
+    const QPointF saved = presets->presets()[0].position;
+    placement.selectCorner(WatermarkCorner::BottomRight);
+    placement.setOpacityValue(0.5);
+    placement.applyPreset(presets->presets()[0]);
+    const CustomWatermark applied = *watermarks->watermark(id);
+    EXPECT_NEAR(applied.customPosition->x(), saved.x(), 1e-9);
+    EXPECT_NEAR(applied.customPosition->y(), saved.y(), 1e-9);
+    EXPECT_EQ(applied.scale, 3.0);
+    EXPECT_EQ(applied.opacity, 0.5);
+    placement.deletePreset(presets->presets()[0].id);
+    EXPECT_TRUE(presets->presets().isEmpty());
+}
+
+TEST_F(WatermarkPanelsTest, RealPointerGesturesReorderAndPlace) {
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel, 360);
+    uploadThroughButton(panel, {image(QStringLiteral("p.png"), Qt::red), image(QStringLiteral("q.png"), Qt::green),
+                                image(QStringLiteral("r.png"), Qt::blue)});
+    const QStringList ids = shownIds(panel);
+    WatermarkGrid& grid = panel.grid();
+    const int width = grid.width();
+    ASSERT_TRUE(xtestDrag(grid, WatermarkGrid::squareRect(0, width).center(), WatermarkGrid::squareRect(2, width).center()))
+        << "no XTest on this display";
+    EXPECT_EQ(shownIds(panel), (QStringList{ids[1], ids[2], ids[0]}));
+
+    ASSERT_TRUE(xtestClick(grid, WatermarkGrid::squareRect(1, width).center()));
+    EXPECT_EQ(scene->selectedCustomWatermarkId(), ids[2]);
+
+    InlineWatermarkPanel& placement = panel.placementPanel();
+    placement.setScaleValue(4.0);
+    WatermarkPlacementPreview& box = placement.preview();
+    const QPoint start = box.boxRect().center().toPoint();
+    // Far past the right edge: the box stops inside the frame.
+    ASSERT_TRUE(xtestDrag(box, start, start + QPoint(400, 0)));
+    const WatermarkPlacementGeometry geometry = placement.placementGeometry();
+    const double rightmost = geometry.clampOffset({1e6, 0}, 4.0).x();
+    EXPECT_NEAR(placement.dragOffset().x(), rightmost, 1e-6);
+    EXPECT_NEAR(watermarks->watermark(ids[2])->customPosition->x(), geometry.normalizedCentre({rightmost, 0}).x(), 1e-6);
+    EXPECT_TRUE(box.frameRect().contains(box.boxRect()));
+    saveScreenshot(*window, QStringLiteral("library_watermark_dragged_to_edge"));
+}

@@ -1,0 +1,209 @@
+#include "ui/recorder/area_geometry.h"
+#include "ui/recorder/aspect_ratio.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace qv {
+namespace {
+
+using H = AreaResizeHandle;
+
+void expectRect(const QRectF& actual, const QRectF& expected) {
+    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
+    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
+    EXPECT_NEAR(actual.width(), expected.width(), 1e-9);
+    EXPECT_NEAR(actual.height(), expected.height(), 1e-9);
+}
+
+TEST(AreaGeometry, HandlesAreHitInListOrderWithinFivePointsOfTheirPoint) {
+    const QRectF r(100, 100, 200, 100); // y up: the top edge is y 200
+    struct Case { QPointF point; H expected; };
+    const Case cases[] = {
+        {{100, 200}, H::topLeft},  {{200, 200}, H::top},    {{300, 200}, H::topRight}, {{300, 150}, H::right},
+        {{300, 100}, H::bottomRight}, {{200, 100}, H::bottom}, {{100, 100}, H::bottomLeft}, {{100, 150}, H::left},
+        {{105, 195}, H::topLeft},  {{95, 205}, H::topLeft}, {{106, 200}, H::none},     {{200, 150}, H::none},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AreaGeometry::handleAt(r, c.point), c.expected) << c.point.x() << "," << c.point.y();
+    EXPECT_EQ(AreaGeometry::handleAt(std::nullopt, {100, 200}), H::none);
+    // Tiny selections: the first handle in list order wins.
+    EXPECT_EQ(AreaGeometry::handleAt(QRectF(0, 0, 4, 4), {2, 2}), H::topLeft);
+}
+
+TEST(AreaGeometry, ResizeStepsFollowTheHandleTableWithAMinimumEdgeOfTwentyPoints) {
+    const QRectF r(100, 100, 100, 80);
+    const std::optional<double> free;
+    struct Case { H handle; QPointF delta; std::optional<double> ratio; QRectF expected; };
+    const Case cases[] = {
+        {H::right, {-100, 0}, free, {100, 100, 20, 80}},          // right handle past the left edge
+        {H::right, {30, 7}, free, {100, 100, 130, 80}},
+        {H::top, {5, 10}, free, {100, 100, 100, 90}},
+        {H::topRight, {10, 10}, free, {100, 100, 110, 90}},
+        {H::topLeft, {10, 10}, free, {110, 100, 90, 90}},
+        {H::topLeft, {500, 0}, free, {180, 100, 20, 80}},         // bounded by the width before
+        {H::bottom, {0, 10}, free, {100, 110, 100, 70}},
+        {H::bottom, {0, -10}, free, {100, 90, 100, 90}},
+        {H::bottomRight, {10, 10}, free, {100, 110, 110, 70}},
+        {H::bottomLeft, {10, 10}, free, {110, 110, 90, 70}},
+        {H::left, {-10, 0}, free, {90, 100, 110, 80}},
+        {H::left, {500, 0}, free, {100, 100, 20, 80}},
+        {H::right, {60, 0}, 2.0, {100, 100, 160, 80}},
+        {H::top, {0, 20}, 2.0, {100, 100, 200, 100}},
+        {H::bottom, {0, -20}, 2.0, {100, 80, 200, 100}},
+        {H::topLeft, {-20, 0}, 2.0, {80, 100, 120, 60}},
+        {H::bottomLeft, {-20, 0}, 2.0, {80, 100, 120, 60}},
+        {H::left, {1000, 0}, 16.0 / 9.0, {100, 100, 20, 11.25}}, // far right with 16:9
+        {H::none, {10, 10}, free, {100, 100, 100, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.handle));
+        expectRect(AreaGeometry::resized(r, c.handle, c.delta, c.ratio), c.expected);
+    }
+    // Further steps to the right leave the minimal rectangle as it is.
+    const QRectF minimal = AreaGeometry::resized(r, H::left, {1000, 0}, 16.0 / 9.0);
+    expectRect(AreaGeometry::resized(minimal, H::left, {50, 0}, 16.0 / 9.0), minimal);
+}
+
+TEST(AreaGeometry, MovesAndDrawsStayInsideTheView) {
+    const QSizeF view(1440, 900);
+    struct MoveCase { QPointF offset; QRectF expected; };
+    const QRectF r(100, 100, 200, 100);
+    const MoveCase moves[] = {
+        {{50, 20}, {150, 120, 200, 100}},
+        {{-500, 0}, {0, 100, 200, 100}},
+        {{5000, 0}, {1240, 100, 200, 100}},
+        {{0, -500}, {100, 0, 200, 100}},
+        {{0, 5000}, {100, 800, 200, 100}},
+    };
+    for (const MoveCase& c : moves)
+        expectRect(AreaGeometry::moved(r, c.offset, view), c.expected);
+
+    struct DrawCase { QPointF anchor, point; std::optional<double> ratio; QRectF expected; };
+    const DrawCase draws[] = {
+        {{100, 100}, {300, 150}, 1.0, {100, 100, 200, 200}},
+        {{100, 100}, {150, 300}, 1.0, {100, 100, 200, 200}},
+        {{300, 150}, {100, 100}, std::nullopt, {100, 100, 200, 50}},
+        {{1400, 100}, {1500, 200}, std::nullopt, {1340, 100, 100, 100}}, // beyond the right edge
+        {{-50, -50}, {10, 10}, std::nullopt, {0, 0, 60, 60}},
+        {{100, 100}, {100, 100}, std::nullopt, {100, 100, 0, 0}},        // no minimum size
+    };
+    for (const DrawCase& c : draws)
+        expectRect(AreaGeometry::drawn(c.anchor, c.point, c.ratio, view), c.expected);
+}
+
+TEST(AreaGeometry, TypedSizesAreFittedToTheDisplay) {
+    struct Case { QPointF origin; QSizeF requested; QSizeF display; std::optional<double> ratio; QSizeF expected; };
+    const Case cases[] = {
+        {{100, 0}, {5000, 450}, {1440, 900}, std::nullopt, {1340, 450}},
+        {{0, 0}, {3200, 1800}, {1920, 1080}, 16.0 / 9.0, {1920, 1080}},
+        {{0, 0}, {1280, 720}, {1920, 1080}, 16.0 / 9.0, {1280, 720}},
+        {{0, 500}, {1280, 720}, {1920, 1080}, 16.0 / 9.0, {1280 * 580.0 / 720, 580}},
+        {{100, 100}, {600, 450}, {1440, 900}, std::nullopt, {600, 450}},
+    };
+    for (const Case& c : cases) {
+        const QSizeF fitted = AreaGeometry::fittedSize(c.origin, c.requested, c.display, c.ratio);
+        EXPECT_NEAR(fitted.width(), c.expected.width(), 1e-6);
+        EXPECT_NEAR(fitted.height(), c.expected.height(), 1e-6);
+    }
+}
+
+TEST(AreaGeometry, ControlBarGoesBelowThenAboveThenInsideAndStaysInTheVisibleFrame) {
+    const QRectF visible(0, 0, 1440, 870); // y up: a panel takes the top 30 points
+    const QSizeF bar(600, 36);
+    struct Case { QRectF selection; QPointF expected; };
+    const Case cases[] = {
+        {{420, 225, 600, 450}, {420, 179}},             // centred below
+        {{420, 30, 600, 450}, {420, 490}},              // no room below: 10 above
+        {{420, 20, 600, 840}, {420, 20 + (840 - 36) / 2.0}}, // no room either: centred inside
+        {{20, 300, 100, 100}, {10, 254}},               // bar wider than the selection at the left
+        {{1400, 300, 30, 30}, {1440 - 600 - 10, 254}},  // right margin
+    };
+    for (const Case& c : cases) {
+        const QPointF origin = AreaGeometry::barOrigin(c.selection, bar, visible);
+        EXPECT_DOUBLE_EQ(origin.x(), c.expected.x());
+        EXPECT_DOUBLE_EQ(origin.y(), c.expected.y());
+    }
+}
+
+TEST(AreaGeometry, RecordedAreaIsTheSelectionOnTheDisplayAndNeverEmpty) {
+    const QSizeF display(1280, 800);
+    struct Case { QRectF selection; std::optional<QRectF> expected; };
+    const Case cases[] = {
+        {{100, 100, 600, 450}, QRectF(100, 100, 600, 450)},
+        {{1000, 700, 600, 450}, QRectF(1000, 700, 280, 100)},
+        {{-50.5, 10.2, 100, 100}, QRectF(0, 11, 49, 99)},
+        {{1300, 100, 100, 100}, std::nullopt},
+        {{100, 100, 0, 0}, std::nullopt},
+        {{100, 100, 0.5, 300}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QRectF> area = AreaGeometry::recordedArea(c.selection, display);
+        ASSERT_EQ(area.has_value(), c.expected.has_value());
+        if (area)
+            expectRect(*area, *c.expected);
+    }
+}
+
+TEST(AreaGeometry, ConvertsBetweenQtAndSelectionCoordinatesOnce) {
+    // A 600 × 450 rectangle 100 points below the top of an 800-point display.
+    const QRectF qt(50, 100, 600, 450);
+    const QRectF up = AreaGeometry::fromTopLeft(qt, 800);
+    expectRect(up, {50, 250, 600, 450});
+    expectRect(AreaGeometry::toTopLeft(up, 800), qt);
+    EXPECT_EQ(AreaGeometry::fromTopLeft(QPointF(10, 0), 800), QPointF(10, 800));
+}
+
+TEST(TypedSize, WholeNumbersOnly) {
+    struct Case { const char* text; std::optional<qint64> expected; };
+    const Case cases[] = {
+        {"640", 640}, {"+640", 640}, {"-5", -5}, {"0", 0}, {"", std::nullopt}, {"+", std::nullopt},
+        {"12a", std::nullopt}, {" 12", std::nullopt}, {"1.5", std::nullopt}, {"١٢", std::nullopt},
+        {"9223372036854775807", 9223372036854775807LL}, {"9223372036854775808", std::nullopt},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()}, {"99999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TypedSize::parseWholeNumber(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST(TypedSize, TypedEdgesAndRatiosSetTheOtherEdge) {
+    const QSize current(600, 450);
+    struct Case { const char* text; bool width; AspectRatio ratio; std::optional<QSize> expected; };
+    const Case cases[] = {
+        {"1280", true, AspectRatio::r16_9, QSize(1280, 720)},
+        {"1280", true, AspectRatio::r9_16, QSize(1280, 2275)},
+        {"300", false, AspectRatio::r4_3, QSize(400, 300)},
+        {"+640", true, AspectRatio::free, QSize(640, 450)},
+        {"640", false, AspectRatio::free, QSize(600, 640)},
+        {"abc", true, AspectRatio::free, std::nullopt},
+        {"0", true, AspectRatio::free, std::nullopt},
+        {"-20", false, AspectRatio::r1_1, std::nullopt},
+        {"", false, AspectRatio::free, std::nullopt},
+        {"99999999999", true, AspectRatio::free, QSize(std::numeric_limits<int>::max(), 450)},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const std::optional<double> r = widthToHeight(c.ratio);
+        EXPECT_EQ(c.width ? TypedSize::afterTypedWidth(text, current, r) : TypedSize::afterTypedHeight(text, current, r),
+                  c.expected)
+            << c.text;
+    }
+    EXPECT_EQ(TypedSize::afterRatio({1280, 1000}, AspectRatio::r16_9), QSize(1280, 720));
+    EXPECT_EQ(TypedSize::afterRatio({1280, 1000}, AspectRatio::r9_16), QSize(1280, 2275));
+    EXPECT_EQ(TypedSize::afterRatio({1280, 1000}, AspectRatio::free), std::nullopt);
+}
+
+TEST(AspectRatio, MenuOrderAndRawValues) {
+    QStringList titles;
+    for (AspectRatio ratio : allAspectRatios())
+        titles << rawValue(ratio);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("自定义"), "21:9", "16:9", "9:16", "4:3", "3:4", "1:1"}));
+    for (AspectRatio ratio : allAspectRatios())
+        EXPECT_EQ(aspectRatioFromRaw(rawValue(ratio)), ratio);
+    EXPECT_EQ(aspectRatioFromRaw("16:10"), std::nullopt);
+    EXPECT_DOUBLE_EQ(*widthToHeight(AspectRatio::r9_16), 0.5625);
+}
+
+} // namespace
+} // namespace qv

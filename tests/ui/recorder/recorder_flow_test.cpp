@@ -1,0 +1,325 @@
+// The recorder windows driven as a user drives them: real windows on the test's X display, real
+// pointer input (XTest), the real recording engine, sound server and window registry.
+#include "base/settings_keys.h"
+#include "platform/x11/x11_compositing.h"
+#include "project/file_path_manager.h"
+#include "project/localization_tables.h"
+#include "project/localized_text.h"
+#include "recording/display_state.h"
+#include "recording/record_engine.h"
+#include "recording/recording_pause_state.h"
+#include "shell/window_manager.h"
+#include "support/screenshots.h"
+#include "ui/recorder/area_control_bar.h"
+#include "ui/recorder/area_selection_window.h"
+#include "ui/recorder/bar_button.h"
+#include "ui/recorder/launcher_panels.h"
+#include "ui/recorder/launcher_window.h"
+#include "ui/recorder/recording_alerts.h"
+#include "ui/recorder/recording_control_bar.h"
+#include "ui/recorder/recording_starter.h"
+#include "recording/support/media_analysis.h"
+#include "xtest_input.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+namespace qv {
+namespace {
+
+QPoint centreOf(QWidget* widget) {
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+template <class Condition>
+bool waitFor(Condition condition, int milliseconds = 10000) {
+    return QTest::qWaitFor(condition, milliseconds);
+}
+
+QStringList projectFolders() {
+    return QDir(FilePathManager::shared().recordingRootDirectory() + QStringLiteral("/projects"))
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+class RecorderFlowTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display (scripts/test-env)";
+        if (GetParam()) {
+            m_compositor.start(QStringLiteral("xcompmgr"), {});
+            ASSERT_TRUE(m_compositor.waitForStarted());
+            ASSERT_TRUE(waitFor([] { return isCompositingManagerRunning(); }, 5000));
+        } else {
+            ASSERT_FALSE(isCompositingManagerRunning());
+        }
+        WindowRegistry::setShared(&WindowManager::shared());
+        WindowManager::shared().setLauncherMaker(makeLauncherWindow);
+        WindowManager::shared().setProjectWindowMaker(
+            [this](const QString& directory, const std::optional<QString>&, const QString&) {
+                m_openedProjects << directory;
+                auto* editor = new QWidget;
+                editor->setAttribute(Qt::WA_DeleteOnClose);
+                return editor;
+            });
+        RecordingAlerts::install();
+        static LocalizationTables english;
+        QCoreApplication::installTranslator(&english);
+        SettingsKeys::storageWarningThreshold.write(0.0);
+        UserDefaults::removeValue(QStringLiteral("savedArea"));
+        SettingsKeys::resolution.write(Resolution::Original);
+        ASSERT_TRUE(m_input.isOpen());
+    }
+
+    void TearDown() override {
+        WindowManager& windows = WindowManager::shared();
+        for (const QString& id : windows.identifiers())
+            windows.closeWindow(id);
+        QTest::qWait(100);
+        if (m_compositor.state() != QProcess::NotRunning) {
+            m_compositor.terminate();
+            m_compositor.waitForFinished(3000);
+        }
+    }
+
+    LauncherWindow* openLauncher() {
+        WindowManager::shared().showMainWindow();
+        auto* launcher = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+        if (!launcher)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(launcher));
+        EXPECT_TRUE(waitFor([&] { return launcher->mainButton()->isEnabled(); }));
+        return launcher;
+    }
+
+    RecordingControlBar* controlBar() {
+        return qobject_cast<RecordingControlBar*>(WindowManager::shared().window(WindowRegistry::recordingControlBar));
+    }
+
+    // Pause, resume and stop through the control bar's buttons; returns the opened project.
+    QString pauseResumeAndStop() {
+        RecordingControlBar* bar = controlBar();
+        EXPECT_TRUE(bar);
+        if (!bar)
+            return {};
+        EXPECT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+        QTest::qWait(700);
+        m_input.click(centreOf(bar->pauseButton()));
+        EXPECT_TRUE(waitFor([] { return RecordingPauseState::shared().isPaused(); }, 3000));
+        EXPECT_EQ(bar->pauseButton()->symbolName(), "play.circle.fill");
+        QTest::qWait(400);
+        m_input.click(centreOf(bar->pauseButton()));
+        EXPECT_TRUE(waitFor([] { return !RecordingPauseState::shared().isPaused(); }, 3000));
+        QTest::qWait(700);
+        m_openedProjects.clear();
+        m_input.click(centreOf(bar->stopButton()));
+        EXPECT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
+        EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::recordingControlBar); }));
+        return m_openedProjects.value(0);
+    }
+
+    QProcess m_compositor;
+    test::XTestInput m_input;
+    QStringList m_openedProjects;
+};
+
+TEST_P(RecorderFlowTest, FullDisplayRecordingFromTheLauncherPausesResumesAndStopsIntoAProject) {
+    LauncherWindow* launcher = openLauncher();
+    ASSERT_TRUE(launcher);
+    const QString display = DisplayState::shared().selectedDisplay()->id;
+    test::saveScreenshot(*launcher, GetParam() ? "launcher" : "launcher_no_compositor");
+    EXPECT_EQ(launcher->mainButton()->content().textKey, "start_recording");
+
+    m_input.click(centreOf(launcher->mainButton()));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+    EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::mainWindow));
+    EXPECT_TRUE(WindowManager::shared().isAboutToRecord());
+    RecordingControlBar* bar = controlBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->screen()->name(), display);
+    EXPECT_EQ(bar->frameGeometry().left(), bar->screen()->availableGeometry().left());
+    test::saveScreenshot(*bar, "recording_control_bar_recording");
+
+    const QString project = pauseResumeAndStop();
+    ASSERT_FALSE(project.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(QDir(project).filePath("recorded_output.mp4"))) << project.toStdString();
+    EXPECT_TRUE(waitFor([] { return !WindowManager::shared().isAboutToRecord(); }, 3000));
+}
+
+TEST_P(RecorderFlowTest, CancelFromTheControlBarLeavesNothingAndBringsTheLauncherBack) {
+    const QStringList before = projectFolders();
+    LauncherWindow* launcher = openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->mainButton()));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+    ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+    RecordingControlBar* bar = controlBar();
+    ASSERT_TRUE(bar);
+    m_input.click(centreOf(bar->deleteButton()));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return projectFolders() == before; }));
+    EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::recordingControlBar));
+    EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
+    auto* again = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->model().recordingState(), RecordingUIState::idle);
+}
+
+// A desktop under the recorder windows: a picture to dim, then one colour to find in the video.
+class Backdrop : public QWidget {
+public:
+    explicit Backdrop(QScreen* screen) : QWidget(nullptr, Qt::FramelessWindowHint) {
+        setScreen(screen);
+        setGeometry(screen->geometry());
+    }
+    std::optional<QColor> solid;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (solid) {
+            painter.fillRect(rect(), *solid);
+            return;
+        }
+        QLinearGradient sky(0, 0, width(), height());
+        sky.setColorAt(0, QColor(0x1E, 0x3A, 0x8A));
+        sky.setColorAt(1, QColor(0x0E, 0x74, 0x90));
+        painter.fillRect(rect(), sky);
+        painter.setBrush(QColor(0xF5, 0xF5, 0xF4));
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRect(60, 90, 520, 360), 10, 10);
+        painter.setBrush(QColor(0xFB, 0xBF, 0x24));
+        painter.drawEllipse(QRect(900, 420, 220, 220));
+    }
+};
+
+TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwnDisplay) {
+    Backdrop backdrop(QGuiApplication::primaryScreen());
+    backdrop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    LauncherWindow* launcher = openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
+    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->isTranslucent(), GetParam());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+    EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::mainWindow); }));
+    EXPECT_TRUE(WindowManager::shared().isAboutToRecord());
+
+    // Draw a new rectangle from (100, 150) to (420, 390) of the screen (Qt's y-down).
+    const QRect screen = overlay->displayScreen()->geometry();
+    m_input.drag(screen.topLeft() + QPoint(100, 150), screen.topLeft() + QPoint(420, 390));
+    ASSERT_TRUE(overlay->selection());
+    const QRectF expected = AreaGeometry::fromTopLeft(QRectF(100, 150, 320, 240), screen.height());
+    EXPECT_EQ(*overlay->selection(), expected);
+    AreaControlBar* areaBar = overlay->controlBar();
+    ASSERT_TRUE(areaBar);
+    EXPECT_EQ(areaBar->widthField()->text(), "320");
+    EXPECT_EQ(areaBar->heightField()->text(), "240");
+    EXPECT_TRUE(screen.contains(areaBar->frameGeometry()));
+    EXPECT_EQ(AreaSelectionWindow::savedArea(overlay->displayScreen()->name()), expected);
+    QTest::qWait(300);
+    // What the user sees: the display with the selection and its bar over it.
+    QLabel seen;
+    seen.setPixmap(overlay->displayScreen()->grabWindow(0));
+    seen.resize(seen.pixmap().size());
+    test::saveScreenshot(seen, GetParam() ? "area_selection" : "area_selection_no_compositor");
+    test::saveScreenshot(*areaBar, "area_control_bar");
+
+    m_input.click(centreOf(areaBar->recordButton()));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+    EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelectorPanel); }));
+    EXPECT_TRUE(overlay->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+    // The capture sees the live display in the area, never the selection's own picture of it.
+    const QRect area = AreaGeometry::toTopLeft(expected, screen.height()).toRect();
+    EXPECT_FALSE(overlay->mask().contains(area.center()));
+    EXPECT_FALSE(overlay->mask().intersects(area));
+    EXPECT_TRUE(overlay->mask().contains(area.topLeft() - QPoint(5, 5)));
+    ASSERT_TRUE(RecordEngine::shared().currentRecordingConfig());
+    EXPECT_EQ(RecordEngine::shared().currentRecordingConfig()->streamType, StreamType::Area);
+    EXPECT_EQ(RecordEngine::shared().currentRecordingConfig()->area, expected);
+    ASSERT_TRUE(controlBar());
+    EXPECT_EQ(controlBar()->screen(), overlay->displayScreen());
+
+    // What happens in the area during the recording is what the video shows.
+    const QColor green(0, 200, 0);
+    backdrop.solid = green;
+    backdrop.update();
+    const QString project = pauseResumeAndStop();
+    ASSERT_FALSE(project.isEmpty());
+    EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
+    EXPECT_TRUE(test::firstFrameWithColour(QDir(project).filePath("recorded_output.mp4"), green, 0.9).has_value());
+}
+
+TEST_P(RecorderFlowTest, EscapeInTheAreaSelectionBringsTheLauncherBackIdle) {
+    LauncherWindow* launcher = openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
+    auto* overlay = WindowManager::shared().window(WindowRegistry::areaSelection);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+    ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::mainWindow); }));
+    overlay->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return overlay->isActiveWindow(); }, 3000));
+    m_input.key(XK_Escape);
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
+    EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelection));
+    EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelectorPanel));
+    EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
+}
+
+// Declining the storage warning puts every window back instead of leaving a stuck launcher.
+TEST_P(RecorderFlowTest, DecliningTheStorageWarningBringsTheLauncherBack) {
+    SettingsKeys::storageWarningThreshold.write(1.0e9);
+    LauncherWindow* launcher = openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->mainButton()));
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                alert = box;
+        return alert != nullptr;
+    }));
+    EXPECT_EQ(alert->text(), localizedText("storage_insufficient_title"));
+    ASSERT_EQ(alert->buttons().size(), 4);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    test::saveScreenshot(*alert, "storage_warning");
+    QAbstractButton* cancel = nullptr;
+    for (QAbstractButton* button : alert->buttons())
+        if (button->text() == localizedText("cancel_recording"))
+            cancel = button;
+    ASSERT_TRUE(cancel);
+    m_input.click(centreOf(cancel));
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
+    EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::recordingControlBar));
+    EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
+    EXPECT_FALSE(RecordEngine::shared().isRecording());
+    auto* again = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->model().recordingState(), RecordingUIState::idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, RecorderFlowTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("WithCompositor") : std::string("WithoutCompositor");
+                         });
+
+} // namespace
+} // namespace qv

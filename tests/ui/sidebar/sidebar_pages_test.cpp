@@ -1,0 +1,198 @@
+#include "sidebar_fixture.h"
+
+#include "ui/sidebar/audio_panel.h"
+#include "ui/sidebar/background_panel.h"
+#include "ui/sidebar/camera_panel.h"
+#include "ui/sidebar/camera_position_grid.h"
+#include "ui/sidebar/camera_shape_picker.h"
+#include "ui/sidebar/cursor_panel.h"
+#include "ui/sidebar/pill_button.h"
+#include "ui/sidebar/sidebar_library_slots.h"
+#include "ui/sidebar/sidebar_switch_row.h"
+#include "ui/sidebar/switch_button.h"
+#include "ui/sidebar/symbol_button.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+TEST_F(SidebarTest, TheBackgroundKindFollowsTheSceneAndUndo) {
+    auto* panel = new BackgroundPanel(*viewModel, &host);
+    ASSERT_EQ(scene->backgroundType(), BackgroundType::Wallpaper);
+    EXPECT_TRUE(panel->kindButton(BackgroundType::Wallpaper)->isSelected());
+    EXPECT_EQ(panel->picker()->objectName(), QStringLiteral("backgroundPickerSlot"));
+
+    click(*panel->kindButton(BackgroundType::Wallpaper));
+    EXPECT_EQ(steps(), 0) << "the kind in force records nothing";
+
+    QWidget* wallpaperPicker = panel->picker();
+    click(*panel->kindButton(BackgroundType::Gradient));
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastDescription(), QStringLiteral("Change background type from Wallpaper to Gradient"));
+    EXPECT_EQ(scene->backgroundType(), BackgroundType::Gradient);
+    EXPECT_TRUE(panel->kindButton(BackgroundType::Gradient)->isSelected());
+    EXPECT_FALSE(panel->kindButton(BackgroundType::Wallpaper)->isSelected());
+    EXPECT_NE(panel->picker(), wallpaperPicker) << "the picker of the new kind replaces the old one";
+
+    history.undo();
+    EXPECT_EQ(scene->backgroundType(), BackgroundType::Wallpaper);
+    EXPECT_TRUE(panel->kindButton(BackgroundType::Wallpaper)->isSelected());
+    EXPECT_EQ(panel->kindButton(BackgroundType::Custom)->text(), QStringLiteral("background_type_custom"));
+}
+
+TEST_F(SidebarTest, AnInstalledPickerTakesTheBackgroundSlot) {
+    QList<BackgroundType> asked;
+    SidebarLibrarySlots::setBackgroundPickerMaker([&asked](TimelineViewModel&, BackgroundType type, QWidget* parent) {
+        asked.append(type);
+        auto* picker = new QLabel(parent);
+        picker->setObjectName(QStringLiteral("picker"));
+        return picker;
+    });
+    auto* panel = new BackgroundPanel(*viewModel, &host);
+    click(*panel->kindButton(BackgroundType::Color));
+    SidebarLibrarySlots::setBackgroundPickerMaker({});
+    EXPECT_EQ(asked, (QList<BackgroundType>{BackgroundType::Wallpaper, BackgroundType::Color}));
+    EXPECT_EQ(panel->picker()->objectName(), QStringLiteral("picker"));
+}
+
+TEST_F(SidebarTest, CursorPageHidesShapesAndForcesACursor) {
+    auto* panel = new CursorPanel(*viewModel, &host);
+    host.show();
+    ASSERT_EQ(panel->tiles().size(), 2);
+    EXPECT_EQ(panel->tiles()[1]->text(), QStringLiteral("touch"));
+
+    click(*panel->tiles()[0]);
+    EXPECT_EQ(steps(), 0) << "none while nothing is forced records nothing";
+    click(*panel->tiles()[1]);
+    EXPECT_EQ(lastDescription(), QStringLiteral("Change forced cursor type from none to touch"));
+    ASSERT_TRUE(scene->forcedCursorType());
+    EXPECT_EQ(scene->forcedCursorType()->rawValue(), QStringLiteral("touch"));
+    click(*panel->tiles()[1]);
+    EXPECT_EQ(steps(), 1) << "the highlighted tile again records nothing";
+    click(*panel->tiles()[0]);
+    EXPECT_EQ(lastDescription(), QStringLiteral("Change forced cursor type from touch to none"));
+
+    SwitchButton* hide = panel->hideRow()->switchButton();
+    click(*hide);
+    EXPECT_EQ(lastDescription(), QStringLiteral("Hide cursor"));
+    EXPECT_TRUE(hide->isChecked());
+    EXPECT_FALSE(panel->settingsSection()->isVisible());
+    history.undo();
+    EXPECT_FALSE(hide->isChecked());
+    EXPECT_TRUE(panel->settingsSection()->isVisible());
+}
+
+TEST_F(SidebarTest, AProjectWithoutACameraShowsOnlyTheNote) {
+    useProject({StreamType::Screen, false});
+    auto* panel = new CameraPanel(*viewModel, &host);
+    host.show();
+    EXPECT_TRUE(panel->noCameraNote()->isVisible());
+    EXPECT_EQ(panel->noCameraNote()->text(), QStringLiteral("no_camera_recording"));
+    EXPECT_EQ(panel->hideRow(), nullptr);
+}
+
+TEST_F(SidebarTest, CameraSwitchesShapesAndAnchorsRecordTheirCommands) {
+    auto* panel = new CameraPanel(*viewModel, &host);
+    host.show();
+    const UserCameraConfigPtr config = scene->currentUserCameraConfig();
+    ASSERT_FALSE(panel->noCameraNote()->isVisible());
+    ASSERT_TRUE(config->showCameraVideo());
+
+    click(*panel->hideRow()->switchButton());
+    EXPECT_EQ(lastDescription(), QStringLiteral("隐藏摄像头"));
+    EXPECT_FALSE(config->showCameraVideo());
+    EXPECT_FALSE(panel->cameraBlock()->isVisible()) << "a hidden camera leaves only the switch";
+    history.undo();
+    EXPECT_TRUE(panel->cameraBlock()->isVisible());
+
+    // The shape in force still records (an empty step); another one changes it.
+    const QString shape = config->shape();
+    click(*panel->shapePicker()->button(*cameraShapeFromRawName(shape)));
+    EXPECT_EQ(lastDescription(), QStringLiteral("更改摄像头形状从 %1 到 %1").arg(shape));
+    click(*panel->shapePicker()->button(CameraShape::Square));
+    EXPECT_EQ(config->shape(), QStringLiteral("square"));
+    EXPECT_TRUE(panel->shapePicker()->button(CameraShape::Square)->isSelected());
+
+    const qsizetype before = steps();
+    emit panel->positionGrid()->positionClicked(config->position());
+    EXPECT_EQ(steps(), before) << "the anchor in force records nothing";
+    const CameraPosition::Position other = config->position() == CameraPosition::Position::BottomRight
+                                               ? CameraPosition::Position::TopLeft
+                                               : CameraPosition::Position::BottomRight;
+    emit panel->positionGrid()->positionClicked(other);
+    EXPECT_EQ(lastDescription(), QStringLiteral("更改摄像头位置"));
+    EXPECT_EQ(config->position(), other);
+
+    const bool follows = config->sizeResponsiveToZoom();
+    click(*panel->followZoomRow()->switchButton());
+    EXPECT_EQ(config->sizeResponsiveToZoom(), !follows);
+    click(*panel->mirrorRow()->switchButton());
+    EXPECT_TRUE(config->isMirroredHorizontally());
+    EXPECT_EQ(lastDescription(), QStringLiteral("enable_camera_horizontal_mirror"));
+
+    // Undo of each step moves the page back with it.
+    history.undo();
+    EXPECT_FALSE(panel->mirrorRow()->switchButton()->isChecked());
+    history.undo();
+    EXPECT_EQ(panel->followZoomRow()->switchButton()->isChecked(), follows);
+}
+
+TEST_F(SidebarTest, TheCameraGridTakesTheTappedCell) {
+    auto* panel = new CameraPanel(*viewModel, &host);
+    host.resize(239, 1200);
+    host.show();
+    CameraPositionGrid* grid = panel->positionGrid();
+    scene->currentUserCameraConfig()->setPosition(CameraPosition::Position::TopLeft);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(8).center());
+    EXPECT_EQ(scene->currentUserCameraConfig()->position(), CameraPosition::Position::BottomRight);
+    // Between the dots nothing is picked.
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(0).bottomRight() + QPoint(8, 8));
+    EXPECT_EQ(steps(), 1);
+}
+
+TEST_F(SidebarTest, AudioRowsFollowTheRecordedTracks) {
+    const struct {
+        bool microphone, system;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    host.show();
+    for (const auto& c : cases) {
+        scene->setHasMicrophoneAudio(c.microphone);
+        scene->setHasSystemAudio(c.system);
+        auto* panel = new AudioPanel(*viewModel, &host);
+        panel->show();
+        EXPECT_EQ(panel->microphoneRow()->isVisible(), c.microphone);
+        EXPECT_EQ(panel->systemAudioRow()->isVisible(), c.system);
+        EXPECT_EQ(panel->noAudioNote()->isVisible(), !c.microphone && !c.system);
+        delete panel;
+    }
+}
+
+TEST_F(SidebarTest, MutingKeepsTheSegmentsVolumes) {
+    scene->setHasMicrophoneAudio(true);
+    scene->setHasSystemAudio(true);
+    QList<TimelineGroup> segments = scene->timeline();
+    ASSERT_FALSE(segments.isEmpty());
+    segments[0].microphoneVolume = 0.5f;
+    scene->setTimeline(segments);
+    auto* panel = new AudioPanel(*viewModel, &host);
+
+    SwitchButton* microphone = panel->microphoneRow()->switchButton();
+    EXPECT_TRUE(microphone->isChecked());
+    click(*microphone);
+    EXPECT_EQ(lastDescription(), QStringLiteral("Mute microphone"));
+    EXPECT_TRUE(scene->isMicrophoneMuted());
+    EXPECT_FALSE(microphone->isChecked());
+    EXPECT_EQ(scene->timeline()[0].microphoneVolume, 0.5f) << "the segment keeps its volume";
+    click(*microphone);
+    EXPECT_EQ(lastDescription(), QStringLiteral("Unmute microphone"));
+    history.undo();
+    EXPECT_FALSE(microphone->isChecked());
+    history.undo();
+    EXPECT_TRUE(microphone->isChecked());
+    EXPECT_EQ(scene->timeline()[0].microphoneVolume, 0.5f);
+
+    click(*panel->systemAudioRow()->switchButton());
+    EXPECT_EQ(lastDescription(), QStringLiteral("Mute system audio"));
+}

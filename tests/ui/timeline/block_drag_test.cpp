@@ -1,0 +1,132 @@
+#include "timeline_fixture.h"
+
+#include "ui/timeline/block_drag.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class BlockDragTest : public TimelineTest {
+public:
+    void SetUp() override {
+        TimelineTest::SetUp();
+        viewModel->setScale(1.0);
+    }
+
+    // Presses on the block at `pressX` (content points), moves through the points and releases
+    // at the last one.
+    bool drag(TrackType track, qsizetype index, BlockDrag::Kind kind, double pressX, const QList<double>& path) {
+        const TimelineLayout layout = TimelineLayout::of(*viewModel);
+        const TimelineLayout::Block* block = layout.block(track, index);
+        EXPECT_NE(block, nullptr);
+        if (!block)
+            return false;
+        BlockDrag gesture(*viewModel, *block, kind, pressX);
+        for (const double x : path)
+            gesture.moveTo(x);
+        return gesture.finish(path.last());
+    }
+
+    QString zoomTimes(qsizetype index) const {
+        const TimelineZoomGroup& block = scene->scenes()[index];
+        return QStringLiteral("[%1,%2]").arg(block.startTime).arg(block.endTime);
+    }
+    QString layoutTimes(qsizetype index) const {
+        const LayoutGroup& block = scene->layoutGroups()[index];
+        return QStringLiteral("[%1,%2]").arg(block.startTime).arg(block.endTime);
+    }
+};
+
+} // namespace
+
+TEST_F(BlockDragTest, AMoveIsClampedAndRecordedOnce) {
+    // Z2 [2,4] between Z1 ending at 1.5 and Z3 starting at 5.
+    const struct {
+        const char* name;
+        QList<double> path; // from a press at x 300
+        const char* moved;
+    } cases[] = {
+        {"right, stopped at the next block", {320, 450, 600}, "[3,5]"},
+        {"left, stopped at the previous block", {250, -200}, "[1.5,3.5]"},
+        {"inside the limits", {310, 330, 350}, "[2.5,4.5]"},
+        {"out and back", {700, 300}, "[2,4]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype commands = history.undoStack().size();
+        ASSERT_TRUE(drag(TrackType::Zoom, 1, BlockDrag::Kind::Move, 300, c.path));
+        EXPECT_EQ(zoomTimes(1), QString::fromLatin1(c.moved));
+        EXPECT_EQ(history.undoStack().size(), commands + 1);
+        EXPECT_EQ(lastCommand(), QStringLiteral("Update scene at index 1"));
+        EXPECT_FALSE(viewModel->isOperationInProgress());
+        EXPECT_EQ(viewModel->selectedZoomGroupId(), QStringLiteral("Z2"));
+        history.undo();
+        EXPECT_EQ(zoomTimes(1), QStringLiteral("[2,4]"));
+        history.redo();
+        EXPECT_EQ(zoomTimes(1), QString::fromLatin1(c.moved));
+        history.undo();
+    }
+}
+
+TEST_F(BlockDragTest, TheBlockFollowsLiveWithoutRecording) {
+    const TimelineLayout layout = TimelineLayout::of(*viewModel);
+    BlockDrag gesture(*viewModel, *layout.block(TrackType::Zoom, 1), BlockDrag::Kind::Move, 300);
+    gesture.moveTo(305); // below the threshold: nothing yet
+    EXPECT_FALSE(gesture.isDragging());
+    EXPECT_TRUE(viewModel->selectedZoomGroupId().isEmpty());
+    for (const double x : {320.0, 340.0, 360.0}) {
+        gesture.moveTo(x);
+        EXPECT_TRUE(viewModel->isOperationInProgress());
+        // From the press, not from the last step: 0.2, 0.4, 0.6 s.
+        EXPECT_NEAR(scene->scenes()[1].startTime, 2 + (x - 300) / 100, 1e-9);
+    }
+    EXPECT_TRUE(history.undoStack().isEmpty());
+    EXPECT_TRUE(gesture.finish(360));
+    EXPECT_EQ(history.undoStack().size(), 1);
+}
+
+TEST_F(BlockDragTest, AShortPressIsNoDrag) {
+    EXPECT_FALSE(drag(TrackType::Zoom, 1, BlockDrag::Kind::Move, 300, {303, 309}));
+    EXPECT_EQ(zoomTimes(1), QStringLiteral("[2,4]"));
+    EXPECT_TRUE(history.undoStack().isEmpty());
+    EXPECT_TRUE(viewModel->selectedZoomGroupId().isEmpty());
+}
+
+TEST_F(BlockDragTest, AResizeKeepsTwoSecondsAndRecordsTheClampedSpan) {
+    const struct {
+        const char* name;
+        BlockDrag::Kind kind;
+        double press;
+        QList<double> path;
+        const char* resized;
+    } cases[] = {
+        {"right edge, stopped at the next block", BlockDrag::Kind::ResizeRight, 394, {450, 700}, "[2,5]"},
+        {"left edge, stopped at the previous block", BlockDrag::Kind::ResizeLeft, 206, {150, 50}, "[1.5,4]"},
+        {"left edge, stopped at two seconds", BlockDrag::Kind::ResizeLeft, 206, {260, 380}, "[2,4]"},
+        {"right edge grows then shrinks below two seconds", BlockDrag::Kind::ResizeRight, 394, {460, 250}, "[2,4]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype commands = history.undoStack().size();
+        ASSERT_TRUE(drag(TrackType::Zoom, 1, c.kind, c.press, c.path));
+        EXPECT_EQ(zoomTimes(1), QString::fromLatin1(c.resized));
+        // Always one step, so that undo knows what the scene holds.
+        EXPECT_EQ(history.undoStack().size(), commands + 1);
+        history.undo();
+        EXPECT_EQ(zoomTimes(1), QStringLiteral("[2,4]"));
+    }
+}
+
+TEST_F(BlockDragTest, LayoutBlocksMoveAndResizeTheSameWay) {
+    scene->setScenes({}); // the layout track alone is expanded
+    ASSERT_TRUE(drag(TrackType::Layout, 0, BlockDrag::Kind::Move, 200, {250, 400}));
+    EXPECT_EQ(layoutTimes(0), QStringLiteral("[2,4]")); // stopped by L2 at 4
+    EXPECT_EQ(lastCommand(), QStringLiteral("Update layout at index 0 time from (1.0, 3.0) to (2.0, 4.0)"));
+    EXPECT_EQ(viewModel->selectedLayoutGroupId(), QStringLiteral("L1"));
+    ASSERT_TRUE(drag(TrackType::Layout, 1, BlockDrag::Kind::ResizeLeft, 406, {500}));
+    EXPECT_EQ(layoutTimes(1), QStringLiteral("[4,6]")); // a 2 s block cannot shrink
+    history.undo();
+    history.undo();
+    EXPECT_EQ(layoutTimes(0), QStringLiteral("[1,3]"));
+}

@@ -1,0 +1,237 @@
+#include "timeline_fixture.h"
+
+#include "ui/common/text_field_focus_manager.h"
+#include "ui/timeline/block_menus.h"
+
+#include <memory>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class BlockMenusTest : public TimelineTest {
+public:
+    std::unique_ptr<QMenu> zoomMenu(qsizetype index) {
+        return std::unique_ptr<QMenu>(makeZoomBlockMenu(*viewModel, scene->scenes()[index], index));
+    }
+    std::unique_ptr<QMenu> videoMenu(qsizetype index) {
+        return std::unique_ptr<QMenu>(makeVideoBlockMenu(*viewModel, scene->timeline()[index], index));
+    }
+    std::unique_ptr<QMenu> layoutMenu(qsizetype index) {
+        return std::unique_ptr<QMenu>(makeLayoutBlockMenu(*viewModel, scene->layoutGroups()[index], index));
+    }
+    // The value items of a submenu that carry the check mark.
+    static QStringList checked(QMenu& menu, const QString& submenu) {
+        QStringList names;
+        for (QAction* action : findEntry(menu, submenu)->menu()->actions()) {
+            if (action->isChecked())
+                names.append(action->objectName());
+        }
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(BlockMenusTest, ZoomMenuEntries) {
+    auto menu = zoomMenu(1);
+    EXPECT_EQ(entryNames(*menu),
+              QStringList({"remove", "duplicate", "disable", "Split at playhead", "-", "change_zoom_level",
+                           "apply_zoom_to_all", "-", "disable_all_zoom_ranges", "enable_all_zoom_ranges",
+                           "remove_all_zoom_ranges"}));
+    EXPECT_EQ(findEntry(*menu, "remove")->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(findEntry(*menu, "Split at playhead")->shortcut(), QKeySequence(Qt::Key_C));
+    EXPECT_EQ(entryNames(*findEntry(*menu, "change_zoom_level")->menu()),
+              QStringList({"1.0", "1.2", "1.4", "1.6", "1.8", "2.0", "2.2", "2.4", "2.6", "3.0"}));
+    EXPECT_EQ(findEntry(*menu, "change_zoom_level/2.6")->shortcut(), QKeySequence(Qt::Key_9));
+    EXPECT_EQ(findEntry(*menu, "change_zoom_level/3.0")->shortcut(), QKeySequence(Qt::Key_0));
+
+    // A disabled block offers "enable".
+    viewModel->toggleSceneDisabled(1);
+    EXPECT_NE(findEntry(*zoomMenu(1), "enable"), nullptr);
+
+    // "remove" stands aside while a text field has the keyboard focus.
+    TextFieldFocusManager::shared().setTextFieldFocused(true);
+    EXPECT_FALSE(findEntry(*zoomMenu(1), "remove")->isEnabled());
+    TextFieldFocusManager::shared().setTextFieldFocused(false);
+    EXPECT_TRUE(findEntry(*zoomMenu(1), "remove")->isEnabled());
+}
+
+TEST_F(BlockMenusTest, ZoomLevelCheckMark) {
+    const struct {
+        float zoom;
+        QStringList checked;
+    } cases[] = {{2.0f, {"2.0"}}, {2.004f, {"2.0"}}, {2.8f, {}}, {1.0f, {"1.0"}}};
+    for (const auto& c : cases) {
+        QList<TimelineZoomGroup> blocks = scene->scenes();
+        blocks[1].zoom = c.zoom;
+        scene->setScenes(blocks);
+        auto menu = zoomMenu(1);
+        EXPECT_EQ(checked(*menu, "change_zoom_level"), c.checked) << c.zoom;
+    }
+}
+
+TEST_F(BlockMenusTest, ZoomMenuEntriesBecomeOneCommandEach) {
+    viewModel->setCurrentTime(3);
+    const struct {
+        const char* entry;
+        const char* description; // empty: refused, nothing recorded
+        const char* blocks;
+    } cases[] = {
+        {"change_zoom_level/3.0", "Update scene at index 1 zoom from 2.0 to 3.0",
+         "[0.5,1.5]x1.5 | [2.0,4.0]x3.0 | [5.0,5.8]x1.2"},
+        {"disable", "Disable scene at index 1", "[0.5,1.5]x1.5 | [2.0,4.0]x2.0 D | [5.0,5.8]x1.2"},
+        {"Split at playhead", "Cut zoom range at time 3.0",
+         "[0.5,1.5]x1.5 | [2.0,3.0]x2.0 | [3.0,4.0]x2.0 | [5.0,5.8]x1.2"},
+        {"apply_zoom_to_all", "Apply zoom 2.0 to all scenes", "[0.5,1.5]x2.0 | [2.0,4.0]x2.0 | [5.0,5.8]x2.0"},
+        {"disable_all_zoom_ranges", "Disable all scenes",
+         "[0.5,1.5]x1.5 D | [2.0,4.0]x2.0 D | [5.0,5.8]x1.2 D"},
+        {"remove_all_zoom_ranges", "Remove all zoom ranges", ""},
+        {"remove", "Remove scene at index 1", "[0.5,1.5]x1.5 | [5.0,5.8]x1.2"},
+        {"duplicate", "", "[0.5,1.5]x1.5 | [2.0,4.0]x2.0 | [5.0,5.8]x1.2"}, // 2 s do not fit before 5
+    };
+    const QString before = blocksText(scene->scenes());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const qsizetype commands = history.undoStack().size();
+        auto menu = zoomMenu(1);
+        QAction* entry = findEntry(*menu, QString::fromUtf8(c.entry));
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        EditingTest::runQueuedWork();
+        EXPECT_EQ(blocksText(scene->scenes()), QString::fromLatin1(c.blocks));
+        if (*c.description) {
+            EXPECT_EQ(history.undoStack().size(), commands + 1);
+            EXPECT_EQ(lastCommand(), QString::fromLatin1(c.description));
+            history.undo();
+            EditingTest::runQueuedWork();
+        } else {
+            EXPECT_EQ(history.undoStack().size(), commands);
+        }
+        EXPECT_EQ(blocksText(scene->scenes()), before);
+    }
+}
+
+TEST_F(BlockMenusTest, VideoMenuEntriesAndWhatTheyAllow) {
+    auto menu = videoMenu(0);
+    EXPECT_EQ(entryNames(*menu), QStringList({"remove", "Split at playhead", "-", "Merge with previous",
+                                              "Merge with next", "speed_menu", "system_volume",
+                                              "microphone_volume"}));
+    EXPECT_EQ(findEntry(*menu, "speed_menu")->menu()->actions().size(), 15);
+    EXPECT_EQ(entryNames(*findEntry(*menu, "system_volume")->menu()),
+              QStringList({"0%", "10%", "20%", "25%", "30%", "40%", "50%", "60%", "70%", "75%", "80%", "90%",
+                           "100%"}));
+    EXPECT_TRUE(findEntry(*menu, "remove")->isEnabled());
+    EXPECT_FALSE(findEntry(*menu, "Merge with previous")->isEnabled()); // the first segment
+    EXPECT_TRUE(findEntry(*menu, "Merge with next")->isEnabled());      // V1 and V2 meet in the recording
+    EXPECT_FALSE(findEntry(*videoMenu(1), "Merge with next")->isEnabled());
+
+    // Merging is offered only where it would be accepted.
+    const struct {
+        const char* name;
+        TimelineGroup second;
+        bool mergeable;
+    } neighbours[] = {
+        {"touching on the timeline and in the recording", segment(2.005, 6, 2, 6, "V2"), true},
+        {"0.02 s apart", segment(2.02, 6, 2.02, 6, "V2"), false},
+        {"a cut-out stretch between them in the recording", segment(2, 6, 3, 7, "V2"), false},
+        {"another speed", segment(2, 6, 2, 10, "V2", 2.0f), false},
+    };
+    for (const auto& c : neighbours) {
+        scene->setTimeline({segment(0, 2, 0, 2, "V1"), c.second});
+        EXPECT_EQ(findEntry(*videoMenu(1), "Merge with previous")->isEnabled(), c.mergeable) << c.name;
+        EXPECT_EQ(findEntry(*videoMenu(0), "Merge with next")->isEnabled(), c.mergeable) << c.name;
+    }
+
+    // One segment: nothing to remove, still something to split.
+    scene->setTimeline({segment(0, 6, 0, 6, "V1")});
+    auto single = videoMenu(0);
+    EXPECT_FALSE(findEntry(*single, "remove")->isEnabled());
+    EXPECT_TRUE(findEntry(*single, "Split at playhead")->isEnabled());
+}
+
+TEST_F(BlockMenusTest, VideoValueCheckMarks) {
+    const struct {
+        float speed, system, microphone;
+        QStringList speedChecked, systemChecked, microphoneChecked;
+    } cases[] = {
+        {1.005f, 0.25f, 1.0f, {"1.0x"}, {"25%"}, {"100%"}},
+        {1.02f, 0.3f, 0.0f, {}, {"30%"}, {"0%"}},
+        {10.0f, 0.33f, 0.75f, {"10.0x"}, {}, {"75%"}},
+    };
+    for (const auto& c : cases) {
+        TimelineGroup first = segment(0, 2, 0, 2, "V1", c.speed);
+        first.systemVolume = c.system;
+        first.microphoneVolume = c.microphone;
+        scene->setTimeline({first, segment(2, 6, 2, 6, "V2")});
+        auto menu = videoMenu(0);
+        EXPECT_EQ(checked(*menu, "speed_menu"), c.speedChecked) << c.speed;
+        EXPECT_EQ(checked(*menu, "system_volume"), c.systemChecked) << c.system;
+        EXPECT_EQ(checked(*menu, "microphone_volume"), c.microphoneChecked) << c.microphone;
+    }
+}
+
+TEST_F(BlockMenusTest, VideoMenuEntriesBecomeOneCommandEach) {
+    viewModel->setCurrentTime(4); // in V2, whichever menu is open
+    const struct {
+        qsizetype segment;
+        const char* entry;
+        const char* description;
+    } cases[] = {
+        {0, "remove", "Skip timeline segment V1"},
+        {0, "Split at playhead", "Cut timeline at time 4.0"},
+        {0, "Merge with next", "Merge timeline segments V1 and V2"},
+        {1, "Merge with previous", "Merge timeline segments V1 and V2"},
+        {0, "speed_menu/2.0x", "Change timeline speed for segment V1 from 1.0x to 2.0x"},
+        {0, "speed_menu/1.0x", "Change timeline speed for segment V1 from 1.0x to 1.0x"}, // still a step
+        {1, "system_volume/25%", "Change timeline system volume for segment V2 from 1.0 to 0.25"},
+        {1, "microphone_volume/0%", "Change timeline microphone volume for segment V2 from 1.0 to 0.0"},
+    };
+    const QString before = segmentsText(scene->timeline());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const qsizetype commands = history.undoStack().size();
+        auto menu = videoMenu(c.segment);
+        QAction* entry = findEntry(*menu, QString::fromUtf8(c.entry));
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        EditingTest::runQueuedWork();
+        EXPECT_EQ(history.undoStack().size(), commands + 1);
+        EXPECT_EQ(lastCommand(), QString::fromLatin1(c.description));
+        history.undo();
+        EditingTest::runQueuedWork();
+        EXPECT_EQ(segmentsText(scene->timeline()), before);
+    }
+    // A volume item changes that one volume of that one segment.
+    findEntry(*videoMenu(1), "microphone_volume/0%")->trigger();
+    EXPECT_EQ(segmentsText(scene->timeline()), QStringLiteral("[0.0,2.0]<[0.0,2.0]x1.0 | [2.0,6.0]<[2.0,6.0]x1.0 mic 0.0 sys 1.0"));
+}
+
+TEST_F(BlockMenusTest, LayoutMenuEntries) {
+    auto menu = layoutMenu(1);
+    EXPECT_EQ(entryNames(*menu), QStringList({"切换布局模式", "-", "remove", "duplicate", "disable"}));
+    EXPECT_EQ(entryNames(*findEntry(*menu, "切换布局模式")->menu()),
+              QStringList({"default", "closed", "fullscreen"}));
+    EXPECT_EQ(checked(*menu, "切换布局模式"), QStringList({"closed"}));
+
+    scene->setLayoutGroups({layoutBlock(1, 3, LayoutGroupType::Base, "L1")});
+    EXPECT_EQ(checked(*layoutMenu(0), "切换布局模式"), QStringList());
+
+    const qsizetype commands = history.undoStack().size();
+    findEntry(*layoutMenu(0), "切换布局模式/fullscreen")->trigger();
+    EditingTest::runQueuedWork();
+    EXPECT_EQ(lastCommand(), QStringLiteral("Update layout type at index 0 from base to fullscreen"));
+    findEntry(*layoutMenu(0), "disable")->trigger();
+    EditingTest::runQueuedWork();
+    EXPECT_EQ(lastCommand(), QStringLiteral("Disable layout at index 0"));
+    EXPECT_NE(findEntry(*layoutMenu(0), "enable"), nullptr);
+    EXPECT_EQ(history.undoStack().size(), commands + 2);
+
+    TextFieldFocusManager::shared().setTextFieldFocused(true);
+    auto focused = layoutMenu(0);
+    EXPECT_FALSE(findEntry(*focused, "remove")->isEnabled());
+    findEntry(*focused, "remove")->trigger(); // a shortcut that slipped through does nothing
+    EXPECT_EQ(scene->layoutGroups().size(), 1);
+    TextFieldFocusManager::shared().setTextFieldFocused(false);
+}

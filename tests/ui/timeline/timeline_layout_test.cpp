@@ -1,0 +1,106 @@
+#include "timeline_fixture.h"
+
+#include "support/test_support.h"
+#include "ui/timeline/timeline_layout.h"
+
+using namespace qv;
+using namespace qv::test;
+using namespace std::chrono_literals;
+
+using TimelineLayoutTest = TimelineTest;
+
+TEST_F(TimelineLayoutTest, RowsStackUnderTheRuler) {
+    // Blocks on both group tracks: both collapsed until one is hovered.
+    TimelineLayout layout = TimelineLayout::of(*viewModel);
+    ASSERT_EQ(layout.rows.size(), 3);
+    const struct {
+        TrackType track;
+        double y, height, contentHeight;
+        bool expanded;
+    } collapsed[] = {
+        {TrackType::Video, 32, 48, 48, true},
+        {TrackType::Zoom, 84, 24, 18, false},
+        {TrackType::Layout, 112, 24, 18, false},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(layout.rows[i].track, collapsed[i].track);
+        EXPECT_EQ(layout.rows[i].y, collapsed[i].y);
+        EXPECT_EQ(layout.rows[i].height, collapsed[i].height);
+        EXPECT_EQ(layout.rows[i].contentHeight, collapsed[i].contentHeight);
+        EXPECT_EQ(layout.rows[i].expanded, collapsed[i].expanded);
+    }
+    EXPECT_EQ(layout.height, 136);
+    EXPECT_EQ(layout.playheadHeight, 108);
+    // Bars of a collapsed track take no gestures.
+    EXPECT_EQ(layout.blockAt({300, 96}), nullptr);
+
+    viewModel->setHoveredTrack(TrackType::Zoom, true);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Zoom; }, 2s));
+    layout = TimelineLayout::of(*viewModel);
+    EXPECT_EQ(layout.rows[1].height, 48);
+    EXPECT_EQ(layout.rows[2].y, 136);
+    EXPECT_EQ(layout.playheadHeight, 132);
+    ASSERT_NE(layout.blockAt({300, 100}), nullptr);
+    EXPECT_EQ(layout.blockAt({300, 100})->id, QStringLiteral("Z2"));
+}
+
+TEST_F(TimelineLayoutTest, BlocksSitAtTheirTimesWithTheirLimits) {
+    scene->setLayoutGroups({}); // the zoom track alone is expanded
+    viewModel->setScale(1.0);
+    viewModel->select(1, TrackType::Zoom);
+    const TimelineLayout layout = TimelineLayout::of(*viewModel);
+    EXPECT_EQ(layout.width, 600);
+    const TimelineLayout::Block* v2 = layout.block(TrackType::Video, 1);
+    ASSERT_NE(v2, nullptr);
+    EXPECT_EQ(v2->rect, QRectF(200, 32, 400, 48));
+    const struct {
+        qsizetype index;
+        QRectF rect;
+        double previousEnd, nextStart;
+        bool handles, selected;
+    } zooms[] = {
+        {0, {50, 84, 100, 48}, 0, 2, true, false},
+        {1, {200, 84, 200, 48}, 1.5, 5, true, true},
+        {2, {500, 84, 80, 48}, 4, 6, true, false},
+    };
+    for (const auto& c : zooms) {
+        SCOPED_TRACE(c.index);
+        const TimelineLayout::Block* block = layout.block(TrackType::Zoom, c.index);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->rect, c.rect);
+        EXPECT_EQ(block->previousEndTime, c.previousEnd);
+        EXPECT_EQ(block->nextStartTime, c.nextStart);
+        EXPECT_EQ(block->hasHandles, c.handles);
+        EXPECT_EQ(block->selected, c.selected);
+    }
+    // Handles: 12 points wide, centred 6 points inside each edge.
+    const auto left = layout.handleAt({206, 100});
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->first->id, QStringLiteral("Z2"));
+    EXPECT_TRUE(left->second);
+    const auto right = layout.handleAt({394, 100});
+    ASSERT_TRUE(right);
+    EXPECT_FALSE(right->second);
+    EXPECT_FALSE(layout.handleAt({300, 100}));
+
+    // At half the scale the 0.8 s block is 40 points: no handles.
+    viewModel->setScale(0.5);
+    EXPECT_FALSE(TimelineLayout::of(*viewModel).block(TrackType::Zoom, 2)->hasHandles);
+}
+
+TEST_F(TimelineLayoutTest, GapsAndCreationPerTrack) {
+    scene->setScenes({zoomBlock(1, 3, 2, QStringLiteral("A")), zoomBlock(5, 5.5, 2, QStringLiteral("B"))});
+    TimelineLayout layout = TimelineLayout::of(*viewModel);
+    viewModel->setHoveredTrack(TrackType::Layout, true);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Layout; }, 2s));
+    layout = TimelineLayout::of(*viewModel);
+    const TimelineLayout::Row* zoom = layout.row(TrackType::Zoom);
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_EQ(zoom->gaps.size(), 1);
+    EXPECT_EQ(zoom->gaps[0], (timeline::TimelineGap{3, 4.8}));
+    EXPECT_TRUE(zoom->canCreate);
+    // The fixture has a camera recording: layout blocks can be made.
+    EXPECT_TRUE(layout.row(TrackType::Layout)->canCreate);
+    EXPECT_FALSE(layout.row(TrackType::Video)->canCreate);
+}

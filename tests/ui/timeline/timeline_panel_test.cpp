@@ -1,0 +1,216 @@
+#include "timeline_fixture.h"
+
+#include "base/notification_center.h"
+#include "base/settings_keys.h"
+#include "support/screenshots.h"
+#include "support/test_support.h"
+#include "ui/timeline/playback_controls.h"
+#include "ui/timeline/timeline_panel.h"
+#include "ui/timeline/timeline_view.h"
+#include "ui/timeline/track_visibility_button.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+using namespace qv;
+using namespace qv::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class TimelinePanelTest : public TimelineTest {
+public:
+    void SetUp() override {
+        TimelineTest::SetUp();
+        // A richer edit: a 2× segment, quiet volumes, a manual zoom, a disabled layout block.
+        TimelineGroup fast = segment(2, 3, 2, 4, QStringLiteral("V2"), 2.0f);
+        TimelineGroup quiet = segment(3, 5, 4, 6, QStringLiteral("V3"));
+        quiet.systemVolume = 0.5f;
+        quiet.microphoneVolume = 0.0f;
+        scene->setTimeline({segment(0, 2, 0, 2, QStringLiteral("V1")), fast, quiet});
+        QList<TimelineZoomGroup> zooms = scene->scenes();
+        zooms[1].isManual = true;
+        scene->setScenes(zooms);
+        QList<LayoutGroup> layouts = scene->layoutGroups();
+        layouts[1] = layoutBlock(3.5, 5, LayoutGroupType::Fullscreen, QStringLiteral("L2"));
+        layouts[1].isDisabled = true;
+        scene->setLayoutGroups(layouts);
+        viewModel->setDuration(5);
+        panel = std::make_unique<TimelinePanel>(*viewModel);
+        panel->resize(1000, int(viewModel->totalTimelineHeight()) + 24);
+        panel->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        panel.reset();
+        TimelineTest::TearDown();
+    }
+
+    TimelineView& view() { return *panel->timelineView(); }
+    QPoint at(double time, TrackType track) {
+        const TimelineLayout::Row* row = view().layout().row(track);
+        return view().viewportPoint(QPointF(timeline::xForTime(time, viewModel->scale()), row->y + row->height / 2))
+            .toPoint();
+    }
+    template <class T>
+    T* child(const char* name) {
+        return panel->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<TimelinePanel> panel;
+};
+
+} // namespace
+
+TEST_F(TimelinePanelTest, FitsTheWidthAndStoresTheScaleLimits) {
+    const double width = view().viewport()->width();
+    EXPECT_EQ(viewModel->containerWidth(), width);
+    EXPECT_NEAR(viewModel->scale(), std::min((width - 20) / 500, std::min(width / 200, 5.0)), 1e-9);
+    EXPECT_NEAR(panel->minimumScale(), width / 500, 1e-9);
+    EXPECT_NEAR(viewModel->minScale(), width / 500, 1e-9);
+    EXPECT_NEAR(panel->maximumScale(), 10.0, 1e-9);
+    EXPECT_NEAR(viewModel->maxScale(), 10.0, 1e-9);
+    EXPECT_EQ(child<QLabel>("scaleReadout")->text(), QString::asprintf("%.2f", viewModel->scale()));
+
+    // Zoom steps of 0.1, stopped at the limits.
+    viewModel->setScale(panel->minimumScale() + 0.05);
+    panel->zoomOut();
+    EXPECT_DOUBLE_EQ(viewModel->scale(), panel->minimumScale());
+    panel->zoomOut();
+    EXPECT_DOUBLE_EQ(viewModel->scale(), panel->minimumScale());
+    viewModel->setScale(9.95);
+    panel->zoomIn();
+    EXPECT_DOUBLE_EQ(viewModel->scale(), 10.0);
+    // The content is as wide as the timeline at its scale.
+    EXPECT_EQ(view().horizontalScrollBar()->maximum(), int(std::ceil(5 * 100 * 10 - width)));
+}
+
+TEST_F(TimelinePanelTest, ZoomKeepsThePlayheadInPlace) {
+    viewModel->setScale(4);
+    viewModel->setCurrentTime(3);
+    viewModel->setLastTime(3);
+    view().horizontalScrollBar()->setValue(1000);
+    const double before = view().viewportPoint({timeline::xForTime(3, 4), 0}).x();
+    panel->zoomIn();
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(view().viewportPoint({timeline::xForTime(3, viewModel->scale()), 0}).x(), before, 1.0);
+    // A pinch from 4.1 by 1.4: 1.3 times, around the same place.
+    view().pinchChanged(1.4);
+    QCoreApplication::processEvents();
+    view().pinchEnded();
+    EXPECT_NEAR(viewModel->scale(), 4.1 * 1.3, 1e-9);
+    EXPECT_NEAR(view().viewportPoint({timeline::xForTime(3, viewModel->scale()), 0}).x(), before, 1.0);
+}
+
+TEST_F(TimelinePanelTest, ClicksSeekAndHoverScrubs) {
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(2.5, TrackType::Video) + QPoint(0, -60));
+    EXPECT_NEAR(viewModel->currentTime(), 2.5, 0.02);
+    EXPECT_EQ(viewModel->lastTime(), viewModel->currentTime());
+    EXPECT_EQ(view().activePlayHead(), PlayHeadType::Main);
+
+    // Hovering moves the preview playhead and the preview; leaving restores the playhead.
+    SettingsKeys::throttleInterval.write(0);
+    QTest::mouseMove(view().viewport(), at(4, TrackType::Video));
+    EXPECT_EQ(view().activePlayHead(), PlayHeadType::Preview);
+    EXPECT_NEAR(viewModel->currentTime(), 4, 0.02);
+    EXPECT_NEAR(viewModel->lastTime(), 2.5, 0.02);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view(), &leave);
+    EXPECT_EQ(view().activePlayHead(), PlayHeadType::Main);
+    EXPECT_NEAR(viewModel->currentTime(), 2.5, 0.02);
+}
+
+TEST_F(TimelinePanelTest, ClicksOnBlocksSelectOrCut) {
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(1, TrackType::Video));
+    EXPECT_EQ(viewModel->selectedVideoGroupId(), QStringLiteral("V1"));
+    EXPECT_EQ(viewModel->currentTime(), 0); // a click on a block does not seek
+
+    // Cut mode: the click cuts at the playhead, in whichever segment holds it.
+    viewModel->setCurrentTime(4);
+    viewModel->setLastTime(4);
+    panel->toggleCuttingMode();
+    EXPECT_TRUE(child<QToolButton>("cutMode")->isChecked());
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(1, TrackType::Video));
+    EXPECT_EQ(lastCommand(), QStringLiteral("Cut timeline at time 4.0"));
+    EXPECT_EQ(scene->timeline().size(), 4);
+}
+
+TEST_F(TimelinePanelTest, ClockTicksPlayAndHidingPauses) {
+    auto* controls = panel->playbackControls();
+    auto* time = controls->findChild<QLabel*>(QStringLiteral("currentTime"));
+    EXPECT_EQ(controls->findChild<QLabel*>(QStringLiteral("duration"))->text(), QStringLiteral("0:05.00"));
+    controls->togglePlayback();
+    EXPECT_TRUE(viewModel->isPlaying());
+    waitUntil([] { return false; }, 60ms);
+    NotificationCenter::defaultCenter().post(NotificationName::timeUpdate);
+    EXPECT_GT(viewModel->currentTime(), 0.05);
+    EXPECT_EQ(time->text(), timeline::formatPlaybackTime(viewModel->currentTime()));
+    panel->hide();
+    EXPECT_FALSE(viewModel->isPlaying());
+    const double stopped = viewModel->currentTime();
+    NotificationCenter::defaultCenter().post(NotificationName::timeUpdate);
+    EXPECT_EQ(viewModel->currentTime(), stopped);
+}
+
+TEST_F(TimelinePanelTest, TrackVisibilityMenu) {
+    auto* button = child<TrackVisibilityButton>("trackVisibility");
+    ASSERT_NE(button, nullptr);
+    const auto item = [&](const char* name) {
+        button->rebuildMenu();
+        return findEntry(*button->trackMenu(), QString::fromLatin1(name));
+    };
+    // Blocks on both tracks: neither can be hidden.
+    EXPECT_FALSE(item("zoomTrack")->isEnabled());
+    EXPECT_FALSE(item("layoutTrack")->isEnabled());
+    // Layout blocks only: the empty zoom track can be shown and hidden again.
+    scene->setScenes({});
+    EXPECT_FALSE(viewModel->isZoomTrackVisible());
+    ASSERT_TRUE(item("zoomTrack")->isEnabled());
+    item("zoomTrack")->trigger();
+    EXPECT_TRUE(viewModel->isZoomTrackVisible());
+    item("zoomTrack")->trigger();
+    EXPECT_FALSE(viewModel->isZoomTrackVisible());
+    // No blocks at all: the zoom track shows anyway; a camera recording allows a layout track.
+    scene->setLayoutGroups({});
+    EXPECT_FALSE(item("zoomTrack")->isEnabled());
+    ASSERT_TRUE(item("layoutTrack")->isEnabled());
+    item("layoutTrack")->trigger();
+    EXPECT_TRUE(viewModel->isLayoutTrackVisible());
+}
+
+TEST_F(TimelinePanelTest, ClickingAFreeGapMakesABlock) {
+    scene->setLayoutGroups({}); // the zoom track alone, expanded
+    QCoreApplication::processEvents();
+    // Z2 [2,4] and Z3 [5,5.8]: room after 5.8 is too short; between 0 and 0.5 too. Clear Z3 for room.
+    scene->setScenes({zoomBlock(0.5, 1.5, 1.5f, QStringLiteral("Z1"))});
+    QCoreApplication::processEvents();
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(4.5, TrackType::Zoom));
+    EXPECT_EQ(lastCommand(), QStringLiteral("Add scene at time 3.0")); // pushed left: 2 s end at 5
+    EXPECT_EQ(blocksText(scene->scenes()), QStringLiteral("[0.5,1.5]x1.5 | [3.0,5.0]x2.0"));
+}
+
+TEST_F(TimelinePanelTest, Screenshots) {
+    viewModel->setCurrentTime(2.4);
+    viewModel->setLastTime(2.4);
+    viewModel->select(1, TrackType::Zoom);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_fitted")).isEmpty());
+
+    viewModel->setHoveredTrack(TrackType::Layout, true);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Layout; }, 2s));
+    viewModel->setScale(3.0);
+    panel->toggleCuttingMode();
+    panel->resize(1000, int(viewModel->totalTimelineHeight()) + 24);
+    view().horizontalScrollBar()->setValue(300);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_zoomed")).isEmpty());
+
+    scene->setScenes({});
+    scene->setLayoutGroups({});
+    viewModel->setScale(1.5);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_empty_tracks")).isEmpty());
+}
