@@ -5,6 +5,7 @@
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/keyboard_shortcuts.h"
+#include "shell/window_manager.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/settings/about_settings_page.h"
@@ -66,6 +67,26 @@ TEST(SettingsWindow, OpensOnTheRequestedPageAndSwitchesByNameOnly) {
     window.sidebar()->setFocus();
     QTest::keyClick(window.sidebar(), Qt::Key_Down);
     EXPECT_EQ(window.selectedPage(), SettingsPage::Editor);
+}
+
+// Through the registry, as the application opens it: one window, kept when closed, switched
+// by later requests.
+TEST(SettingsWindow, RegistryKeepsOneWindowAndSwitchesItsPage) {
+    WindowManager& windows = WindowManager::shared();
+    windows.setSettingsMaker([](const std::optional<QString>& page) { return new SettingsWindow(page); });
+    windows.showSettings(std::nullopt);
+    auto* window = qobject_cast<SettingsWindow*>(windows.window(QStringLiteral("settings")));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->selectedPage(), SettingsPage::General);
+    window->setSelectedPage(SettingsPage::Editor);
+    window->close();
+    windows.showSettings(std::nullopt);
+    EXPECT_EQ(windows.window(QStringLiteral("settings")), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->selectedPage(), SettingsPage::Editor);
+    windows.showSettings(QStringLiteral("about"));
+    EXPECT_EQ(window->selectedPage(), SettingsPage::About);
+    windows.closeWindow(QStringLiteral("settings"));
 }
 
 TEST(SettingsWindow, LanguageSwitchRetranslatesOpenWindows) {
