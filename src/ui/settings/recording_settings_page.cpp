@@ -77,7 +77,10 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     locationLayout->addLayout(pathRow);
     auto* resetRow = new QHBoxLayout;
     m_reset->setFlat(true);
-    m_reset->setForegroundRole(QPalette::PlaceholderText);
+    m_reset->setCursor(Qt::PointingHandCursor);
+    m_reset->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 0; color: %1; }"
+                                          "QPushButton:hover, QPushButton:focus { text-decoration: underline; }")
+                               .arg(palette().color(QPalette::PlaceholderText).name()));
     resetRow->addWidget(m_reset);
     resetRow->addStretch();
     locationLayout->addLayout(resetRow);

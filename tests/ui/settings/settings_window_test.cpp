@@ -190,6 +190,8 @@ TEST_F(RecordingPageTest, ChoosingAndResettingTheFolder) {
     EXPECT_EQ(page.folderPath()->text(), folder.path());
     EXPECT_TRUE(page.folderError()->isVisible());
     EXPECT_FALSE(page.folderError()->text().isEmpty());
+    page.resize(700, 500);
+    EXPECT_FALSE(test::saveScreenshot(page, QStringLiteral("settings_recording_folder_error_en")).isEmpty());
 
     QTest::mouseClick(page.resetButton(), Qt::LeftButton);
     EXPECT_TRUE(ProjectSettingsKeys::customRecordingDirectory.read().isEmpty());
