@@ -2,6 +2,10 @@
 
 #include "account/settings_view_model.h"
 #include "account/sign_in_completion.h"
+#include "account/user_manager.h"
+#include "project/app_language.h"
+#include "ui/account/login_window.h"
+#include "ui/settings/settings_window.h"
 #include "recording/permission_manager.h"
 #include "shell/window_manager.h"
 
@@ -26,6 +30,15 @@ void installAccountWindowSteps() {
         windows.closeWindow(QStringLiteral("main"));
         windows.showLoginWindow();
     });
+}
+
+void installSettingsAndAccount() {
+    LanguageManager::shared();
+    UserManager::shared();
+    installAccountWindowSteps();
+    WindowManager& windows = WindowManager::shared();
+    windows.setSettingsMaker([](const std::optional<QString>& page) { return new SettingsWindow(page); });
+    windows.setLoginMaker([] { return new LoginWindow; });
 }
 
 } // namespace qv

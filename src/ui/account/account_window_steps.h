@@ -8,6 +8,11 @@ namespace qv {
 // sign-out: "settings" and "main" close and the login window opens.
 void installAccountWindowSteps();
 
+// Everything the application sets up once for the settings, language and account: the in-app
+// language's tables, the restore of the signed-in user, the window steps above and the makers
+// of the "settings" and "login" windows. Call it after the QApplication exists, before any window.
+void installSettingsAndAccount();
+
 // The step after a sign-in, with the permissions as found.
 void finishSignIn(bool screenRecordingGranted, bool accessibilityGranted);
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "account/login_view_model.h"
+#include "ui/account/phone_login_view.h"
 
 #include <QPointer>
 #include <QWidget>
 
 namespace qv {
 
-class PhoneLoginView;
 class QrLoginView;
 
 // The sign-in window ("login"): the QR-code sign-in first, the phone sign-in on request. Its

@@ -1,6 +1,7 @@
 #include "account/account_test_server.h"
 #include "account/login_view_model.h"
 #include "project/app_language.h"
+#include "project/localized_text.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
@@ -101,6 +102,20 @@ TEST(AccountWindowSteps, SignInShowsTheLauncherOnlyWithBothPermissions) {
         windows.closeWindow(QStringLiteral("main"));
         windows.closeWindow(QStringLiteral("permission"));
     }
+}
+
+TEST(AccountWindowSteps, InstallingMakesTheRealWindows) {
+    test::AccountTestServer server;
+    server.answer(qrPath, CannedAnswer{200, goodCode});
+    installSettingsAndAccount();
+    WindowManager& windows = WindowManager::shared();
+    windows.showLoginWindow();
+    EXPECT_TRUE(qobject_cast<LoginWindow*>(windows.window(QStringLiteral("login"))));
+    windows.showSettings(QStringLiteral("about"));
+    EXPECT_TRUE(windows.window(QStringLiteral("settings"))->inherits("qv::SettingsWindow"));
+    EXPECT_EQ(localizedText("about"), LanguageManager::shared().localized(QStringLiteral("about")));
+    windows.closeWindow(QStringLiteral("login"));
+    windows.closeWindow(QStringLiteral("settings"));
 }
 
 TEST(LoginScreenshots, BothViewsInEveryLanguage) {
