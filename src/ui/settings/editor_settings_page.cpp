@@ -31,7 +31,7 @@ EditorSettingsPage::EditorSettingsPage(QWidget* parent)
     m_field->setFixedWidth(56);
     m_field->setAlignment(Qt::AlignRight);
     m_row = new SettingsRow(control, form);
-    form->addRow(m_row);
+    form->addWidget(m_row);
     layout->addWidget(form);
     layout->addStretch();
 

@@ -17,9 +17,9 @@ GeneralSettingsPage::GeneralSettingsPage(QWidget* parent)
     auto* form = new SettingsForm(this);
     m_intervalRow = new SettingsRow(m_interval, form);
     m_languageRow = new SettingsRow(m_language, form);
-    form->addRow(m_intervalRow);
+    form->addWidget(m_intervalRow);
     form->addDivider();
-    form->addRow(m_languageRow);
+    form->addWidget(m_languageRow);
     layout->addWidget(form);
     layout->addStretch();
 

@@ -50,7 +50,7 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     auto addRow = [&](QWidget* control) {
         auto* row = new SettingsRow(control, form);
         m_rows.append(row);
-        form->addRow(row);
+        form->addWidget(row);
         return row;
     };
     addRow(m_desktopFiles);

@@ -14,10 +14,6 @@ SettingsForm::SettingsForm(QWidget* parent) : QFrame(parent) {
     layout->setSpacing(4);
 }
 
-void SettingsForm::addRow(QWidget* row) {
-    addWidget(row);
-}
-
 void SettingsForm::addWidget(QWidget* widget) {
     static_cast<QVBoxLayout*>(layout())->addWidget(widget);
 }

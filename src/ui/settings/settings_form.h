@@ -13,7 +13,6 @@ class SettingsForm : public QFrame {
 public:
     explicit SettingsForm(QWidget* parent = nullptr);
 
-    void addRow(QWidget* row);
     void addDivider();
     void addWidget(QWidget* widget);
 };

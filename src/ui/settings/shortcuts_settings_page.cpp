@@ -47,7 +47,7 @@ ShortcutsSettingsPage::ShortcutsSettingsPage(QWidget* parent) : QWidget(parent) 
         });
         if (!m_rows.isEmpty()) form->addDivider();
         auto* row = new SettingsRow(control, form);
-        form->addRow(row);
+        form->addWidget(row);
         m_rows.append(row);
         m_recorders.append(recorder);
         m_clearButtons.append(clear);
