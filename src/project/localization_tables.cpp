@@ -51,12 +51,16 @@ const QHash<QString, QString>& LocalizationTables::table(const QString& name) {
 
 void LocalizationTables::setTableName(const QString& name) {
     m_name = tableNames().contains(name) ? name : english;
+    m_table = &table(m_name);
 }
 
 QString LocalizationTables::text(const QString& key) const {
-    const QString found = table(m_name).value(key);
-    if (!found.isEmpty() || m_name == english) return found;
-    return table(english).value(key);
+    const QHash<QString, QString>* chosen = m_table.load();
+    const QHash<QString, QString>& englishTable = table(english);
+    if (!chosen) chosen = &englishTable;
+    const QString found = chosen->value(key);
+    if (!found.isEmpty() || chosen == &englishTable) return found;
+    return englishTable.value(key);
 }
 
 QString LocalizationTables::translate(const char* context, const char* sourceText, const char*, int) const {

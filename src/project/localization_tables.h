@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include <atomic>
+
 namespace qv {
 
 // The translation tables shipped with the application, one JSON object of key -> text per
@@ -31,6 +33,8 @@ public:
 
 private:
     QString m_name = english;
+    // Texts may be asked for from worker threads while the main thread switches the language.
+    std::atomic<const QHash<QString, QString>*> m_table{nullptr};
 };
 
 } // namespace qv

@@ -278,6 +278,15 @@ TEST_F(SignInTest, TokenValidationOutcomes) {
     EXPECT_EQ(storedUser()->nickname, QStringLiteral("New"));
     EXPECT_EQ(storedUser()->token, QStringLiteral("tok-new"));
     EXPECT_EQ(UserManager::shared().currentUser()->name, QStringLiteral("New"));
+
+    // A failed transfer: one line on standard output, the record kept.
+    AccountSettingsKeys::productionHost.write(QStringLiteral("http://127.0.0.1:1")); // nothing listens there
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(validate());
+    const std::string failure = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(failure.rfind("Token validation failed: ", 0), 0u) << failure;
+    EXPECT_EQ(storedUser()->token, QStringLiteral("tok-new"));
 }
 
 TEST_F(SignInTest, DeveloperModeSendsToTheOtherHostAtOnce) {

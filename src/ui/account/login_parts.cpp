@@ -1,0 +1,82 @@
+#include "ui/account/login_parts.h"
+
+#include "account/account_api.h"
+#include "project/localized_text.h"
+#include "ui/settings/symbol_icon.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QUrl>
+
+namespace qv {
+
+QWidget* makeLoginHeader(QWidget* parent) {
+    auto* header = new QWidget(parent);
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 20, 0, 0);
+    auto* icon = new QLabel(header);
+    icon->setPixmap(applicationIconPixmap(32, header->devicePixelRatioF()));
+    auto* name = new QLabel(QStringLiteral("Quorvex"), header);
+    QFont font = name->font();
+    font.setPixelSize(24);
+    name->setFont(font);
+    layout->addStretch();
+    layout->addWidget(icon);
+    layout->addWidget(name);
+    layout->addStretch();
+    return header;
+}
+
+namespace {
+QUrl webPage(const QString& path) {
+    return QUrl(AccountSettingsKeys::webSite.read() + path);
+}
+} // namespace
+
+QUrl TermsLine::termsUrl() {
+    return webPage(QStringLiteral("/policies/protocal.html"));
+}
+
+QUrl TermsLine::privacyUrl() {
+    return webPage(QStringLiteral("/policies/privacy.html"));
+}
+
+TermsLine::TermsLine(const char* privacyKey, QWidget* parent) : QLabel(parent), m_privacyKey(privacyKey) {
+    setWordWrap(true);
+    setAlignment(Qt::AlignCenter);
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    setContentsMargins(10, 0, 10, 20);
+    QFont font = this->font();
+    font.setPixelSize(12);
+    setFont(font);
+    connect(this, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    retranslate();
+}
+
+void TermsLine::retranslate() {
+    const QString secondary = palette().color(QPalette::PlaceholderText).name();
+    auto link = [](const QUrl& url, const char* key) {
+        return QStringLiteral("<a href=\"%1\" style=\"color:#2563EB; text-decoration:none\">%2</a>")
+            .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), localizedText(key).toHtmlEscaped());
+    };
+    setText(QStringLiteral("<span style=\"color:%1\">%2</span> %3 <span style=\"color:%1\">%4</span> %5")
+                .arg(secondary, localizedText("登录即代表你同意varno").toHtmlEscaped(), link(termsUrl(), "服务条款"),
+                     localizedText("和").toHtmlEscaped(), link(privacyUrl(), m_privacyKey)));
+}
+
+void TermsLine::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QLabel::changeEvent(event);
+}
+
+QPushButton* makeSymbolButton(const QString& symbol, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(QIcon(symbolPixmap(symbol, 16, QColor(QLatin1String(loginGreen)), parent->devicePixelRatioF())));
+    return button;
+}
+
+} // namespace qv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+namespace qv {
+
+inline constexpr const char* loginGreen = "#07C160";
+
+// The header both sign-in views carry: the application icon and name.
+QWidget* makeLoginHeader(QWidget* parent);
+
+// "By signing in you agree to the Terms of Service and <privacy>", the two last ones links to
+// the web site's pages; `privacyKey` differs between the views. Wraps in a narrow window.
+class TermsLine : public QLabel {
+    Q_OBJECT
+public:
+    TermsLine(const char* privacyKey, QWidget* parent = nullptr);
+
+    static QUrl termsUrl();
+    static QUrl privacyUrl();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    const char* m_privacyKey;
+};
+
+// A flat button of a symbol and a text (the symbol green).
+QPushButton* makeSymbolButton(const QString& symbol, QWidget* parent);
+
+} // namespace qv

@@ -1,0 +1,107 @@
+#include "ui/account/qr_login_view.h"
+
+#include "account/login_view_model.h"
+#include "project/localized_text.h"
+#include "ui/account/busy_indicator.h"
+#include "ui/account/login_parts.h"
+#include "ui/settings/symbol_icon.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace qv {
+
+QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_spinner(new BusyIndicator(28)), m_code(new QLabel),
+      m_placeholder(new QLabel) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(makeLoginHeader(this));
+    m_title = makeSymbolButton(QStringLiteral("message.fill"), this);
+    m_title->setFocusPolicy(Qt::NoFocus);
+    m_title->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 14px; }"));
+    layout->addWidget(m_title, 0, Qt::AlignHCenter);
+    m_hint = new QLabel(this);
+    m_hint->setWordWrap(true);
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setContentsMargins(16, 0, 16, 0);
+    m_hint->setForegroundRole(QPalette::PlaceholderText);
+    QFont hintFont = m_hint->font();
+    hintFont.setPixelSize(12);
+    m_hint->setFont(hintFont);
+    layout->addWidget(m_hint);
+
+    auto* area = new QWidget(this);
+    area->setFixedSize(codeSide, codeSide);
+    m_area = new QStackedLayout(area);
+    auto* spinnerBox = new QWidget(area);
+    auto* spinnerLayout = new QVBoxLayout(spinnerBox);
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_area->addWidget(spinnerBox);
+    m_code->setScaledContents(false);
+    m_code->setAlignment(Qt::AlignCenter);
+    m_area->addWidget(m_code);
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    m_placeholder->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 26); border-radius: 6px;"));
+    m_placeholder->setPixmap(symbolPixmap(QStringLiteral("qrcode"), codeSide - 80, Qt::gray, devicePixelRatioF()));
+    m_area->addWidget(m_placeholder);
+    layout->addWidget(area, 0, Qt::AlignHCenter);
+
+    m_refresh = new QPushButton(this);
+    m_refresh->setFlat(true);
+    m_refresh->setCursor(Qt::PointingHandCursor);
+    m_refresh->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 12px; color: #2563EB; }"));
+    layout->addWidget(m_refresh, 0, Qt::AlignHCenter);
+    m_phone = makeSymbolButton(QStringLiteral("phone.fill"), this);
+    layout->addWidget(m_phone, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    m_terms = new TermsLine("隐私政策", this);
+    layout->addWidget(m_terms);
+
+    connect(m_refresh, &QPushButton::clicked, &m_model, &LoginViewModel::refresh);
+    connect(m_phone, &QPushButton::clicked, this, &QrLoginView::phoneSignInChosen);
+    connect(&m_model, &LoginViewModel::isLoadingChanged, this, &QrLoginView::showState);
+    connect(&m_model, &LoginViewModel::qrCodeImageChanged, this, &QrLoginView::showState);
+    retranslate();
+    showState();
+}
+
+QrLoginView::CodeArea QrLoginView::codeArea() const {
+    if (m_area->currentWidget() == m_code) return CodeArea::Code;
+    if (m_area->currentWidget() == m_placeholder) return CodeArea::Placeholder;
+    return CodeArea::Spinner;
+}
+
+void QrLoginView::showState() {
+    if (m_model.isLoading()) {
+        m_area->setCurrentIndex(0);
+    } else if (!m_model.qrCodeImage().isNull()) {
+        // Sharp modules: scaled without smoothing.
+        const qreal ratio = devicePixelRatioF();
+        QPixmap code = QPixmap::fromImage(m_model.qrCodeImage().scaled(QSize(codeSide, codeSide) * ratio,
+                                                                       Qt::KeepAspectRatio, Qt::FastTransformation));
+        code.setDevicePixelRatio(ratio);
+        m_code->setPixmap(code);
+        m_area->setCurrentWidget(m_code);
+    } else {
+        m_area->setCurrentWidget(m_placeholder);
+    }
+}
+
+void QrLoginView::retranslate() {
+    m_title->setText(localizedText("微信扫码登录"));
+    m_hint->setText(localizedText("微信登录后绑定手机号即可实现账号互通"));
+    m_refresh->setText(localizedText("点击刷新二维码"));
+    m_phone->setText(localizedText("手机登录/注册"));
+}
+
+void QrLoginView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace qv

@@ -1,0 +1,110 @@
+#include "ui/settings/developer_panel.h"
+
+#include "account/settings_view_model.h"
+#include "base/settings_keys.h"
+#include "project/localized_text.h"
+#include "ui/settings/symbol_icon.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+DeveloperPanel::DeveloperPanel(QWidget* parent, ApplicationRelauncher relauncher)
+    : QDialog(parent), m_relauncher(std::move(relauncher)), m_hammer(new QLabel), m_title(new QLabel),
+      m_close(new QToolButton), m_toggle(new QCheckBox), m_infoIcon(new QLabel), m_info(new QLabel),
+      m_restart(new QPushButton) {
+    setModal(true);
+    setFixedSize(300, 180);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 8, 12, 8);
+    m_hammer->setPixmap(symbolPixmap(QStringLiteral("hammer.fill"), 14, QColor(0xF9, 0x73, 0x16), devicePixelRatioF()));
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(13);
+    titleFont.setWeight(QFont::Medium);
+    m_title->setFont(titleFont);
+    m_close->setAutoRaise(true);
+    m_close->setIcon(QIcon(symbolPixmap(QStringLiteral("xmark"), 12, palette().color(QPalette::PlaceholderText),
+                                        devicePixelRatioF())));
+    header->addWidget(m_hammer);
+    header->addWidget(m_title);
+    header->addStretch();
+    header->addWidget(m_close);
+    layout->addLayout(header);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setStyleSheet(QStringLiteral("color: palette(midlight);"));
+    layout->addWidget(divider);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(24, 12, 24, 12);
+    body->setSpacing(8);
+    body->addWidget(m_toggle);
+    auto* info = new QHBoxLayout;
+    info->setSpacing(4);
+    m_infoIcon->setPixmap(symbolPixmap(QStringLiteral("info.circle"), 12, QColor(0x3B, 0x82, 0xF6), devicePixelRatioF()));
+    QFont infoFont = m_info->font();
+    infoFont.setPixelSize(11);
+    m_info->setFont(infoFont);
+    m_info->setForegroundRole(QPalette::PlaceholderText);
+    m_info->setWordWrap(true);
+    info->addWidget(m_infoIcon, 0, Qt::AlignTop);
+    info->addWidget(m_info, 1);
+    body->addLayout(info);
+    body->addSpacing(8);
+    m_restart->setIcon(QIcon(symbolPixmap(QStringLiteral("arrow.triangle.2.circlepath"), 12, Qt::white, devicePixelRatioF())));
+    body->addWidget(m_restart);
+    layout->addLayout(body);
+    layout->addStretch();
+
+    m_toggle->setChecked(SettingsKeys::isDev.read());
+    styleRestartButton();
+    retranslate();
+
+    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) {
+        SettingsKeys::isDev.write(on);
+        styleRestartButton();
+        SettingsViewModel::shared().logoutKeepingWindows();
+    });
+    connect(m_restart, &QPushButton::clicked, this, [this] {
+        m_restart->setEnabled(false);
+        ApplicationRelauncher relauncher = m_relauncher;
+        SettingsViewModel::shared().logoutKeepingWindows([relauncher]() mutable { relauncher.relaunch(); });
+    });
+}
+
+void DeveloperPanel::styleRestartButton() {
+    const QString colour = m_toggle->isChecked() ? QStringLiteral("#F97316") : QStringLiteral("#3B82F6");
+    m_restart->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                            " border-radius: 4px; padding: 6px; font-size: 12px; }"
+                                            "QPushButton:focus { outline: none; border: 1px solid palette(highlight); }")
+                                 .arg(colour));
+}
+
+void DeveloperPanel::retranslate() {
+    setWindowTitle(localizedText("developer_options"));
+    m_title->setText(localizedText("developer_options"));
+    m_toggle->setText(localizedText("developer_mode"));
+    m_info->setText(localizedText("restart_required_after_toggle"));
+    m_restart->setText(localizedText("restart_now"));
+    m_close->setToolTip(localizedText("close"));
+}
+
+void DeveloperPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QDialog::changeEvent(event);
+}
+
+} // namespace qv

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/settings/application_relauncher.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace qv {
+
+// The small panel behind the about page: developer mode (the "isDev" setting, which selects the
+// development host of the account service) and a relaunch. Every switch signs the user out
+// while keeping the windows; the relaunch signs out, waits until the stored user is erased,
+// then quits and starts the application again.
+class DeveloperPanel : public QDialog {
+    Q_OBJECT
+public:
+    explicit DeveloperPanel(QWidget* parent = nullptr, ApplicationRelauncher relauncher = ApplicationRelauncher());
+
+    QCheckBox* developerModeToggle() const { return m_toggle; }
+    QPushButton* restartButton() const { return m_restart; }
+    QToolButton* closeButton() const { return m_close; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    void styleRestartButton();
+
+    ApplicationRelauncher m_relauncher;
+    QLabel* m_hammer;
+    QLabel* m_title;
+    QToolButton* m_close;
+    QCheckBox* m_toggle;
+    QLabel* m_infoIcon;
+    QLabel* m_info;
+    QPushButton* m_restart;
+};
+
+} // namespace qv

@@ -1,0 +1,203 @@
+#include "ui/settings/recording_settings_page.h"
+
+#include "base/logging.h"
+#include "base/settings_keys.h"
+#include "project/file_path_manager.h"
+#include "project/localized_text.h"
+#include "ui/settings/settings_form.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtConcurrent>
+
+namespace qv {
+
+namespace {
+
+QString pickDirectory(QWidget* parent) {
+    QFileDialog dialog(parent, localizedText("choose_directory_message"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, localizedText("choose_recording_directory"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
+    : QWidget(parent), m_picker(pickDirectory), m_desktopFiles(new QCheckBox), m_preventSleep(new QCheckBox),
+      m_path(nullptr), m_choose(new QPushButton), m_reset(new QPushButton), m_threshold(new QLineEdit),
+      m_gigabytes(new QLabel) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    auto* form = new SettingsForm(this);
+    m_preventSleepDescription = makeSecondaryLabel(form, 9);
+    m_path = makeSecondaryLabel(form, 9, true);
+    m_tree = makeSecondaryLabel(form, 8, true);
+    m_folderError = new QLabel(form);
+    m_folderError->setWordWrap(true);
+    m_folderError->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    m_freeSpace = makeSecondaryLabel(form, 9, true);
+    m_freeSpace->setWordWrap(false);
+
+    auto addRow = [&](QWidget* control) {
+        auto* row = new SettingsRow(control, form);
+        m_rows.append(row);
+        form->addWidget(row);
+        return row;
+    };
+    addRow(m_desktopFiles);
+    form->addDivider();
+    addRow(m_preventSleep);
+    form->addWidget(m_preventSleepDescription);
+    form->addDivider();
+
+    // The location: a label over the folder, then the folder's path and buttons.
+    auto* location = new QWidget(form);
+    auto* locationLayout = new QVBoxLayout(location);
+    locationLayout->setContentsMargins(0, 4, 0, 4);
+    locationLayout->setSpacing(4);
+    m_locationLabel = new QLabel(location);
+    locationLayout->addWidget(m_locationLabel);
+    auto* pathRow = new QHBoxLayout;
+    auto* pathColumn = new QVBoxLayout;
+    pathColumn->setSpacing(2);
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pathColumn->addWidget(m_path);
+    pathColumn->addWidget(m_tree);
+    pathRow->addLayout(pathColumn, 1);
+    pathRow->addWidget(m_choose, 0, Qt::AlignTop);
+    locationLayout->addLayout(pathRow);
+    auto* resetRow = new QHBoxLayout;
+    m_reset->setFlat(true);
+    m_reset->setCursor(Qt::PointingHandCursor);
+    m_reset->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 0; color: %1; }"
+                                          "QPushButton:hover, QPushButton:focus { text-decoration: underline; }")
+                               .arg(palette().color(QPalette::PlaceholderText).name()));
+    resetRow->addWidget(m_reset);
+    resetRow->addStretch();
+    locationLayout->addLayout(resetRow);
+    locationLayout->addWidget(m_folderError);
+    form->addWidget(location);
+    form->addDivider();
+
+    auto* threshold = new QWidget(form);
+    auto* thresholdLayout = new QHBoxLayout(threshold);
+    thresholdLayout->setContentsMargins(0, 0, 0, 0);
+    m_threshold->setFixedWidth(80);
+    thresholdLayout->addWidget(m_threshold);
+    thresholdLayout->addWidget(m_gigabytes);
+    m_gigabytes->setForegroundRole(QPalette::PlaceholderText);
+    addRow(threshold);
+    form->addDivider();
+    addRow(m_freeSpace);
+    layout->addWidget(form);
+    layout->addStretch();
+
+    m_desktopFiles->setChecked(SettingsKeys::desktopFilesIgnore.read());
+    m_preventSleep->setChecked(SettingsKeys::preventSleepDuringRecording.read());
+    m_threshold->setText(QLocale().toString(SettingsKeys::storageWarningThreshold.read()));
+    connect(m_desktopFiles, &QCheckBox::toggled, this, [](bool on) { SettingsKeys::desktopFilesIgnore.write(on); });
+    connect(m_preventSleep, &QCheckBox::toggled, this,
+            [](bool on) { SettingsKeys::preventSleepDuringRecording.write(on); });
+    connect(m_threshold, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // Any number is stored as typed; text that is not a number is not.
+        bool ok = false;
+        const double value = QLocale().toDouble(text, &ok);
+        if (ok) SettingsKeys::storageWarningThreshold.write(value);
+        measureFreeSpace();
+    });
+    connect(m_choose, &QPushButton::clicked, this, &RecordingSettingsPage::showDirectoryPicker);
+    connect(m_reset, &QPushButton::clicked, this, &RecordingSettingsPage::resetToDefaultDirectory);
+
+    retranslate();
+    showFolder();
+    measureFreeSpace();
+}
+
+void RecordingSettingsPage::showDirectoryPicker() {
+    const QString chosen = m_picker(this);
+    if (chosen.isEmpty()) return;
+    const QString previous = ProjectSettingsKeys::customRecordingDirectory.read();
+    const bool previousConfigured = ProjectSettingsKeys::defaultDirectoryConfigured.read();
+    const Status status = FilePathManager::shared().setCustomRecordingDirectory(chosen);
+    if (status.ok()) {
+        m_folderError->clear();
+    } else {
+        // A folder that cannot hold projects is not kept: the previous choice comes back.
+        QV_LOG_ERROR("Failed to set custom recording directory: {}", status.error().description().toStdString());
+        if (previous.isEmpty()) ProjectSettingsKeys::customRecordingDirectory.reset();
+        else ProjectSettingsKeys::customRecordingDirectory.write(previous);
+        ProjectSettingsKeys::defaultDirectoryConfigured.write(previousConfigured);
+        m_folderError->setText(localizedText("choose_directory_failed") + QStringLiteral(": ") +
+                               status.error().description() + QLatin1Char('\n') +
+                               localizedText("choose_directory_failed_message"));
+    }
+    showFolder();
+    measureFreeSpace();
+}
+
+void RecordingSettingsPage::resetToDefaultDirectory() {
+    const Status status = FilePathManager::shared().resetRecordingDirectoryToDefault();
+    if (!status.ok()) {
+        QV_LOG_ERROR("Failed to reset to default directory: {}", status.error().description().toStdString());
+        m_folderError->setText(localizedText("choose_directory_failed") + QStringLiteral(": ") +
+                               status.error().description());
+    } else {
+        m_folderError->clear();
+    }
+    showFolder();
+    measureFreeSpace();
+}
+
+void RecordingSettingsPage::showFolder() {
+    m_path->setText(QDir::toNativeSeparators(FilePathManager::shared().recordingRootDirectory()));
+    m_reset->setVisible(!ProjectSettingsKeys::customRecordingDirectory.read().isEmpty());
+    m_folderError->setVisible(!m_folderError->text().isEmpty());
+}
+
+void RecordingSettingsPage::measureFreeSpace() {
+    // The volume query may stall on a network or removable disk: it runs off the main thread.
+    const int measurement = ++m_measurement;
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, measurement] {
+        watcher->deleteLater();
+        if (measurement != m_measurement) return;
+        m_freeSpaceText = watcher->result();
+        retranslate();
+        emit freeSpaceShown();
+    });
+    watcher->setFuture(QtConcurrent::run([] {
+        const Expected<StorageCheckResult> result = FilePathManager::shared().checkStorageSpace(0);
+        return result ? FilePathManager::formatStorageSize(result->availableBytes) : QString();
+    }));
+}
+
+void RecordingSettingsPage::retranslate() {
+    m_rows[0]->label()->setText(localizedText("desktop_files_ignore"));
+    m_rows[1]->label()->setText(localizedText("prevent_sleep_during_recording"));
+    m_preventSleepDescription->setText(localizedText("prevent_sleep_during_recording_description"));
+    m_locationLabel->setText(localizedText("recording_location"));
+    m_tree->setText(QStringLiteral("└── projects/    # Stored .qvrx project directories"));
+    m_choose->setText(localizedText("choose_directory"));
+    m_reset->setText(localizedText("reset_to_default"));
+    m_rows[2]->label()->setText(localizedText("storage_warning_threshold"));
+    m_gigabytes->setText(localizedText("GB"));
+    m_rows[3]->label()->setText(localizedText("current_available_space"));
+    if (m_freeSpaceText)
+        m_freeSpace->setText(m_freeSpaceText->isEmpty() ? localizedText("unavailable") : *m_freeSpaceText);
+}
+
+void RecordingSettingsPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace qv

@@ -1,0 +1,49 @@
+#include "ui/settings/settings_form.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+
+namespace qv {
+
+SettingsForm::SettingsForm(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("settingsForm"));
+    setStyleSheet(QStringLiteral("#settingsForm { background: palette(base); border: 1px solid palette(mid);"
+                                 " border-radius: 8px; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 8, 14, 8);
+    layout->setSpacing(4);
+}
+
+void SettingsForm::addWidget(QWidget* widget) {
+    static_cast<QVBoxLayout*>(layout())->addWidget(widget);
+}
+
+void SettingsForm::addDivider() {
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: palette(midlight);"));
+    addWidget(line);
+}
+
+SettingsRow::SettingsRow(QWidget* control, QWidget* parent) : QWidget(parent), m_label(new QLabel(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 4);
+    m_label->setWordWrap(true);
+    layout->addWidget(m_label, 1);
+    layout->addSpacing(12);
+    layout->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
+    m_label->setBuddy(control);
+}
+
+QLabel* makeSecondaryLabel(QWidget* parent, int pointSize, bool monospaced) {
+    auto* label = new QLabel(parent);
+    QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : label->font();
+    if (pointSize > 0) font.setPointSize(pointSize);
+    label->setFont(font);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace qv

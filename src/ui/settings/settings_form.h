@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace qv {
+
+// The rounded box a settings page's rows stand in, with dividers between groups.
+class SettingsForm : public QFrame {
+    Q_OBJECT
+public:
+    explicit SettingsForm(QWidget* parent = nullptr);
+
+    void addDivider();
+    void addWidget(QWidget* widget);
+};
+
+// A label at the leading edge, flexible space, then the control; 4 pixels above and below.
+class SettingsRow : public QWidget {
+    Q_OBJECT
+public:
+    SettingsRow(QWidget* control, QWidget* parent = nullptr);
+
+    QLabel* label() const { return m_label; }
+
+private:
+    QLabel* m_label;
+};
+
+// A smaller, secondary text (descriptions, values).
+QLabel* makeSecondaryLabel(QWidget* parent, int pointSize = 0, bool monospaced = false);
+
+} // namespace qv

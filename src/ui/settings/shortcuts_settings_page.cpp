@@ -1,0 +1,73 @@
+#include "ui/settings/shortcuts_settings_page.h"
+
+#include "project/keyboard_shortcuts.h"
+#include "project/localized_text.h"
+#include "ui/settings/settings_form.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeySequenceEdit>
+#include <QToolButton>
+
+namespace qv {
+
+namespace {
+struct ShortcutItem {
+    const char* labelKey;
+    const QString& name;
+};
+const ShortcutItem items[] = {{"stop", KeyboardShortcuts::stop},
+                              {"pause_resume", KeyboardShortcuts::pauseResume},
+                              {"cancel_recording", KeyboardShortcuts::cancel}};
+} // namespace
+
+ShortcutsSettingsPage::ShortcutsSettingsPage(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    auto* form = new SettingsForm(this);
+    for (const ShortcutItem& item : items) {
+        auto* control = new QWidget(form);
+        auto* controls = new QHBoxLayout(control);
+        controls->setContentsMargins(0, 6, 0, 6);
+        auto* recorder = new QKeySequenceEdit(KeyboardShortcuts::read(item.name), control);
+        recorder->setMinimumWidth(160);
+        auto* clear = new QToolButton(control);
+        controls->addWidget(recorder);
+        controls->addWidget(clear);
+        const QString name = item.name;
+        // One combination per shortcut: the first one typed.
+        connect(recorder, &QKeySequenceEdit::keySequenceChanged, this, [recorder](const QKeySequence& sequence) {
+            if (sequence.count() > 1) recorder->setKeySequence(QKeySequence(sequence[0]));
+        });
+        connect(recorder, &QKeySequenceEdit::editingFinished, this,
+                [recorder, name] { KeyboardShortcuts::write(name, recorder->keySequence()); });
+        connect(clear, &QToolButton::clicked, this, [recorder, name] {
+            recorder->clear();
+            KeyboardShortcuts::write(name, {});
+        });
+        if (!m_rows.isEmpty()) form->addDivider();
+        auto* row = new SettingsRow(control, form);
+        form->addWidget(row);
+        m_rows.append(row);
+        m_recorders.append(recorder);
+        m_clearButtons.append(clear);
+    }
+    layout->addWidget(form);
+    layout->addStretch();
+    retranslate();
+}
+
+void ShortcutsSettingsPage::retranslate() {
+    for (int i = 0; i < m_rows.size(); ++i) {
+        m_rows[i]->label()->setText(localizedText(items[i].labelKey));
+        m_recorders[i]->setToolTip(localizedText("shortcut_press_keys"));
+        m_clearButtons[i]->setText(localizedText("shortcut_clear"));
+    }
+}
+
+void ShortcutsSettingsPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QKeySequenceEdit;
+class QToolButton;
+
+namespace qv {
+
+class SettingsRow;
+
+// Records the key combinations of the global stop, pause/resume and cancel shortcuts.
+class ShortcutsSettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShortcutsSettingsPage(QWidget* parent = nullptr);
+
+    // In the order stop, pause/resume, cancel.
+    QKeySequenceEdit* recorder(int index) const { return m_recorders.value(index); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    QList<SettingsRow*> m_rows;
+    QList<QKeySequenceEdit*> m_recorders;
+    QList<QToolButton*> m_clearButtons;
+};
+
+} // namespace qv

@@ -1,0 +1,315 @@
+#include "account/settings_view_model.h"
+#include "account/user_manager.h"
+#include "base/notification_center.h"
+#include "base/settings_keys.h"
+#include "project/app_language.h"
+#include "project/file_path_manager.h"
+#include "project/keyboard_shortcuts.h"
+#include "shell/window_manager.h"
+#include "support/screenshots.h"
+#include "support/test_support.h"
+#include "ui/settings/about_settings_page.h"
+#include "ui/settings/developer_panel.h"
+#include "ui/settings/editor_settings_page.h"
+#include "ui/settings/general_settings_page.h"
+#include "ui/settings/recording_settings_page.h"
+#include "ui/settings/settings_sidebar.h"
+#include "ui/settings/settings_window.h"
+#include "ui/settings/shortcuts_settings_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <class Page>
+Page* shownPage(SettingsWindow& window) {
+    return qobject_cast<Page*>(window.pageWidget());
+}
+
+TEST(SettingsWindow, OpensOnTheRequestedPageAndSwitchesByNameOnly) {
+    const std::pair<std::optional<QString>, SettingsPage> openings[] = {
+        {std::nullopt, SettingsPage::General},       {QStringLiteral("about"), SettingsPage::About},
+        {QStringLiteral("recording"), SettingsPage::Recording}, {QStringLiteral("nonsense"), SettingsPage::General}};
+    for (const auto& [requested, expected] : openings) {
+        SettingsWindow window(requested);
+        EXPECT_EQ(window.selectedPage(), expected);
+        EXPECT_EQ(window.sidebar()->selectedPage(), expected);
+    }
+
+    SettingsWindow window;
+    NotificationCenter::defaultCenter().post(NotificationName::switchToSettingsPage, QStringLiteral("editor"));
+    EXPECT_EQ(window.selectedPage(), SettingsPage::Editor);
+    EXPECT_TRUE(shownPage<EditorSettingsPage>(window));
+    NotificationCenter::defaultCenter().post(NotificationName::switchToSettingsPage, 3);
+    NotificationCenter::defaultCenter().post(NotificationName::switchToSettingsPage);
+    EXPECT_EQ(window.selectedPage(), SettingsPage::Editor);
+
+    window.show();
+    QTest::mouseClick(window.sidebar(), Qt::LeftButton, {},
+                      window.sidebar()->rowRect(SettingsPage::Shortcuts).center());
+    EXPECT_TRUE(shownPage<ShortcutsSettingsPage>(window));
+    window.sidebar()->setFocus();
+    QTest::keyClick(window.sidebar(), Qt::Key_Down);
+    EXPECT_EQ(window.selectedPage(), SettingsPage::Editor);
+}
+
+// Through the registry, as the application opens it: one window, kept when closed, switched
+// by later requests.
+TEST(SettingsWindow, RegistryKeepsOneWindowAndSwitchesItsPage) {
+    WindowManager& windows = WindowManager::shared();
+    windows.setSettingsMaker([](const std::optional<QString>& page) { return new SettingsWindow(page); });
+    windows.showSettings(std::nullopt);
+    auto* window = qobject_cast<SettingsWindow*>(windows.window(QStringLiteral("settings")));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->selectedPage(), SettingsPage::General);
+    window->setSelectedPage(SettingsPage::Editor);
+    window->close();
+    windows.showSettings(std::nullopt);
+    EXPECT_EQ(windows.window(QStringLiteral("settings")), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->selectedPage(), SettingsPage::Editor);
+    windows.showSettings(QStringLiteral("about"));
+    EXPECT_EQ(window->selectedPage(), SettingsPage::About);
+    windows.closeWindow(QStringLiteral("settings"));
+}
+
+TEST(SettingsWindow, LanguageSwitchRetranslatesOpenWindows) {
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    SettingsWindow window(QStringLiteral("general"));
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Settings"));
+    auto* general = shownPage<GeneralSettingsPage>(window);
+    ASSERT_TRUE(general);
+    const int chinese = int(allAppLanguages().indexOf(AppLanguage::Chinese));
+    general->languagePicker()->setCurrentIndex(chinese);
+    emit general->languagePicker()->activated(chinese);
+    ASSERT_TRUE(test::waitUntil([&] { return window.windowTitle() == QStringLiteral("设置"); }));
+    EXPECT_EQ(general->intervalPicker()->currentText(), QStringLiteral("每 2 天"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("app_language")).toString(), QStringLiteral("zh-Hans"));
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    EXPECT_TRUE(test::waitUntil([&] { return window.windowTitle() == QStringLiteral("Settings"); }));
+}
+
+TEST(SettingsPages, IntervalAndShortcutsAreStoredAtOnce) {
+    GeneralSettingsPage general;
+    EXPECT_EQ(general.intervalPicker()->currentIndex(),
+              int(allUpdateCheckIntervals().indexOf(UpdateCheckInterval::TwoDays)));
+    emit general.intervalPicker()->activated(1);
+    EXPECT_EQ(SettingsKeys::updateCheckInterval.read(), UpdateCheckInterval::ThreeMinutes);
+    SettingsKeys::updateCheckInterval.reset();
+
+    ShortcutsSettingsPage shortcuts;
+    EXPECT_TRUE(shortcuts.recorder(1)->keySequence().isEmpty());
+    shortcuts.recorder(1)->setKeySequence(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    emit shortcuts.recorder(1)->editingFinished();
+    EXPECT_EQ(KeyboardShortcuts::read(KeyboardShortcuts::pauseResume), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    ShortcutsSettingsPage reopened;
+    EXPECT_EQ(reopened.recorder(1)->keySequence(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    KeyboardShortcuts::write(KeyboardShortcuts::pauseResume, {});
+}
+
+TEST(SettingsPages, PreviewIntervalFieldAcceptsOneToForty) {
+    SettingsKeys::throttleInterval.reset();
+    EditorSettingsPage page;
+    EXPECT_EQ(page.field()->text(), QStringLiteral("10"));
+    EXPECT_EQ(page.slider()->value(), 10);
+    struct Case {
+        const char* typed;
+        double stored;
+        const char* fieldAfter;
+    };
+    const Case cases[] = {
+        {"25", 25, "25"}, {"50", 25, "50"}, {"+7", 7, "7"}, {"07", 7, "07"}, {"0", 7, "0"},
+        {"", 7, ""},      {"1 2", 7, "1 2"}, {"abc", 7, "abc"}, {"40", 40, "40"}, {"-3", 40, "-3"},
+    };
+    for (const Case& c : cases) {
+        // Entered as a whole, as a paste does.
+        page.field()->selectAll();
+        page.field()->insert(QString::fromLatin1(c.typed));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(SettingsKeys::throttleInterval.read(), c.stored) << c.typed;
+        EXPECT_EQ(page.field()->text(), QString::fromLatin1(c.fieldAfter)) << c.typed;
+        EXPECT_EQ(page.slider()->value(), int(c.stored)) << c.typed;
+    }
+    page.slider()->setValue(0);
+    EXPECT_EQ(SettingsKeys::throttleInterval.read(), 0.0);
+    EXPECT_EQ(page.field()->text(), QStringLiteral("0"));
+    SettingsKeys::throttleInterval.reset();
+}
+
+class RecordingPageTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ProjectSettingsKeys::customRecordingDirectory.reset();
+        ProjectSettingsKeys::defaultDirectoryConfigured.reset();
+        SettingsKeys::storageWarningThreshold.reset();
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(RecordingPageTest, ChoosingAndResettingTheFolder) {
+    RecordingSettingsPage page;
+    page.show();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(page.folderPath()->text(), QDir(documents).filePath(QStringLiteral("Quorvex")));
+    EXPECT_FALSE(page.resetButton()->isVisible());
+
+    page.setDirectoryPicker([](QWidget*) { return QString(); }); // cancelled
+    page.showDirectoryPicker();
+    EXPECT_TRUE(ProjectSettingsKeys::customRecordingDirectory.read().isEmpty());
+
+    page.setDirectoryPicker([&](QWidget*) { return folder.path(); });
+    page.showDirectoryPicker();
+    EXPECT_EQ(page.folderPath()->text(), folder.path());
+    EXPECT_TRUE(page.resetButton()->isVisible());
+    EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("projects"))).exists());
+
+    // A folder where "projects" cannot be made keeps the previous choice and says why.
+    QFile blocker(folder.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    page.setDirectoryPicker([&](QWidget*) { return folder.filePath(QStringLiteral("blocker")); });
+    page.showDirectoryPicker();
+    EXPECT_EQ(ProjectSettingsKeys::customRecordingDirectory.read(), folder.path());
+    EXPECT_EQ(page.folderPath()->text(), folder.path());
+    EXPECT_TRUE(page.folderError()->isVisible());
+    EXPECT_FALSE(page.folderError()->text().isEmpty());
+    page.resize(700, 500);
+    EXPECT_FALSE(test::saveScreenshot(page, QStringLiteral("settings_recording_folder_error_en")).isEmpty());
+
+    QTest::mouseClick(page.resetButton(), Qt::LeftButton);
+    EXPECT_TRUE(ProjectSettingsKeys::customRecordingDirectory.read().isEmpty());
+    EXPECT_FALSE(ProjectSettingsKeys::defaultDirectoryConfigured.read());
+    EXPECT_FALSE(page.resetButton()->isVisible());
+    EXPECT_FALSE(page.folderError()->isVisible());
+}
+
+TEST_F(RecordingPageTest, TogglesThresholdAndFreeSpace) {
+    RecordingSettingsPage page;
+    ASSERT_TRUE(test::waitUntil([&] { return !page.freeSpace()->text().isEmpty(); }));
+    EXPECT_TRUE(page.freeSpace()->text().endsWith(QStringLiteral(" GB")) ||
+                page.freeSpace()->text().endsWith(QStringLiteral(" TB")));
+    EXPECT_TRUE(page.preventSleepToggle()->isChecked());
+    page.preventSleepToggle()->click();
+    EXPECT_FALSE(SettingsKeys::preventSleepDuringRecording.read());
+    page.desktopFilesToggle()->click();
+    EXPECT_TRUE(SettingsKeys::desktopFilesIgnore.read());
+    SettingsKeys::preventSleepDuringRecording.reset();
+    SettingsKeys::desktopFilesIgnore.reset();
+
+    page.thresholdField()->clear();
+    QTest::keyClicks(page.thresholdField(), QStringLiteral("0"));
+    EXPECT_EQ(SettingsKeys::storageWarningThreshold.read(), 0.0);
+    page.thresholdField()->clear();
+    QTest::keyClicks(page.thresholdField(), QStringLiteral("abc"));
+    EXPECT_EQ(SettingsKeys::storageWarningThreshold.read(), 0.0);
+    page.thresholdField()->clear();
+    QTest::keyClicks(page.thresholdField(), QStringLiteral("-5"));
+    EXPECT_EQ(SettingsKeys::storageWarningThreshold.read(), -5.0);
+}
+
+TEST(AboutPage, FiveQuickTapsOpenTheDeveloperPanel) {
+    using Clock = NoticeTapCounter::Clock;
+    const Clock::time_point start{};
+    auto run = [&](std::initializer_list<int> milliseconds) {
+        NoticeTapCounter counter;
+        QList<bool> opened;
+        for (int ms : milliseconds) opened.append(counter.tap(start + std::chrono::milliseconds(ms)));
+        return opened;
+    };
+    EXPECT_EQ(run({0, 100, 200, 300}), (QList<bool>{false, false, false, false}));
+    EXPECT_EQ(run({0, 700, 1400, 2100, 2900}), (QList<bool>{false, false, false, false, true}));
+    EXPECT_EQ(run({0, 750, 1500, 2250, 3000}), (QList<bool>{false, false, false, false, true}));
+    EXPECT_EQ(run({0, 800, 1600, 2400, 3200, 4000, 4800}), (QList<bool>(7, false)));
+    // After an opening the count starts again.
+    EXPECT_EQ(run({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}),
+              (QList<bool>{false, false, false, false, true, false, false, false, false, true}));
+
+    EXPECT_EQ(AboutSettingsPage::versionText(QStringLiteral("Version"), {}, {}), QStringLiteral("Version 1.0.0 (1)"));
+    EXPECT_EQ(AboutSettingsPage::versionText(QStringLiteral("Version"), QStringLiteral("2.3.0"), QStringLiteral("118")),
+              QStringLiteral("Version 2.3.0 (118)"));
+
+    AboutSettingsPage page;
+    page.show();
+    for (int i = 0; i < 4; ++i) QTest::mouseClick(page.versionLine(), Qt::LeftButton);
+    for (int i = 0; i < 4; ++i) QTest::mouseClick(page.noticeLine(), Qt::LeftButton);
+    EXPECT_FALSE(page.developerPanel());
+    QTest::mouseClick(page.noticeLine(), Qt::LeftButton);
+    ASSERT_TRUE(page.developerPanel());
+    EXPECT_TRUE(page.developerPanel()->isVisible());
+}
+
+TEST(DeveloperPanel, SwitchingSignsOutAndTheRelaunchWaitsForTheErasure) {
+    UserInfo user;
+    user.id = 5;
+    UserManager::shared().login(user);
+    bool quitRequested = false;
+    bool storeEmptyAtQuit = false;
+    DeveloperPanel panel(nullptr, ApplicationRelauncher([](const QString&, const QStringList&) { return true; },
+                                                        [&] {
+                                                            quitRequested = true;
+                                                            UserStore::read([&](std::optional<StoredUserInfo> left) {
+                                                                storeEmptyAtQuit = !left;
+                                                            });
+                                                        }));
+    panel.show();
+    panel.developerModeToggle()->click();
+    EXPECT_TRUE(SettingsKeys::isDev.read());
+    ASSERT_TRUE(test::waitUntil([] { return !UserManager::shared().isLogin(); }, 30s));
+    panel.developerModeToggle()->click();
+    EXPECT_FALSE(SettingsKeys::isDev.read());
+
+    UserManager::shared().login(user);
+    StoredUserInfo stored;
+    stored.uid = 5;
+    bool written = false;
+    UserStore::write(stored, [&] { written = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return written; }, 30s));
+    panel.restartButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return quitRequested; }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return storeEmptyAtQuit; }));
+    EXPECT_FALSE(UserManager::shared().isLogin());
+}
+
+// Pictures of every page and the developer panel in the three languages.
+TEST(SettingsScreenshots, EveryPageInEveryLanguage) {
+    const std::pair<AppLanguage, const char*> languages[] = {
+        {AppLanguage::English, "en"}, {AppLanguage::Chinese, "zh-Hans"}, {AppLanguage::TraditionalChinese, "zh-Hant"}};
+    for (const auto& [language, suffix] : languages) {
+        LanguageManager::shared().setSelectedLanguage(language);
+        SettingsWindow window;
+        window.show();
+        for (SettingsPage page : allSettingsPages()) {
+            window.setSelectedPage(page);
+            if (auto* recording = shownPage<RecordingSettingsPage>(window))
+                test::waitUntil([&] { return !recording->freeSpace()->text().isEmpty(); });
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(test::saveScreenshot(window, QStringLiteral("settings_%1_%2").arg(pageName(page), suffix))
+                             .isEmpty());
+        }
+        DeveloperPanel panel;
+        panel.show();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(test::saveScreenshot(panel, QStringLiteral("settings_developer_panel_%1").arg(suffix)).isEmpty());
+    }
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+}
+
+} // namespace
+} // namespace qv
