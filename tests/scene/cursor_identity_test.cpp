@@ -95,6 +95,31 @@ TEST(CursorIdentity, EqualDigestSumsKeepTheirOwnNamesAndImages) {
     EXPECT_EQ(shapes.currentCursorType(cursorImage(first, {1, 1}, {16, 16})), a);
 }
 
+TEST(CursorIdentity, CursorsWithEqualStoredIdentitiesStayApart) {
+    // Same length, same hot spot and equal digest byte sums: the stored identities are equal,
+    // the images are not.
+    QHash<qint64, QByteArray> seen;
+    QByteArray first, second;
+    for (int i = 1000; first.isEmpty(); ++i) {
+        const QByteArray data = QByteArray::number(i);
+        const qint64 sum = digestByteSum(data);
+        if (seen.contains(sum)) {
+            first = seen.value(sum);
+            second = data;
+        }
+        seen.insert(sum, data);
+    }
+    ASSERT_EQ(cursorIdentity(first, {3, 3}), cursorIdentity(second, {3, 3}));
+    CursorShapeIdentifier shapes = identifier();
+    const CursorType a = shapes.currentCursorType(cursorImage(first, {3, 3}, {16, 16}));
+    const CursorType b = shapes.currentCursorType(cursorImage(second, {3, 3}, {24, 24}));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b.rawValue(), customCursorName(second));
+    EXPECT_EQ(shapes.cursorInfoCache().value(b).size, QSizeF(48, 48));
+    EXPECT_EQ(shapes.allCursorImages().value(b).size(), QSize(24, 24));
+    EXPECT_EQ(shapes.currentCursorType(cursorImage(first, {3, 3}, {16, 16})), a);
+}
+
 TEST(CursorIdentity, CustomNamesAreTheDigestsFirstEightBytesInDecimal) {
     // MD5("abc") = 900150983cd24fb0 d6963f7d28e17f72
     EXPECT_EQ(customCursorName("abc"), QStringLiteral("c_%1").arg(0x900150983cd24fb0ull));
