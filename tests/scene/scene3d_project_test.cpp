@@ -348,6 +348,23 @@ TEST_F(SceneProject, LoadingSkipsWhatItCannotUse) {
     EXPECT_EQ(log.count("Camera video file does not exist"), 1);
 }
 
+TEST_F(SceneProject, AnEventNamingNoShapeKeepsTheCursorShown) {
+    const QString directory = project({StreamType::Screen, false});
+    auto records = readMouseEvents(QDir(directory).filePath("recorded_output_mouse.json"));
+    ASSERT_TRUE(records);
+    for (RecordedMouseEvent& record : *records)
+        if (record.timestamp == 3.0)
+            record.cursorType = CursorType::fromRawValue("spinningWheel");
+    ASSERT_TRUE(saveMouseEvents(directory, *records));
+
+    const auto scene = opened(directory);
+    scene->update(3.5);
+    EXPECT_EQ(scene->currentCursorType(), CursorType(CursorType::Kind::Arrow));
+    ASSERT_TRUE(scene->mouseNode());
+    EXPECT_EQ(scene->mouseNode(), scene->cursorNodes().value(CursorType::Kind::Arrow));
+    EXPECT_FALSE(scene->mouseNode()->hidden);
+}
+
 TEST_F(SceneProject, AZoomOfOneKeepsThePathFinite) {
     const QString directory = project();
     SceneConfig settings = SceneConfig::newProject();
