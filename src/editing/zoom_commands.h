@@ -104,7 +104,7 @@ private:
     void apply(const bool& isManual) override;
 };
 
-// The manual focus point (fractions of the frame). Holds the scene strongly.
+// The manual focus point, in pixels of the recorded video. Holds the scene strongly.
 class UpdateSceneCenterCommand final : public BlockValueCommand<QPointF> {
 public:
     UpdateSceneCenterCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel, qsizetype index,
