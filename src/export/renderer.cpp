@@ -150,7 +150,7 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
     settings.size = m_frameSize;
     settings.frameRate = m_targetFrameRate;
     settings.quality = m_videoQuality;
-    settings.audio = AudioMixPlan::forScene(*m_scene, SkippedSegmentPlacement::closeGaps);
+    settings.audio = AudioMixPlan::forScene(*m_scene, SkippedSegmentPlacement::closeGaps, &*m_plan);
     auto writer = ExportVideoWriter::create(settings);
     if (!writer) {
         finishLater(writer.error());
