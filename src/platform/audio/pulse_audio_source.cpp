@@ -4,7 +4,6 @@
 #include "base/monotonic_clock.h"
 #include "platform/audio/pulse_connection.h"
 
-#include <pulse/introspect.h>
 #include <pulse/stream.h>
 
 #include <atomic>
@@ -19,8 +18,6 @@ Error audioError(const QString& message) {
 
 // A buffer time that strays further than this from the latency measurement starts anew.
 constexpr qint64 maximumDrift = 20'000'000;
-// How often a monitor source asks its sink's latency anew.
-constexpr qint64 sinkLatencyInterval = 250'000'000;
 
 } // namespace
 
@@ -32,11 +29,6 @@ public:
     ~Stream() {
         if (m_stream) {
             pulse::PulseConnection::Lock lock(*m_connection);
-            if (m_sinkQuery) {
-                pa_operation_cancel(m_sinkQuery);
-                pa_operation_unref(m_sinkQuery);
-                m_sinkQuery = nullptr;
-            }
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
             pa_stream_set_read_callback(m_stream, nullptr, nullptr);
             pa_stream_set_overflow_callback(m_stream, nullptr, nullptr);
@@ -73,7 +65,6 @@ public:
         attributes.maxlength = uint32_t(-1);
         attributes.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(std::max(settings.bufferMilliseconds, 1)) * 1000, &requested));
         const QByteArray device = settings.deviceId.toUtf8();
-        findMonitoredSink(device);
         if (pa_stream_connect_record(m_stream, device.isEmpty() ? nullptr : device.constData(), &attributes,
                                      pa_stream_flags_t(flags))
             < 0)
@@ -94,44 +85,6 @@ public:
     const QString& deviceName() const { return m_deviceName; }
 
 private:
-    // A monitor source gets what its sink renders when the sink renders it, which is the sink's
-    // latency before anyone hears it: its buffers are stamped that much later. The latency is
-    // known before the first buffer comes and asked anew while capturing, as it follows what
-    // plays. Called holding the lock, before the stream connects.
-    void findMonitoredSink(const QByteArray& device) {
-        m_connection->waitFor(pa_context_get_source_info_by_name(m_connection->context(),
-                                                                 device.isEmpty() ? "@DEFAULT_SOURCE@" : device.constData(),
-                                                                 &Stream::onSourceInfo, this));
-        if (m_monitoredSink != PA_INVALID_INDEX)
-            m_connection->waitFor(
-                pa_context_get_sink_info_by_index(m_connection->context(), m_monitoredSink, &Stream::onSinkInfo, this));
-    }
-
-    static void onSourceInfo(pa_context*, const pa_source_info* info, int, void* userData) {
-        auto* self = static_cast<Stream*>(userData);
-        if (info)
-            self->m_monitoredSink = info->monitor_of_sink;
-        pulse::PulseConnection::signal(self->m_connection->mainloop());
-    }
-
-    void askSinkLatency() {
-        if (m_sinkQuery)
-            return;
-        m_sinkQuery = pa_context_get_sink_info_by_index(m_connection->context(), m_monitoredSink, &Stream::onSinkInfo, this);
-        m_sinkAskedAt = monotonicNanoseconds();
-    }
-
-    static void onSinkInfo(pa_context*, const pa_sink_info* info, int endOfList, void* userData) {
-        auto* self = static_cast<Stream*>(userData);
-        if (info)
-            self->m_sinkLatency = qint64(info->latency) * 1000;
-        if (endOfList && self->m_sinkQuery) {
-            pa_operation_unref(self->m_sinkQuery);
-            self->m_sinkQuery = nullptr;
-        }
-        pulse::PulseConnection::signal(self->m_connection->mainloop());
-    }
-
     static void onStateChanged(pa_stream* stream, void* userData) {
         auto* self = static_cast<Stream*>(userData);
         const pa_stream_state_t state = pa_stream_get_state(stream);
@@ -187,11 +140,6 @@ private:
         qint64 measured = now - frames * 1'000'000'000 / m_sampleRate;
         if (pa_stream_get_latency(stream, &latency, &negative) == 0)
             measured = now - (negative ? -1 : 1) * qint64(latency) * 1000;
-        if (m_monitoredSink != PA_INVALID_INDEX) {
-            measured += m_sinkLatency;
-            if (now - m_sinkAskedAt > sinkLatencyInterval)
-                askSinkLatency();
-        }
         const qint64 expected = m_anchorTime + m_framesSinceAnchor * 1'000'000'000 / m_sampleRate;
         if (!m_anchored || std::llabs(measured - expected) > maximumDrift) {
             if (m_anchored)
@@ -217,10 +165,6 @@ private:
     bool m_anchored = false;
     qint64 m_anchorTime = 0;
     qint64 m_framesSinceAnchor = 0;
-    uint32_t m_monitoredSink = PA_INVALID_INDEX; // the sink a monitor source listens to
-    pa_operation* m_sinkQuery = nullptr;
-    qint64 m_sinkLatency = 0;
-    qint64 m_sinkAskedAt = 0;
 };
 
 PulseAudioSource::PulseAudioSource() = default;
