@@ -2,11 +2,11 @@
 
 #include "base/atomic_file.h"
 #include "base/logging.h"
+#include "project/input_event_files.h"
 #include "project/project_info.h"
 #include "base/settings_keys.h"
 #include "scene/camera_video_setup.h"
 #include "scene/watermark_layout.h"
-#include "scene/input_event_files.h"
 #include "scene/scene_fixture.h"
 #include "support/test_support.h"
 

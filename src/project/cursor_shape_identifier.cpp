@@ -1,4 +1,4 @@
-#include "scene/cursor_shape_identifier.h"
+#include "project/cursor_shape_identifier.h"
 
 #include "base/logging.h"
 
