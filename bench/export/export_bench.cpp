@@ -16,9 +16,9 @@
 #include "export/export_request.h"
 #include "export/renderer.h"
 #include "platform/media/media_probe.h"
+#include "project/input_event_files.h"
 #include "project/project_info.h"
 #include "project/project_manager.h"
-#include "scene/input_event_files.h"
 
 #include <QCoreApplication>
 #include <QDir>

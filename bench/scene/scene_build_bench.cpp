@@ -11,7 +11,7 @@
 
 #include "base/application_identity.h"
 #include "platform/media/media_file_writer.h"
-#include "scene/input_event_files.h"
+#include "project/input_event_files.h"
 #include "scene/scene3d.h"
 #include "scene/scene_calculator.h"
 

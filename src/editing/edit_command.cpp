@@ -5,6 +5,7 @@
 #include "scene/scene3d.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace qv {
 
@@ -17,7 +18,10 @@ void printTrace(const QString& line) {
 SceneCommand::SceneCommand(Scene3D* scene, TimelineViewModel* viewModel) : m_scene(scene), m_viewModel(viewModel) {}
 
 SceneCommand::SceneCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel)
-    : m_sceneOwner(std::move(scene)), m_scene(m_sceneOwner.get()), m_viewModel(viewModel) {}
+    : m_sceneOwner(std::move(scene)), m_scene(m_sceneOwner.get()), m_viewModel(viewModel) {
+    if (!m_sceneOwner)
+        throw std::invalid_argument("a command that holds the scene needs one");
+}
 
 Scene3D* SceneCommand::scene() const {
     return m_scene.data();

@@ -30,7 +30,8 @@ void printTrace(const QString& line);
 
 // A command on the editor's scene and its timeline view model, both held weakly: a side whose
 // object is gone is skipped. Commands that must keep the scene alive hold it strongly as well
-// (the shared-pointer constructor).
+// (the shared-pointer constructor, which refuses a null scene with std::invalid_argument: such
+// commands use their scene unchecked).
 class SceneCommand : public EditCommand {
 public:
     Scene3D* scene() const;

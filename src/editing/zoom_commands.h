@@ -104,8 +104,8 @@ private:
     void apply(const bool& isManual) override;
 };
 
-// The manual focus point (fractions of the frame). A block's first point is undone to no
-// point at all. Holds the scene strongly.
+// The manual focus point, in pixels of the recorded video. A block's first point is undone to
+// no point at all. Holds the scene strongly.
 class UpdateSceneCenterCommand final : public BlockValueCommand<std::optional<QPointF>> {
 public:
     UpdateSceneCenterCommand(std::shared_ptr<Scene3D> scene, TimelineViewModel* viewModel, qsizetype index,

@@ -1,6 +1,7 @@
 #include "export/audio_mix_plan.h"
 
 #include "base/logging.h"
+#include "export/export_frame_plan.h"
 #include "scene/scene3d.h"
 
 #include <QFileInfo>
@@ -15,15 +16,20 @@ float volumeOf(const TimelineGroup& segment, AudioSource source) {
     return source == AudioSource::microphone ? segment.microphoneVolume : segment.systemVolume;
 }
 
-QList<AudioClip> clipsOf(const QList<TimelineGroup>& timeline, AudioSource source, SkippedSegmentPlacement placement) {
+QList<AudioClip> clipsOf(const QList<TimelineGroup>& timeline, AudioSource source, SkippedSegmentPlacement placement,
+                         const ExportFramePlan* frames) {
     QList<AudioClip> clips;
     double skippedBefore = 0;
     for (const TimelineGroup& segment : timeline) {
         if (segment.isSkipped) {
-            if (placement == SkippedSegmentPlacement::closeGaps)
+            if (placement == SkippedSegmentPlacement::closeGaps && !frames)
                 skippedBefore += segment.endTime - segment.startTime;
             continue;
         }
+        // The frames drop whole steps: the sound follows what they dropped, not the exact
+        // skipped time, or each off-grid skip would move it against the picture.
+        if (placement == SkippedSegmentPlacement::closeGaps && frames)
+            skippedBefore = frames->droppedTimeThrough(segment.startTime);
         const double duration = segment.originalEndTime - segment.originalStartTime;
         const double speed = segment.speed;
         if (!(duration > 0) || !(speed > 0) || !std::isfinite(duration) || !std::isfinite(speed) ||
@@ -50,12 +56,15 @@ double AudioMixPlan::duration() const {
 }
 
 AudioMixPlan AudioMixPlan::make(const QList<TimelineGroup>& timeline, const AudioMixInputs& inputs,
-                                SkippedSegmentPlacement placement) {
+                                SkippedSegmentPlacement placement, const ExportFramePlan* frames) {
     AudioMixPlan plan;
     const auto add = [&](AudioSource source, const QString& path, bool muted) {
-        if (muted || path.isEmpty() || !QFileInfo::exists(path))
+        if (path.isEmpty() || !QFileInfo::exists(path))
             return;
-        QList<AudioClip> clips = clipsOf(timeline, source, placement);
+        plan.hasRecordedAudio = true;
+        if (muted)
+            return;
+        QList<AudioClip> clips = clipsOf(timeline, source, placement, frames);
         if (!clips.isEmpty())
             plan.tracks.append({source, path, std::move(clips)});
     };
@@ -64,12 +73,13 @@ AudioMixPlan AudioMixPlan::make(const QList<TimelineGroup>& timeline, const Audi
     return plan;
 }
 
-AudioMixPlan AudioMixPlan::forScene(const Scene3D& scene, SkippedSegmentPlacement placement) {
+AudioMixPlan AudioMixPlan::forScene(const Scene3D& scene, SkippedSegmentPlacement placement,
+                                    const ExportFramePlan* frames) {
     const VideoConfig::FilePaths& paths = scene.videoConfig()->filePaths;
     return make(scene.timeline(),
                 {paths.microphoneAudioPath(), scene.isMicrophoneMuted(), paths.systemAudioPath(),
                  scene.isSystemAudioMuted()},
-                placement);
+                placement, frames);
 }
 
 } // namespace qv

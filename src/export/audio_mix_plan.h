@@ -7,6 +7,7 @@
 
 namespace qv {
 
+class ExportFramePlan;
 class Scene3D;
 
 enum class AudioSource { microphone, systemAudio };
@@ -35,7 +36,9 @@ struct AudioTrackPlan {
 // Where the segments' audio lands.
 enum class SkippedSegmentPlacement {
     // The export writes the frames of the segments that play back to back, so everything
-    // after a skipped segment moves earlier by the skipped length and stays with its picture.
+    // after a skipped segment moves earlier by the time of the frame steps the export drops
+    // before it (its frame plan's), and stays with its picture. Without a frame plan, by the
+    // skipped length.
     closeGaps,
     // The editor's time line: every segment at its own start; skipped ones are silent.
     timelineTimes,
@@ -54,6 +57,7 @@ struct AudioMixInputs {
 // is missing, is left out altogether. Used by the export's mix and the editor's preview.
 struct AudioMixPlan {
     QList<AudioTrackPlan> tracks;  // the microphone first
+    bool hasRecordedAudio = false; // a microphone or system-audio file exists, muted or not
     bool operator==(const AudioMixPlan&) const = default;
 
     bool isEmpty() const { return tracks.isEmpty(); }
@@ -61,9 +65,10 @@ struct AudioMixPlan {
     double duration() const;
 
     static AudioMixPlan make(const QList<TimelineGroup>& timeline, const AudioMixInputs& inputs,
-                             SkippedSegmentPlacement placement);
+                             SkippedSegmentPlacement placement, const ExportFramePlan* frames = nullptr);
     // The plan of a scene's segments, mutes and recorded files.
-    static AudioMixPlan forScene(const Scene3D& scene, SkippedSegmentPlacement placement);
+    static AudioMixPlan forScene(const Scene3D& scene, SkippedSegmentPlacement placement,
+                                 const ExportFramePlan* frames = nullptr);
 };
 
 } // namespace qv

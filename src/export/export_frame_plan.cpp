@@ -2,6 +2,7 @@
 
 #include "scene/scene3d.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -9,6 +10,8 @@ namespace {
 
 // About 19 days at 60 frames per second: anything longer is a damaged time line.
 constexpr double maximumSteps = 1e8;
+// Timeline times computed apart that differ by less than this are the same time.
+constexpr double sameTime = 1e-9;
 
 } // namespace
 
@@ -35,6 +38,22 @@ ExportFramePlan::ExportFramePlan(const QList<TimelineGroup>& timeline, double ti
         if (!isSkippedTime(timeline, t))
             m_frames.push_back({step, t, sourceTime(t)});
     }
+}
+
+double ExportFramePlan::droppedTimeThrough(double timelineTime) const {
+    if (m_frames.empty() || !std::isfinite(timelineTime))
+        return 0;
+    // Step times are computed as in the constructor, so a step at exactly t counts.
+    const double t = std::min(timelineTime, m_duration) + sameTime;
+    auto steps = qint64(std::floor(t * m_frameRate)) + 1; // steps 0 … steps - 1 lie at or before t
+    while (steps > 0 && double(steps - 1) / m_frameRate > t)
+        --steps;
+    while (double(steps) / m_frameRate <= t)
+        ++steps;
+    const auto kept = std::upper_bound(m_frames.cbegin(), m_frames.cend(), t,
+                                       [](double time, const ExportFrameStep& frame) { return time < frame.timelineTime; }) -
+                      m_frames.cbegin();
+    return steps > kept ? double(steps - kept) / m_frameRate : 0;
 }
 
 ExportFramePlan ExportFramePlan::forScene(const Scene3D& scene, double frameRate) {

@@ -44,6 +44,9 @@ public:
     bool isEnd(const ExportFrameStep& step) const { return step.timelineTime > m_duration; }
     // The exported file's length: one frame interval per frame.
     double outputDuration() const { return double(m_frames.size()) / m_frameRate; }
+    // The time of the steps dropped at or before timeline time t: how much earlier than t on
+    // the timeline what follows t lands in the file.
+    double droppedTimeThrough(double timelineTime) const;
 
 private:
     double m_frameRate;

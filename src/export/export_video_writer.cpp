@@ -65,7 +65,9 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
     QV_LOG_VERBOSE("Target bitrate: {}", exportTargetBitRate(size.width(), size.height(), fps, settings.quality));
     QV_LOG_VERBOSE("Encoder: H.264");
 
-    if (settings.audio.isEmpty()) {
+    if (settings.audio.isEmpty() && !settings.audio.hasRecordedAudio) {
+        QV_LOG_ERROR("No audio files found to process");
+    } else if (settings.audio.isEmpty()) {
         QV_LOG_VERBOSE("No audio tracks added (all muted or no audio files)");
     } else if (auto mixer = MixedAudioReader::open(settings.audio, audioSampleRate, audioChannels); !mixer) {
         QV_LOG_ERROR("Failed to setup audio mixing: {}", mixer.error().description());
@@ -128,6 +130,9 @@ void ExportVideoWriter::startRecording(ExportFrameSource& source, Completion com
     if (m_audio) {
         QV_LOG_VERBOSE("Starting audio processing...");
         m_audioQueue->async([this] { feedAudio(); });
+    } else {
+        // The usual course without audible audio: the file gets a video track only.
+        QV_LOG_ERROR("No audio inputs available for processing");
     }
     m_processingQueue->async([this, &source, completion = std::move(completion)] { pullFrames(source, completion); });
 }

@@ -150,7 +150,7 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
     settings.size = m_frameSize;
     settings.frameRate = m_targetFrameRate;
     settings.quality = m_videoQuality;
-    settings.audio = AudioMixPlan::forScene(*m_scene, SkippedSegmentPlacement::closeGaps);
+    settings.audio = AudioMixPlan::forScene(*m_scene, SkippedSegmentPlacement::closeGaps, &*m_plan);
     auto writer = ExportVideoWriter::create(settings);
     if (!writer) {
         finishLater(writer.error());
@@ -201,8 +201,9 @@ Status Renderer::setupVideoProcessing() {
     return {};
 }
 
-// Decode queue: the frames of time 0 give the scene its first pictures (the frame they take
-// from each video is not shown again), then the picture at time 0 is checked for black.
+// Decode queue: the frames of time 0 give the scene its first pictures, then the picture at
+// time 0 is checked for black. The cursors keep their frames, so the export's first step shows
+// the same frame and a one-frame recording still has it.
 void Renderer::warmUp(std::function<void()> callback) {
     DecodedFrame first{{}, m_frameProcessor->frame(0, 0), {}};
     if (m_cameraFrameProcessor)
@@ -213,9 +214,6 @@ void Renderer::warmUp(std::function<void()> callback) {
                                 QStringLiteral("The recorded screen video %1 has no frame").arg(m_videoPath)));
         return;
     }
-    m_frameProcessor->reset();
-    if (m_cameraFrameProcessor)
-        m_cameraFrameProcessor->reset();
     RenderLane& lane = *m_lanes.front();
     m_warmUp.run([&] { return lane.snapshot({0, 0, first.screen, first.camera}); }, m_projectDirectory, m_cancelled);
     runOnMainThread([this, callback = std::move(callback)]() mutable { startWriting(std::move(callback)); });

@@ -8,7 +8,7 @@ VideoFrameProcessor::VideoFrameProcessor(std::unique_ptr<VideoFrameReader> reade
 VideoFrameProcessor::Frame VideoFrameProcessor::frame(double sourceTime, double currentTime) {
     if (m_videoDuration < currentTime)
         return {};
-    std::shared_ptr<const VideoFrame> picture = m_cursor.frameBefore(sourceTime);
+    std::shared_ptr<const VideoFrame> picture = m_cursor.frameAt(sourceTime);
     if (!picture)
         return {};
     if (picture != m_lastPicture) {

@@ -8,9 +8,9 @@
 namespace qv {
 
 // The frame source of one recorded video during an export: the frame shown at a source time
-// is the last one strictly before it (ForwardFrameCursor: forward only, the first frame before
-// any, the last frame after the track's end), and nothing once the timeline time has passed
-// the export's end.
+// is the one whose display interval holds it (ForwardFrameCursor: forward only, the first frame
+// before any, the last frame after the track's end), and nothing once the timeline time has
+// passed the export's end.
 class VideoFrameProcessor {
 public:
     struct Frame {
@@ -23,9 +23,6 @@ public:
     // For source time s at timeline time c. No picture after the end (videoDuration < c) and
     // when the video yields no frame at all.
     Frame frame(double sourceTime, double currentTime);
-
-    // Drops the held frames without rewinding: the next call starts from the next frame.
-    void reset() { m_cursor.reset(); }
 
 private:
     std::unique_ptr<VideoFrameReader> m_reader;

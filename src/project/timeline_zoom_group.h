@@ -11,8 +11,8 @@
 
 namespace qv {
 
-// One zoom block on the timeline. A manual block zooms on its own focus point, given as
-// fractions of the frame (x from the left, y from the top).
+// One zoom block on the timeline. A manual block zooms on its own focus point, given in pixels
+// of the recorded video (x from the left, y from the top).
 struct TimelineZoomGroup {
     double startTime = 0;
     double endTime = 0;

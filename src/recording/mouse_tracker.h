@@ -4,12 +4,12 @@
 #include "platform/x11/input_event_source.h"
 #include "platform/x11/screen_cursor_source.h"
 #include "project/cursor_image_source.h"
+#include "project/cursor_shape_identifier.h"
+#include "project/input_event_files.h"
 #include "recording/caret_locator.h"
 #include "recording/optional_sources.h"
 #include "recording/recording_session.h"
 #include "recording/recording_state_manager.h"
-#include "scene/cursor_shape_identifier.h"
-#include "scene/input_event_files.h"
 
 #include <QPointF>
 

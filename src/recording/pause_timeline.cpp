@@ -1,7 +1,6 @@
 #include "recording/pause_timeline.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace qv {
 namespace {
@@ -64,8 +63,11 @@ QList<PauseTimeline::AudioPiece> PauseTimeline::mapAudio(qint64 captureNs, qint6
     if (frameCount <= 0 || sampleRate <= 0)
         return pieces;
     QList<Interval> pauses = m_pauses;
+    // The running pause reaches just past the buffer: an end far beyond it would overflow the
+    // frame arithmetic.
     if (m_openPauseStart)
-        pauses.append({*m_openPauseStart, std::numeric_limits<qint64>::max()});
+        pauses.append({*m_openPauseStart,
+                       std::max(*m_openPauseStart, frameTime(captureNs, frameCount, sampleRate)) + 1});
     qint64 index = 0;
     while (index < frameCount) {
         const qint64 time = frameTime(captureNs, index, sampleRate);

@@ -23,7 +23,11 @@ void Scene3D::update(double time) {
 
     if (!m_springPositions.isEmpty()) {
         const qsizetype index = std::min(frame, m_springPositions.size() - 1);
-        setCurrentCursorType(CursorType::fromRawValue(m_springPositions[index].point.cursorName));
+        // `other` (a name that names no shape, or a key press) has no image: keep the cursor
+        // shown as it was rather than hiding it.
+        const CursorType type = CursorType::fromRawValue(m_springPositions[index].point.cursorName);
+        if (type.kind() != CursorType::Kind::Other)
+            setCurrentCursorType(type);
         updateCursorAppearance();
         updateMouseNode(index);
     }

@@ -3,8 +3,8 @@
 #include "base/logging.h"
 #include "base/uuid_text.h"
 #include "platform/media/media_probe.h"
+#include "project/input_event_files.h"
 #include "project/timeline_retiming.h"
-#include "scene/input_event_files.h"
 
 #include <QFileInfo>
 

@@ -146,6 +146,9 @@ void Scene3D::installCameraPath(quint64 generation, QList<PointTSWithVelocity> p
     m_cameraMoveData = std::move(path);
     emit cameraMoveDataChanged();
     update(m_currentPlaybackTime);
+    // A paused preview shows the new focus only when asked to draw; the timeline follows too.
+    refreshView();
+    NotificationCenter::defaultCenter().post(NotificationName::viewModelUpdate);
 }
 
 void Scene3D::replaceScene(qsizetype index, const TimelineZoomGroup& block) {

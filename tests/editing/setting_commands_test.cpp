@@ -3,6 +3,7 @@
 #include "editing/appearance_commands.h"
 #include "editing/audio_commands.h"
 #include "editing/camera_commands.h"
+#include "editing/zoom_commands.h"
 #include "editing_fixture.h"
 
 #include <functional>
@@ -364,4 +365,19 @@ TEST_F(SettingCommands, AudioCommandsKeepTheirSceneAlive) {
     EXPECT_FALSE(watched->isMicrophoneMuted());
     history.clearHistory();
     EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(SettingCommands, CommandsThatHoldTheSceneRefuseANullOne) {
+    const std::shared_ptr<Scene3D> none;
+    TimelineViewModel* vm = viewModel.get();
+    const std::function<void()> makes[] = {
+        [&] { MicrophoneMuteCommand(none, vm, false, true); },
+        [&] { SystemAudioMuteCommand(none, vm, false, true); },
+        [&] { ChangeTimelineMicrophoneVolumeCommand(none, vm, QStringLiteral("S"), 1.0f, 0.5f); },
+        [&] { ChangeTimelineSystemVolumeCommand(none, vm, QStringLiteral("S"), 1.0f, 0.5f); },
+        [&] { UpdateSceneIsManualCommand(none, vm, 0, false, true); },
+        [&] { UpdateSceneCenterCommand(none, vm, 0, QPointF(1, 2), QPointF(3, 4)); },
+    };
+    for (const auto& make : makes)
+        EXPECT_THROW(make(), std::invalid_argument);
 }

@@ -2,6 +2,7 @@
 
 #include "export/audio_mix_plan.h"
 #include "export/export_fixture.h"
+#include "export/export_frame_plan.h"
 #include "export/mixed_audio_reader.h"
 #include "platform/media/audio_file_reader.h"
 #include "support/test_support.h"
@@ -87,6 +88,37 @@ TEST(AudioMixPlan, PlacesEverySegmentThatPlays) {
     const AudioMixInputs both{files.microphone, false, files.system, false};
     EXPECT_TRUE(AudioMixPlan::make({segment(0, 3, 0, 3, 1, 1, 1, true)}, both, SkippedSegmentPlacement::closeGaps).isEmpty());
     EXPECT_TRUE(AudioMixPlan::make({}, both, SkippedSegmentPlacement::closeGaps).isEmpty());
+}
+
+TEST(AudioMixPlan, AfterOffGridSkipsTheSoundStaysWithItsFrames) {
+    const PlanFiles files;
+    // Three skips whose edges fall between the frames of 30 fps: the export drops whole steps.
+    const double fps = 30;
+    const QList<TimelineGroup> timeline{
+        segment(0, 1.01, 0, 1.01),          segment(1.01, 2.02, 1.01, 2.02, 1, 1, 1, true),
+        segment(2.02, 4.517, 2.02, 4.517),  segment(4.517, 5.0, 4.517, 5.0, 1, 1, 1, true),
+        segment(5.0, 6.333, 5.0, 6.333),    segment(6.333, 7.25, 6.333, 7.25, 1, 1, 1, true),
+        segment(7.25, 10, 7.25, 10)};
+    const ExportFramePlan frames(timeline, 10, fps, [](double t) { return t; });
+    const AudioMixPlan plan =
+        AudioMixPlan::make(timeline, {files.microphone, false, QString(), false}, SkippedSegmentPlacement::closeGaps, &frames);
+    ASSERT_EQ(plan.tracks.size(), 1);
+
+    // A click at each of these timeline times (all on a frame step): the file must play it
+    // exactly when it shows the step's frame, before the first skip and after each one.
+    for (const double click : {0.5, 3.0, 5.5, 8.0}) {
+        const auto frame = std::find_if(frames.frames().cbegin(), frames.frames().cend(), [&](const ExportFrameStep& step) {
+            return std::abs(step.timelineTime - click) < 1e-9;
+        });
+        ASSERT_NE(frame, frames.frames().cend()) << click;
+        const double shownAt = double(frame - frames.frames().cbegin()) / fps;
+        const auto clip = std::find_if(plan.tracks[0].clips.cbegin(), plan.tracks[0].clips.cend(), [&](const AudioClip& c) {
+            return c.sourceStart <= click && click < c.sourceStart + c.sourceDuration;
+        });
+        ASSERT_NE(clip, plan.tracks[0].clips.cend()) << click;
+        const double heardAt = clip->placeAt + (click - clip->sourceStart) / clip->speed;
+        EXPECT_NEAR(heardAt, shownAt, 1e-9) << "click at " << click;
+    }
 }
 
 TEST(AudioMixPlan, DurationIsTheLatestEndOnEitherTrack) {

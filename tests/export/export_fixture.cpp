@@ -3,9 +3,9 @@
 #include "base/atomic_file.h"
 #include "platform/media/media_file_writer.h"
 #include "project/cursor_info.h"
+#include "project/input_event_files.h"
 #include "project/project_info.h"
 #include "project/video_config.h"
-#include "scene/input_event_files.h"
 #include "support/test_support.h"
 
 #include <QDir>

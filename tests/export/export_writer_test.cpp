@@ -7,10 +7,12 @@
 #include "platform/media/audio_file_reader.h"
 #include "platform/media/media_probe.h"
 #include "platform/media/video_frame_reader.h"
+#include "project/log_capture.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,30 @@ TEST_F(ExportWriterTest, AFailureLeavesAnExistingFileAsItWas) {
             EXPECT_EQ(mediaErrorCode(result.error()), c.mediaCode) << c.name;
         expectOldExportUntouched();
     }
+}
+
+TEST_F(ExportWriterTest, TwoExportsToOnePathEachWriteTheirOwnWorkFile) {
+    auto first = ExportVideoWriter::create(settings());
+    auto second = ExportVideoWriter::create(settings());
+    ASSERT_TRUE(first && second);
+    GreySource five(**first, 5);
+    GreySource nine(**second, 9);
+    ASSERT_TRUE(runToEnd(**first, five));
+    ASSERT_TRUE(runToEnd(**second, nine));
+    const auto info = MediaProbe::probe(m_output);
+    ASSERT_TRUE(info && info->video);
+    EXPECT_EQ(info->video->frameCount, 9);
+    EXPECT_EQ(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(m_output).fileName()});
+}
+
+TEST_F(ExportWriterTest, SaysWhenThereIsNoAudioToWrite) {
+    test::LogCapture log;
+    auto writer = ExportVideoWriter::create(settings());
+    ASSERT_TRUE(writer);
+    GreySource source(**writer, 3);
+    ASSERT_TRUE(runToEnd(**writer, source));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("ERROR No audio files found to process")).size(), 1);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("ERROR No audio inputs available for processing")).size(), 1);
 }
 
 TEST_F(ExportWriterTest, RefusesWhatItCannotWrite) {

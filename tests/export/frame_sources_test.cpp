@@ -34,19 +34,20 @@ protected:
     static inline QString s_project;
 };
 
-TEST_F(VideoFrameProcessorTest, ShowsTheLastFrameStrictlyBeforeTheSourceTime) {
+TEST_F(VideoFrameProcessorTest, ShowsTheFrameWhoseIntervalHoldsTheSourceTime) {
     VideoFrameProcessor processor = open(2.0);
     struct Case {
         double s;
         int counter;
     };
     const Case cases[] = {
-        {0, 0},               // before any frame is passed: the first one
-        {1.0 / 30, 0},        // a frame stamped exactly s is not shown yet
+        {0, 0},
+        {0, 0},               // the warm-up's frame is shown again
+        {1.0 / 30, 1},        // a frame stamped exactly s is shown at s
         {1.5 / 30, 1},
-        {0.5, 14},
-        {0.4, 14},            // time going back does not rewind
-        {0.6, 17},
+        {0.5, 15},
+        {0.4, 15},            // time going back does not rewind
+        {0.6, 18},
         {2.0, 59},            // the last frame
         {5.0, 59},            // past the end of the video: still the last frame
     };
@@ -54,14 +55,11 @@ TEST_F(VideoFrameProcessorTest, ShowsTheLastFrameStrictlyBeforeTheSourceTime) {
         EXPECT_EQ(counterAt(processor, c.s, std::min(c.s, 2.0)), c.counter) << "s = " << c.s;
 }
 
-TEST_F(VideoFrameProcessorTest, EndsAfterTheTimelineAndAfterAResetGoesOnFromTheNextFrame) {
+TEST_F(VideoFrameProcessorTest, EndsAfterTheTimeline) {
     VideoFrameProcessor processor = open(1.0);
     EXPECT_EQ(counterAt(processor, 0, 0), 0);
-    processor.reset();
-    // The warm-up took frame 0: the export's first frame is frame 1.
-    EXPECT_EQ(counterAt(processor, 0, 0), 1);
-    EXPECT_EQ(counterAt(processor, 3.0 / 30, 3.0 / 30), 2);
-    EXPECT_EQ(counterAt(processor, 1.0, 1.0), 29);            // the timeline's end still has a frame
+    EXPECT_EQ(counterAt(processor, 3.0 / 30, 3.0 / 30), 3);
+    EXPECT_EQ(counterAt(processor, 1.0, 1.0), 30);            // the timeline's end still has a frame
     EXPECT_FALSE(processor.frame(1.0, 1.0 + 1e-9).picture);   // past it: none
 }
 

@@ -113,6 +113,24 @@ TEST_F(RendererTest, ATimelineWhollySkippedHasNothingToExport) {
     expectOldExportUntouched();
 }
 
+TEST_F(RendererTest, ARecordingOfOneFrameGivesAOneFrameVideo) {
+    test::ExportFixtureOptions options;
+    options.seconds = 1.0 / 30;
+    options.withMicrophone = false;
+    options.withSystemAudio = false;
+    const QString project = test::makeExportFixtureProject(m_dir, options);
+    auto renderer = Renderer::create(exportScene(project), {0, 0}, 30, 0.7);
+    ASSERT_TRUE(renderer);
+    const test::ExportRun run = test::runExport(*renderer, m_output);
+    ASSERT_TRUE(run.result);
+    ASSERT_TRUE(run.result->succeeded()) << run.result->error->description().toStdString();
+    auto reader = VideoFrameReader::open(m_output);
+    ASSERT_TRUE(reader);
+    auto frame = (*reader)->readFrame();
+    ASSERT_TRUE(frame && *frame);
+    EXPECT_EQ(test::readFrameCounter(**frame), 0);
+}
+
 TEST_F(RendererTest, CancellingKeepsTheExistingFile) {
     const QString project = test::makeExportFixtureProject(m_dir);
     writeOldExport();
@@ -178,14 +196,14 @@ TEST_F(RendererTest, LanesTakeTurnsAndWriteTheFramesInOrder) {
     EXPECT_EQ((*renderer)->pipelineStatistics().renderLanes, 3);
     ASSERT_EQ(run.result->framesWritten, 91 + 1);
 
-    // Frame i shows recorded frame i − 1 (the last one strictly before its time; the first is
-    // the warm-up's), the repeat the one before it.
+    // Frame i shows recorded frame i, whose display interval holds its time (the warm-up takes
+    // none away); past the recording's end, and in the repeat, its last frame.
     auto reader = VideoFrameReader::open(m_output);
     ASSERT_TRUE(reader);
     for (int i = 0; i < 92; ++i) {
         auto frame = (*reader)->readFrame();
         ASSERT_TRUE(frame && *frame);
-        EXPECT_EQ(test::readFrameCounter(**frame), std::clamp(i - 1, 1, 89)) << "frame " << i;
+        EXPECT_EQ(test::readFrameCounter(**frame), std::min(i, 89)) << "frame " << i;
     }
 }
 

@@ -90,6 +90,8 @@ TEST(PauseTimelineTest, CutsAudioBuffersAtThePausesToTheSample) {
         {"starts in a pause", {{0, 1010 * ms}}, {}, 1 * s, 960, {{480, 480, 0}}},
         {"spans a whole pause", {{1005 * ms, 1010 * ms}}, {}, 1 * s, 960, {{0, 240, 1 * s}, {480, 480, 1005 * ms}}},
         {"runs into a running pause", {}, 1010 * ms, 1 * s, 960, {{0, 480, 1 * s}}},
+        {"inside a running pause", {{1 * s, 2 * s}}, 3 * s, 3600 * s, 960, {}},
+        {"a long buffer a day into a running pause", {}, 0, 86400 * s, 192000, {}},
     };
     for (const AudioCase& test : cases) {
         const PauseTimeline timeline = timelineWith(test.pauses, test.openPause);

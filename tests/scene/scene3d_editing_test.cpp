@@ -388,6 +388,21 @@ TEST_F(SceneEditing, EditsOverlappingARunningRecomputationEndInTheNewestPath) {
     }
 }
 
+TEST_F(SceneEditing, AnInstalledPathRedrawsThePreviewAndTellsTheTimeline) {
+    m_scene->setScenes({block(0.5, 2.5, 2, "early")});
+    int notified = 0;
+    QObject context;
+    NotificationCenter::defaultCenter().addObserver(NotificationName::viewModelUpdate, &context,
+                                                    [&](const Notification&) { ++notified; });
+    const auto installed = countEmissions(m_scene.get(), &Scene3D::cameraMoveDataChanged);
+    // Redraws the edit itself asked for do not count.
+    QObject::connect(m_scene.get(), &Scene3D::cameraMoveDataChanged, [this] { m_redraws = 0; });
+    m_scene->updateSceneZoom(0, 3);
+    ASSERT_TRUE(waitForCameraPath(installed));
+    EXPECT_GE(m_redraws, 1);
+    EXPECT_EQ(notified, 1);
+}
+
 TEST_F(SceneEditing, RemovingTheLastBlockEmptiesThePathAndTellsTheTimeline) {
     int notified = 0;
     QObject context;

@@ -2,11 +2,11 @@
 
 #include "base/atomic_file.h"
 #include "base/logging.h"
+#include "project/input_event_files.h"
 #include "project/project_info.h"
 #include "base/settings_keys.h"
 #include "scene/camera_video_setup.h"
 #include "scene/watermark_layout.h"
-#include "scene/input_event_files.h"
 #include "scene/scene_fixture.h"
 #include "support/test_support.h"
 
@@ -346,6 +346,23 @@ TEST_F(SceneProject, LoadingSkipsWhatItCannotUse) {
     EXPECT_FALSE(scene->cameraVideoPlaneNode());
     EXPECT_FALSE(scene->cameraShadowPlaneNode());
     EXPECT_EQ(log.count("Camera video file does not exist"), 1);
+}
+
+TEST_F(SceneProject, AnEventNamingNoShapeKeepsTheCursorShown) {
+    const QString directory = project({StreamType::Screen, false});
+    auto records = readMouseEvents(QDir(directory).filePath("recorded_output_mouse.json"));
+    ASSERT_TRUE(records);
+    for (RecordedMouseEvent& record : *records)
+        if (record.timestamp == 3.0)
+            record.cursorType = CursorType::fromRawValue("spinningWheel");
+    ASSERT_TRUE(saveMouseEvents(directory, *records));
+
+    const auto scene = opened(directory);
+    scene->update(3.5);
+    EXPECT_EQ(scene->currentCursorType(), CursorType(CursorType::Kind::Arrow));
+    ASSERT_TRUE(scene->mouseNode());
+    EXPECT_EQ(scene->mouseNode(), scene->cursorNodes().value(CursorType::Kind::Arrow));
+    EXPECT_FALSE(scene->mouseNode()->hidden);
 }
 
 TEST_F(SceneProject, AZoomOfOneKeepsThePathFinite) {

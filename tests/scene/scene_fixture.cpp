@@ -1,9 +1,9 @@
 #include "scene/scene_fixture.h"
 
 #include "base/atomic_file.h"
+#include "project/input_event_files.h"
 #include "project/project_info.h"
 #include "project/video_config.h"
-#include "scene/input_event_files.h"
 #include "platform/media/media_fixtures.h"
 #include "support/test_support.h"
 

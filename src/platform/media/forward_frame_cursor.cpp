@@ -5,33 +5,26 @@
 namespace qv {
 namespace {
 
-// Frame stamps are rounded to nanoseconds and source times are computed in doubles: times
-// within a microsecond of each other count as equal.
-constexpr double sameTime = 1e-6;
+// Stamps rounded to a coarse time base, and source times computed in doubles: a frame stamped
+// this little after s is taken as stamped at s.
+constexpr double roundingTolerance = 0.5e-3;
 
-bool isBefore(double frameTime, double seconds) {
-    return frameTime < seconds - sameTime;
+bool isShownAt(double frameTime, double seconds) {
+    return frameTime <= seconds + roundingTolerance;
 }
 
 } // namespace
 
-std::shared_ptr<const VideoFrame> ForwardFrameCursor::frameBefore(double seconds) {
-    if (!m_current) {
-        m_current = next();
-        if (m_current)
-            m_last = m_current;
+std::shared_ptr<const VideoFrame> ForwardFrameCursor::frameAt(double seconds) {
+    if (!m_last) {
+        m_last = next();
+        m_current = m_last ? next() : nullptr;
     }
-    while (m_current && isBefore(m_current->timeSeconds(), seconds)) {
+    while (m_current && isShownAt(m_current->timeSeconds(), seconds)) {
         m_last = m_current;
         m_current = next();
     }
     return m_last;
-}
-
-void ForwardFrameCursor::reset() {
-    m_current.reset();
-    m_last.reset();
-    m_ended = false;
 }
 
 // A decoding failure ends the track here: the last frame keeps being shown.

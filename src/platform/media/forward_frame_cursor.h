@@ -6,21 +6,19 @@
 
 namespace qv {
 
-// The source-reader rule of the export: for a source time s, the last frame whose time is
-// strictly before s; the first frame while none is before s yet; the track's last frame once it
-// has ended. The cursor only moves forward and holds at most two decoded frames: a time smaller
-// than an earlier one returns the frame the cursor last passed. Times within a microsecond of
-// each other count as equal.
+// The source-reader rule of the export: for a source time s, the frame whose display interval
+// holds s (the last frame stamped at or before s); the first frame while none is yet; the
+// track's last frame once it has ended. Stamps within half a millisecond after s count as s,
+// so rounded stamps (a millisecond time base, 90 kHz) are not shown a frame late. The cursor
+// only moves forward and holds at most two decoded frames: a time smaller than an earlier one
+// returns the frame the cursor last passed, and asking for the same time again returns the
+// same frame.
 class ForwardFrameCursor {
 public:
     explicit ForwardFrameCursor(VideoFrameReader& reader) : m_reader(reader) {}
 
     // Null only when the track yields no frame at all.
-    std::shared_ptr<const VideoFrame> frameBefore(double seconds);
-
-    // Drops both held frames without rewinding the reader: the next call starts from the
-    // reader's next frame.
-    void reset();
+    std::shared_ptr<const VideoFrame> frameAt(double seconds);
 
 private:
     std::shared_ptr<const VideoFrame> next();

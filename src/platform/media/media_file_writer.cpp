@@ -9,17 +9,38 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qv {
 namespace {
 
-// Direct mode writes to a hidden file beside the target and renames it over the target when
-// done; a crash-safe recording is written in place.
-QString workPathOf(const MediaWriterSettings& settings) {
+// Direct mode writes to a hidden work file beside the target and renames it over the target
+// when done; a crash-safe recording is written in place. The work file is created exclusively
+// under a unique name, so two writers of one target never write into one file.
+Expected<QString> createWorkFile(const MediaWriterSettings& settings) {
     if (settings.mode == WriterMode::crashSafe)
         return settings.path;
     const QFileInfo info(settings.path);
-    return info.dir().filePath(QStringLiteral(".%1.writing").arg(info.fileName()));
+    int lastError = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = info.dir().filePath(
+            QStringLiteral(".%1.%2.writing").arg(info.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+            ::close(descriptor);
+            return path;
+        }
+        lastError = errno;
+        if (lastError != EEXIST)
+            break;
+    }
+    return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot create a work file for %1").arg(settings.path),
+                         AVERROR(lastError));
 }
 
 Status validate(const MediaWriterSettings& settings) {
@@ -59,7 +80,11 @@ Expected<std::unique_ptr<MediaFileWriter>> MediaFileWriter::create(const MediaWr
             return audio.error();
         writer->m_audio = std::move(*audio);
     }
-    auto muxer = Muxer::create(workPathOf(settings), settings.container, settings.mode == WriterMode::crashSafe);
+    auto workPath = createWorkFile(settings);
+    if (!workPath)
+        return workPath.error();
+    writer->m_workPath = *workPath;
+    auto muxer = Muxer::create(writer->m_workPath, settings.container, settings.mode == WriterMode::crashSafe);
     if (!muxer)
         return muxer.error();
     writer->m_muxer = std::move(*muxer);
@@ -170,7 +195,7 @@ Status MediaFileWriter::finish() {
         result = mediaError(MediaErrorCode::nothingWritten, QStringLiteral("Nothing was written to %1").arg(m_settings.path));
     if (result)
         result = m_settings.mode == WriterMode::crashSafe ? RecordingFileFinisher::finish(m_settings.path)
-                                                          : replaceFile(workPathOf(m_settings), m_settings.path);
+                                                          : replaceFile(m_workPath, m_settings.path);
     if (!result) {
         fail(result.error());
         closeAndDiscard(!wroteSomething);
@@ -212,8 +237,8 @@ void MediaFileWriter::abandon() {
 void MediaFileWriter::closeAndDiscard(bool emptyRecording) {
     if (m_muxer)
         m_muxer->close();
-    if (m_settings.mode == WriterMode::direct || emptyRecording)
-        QFile::remove(workPathOf(m_settings));
+    if (!m_workPath.isEmpty() && (m_settings.mode == WriterMode::direct || emptyRecording))
+        QFile::remove(m_workPath);
     std::lock_guard stateLock(m_stateMutex);
     m_closed = true;
 }

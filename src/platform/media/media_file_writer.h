@@ -138,6 +138,7 @@ private:
     void closeAndDiscard(bool emptyRecording);
 
     MediaWriterSettings m_settings;
+    QString m_workPath; // the file written; the target itself for a crash-safe recording
     std::unique_ptr<Muxer> m_muxer;
     std::unique_ptr<VideoStreamEncoder> m_video;
     std::unique_ptr<AudioStreamEncoder> m_audio;

@@ -57,11 +57,10 @@ void editLikeAUser(Scene3D& scene) {
     ASSERT_DOUBLE_EQ(scene.timelineDuration(), 5.0);
 }
 
-// The recorded frame shown for source time s: the last one strictly before s, and never the
-// first frame, which the warm-up render took.
+// The recorded frame shown for source time s: the one whose display interval holds s.
 int expectedCounter(double s) {
-    const auto index = int(std::ceil(s * fixtureFrameRate - 3e-5)) - 1;
-    return std::clamp(index, 1, fixtureFrames - 1);
+    const auto index = int(std::floor(s * fixtureFrameRate + 1e-3));
+    return std::clamp(index, 0, fixtureFrames - 1);
 }
 
 class ExportEndToEndTest : public ::testing::Test {

@@ -155,26 +155,28 @@ struct CursorStep {
 void expectSteps(ForwardFrameCursor& cursor, const std::vector<CursorStep>& steps) {
     for (const CursorStep& step : steps) {
         SCOPED_TRACE(step.seconds);
-        auto frame = cursor.frameBefore(step.seconds);
+        auto frame = cursor.frameAt(step.seconds);
         ASSERT_TRUE(frame);
         EXPECT_EQ(test::patternIndex(*frame), step.frame);
     }
 }
 
-TEST_F(MediaReaderTest, CursorReturnsTheLastFrameStrictlyBeforeTheTime) {
+TEST_F(MediaReaderTest, CursorReturnsTheFrameWhoseIntervalHoldsTheTime) {
     auto reader = openMovie();
     ASSERT_TRUE(reader);
     ForwardFrameCursor cursor(*reader);
     expectSteps(cursor, {
-                            {-0.5, 0},          // before the first frame: the first frame
-                            {0.0, 0},           // a frame at exactly s is not shown yet, none is before
-                            {1.0 / 30, 0},      // frame 1 starts exactly here: still frame 0
+                            {-0.5, 0},              // before the first frame: the first frame
+                            {0.0, 0},
+                            {1.0 / 30 - 2e-3, 0},   // 2 ms before frame 1: still frame 0
+                            {1.0 / 30 - 2e-4, 1},   // a stamp rounded up counts as the time itself
+                            {1.0 / 30, 1},          // frame 1 starts exactly here
                             {1.5 / 30, 1},
-                            {10.0 / 30, 9},
-                            {0.1, 9},           // backwards: the cursor does not rewind
+                            {10.0 / 30, 10},
+                            {0.1, 10},              // backwards: the cursor does not rewind
                             {31.0 / 30 + 1e-3, 31},
                             {1.99, 59},
-                            {3.0, 59},          // after the end: the last frame, again and again
+                            {3.0, 59},              // after the end: the last frame, again and again
                             {4.0, 59},
                         });
 }
@@ -183,20 +185,19 @@ TEST_F(MediaReaderTest, CursorAt30FpsOverA60FpsMovieShowsEverySecondFrame) {
     auto reader = openMovie(fastMoviePath());
     ASSERT_TRUE(reader);
     ForwardFrameCursor cursor(*reader);
-    for (int output = 1; output < 30; ++output) {
-        auto frame = cursor.frameBefore(output / 30.0);
+    for (int output = 0; output < 30; ++output) {
+        auto frame = cursor.frameAt(output / 30.0);
         ASSERT_TRUE(frame);
-        EXPECT_EQ(test::patternIndex(*frame), 2 * output - 1) << output;
+        EXPECT_EQ(test::patternIndex(*frame), 2 * output) << output;
     }
 }
 
-TEST_F(MediaReaderTest, CursorResetForgetsItsFramesWithoutRewinding) {
+TEST_F(MediaReaderTest, CursorAskedForTheSameTimeAgainKeepsItsFrame) {
     auto reader = openMovie();
     ASSERT_TRUE(reader);
     ForwardFrameCursor cursor(*reader);
-    expectSteps(cursor, {{0.0, 0}});  // a warm-up read takes frame 0
-    cursor.reset();
-    expectSteps(cursor, {{0.0, 1}, {2.5 / 30, 2}});  // the reader goes on from frame 1
+    // A warm-up read of time 0 leaves frame 0 for the first step, and nothing is skipped.
+    expectSteps(cursor, {{0.0, 0}, {0.0, 0}, {1.0 / 30, 1}, {2.5 / 30, 2}});
 }
 
 } // namespace

@@ -1,8 +1,10 @@
-#include "scene/cursor_shape_identifier.h"
+#include "project/cursor_shape_identifier.h"
 
 #include <QCryptographicHash>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace qv;
 
@@ -19,6 +21,18 @@ qint64 digestByteSum(const QByteArray& data) {
     for (const char byte : QCryptographicHash::hash(data, QCryptographicHash::Md5))
         sum += static_cast<unsigned char>(byte);
     return sum;
+}
+
+// The first two decimal numbers from `from` on whose digests have equal byte sums.
+std::pair<QByteArray, QByteArray> equalDigestSums(int from) {
+    QHash<qint64, QByteArray> seen;
+    for (int i = from;; ++i) {
+        const QByteArray data = QByteArray::number(i);
+        const qint64 sum = digestByteSum(data);
+        if (seen.contains(sum))
+            return {seen.value(sum), data};
+        seen.insert(sum, data);
+    }
 }
 
 CursorShapeIdentifier identifier(double multiplier = 1) {
@@ -73,17 +87,7 @@ TEST(CursorIdentity, GeometryScalesByMultiplierAndScale) {
 TEST(CursorIdentity, EqualDigestSumsKeepTheirOwnNamesAndImages) {
     // Two different byte strings whose digest byte sums agree: named by the digest's first eight
     // bytes, each keeps its own name, image and geometry.
-    QHash<qint64, QByteArray> seen;
-    QByteArray first, second;
-    for (int i = 0; first.isEmpty(); ++i) {
-        const QByteArray data = QByteArray::number(i);
-        const qint64 sum = digestByteSum(data);
-        if (seen.contains(sum)) {
-            first = seen.value(sum);
-            second = data;
-        }
-        seen.insert(sum, data);
-    }
+    const auto [first, second] = equalDigestSums(0);
     CursorShapeIdentifier shapes = identifier();
     const CursorType a = shapes.currentCursorType(cursorImage(first, {1, 1}, {16, 16}));
     const CursorType b = shapes.currentCursorType(cursorImage(second, {2, 2}, {24, 24}));
@@ -93,6 +97,21 @@ TEST(CursorIdentity, EqualDigestSumsKeepTheirOwnNamesAndImages) {
     EXPECT_TRUE(shapes.allCursorImages().contains(a));
     EXPECT_TRUE(shapes.allCursorImages().contains(b));
     EXPECT_EQ(shapes.currentCursorType(cursorImage(first, {1, 1}, {16, 16})), a);
+}
+
+TEST(CursorIdentity, CursorsWithEqualStoredIdentitiesStayApart) {
+    // Same length, same hot spot and equal digest byte sums: the stored identities are equal,
+    // the images are not.
+    const auto [first, second] = equalDigestSums(1000); // four digits each
+    ASSERT_EQ(cursorIdentity(first, {3, 3}), cursorIdentity(second, {3, 3}));
+    CursorShapeIdentifier shapes = identifier();
+    const CursorType a = shapes.currentCursorType(cursorImage(first, {3, 3}, {16, 16}));
+    const CursorType b = shapes.currentCursorType(cursorImage(second, {3, 3}, {24, 24}));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b.rawValue(), customCursorName(second));
+    EXPECT_EQ(shapes.cursorInfoCache().value(b).size, QSizeF(48, 48));
+    EXPECT_EQ(shapes.allCursorImages().value(b).size(), QSize(24, 24));
+    EXPECT_EQ(shapes.currentCursorType(cursorImage(first, {3, 3}, {16, 16})), a);
 }
 
 TEST(CursorIdentity, CustomNamesAreTheDigestsFirstEightBytesInDecimal) {

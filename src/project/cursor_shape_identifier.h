@@ -24,8 +24,8 @@ struct CursorImage {
     QSizeF size;            // points
 };
 
-// The identity of an image: its byte length, the sum of the 16 bytes of its MD5 digest and
-// its hot spot. Image bytes are not compared beyond that.
+// The identity stored with a shape: its byte length, the sum of the 16 bytes of its MD5 digest
+// and its hot spot. The sum is only stored; shapes are told apart by the whole digest.
 CursorIdentifier cursorIdentity(const QByteArray& encodedData, QPointF hotSpot);
 
 // The name of a custom cursor: "c_" and the first eight bytes of the image's MD5 digest read as
@@ -60,12 +60,23 @@ public:
     const QHash<CursorType, CursorInfo>& cursorInfoCache() const { return m_cursorInfoCache; }
 
 private:
-    CursorType registerCustomCursor(const CursorImage& cursor, const CursorIdentifier& identity);
+    // What tells two cursors apart: the image's whole MD5 digest and the hot spot.
+    struct ShapeKey {
+        QByteArray digest;
+        QPointF hotSpot;
+        bool operator==(const ShapeKey&) const = default;
+        friend size_t qHash(const ShapeKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.digest, key.hotSpot.x(), key.hotSpot.y());
+        }
+    };
+    static ShapeKey shapeKey(const CursorImage& cursor);
+
+    CursorType registerCustomCursor(const CursorImage& cursor, const ShapeKey& key);
 
     std::vector<StandardCursor> m_standardCursors;
     double m_customScale;
     std::function<double()> m_sizeMultiplier;
-    QHash<CursorIdentifier, CursorType> m_cursorIdentifiers;
+    QHash<ShapeKey, CursorType> m_cursorIdentifiers;
     QHash<CursorType, QImage> m_customCursorImages;
     QHash<CursorType, CursorInfo> m_cursorInfoCache;
 };

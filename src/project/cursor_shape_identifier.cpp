@@ -1,4 +1,4 @@
-#include "scene/cursor_shape_identifier.h"
+#include "project/cursor_shape_identifier.h"
 
 #include "base/logging.h"
 
@@ -25,6 +25,10 @@ CursorInfo makeCursorInfo(const CursorType& type, const CursorImage& cursor, dou
     return {type, cursor.hotSpot * factor, cursor.size * factor, cursorIdentity(cursor.encodedData, cursor.hotSpot)};
 }
 
+CursorShapeIdentifier::ShapeKey CursorShapeIdentifier::shapeKey(const CursorImage& cursor) {
+    return {QCryptographicHash::hash(cursor.encodedData, QCryptographicHash::Md5), cursor.hotSpot};
+}
+
 CursorShapeIdentifier::CursorShapeIdentifier(std::vector<StandardCursor> standardCursors, double standardScale,
                                              double customScale, std::function<double()> sizeMultiplier)
     : m_standardCursors(std::move(standardCursors)), m_customScale(customScale),
@@ -35,8 +39,7 @@ CursorShapeIdentifier::CursorShapeIdentifier(std::vector<StandardCursor> standar
             continue;
         }
         // A later shape with an equal identity replaces the earlier one.
-        m_cursorIdentifiers.insert(cursorIdentity(standard.cursor->encodedData, standard.cursor->hotSpot),
-                                   standard.type);
+        m_cursorIdentifiers.insert(shapeKey(*standard.cursor), standard.type);
         m_cursorInfoCache.insert(standard.type,
                                  makeCursorInfo(standard.type, *standard.cursor, m_sizeMultiplier(), standardScale));
     }
@@ -46,15 +49,15 @@ CursorShapeIdentifier::CursorShapeIdentifier(std::vector<StandardCursor> standar
 CursorType CursorShapeIdentifier::currentCursorType(const std::optional<CursorImage>& current) {
     if (!current || current->encodedData.isEmpty())
         return CursorType::Kind::Arrow;
-    const CursorIdentifier identity = cursorIdentity(current->encodedData, current->hotSpot);
-    if (const auto found = m_cursorIdentifiers.constFind(identity); found != m_cursorIdentifiers.constEnd())
+    const ShapeKey key = shapeKey(*current);
+    if (const auto found = m_cursorIdentifiers.constFind(key); found != m_cursorIdentifiers.constEnd())
         return *found;
-    return registerCustomCursor(*current, identity);
+    return registerCustomCursor(*current, key);
 }
 
-CursorType CursorShapeIdentifier::registerCustomCursor(const CursorImage& cursor, const CursorIdentifier& identity) {
+CursorType CursorShapeIdentifier::registerCustomCursor(const CursorImage& cursor, const ShapeKey& key) {
     const CursorType type = CursorType::custom(customCursorName(cursor.encodedData));
-    m_cursorIdentifiers.insert(identity, type);
+    m_cursorIdentifiers.insert(key, type);
     if (cursor.image.isNull())
         m_customCursorImages.remove(type);
     else

@@ -1,4 +1,4 @@
-#include "scene/input_event_files.h"
+#include "project/input_event_files.h"
 
 #include "base/atomic_file.h"
 #include "project/video_config.h"
