@@ -6,6 +6,7 @@
 #include "project/project_info.h"
 #include "project/project_manager.h"
 #include "recording/permission_manager.h"
+#include "shell/menu_manager.h"
 #include "shell/permission_window.h"
 #include "shell/placeholder_window.h"
 #include "shell/x11_window_hints.h"
@@ -13,7 +14,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QMenuBar>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -200,6 +204,9 @@ bool WindowManager::bringForward(const QString& identifier, bool activate) {
 QWidget* WindowManager::makePlaceholder(const QString& identifier, const QString& title) {
     auto* placeholder = new PlaceholderWindow(identifier, title);
     placeholder->setProperty("qvRegistryOwned", true);
+    // Without a tray the application's commands live in the windows' menu bars.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        placeholder->layout()->setMenuBar(MenuManager::shared().makeMenuBar(placeholder));
     return placeholder;
 }
 

@@ -270,10 +270,10 @@ TEST_F(WindowManagerTest, InstallsItselfAsTheEnginesRegistry) {
 }
 
 TEST_F(WindowManagerTest, PlaceholderScreenshot) {
-    manager.showPermissionWindow();
-    QWidget* permission = manager.window(WindowRegistry::permissionWindow);
-    ASSERT_NE(permission, nullptr);
-    EXPECT_FALSE(test::saveScreenshot(*permission, QStringLiteral("shell-placeholder-window")).isEmpty());
+    manager.showMainWindow();
+    QWidget* launcher = manager.window(WindowRegistry::mainWindow);
+    ASSERT_NE(launcher, nullptr);
+    EXPECT_FALSE(test::saveScreenshot(*launcher, QStringLiteral("shell-placeholder-window")).isEmpty());
 }
 
 } // namespace
