@@ -10,8 +10,6 @@
 #include "base/application_identity.h"
 #include "editing/edit_history_manager.h"
 #include "editing/timeline_view_model.h"
-#include "platform/media/media_file_writer.h"
-#include "project/video_config.h"
 #include "scene/scene3d.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_view.h"
@@ -32,34 +30,11 @@ using namespace qv;
 
 namespace {
 
-bool writeVideo(const QString& path, int seconds) {
-    MediaWriterSettings settings;
-    settings.path = path;
-    VideoEncoderSettings video;
-    video.width = 16;
-    video.height = 16;
-    video.frameRate = 1;
-    video.averageBitRate = 10000;
-    settings.video = video;
-    auto writer = MediaFileWriter::create(settings);
-    if (!writer)
-        return false;
-    std::vector<uint8_t> pixels(16 * 16 * 4, 128);
-    for (qint64 second = 0; second <= seconds; ++second) {
-        const auto frame =
-            VideoFrameView::packed(pixels.data(), 16 * 4, 16, 16, VideoPixelFormat::bgra, second * 1000000000);
-        if (!(*writer)->writeVideoFrame(frame))
-            return false;
-    }
-    return bool((*writer)->finish());
-}
-
 // A timeline of `seconds` cut into segments, zoom blocks and layout blocks at fixed strides.
 std::shared_ptr<Scene3D> makeScene(const QString& folder, int seconds, int segments, int zooms, int layouts) {
     const QString project = QDir(folder).filePath(QStringLiteral("Bench%1.qvrx").arg(seconds));
+    // No recording in it: the timeline draws the segments, zoom and layout blocks set below.
     QDir().mkpath(project);
-    if (!writeVideo(QDir(project).filePath(RecordedFileName::screenVideo), seconds))
-        return nullptr;
     auto scene = Scene3D::forNewRecording(project, nullptr);
     if (!scene)
         return nullptr;

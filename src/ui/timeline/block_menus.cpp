@@ -31,6 +31,14 @@ void setKeyEquivalent(QAction* entry, const QKeySequence& key) {
     entry->setShortcutVisibleInContextMenu(true);
 }
 
+// The current value of a list carries the check mark (a symbol, not a check box: the others
+// show nothing).
+void markCurrent(QAction* entry, bool isCurrent) {
+    entry->setProperty(currentValueProperty, isCurrent);
+    if (isCurrent)
+        entry->setIcon(timelineIcon(QStringLiteral("checkmark")));
+}
+
 QAction* addEntry(QMenu* menu, const char* key, const char* symbol, std::function<void()> action,
                   const QKeySequence& keyEquivalent = {}) {
     QAction* entry = menu->addAction(localizedText(key));
@@ -48,8 +56,7 @@ QAction* addValue(QMenu* menu, const QString& label, float value, bool isCurrent
     QAction* entry = menu->addAction(localizedText(label.toUtf8().constData()));
     entry->setObjectName(label);
     entry->setData(double(value));
-    entry->setCheckable(true);
-    entry->setChecked(isCurrent);
+    markCurrent(entry, isCurrent);
     setKeyEquivalent(entry, keyEquivalent);
     QObject::connect(entry, &QAction::triggered, menu, std::move(action));
     return entry;
@@ -230,8 +237,7 @@ QMenu* makeLayoutBlockMenu(TimelineViewModel& model, const LayoutGroup& group, q
             if (target)
                 target->updateLayoutType(index, type);
         });
-        entry->setCheckable(true);
-        entry->setChecked(current);
+        markCurrent(entry, current);
     }
     menu->addSeparator();
     addRemoveEntry(menu, [target, index] {

@@ -14,13 +14,16 @@ class TimelineViewModel;
 // The context menus of the timeline's blocks, built from a copy of the block and its index as
 // they were drawn. Every entry turns into one undoable edit; entries that cannot apply are
 // disabled, not hidden. Each action's objectName is its localisation key (or value label),
-// each value item carries its value as data. The caller owns the menu.
+// each value item carries its value as data and, when it is the block's current value, the
+// check mark and the property currentValueProperty set to true. The caller owns the menu.
 QMenu* makeZoomBlockMenu(TimelineViewModel& model, const TimelineZoomGroup& block, qsizetype index,
                          QWidget* parent = nullptr);
 QMenu* makeVideoBlockMenu(TimelineViewModel& model, const TimelineGroup& segment, qsizetype index,
                           QWidget* parent = nullptr);
 QMenu* makeLayoutBlockMenu(TimelineViewModel& model, const LayoutGroup& group, qsizetype index,
                            QWidget* parent = nullptr);
+
+inline constexpr char currentValueProperty[] = "isCurrentValue";
 
 // The fixed values the menus offer.
 inline constexpr float zoomLevels[] = {1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f, 2.2f, 2.4f, 2.6f, 3.0f};

@@ -95,7 +95,6 @@ TimelineLayout TimelineLayout::of(const TimelineViewModel& model) {
 
     layout.playheadTop = rulerHeight;
     layout.playheadHeight = timeline::playheadHeight(zoomExpanded, layoutExpanded);
-    layout.mainPlayheadX = xForTime(std::min(model.currentTime(), model.duration()), layout.scale);
 
     if (!scene)
         return layout;

@@ -58,7 +58,6 @@ struct TimelineLayout {
     double height = 0;          // ruler and rows
     double playheadTop = 0;
     double playheadHeight = 0;
-    double mainPlayheadX = 0;
     QList<Row> rows;
     QList<Block> blocks;        // per track in the scene's order; video, zoom, layout
 

@@ -62,12 +62,15 @@ TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent) : QAbstrac
         redraw();
     });
     for (const auto signal :
-         {&TimelineViewModel::currentTimeChanged, &TimelineViewModel::lastTimeChanged,
-          &TimelineViewModel::selectedZoomGroupIdChanged, &TimelineViewModel::selectedLayoutGroupIdChanged,
-          &TimelineViewModel::selectedVideoGroupIdChanged, &TimelineViewModel::hoveredTrackTypeChanged,
-          &TimelineViewModel::currentExpandedTrackChanged, &TimelineViewModel::isZoomTrackEnabledChanged,
-          &TimelineViewModel::isLayoutTrackEnabledChanged, &TimelineViewModel::isInCuttingModeChanged})
+         {&TimelineViewModel::selectedZoomGroupIdChanged, &TimelineViewModel::selectedLayoutGroupIdChanged,
+          &TimelineViewModel::selectedVideoGroupIdChanged, &TimelineViewModel::currentExpandedTrackChanged,
+          &TimelineViewModel::isZoomTrackEnabledChanged, &TimelineViewModel::isLayoutTrackEnabledChanged})
         connect(&m_model, signal, this, redraw);
+    // The playheads, the ghost block and the pointer only repaint: every playback tick moves
+    // the playhead.
+    for (const auto signal : {&TimelineViewModel::currentTimeChanged, &TimelineViewModel::lastTimeChanged,
+                              &TimelineViewModel::hoveredTrackTypeChanged, &TimelineViewModel::isInCuttingModeChanged})
+        connect(&m_model, signal, viewport(), qOverload<>(&QWidget::update));
     connect(&m_model, &TimelineViewModel::durationChanged, this, [this, redraw] {
         redraw();
         updateScrollRange();
@@ -128,8 +131,10 @@ void TimelineView::relayout() {
         m_rowAnimation.stop();
         m_rowAnimation.start();
     }
+    const bool heightChanged = next.height != m_layout.height;
     m_layout = std::move(next);
-    updateGeometry();
+    if (heightChanged)
+        updateGeometry();
 }
 
 TimelineLayout TimelineView::shownLayout() const {

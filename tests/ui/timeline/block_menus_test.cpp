@@ -1,7 +1,10 @@
 #include "timeline_fixture.h"
 
+#include "support/screenshots.h"
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/timeline/block_menus.h"
+
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -25,7 +28,7 @@ public:
     static QStringList checked(QMenu& menu, const QString& submenu) {
         QStringList names;
         for (QAction* action : findEntry(menu, submenu)->menu()->actions()) {
-            if (action->isChecked())
+            if (action->property(currentValueProperty).toBool())
                 names.append(action->objectName());
         }
         return names;
@@ -234,4 +237,27 @@ TEST_F(BlockMenusTest, LayoutMenuEntries) {
     findEntry(*focused, "remove")->trigger(); // a shortcut that slipped through does nothing
     EXPECT_EQ(scene->layoutGroups().size(), 1);
     TextFieldFocusManager::shared().setTextFieldFocused(false);
+}
+
+TEST_F(BlockMenusTest, MenuPictures) {
+    const struct {
+        const char* name;
+        std::unique_ptr<QMenu> menu;
+        const char* submenu;
+    } menus[] = {
+        {"timeline_menu_zoom_block", zoomMenu(1), "change_zoom_level"},
+        {"timeline_menu_video_block", videoMenu(0), "speed_menu"},
+        {"timeline_menu_layout_block", layoutMenu(1), "切换布局模式"},
+    };
+    for (const auto& m : menus) {
+        m.menu->popup(QPoint(20, 20));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(saveScreenshot(*m.menu, QString::fromLatin1(m.name)).isEmpty());
+        QMenu* submenu = findEntry(*m.menu, QString::fromUtf8(m.submenu))->menu();
+        submenu->popup(QPoint(300, 20));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(saveScreenshot(*submenu, QString::fromLatin1(m.name) + QStringLiteral("_submenu")).isEmpty());
+        submenu->close();
+        m.menu->close();
+    }
 }
