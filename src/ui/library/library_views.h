@@ -9,7 +9,7 @@ namespace qv {
 class TimelineViewModel;
 
 // The library's views as the editor's sidebar hosts them, over the application's shared
-// libraries; their signatures fit the sidebar's picker and page makers.
+// libraries.
 // The picker of one background kind: wallpapers, gradients, solid colours or the user's images.
 QWidget* makeLibraryBackgroundPicker(TimelineViewModel& model, BackgroundType type, QWidget* parent);
 // The watermarks page: switch, library grid and placement editor.

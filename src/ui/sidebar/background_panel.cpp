@@ -4,7 +4,7 @@
 #include "project/localized_text.h"
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/scene_setting_row.h"
-#include "ui/sidebar/sidebar_library_views.h"
+#include "ui/library/library_views.h"
 #include "ui/sidebar/sidebar_style.h"
 #include "ui/sidebar/value_text.h"
 
@@ -143,7 +143,7 @@ void BackgroundPanel::showKind() {
         m_picker->hide();
         m_picker->deleteLater(); // it may be the sender of this change
     }
-    m_picker = makeBackgroundPicker(m_model, current, this);
+    m_picker = makeLibraryBackgroundPicker(m_model, current, this);
     m_pickerHolder->addWidget(m_picker);
     m_pickerKind = current;
 }

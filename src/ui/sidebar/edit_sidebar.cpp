@@ -5,7 +5,7 @@
 #include "ui/sidebar/background_panel.h"
 #include "ui/sidebar/camera_panel.h"
 #include "ui/sidebar/cursor_panel.h"
-#include "ui/sidebar/sidebar_library_views.h"
+#include "ui/library/library_views.h"
 #include "ui/sidebar/sidebar_style.h"
 #include "ui/sidebar/symbol_button.h"
 
@@ -118,7 +118,7 @@ QWidget* EditSidebar::makePage(SidebarTab tab, QWidget* parent) {
     case SidebarTab::Background: return new BackgroundPanel(m_model, parent);
     case SidebarTab::Cursor: return new CursorPanel(m_model, parent);
     case SidebarTab::Camera: return new CameraPanel(m_model, parent);
-    case SidebarTab::Watermarks: return makeWatermarksPage(m_model, parent);
+    case SidebarTab::Watermarks: return makeLibraryWatermarksPage(m_model, parent);
     case SidebarTab::Audio: return new AudioPanel(m_model, parent);
     }
     return new QWidget(parent);

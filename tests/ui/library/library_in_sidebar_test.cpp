@@ -6,22 +6,14 @@
 #include "ui/library/library_views.h"
 #include "ui/library/swatch_grid.h"
 #include "ui/sidebar/edit_sidebar.h"
-#include "ui/sidebar/sidebar_library_slots.h"
 
 #include <QApplication>
 
 using namespace qv;
 using namespace qv::test;
 
-// The library's views in the editor's sidebar, installed as the application installs them.
-class LibraryInSidebarTest : public LibraryPanelsTest {
-protected:
-    void SetUp() override {
-        LibraryPanelsTest::SetUp();
-        SidebarLibrarySlots::setBackgroundPickerMaker(&makeLibraryBackgroundPicker);
-        SidebarLibrarySlots::setWatermarksPageMaker(&makeLibraryWatermarksPage);
-    }
-};
+// The library's views in the editor's sidebar.
+using LibraryInSidebarTest = LibraryPanelsTest;
 
 TEST_F(LibraryInSidebarTest, EachBackgroundKindAndTheWatermarksPageShowInTheSidebar) {
     EditSidebar sidebar(*model);
