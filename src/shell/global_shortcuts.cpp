@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QSettings>
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -16,7 +15,7 @@
 
 namespace qv {
 
-const QStringList GlobalShortcuts::names = {stop, pauseResume, cancel};
+const QStringList GlobalShortcuts::names = KeyboardShortcuts::names();
 
 namespace {
 
@@ -24,10 +23,6 @@ constexpr quint16 capsLockMask = XCB_MOD_MASK_LOCK;
 constexpr quint32 numLockKeysym = 0xff7f;
 constexpr quint32 altKeysyms[] = {0xffe9, 0xffea};   // Alt_L, Alt_R
 constexpr quint32 superKeysyms[] = {0xffeb, 0xffec}; // Super_L, Super_R
-
-QString settingsKey(const QString& name) {
-    return QStringLiteral("globalShortcut/") + name;
-}
 
 xcb_window_t rootWindow(xcb_connection_t* connection) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -139,20 +134,19 @@ GlobalShortcuts::~GlobalShortcuts() {
 }
 
 std::optional<QKeySequence> GlobalShortcuts::storedShortcut(const QString& name) {
-    const QKeySequence keys = QKeySequence::fromString(QSettings().value(settingsKey(name)).toString(),
-                                                       QKeySequence::PortableText);
+    const QKeySequence keys = KeyboardShortcuts::read(name);
     return keys.isEmpty() ? std::nullopt : std::optional(keys);
 }
 
 Status GlobalShortcuts::setShortcut(const QString& name, const QKeySequence& keys) {
     if (keys.isEmpty()) {
-        QSettings().remove(settingsKey(name));
+        KeyboardShortcuts::write(name, {});
         unbind(name);
         return {};
     }
     const Status bound = bind(name, keys);
     if (bound)
-        QSettings().setValue(settingsKey(name), keys.toString(QKeySequence::PortableText));
+        KeyboardShortcuts::write(name, keys);
     return bound;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/expected.h"
+#include "project/keyboard_shortcuts.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -25,16 +26,16 @@ class GlobalShortcuts : public QObject {
     Q_OBJECT
 
 public:
-    static inline const QString stop = QStringLiteral("stop");
-    static inline const QString pauseResume = QStringLiteral("pauseResume");
-    static inline const QString cancel = QStringLiteral("cancel");
+    static inline const QString& stop = KeyboardShortcuts::stop;
+    static inline const QString& pauseResume = KeyboardShortcuts::pauseResume;
+    static inline const QString& cancel = KeyboardShortcuts::cancel;
     static const QStringList names;
 
     static GlobalShortcuts& shared();
     explicit GlobalShortcuts(QObject* parent = nullptr);
     ~GlobalShortcuts() override;
 
-    // The stored key combination of a name (settings "globalShortcut/<name>"); none when unset.
+    // The stored key combination of a name (KeyboardShortcuts); none when unset.
     static std::optional<QKeySequence> storedShortcut(const QString& name);
     // Stores the combination (an empty one clears it) and grabs it at once.
     Status setShortcut(const QString& name, const QKeySequence& keys);

@@ -2,6 +2,7 @@
 
 #include "project/keyboard_shortcuts.h"
 #include "project/localized_text.h"
+#include "shell/global_shortcuts.h"
 #include "ui/settings/settings_form.h"
 
 #include <QEvent>
@@ -39,11 +40,15 @@ ShortcutsSettingsPage::ShortcutsSettingsPage(QWidget* parent) : QWidget(parent) 
         connect(recorder, &QKeySequenceEdit::keySequenceChanged, this, [recorder](const QKeySequence& sequence) {
             if (sequence.count() > 1) recorder->setKeySequence(QKeySequence(sequence[0]));
         });
-        connect(recorder, &QKeySequenceEdit::editingFinished, this,
-                [recorder, name] { KeyboardShortcuts::write(name, recorder->keySequence()); });
+        // Stored first, so a combination the X server refuses (logged) is still shown and kept.
+        connect(recorder, &QKeySequenceEdit::editingFinished, this, [recorder, name] {
+            KeyboardShortcuts::write(name, recorder->keySequence());
+            GlobalShortcuts::shared().bind(name, recorder->keySequence());
+        });
         connect(clear, &QToolButton::clicked, this, [recorder, name] {
             recorder->clear();
             KeyboardShortcuts::write(name, {});
+            GlobalShortcuts::shared().unbind(name);
         });
         if (!m_rows.isEmpty()) form->addDivider();
         auto* row = new SettingsRow(control, form);
