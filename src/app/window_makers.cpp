@@ -1,16 +1,58 @@
 #include "app/window_makers.h"
 
+#include "library/background_manager.h"
+#include "library/watermark_manager.h"
+#include "project/project_manager.h"
+#include "shell/update_controller.h"
 #include "shell/window_manager.h"
+#include "ui/account/account_window_steps.h"
+#include "ui/editor/editor_window.h"
+#include "ui/library/scene_library_adapters.h"
+#include "ui/recorder/launcher_view_model.h"
+#include "ui/recorder/launcher_window.h"
+#include "ui/recorder/recording_alerts.h"
 
 namespace qv {
+namespace {
+
+// The launcher asks the shell's update controller; it learns of updates found by any check.
+LauncherViewModel::UpdateService launcherUpdateService() {
+    UpdateController& updates = UpdateController::shared();
+    LauncherViewModel::UpdateService service;
+    service.isUpdateAvailable = [&updates] { return updates.isUpdateAvailable(); };
+    service.checkInBackground = [&updates](std::function<void()> done) {
+        updates.checkForUpdatesInBackground([done = std::move(done)](const UpdateCheckOutcome&) { done(); });
+    };
+    service.checkForUpdates = [&updates](std::function<void()> done) {
+        updates.checkForUpdates([done = std::move(done)](const UpdateCheckOutcome&) { done(); });
+    };
+    service.placeOnDisplay = [&updates](const QString& displayId) {
+        updates.setDisplayID(displayId);
+        updates.moveToCenter(displayId);
+    };
+    service.observeAvailability = [&updates](QObject* context, std::function<void()> changed) {
+        return QObject::connect(&updates, &UpdateController::isUpdateAvailableChanged, context,
+                                [changed = std::move(changed)](bool) { changed(); });
+    };
+    return service;
+}
+
+} // namespace
 
 void installWindowMakers(WindowManager& windows) {
-    // The ui families install their windows here as they land:
-    //   windows.setLauncherMaker(...);       // "main"
-    //   windows.setSettingsMaker(...);       // "settings", with the page to open
-    //   windows.setLoginMaker(...);          // "login"
-    //   windows.setProjectWindowMaker(...);  // one editor per project
-    Q_UNUSED(windows);
+    // Projects copy the library images they use and restore them when opened elsewhere.
+    BackgroundManager& backgrounds = BackgroundManager::shared();
+    WatermarkManager& watermarks = WatermarkManager::shared();
+    ProjectManager::shared().setImageLibraries(&watermarks, &backgrounds);
+    EditorWindow::setDefaultSceneEnvironment(librarySceneEnvironment(backgrounds, watermarks));
+
+    // Language tables, the signed-in user, the settings and sign-in windows.
+    installSettingsAndAccount();
+
+    LauncherViewModel::setUpdateService(launcherUpdateService());
+    RecordingAlerts::install();
+    windows.setLauncherMaker(&makeLauncherWindow);
+    windows.setProjectWindowMaker(&EditorWindow::make);
 }
 
 } // namespace qv
