@@ -1,11 +1,14 @@
-# quorvex_add_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...> [WIDGETS]
+# quorvex_add_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...> [WIDGETS] [OWN_DISPLAY]
 #                  [ENVIRONMENT <VAR=value...>] [TIMEOUT <s>])
 # One GoogleTest executable per behaviour area, registered with ctest under its library's label.
-# WIDGETS runs it in a QApplication (window tests) instead of a QCoreApplication.
+# WIDGETS runs it in a QApplication (window tests) instead of a QCoreApplication. OWN_DISPLAY
+# gives it an X display and sound server of its own (scripts/test-env): tests that drive the
+# pointer and keyboard with XTest or depend on focus would otherwise disturb each other when
+# ctest runs them in parallel on one display.
 find_package(GTest REQUIRED)
 
 function(quorvex_add_test name)
-  cmake_parse_arguments(T "WIDGETS" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;OWN_DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "quorvex_add_test(${name}) needs a LABEL")
   endif()
@@ -16,7 +19,11 @@ function(quorvex_add_test name)
     set(main quorvex_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} quorvex_test_support ${main} GTest::gtest GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name})
+  if(T_OWN_DISPLAY)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/test-env $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
