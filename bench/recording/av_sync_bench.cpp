@@ -370,8 +370,12 @@ int main(int argc, char** argv) {
         {"recording, microphone", offsets(recordedFlashes, beepOnsets(folder.filePath(RecordedFileName::microphoneAudio)), lateness)},
     };
     const QString exported = exportForAvSync(directory, frameRate);
-    if (!exported.isEmpty())
-        sets.push_back({"export", offsets(flashTimes(exported), beepOnsets(exported), lateness)});
+    if (!exported.isEmpty()) {
+        const std::vector<double> flashes = flashTimes(exported);
+        const std::vector<double> beeps = beepOnsets(exported);
+        std::printf("export: %zu flashes, %zu beeps found\n", flashes.size(), beeps.size());
+        sets.push_back({"export", offsets(flashes, beeps, lateness)});
+    }
 
     const Set* worst = nullptr;
     double largest = 0;
