@@ -160,6 +160,10 @@ QMenuBar* MenuManager::makeMenuBar(QWidget* parent) {
     return bar;
 }
 
+QMenuBar* MenuManager::makeMenuBarWithoutTray(QWidget* parent) {
+    return QSystemTrayIcon::isSystemTrayAvailable() ? nullptr : makeMenuBar(parent);
+}
+
 void MenuManager::updateRecentFilesMenu() {
     if (!m_recentFilesMenu) {
         QV_LOG_WARNING("Cannot find recent files menu to update");

@@ -37,6 +37,9 @@ public:
     void setupStatusBarIcon();
     // A menu bar holding the application and File menus, for a window to show.
     QMenuBar* makeMenuBar(QWidget* parent);
+    // The same for a real window where the desktop has no tray, so the menus stay reachable;
+    // null where the tray holds them.
+    QMenuBar* makeMenuBarWithoutTray(QWidget* parent);
     void updateRecentFilesMenu();
 
     // What the quit items do: the application's ordinary termination (installed at start-up).

@@ -10,6 +10,7 @@
 #include "project/project_deletion.h"
 #include "project/project_logger.h"
 #include "project/project_manager.h"
+#include "shell/menu_manager.h"
 #include "ui/editor/editor_key_commands.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
@@ -18,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -70,6 +72,7 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
     if (ProjectManager::shared().hasCachedVideoConfig(m_projectDirectory))
         m_model->setDuration(ProjectManager::shared().videoConfig(m_projectDirectory)->duration);
 
+    m_stack->setMenuBar(MenuManager::shared().makeMenuBarWithoutTray(this));
     m_stack->addWidget(m_loadingOverlay);
     m_stack->addWidget(m_failureView);
     connect(m_failureView, &LoadFailureView::retryRequested, this, [this] { ensureSceneLoaded(true); });

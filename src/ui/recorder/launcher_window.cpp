@@ -2,6 +2,7 @@
 
 #include "base/settings_keys.h"
 #include "project/localized_text.h"
+#include "shell/menu_manager.h"
 #include "shell/window_manager.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/recorder_icons.h"
@@ -9,6 +10,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -125,6 +127,7 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 16, 0, 16);
     layout->setSpacing(15);
+    layout->setMenuBar(MenuManager::shared().makeMenuBarWithoutTray(this));
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 0, 16, 0);
