@@ -113,8 +113,9 @@ void TimelineViewModel::advancePlayhead() {
     const qint64 now = monotonicNanoseconds();
     const double elapsed = nanosecondsToSeconds(now - m_lastFrameTime);
     m_lastFrameTime = now;
+    // The last tick stops at the end: no view ever sees a time past it.
     if (m_currentTime < m_duration)
-        setCurrentTime(m_currentTime + elapsed);
+        setCurrentTime(std::min(m_currentTime + elapsed, m_duration));
     if (m_currentTime >= m_duration) {
         pause();
         setCurrentTime(0);

@@ -256,9 +256,13 @@ TEST_F(TimelineModel, ClockTicksAdvanceThePlayheadAndStopAtTheEnd) {
     EXPECT_LT(advanced, 2.0);
 
     viewModel->setCurrentTime(viewModel->duration() - 0.01);
+    double latest = 0;
+    QObject::connect(&*viewModel, &TimelineViewModel::currentTimeChanged, &*viewModel,
+                     [&] { latest = std::max(latest, viewModel->currentTime()); });
     wait(30ms);
     NotificationCenter::defaultCenter().post(NotificationName::timeUpdate);
     EXPECT_FALSE(viewModel->isPlaying());
+    EXPECT_EQ(latest, viewModel->duration()); // the last tick stops at the end, never past it
     EXPECT_EQ(viewModel->currentTime(), 0);
     EXPECT_EQ(player->calls.last(), QStringLiteral("pause"));
 }
