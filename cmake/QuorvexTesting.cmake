@@ -1,14 +1,15 @@
 # quorvex_add_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...> [WIDGETS] [OWN_DISPLAY]
-#                  [ENVIRONMENT <VAR=value...>] [TIMEOUT <s>])
+#                  [REAL_TIME] [ENVIRONMENT <VAR=value...>] [TIMEOUT <s>])
 # One GoogleTest executable per behaviour area, registered with ctest under its library's label.
 # WIDGETS runs it in a QApplication (window tests) instead of a QCoreApplication. OWN_DISPLAY
 # gives it an X display and sound server of its own (scripts/test-env): tests that drive the
 # pointer and keyboard with XTest or depend on focus would otherwise disturb each other when
-# ctest runs them in parallel on one display.
+# ctest runs them in parallel on one display. REAL_TIME runs it alone: it checks the pace of
+# live capture or a clock, which a machine busy with other tests cannot keep.
 find_package(GTest REQUIRED)
 
 function(quorvex_add_test name)
-  cmake_parse_arguments(T "WIDGETS;OWN_DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;OWN_DISPLAY;REAL_TIME" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "quorvex_add_test(${name}) needs a LABEL")
   endif()
@@ -28,6 +29,9 @@ function(quorvex_add_test name)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT})
+  if(T_REAL_TIME)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
   if(T_ENVIRONMENT)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
