@@ -264,16 +264,6 @@ void TimelineView::wheelEvent(QWheelEvent* event) {
         event->accept();
         return;
     }
-    // A purely vertical wheel scrolls the timeline sideways.
-    const QPoint delta = event->angleDelta();
-    if (delta.x() == 0 && delta.y() != 0) {
-        QWheelEvent sideways(event->position(), event->globalPosition(), QPoint(event->pixelDelta().y(), 0),
-                             QPoint(delta.y(), 0), event->buttons(), event->modifiers(), event->phase(),
-                             event->inverted());
-        QApplication::sendEvent(horizontalScrollBar(), &sideways);
-        event->accept();
-        return;
-    }
     QAbstractScrollArea::wheelEvent(event);
 }
 
