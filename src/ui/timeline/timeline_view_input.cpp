@@ -107,8 +107,11 @@ void TimelineView::updateCursor(QPointF content) {
     }
     if (handle)
         viewport()->setCursor(Qt::SizeHorCursor);
-    else if (block && block->track == TrackType::Video && m_model.isInCuttingMode())
-        viewport()->setCursor(makeScissorsCursor());
+    else if (block && block->track == TrackType::Video && m_model.isInCuttingMode()) {
+        if (!m_scissorsCursor)
+            m_scissorsCursor = makeScissorsCursor();
+        viewport()->setCursor(*m_scissorsCursor);
+    }
     else
         viewport()->unsetCursor();
 }
