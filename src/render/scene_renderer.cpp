@@ -367,9 +367,21 @@ void SceneRenderer::dropImagesOfGoneMaterials() {
 }
 
 void SceneRenderer::present(const GlFramebuffer& source, unsigned framebuffer, const QRect& viewport) {
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_SCISSOR_TEST);
+    if (viewport.size() == source.size()) {
+        // Same size: the bytes are copied as they are (sRGB writes off: no decoding, no
+        // re-encoding), turned bottom-up, without a shader pass over every pixel.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source.id());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        const QRect& v = viewport;
+        glBlitFramebuffer(0, 0, v.width(), v.height(), v.left(), v.top() + v.height(), v.left() + v.width(),
+                          v.top(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(viewport.x(), viewport.y(), viewport.width(), viewport.height());
-    glDisable(GL_FRAMEBUFFER_SRGB);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);

@@ -84,6 +84,13 @@ QList<RulerTick> rulerTicks(double scale, double duration, double fromX, double 
     return ticks;
 }
 
+double rulerLabelX(double tickX, double labelWidth, double contentWidth) {
+    constexpr double gap = 4;
+    if (tickX + gap + labelWidth <= contentWidth)
+        return tickX + gap;
+    return tickX - gap - labelWidth;
+}
+
 QString formatRulerTime(double seconds, RulerLabelStyle style) {
     const auto whole = qint64(std::max(0.0, seconds));
     const qint64 hours = whole / 3600;

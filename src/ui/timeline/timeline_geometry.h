@@ -67,6 +67,9 @@ struct RulerTick {
 // within [fromX, toX].
 QList<RulerTick> rulerTicks(double scale, double duration, double fromX, double toX,
                             double minSpacing = minMajorTickSpacing);
+// Where a ruler label starts: just right of its tick, or left of it where it would pass the
+// content's right end (the label of the last tick).
+double rulerLabelX(double tickX, double labelWidth, double contentWidth);
 // "m:ss"; from one hour on (or in the hours style) "h:mm:ss".
 QString formatRulerTime(double seconds, RulerLabelStyle style);
 

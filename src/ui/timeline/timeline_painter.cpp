@@ -61,9 +61,10 @@ void paintRuler(QPainter& painter, const TimelineLayout& layout, const QRectF& e
     const QFont font = systemFont(10);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
-    // Labels reach to the right of their tick, so ticks a label's width to the left count too.
+    // Labels reach to the right of their tick (the last one to its left), so ticks a label's
+    // width either side count too.
     const QList<RulerTick> ticks =
-        rulerTicks(layout.scale, layout.duration, exposed.left() - 80, exposed.right());
+        rulerTicks(layout.scale, layout.duration, exposed.left() - 80, exposed.right() + 80);
     for (const RulerTick& tick : ticks) {
         const double top = (tick.major ? 0.5 : 0.7) * height;
         painter.setPen(QPen(withAlpha(systemGrey, tick.major ? 0.5 : 0.3), 1));
@@ -71,7 +72,8 @@ void paintRuler(QPainter& painter, const TimelineLayout& layout, const QRectF& e
         if (tick.major) {
             painter.setPen(QColor(60, 60, 67));
             const QString label = formatRulerTime(tick.time, interval.style);
-            painter.drawText(QPointF(tick.x + 4, height * 0.25 + metrics.ascent() / 2 - 1), label);
+            const double x = rulerLabelX(tick.x, metrics.horizontalAdvance(label), layout.width);
+            painter.drawText(QPointF(x, height * 0.25 + metrics.ascent() / 2 - 1), label);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "editing/timeline_view_model.h"
 #include "scene/scene3d.h"
+#include "ui/common/vertical_wheel_capture.h"
 #include "ui/timeline/timeline_painter.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@ TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent) : QAbstrac
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->grabGesture(Qt::PinchGesture);
     setFocusPolicy(Qt::ClickFocus);
+    // A plain vertical wheel scrolls the timeline sideways.
+    VerticalWheelCapture::install(this);
     m_lastHoverUpdate.start();
 
     // The ghost block fades and grows in while the pointer scrubs.

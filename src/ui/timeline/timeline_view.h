@@ -4,6 +4,7 @@
 #include "ui/timeline/timeline_layout.h"
 
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
@@ -94,6 +95,8 @@ private:
     double m_wheelMagnification = 1.0;
     double m_nativeMagnification = 1.0;
     QTimer m_wheelPinchEnd;
+    // Drawn once: the pointer is set on every move over a video block in cutting mode.
+    std::optional<QCursor> m_scissorsCursor;
     QVariantAnimation m_ghostAnimation;
     // Tracks shown, hidden, expanded or collapsed move into place from this layout.
     TimelineLayout m_rowsFrom;

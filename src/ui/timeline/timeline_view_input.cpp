@@ -107,8 +107,11 @@ void TimelineView::updateCursor(QPointF content) {
     }
     if (handle)
         viewport()->setCursor(Qt::SizeHorCursor);
-    else if (block && block->track == TrackType::Video && m_model.isInCuttingMode())
-        viewport()->setCursor(makeScissorsCursor());
+    else if (block && block->track == TrackType::Video && m_model.isInCuttingMode()) {
+        if (!m_scissorsCursor)
+            m_scissorsCursor = makeScissorsCursor();
+        viewport()->setCursor(*m_scissorsCursor);
+    }
     else
         viewport()->unsetCursor();
 }
@@ -261,16 +264,6 @@ void TimelineView::wheelEvent(QWheelEvent* event) {
         m_wheelMagnification = std::max(0.05, m_wheelMagnification);
         pinchChanged(m_wheelMagnification);
         m_wheelPinchEnd.start();
-        event->accept();
-        return;
-    }
-    // A purely vertical wheel scrolls the timeline sideways.
-    const QPoint delta = event->angleDelta();
-    if (delta.x() == 0 && delta.y() != 0) {
-        QWheelEvent sideways(event->position(), event->globalPosition(), QPoint(event->pixelDelta().y(), 0),
-                             QPoint(delta.y(), 0), event->buttons(), event->modifiers(), event->phase(),
-                             event->inverted());
-        QApplication::sendEvent(horizontalScrollBar(), &sideways);
         event->accept();
         return;
     }

@@ -1,4 +1,5 @@
 #include "export/export_options.h"
+#include "project/app_language.h"
 #include "ui/editor/editor_key_commands.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/export_options_sheet.h"
@@ -20,6 +21,13 @@
 
 namespace qv {
 namespace {
+
+// The parts show their texts, not their keys.
+class EnglishTexts : public ::testing::Environment {
+public:
+    void SetUp() override { LanguageManager::shared().setSelectedLanguage(AppLanguage::English); }
+};
+const auto* const englishTexts = ::testing::AddGlobalTestEnvironment(new EnglishTexts);
 
 TEST(EditorLayoutTest, PreviewTakesTheLargestBoxOfTheRecordingsAspect) {
     struct Case {

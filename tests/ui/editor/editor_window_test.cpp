@@ -2,7 +2,9 @@
 #include "base/notification_center.h"
 #include "editing/timeline_view_model.h"
 #include "export/renderer.h"
+#include "project/app_language.h"
 #include "project/file_path_manager.h"
+#include "project/localized_text.h"
 #include "project/project_info.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
@@ -66,6 +68,9 @@ double toneAmplitude(const std::vector<float>& samples, double frequency) {
 
 class EditorWindowTest : public ::testing::Test {
 protected:
+    // The windows show their texts, not their keys.
+    static void SetUpTestSuite() { LanguageManager::shared().setSelectedLanguage(AppLanguage::English); }
+
     void TearDown() override {
         for (const QPointer<EditorWindow>& window : m_windows)
             if (window) {
@@ -159,6 +164,26 @@ TEST_F(EditorWindowTest, OpensBehindTheLoadingOverlayAndPreviewsTheMappedFrame) 
     model.toggleTimelineSkip(window->scene()->timeline().first().id);
     EXPECT_EQ(shownFrameAt(*window, 0.5), 75);
     test::saveScreenshot(*window, QStringLiteral("editor_window"));
+}
+
+TEST_F(EditorWindowTest, TextsFollowTheInAppLanguageLive) {
+    const QString project = makeProject(workDirectory());
+    EditorWindow* window = open(project, project);
+    auto* source = window->findChild<QPushButton*>(QStringLiteral("sourceFileButton"));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->text(), localizedText("view_original_file"));
+    EXPECT_NE(source->text(), QStringLiteral("view_original_file"));
+    test::saveScreenshot(*window, QStringLiteral("editor_window_en"));
+
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::Chinese);
+    QApplication::processEvents();
+    const QString chinese = localizedText("view_original_file");
+    EXPECT_EQ(source->text(), chinese);
+    EXPECT_NE(chinese, QStringLiteral("view_original_file"));
+    test::saveScreenshot(*window, QStringLiteral("editor_window_zh_hans"));
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    QApplication::processEvents();
+    EXPECT_NE(source->text(), chinese);
 }
 
 TEST_F(EditorWindowTest, PlaybackSoundsWithTheSegmentsVolumesAndMutes) {

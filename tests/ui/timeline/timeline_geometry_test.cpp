@@ -100,6 +100,25 @@ TEST(TimelineRuler, OnlyTheVisibleTicksOfALongTimeline) {
     }
 }
 
+TEST(TimelineRuler, LabelsStayInsideTheContent) {
+    const struct {
+        double tickX;
+        double labelWidth;
+        double expected;
+    } cases[] = {
+        {0, 24, 4},         // the first label right of its tick
+        {600, 24, 604},     // room before the end
+        {672, 24, 604 + 72}, // ends exactly at the content's end
+        {673, 24, 645},     // would pass it: left of the tick
+        {700, 24, 672},     // the last tick, at the end
+    };
+    for (const auto& c : cases) {
+        const double x = rulerLabelX(c.tickX, c.labelWidth, 700);
+        EXPECT_DOUBLE_EQ(x, c.expected) << c.tickX;
+        EXPECT_LE(x + c.labelWidth, 700) << c.tickX;
+    }
+}
+
 TEST(TimelineRuler, LabelsReadHoursFromTheFirstHourOn) {
     const struct {
         double seconds;

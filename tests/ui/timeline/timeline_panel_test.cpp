@@ -191,6 +191,12 @@ TEST_F(TimelinePanelTest, ClicksOnBlocksSelectOrCut) {
     QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(1, TrackType::Video));
     EXPECT_EQ(lastCommand(), QStringLiteral("Cut timeline at time 4.0"));
     EXPECT_EQ(scene->timeline().size(), 4);
+    // Over a video block the pointer is the scissors, one picture however often it moves.
+    QTest::mouseMove(view().viewport(), at(1, TrackType::Video));
+    const QCursor first = view().viewport()->cursor();
+    EXPECT_EQ(first.shape(), Qt::BitmapCursor);
+    QTest::mouseMove(view().viewport(), at(1.2, TrackType::Video));
+    EXPECT_EQ(view().viewport()->cursor().pixmap().cacheKey(), first.pixmap().cacheKey());
 }
 
 TEST_F(TimelinePanelTest, ClockTicksPlayAndHidingPauses) {

@@ -1,0 +1,140 @@
+// The wheel capture and the cursor overlay: what they turn, what they let through, and that
+// neither takes the keyboard focus from the field that holds it.
+
+#include "ui/common/cursor_area.h"
+#include "ui/common/vertical_wheel_capture.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+// A wide area that records what reaches its own handlers.
+class WideArea : public QAbstractScrollArea {
+public:
+    WideArea() {
+        horizontalScrollBar()->setRange(0, 5000);
+        horizontalScrollBar()->setSingleStep(20);
+        resize(400, 120);
+    }
+    int presses = 0;
+    int wheels = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        ++presses;
+        event->accept();
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        ++wheels;
+        event->accept();
+    }
+};
+
+void sendWheel(QWidget* target, QPoint angle, QPoint pixel = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF inside(100, 50);
+    QWheelEvent wheel(inside, target->mapToGlobal(inside), pixel, angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &wheel);
+}
+
+void sendPress(QWidget* target, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+}
+
+} // namespace
+
+TEST(VerticalWheelCaptureTest, TurnsOnlyPurelyVerticalMovementSideways) {
+    using Deltas = VerticalWheelCapture::Deltas;
+    struct Case {
+        QPoint angle;
+        QPoint pixel;
+        std::optional<Deltas> expected;
+    };
+    const Case cases[] = {
+        {{0, -30}, {}, Deltas{{-30, 0}, {}}},          // a wheel step keeps its size and sign
+        {{0, 120}, {0, 14}, Deltas{{120, 0}, {14, 0}}}, // a touchpad swipe down, pixels included
+        {{1, -240}, {}, std::nullopt},                   // a tiny sideways part: passes unchanged
+        {{0, -240}, {1, -30}, std::nullopt},            // the same, seen only in pixels
+        {{90, 0}, {}, std::nullopt},                    // already sideways
+        {{0, 0}, {}, std::nullopt},                     // no movement at all
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VerticalWheelCapture::sideways(c.angle, c.pixel), c.expected)
+            << c.angle.x() << "," << c.angle.y() << " px " << c.pixel.x() << "," << c.pixel.y();
+}
+
+TEST(VerticalWheelCaptureTest, ScrollsSidewaysLetsClicksThroughAndLeavesFocusAlone) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* area = new WideArea;
+    layout->addWidget(field);
+    layout->addWidget(area);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+
+    VerticalWheelCapture::install(area);
+    EXPECT_TRUE(field->hasFocus());
+
+    // Wheel down: the area moves right, its own wheel handler never sees the turned event.
+    sendWheel(area->viewport(), {0, -120});
+    const int afterDown = area->horizontalScrollBar()->value();
+    EXPECT_GT(afterDown, 0);
+    sendWheel(area->viewport(), {0, 120});
+    EXPECT_LT(area->horizontalScrollBar()->value(), afterDown);
+    EXPECT_EQ(area->wheels, 0);
+
+    // Movement with a sideways part, and Ctrl+wheel, reach the area as they are.
+    sendWheel(area->viewport(), {3, -120});
+    sendWheel(area->viewport(), {0, 120}, {}, Qt::ControlModifier);
+    EXPECT_EQ(area->wheels, 2);
+
+    // Clicks reach the content, and the field keeps the keyboard throughout.
+    sendPress(area->viewport(), {50, 40});
+    EXPECT_EQ(area->presses, 1);
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST(CursorAreaTest, HitTestingDecidesWhoGetsThePointer) {
+    QWidget window;
+    auto* content = new QWidget(&window);
+    content->resize(200, 80);
+    window.resize(300, 200);
+    auto* area = new CursorArea(content, QCursor(Qt::CrossCursor), true);
+    window.show();
+
+    EXPECT_EQ(area->geometry(), content->rect());
+    EXPECT_EQ(area->areaCursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(area->focusPolicy(), Qt::NoFocus);
+    // With hit testing the overlay is what the pointer finds over the content.
+    EXPECT_EQ(content->childAt(QPoint(100, 40)), area);
+
+    area->setAllowHitTesting(false);
+    EXPECT_EQ(content->childAt(QPoint(100, 40)), nullptr);
+
+    // The overlay follows the content's size and stays above children added later.
+    content->resize(260, 90);
+    auto* later = new QWidget(content);
+    later->setGeometry(0, 0, 50, 50);
+    later->show();
+    area->setAllowHitTesting(true);
+    EXPECT_EQ(area->geometry(), QRect(0, 0, 260, 90));
+    EXPECT_EQ(content->childAt(QPoint(10, 10)), area);
+
+    area->setAreaCursor(QCursor(Qt::ArrowCursor));
+    EXPECT_EQ(area->areaCursor().shape(), Qt::ArrowCursor);
+}
