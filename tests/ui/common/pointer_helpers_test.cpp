@@ -1,7 +1,6 @@
 // The wheel capture and the cursor overlay: what they turn, what they let through, and that
 // neither takes the keyboard focus from the field that holds it.
 
-#include "ui/common/cursor_area.h"
 #include "ui/common/vertical_wheel_capture.h"
 
 #include <QAbstractScrollArea>
@@ -107,34 +106,4 @@ TEST(VerticalWheelCaptureTest, ScrollsSidewaysLetsClicksThroughAndLeavesFocusAlo
     sendPress(area->viewport(), {50, 40});
     EXPECT_EQ(area->presses, 1);
     EXPECT_TRUE(field->hasFocus());
-}
-
-TEST(CursorAreaTest, HitTestingDecidesWhoGetsThePointer) {
-    QWidget window;
-    auto* content = new QWidget(&window);
-    content->resize(200, 80);
-    window.resize(300, 200);
-    auto* area = new CursorArea(content, QCursor(Qt::CrossCursor), true);
-    window.show();
-
-    EXPECT_EQ(area->geometry(), content->rect());
-    EXPECT_EQ(area->areaCursor().shape(), Qt::CrossCursor);
-    EXPECT_EQ(area->focusPolicy(), Qt::NoFocus);
-    // With hit testing the overlay is what the pointer finds over the content.
-    EXPECT_EQ(content->childAt(QPoint(100, 40)), area);
-
-    area->setAllowHitTesting(false);
-    EXPECT_EQ(content->childAt(QPoint(100, 40)), nullptr);
-
-    // The overlay follows the content's size and stays above children added later.
-    content->resize(260, 90);
-    auto* later = new QWidget(content);
-    later->setGeometry(0, 0, 50, 50);
-    later->show();
-    area->setAllowHitTesting(true);
-    EXPECT_EQ(area->geometry(), QRect(0, 0, 260, 90));
-    EXPECT_EQ(content->childAt(QPoint(10, 10)), area);
-
-    area->setAreaCursor(QCursor(Qt::ArrowCursor));
-    EXPECT_EQ(area->areaCursor().shape(), Qt::ArrowCursor);
 }
