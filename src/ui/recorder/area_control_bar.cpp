@@ -39,7 +39,7 @@ QLineEdit* sizeField(QWidget* parent) {
 }
 
 void setSymbol(QToolButton* button, const QString& name, bool on) {
-    button->setIcon(QIcon(recorderSymbol(name, on ? RecorderColors::accent : RecorderColors::secondary, QSize(18, 18),
+    button->setIcon(QIcon(recorderSymbol(name, on ? AppColor::appAccent() : RecorderColors::secondary, QSize(18, 18),
                                          button->devicePixelRatioF())));
     button->setProperty("symbol", name);
 }

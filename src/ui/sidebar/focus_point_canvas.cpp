@@ -120,7 +120,7 @@ void FocusPointCanvas::paintEvent(QPaintEvent*) {
     painter.drawText(QPointF(readout.left() + 6, readout.top() + 6 + metrics.height() + 4 + metrics.ascent()), lines[1]);
 
     if (hasFocus()) {
-        painter.setPen(QPen(sidebarAccentColor(), 1.5));
+        painter.setPen(QPen(AppColor::appAccent(), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(local.adjusted(0.75, 0.75, -0.75, -0.75));
     }

@@ -11,14 +11,6 @@
 
 namespace qv {
 
-QColor sidebarAccentColor() {
-    return QColor(0x63, 0x66, 0xF1);
-}
-
-QColor sidebarLayoutColor() {
-    return QColor(0x14, 0xB8, 0xA6);
-}
-
 QColor sidebarWindowFill(const QWidget& widget, qreal opacity) {
     QColor color = widget.palette().color(QPalette::Window);
     // On a window-coloured page the plain window colour would not show: a shade darker does.
