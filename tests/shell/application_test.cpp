@@ -8,6 +8,7 @@
 #include "recording/permission_manager.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "support/xtest_input.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,13 +18,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <X11/keysym.h>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace qv;
@@ -129,43 +128,6 @@ TEST_F(ApplicationTest, ASecondLaunchHandsItsFilesToTheFirst) {
     EXPECT_TRUE(received[1].isEmpty());
 }
 
-// Presses a key combination through XTest on a connection of its own, as a user would.
-class FakeKeyboard {
-public:
-    FakeKeyboard() : m_connection(xcb_connect(nullptr, nullptr)), m_symbols(xcb_key_symbols_alloc(m_connection)) {}
-    ~FakeKeyboard() {
-        xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_connection);
-    }
-    xcb_keycode_t keycode(xcb_keysym_t keysym) {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
-        free(codes);
-        return code;
-    }
-    void press(const QList<xcb_keysym_t>& keysyms) {
-        for (const xcb_keysym_t keysym : keysyms)
-            fake(XCB_KEY_PRESS, keycode(keysym));
-        for (auto it = keysyms.crbegin(); it != keysyms.crend(); ++it)
-            fake(XCB_KEY_RELEASE, keycode(*it));
-        xcb_flush(m_connection);
-    }
-    xcb_connection_t* connection() const { return m_connection; }
-
-private:
-    void fake(uint8_t type, xcb_keycode_t code) {
-        xcb_test_fake_input(m_connection, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    }
-    xcb_connection_t* m_connection;
-    xcb_key_symbols_t* m_symbols;
-};
-
-constexpr xcb_keysym_t controlKey = 0xffe3;
-constexpr xcb_keysym_t shiftKey = 0xffe1;
-constexpr xcb_keysym_t numLockKey = 0xff7f;
-constexpr xcb_keysym_t f9Key = 0xffc6;
-constexpr xcb_keysym_t f10Key = 0xffc7;
-
 TEST_F(ApplicationTest, GlobalShortcutsActOnlyWhileRecording) {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X11 display";
@@ -186,20 +148,21 @@ TEST_F(ApplicationTest, GlobalShortcutsActOnlyWhileRecording) {
         delegate.handleGlobalShortcut(name);
     });
 
-    FakeKeyboard keyboard;
-    keyboard.press({controlKey, shiftKey, f9Key});
+    test::XTestInput keyboard;
+    ASSERT_TRUE(keyboard.isOpen());
+    keyboard.pressKeys({XK_Control_L, XK_Shift_L, XK_F9});
     ASSERT_TRUE(test::waitUntil([&] { return activations.size() == 1; }));
     EXPECT_TRUE(calls.isEmpty()); // no recording: nothing at all
 
     capturing = true;
-    keyboard.press({controlKey, shiftKey, f9Key});
+    keyboard.pressKeys({XK_Control_L, XK_Shift_L, XK_F9});
     ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 2; }));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("synthetic"), QStringLiteral("stop")}));
 
     // With NumLock on (where the keymap has it), the same combination still acts; pause runs at once.
-    keyboard.press({numLockKey});
-    keyboard.press({controlKey, shiftKey, f10Key});
-    keyboard.press({numLockKey});
+    keyboard.key(XK_Num_Lock);
+    keyboard.pressKeys({XK_Control_L, XK_Shift_L, XK_F10});
+    keyboard.key(XK_Num_Lock);
     ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 4; }));
     EXPECT_EQ(calls.mid(2), (QStringList{QStringLiteral("synthetic"), QStringLiteral("pause")}));
     EXPECT_EQ(activations.last(), GlobalShortcuts::pauseResume);
@@ -208,11 +171,16 @@ TEST_F(ApplicationTest, GlobalShortcutsActOnlyWhileRecording) {
 TEST_F(ApplicationTest, ACombinationHeldByAnotherClientIsReported) {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X11 display";
-    FakeKeyboard other;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other.connection())).data->root;
-    xcb_void_cookie_t cookie = xcb_grab_key_checked(other.connection(), 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT,
-                                                    other.keycode(0xffc8), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    ASSERT_EQ(xcb_request_check(other.connection(), cookie), nullptr);
+    // Another client holds Ctrl+Shift+F11.
+    const test::XTestInput keyboard;
+    ASSERT_TRUE(keyboard.isOpen());
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> other(xcb_connect(nullptr, nullptr),
+                                                                             xcb_disconnect);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other.get())).data->root;
+    xcb_void_cookie_t cookie =
+        xcb_grab_key_checked(other.get(), 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT,
+                             xcb_keycode_t(keyboard.keyCode(XK_F11)), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    ASSERT_EQ(xcb_request_check(other.get(), cookie), nullptr);
 
     GlobalShortcuts shortcuts;
     QStringList failures;

@@ -28,10 +28,7 @@ public:
     ~Stream() {
         if (m_stream) {
             pulse::PulseConnection::Lock lock(*m_connection);
-            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-            pa_stream_disconnect(m_stream);
-            pa_stream_unref(m_stream);
+            pulse::PulseConnection::closeStream(m_stream);
         }
         m_connection.reset(); // joins the mainloop thread: no callback runs after this
     }
@@ -54,9 +51,7 @@ public:
         const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
         if (pa_stream_connect_playback(m_stream, nullptr, &attributes, flags, nullptr, nullptr) < 0)
             return playbackError(QStringLiteral("Cannot play audio: %1").arg(m_connection->lastError()));
-        while (pa_stream_get_state(m_stream) == PA_STREAM_CREATING)
-            pa_threaded_mainloop_wait(m_connection->mainloop());
-        if (pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        if (!m_connection->waitUntilReady(m_stream))
             return playbackError(QStringLiteral("Cannot play audio: %1").arg(m_connection->lastError()));
         QV_LOG_INFO("Preview audio plays to {}", pa_stream_get_device_name(m_stream));
         return {};

@@ -29,11 +29,7 @@ public:
     ~Stream() {
         if (m_stream) {
             pulse::PulseConnection::Lock lock(*m_connection);
-            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-            pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-            pa_stream_set_overflow_callback(m_stream, nullptr, nullptr);
-            pa_stream_disconnect(m_stream);
-            pa_stream_unref(m_stream);
+            pulse::PulseConnection::closeStream(m_stream);
         }
         m_connection.reset(); // joins the mainloop thread: no callback runs after this
         if (m_sampleRate > 0)
@@ -69,9 +65,7 @@ public:
                                      pa_stream_flags_t(flags))
             < 0)
             return audioError(QStringLiteral("Cannot record from \"%1\": %2").arg(settings.deviceId, m_connection->lastError()));
-        while (pa_stream_get_state(m_stream) == PA_STREAM_CREATING)
-            pa_threaded_mainloop_wait(m_connection->mainloop());
-        if (pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        if (!m_connection->waitUntilReady(m_stream))
             return audioError(QStringLiteral("Cannot record from \"%1\": %2").arg(settings.deviceId, m_connection->lastError()));
 
         m_running = true;

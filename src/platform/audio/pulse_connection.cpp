@@ -75,4 +75,19 @@ void PulseConnection::waitFor(pa_operation* operation) const {
     pa_operation_unref(operation);
 }
 
+bool PulseConnection::waitUntilReady(pa_stream* stream) const {
+    while (pa_stream_get_state(stream) == PA_STREAM_CREATING)
+        pa_threaded_mainloop_wait(m_mainloop);
+    return pa_stream_get_state(stream) == PA_STREAM_READY;
+}
+
+void PulseConnection::closeStream(pa_stream* stream) {
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_overflow_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+}
+
 } // namespace qv::pulse

@@ -8,6 +8,7 @@
 
 #include <pulse/context.h>
 #include <pulse/operation.h>
+#include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
 #include <memory>
@@ -47,6 +48,11 @@ public:
     // Waits, holding the lock, until the operation is done (its callback must signal the
     // mainloop) or the context fails; then releases it.
     void waitFor(pa_operation* operation) const;
+    // Waits, holding the lock, while a stream of this context is being connected; true when it
+    // is ready. Its state callback must signal the mainloop.
+    bool waitUntilReady(pa_stream* stream) const;
+    // Detaches every callback of the stream, disconnects and releases it; holding the lock.
+    static void closeStream(pa_stream* stream);
     // Signals a thread waiting in waitFor() or on the mainloop; for callbacks.
     static void signal(pa_threaded_mainloop* mainloop) { pa_threaded_mainloop_signal(mainloop, 0); }
 

@@ -28,7 +28,7 @@ QStringList gradientValues() {
 BuiltInBackgroundPicker::BuiltInBackgroundPicker(TimelineViewModel& model, QStringList values, int areaHeight,
                                                  QWidget* parent)
     : QScrollArea(parent), m_model(model), m_values(std::move(values)),
-      m_grid(new SwatchGrid(libraryAccentColor, palette().color(QPalette::Mid), false)) {
+      m_grid(new SwatchGrid(AppColor::appAccent(), palette().color(QPalette::Mid), false)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -52,7 +52,7 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
                                                    QWidget* parent)
     : QWidget(parent), m_model(model), m_library(library), m_uploadButton(new QToolButton),
       m_emptyState(new QWidget), m_emptyIcon(new QLabel), m_emptyTitle(new QLabel), m_emptyHint(new QLabel),
-      m_grid(new SwatchGrid(librarySelectionGreen, QColor(128, 128, 128, 90), true)) {
+      m_grid(new SwatchGrid(AppColor::selectionGreen(), QColor(128, 128, 128, 90), true)) {
     setAcceptDrops(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -283,7 +283,7 @@ void CustomBackgroundSelector::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(librarySelectionGreen, 2, Qt::CustomDashLine);
+    QPen pen(AppColor::selectionGreen(), 2, Qt::CustomDashLine);
     pen.setDashPattern({3, 3}); // 6-point dashes at width 2
     painter.setPen(pen);
     painter.drawRoundedRect(QRectF(dropZoneRect()).adjusted(1, 1, -1, -1), 10, 10);

@@ -69,7 +69,7 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     noticeLayout->setSpacing(12);
     auto* check = new QLabel;
     check->setAlignment(Qt::AlignCenter);
-    check->setPixmap(librarySymbol(QStringLiteral("checkmark_circle_fill"), librarySelectionGreen, 32, devicePixelRatioF()));
+    check->setPixmap(librarySymbol(QStringLiteral("checkmark_circle_fill"), AppColor::selectionGreen(), 32, devicePixelRatioF()));
     m_cleanTitle->setFont(scaledFont(font(), 0.95, QFont::Medium));
     m_cleanText->setFont(scaledFont(font(), 0.85));
     m_cleanText->setForegroundRole(QPalette::PlaceholderText);
@@ -90,7 +90,7 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     titleRow->addWidget(m_imagesTitle);
     titleRow->addStretch();
     m_uploadButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_uploadButton->setIcon(librarySymbolIcon(QStringLiteral("arrow_up_circle_fill"), Qt::white, 14, libraryAccentColor));
+    m_uploadButton->setIcon(librarySymbolIcon(QStringLiteral("arrow_up_circle_fill"), Qt::white, 14, AppColor::appAccent()));
     m_uploadButton->setFont(scaledFont(font(), 0.85, QFont::Medium));
     m_uploadButton->setStyleSheet(QStringLiteral(
         "QToolButton { color: white; background: #6366F1; border: none; border-radius: 6px; padding: 6px 12px; }"

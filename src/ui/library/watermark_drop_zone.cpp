@@ -75,7 +75,7 @@ void WatermarkDropZone::retranslate() {
 }
 
 void WatermarkDropZone::refresh() {
-    const QColor accent = libraryAccentColor;
+    const QColor accent = AppColor::appAccent();
     const QColor secondary = palette().color(QPalette::PlaceholderText);
     const int iconSize = m_isDraggingOver ? 53 : 48;
     m_icon->setPixmap(m_uploading ? QPixmap()
@@ -108,7 +108,7 @@ void WatermarkDropZone::changeEvent(QEvent* event) {
 void WatermarkDropZone::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = libraryAccentColor;
+    const QColor accent = AppColor::appAccent();
     const QRectF area = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(128, 128, 128, 26));

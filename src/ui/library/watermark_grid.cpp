@@ -147,7 +147,7 @@ void WatermarkGrid::paintEvent(QPaintEvent*) {
             painter.drawRoundedRect(square.adjusted(-3, -3, 3, 3), 10, 10);
         }
         if (m_dragging && i == m_dropTarget && i != m_pressed) {
-            painter.setPen(QPen(libraryAccentColor, 2, Qt::DashLine));
+            painter.setPen(QPen(AppColor::appAccent(), 2, Qt::DashLine));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(square.adjusted(-2, -2, 2, 2), 9, 9);
         }

@@ -29,7 +29,7 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     auto* nameLayout = new QHBoxLayout(m_nameRow);
     nameLayout->setContentsMargins(4, 0, 4, 0);
     m_confirmButton->setAutoRaise(true);
-    m_confirmButton->setIcon(librarySymbolIcon(QStringLiteral("checkmark_circle_fill"), librarySelectionGreen, 18));
+    m_confirmButton->setIcon(librarySymbolIcon(QStringLiteral("checkmark_circle_fill"), AppColor::selectionGreen(), 18));
     m_cancelButton->setAutoRaise(true);
     m_cancelButton->setIcon(librarySymbolIcon(QStringLiteral("xmark_circle_fill"), palette().color(QPalette::PlaceholderText), 18));
     nameLayout->addWidget(m_nameField, 1);
@@ -48,7 +48,7 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     savedLayout->setContentsMargins(0, 0, 0, 0);
     savedLayout->setSpacing(6);
     auto* savedIcon = new QLabel;
-    savedIcon->setPixmap(librarySymbol(QStringLiteral("checkmark_circle_fill"), librarySelectionGreen, 14, devicePixelRatioF()));
+    savedIcon->setPixmap(librarySymbol(QStringLiteral("checkmark_circle_fill"), AppColor::selectionGreen(), 14, devicePixelRatioF()));
     savedLayout->addWidget(savedIcon);
     savedLayout->addWidget(m_savedLabel);
     savedLayout->addStretch();

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <functional>
+
 namespace qv {
 
 namespace {
@@ -39,9 +41,28 @@ QLineEdit* sizeField(QWidget* parent) {
 }
 
 void setSymbol(QToolButton* button, const QString& name, bool on) {
-    button->setIcon(QIcon(recorderSymbol(name, on ? RecorderColors::accent : RecorderColors::secondary, QSize(18, 18),
+    button->setIcon(QIcon(recorderSymbol(name, on ? AppColor::appAccent() : RecorderColors::secondary, QSize(18, 18),
                                          button->devicePixelRatioF())));
     button->setProperty("symbol", name);
+}
+
+// The menu under a device button: "none" first, then every device, the selected one checked.
+template <typename Device>
+void showDeviceMenu(QToolButton* button, const QString& none, const std::optional<Device>& selected,
+                    const QList<Device>& devices, const std::function<void(const std::optional<Device>&)>& select) {
+    QMenu menu(button);
+    QAction* noneItem = menu.addAction(none);
+    noneItem->setCheckable(true);
+    noneItem->setChecked(!selected);
+    QObject::connect(noneItem, &QAction::triggered, [select] { select(std::nullopt); });
+    menu.addSeparator();
+    for (const Device& device : devices) {
+        QAction* item = menu.addAction(device.name);
+        item->setCheckable(true);
+        item->setChecked(selected && selected->id == device.id);
+        QObject::connect(item, &QAction::triggered, [select, device] { select(device); });
+    }
+    menu.exec(button->mapToGlobal(QPoint(0, button->height() + 4)));
 }
 
 } // namespace
@@ -208,38 +229,16 @@ void AreaControlBar::updateDeviceButtons() {
 
 void AreaControlBar::showCameraMenu() {
     CameraManager& cameras = CameraManager::shared();
-    QMenu menu(this);
-    const std::optional<CameraDevice> selected = cameras.selectedCamera();
-    QAction* none = menu.addAction(localizedText("camera_disabled"));
-    none->setCheckable(true);
-    none->setChecked(!selected);
-    connect(none, &QAction::triggered, this, [] { CameraManager::shared().selectCamera(std::nullopt); });
-    menu.addSeparator();
-    for (const CameraDevice& camera : cameras.availableCameras()) {
-        QAction* item = menu.addAction(camera.name);
-        item->setCheckable(true);
-        item->setChecked(selected && selected->id == camera.id);
-        connect(item, &QAction::triggered, this, [camera] { CameraManager::shared().selectCamera(camera); });
-    }
-    menu.exec(m_cameraButton->mapToGlobal(QPoint(0, m_cameraButton->height() + 4)));
+    showDeviceMenu<CameraDevice>(m_cameraButton, localizedText("camera_disabled"), cameras.selectedCamera(),
+                                 cameras.availableCameras(),
+                                 [](const std::optional<CameraDevice>& camera) { CameraManager::shared().selectCamera(camera); });
 }
 
 void AreaControlBar::showMicrophoneMenu() {
     AudioManager& audio = AudioManager::shared();
-    QMenu menu(this);
-    const std::optional<AudioDevice> selected = audio.selectedMicrophone();
-    QAction* none = menu.addAction(localizedText("mic_disabled"));
-    none->setCheckable(true);
-    none->setChecked(!selected);
-    connect(none, &QAction::triggered, this, [] { AudioManager::shared().selectMicrophone(std::nullopt); });
-    menu.addSeparator();
-    for (const AudioDevice& device : audio.availableMicrophones()) {
-        QAction* item = menu.addAction(device.name);
-        item->setCheckable(true);
-        item->setChecked(selected && selected->id == device.id);
-        connect(item, &QAction::triggered, this, [device] { AudioManager::shared().selectMicrophone(device); });
-    }
-    menu.exec(m_microphoneButton->mapToGlobal(QPoint(0, m_microphoneButton->height() + 4)));
+    showDeviceMenu<AudioDevice>(m_microphoneButton, localizedText("mic_disabled"), audio.selectedMicrophone(),
+                                audio.availableMicrophones(),
+                                [](const std::optional<AudioDevice>& device) { AudioManager::shared().selectMicrophone(device); });
 }
 
 void AreaControlBar::retranslate() {

@@ -5,6 +5,7 @@
 #include "platform/x11/x11_compositing.h"
 #include "recording/record_engine.h"
 #include "shell/window_manager.h"
+#include "ui/common/hex_color.h"
 #include "ui/recorder/area_control_bar.h"
 #include "ui/recorder/recording_starter.h"
 
@@ -22,7 +23,6 @@ namespace qv {
 namespace {
 
 const QString savedAreaKey = QStringLiteral("savedArea");
-const QColor accent(0x63, 0x66, 0xF1);
 
 std::optional<QRectF>& lastSelectedArea() {
     static std::optional<QRectF> area;
@@ -230,7 +230,7 @@ void AreaSelectionWindow::paintEvent(QPaintEvent*) {
     dim.addRect(QRectF(rect()));
     dim.addRect(selection);
     painter.fillPath(dim, QColor(0, 0, 0, 128));
-    QPen border(accent, 2);
+    QPen border(AppColor::appAccent(), 2);
     border.setDashPattern({2, 2}); // 4 on, 4 off at width 2
     painter.setPen(border);
     painter.setBrush(Qt::NoBrush);
@@ -239,7 +239,7 @@ void AreaSelectionWindow::paintEvent(QPaintEvent*) {
     if (m_recording)
         return;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(accent);
+    painter.setBrush(AppColor::appAccent());
     for (AreaResizeHandle handle : AreaGeometry::handles()) {
         const QPointF point = AreaGeometry::fromTopLeft(AreaGeometry::handlePoint(*m_selection, handle), bounds().height());
         painter.drawEllipse(point, AreaGeometry::handleSize / 2, AreaGeometry::handleSize / 2);

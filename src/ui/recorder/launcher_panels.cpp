@@ -87,8 +87,8 @@ void ModeCard::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
     const bool selected = isChecked();
-    painter.fillPath(path, selected ? withAlpha(RecorderColors::accent, 0.1) : withAlpha(grey, 0.1));
-    painter.setPen(QPen(selected ? RecorderColors::accent : withAlpha(grey, 0.3), 1));
+    painter.fillPath(path, selected ? withAlpha(AppColor::appAccent(), 0.1) : withAlpha(grey, 0.1));
+    painter.setPen(QPen(selected ? AppColor::appAccent() : withAlpha(grey, 0.3), 1));
     painter.drawPath(path);
     const QPointF centre = card.center();
     paintRecorderSymbol(painter, QStringLiteral("display"), grey, QRectF(centre.x() - 25, centre.y() - 25, 50, 50));
@@ -96,7 +96,7 @@ void ModeCard::paintEvent(QPaintEvent*) {
         paintRecorderSymbol(painter, QStringLiteral("person.fill"), grey,
                             QRectF(centre.x() - 35 - 10, centre.y() + 10 - 10, 20, 20));
     if (hasFocus()) {
-        painter.setPen(QPen(withAlpha(RecorderColors::accent, 0.6), 2, Qt::DotLine));
+        painter.setPen(QPen(withAlpha(AppColor::appAccent(), 0.6), 2, Qt::DotLine));
         painter.drawRoundedRect(card.adjusted(3, 3, -3, -3), 10, 10);
     }
 }
@@ -114,12 +114,12 @@ void AreaOptionButton::paintEvent(QPaintEvent*) {
     const bool selected = isChecked();
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(path, selected ? withAlpha(RecorderColors::accent, 0.2) : withAlpha(grey, 0.1));
+    painter.fillPath(path, selected ? withAlpha(AppColor::appAccent(), 0.2) : withAlpha(grey, 0.1));
     if (selected || hasFocus()) {
-        painter.setPen(QPen(RecorderColors::accent, 1));
+        painter.setPen(QPen(AppColor::appAccent(), 1));
         painter.drawPath(path);
     }
-    const QColor foreground = selected ? RecorderColors::accent : palette().color(QPalette::WindowText);
+    const QColor foreground = selected ? AppColor::appAccent() : palette().color(QPalette::WindowText);
     const QFontMetrics metrics(font());
     const int content = 18 + 6 + metrics.horizontalAdvance(text());
     const double left = (width() - content) / 2.0;
@@ -186,7 +186,7 @@ LauncherPanels::LauncherPanels(LauncherViewModel& model, QWidget* parent) : QWid
     // Resolution.
     m_resolutionHeading = heading(this);
     auto* filmTile = symbolTile(this);
-    setTileSymbol(filmTile, QStringLiteral("film"), RecorderColors::accent);
+    setTileSymbol(filmTile, QStringLiteral("film"), AppColor::appAccent());
     m_resolution = picker(this);
     auto* resolutionSection = new QVBoxLayout;
     resolutionSection->setSpacing(10);
@@ -264,7 +264,7 @@ void LauncherPanels::refresh() {
 
     const bool camera = m_model.selectedCamera().has_value();
     m_cameraSymbol = camera ? QStringLiteral("video.fill") : QStringLiteral("video.slash.fill");
-    setTileSymbol(m_cameraTile, m_cameraSymbol, camera ? RecorderColors::accent : RecorderColors::secondary);
+    setTileSymbol(m_cameraTile, m_cameraSymbol, camera ? AppColor::appAccent() : RecorderColors::secondary);
     m_systemTile->setInputs(systemAudioButtonInputs(m_model.recordSystemAudio(), m_model.recordingState(), 0));
     m_micStatus.setSelectedMic(m_model.selectedMicrophone());
     updateMicrophoneTile();

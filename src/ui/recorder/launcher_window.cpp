@@ -61,7 +61,7 @@ void MainButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath bar;
     bar.addRoundedRect(QRectF(rect()), 8, 8);
-    QColor fill = RecorderColors::accent;
+    QColor fill = AppColor::appAccent();
     if (!isEnabled())
         fill.setAlphaF(0.45f);
     else if (isDown())

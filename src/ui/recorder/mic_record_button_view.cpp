@@ -140,7 +140,7 @@ void MicRecordButtonView::paintEvent(QPaintEvent*) {
     painter.drawPath(shape);
 
     // Water, clipped to the tile.
-    const QColor brand = m_inputs.brandColor.isValid() ? m_inputs.brandColor : RecorderColors::accent;
+    const QColor brand = m_inputs.brandColor.isValid() ? m_inputs.brandColor : AppColor::appAccent();
     const double water = std::clamp(m_shownFill, 0.0, 1.0) * size;
     if (water > 0) {
         painter.save();
@@ -194,12 +194,12 @@ MicRecordButtonInputs systemAudioButtonInputs(bool enabled, RecordingUIState rec
     MicRecordButtonInputs inputs;
     inputs.size = size;
     inputs.cornerRadius = cornerRadius;
-    inputs.brandColor = RecorderColors::accent;
+    inputs.brandColor = AppColor::appAccent();
     if (enabled) {
         inputs.state = recordingState == RecordingUIState::idle ? MicRecordButtonState::listening : MicRecordButtonState::recording;
         inputs.level = std::clamp(level, 0.0, 1.0);
         inputs.symbolName = QStringLiteral("speaker.wave.3.fill");
-        inputs.tint = RecorderColors::accent;
+        inputs.tint = AppColor::appAccent();
     } else {
         inputs.state = MicRecordButtonState::disabled;
         inputs.level = 0;

@@ -1,24 +1,17 @@
 #include "ui/recorder/recorder_icons.h"
 
+#include "ui/common/svg_symbol.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace qv {
 
 namespace {
 
 QImage renderSymbol(const QString& name, QSize pixels) {
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/recorder/%1.svg").arg(name));
-    if (!renderer.isValid())
-        return image;
-    QPainter painter(&image);
-    const QSizeF fitted = QSizeF(renderer.defaultSize()).scaled(QSizeF(pixels), Qt::KeepAspectRatio);
-    renderer.render(&painter, QRectF(QPointF((pixels.width() - fitted.width()) / 2, (pixels.height() - fitted.height()) / 2), fitted));
-    return image;
+    return renderSvgImage(readSvgFile(QStringLiteral(":/recorder/%1.svg").arg(name)), pixels);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/hex_color.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QSize>
@@ -19,9 +21,8 @@ void paintRecorderSymbol(QPainter& painter, const QString& name, const QColor& c
 // The application icon in full colour.
 QPixmap appIconImage(QSize size, qreal devicePixelRatio = 1);
 
-// Colours shared by the recorder windows.
+// Colours shared by the recorder windows; the accent is AppColor::appAccent().
 namespace RecorderColors {
-inline const QColor accent{0x63, 0x66, 0xF1};
 inline const QColor secondary{0x8A, 0x8A, 0x8E};
 // The start and stop symbols of the launcher's main button.
 inline const QColor recordSymbol = QColor::fromRgbF(0.8f, 0.5f, 0.8f);

@@ -1,6 +1,7 @@
 #include "ui/settings/settings_sidebar.h"
 
 #include "project/localized_text.h"
+#include "ui/common/hex_color.h"
 #include "ui/settings/symbol_icon.h"
 
 #include <QKeyEvent>
@@ -9,10 +10,6 @@
 #include <QPainterPath>
 
 namespace qv {
-
-namespace {
-const QColor accent(0x63, 0x66, 0xF1);
-}
 
 SettingsSidebar::SettingsSidebar(SettingsPage selected, QWidget* parent) : QWidget(parent), m_selected(selected) {
     setFixedWidth(width);
@@ -43,11 +40,11 @@ void SettingsSidebar::paintEvent(QPaintEvent*) {
         if (page == m_selected) {
             QPainterPath path;
             path.addRoundedRect(QRectF(row), 5, 5);
-            QColor tint = accent;
+            QColor tint = AppColor::appAccent();
             tint.setAlphaF(0.2);
             painter.fillPath(path, tint);
             if (hasFocus()) {
-                painter.setPen(QPen(accent, 1));
+                painter.setPen(QPen(AppColor::appAccent(), 1));
                 painter.drawPath(path);
             }
         }

@@ -1,29 +1,18 @@
 #include "ui/settings/symbol_icon.h"
 
-#include <QFile>
-#include <QPainter>
-#include <QSvgRenderer>
+#include "ui/common/svg_symbol.h"
 
 namespace qv {
 
 namespace {
 
 QPixmap render(const QByteArray& svg, int side, qreal devicePixelRatio) {
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid()) return {};
-    QPixmap pixmap(QSize(side, side) * devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    painter.end();
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return pixmap;
+    if (svg.isEmpty()) return {};
+    return renderSvgPixmap(svg, QSize(side, side) * devicePixelRatio, devicePixelRatio);
 }
 
 QByteArray symbolFile(const QString& name) {
-    QFile file(QStringLiteral(":/settings-icons/%1.svg").arg(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readSvgFile(QStringLiteral(":/settings-icons/%1.svg").arg(name));
 }
 
 } // namespace

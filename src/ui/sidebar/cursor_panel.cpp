@@ -52,13 +52,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF box((width() - 32) / 2.0, 0, 32, 32);
-        QColor fill = m_selected ? sidebarAccentColor() : QColor(Qt::gray);
+        QColor fill = m_selected ? AppColor::appAccent() : QColor(Qt::gray);
         fill.setAlphaF(m_selected ? 0.2 : 0.1);
         QPainterPath path;
         path.addRoundedRect(box, 8, 8);
         painter.fillPath(path, fill);
         if (hasFocus()) {
-            painter.setPen(QPen(sidebarAccentColor(), 1.5));
+            painter.setPen(QPen(AppColor::appAccent(), 1.5));
             painter.drawPath(path);
         }
         if (!m_image.isNull()) {

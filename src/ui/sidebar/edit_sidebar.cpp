@@ -48,10 +48,10 @@ EditSidebar::EditSidebar(TimelineViewModel& model, QWidget* parent) : QWidget(pa
     SymbolButton::Look look;
     look.boxSize = 32;
     look.symbolSize = 20;
-    QColor selected = sidebarAccentColor();
+    QColor selected = AppColor::appAccent();
     selected.setAlphaF(0.2);
     look.selectedFill = selected;
-    look.selectedSymbol = sidebarAccentColor();
+    look.selectedSymbol = AppColor::appAccent();
     QColor hover(Qt::gray);
     hover.setAlphaF(0.1);
     look.hoverFill = hover;

@@ -120,7 +120,7 @@ void FocusPointCanvas::paintEvent(QPaintEvent*) {
     painter.drawText(QPointF(readout.left() + 6, readout.top() + 6 + metrics.height() + 4 + metrics.ascent()), lines[1]);
 
     if (hasFocus()) {
-        painter.setPen(QPen(sidebarAccentColor(), 1.5));
+        painter.setPen(QPen(AppColor::appAccent(), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(local.adjusted(0.75, 0.75, -0.75, -0.75));
     }
@@ -138,22 +138,29 @@ void FocusPointCanvas::mouseMoveEvent(QMouseEvent* event) {
     if (!m_dragging) {
         if (QLineF(*m_pressPosition, event->position()).length() < Geometry::dragThreshold)
             return;
-        m_dragging = true;
-        m_initialPoint = currentPoint();
-        const std::shared_ptr<Scene3D> scene = m_model.scene();
-        const QList<TimelineZoomGroup> blocks = scene ? scene->scenes() : QList<TimelineZoomGroup>();
-        m_initialStored = m_index >= 0 && m_index < blocks.size() ? blocks[m_index].scalePoint : std::nullopt;
+        beginGesture();
     }
+    moveTo(normalisedAt(event->position()));
+}
+
+void FocusPointCanvas::beginGesture() {
+    m_dragging = true;
+    m_initialPoint = currentPoint();
+    const std::shared_ptr<Scene3D> scene = m_model.scene();
+    const QList<TimelineZoomGroup> blocks = scene ? scene->scenes() : QList<TimelineZoomGroup>();
+    m_initialStored = m_index >= 0 && m_index < blocks.size() ? blocks[m_index].scalePoint : std::nullopt;
+}
+
+QPointF FocusPointCanvas::normalisedAt(QPointF position) const {
     const QRectF canvas = canvasRect();
-    moveTo(Geometry::normalisedAt(event->position() - canvas.topLeft(), canvas.size()));
+    return Geometry::normalisedAt(position - canvas.topLeft(), canvas.size());
 }
 
 void FocusPointCanvas::mouseReleaseEvent(QMouseEvent* event) {
     m_pressPosition.reset();
     if (!m_dragging)
         return;
-    const QRectF canvas = canvasRect();
-    finishDrag(Geometry::normalisedAt(event->position() - canvas.topLeft(), canvas.size()));
+    finishDrag(normalisedAt(event->position()));
 }
 
 void FocusPointCanvas::keyPressEvent(QKeyEvent* event) {
@@ -168,11 +175,7 @@ void FocusPointCanvas::keyPressEvent(QKeyEvent* event) {
     if (m_dragging)
         return;
     // One key press, one gesture.
-    m_dragging = true;
-    m_initialPoint = currentPoint();
-    const std::shared_ptr<Scene3D> scene = m_model.scene();
-    const QList<TimelineZoomGroup> blocks = scene ? scene->scenes() : QList<TimelineZoomGroup>();
-    m_initialStored = m_index >= 0 && m_index < blocks.size() ? blocks[m_index].scalePoint : std::nullopt;
+    beginGesture();
     const QPointF target(std::clamp(m_initialPoint.x() + step.x(), 0.0, 1.0),
                          std::clamp(m_initialPoint.y() + step.y(), 0.0, 1.0));
     moveTo(target);

@@ -48,6 +48,9 @@ protected:
 
 private:
     QSizeF videoSize() const;
+    // Starts a gesture: remembers the point and the block's stored value to restore or undo.
+    void beginGesture();
+    QPointF normalisedAt(QPointF position) const;
     void moveTo(QPointF normalised);
     void finishDrag(QPointF normalised);
     void requestSnapshot();

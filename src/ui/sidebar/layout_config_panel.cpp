@@ -54,7 +54,7 @@ LayoutConfigPanel::LayoutConfigPanel(TimelineViewModel& model, qsizetype blockIn
     tabs->addStretch(1);
     for (std::size_t k = 0; k < tabTypes.size(); ++k) {
         auto* tab = new PillButton(m_content);
-        tab->setAccentColor(sidebarLayoutColor());
+        tab->setAccentColor(AppColor::layoutTrack());
         tab->setFont(sidebarCaptionFont());
         tab->setPadding(12, 8);
         connect(tab, &QAbstractButton::clicked, this, [this, type = tabTypes[k]] { chooseTab(type); });

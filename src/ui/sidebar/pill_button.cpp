@@ -11,7 +11,7 @@ namespace {
 constexpr int symbolSpacing = 4;
 }
 
-PillButton::PillButton(QWidget* parent) : QAbstractButton(parent), m_accent(sidebarAccentColor()) {
+PillButton::PillButton(QWidget* parent) : QAbstractButton(parent), m_accent(AppColor::appAccent()) {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);

@@ -1,24 +1,15 @@
 #include "ui/sidebar/sidebar_style.h"
 
+#include "ui/common/svg_symbol.h"
+
 #include <QApplication>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace qv {
-
-QColor sidebarAccentColor() {
-    return QColor(0x63, 0x66, 0xF1);
-}
-
-QColor sidebarLayoutColor() {
-    return QColor(0x14, 0xB8, 0xA6);
-}
 
 QColor sidebarWindowFill(const QWidget& widget, qreal opacity) {
     QColor color = widget.palette().color(QPalette::Window);
@@ -63,22 +54,13 @@ QFont sidebarCaption2Font() {
 }
 
 QPixmap sidebarSymbol(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
-    QFile file(QStringLiteral(":/sidebar/%1.svg").arg(name));
-    if (size <= 0 || !file.open(QIODevice::ReadOnly))
+    QByteArray svg = size > 0 ? readSvgFile(QStringLiteral(":/sidebar/%1.svg").arg(name)) : QByteArray();
+    if (svg.isEmpty())
         return {};
-    QByteArray svg = file.readAll();
     svg.replace("#000\"", color.name(QColor::HexRgb).toLatin1() + "\" fill-opacity=\"" +
                               QByteArray::number(color.alphaF()) + "\" stroke-opacity=\"" +
                               QByteArray::number(color.alphaF()) + "\"");
-    QSvgRenderer renderer(svg);
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    painter.end();
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return pixmap;
+    return renderSvgPixmap(svg, QSize(size, size) * devicePixelRatio, devicePixelRatio);
 }
 
 QLabel* makeSidebarTitle(QWidget* parent) {

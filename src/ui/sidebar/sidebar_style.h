@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/hex_color.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -13,10 +15,7 @@ namespace qv {
 
 // The sidebar's shared look: its colours, text styles, symbols and scrolling column.
 
-// The application's accent ("#6366F1"): selected choices, the zoom track.
-QColor sidebarAccentColor();
-// The layout track's colour ("#14B8A6"): the layout panel's selected tab.
-QColor sidebarLayoutColor();
+// Colours: AppColor (ui/common/hex_color.h), the accent for selected choices.
 // The window background at an opacity, as the rest fill of choice buttons.
 QColor sidebarWindowFill(const QWidget& widget, qreal opacity);
 QColor sidebarSecondaryTextColor(const QWidget& widget);

@@ -18,10 +18,10 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = track.height() / 2;
-    QColor trackColor = isChecked() ? sidebarAccentColor() : QColor(Qt::gray);
+    QColor trackColor = isChecked() ? AppColor::appAccent() : QColor(Qt::gray);
     if (!isChecked())
         trackColor.setAlphaF(0.45);
-    painter.setPen(hasFocus() ? QPen(sidebarAccentColor().darker(130), 1.5) : Qt::NoPen);
+    painter.setPen(hasFocus() ? QPen(AppColor::appAccent().darker(130), 1.5) : Qt::NoPen);
     painter.setBrush(trackColor);
     painter.drawRoundedRect(track, radius, radius);
     const qreal knob = track.height() - 4;

@@ -36,7 +36,7 @@ void SymbolButton::paintEvent(QPaintEvent*) {
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     painter.fillPath(path, fill);
     if (hasFocus()) {
-        QColor ring = sidebarAccentColor();
+        QColor ring = AppColor::appAccent();
         ring.setAlphaF(0.7);
         painter.setPen(QPen(ring, 1.5));
         painter.drawPath(path);

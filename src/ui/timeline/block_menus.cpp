@@ -62,13 +62,24 @@ QAction* addValue(QMenu* menu, const QString& label, float value, bool isCurrent
     return entry;
 }
 
-// "remove" of a zoom or layout block: Delete typed into a text field never removes a block.
-void addRemoveEntry(QMenu* menu, std::function<void()> action) {
-    QAction* remove = addEntry(menu, "remove", "trash", [action = std::move(action)] {
-        if (!TextFieldFocusManager::shared().isTextFieldFocused())
-            action();
+// The entries of a zoom and a layout block's menus alike: remove (Delete typed into a text
+// field never removes a block), duplicate, and enable or disable.
+using BlockOperation = void (TimelineViewModel::*)(qsizetype);
+void addBlockEntries(QMenu* menu, const QPointer<TimelineViewModel>& target, qsizetype index, bool isDisabled,
+                     BlockOperation remove, BlockOperation duplicate, BlockOperation toggleDisabled) {
+    QAction* removeEntry = addEntry(menu, "remove", "trash", [target, index, remove] {
+        if (target && !TextFieldFocusManager::shared().isTextFieldFocused())
+            (target->*remove)(index);
     }, QKeySequence(Qt::Key_Delete));
-    remove->setEnabled(!TextFieldFocusManager::shared().isTextFieldFocused());
+    removeEntry->setEnabled(!TextFieldFocusManager::shared().isTextFieldFocused());
+    addEntry(menu, "duplicate", "doc.on.doc", [target, index, duplicate] {
+        if (target)
+            (target->*duplicate)(index);
+    });
+    addEntry(menu, isDisabled ? "enable" : "disable", isDisabled ? "eye" : "eye.slash", [target, index, toggleDisabled] {
+        if (target)
+            (target->*toggleDisabled)(index);
+    });
 }
 
 QMenu* addSubmenu(QMenu* menu, const char* key) {
@@ -101,18 +112,8 @@ QMenu* makeZoomBlockMenu(TimelineViewModel& model, const TimelineZoomGroup& bloc
     QPointer<TimelineViewModel> target(&model);
     const QString id = block.id;
 
-    addRemoveEntry(menu, [target, index] {
-        if (target)
-            target->removeScene(index);
-    });
-    addEntry(menu, "duplicate", "doc.on.doc", [target, index] {
-        if (target)
-            target->duplicateScene(index);
-    });
-    addEntry(menu, block.isDisabled ? "enable" : "disable", block.isDisabled ? "eye" : "eye.slash", [target, index] {
-        if (target)
-            target->toggleSceneDisabled(index);
-    });
+    addBlockEntries(menu, target, index, block.isDisabled, &TimelineViewModel::removeScene,
+                    &TimelineViewModel::duplicateScene, &TimelineViewModel::toggleSceneDisabled);
     addEntry(menu, "Split at playhead", "scissors", [target, id] {
         if (target)
             target->cutZoomRange(id, target->currentTime());
@@ -240,18 +241,8 @@ QMenu* makeLayoutBlockMenu(TimelineViewModel& model, const LayoutGroup& group, q
         markCurrent(entry, current);
     }
     menu->addSeparator();
-    addRemoveEntry(menu, [target, index] {
-        if (target)
-            target->removeLayout(index);
-    });
-    addEntry(menu, "duplicate", "doc.on.doc", [target, index] {
-        if (target)
-            target->duplicateLayout(index);
-    });
-    addEntry(menu, group.isDisabled ? "enable" : "disable", group.isDisabled ? "eye" : "eye.slash", [target, index] {
-        if (target)
-            target->toggleLayoutDisabled(index);
-    });
+    addBlockEntries(menu, target, index, group.isDisabled, &TimelineViewModel::removeLayout,
+                    &TimelineViewModel::duplicateLayout, &TimelineViewModel::toggleLayoutDisabled);
     return menu;
 }
 

@@ -1,13 +1,11 @@
 #include "ui/timeline/timeline_icons.h"
 
 #include "base/logging.h"
+#include "ui/common/svg_symbol.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHash>
-#include <QPainter>
 #include <QPalette>
-#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -19,11 +17,8 @@ QByteArray svgSource(const QString& symbol) {
     const auto found = sources.constFind(symbol);
     if (found != sources.constEnd())
         return *found;
-    QFile file(QStringLiteral(":/icons/timeline/%1.svg").arg(symbol));
-    QByteArray source;
-    if (file.open(QIODevice::ReadOnly))
-        source = file.readAll();
-    else
+    const QByteArray source = readSvgFile(QStringLiteral(":/icons/timeline/%1.svg").arg(symbol));
+    if (source.isEmpty())
         QV_LOG_WARNING("Timeline icon {} is missing", symbol.toStdString());
     sources.insert(symbol, source);
     return source;
@@ -40,15 +35,7 @@ QPixmap timelineIcon(const QString& symbol, const QColor& color, double size, qr
         return *found;
     QByteArray source = svgSource(symbol);
     source.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
-    QPixmap pixmap(pixels, pixels);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(source);
-    if (renderer.isValid()) {
-        QPainter painter(&pixmap);
-        painter.setOpacity(color.alphaF());
-        renderer.render(&painter);
-    }
-    pixmap.setDevicePixelRatio(devicePixelRatio);
+    const QPixmap pixmap = renderSvgPixmap(source, QSize(pixels, pixels), devicePixelRatio, color.alphaF());
     drawn.insert(key, pixmap);
     return pixmap;
 }

@@ -17,8 +17,8 @@
 #include "export/export_fixture.h"
 #include "support/screenshots.h"
 #include "ui/editor/output_capture.h"
-#include "ui/editor/physical_keys.h"
 #include "support/test_support.h"
+#include "support/xtest_input.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -245,16 +245,18 @@ TEST_F(EditorWindowTest, KeysEditTheSelectionAndLeaveTextFieldsAlone) {
 
     // Pressed on the keyboard (XTest, by key code): C cuts the segment under the playhead;
     // Ctrl+Z and Ctrl+Shift+Z undo and redo it; Z alone does nothing.
-    constexpr unsigned cKey = 54, zKey = 52;
+    constexpr unsigned cKey = 54, zKey = 52, controlKey = 37, shiftKey = 50;
+    test::XTestInput keyboard;
+    ASSERT_TRUE(keyboard.isOpen());
     model.setSelectedVideoGroupId(scene->timeline().first().id);
     model.setCurrentTime(3.0);
-    ASSERT_TRUE(test::pressPhysicalKeys({cKey}));
+    keyboard.pressKeyCodes({cKey});
     EXPECT_TRUE(waitUntil([&] { return scene->timeline().size() == 2; }));
-    ASSERT_TRUE(test::pressPhysicalKeys({test::controlKeyCode, zKey}));
+    keyboard.pressKeyCodes({controlKey, zKey});
     EXPECT_TRUE(waitUntil([&] { return scene->timeline().size() == 1; }));
-    ASSERT_TRUE(test::pressPhysicalKeys({test::controlKeyCode, test::shiftKeyCode, zKey}));
+    keyboard.pressKeyCodes({controlKey, shiftKey, zKey});
     EXPECT_TRUE(waitUntil([&] { return scene->timeline().size() == 2; }));
-    ASSERT_TRUE(test::pressPhysicalKeys({zKey}));
+    keyboard.pressKeyCodes({zKey});
     QTest::qWait(100);
     EXPECT_EQ(window->editHistory().undoStack().size(), 1);
 

@@ -3,7 +3,9 @@
 #include "support/screenshots.h"
 #include "ui/library/watermark_grid.h"
 #include "ui/library/watermark_placement_preview.h"
-#include "xtest_pointer.h"
+#include "support/xtest_input.h"
+
+#include <QTest>
 
 using namespace qv;
 using namespace qv::test;
@@ -15,13 +17,16 @@ TEST_F(WatermarkPanelsTest, RealPointerGesturesReorderAndPlace) {
     uploadThroughButton(panel, {image(QStringLiteral("p.png"), Qt::red), image(QStringLiteral("q.png"), Qt::green),
                                 image(QStringLiteral("r.png"), Qt::blue)});
     const QStringList ids = shownIds(panel);
+    XTestInput pointer;
+    ASSERT_TRUE(pointer.isOpen()) << "no XTest on this display";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     WatermarkGrid& grid = panel.grid();
     const int width = grid.width();
-    ASSERT_TRUE(xtestDrag(grid, WatermarkGrid::squareRect(0, width).center(), WatermarkGrid::squareRect(2, width).center()))
-        << "no XTest on this display";
+    pointer.drag(grid.mapToGlobal(WatermarkGrid::squareRect(0, width).center()),
+                 grid.mapToGlobal(WatermarkGrid::squareRect(2, width).center()));
     EXPECT_EQ(shownIds(panel), (QStringList{ids[1], ids[2], ids[0]}));
 
-    ASSERT_TRUE(xtestClick(grid, WatermarkGrid::squareRect(1, width).center()));
+    pointer.click(grid.mapToGlobal(WatermarkGrid::squareRect(1, width).center()));
     EXPECT_EQ(scene->selectedCustomWatermarkId(), ids[2]);
 
     InlineWatermarkPanel& placement = panel.placementPanel();
@@ -29,7 +34,7 @@ TEST_F(WatermarkPanelsTest, RealPointerGesturesReorderAndPlace) {
     WatermarkPlacementPreview& box = placement.preview();
     const QPoint start = box.boxRect().center().toPoint();
     // Far past the right edge: the box stops inside the frame.
-    ASSERT_TRUE(xtestDrag(box, start, start + QPoint(400, 0)));
+    pointer.drag(box.mapToGlobal(start), box.mapToGlobal(start + QPoint(400, 0)));
     const WatermarkPlacementGeometry geometry = placement.placementGeometry();
     const double rightmost = geometry.clampOffset({1e6, 0}, 4.0).x();
     EXPECT_NEAR(placement.dragOffset().x(), rightmost, 1e-6);

@@ -19,7 +19,8 @@
 #include "ui/recorder/recording_control_bar.h"
 #include "ui/recorder/recording_starter.h"
 #include "recording/support/media_analysis.h"
-#include "xtest_input.h"
+#include "extra_monitor.h"
+#include "support/xtest_input.h"
 
 #include <QApplication>
 #include <QDir>

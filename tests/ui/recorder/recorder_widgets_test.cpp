@@ -1,5 +1,7 @@
 #include "project/localization_tables.h"
 #include "project/localized_text.h"
+#include "recording/audio_manager.h"
+#include "recording/camera_manager.h"
 #include "recording/record_engine.h"
 #include "recording/recording_pause_state.h"
 #include "support/screenshots.h"
@@ -8,10 +10,14 @@
 #include "ui/recorder/mic_record_button_view.h"
 #include "ui/recorder/recording_control_bar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +204,41 @@ TEST(AreaControlBar, RatiosKeepTheWidthAndFreeChangesNothing) {
         }
     }
     EXPECT_EQ(bar.ratioMenu()->itemText(0), QStringLiteral("自定义"));
+}
+
+// Each device button opens a menu: "none" first, checked while no device is chosen, then
+// every device.
+TEST(AreaControlBar, DeviceButtonsListNoneAndEveryDevice) {
+    AreaControlBar bar(600, 450);
+    bar.show();
+    struct Case {
+        QToolButton* button;
+        const char* none;
+        bool noneChosen;
+        qsizetype devices;
+    };
+    const Case cases[] = {
+        {bar.cameraButton(), "camera_disabled", !CameraManager::shared().selectedCamera(),
+         CameraManager::shared().availableCameras().size()},
+        {bar.microphoneButton(), "mic_disabled", !AudioManager::shared().selectedMicrophone(),
+         AudioManager::shared().availableMicrophones().size()}};
+    for (const Case& c : cases) {
+        QStringList texts;
+        bool noneChecked = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    texts << action->text();
+            noneChecked = menu->actions().first()->isChecked();
+            menu->close();
+        });
+        c.button->click();
+        ASSERT_EQ(texts.size(), c.devices + 1) << c.none;
+        EXPECT_EQ(texts[0], localizedText(c.none));
+        EXPECT_EQ(noneChecked, c.noneChosen);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "project/localization_tables.h"
 #include "support/screenshots.h"
+#include "support/xtest_input.h"
 #include "ui/sidebar/background_panel.h"
 #include "ui/sidebar/edit_sidebar.h"
 #include "ui/sidebar/focus_point_canvas.h"
@@ -16,9 +17,6 @@
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 using namespace qv;
 using namespace qv::test;
@@ -54,32 +52,6 @@ public:
     Sidebar* sidebar = nullptr;
 };
 
-// The pointer driven through the X server, as a user's hand drives it.
-class TestPointer {
-public:
-    TestPointer() : m_display(XOpenDisplay(nullptr)) {}
-    ~TestPointer() {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    bool isOpen() const { return m_display != nullptr; }
-    void moveTo(QPoint global) {
-        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), global.x(), global.y(), CurrentTime);
-        flush();
-    }
-    void button(bool press) {
-        XTestFakeButtonEvent(m_display, 1, press, CurrentTime);
-        flush();
-    }
-
-private:
-    void flush() {
-        XFlush(m_display);
-        QTest::qWait(60);
-    }
-    Display* m_display;
-};
-
 QImage waitForSnapshot(QFuture<QImage> future) {
     future.waitForFinished();
     return future.result();
@@ -106,7 +78,7 @@ TEST_F(SidebarScreens, EveryTabIsDrawnWhole) {
 }
 
 TEST_F(SidebarScreens, ARealDragOfASliderIsOneStep) {
-    TestPointer pointer;
+    XTestInput pointer;
     ASSERT_TRUE(pointer.isOpen());
     auto* page = qobject_cast<BackgroundPanel*>(sidebar->tabs()->page());
     ASSERT_TRUE(page);
@@ -117,12 +89,12 @@ TEST_F(SidebarScreens, ARealDragOfASliderIsOneStep) {
     const QPoint handle = slider->mapToGlobal(
         QPoint(int(slider->width() * start), slider->height() / 2));
     pointer.moveTo(handle);
-    pointer.button(true);
+    pointer.press();
     for (int step = 1; step <= 5; ++step)
         pointer.moveTo(handle + QPoint(step * 12, 0));
     EXPECT_GT(scene->shadowSize(), start) << "the scene follows the hand";
     EXPECT_EQ(steps(), 0);
-    pointer.button(false);
+    pointer.release();
     EXPECT_EQ(steps(), 1);
     EXPECT_TRUE(lastDescription().startsWith(QStringLiteral("Change shadow size from 0.3 to 0.")));
     history.undo();
@@ -130,9 +102,7 @@ TEST_F(SidebarScreens, ARealDragOfASliderIsOneStep) {
 
     // A click on a tab shows its page.
     SymbolButton* camera = sidebar->tabs()->tabButton(SidebarTab::Camera);
-    pointer.moveTo(camera->mapToGlobal(camera->rect().center()));
-    pointer.button(true);
-    pointer.button(false);
+    pointer.click(camera->mapToGlobal(camera->rect().center()));
     EXPECT_EQ(sidebar->tabs()->selectedTab(), SidebarTab::Camera);
 }
 

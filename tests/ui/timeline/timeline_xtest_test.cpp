@@ -4,6 +4,7 @@
 
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "support/xtest_input.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_view.h"
 
@@ -11,8 +12,6 @@
 #include <QShortcut>
 #include <QTest>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 using namespace qv;
@@ -21,38 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// XTest input on the display the application uses.
-class FakeInput {
-public:
-    FakeInput() : m_display(XOpenDisplay(nullptr)) {}
-    ~FakeInput() {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    bool isOpen() const { return m_display; }
-    void moveTo(QPoint position) {
-        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), position.x(), position.y(), CurrentTime);
-        settle();
-    }
-    void button(bool press) {
-        XTestFakeButtonEvent(m_display, 1, press, CurrentTime);
-        settle();
-    }
-    void key(KeySym symbol, bool press) {
-        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, symbol), press, CurrentTime);
-        settle();
-    }
-
-private:
-    // Lets the server deliver the event and the application handle it.
-    void settle() {
-        XSync(m_display, False);
-        QTest::qWait(30);
-    }
-
-    Display* m_display;
-};
-
 class TimelineXTest : public TimelineTest {};
 
 } // namespace
@@ -60,7 +27,7 @@ class TimelineXTest : public TimelineTest {};
 TEST_F(TimelineXTest, DraggingAZoomBlockMovesItAndOneUndoRestoresIt) {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server (run under scripts/test-env)";
-    FakeInput input;
+    XTestInput input;
     ASSERT_TRUE(input.isOpen());
     scene->setLayoutGroups({}); // the zoom track alone, expanded
 
@@ -83,11 +50,7 @@ TEST_F(TimelineXTest, DraggingAZoomBlockMovesItAndOneUndoRestoresIt) {
     const QPoint start = view.viewport()->mapToGlobal(view.viewportPoint(block->rect.center()).toPoint());
     const double scale = viewModel->scale();
 
-    input.moveTo(start);
-    input.button(true);
-    for (int step = 1; step <= 5; ++step)
-        input.moveTo(start + QPoint(20 * step, 0));
-    input.button(false);
+    input.drag(start, start + QPoint(100, 0), 5);
 
     const double moved = 100 / (scale * 100);
     ASSERT_EQ(history.undoStack().size(), 1);
@@ -97,10 +60,7 @@ TEST_F(TimelineXTest, DraggingAZoomBlockMovesItAndOneUndoRestoresIt) {
     EXPECT_EQ(viewModel->selectedZoomGroupId(), QStringLiteral("Z2"));
     saveScreenshot(window, QStringLiteral("timeline_xtest_after_drag"));
 
-    input.key(XK_Control_L, true);
-    input.key(XK_z, true);
-    input.key(XK_z, false);
-    input.key(XK_Control_L, false);
+    input.pressKeys({XK_Control_L, XK_z});
     EXPECT_EQ(history.undoStack().size(), 0);
     EXPECT_EQ(scene->scenes()[1].startTime, 2);
     EXPECT_EQ(scene->scenes()[1].endTime, 4);

@@ -1,0 +1,36 @@
+#include "ui/common/svg_symbol.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace qv {
+
+QByteArray readSvgFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QImage renderSvgImage(const QByteArray& svg, QSize pixels, qreal opacity) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid() || image.isNull())
+        return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity);
+    const QSizeF fitted = QSizeF(renderer.defaultSize()).scaled(QSizeF(pixels), Qt::KeepAspectRatio);
+    renderer.render(&painter, QRectF(QPointF((pixels.width() - fitted.width()) / 2,
+                                             (pixels.height() - fitted.height()) / 2),
+                                     fitted));
+    return image;
+}
+
+QPixmap renderSvgPixmap(const QByteArray& svg, QSize pixels, qreal devicePixelRatio, qreal opacity) {
+    QPixmap pixmap = QPixmap::fromImage(renderSvgImage(svg, pixels, opacity));
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+} // namespace qv

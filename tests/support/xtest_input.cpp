@@ -1,0 +1,82 @@
+#include "support/xtest_input.h"
+
+#include <QTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <vector>
+
+namespace qv::test {
+
+XTestInput::XTestInput() : m_display(XOpenDisplay(nullptr)) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (m_display && !XTestQueryExtension(m_display, &event, &error, &major, &minor)) {
+        XCloseDisplay(m_display);
+        m_display = nullptr;
+    }
+}
+
+XTestInput::~XTestInput() {
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+void XTestInput::settle() {
+    XSync(m_display, False);
+    QTest::qWait(60);
+}
+
+void XTestInput::moveTo(QPoint global) {
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), global.x(), global.y(), CurrentTime);
+    settle();
+}
+
+void XTestInput::press(int button) {
+    XTestFakeButtonEvent(m_display, unsigned(button), True, CurrentTime);
+    settle();
+}
+
+void XTestInput::release(int button) {
+    XTestFakeButtonEvent(m_display, unsigned(button), False, CurrentTime);
+    settle();
+}
+
+void XTestInput::click(QPoint global) {
+    moveTo(global);
+    press();
+    release();
+}
+
+void XTestInput::drag(QPoint from, QPoint to, int steps) {
+    moveTo(from);
+    press();
+    for (int step = 1; step <= steps; ++step)
+        moveTo(from + (to - from) * step / steps);
+    release();
+}
+
+unsigned XTestInput::keyCode(unsigned long keysym) const {
+    return XKeysymToKeycode(m_display, keysym);
+}
+
+void XTestInput::pressKeys(std::initializer_list<unsigned long> keysyms) {
+    std::vector<unsigned> codes;
+    for (unsigned long keysym : keysyms)
+        codes.push_back(keyCode(keysym));
+    chord(codes);
+}
+
+void XTestInput::pressKeyCodes(std::initializer_list<unsigned> keyCodes) {
+    chord(std::vector<unsigned>(keyCodes));
+}
+
+void XTestInput::chord(const std::vector<unsigned>& keyCodes) {
+    for (unsigned code : keyCodes)
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    for (auto code = keyCodes.rbegin(); code != keyCodes.rend(); ++code)
+        XTestFakeKeyEvent(m_display, *code, False, CurrentTime);
+    settle();
+}
+
+} // namespace qv::test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPoint>
+
+#include <initializer_list>
+#include <vector>
+
+struct _XDisplay;
+
+namespace qv::test {
+
+// Real pointer and keyboard input on $DISPLAY through XTest, as a user gives it, so a gesture
+// reaches a widget through the window system and Qt's event delivery. Each call waits until
+// the server has handled it and lets Qt process what arrives. Points are global.
+class XTestInput {
+public:
+    XTestInput();
+    ~XTestInput();
+    XTestInput(const XTestInput&) = delete;
+    XTestInput& operator=(const XTestInput&) = delete;
+
+    // False when the display or its XTest extension is missing.
+    bool isOpen() const { return m_display != nullptr; }
+
+    void moveTo(QPoint global);
+    void press(int button = 1);
+    void release(int button = 1);
+    void click(QPoint global);
+    // Presses at `from`, moves in steps to `to`, releases there.
+    void drag(QPoint from, QPoint to, int steps = 8);
+
+    // Presses the keys in order and releases them in reverse, as a hand presses a combination
+    // (modifiers first): by keysym, or by X11 key code for a physical key whatever the layout.
+    void key(unsigned long keysym) { pressKeys({keysym}); }
+    void pressKeys(std::initializer_list<unsigned long> keysyms);
+    void pressKeyCodes(std::initializer_list<unsigned> keyCodes);
+    unsigned keyCode(unsigned long keysym) const;
+
+private:
+    void chord(const std::vector<unsigned>& keyCodes);
+    void settle();
+    _XDisplay* m_display = nullptr;
+};
+
+} // namespace qv::test
