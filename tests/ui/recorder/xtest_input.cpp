@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <iterator>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -52,6 +54,14 @@ void XTestInput::key(unsigned long keysym) {
     const KeyCode code = XKeysymToKeycode(m_display, keysym);
     XTestFakeKeyEvent(m_display, code, True, CurrentTime);
     XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    settle();
+}
+
+void XTestInput::chord(std::initializer_list<unsigned long> keysyms) {
+    for (unsigned long keysym : keysyms)
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, keysym), True, CurrentTime);
+    for (auto it = std::rbegin(keysyms); it != std::rend(keysyms); ++it)
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, *it), False, CurrentTime);
     settle();
 }
 

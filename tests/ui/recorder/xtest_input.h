@@ -2,6 +2,8 @@
 
 #include <QPoint>
 
+#include <initializer_list>
+
 struct _XDisplay;
 
 namespace qv::test {
@@ -23,6 +25,8 @@ public:
     // Presses at `from`, moves in steps to `to`, releases there.
     void drag(QPoint from, QPoint to, int steps = 8);
     void key(unsigned long keysym);
+    // Holds the keys down in order and lets them go in reverse: a combination such as Ctrl+Q.
+    void chord(std::initializer_list<unsigned long> keysyms);
 
 private:
     void settle();
