@@ -27,6 +27,7 @@
 
 #include <X11/keysym.h>
 
+#include <csignal>
 #include <cmath>
 #include <numbers>
 
@@ -102,6 +103,22 @@ protected:
                 fromTop >= 0 ? frame.top() + fromTop : frame.bottom() + fromTop};
     }
 
+    // The launcher's main button spans the bottom of the window; it starts a recording once the
+    // launch's update check is over (no network here).
+    void startRecordingFromTheLauncher() {
+        const auto launcher = test::AppSession::waitForWindow(QStringLiteral("^Quorvex$"));
+        ASSERT_TRUE(launcher) << "no launcher";
+        QTest::qWait(500);
+        test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_launcher"));
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                m_input.click(at(*launcher, launcher->width() / 2, -16 - 25));
+                return test::AppSession::waitUntilGone(QStringLiteral("^Quorvex$"), 1500ms);
+            },
+            30s))
+            << "the recording did not start";
+    }
+
     QTemporaryDir m_scratch;
     QProcess m_tone;
     test::XTestInput m_input;
@@ -113,19 +130,9 @@ TEST_F(UserPathTest, RecordsWithSystemAudioEditsNothingAndExportsFromTheTitleBar
     test::AppSession app;
     ASSERT_TRUE(app.start());
 
-    // The launcher: its main button spans the bottom of the window.
-    const auto launcher = test::AppSession::waitForWindow(QStringLiteral("^Quorvex$"));
-    ASSERT_TRUE(launcher) << "no launcher";
-    QTest::qWait(500);
-    test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_launcher"));
-    // The button starts a recording once the launch's update check is over (no network here).
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            m_input.click(at(*launcher, launcher->width() / 2, -16 - 25));
-            return test::AppSession::waitUntilGone(QStringLiteral("^Quorvex$"), 1500ms);
-        },
-        30s))
-        << "the recording did not start";
+    startRecordingFromTheLauncher();
+    if (HasFatalFailure())
+        return;
 
     // Recording: the pointer moves over the display while the tone plays.
     const QElapsedTimer recording = [] { QElapsedTimer timer; timer.start(); return timer; }();
@@ -177,6 +184,8 @@ TEST_F(UserPathTest, RecordsWithSystemAudioEditsNothingAndExportsFromTheTitleBar
         },
         120s))
         << "no finished export in " << m_videos.toStdString() << ": " << folderEntries(m_videos).join(' ').toStdString();
+    m_input.moveTo(at(*editor, 200, 200));
+    QTest::qWait(1000);
     test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_exported"));
 
     // What the user got: H.264 and AAC, as long as the unedited recording, with the tone.
@@ -215,6 +224,56 @@ TEST_F(UserPathTest, RecordsWithSystemAudioEditsNothingAndExportsFromTheTitleBar
     ASSERT_FALSE(recent.isEmpty());
     const QString kept = QUrl(recent.first().value(QStringLiteral("url")).toString()).toLocalFile();
     EXPECT_TRUE(QFileInfo::exists(QDir(kept).filePath(RecordedFileName::screenVideo))) << kept.toStdString();
+}
+
+// Killed during a recording: the next launch finishes the media, losing at most about a second,
+// and the project opens in the editor.
+TEST_F(UserPathTest, ARecordingKilledMidwayIsFinishedAtTheNextLaunch) {
+    playTone();
+    const QStringList before = folderEntries(FilePathManager::shared().projectsDirectory());
+    double killedAfter = 0;
+    {
+        test::AppSession app;
+        ASSERT_TRUE(app.start());
+        startRecordingFromTheLauncher();
+        if (HasFatalFailure())
+            return;
+        QElapsedTimer recording;
+        recording.start();
+        QTest::qWait(4000);
+        killedAfter = recording.elapsed() / 1000.0;
+        ::kill(pid_t(app.process().processId()), SIGKILL);
+        ASSERT_TRUE(app.process().waitForFinished(10000));
+        ASSERT_EQ(app.process().exitStatus(), QProcess::CrashExit);
+    }
+    QStringList projects = folderEntries(FilePathManager::shared().projectsDirectory());
+    for (const QString& earlier : before)
+        projects.removeAll(earlier);
+    ASSERT_EQ(projects.size(), 1);
+    const QString project = QDir(FilePathManager::shared().projectsDirectory()).filePath(projects.first());
+
+    test::AppSession next;
+    ASSERT_TRUE(next.start());
+    ASSERT_TRUE(test::AppSession::waitForWindow(QStringLiteral("^Quorvex$")));
+    std::optional<MediaInfo> finished;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            auto info = MediaProbe::probe(QDir(project).filePath(RecordedFileName::screenVideo));
+            if (info && info->duration > 0)
+                finished = *info;
+            return finished.has_value();
+        },
+        30s))
+        << "the killed recording's video was not finished: " << folderEntries(project).join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(finished->duration, killedAfter - 1.5) << "more than a second lost";
+    EXPECT_LT(finished->duration, killedAfter + 0.5);
+
+    // Opened as the file manager opens it, the project shows in an editor.
+    test::AppSession opener;
+    ASSERT_TRUE(opener.start({project}));
+    ASSERT_TRUE(opener.process().waitForFinished(10000));
+    EXPECT_TRUE(test::AppSession::waitForWindow(QStringLiteral("\\.qvrx$"), 30s)) << "the recovered project did not open";
+    test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_recovered"));
 }
 
 } // namespace
