@@ -1,5 +1,7 @@
 #include "export/export_options.h"
 
+#include "project/localized_text.h"
+
 #include <cmath>
 
 namespace qv {
@@ -50,7 +52,7 @@ QSizeF outputSize(ResolutionOption option, double aspectRatio, QSizeF originalSi
 QString displayText(ResolutionOption option, double aspectRatio, QSizeF originalSize) {
     const QSizeF size = outputSize(option, aspectRatio, originalSize);
     return QStringLiteral("%1 (%2×%3)")
-        .arg(rawValue(option))
+        .arg(localizedText(rawValue(option).toUtf8().constData()))
         .arg(qint64(std::trunc(size.width())))
         .arg(qint64(std::trunc(size.height())));
 }

@@ -95,6 +95,7 @@ VideoEncoderSettings screenVideoSettings(QSize size, const RecordingDefaults& de
     settings.frameRate = defaults.frameRate;
     settings.keyFrameInterval = 2 * defaults.frameRate;
     settings.timing = FrameTiming::variable;
+    settings.lowLatency = true;
     // Four encoder threads keep 1080p60 real time with room to spare; more only cost memory
     // (every frame thread holds frames of its own) and warm-up time at the start.
     settings.threads = int(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));

@@ -39,6 +39,9 @@ struct VideoEncoderSettings {
     FrameTiming timing = FrameTiming::variable;
     int keyFrameInterval = 0;                            // most frames between key frames; 0 = two seconds
     int threads = 0;                                     // encoder threads; 0 = automatic
+    // Every frame leaves the encoder as it comes (no look-ahead, no reordering): a recording
+    // killed on a still screen keeps its frames instead of those the encoder held back.
+    bool lowLatency = false;
 };
 
 struct AudioEncoderSettings {

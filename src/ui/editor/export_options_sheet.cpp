@@ -197,6 +197,9 @@ void ExportOptionsSheet::retranslate() {
     m_resolutionHeading->setText(localizedText("output_resolution"));
     m_frameRateHeading->setText(localizedText("output_frame_rate"));
     m_qualityHeading->setText(localizedText("bitrate"));
+    // The stored resolution values are also the keys of their labels ("原始" reads "Original").
+    for (ResolutionOption option : allResolutionOptions())
+        m_resolutions->button(int(option))->setText(localizedText(rawValue(option).toUtf8().constData()));
     for (VideoQuality quality : allVideoQualities())
         m_qualities->button(int(quality))->setText(localizedText(displayNameKey(quality).toUtf8().constData()));
     m_preparingLine->setText(localizedText("preparing"));

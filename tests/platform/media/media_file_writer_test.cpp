@@ -237,6 +237,31 @@ TEST_F(MediaFileWriterTest, KeyFramesComeAtMostTheConfiguredIntervalApart) {
     }
 }
 
+// A screen that stands still delivers a frame now and then. What is on disk when the process
+// is killed must already hold those frames: with look-ahead and reordering the encoder would
+// keep every one of them and the recording would be lost whole.
+TEST_F(MediaFileWriterTest, LowLatencyRecordingHasItsSparseFramesOnDiskBeforeItFinishes) {
+    const QString file = path(QStringLiteral("still.mp4"));
+    VideoEncoderSettings video = videoSettings(320, 240, 60, FrameTiming::variable);
+    video.lowLatency = true;
+    video.threads = 4;
+    auto writer = create({file, MediaContainer::mp4, WriterMode::crashSafe, video, std::nullopt});
+    ASSERT_TRUE(writer);
+    for (int index = 0; index < 5; ++index)
+        ASSERT_TRUE(writePattern(*writer, index, index * second));
+
+    // The file as a kill would leave it, finished as the next launch finishes it.
+    const QString killed = path(QStringLiteral("killed.mp4"));
+    ASSERT_TRUE(QFile::copy(file, killed));
+    ASSERT_TRUE(RecordingFileFinisher::isUnfinished(killed));
+    const Status finished = RecordingFileFinisher::finish(killed);
+    ASSERT_TRUE(finished) << finished.error().message.toStdString();
+    const auto info = MediaProbe::probe(killed);
+    ASSERT_TRUE(info && info->video);
+    EXPECT_GE(info->video->duration, 3.0);
+    ASSERT_TRUE(writer->finish());
+}
+
 TEST_F(MediaFileWriterTest, VariableTimingKeepsEachStampAndDropsFramesThatDoNotAdvance) {
     const QString file = path(QStringLiteral("vfr.mp4"));
     auto writer = create({file, MediaContainer::mp4, WriterMode::crashSafe, videoSettings(320, 240, 60, FrameTiming::variable), std::nullopt});

@@ -1,5 +1,6 @@
 #include "export/export_options.h"
 #include "project/app_language.h"
+#include "project/localization_tables.h"
 #include "ui/editor/editor_key_commands.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/export_options_sheet.h"
@@ -170,6 +171,22 @@ TEST_F(ExportOptionsSheetTest, ChoicesAreRememberedAndLockedWhileRendering) {
     qv::test::saveScreenshot(sheet, QStringLiteral("editor_export_rendering"));
     sheet.setRendering(false);
     EXPECT_TRUE(sheet.exportButton()->isEnabled());
+}
+
+// The original-size choice is stored as "原始"; an English user reads "Original" on its button
+// and in the size line, and the language can change while the sheet is open.
+TEST_F(ExportOptionsSheetTest, ResolutionLabelsFollowTheLanguage) {
+    ExportOptionsSheet sheet(1470.0 / 956.0, QSizeF(1470, 956));
+    sheet.optionButton(QStringLiteral("原始"))->click();
+    LocalizationTables english;
+    QCoreApplication::installTranslator(&english);
+    QApplication::processEvents();
+    ASSERT_TRUE(sheet.optionButton(QStringLiteral("Original")));
+    EXPECT_TRUE(sheet.optionButton(QStringLiteral("Original"))->isChecked());
+    EXPECT_FALSE(sheet.optionButton(QStringLiteral("原始")));
+    EXPECT_EQ(sheet.descriptionText(), QStringLiteral("Original (1470×956)"));
+    EXPECT_TRUE(sheet.optionButton(QStringLiteral("1080p")));
+    QCoreApplication::removeTranslator(&english);
 }
 
 TEST(ExportSavePanelTest, DefaultNameCarriesTheMomentToTheSecond) {

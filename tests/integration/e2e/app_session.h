@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QProcess>
+#include <QRect>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace qv::test {
+
+// The real `quorvex` executable started as a user starts it, with the test process's private
+// settings, data and Videos folders, and its top-level windows as the X server knows them.
+class AppSession {
+public:
+    AppSession();
+    ~AppSession();
+    AppSession(const AppSession&) = delete;
+    AppSession& operator=(const AppSession&) = delete;
+
+    bool start(const QStringList& arguments = {});
+    QProcess& process() { return m_process; }
+
+    // The frame of the visible top-level window whose title matches the regular expression;
+    // none when no such window is shown.
+    static std::optional<QRect> windowGeometry(const QString& titlePattern);
+    static int windowCount(const QString& titlePattern);
+    static std::optional<QRect> waitForWindow(const QString& titlePattern,
+                                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    static bool waitUntilGone(const QString& titlePattern,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    // Gives the keyboard focus to the newest visible window whose title matches, as a window
+    // manager does for a window that appears (the test display has none).
+    static bool focusNewestWindow(const QString& titlePattern);
+
+    // A PNG of the whole display in the build's screenshots folder, when ffmpeg is there.
+    static void saveDisplayScreenshot(const QString& name);
+
+private:
+    static QStringList windowIds(const QString& titlePattern);
+    QProcess m_process;
+};
+
+} // namespace qv::test
