@@ -33,9 +33,6 @@ namespace qv {
 namespace {
 
 const QString sleepReason = QStringLiteral("Screen recording in progress");
-// How often the files write out what they hold in memory: a killed recording loses at most
-// this much of what the encoders produced.
-constexpr std::chrono::milliseconds fragmentInterval{125};
 
 QString urlText(const QString& path) {
     return QUrl::fromLocalFile(path).toString();
@@ -85,11 +82,6 @@ RecordEngine& RecordEngine::shared() {
 RecordEngine::RecordEngine() : m_screenPath(std::make_unique<ScreenPath>()) {
     m_elapsedTimer.setInterval(500);
     connect(&m_elapsedTimer, &QTimer::timeout, this, [this] { emit elapsedTimeChanged(recordingDurationText()); });
-    m_fragmentTimer.setInterval(fragmentInterval);
-    connect(&m_fragmentTimer, &QTimer::timeout, this, [this] {
-        if (m_sampleQueue)
-            m_sampleQueue->async([this] { writePendingFragments(); });
-    });
     SCContext::setFailureHandler([this](SCContext::Failure failure, RecordingSource source, const Error& error) {
         runOnMainThread([this, failure, source, error] { handleFailure(failure, source, error); });
     });
@@ -238,7 +230,6 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
         return;
     }
     setState(State::recording);
-    m_fragmentTimer.start();
     const int generation = m_generation;
     QTimer::singleShot(m_readinessTimeout, this, [this, generation] { checkSourceReadiness(generation); });
 }
@@ -432,22 +423,6 @@ void RecordEngine::writeClosingFrame() {
     path.lastCompleteFrame.reset();
 }
 
-// Runs on the sample queue; the microphone and camera files are written on threads of their
-// own, which the writers allow.
-void RecordEngine::writePendingFragments() {
-    QList<std::shared_ptr<MediaFileWriter>> writers;
-    for (const auto& track : {SCContext::micTrack(), SCContext::systemAudioTrack()})
-        if (track)
-            writers.append(track->writer());
-    for (const auto& track : {SCContext::cameraTrack(), SCContext::screenTrack()})
-        if (track)
-            writers.append(track->writer());
-    for (const std::shared_ptr<MediaFileWriter>& writer : writers) {
-        if (Status written = writer->writePendingFragment(); !written)
-            QV_LOG_WARNING("Cannot write out {}: {}", writer->path(), written.error().message);
-    }
-}
-
 void RecordEngine::handleSystemAudio(const AudioBufferPtr& buffer) {
     const std::shared_ptr<RecordedAudioTrack> track = SCContext::systemAudioTrack();
     if (!track || track->append(*buffer) == SampleAdmission::Action::drop)
@@ -532,7 +507,6 @@ void RecordEngine::togglePause() {
 
 // Stops every source; afterwards nothing more reaches the writers.
 void RecordEngine::stopSources(bool cancelling) {
-    m_fragmentTimer.stop();
     if (const std::shared_ptr<ScreenSource> stream = SCContext::stream()) {
         const ScreenCaptureStatistics capture = stream->statistics();
         stream->stop();
@@ -723,7 +697,6 @@ void RecordEngine::cleanup() {
         stream->stop();
     if (const std::shared_ptr<AudioSource> systemAudio = SCContext::systemAudioStream())
         systemAudio->stop();
-    m_fragmentTimer.stop();
     m_sampleQueue.reset();
     SCContext::setStream(nullptr);
     SCContext::setSystemAudioStream(nullptr);

@@ -148,7 +148,6 @@ private:
     void handleScreenFrame(const ScreenFramePtr& tick);
     void handleSystemAudio(const AudioBufferPtr& buffer);
     void writeClosingFrame();
-    void writePendingFragments();
 
     State m_state = State::idle;
     bool m_isRecording = false;
@@ -170,7 +169,6 @@ private:
     QString m_xDisplay;
     std::chrono::milliseconds m_readinessTimeout{3000};
     QTimer m_elapsedTimer;
-    QTimer m_fragmentTimer;
     std::unique_ptr<SerialQueue> m_sampleQueue;
     std::shared_ptr<ScreenFrameBacklog> m_screenBacklog;
     std::unique_ptr<ScreenPath> m_screenPath; // used on the sample queue only

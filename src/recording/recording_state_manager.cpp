@@ -101,11 +101,8 @@ SampleAdmission RecordingStateManager::admit(RecordingSource source, qint64 capt
         }
         if (!state.is(SourceState::Kind::ready) || !allSourcesReadyOnQueue())
             return;
-        if (source == RecordingSource::screen && !m_recordingTime) {
+        if (source == RecordingSource::screen && !m_recordingTime)
             m_recordingTime = captureNs;
-            // The elapsed time the user sees counts from the files' first frame.
-            m_startTime = captureNs;
-        }
         if (!m_recordingTime)
             return;
         state = SourceState::recording();

@@ -193,19 +193,6 @@ TEST_F(StateManagerTest, StartsEverySourceAtTheScreensFirstFrameOnceAllAreReady)
     EXPECT_FALSE(states.latestFirstFrameTime());
 }
 
-TEST_F(StateManagerTest, CountsTheElapsedTimeFromTheFilesFirstFrame) {
-    for (RecordingSource source : {RecordingSource::screen, RecordingSource::systemAudio})
-        states.setState(SourceState::preparing(), source);
-    EXPECT_EQ(states.admit(RecordingSource::screen, 100 * s).action, SampleAdmission::Action::drop);
-    now = 101 * s;
-    EXPECT_EQ(states.admit(RecordingSource::systemAudio, 101 * s).action, SampleAdmission::Action::drop);
-    now = 101 * s + 400 * ms; // the first frame of the files reaches the state manager late
-    EXPECT_EQ(states.admit(RecordingSource::screen, 101 * s + 200 * ms).action, SampleAdmission::Action::startSession);
-    EXPECT_EQ(states.startTime(), 101 * s + 200 * ms);
-    now = 103 * s + 200 * ms;
-    EXPECT_EQ(states.recordingDurationText(), QStringLiteral("00:00:02"));
-}
-
 TEST_F(StateManagerTest, ShowsTheElapsedTimeFrozenWhilePausedAndOneSecondOnAfterAResume) {
     RecordingPauseState& pause = RecordingPauseState::shared();
     EXPECT_EQ(states.recordingDurationText(), QStringLiteral("00:00:00")) << "before any source is ready";

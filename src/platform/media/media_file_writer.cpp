@@ -181,16 +181,6 @@ Status MediaFileWriter::writeAudio(const AudioBufferView& audio) {
     return {};
 }
 
-Status MediaFileWriter::writePendingFragment() {
-    if (m_settings.mode != WriterMode::crashSafe)
-        return {};
-    if (auto failed = failure())
-        return *failed;
-    if (Status cut = m_muxer->cutFragment(); !cut)
-        return fail(cut.error());
-    return {};
-}
-
 Status MediaFileWriter::finish() {
     std::scoped_lock lock(m_videoMutex, m_audioMutex);
     if (auto failed = failure()) {

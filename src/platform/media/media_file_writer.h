@@ -121,11 +121,6 @@ public:
     // errors as for writeVideoFrame().
     Status writeAudio(const AudioBufferView& audio);
 
-    // Crash-safe recordings: writes out what the file holds in memory, so a killed process
-    // loses nothing the encoders have produced. Safe from any thread while writes go on; a
-    // failure is kept like a write's. Does nothing in direct mode.
-    Status writePendingFragment();
-
     // Drains the encoders and completes the file (see WriterMode). On failure the file at
     // `path` is left as it was: absent for direct mode, a recoverable fragmented file otherwise.
     Status finish();

@@ -14,8 +14,8 @@ extern "C" {
 namespace qv {
 namespace {
 
-// Fragments of a quarter second at most keep the loss of a killed recording small; a recorder
-// that cuts them sooner (cutFragment()) loses only the encoder's delayed frames beyond that.
+// Fragments of a quarter second keep the loss of a killed recording, fragment plus encoder
+// delay (frame threads, B-frames), well under a second.
 constexpr const char* fragmentDurationMicroseconds = "250000";
 
 const char* formatName(MediaContainer container) {
@@ -73,20 +73,6 @@ Status Muxer::write(AVPacket* packet, int streamIndex, AVRational encoderTimeBas
     av_packet_rescale_ts(packet, encoderTimeBase, m_context->streams[streamIndex]->time_base);
     if (const int result = av_interleaved_write_frame(m_context, packet); result < 0)
         return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot write to %1").arg(m_path), result);
-    return {};
-}
-
-Status Muxer::cutFragment() {
-    std::lock_guard lock(m_mutex);
-    if (!m_fragmented || !m_context)
-        return {};
-    // A null packet makes the MPEG-4 muxer write its pending fragment; flush_packets hands it
-    // to the kernel. The first one only writes the delayed header, so the first cut asks twice.
-    for (int pass = m_cutBefore ? 1 : 0; pass < 2; ++pass) {
-        if (const int result = av_write_frame(m_context, nullptr); result < 0)
-            return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot write to %1").arg(m_path), result);
-    }
-    m_cutBefore = true;
     return {};
 }
 

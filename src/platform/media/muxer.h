@@ -29,10 +29,6 @@ public:
     // Writes one encoded packet (time stamps in `encoderTimeBase`). Safe from several threads.
     Status write(AVPacket* packet, int streamIndex, AVRational encoderTimeBase);
 
-    // Writes out the packets of the fragment begun so far (fragmented files only), so they
-    // survive a killed process without waiting for the fragment's full length.
-    Status cutFragment();
-
     // Writes the index and closes the file, then makes it durable.
     Status finish();
 
@@ -44,7 +40,6 @@ private:
 
     QString m_path;
     bool m_fragmented;
-    bool m_cutBefore = false;
     AVFormatContext* m_context = nullptr;
     std::mutex m_mutex;
 };

@@ -117,7 +117,7 @@ public:
           m_onFrame(std::move(onFrame)),
           m_onError(std::move(onError)) {
         allocateSlots(settings.queueDepth);
-        m_warmedUp.assign(m_slots.size(), false);
+        warmUpSlots();
         watchScreen();
         QV_LOG_INFO("Screen capture of {} [{},{} {}x{}] at {} fps, queue depth {}, {}{}", m_connection->displayName(),
                     rect.x(), rect.y(), rect.width(), rect.height(), settings.frameRate, settings.queueDepth,
@@ -180,20 +180,12 @@ private:
     }
 
     // The server maps a shared buffer in on its first use, which made each of the first ticks of
-    // a capture late and lost frames at the start of every recording. The first tick runs at
-    // once, so the recording starts without waiting; the other buffers are mapped in one after
-    // each of the first ticks.
-    void warmUpOneSlot() {
+    // a capture late and lost frames at the start of every recording; it happens here instead.
+    void warmUpSlots() {
         if (!m_sharedMemory)
             return;
-        for (size_t index = 0; index < m_slots.size(); ++index) {
-            if (m_warmedUp[index] || m_slots[index].use_count() != 1)
-                continue;
-            m_warmedUp[index] = true;
-            std::atomic_thread_fence(std::memory_order_acquire);
-            grab(*m_slots[index]);
-            return;
-        }
+        for (const auto& slot : m_slots)
+            grab(*slot);
     }
 
     // Asks for the events that tell what changed: root resizes always, damage when offered.
@@ -235,7 +227,6 @@ private:
                 m_onError(*failure);
                 return;
             }
-            warmUpOneSlot();
             due += interval;
             const auto now = Clock::now();
             if (due < now) // late: skip the ticks already missed instead of catching up in a burst
@@ -379,7 +370,6 @@ private:
     const FrameHandler m_onFrame;
     const ErrorHandler m_onError;
     std::vector<std::shared_ptr<FrameSlot>> m_slots;
-    std::vector<bool> m_warmedUp; // per slot: mapped in by the server (capture thread only)
     size_t m_nextSlot = 0;
     bool m_sharedMemory = false;
     xcb_damage_damage_t m_damage = XCB_NONE;

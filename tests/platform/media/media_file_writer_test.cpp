@@ -295,54 +295,6 @@ TEST_F(MediaFileWriterTest, VariableTimingKeepsEachStampAndDropsFramesThatDoNotA
     EXPECT_FALSE(end->has_value());
 }
 
-// A crash-safe file asked to write out what it holds keeps, for a process killed right after,
-// everything its encoders produced so far, not only the whole fragments before it.
-TEST_F(MediaFileWriterTest, WritesOutItsPendingFragmentOnRequest) {
-    struct Case {
-        const char* fileName;
-        bool video;
-    };
-    for (const Case& testCase : {Case{"pending.mp4", true}, Case{"pending.m4a", false}}) {
-        SCOPED_TRACE(testCase.fileName);
-        const QString file = path(QString::fromLatin1(testCase.fileName));
-        VideoEncoderSettings video = videoSettings(320, 240, 30, FrameTiming::variable);
-        video.threads = 1;  // no frame threads: each frame leaves the encoder at once
-        auto writer = testCase.video
-                          ? create({file, MediaContainer::mp4, WriterMode::crashSafe, video, std::nullopt})
-                          : create({file, MediaContainer::m4a, WriterMode::crashSafe, std::nullopt, recordedAudio});
-        ASSERT_TRUE(writer);
-        writer->startSession(0);
-        // 0.2 s, less than one fragment.
-        for (int i = 0; testCase.video && i < 6; ++i)
-            ASSERT_TRUE(writePattern(*writer, i, i * second / 30));
-        if (!testCase.video)
-            ASSERT_TRUE(writeTone(*writer, 0, 0.2));
-        ASSERT_TRUE(writer->writePendingFragment());
-
-        // The file as a killed process leaves it.
-        const QString killed = path(QStringLiteral("killed-") + QString::fromLatin1(testCase.fileName));
-        ASSERT_TRUE(QFile::copy(file, killed));
-        const Status finished = RecordingFileFinisher::finish(killed);
-        ASSERT_TRUE(finished) << finished.error().message.toStdString();
-        const auto info = MediaProbe::probe(killed);
-        ASSERT_TRUE(info) << info.error().message.toStdString();
-        if (testCase.video) {
-            ASSERT_TRUE(info->video);
-            // The last frame lasts until the next one comes, which the file cannot know yet.
-            EXPECT_GE(info->video->frameCount, 5);
-        } else {
-            ASSERT_TRUE(info->audio);
-            // The AAC encoder keeps back its delay and the part of a 1024-sample frame.
-            EXPECT_GT(info->audio->duration, 0.2 - 3 * 1024.0 / 44100);
-        }
-        // Writing goes on after a cut, into a file that finishes as usual.
-        if (testCase.video)
-            ASSERT_TRUE(writePattern(*writer, 6, 6 * second / 30));
-        ASSERT_TRUE(writer->finish());
-        EXPECT_FALSE(RecordingFileFinisher::isUnfinished(file));
-    }
-}
-
 TEST_F(MediaFileWriterTest, AudioGapsBecomeSilenceAndOverlapsAreCut) {
     const QString file = path(QStringLiteral("gaps.m4a"));
     auto writer = create({file, MediaContainer::m4a, WriterMode::crashSafe, std::nullopt, recordedAudio});
