@@ -1,6 +1,5 @@
 #include "export/export_options.h"
 #include "project/app_language.h"
-#include "project/localization_tables.h"
 #include "ui/editor/editor_key_commands.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/export_options_sheet.h"
@@ -154,9 +153,9 @@ TEST_F(ExportOptionsSheetTest, DefaultsAndForeignStoredValuesExportAsDefaults) {
 TEST_F(ExportOptionsSheetTest, ChoicesAreRememberedAndLockedWhileRendering) {
     ExportOptionsSheet sheet(1470.0 / 956.0, QSizeF(1470, 956));
     sheet.show();
-    sheet.optionButton(QStringLiteral("原始"))->click();
+    sheet.optionButton(QStringLiteral("Original"))->click();
     sheet.optionButton(QStringLiteral("30fps"))->click();
-    EXPECT_EQ(sheet.descriptionText(), QStringLiteral("原始 (1470×956)"));
+    EXPECT_EQ(sheet.descriptionText(), QStringLiteral("Original (1470×956)"));
     const ExportOptions stored = ExportOptions::stored();
     EXPECT_EQ(stored.resolution, ResolutionOption::original);
     EXPECT_EQ(stored.frameRate, FrameRateOption::fps30);
@@ -177,16 +176,21 @@ TEST_F(ExportOptionsSheetTest, ChoicesAreRememberedAndLockedWhileRendering) {
 // and in the size line, and the language can change while the sheet is open.
 TEST_F(ExportOptionsSheetTest, ResolutionLabelsFollowTheLanguage) {
     ExportOptionsSheet sheet(1470.0 / 956.0, QSizeF(1470, 956));
-    sheet.optionButton(QStringLiteral("原始"))->click();
-    LocalizationTables english;
-    QCoreApplication::installTranslator(&english);
-    QApplication::processEvents();
     ASSERT_TRUE(sheet.optionButton(QStringLiteral("Original")));
-    EXPECT_TRUE(sheet.optionButton(QStringLiteral("Original"))->isChecked());
     EXPECT_FALSE(sheet.optionButton(QStringLiteral("原始")));
+    sheet.optionButton(QStringLiteral("Original"))->click();
+    EXPECT_TRUE(sheet.optionButton(QStringLiteral("Original"))->isChecked());
     EXPECT_EQ(sheet.descriptionText(), QStringLiteral("Original (1470×956)"));
     EXPECT_TRUE(sheet.optionButton(QStringLiteral("1080p")));
-    QCoreApplication::removeTranslator(&english);
+
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::Chinese);
+    QApplication::processEvents();
+    ASSERT_TRUE(sheet.optionButton(QStringLiteral("原始")));
+    EXPECT_TRUE(sheet.optionButton(QStringLiteral("原始"))->isChecked());
+    EXPECT_FALSE(sheet.optionButton(QStringLiteral("Original")));
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet.optionButton(QStringLiteral("Original"))->isChecked());
 }
 
 TEST(ExportSavePanelTest, DefaultNameCarriesTheMomentToTheSecond) {
