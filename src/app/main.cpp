@@ -6,8 +6,8 @@
 #include "base/settings_keys.h"
 #include "project/file_path_manager.h"
 #include "recording/permission_manager.h"
-#include "recording/recording_recovery.h"
 #include "shell/application_delegate.h"
+#include "shell/interrupted_recordings.h"
 #include "shell/recent_files_manager.h"
 #include "shell/single_instance.h"
 #include "shell/update_controller.h"
@@ -16,22 +16,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QThreadPool>
 
 namespace {
-
-// Recordings killed before they could finish their files are finished at the next start,
-// off the main thread; a recording that is running holds its folder and is left alone.
-void finishKilledRecordings() {
-    const QString projects = qv::FilePathManager::shared().projectsDirectory();
-    QThreadPool::globalInstance()->start([projects] {
-        const qv::RecoveryReport report = qv::finishUnfinishedRecordings(projects);
-        for (const QString& file : report.finished)
-            QV_LOG_INFO("Finished the media of an interrupted recording: {}", file);
-        for (const qv::Error& failure : report.failures)
-            QV_LOG_ERROR("Could not finish an interrupted recording: {}", failure.message);
-    });
-}
 
 // The projects named on the command line (the file manager hands ".qvrx" folders this way).
 QStringList projectArguments(const QStringList& arguments) {
@@ -61,7 +47,10 @@ int main(int argc, char** argv) {
     instance->listen();
 
     QV_LOG_INFO("Quorvex {} starting", QCoreApplication::applicationVersion());
-    finishKilledRecordings();
+    // Recordings killed before they could finish their files are finished now, off the main
+    // thread, and listed in the recent files; a recording that is running is left alone.
+    qv::finishInterruptedRecordings(qv::FilePathManager::shared().projectsDirectory(),
+                                    qv::RecentFilesManager::shared());
 
     qv::WindowManager& windows = qv::WindowManager::shared();
     qv::WindowRegistry::setShared(&windows);

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStyle>
 #include <QStyleFactory>
@@ -89,35 +90,97 @@ void ApplicationDelegate::showMainOrPermissionWindow() {
         WindowManager::shared().showPermissionWindow();
 }
 
+namespace {
+
+// The windows a quit closes: visible top-level windows other than tool panels; dialogs close
+// with the window they belong to.
+QList<QPointer<QWidget>> windowsToClose() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isWindow() && window->isVisible() && !window->parentWidget() &&
+            !window->windowFlags().testFlag(Qt::Tool))
+            windows.append(window);
+    }
+    return windows;
+}
+
+} // namespace
+
 bool ApplicationDelegate::requestQuit() {
     if (m_terminated)
         return true;
-    // Editors with unsaved changes ask here; one that refuses keeps the application running.
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        application->closeAllWindows();
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isWindow() && window->isVisible() && !window->windowFlags().testFlag(Qt::Tool)) {
-                QV_LOG_INFO("Quitting cancelled: a window stayed open");
-                return false;
-            }
-        }
+    m_quitRequested = true;
+    return continueQuit();
+}
+
+bool ApplicationDelegate::continueQuit() {
+    // The windows that may ask go first, so nothing else closes while a question is open.
+    for (const QPointer<QWidget>& window : windowsToClose()) {
+        auto* asking = dynamic_cast<AsksBeforeClosing*>(window.data());
+        if (!asking || m_askingWindows.contains(window) || window->close() || !window)
+            continue;
+        if (!asking->isCloseInQuestion())
+            return dropQuit("a window stayed open");
+        m_askingWindows.insert(window);
+        QPointer<ApplicationDelegate> self(this);
+        QWidget* asked = window;
+        asking->whenCloseQuestionEnds([self, asked](bool closed) {
+            if (self)
+                self->closeQuestionEnded(asked, closed);
+        });
+    }
+    if (!m_askingWindows.isEmpty()) {
+        QV_LOG_INFO("Quitting waits for {} window(s) to answer", m_askingWindows.size());
+        return true;
+    }
+    for (const QPointer<QWidget>& window : windowsToClose()) {
+        if (window && !window->close())
+            return dropQuit("a window stayed open");
     }
     applicationWillTerminate();
     QCoreApplication::quit();
+    if (m_relaunchRequested) {
+        if (m_singleInstance) {
+            delete m_singleInstance; // the new process must not hand itself back to this one
+            m_singleInstance = nullptr;
+        }
+        // Our own executable with an argument list: no shell reads the path.
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}))
+            QV_LOG_ERROR("Could not start Quorvex again from {}", QCoreApplication::applicationFilePath().toStdString());
+    }
     return true;
 }
 
-bool ApplicationDelegate::relaunch() {
-    if (!requestQuit())
-        return false;
-    if (m_singleInstance) {
-        delete m_singleInstance; // the new process must not hand itself back to this one
-        m_singleInstance = nullptr;
+bool ApplicationDelegate::dropQuit(const char* reason) {
+    QV_LOG_INFO("Quitting cancelled: {}", reason);
+    m_quitRequested = false;
+    m_relaunchRequested = false;
+    m_askingWindows.clear();
+    return false;
+}
+
+void ApplicationDelegate::closeQuestionEnded(QWidget* window, bool closed) {
+    // Answers to a quit that was dropped meanwhile change nothing.
+    if (!m_quitRequested || !m_askingWindows.remove(window))
+        return;
+    if (!closed) {
+        dropQuit("the user kept a window open");
+        return;
     }
-    // Our own executable with an argument list: no shell reads the path.
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}))
-        QV_LOG_ERROR("Could not start Quorvex again from {}", QCoreApplication::applicationFilePath().toStdString());
-    return true;
+    // Resumed on a later turn: the answer arrives from inside the window's own close.
+    if (m_askingWindows.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            if (m_quitRequested && m_askingWindows.isEmpty() && !m_terminated)
+                continueQuit();
+        });
+}
+
+bool ApplicationDelegate::relaunch() {
+    m_relaunchRequested = true;
+    if (requestQuit())
+        return true;
+    m_relaunchRequested = false;
+    return false;
 }
 
 void ApplicationDelegate::applicationWillTerminate() {

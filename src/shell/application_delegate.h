@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <chrono>
 #include <functional>
 
 class QApplication;
+class QWidget;
 
 namespace qv {
 
@@ -49,11 +51,17 @@ public:
     void reopen();
     void showMainOrPermissionWindow();
 
-    // The ordinary termination: every window is asked to close (an editor may refuse, which
-    // cancels), then a running recording is finished (bounded) and the event loop ends.
+    // The ordinary termination: the windows that ask before closing (editors) are asked first;
+    // when every one of them has closed (after its save or discard), the other windows close,
+    // a running recording is finished (bounded) and the event loop ends. A window that refuses
+    // without asking, or a user who cancels in any question, drops the quit. False when the quit
+    // was dropped; true when it proceeds, at once or once the questions are answered.
     bool requestQuit();
     // Quits as above and, only when quitting proceeds, starts this executable again.
     bool relaunch();
+    // A quit waits for the answers of the windows that asked.
+    bool isQuitPending() const { return m_quitRequested && !m_terminated; }
+    bool hasTerminated() const { return m_terminated; }
     // Stops the clock and finishes a running recording, waiting at most terminationTimeout.
     void applicationWillTerminate();
 
@@ -62,11 +70,18 @@ public:
     static void applyLightAppearance(QApplication& application);
 
 private:
+    bool continueQuit();
+    bool dropQuit(const char* reason);
+    void closeQuestionEnded(QWidget* window, bool closed);
+
     PermissionManager& m_permissions;
     RecordingControls m_controls = RecordingControls::engine();
     SingleInstance* m_singleInstance = nullptr;
     bool m_isOpenedFromFile = false;
     bool m_terminated = false;
+    bool m_quitRequested = false;
+    bool m_relaunchRequested = false;
+    QSet<QWidget*> m_askingWindows; // the windows whose answers the quit waits for
 };
 
 } // namespace qv

@@ -33,6 +33,18 @@ public:
     virtual void markForceClosed() = 0;
 };
 
+// A window that may answer a close by asking the user first and then saving or discarding, so
+// that the close ends later; the application's quit waits for that answer.
+class AsksBeforeClosing {
+public:
+    virtual ~AsksBeforeClosing() = default;
+    // A refused close is waiting for the user's answer or for the save or discard it started.
+    virtual bool isCloseInQuestion() const = 0;
+    // `ended` runs once, on the main thread, when that wait is over: true once the window has
+    // closed, false when it stays open (the user cancelled, or the save or discard failed).
+    virtual void whenCloseQuestionEnds(std::function<void(bool closed)> ended) = 0;
+};
+
 // Every top-level window of the application is opened, found and closed here under a string
 // identifier, at most one window per identifier. Windows of the ui families are made by makers
 // the application installs at start-up; without a maker a plain placeholder window stands in.

@@ -90,6 +90,7 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
 }
 
 EditorWindow::~EditorWindow() {
+    endCloseQuestion(true);
     // The preview and the title bar read the view model: they go first.
     delete m_layout;
     m_layout = nullptr;
@@ -159,6 +160,7 @@ void EditorWindow::scheduleSceneRefreshes() {
 void EditorWindow::closeEvent(QCloseEvent* event) {
     if (m_forceClosed) {
         event->accept();
+        endCloseQuestion(true);
         return;
     }
     event->ignore();
@@ -201,11 +203,18 @@ void EditorWindow::showExitConfirmation() {
     QPushButton* cancel = m_exitConfirmation->addButton(localizedText("cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     m_exitConfirmation->setDefaultButton(save);
-    connect(m_exitConfirmation, &QMessageBox::buttonClicked, this, [this, discard, save](QAbstractButton* button) {
-        if (button == save)
-            QTimer::singleShot(0, this, &EditorWindow::saveAndClose);
-        else if (button == discard)
-            QTimer::singleShot(0, this, &EditorWindow::discardAndClose);
+    // However the question ends (a button, Escape, the window manager's close), anything but
+    // save or discard keeps the window.
+    QMessageBox* question = m_exitConfirmation;
+    connect(question, &QMessageBox::finished, this, [this, question, discard, save] {
+        const QAbstractButton* button = question->clickedButton();
+        if (button == save) {
+            saveAndClose();
+        } else if (button == discard) {
+            discardAndClose();
+        } else {
+            endCloseQuestion(false);
+        }
     });
     m_exitConfirmation->open();
 }
@@ -294,6 +303,16 @@ void EditorWindow::failFileOperation(const char* key, const QString& description
     QV_LOG_ERROR("{}: {}", key, description);
     showAlert(localizedText(key) + QStringLiteral(": ") + description);
     emit fileOperationFinished(false);
+    endCloseQuestion(false);
+}
+
+void EditorWindow::whenCloseQuestionEnds(std::function<void(bool closed)> ended) {
+    m_closeQuestionWaiters.push_back(std::move(ended));
+}
+
+void EditorWindow::endCloseQuestion(bool closed) {
+    for (const auto& ended : std::exchange(m_closeQuestionWaiters, {}))
+        ended(closed);
 }
 
 void EditorWindow::showAlert(const QString& message) {

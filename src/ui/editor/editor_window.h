@@ -8,8 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QStackedLayout;
 
@@ -31,7 +33,7 @@ struct Notification;
 // The window is known by one identifier, computed when it opens (the registry's project
 // identifier): the registry key, the close requests, the save, the discard and the closing all
 // use it, even after a save has moved the folder.
-class EditorWindow : public QWidget, public ForceClosable {
+class EditorWindow : public QWidget, public ForceClosable, public AsksBeforeClosing {
     Q_OBJECT
 public:
     enum class LoadState { empty, loading, loaded, failed };
@@ -75,6 +77,9 @@ public:
     void discardAndClose();
     // The next close goes through without asking (the registry's forced close).
     void markForceClosed() override { m_forceClosed = true; }
+    // The exit confirmation is open, or the save or discard it started runs.
+    bool isCloseInQuestion() const override { return m_exitConfirmation || isProcessingFileOperation(); }
+    void whenCloseQuestionEnds(std::function<void(bool closed)> ended) override;
     // Shows the opened file, or the project folder, in the file manager.
     void revealProject() const;
 
@@ -98,6 +103,7 @@ private:
     void failFileOperation(const char* key, const QString& description);
     void showAlert(const QString& message);
     void closeThisWindow();
+    void endCloseQuestion(bool closed);
     void rename(const QString& name);
 
     QString m_projectDirectory;
@@ -121,6 +127,7 @@ private:
     QPointer<FileOperationOverlay> m_overlay;
     QPointer<QMessageBox> m_exitConfirmation;
     QPointer<QMessageBox> m_fileOperationAlert;
+    std::vector<std::function<void(bool)>> m_closeQuestionWaiters;
 };
 
 } // namespace qv

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "recording/recording_recovery.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qv {
+
+class RecentFilesManager;
+
+// The project folders a recovery made openable: those whose screen video it finished.
+QStringList recoveredProjects(const RecoveryReport& report);
+
+// At start-up: finishes, off the main thread, the media that killed recordings left in the
+// projects folder, then, on the main thread, puts every recovered project first in the recent
+// files (a crash must not hide the recording from the menu) and calls `done` with the report.
+void finishInterruptedRecordings(const QString& projectsDirectory, RecentFilesManager& recentFiles,
+                                 std::function<void(const RecoveryReport&)> done = {});
+
+} // namespace qv

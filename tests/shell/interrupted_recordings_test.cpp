@@ -1,0 +1,104 @@
+#include "shell/interrupted_recordings.h"
+
+#include "platform/media/media_file_writer.h"
+#include "project/video_config.h"
+#include "shell/recent_files_manager.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace qv {
+namespace {
+
+constexpr qint64 second = 1'000'000'000;
+
+// A crash-safe file as a killed recording leaves it: `frames` frames at 30 fps, or none.
+void writeKilledRecording(const QString& path, int frames, bool video) {
+    MediaWriterSettings settings{path, video ? MediaContainer::mp4 : MediaContainer::m4a, WriterMode::crashSafe,
+                                 std::nullopt, std::nullopt};
+    if (video) {
+        VideoEncoderSettings encoder;
+        encoder.width = 64;
+        encoder.height = 48;
+        encoder.frameRate = 30;
+        encoder.averageBitRate = 200'000;
+        settings.video = encoder;
+    } else {
+        settings.audio = AudioEncoderSettings{};
+    }
+    auto writer = MediaFileWriter::create(settings);
+    ASSERT_TRUE(writer);
+    std::vector<uint8_t> pixels(64 * 48 * 4, 0x80);
+    for (int i = 0; i < frames; ++i)
+        ASSERT_TRUE((*writer)->writeVideoFrame(
+            VideoFrameView::packed(pixels.data(), 64 * 4, 64, 48, VideoPixelFormat::bgra, i * second / 30)));
+    (*writer)->abandon();
+}
+
+QString urlPath(const RecentFile& entry) {
+    return entry.url.toLocalFile();
+}
+
+TEST(InterruptedRecordingsTest, RecoveredProjectsComeFirstInTheRecentFiles) {
+    QTemporaryDir projects;
+    const QDir root(projects.path());
+    const QString killed = root.filePath(QStringLiteral("Killed.qvrx"));
+    const QString finished = root.filePath(QStringLiteral("Finished.qvrx"));
+    const QString empty = root.filePath(QStringLiteral("Empty.qvrx"));
+    for (const QString& folder : {killed, finished, empty})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    writeKilledRecording(QDir(killed).filePath(RecordedFileName::screenVideo), 45, true);
+    // Killed before its first sample: nothing to open.
+    writeKilledRecording(QDir(empty).filePath(RecordedFileName::microphoneAudio), 0, false);
+    QFile regular(QDir(finished).filePath(RecordedFileName::screenVideo));
+    ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+    regular.close();
+
+    RecentFilesManager recents;
+    recents.clear();
+    recents.addRecentFile(finished);
+    std::optional<RecoveryReport> report;
+    finishInterruptedRecordings(projects.path(), recents, [&](const RecoveryReport& done) { report = done; });
+    ASSERT_TRUE(test::waitUntil([&] { return report.has_value(); }, std::chrono::seconds(30)));
+
+    EXPECT_EQ(report->finished, QStringList{QDir(killed).filePath(RecordedFileName::screenVideo)});
+    ASSERT_EQ(recents.recentFiles().size(), 2);
+    EXPECT_EQ(urlPath(recents.recentFiles()[0]), killed);
+    EXPECT_EQ(recents.recentFiles()[0].name, QStringLiteral("Killed"));
+    EXPECT_EQ(urlPath(recents.recentFiles()[1]), finished);
+    // The entry outlives this manager: the next launch's menu lists it.
+    EXPECT_EQ(urlPath(RecentFilesManager().recentFiles().value(0)), killed);
+}
+
+TEST(InterruptedRecordingsTest, OnlyAFinishedScreenVideoMakesAProjectOpenable) {
+    const QString a = QStringLiteral("/p/A.qvrx");
+    const QString b = QStringLiteral("/p/B.qvrx");
+    struct Case {
+        QStringList finished;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{a + QLatin1Char('/') + RecordedFileName::microphoneAudio}, {}},
+        {{a + QLatin1Char('/') + RecordedFileName::screenVideo, a + QLatin1Char('/') + RecordedFileName::systemAudio},
+         {a}},
+        {{b + QLatin1Char('/') + RecordedFileName::screenVideo, a + QLatin1Char('/') + RecordedFileName::cameraVideo,
+          a + QLatin1Char('/') + RecordedFileName::screenVideo},
+         {b, a}},
+    };
+    for (const Case& c : cases) {
+        RecoveryReport report;
+        report.finished = c.finished;
+        EXPECT_EQ(recoveredProjects(report), c.expected) << c.finished.join(' ').toStdString();
+    }
+}
+
+} // namespace
+} // namespace qv

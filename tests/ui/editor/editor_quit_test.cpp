@@ -1,0 +1,172 @@
+// Quitting with editors open, through the real application delegate and real editor windows:
+// the quit waits for every editor's answer and follows it.
+#include "project/app_language.h"
+#include "project/file_path_manager.h"
+#include "project/video_config.h"
+#include "project/project_info.h"
+#include "recording/permission_manager.h"
+#include "shell/application_delegate.h"
+#include "shell/window_manager.h"
+#include "ui/editor/editor_window.h"
+
+#include "export/export_fixture.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+X11Capabilities granted() {
+    X11Capabilities result;
+    result.connected = result.getImage = result.xinput2 = result.xtest = true;
+    return result;
+}
+
+class EditorQuitTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { LanguageManager::shared().setSelectedLanguage(AppLanguage::English); }
+
+    void SetUp() override { WindowManager::shared().setProjectWindowMaker(&EditorWindow::make); }
+
+    void TearDown() override {
+        WindowManager& windows = WindowManager::shared();
+        for (const QString& identifier : windows.identifiers())
+            windows.closeWindow(identifier);
+        QApplication::processEvents();
+    }
+
+    // A new recording's editor, opened as the application opens it (through the registry).
+    QPointer<EditorWindow> openNewRecording() {
+        static int count = 0;
+        const QString directory = test::makeExportFixtureProject(m_work.path(), {QSize(160, 90), 30, 2});
+        auto info = readProjectInfo(directory);
+        EXPECT_TRUE(info);
+        info->recordingDate = QDateTime(QDate(2024, 6, 1), QTime(9, 0, 0), Qt::UTC).addSecs(++count);
+        EXPECT_TRUE(writeProjectInfo(directory, *info));
+        WindowManager::shared().openProjectWindow(directory, std::nullopt);
+        QPointer<EditorWindow> window =
+            qobject_cast<EditorWindow*>(WindowManager::shared().window(WindowManager::projectIdentifier(directory)));
+        EXPECT_NE(window, nullptr);
+        EXPECT_TRUE(window && waitUntil([&] { return window->loadState() == EditorWindow::LoadState::loaded; }, 60s));
+        return window;
+    }
+
+    // The packages in the projects folder that hold a recording.
+    static qsizetype savedPackages() {
+        const QDir projects(FilePathManager::shared().projectsDirectory());
+        qsizetype count = 0;
+        for (const QString& name : projects.entryList({QStringLiteral("*.qvrx")}, QDir::Dirs))
+            count += QFileInfo::exists(projects.filePath(name + QLatin1Char('/') + RecordedFileName::screenVideo));
+        return count;
+    }
+
+    static void answer(EditorWindow* window, const char* button) {
+        ASSERT_NE(window->exitConfirmation(), nullptr);
+        auto* chosen = window->exitConfirmation()->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_NE(chosen, nullptr) << button;
+        chosen->click();
+    }
+
+    PermissionManager m_permissions{[] { return granted(); }};
+    QTemporaryDir m_work;
+};
+
+TEST_F(EditorQuitTest, QuitWaitsForTheEditorsAnswerAndFollowsIt) {
+    struct Case {
+        const char* button;
+        bool quits;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"saveButton", true, true},
+        {"discardButton", true, false},
+        {"cancelButton", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ApplicationDelegate delegate(m_permissions);
+        QPointer<EditorWindow> editor = openNewRecording();
+        ASSERT_TRUE(editor);
+        const QString project = editor->projectDirectory();
+        const qsizetype packagesBefore = savedPackages();
+        QWidget other; // another window of the application (the launcher)
+        other.show();
+
+        EXPECT_TRUE(delegate.requestQuit());
+        EXPECT_TRUE(delegate.isQuitPending());
+        EXPECT_FALSE(delegate.hasTerminated());
+        ASSERT_NE(editor->exitConfirmation(), nullptr);
+        EXPECT_TRUE(other.isVisible()) << "nothing else closes while the editor asks";
+
+        answer(editor, c.button);
+        if (c.quits) {
+            ASSERT_TRUE(waitUntil([&] { return delegate.hasTerminated(); }, 30s)) << "the quit did not resume";
+            EXPECT_TRUE(editor.isNull());
+            EXPECT_FALSE(other.isVisible());
+            // A saved new recording moved into its package; a discarded one is gone.
+            EXPECT_FALSE(QFileInfo::exists(project));
+            EXPECT_EQ(savedPackages(), packagesBefore + (c.kept ? 1 : 0));
+            EXPECT_TRUE(WindowManager::shared().identifiers().isEmpty());
+        } else {
+            QTest::qWait(100);
+            EXPECT_FALSE(delegate.isQuitPending());
+            EXPECT_TRUE(editor && editor->isVisible());
+            EXPECT_TRUE(other.isVisible());
+            // Closing the kept editor later is an ordinary close, not the dropped quit.
+            editor->requestClose();
+            answer(editor, "saveButton");
+            ASSERT_TRUE(waitUntil([&] { return editor.isNull(); }, 30s));
+            QTest::qWait(100);
+            EXPECT_FALSE(delegate.hasTerminated());
+            EXPECT_TRUE(other.isVisible());
+        }
+    }
+}
+
+TEST_F(EditorQuitTest, EveryEditorMustCloseBeforeTheQuitEnds) {
+    for (bool cancelSecond : {false, true}) {
+        SCOPED_TRACE(cancelSecond ? "second cancelled" : "both saved");
+        ApplicationDelegate delegate(m_permissions);
+        QPointer<EditorWindow> first = openNewRecording();
+        QPointer<EditorWindow> second = openNewRecording();
+        ASSERT_TRUE(first && second);
+
+        EXPECT_TRUE(delegate.requestQuit());
+        ASSERT_NE(first->exitConfirmation(), nullptr);
+        ASSERT_NE(second->exitConfirmation(), nullptr);
+        // A second quit while the questions are open asks nothing twice.
+        EXPECT_TRUE(delegate.requestQuit());
+
+        answer(first, "saveButton");
+        ASSERT_TRUE(waitUntil([&] { return first.isNull(); }, 30s));
+        QTest::qWait(100);
+        EXPECT_FALSE(delegate.hasTerminated()) << "one editor still asks";
+        ASSERT_TRUE(second);
+
+        answer(second, cancelSecond ? "cancelButton" : "saveButton");
+        if (cancelSecond) {
+            QTest::qWait(100);
+            EXPECT_FALSE(delegate.isQuitPending());
+            EXPECT_FALSE(delegate.hasTerminated());
+            EXPECT_TRUE(second && second->isVisible());
+            TearDown();
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return delegate.hasTerminated(); }, 30s));
+        }
+    }
+}
+
+} // namespace
+} // namespace qv
