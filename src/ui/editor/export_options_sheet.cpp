@@ -177,6 +177,8 @@ void ExportOptionsSheet::refresh() {
     m_cancel->setEnabled(!m_rendering);
     m_export->setEnabled(!m_rendering);
 
+    const bool resized = m_preparingLine->isVisibleTo(this) != m_preparing ||
+                         m_progressGroup->isVisibleTo(this) != m_rendering;
     m_preparingLine->setVisible(m_preparing);
     m_progressGroup->setVisible(m_rendering);
     m_progressBar->setValue(int(m_progress * 1000));
@@ -184,6 +186,9 @@ void ExportOptionsSheet::refresh() {
                             QString::number(qint64(m_progress * 100)) + QLatin1Char('%'));
     m_elapsedLine->setVisible(m_elapsed.has_value());
     m_elapsedLine->setText(m_elapsed ? formatTime(*m_elapsed) : QString());
+    // The sheet follows its lines both ways: a hidden progress leaves no empty gap behind.
+    if (resized)
+        adjustSize();
 }
 
 void ExportOptionsSheet::changeEvent(QEvent* event) {

@@ -172,6 +172,37 @@ TEST_F(ExportOptionsSheetTest, ChoicesAreRememberedAndLockedWhileRendering) {
     EXPECT_TRUE(sheet.exportButton()->isEnabled());
 }
 
+// Each phase of an export shows only its own lines: the sheet grows for the preparing line and
+// the progress, and shrinks back to the options when the export ends, with no empty gap.
+TEST_F(ExportOptionsSheetTest, SheetFitsEachPhaseOfAnExport) {
+    ExportOptionsSheet sheet(16.0 / 9.0, QSizeF(1920, 1080));
+    sheet.show();
+    QApplication::processEvents();
+    const int optionsHeight = sheet.height();
+    EXPECT_EQ(optionsHeight, sheet.sizeHint().height());
+
+    sheet.setPreparing(true);
+    QApplication::processEvents();
+    const int preparingHeight = sheet.height();
+    EXPECT_GT(preparingHeight, optionsHeight);
+    qv::test::saveScreenshot(sheet, QStringLiteral("editor_export_preparing"));
+
+    sheet.setPreparing(false);
+    sheet.setRendering(true);
+    sheet.setProgress(0.5);
+    sheet.setElapsed(3);
+    QApplication::processEvents();
+    EXPECT_GT(sheet.height(), optionsHeight);
+    qv::test::saveScreenshot(sheet, QStringLiteral("editor_export_progress"));
+
+    sheet.setRendering(false);
+    sheet.setElapsed(std::nullopt);
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.height(), optionsHeight);
+    qv::test::saveScreenshot(sheet, QStringLiteral("editor_export_finished"));
+}
+
 // The original-size choice is stored as "原始"; an English user reads "Original" on its button
 // and in the size line, and the language can change while the sheet is open.
 TEST_F(ExportOptionsSheetTest, ResolutionLabelsFollowTheLanguage) {

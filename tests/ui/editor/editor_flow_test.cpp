@@ -1,5 +1,5 @@
-// Quitting with editors open, through the real application delegate and real editor windows:
-// the quit waits for every editor's answer and follows it.
+// The user's path through an editor window with the real application delegate: quitting with
+// editors open waits for every answer and follows it; an export leaves the sheet as it was.
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/video_config.h"
@@ -34,7 +34,7 @@ X11Capabilities granted() {
     return result;
 }
 
-class EditorQuitTest : public ::testing::Test {
+class EditorFlowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { LanguageManager::shared().setSelectedLanguage(AppLanguage::English); }
 
@@ -83,7 +83,7 @@ protected:
     QTemporaryDir m_work;
 };
 
-TEST_F(EditorQuitTest, QuitWaitsForTheEditorsAnswerAndFollowsIt) {
+TEST_F(EditorFlowTest, QuitWaitsForTheEditorsAnswerAndFollowsIt) {
     struct Case {
         const char* button;
         bool quits;
@@ -135,7 +135,7 @@ TEST_F(EditorQuitTest, QuitWaitsForTheEditorsAnswerAndFollowsIt) {
     }
 }
 
-TEST_F(EditorQuitTest, EveryEditorMustCloseBeforeTheQuitEnds) {
+TEST_F(EditorFlowTest, EveryEditorMustCloseBeforeTheQuitEnds) {
     for (bool cancelSecond : {false, true}) {
         SCOPED_TRACE(cancelSecond ? "second cancelled" : "both saved");
         ApplicationDelegate delegate(m_permissions);
