@@ -112,6 +112,7 @@ void EditorWindow::ensureSceneLoaded(bool force) {
         return;
     m_loadError.clear();
     setLoadState(LoadState::loading);
+    m_loadTimer.start();
     loadEditorScene(m_projectDirectory, m_originalFile, m_environment)
         .then(this, [this](std::shared_ptr<Scene3D> scene) { installScene(std::move(scene)); })
         .onFailed(this, [this](const std::exception& error) {
@@ -132,6 +133,7 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
     m_model->setScene(m_scene);
     m_model->setDuration(m_scene->videoConfig()->duration, true);
 
+    const qint64 sceneMs = m_loadTimer.elapsed();
     // Every load builds the ready editor anew, preview included.
     EditorLayout* old = m_layout;
     auto* titleBar = new EditorTitleBar(*m_model, *m_history, m_projectName, m_originalFile, m_environment);
@@ -145,6 +147,8 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
         old->deleteLater();
     }
     setLoadState(LoadState::loaded);
+    QV_LOG_INFO("The editor is ready {} ms after its load began (scene {} ms, layout {} ms)", m_loadTimer.elapsed(),
+                sceneMs, m_loadTimer.elapsed() - sceneMs);
     scheduleSceneRefreshes();
 }
 

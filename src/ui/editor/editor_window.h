@@ -4,6 +4,7 @@
 #include "shell/window_manager.h"
 #include "ui/editor/editor_overlays.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -115,6 +116,7 @@ private:
     TimelineViewModel* m_model;
     std::shared_ptr<Scene3D> m_scene;
     LoadState m_loadState = LoadState::empty;
+    QElapsedTimer m_loadTimer;
     QString m_loadError;
     bool m_rendering = false;
     bool m_forceClosed = false;

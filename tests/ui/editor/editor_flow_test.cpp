@@ -7,12 +7,21 @@
 #include "recording/permission_manager.h"
 #include "shell/application_delegate.h"
 #include "shell/window_manager.h"
+#include "export/renderer.h"
+#include "ui/editor/editor_layout.h"
+#include "ui/editor/editor_title_bar.h"
 #include "ui/editor/editor_window.h"
+#include "ui/editor/export_button.h"
+#include "ui/editor/export_options_sheet.h"
 
 #include "export/export_fixture.h"
+#include "support/screenshots.h"
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -168,5 +177,47 @@ TEST_F(EditorFlowTest, EveryEditorMustCloseBeforeTheQuitEnds) {
     }
 }
 
+// Receives the file manager fallback's openings, so a test's export reveals nothing on the desktop.
+class SwallowedUrls : public QObject {
+    Q_OBJECT
+public:
+    SwallowedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~SwallowedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+public slots:
+    void open(const QUrl&) {}
+};
+
+TEST_F(EditorFlowTest, AfterAnExportTheSheetShowsItsOptionsWithoutAGap) {
+    qRegisterMetaType<ExportResult>();
+    SwallowedUrls urls;
+    QPointer<EditorWindow> editor = openNewRecording();
+    ASSERT_TRUE(editor);
+    EditorTitleBar& titleBar = editor->editorLayout()->titleBar();
+    titleBar.exportButton().click();
+    ExportOptionsSheet* sheet = titleBar.exportButton().sheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    const QSize options = sheet->size();
+    test::saveScreenshot(*sheet, QStringLiteral("editor_export_sheet_before"));
+
+    QSignalSpy finished(&titleBar, &EditorTitleBar::exportFinished);
+    QSignalSpy rendering(&titleBar, &EditorTitleBar::renderingChanged);
+    titleBar.exportButton().exportTo(QDir(m_work.path()).filePath(QStringLiteral("flow.mp4")),
+                                     ExportOptions{ResolutionOption::original, FrameRateOption::fps15, VideoQuality::low});
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120s));
+    ASSERT_TRUE(finished.first().at(0).value<ExportResult>().succeeded());
+    EXPECT_FALSE(rendering.isEmpty()) << "the export never showed its progress";
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->size(), options);
+    EXPECT_TRUE(sheet->exportButton()->isEnabled());
+    test::saveScreenshot(*sheet, QStringLiteral("editor_export_sheet_after"));
+    test::saveScreenshot(*editor, QStringLiteral("editor_after_export"));
+    sheet->cancelButton()->click();
+    EXPECT_FALSE(sheet->isVisible());
+}
+
 } // namespace
 } // namespace qv
+
+#include "editor_flow_test.moc"
