@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QtConcurrent>
 
@@ -161,6 +163,17 @@ void EditorTitleBar::startExport(const QString& outputPath, QSizeF size, int fra
         const std::shared_ptr<Renderer> started = *renderer;
         connect(started.get(), &Renderer::progressChanged, m_exportButton, &ExportButton::setProgress);
         connect(started.get(), &Renderer::finished, this, &EditorTitleBar::finishExport);
+        // Its GL contexts go off the main thread as they came: torn down here, they leave the
+        // window's own context unusable and the editor black. The renderer lets go of itself
+        // once it has reported; the last reference then moves to a worker.
+        connect(started.get(), &Renderer::finished, QCoreApplication::instance(), [renderer = started]() mutable {
+            QTimer::singleShot(0, QCoreApplication::instance(), [renderer = std::move(renderer)]() mutable {
+                if (!renderer)
+                    return;
+                renderer->moveToThread(nullptr);
+                QThreadPool::globalInstance()->start([renderer = std::move(renderer)]() mutable { renderer.reset(); });
+            });
+        });
         started->startProcessing(outputPath, [button = QPointer<ExportButton>(m_exportButton), this] {
             if (!button)
                 return;

@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -187,7 +188,7 @@ public slots:
     void open(const QUrl&) {}
 };
 
-TEST_F(EditorFlowTest, AfterAnExportTheSheetShowsItsOptionsWithoutAGap) {
+TEST_F(EditorFlowTest, AfterAnExportTheEditorStillDrawsAndTheSheetHasNoGap) {
     qRegisterMetaType<ExportResult>();
     SwallowedUrls urls;
     QPointer<EditorWindow> editor = openNewRecording();
@@ -212,7 +213,15 @@ TEST_F(EditorFlowTest, AfterAnExportTheSheetShowsItsOptionsWithoutAGap) {
     EXPECT_EQ(sheet->size(), options);
     EXPECT_TRUE(sheet->exportButton()->isEnabled());
     test::saveScreenshot(*sheet, QStringLiteral("editor_export_sheet_after"));
-    test::saveScreenshot(*editor, QStringLiteral("editor_after_export"));
+
+    // The editor itself still draws, as the X server shows it (a widget grab would paint anew).
+    editor->repaint();
+    QApplication::processEvents();
+    const QImage shown = editor->screen()->grabWindow(editor->winId()).toImage();
+    ASSERT_FALSE(shown.isNull());
+    const QPoint sidebar(editor->width() - 60, editor->height() / 2);
+    EXPECT_GT(qGray(shown.pixel(sidebar)), 128) << "the editor turned black after the export";
+    EXPECT_GT(qGray(shown.pixel(QPoint(editor->width() / 2, 30))), 128);
     sheet->cancelButton()->click();
     EXPECT_FALSE(sheet->isVisible());
 }
