@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace qv;
 
@@ -109,6 +111,33 @@ TEST_F(ApplicationTest, QuittingStopsWhenAWindowRefusesToClose) {
     EXPECT_FALSE(delegate.requestQuit());
     EXPECT_FALSE(delegate.relaunch()); // no relaunch when quitting does not proceed
     EXPECT_TRUE(editor.isVisible());
+}
+
+// A window that would ask before closing but is busy (an editor exporting): it refuses
+// without a question, so there is no answer to wait for.
+class BusyAskingWindow : public QWidget, public AsksBeforeClosing {
+public:
+    bool isCloseInQuestion() const override { return false; }
+    void whenCloseQuestionEnds(std::function<void(bool)> ended) override { waiters.push_back(std::move(ended)); }
+    std::vector<std::function<void(bool)>> waiters;
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+TEST_F(ApplicationTest, QuittingStopsAtOnceWhenAnAskingWindowIsBusy) {
+    PermissionManager permissions([] { return capabilities(true, true); });
+    ApplicationDelegate delegate(permissions);
+    BusyAskingWindow busy;
+    busy.show();
+    QWidget launcher;
+    launcher.show();
+    EXPECT_FALSE(delegate.requestQuit());
+    EXPECT_FALSE(delegate.isQuitPending());
+    EXPECT_FALSE(delegate.hasTerminated());
+    EXPECT_TRUE(busy.isVisible());
+    EXPECT_TRUE(launcher.isVisible()) << "nothing closes when the quit cannot proceed";
+    EXPECT_TRUE(busy.waiters.empty());
 }
 
 TEST_F(ApplicationTest, ASecondLaunchHandsItsFilesToTheFirst) {
