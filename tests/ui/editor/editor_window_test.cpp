@@ -11,6 +11,7 @@
 #include "ui/editor/editor_title_bar.h"
 #include "ui/editor/editor_window.h"
 #include "ui/editor/export_button.h"
+#include "ui/editor/export_options_sheet.h"
 #include "ui/editor/preview_widget.h"
 #include "ui/editor/project_name_editor.h"
 
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -122,7 +124,17 @@ protected:
                     return true;
             return false;
         }, 20s)) << "no frame drawn for " << time;
-        const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+        return shownFrame(view);
+    }
+
+    // The frame number the preview shows now, read from the screen.
+    static int shownFrame(PreviewWidget& view) {
+        QApplication::processEvents();
+        const QPoint origin = view.mapToGlobal(QPoint());
+        const QImage image = view.screen()
+                                 ->grabWindow(0, origin.x(), origin.y(), view.width(), view.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
         VideoFrame frame;
         frame.width = image.width();
         frame.height = image.height();
@@ -436,6 +448,34 @@ TEST_F(EditorWindowTest, ExportFromTheTitleBarWritesAndRevealsItsOwnFile) {
     EXPECT_TRUE(titleBar.exportButton().isEnabled());
     QTest::qWait(200);
     EXPECT_EQ(opened.urls.size(), 1);
+}
+
+TEST_F(EditorWindowTest, PreviewKeepsShowingTheMappedFrameAfterAnExport) {
+    qRegisterMetaType<ExportResult>();
+    OpenedUrls opened;
+    const QString work = workDirectory();
+    const QString project = makeProject(work);
+    EditorWindow* window = open(project, project);
+    ASSERT_EQ(shownFrameAt(*window, 1.0), 30);
+
+    EditorTitleBar& titleBar = window->editorLayout()->titleBar();
+    QSignalSpy finished(&titleBar, &EditorTitleBar::exportFinished);
+    titleBar.exportButton().exportTo(QDir(work).filePath(QStringLiteral("after.mp4")),
+                                     ExportOptions{ResolutionOption::original, FrameRateOption::fps15, VideoQuality::low});
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120s));
+    ASSERT_TRUE(finished.first().at(0).value<ExportResult>().succeeded());
+    // The options sheet stays open over the preview until it is closed.
+    for (auto* sheet : window->findChildren<ExportOptionsSheet*>())
+        sheet->close();
+
+    // Both a new playhead time and a plain redraw of the same one show real frames.
+    for (double time : {2.0, 3.5})
+        EXPECT_EQ(shownFrameAt(*window, time), int(std::floor(time * 30 + 1e-6))) << time;
+    PreviewWidget& view = preview(*window);
+    const quint64 paints = view.paintCount();
+    view.update();
+    ASSERT_TRUE(waitUntil([&] { return view.paintCount() > paints; }));
+    EXPECT_EQ(shownFrame(view), 105);
 }
 
 } // namespace
