@@ -198,9 +198,7 @@ TEST_F(EditorWindowTest, TextsFollowTheInAppLanguageLive) {
     EXPECT_NE(source->text(), chinese);
 }
 
-// Disabled: now and then the sink's capture records no samples at all (level -1), even with the
-// test running alone; the cause is not found yet.
-TEST_F(EditorWindowTest, DISABLED_PlaybackSoundsWithTheSegmentsVolumesAndMutes) {
+TEST_F(EditorWindowTest, PlaybackSoundsWithTheSegmentsVolumesAndMutes) {
     const QString project = makeProject(workDirectory());
     EditorWindow* window = open(project, project);
     TimelineViewModel& model = window->timelineViewModel();
