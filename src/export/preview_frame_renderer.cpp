@@ -82,15 +82,17 @@ QImage PreviewFrameRenderer::render(const NodeTree& tree, const FrameInputs& fra
         m_target = std::make_unique<GlFramebuffer>(std::move(*target));
     }
     m_renderer->render(tree, frames, *m_target, clearColor);
-    QImage image(size, QImage::Format_RGB32);
+    // The last frame's image is painted and dropped by now: its memory is read into again.
+    if (m_image.size() != size)
+        m_image = QImage(size, QImage::Format_RGB32);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target->id());
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, int(image.bytesPerLine() / 4));
-    glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, image.bits());
+    glPixelStorei(GL_PACK_ROW_LENGTH, int(m_image.bytesPerLine() / 4));
+    glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, m_image.bits());
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    return image;
+    return m_image;
 }
 
 } // namespace qv

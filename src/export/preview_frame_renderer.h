@@ -44,6 +44,7 @@ private:
     std::unique_ptr<EglContext> m_context;
     std::unique_ptr<SceneRenderer> m_renderer;
     std::unique_ptr<GlFramebuffer> m_target;
+    QImage m_image;
 };
 
 } // namespace qv

@@ -70,7 +70,6 @@ void PreviewWidget::startRenderer() {
             m_failure = renderer.error().description();
             QV_LOG_ERROR("The preview cannot draw: {}", m_failure);
         }
-        emit rendererReady();
         update();
     });
     watcher->setFuture(QtConcurrent::run(&PreviewFrameRenderer::create));

@@ -34,14 +34,13 @@ public:
     bool isShowingCurrentFrames() const;
     // Why the preview cannot draw (no OpenGL 3.3), empty when it can.
     const QString& failure() const { return m_failure; }
+    // The renderer is made (off the main thread, after construction) and can draw.
     bool isRendererReady() const { return m_renderer != nullptr; }
 
 signals:
     // After each paint that showed the decoded frames of the current time, once the window
     // has put it on the screen.
     void currentFramesDrawn(double timelineTime);
-    // The renderer is ready, or failed (failure() says why).
-    void rendererReady();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

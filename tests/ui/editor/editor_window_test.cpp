@@ -240,7 +240,9 @@ TEST_F(EditorWindowTest, IdlePreviewDoesNotRedraw) {
     const QString project = makeProject(workDirectory());
     EditorWindow* window = open(project, project);
     PreviewWidget& view = preview(*window);
-    // The scheduled refreshes of the first second, then nothing.
+    // Once the renderer is made and the first frame drawn: the scheduled refreshes of the
+    // first second, then nothing.
+    ASSERT_TRUE(waitUntil([&] { return view.isRendererReady() && view.isShowingCurrentFrames(); }, 60s));
     QTest::qWait(1500);
     const quint64 before = view.paintCount();
     QTest::qWait(1000);
