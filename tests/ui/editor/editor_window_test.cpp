@@ -175,6 +175,10 @@ TEST_F(EditorWindowTest, OpensBehindTheLoadingOverlayAndPreviewsTheMappedFrame) 
     ASSERT_EQ(window->scene()->timeline().size(), 2);
     model.toggleTimelineSkip(window->scene()->timeline().first().id);
     EXPECT_EQ(shownFrameAt(*window, 0.5), 75);
+    // The card with its corners and shadow on the wallpaper, as the export draws it.
+    window->scene()->setScale(0.8);
+    window->scene()->setCornerRadius(24);
+    QTest::qWait(300);
     test::saveScreenshot(*window, QStringLiteral("editor_window"));
 }
 
