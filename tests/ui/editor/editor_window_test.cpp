@@ -5,7 +5,9 @@
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
+#include "platform/media/video_frame_reader.h"
 #include "project/project_info.h"
+#include "render/offscreen_renderer.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
 #include "ui/editor/editor_title_bar.h"
@@ -127,14 +129,19 @@ protected:
         return shownFrame(view);
     }
 
-    // The frame number the preview shows now, read from the screen.
-    static int shownFrame(PreviewWidget& view) {
+    // What the preview shows now, read from the screen.
+    static QImage screenImage(PreviewWidget& view) {
         QApplication::processEvents();
         const QPoint origin = view.mapToGlobal(QPoint());
-        const QImage image = view.screen()
-                                 ->grabWindow(0, origin.x(), origin.y(), view.width(), view.height())
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_ARGB32);
+        return view.screen()
+            ->grabWindow(0, origin.x(), origin.y(), view.width(), view.height())
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    }
+
+    // The frame number the preview shows now.
+    static int shownFrame(PreviewWidget& view) {
+        const QImage image = screenImage(view);
         VideoFrame frame;
         frame.width = image.width();
         frame.height = image.height();
@@ -175,11 +182,41 @@ TEST_F(EditorWindowTest, OpensBehindTheLoadingOverlayAndPreviewsTheMappedFrame) 
     ASSERT_EQ(window->scene()->timeline().size(), 2);
     model.toggleTimelineSkip(window->scene()->timeline().first().id);
     EXPECT_EQ(shownFrameAt(*window, 0.5), 75);
-    // The card with its corners and shadow on the wallpaper, as the export draws it.
-    window->scene()->setScale(0.8);
-    window->scene()->setCornerRadius(24);
-    QTest::qWait(300);
+    // The card with its corners and shadow on the wallpaper, on screen as the export draws it:
+    // the export's renderer, given the same scene and recording frame, makes the same pixels.
+    const auto scene = window->scene();
+    scene->setScale(0.8);
+    scene->setCornerRadius(24);
+    PreviewWidget& view = preview(*window);
+    const quint64 paints = view.paintCount();
+    ASSERT_TRUE(waitUntil([&] { return view.paintCount() > paints; }));
+    const QImage shown = screenImage(view);
     test::saveScreenshot(*window, QStringLiteral("editor_window"));
+
+    auto reader = VideoFrameReader::open(scene->videoConfig()->filePaths.videoPath(), VideoPixelFormat::rgba);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE((*reader)->seek(view.sourceTime()));
+    auto frame = (*reader)->readFrame();
+    ASSERT_TRUE(frame && *frame);
+    const VideoFrame& picture = **frame;
+    const PixelView pixels{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), 1,
+                           PixelView::Order::rgba};
+    auto exporter = OffscreenRenderer::create(QSizeF(shown.size()), 1);
+    ASSERT_TRUE(exporter);
+    scene->update(view.currentTime());
+    const QImage exported =
+        (*exporter)
+            ->renderImage(scene->nodeTree(), FrameInputs{pixels, {}}, QVector4D(0.01f, 0.01f, 0.01f, 1.0f))
+            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(exported.size(), shown.size());
+    int largest = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y), b = exported.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(largest, 2);
 }
 
 TEST_F(EditorWindowTest, TextsFollowTheInAppLanguageLive) {
