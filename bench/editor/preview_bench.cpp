@@ -1,8 +1,8 @@
 // The editor's live preview on a 1920 × 1080, 60 fps recording (4 s, made here with the
 // project's own writer):
 //  - redraws of an idle editor over 2 s, once the first second's refreshes are over (must be 0);
-//  - the median time from a playhead change to the new frame drawn on screen, over 24 jumps to
-//    scattered times (seek, decode, upload, compose, present).
+//  - the median time from a playhead change to the new frame on screen, over 24 jumps to
+//    scattered times (seek, decode, upload, render, read back, paint, flush to the window).
 // Baseline, measured in the same run: a plain libavformat seek-and-decode of the same frames
 // (VideoFrameReader: seek to the key frame before, decode forward, convert to BGRA).
 // Target: preview_seek_vs_decode ≤ 1.5. Prints `preview_seek_vs_decode: <ratio>` last.
@@ -20,8 +20,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -73,6 +75,10 @@ int main(int argc, char** argv) {
         return 1;
     PreviewWidget& preview = *window.editorLayout()->previewColumn().preview();
 
+    // The renderer's programs compile on a worker: the idle time starts once it has drawn.
+    if (!test::waitUntil([&] { return preview.isRendererReady() && preview.isShowingCurrentFrames(); },
+                         std::chrono::seconds(60)))
+        return 1;
     QTest::qWait(1500);
     const quint64 paintsBefore = preview.paintCount();
     QTest::qWait(2000);
@@ -81,8 +87,6 @@ int main(int argc, char** argv) {
     // Each jump is measured both ways one after the other, so both see the same machine load.
     std::vector<double> decodeTimes;
     std::vector<double> previewTimes;
-    double drawnFor = -1;
-    QObject::connect(&preview, &PreviewWidget::currentFramesDrawn, [&](double time) { drawnFor = time; });
     for (double time : jumpTimes()) {
         QElapsedTimer timer;
         timer.start();
@@ -92,9 +96,16 @@ int main(int argc, char** argv) {
         if (!frame || !*frame)
             return 1;
 
+        // Waiting in an event loop, not polling: the figure is the editor's, not the poll's.
+        QEventLoop loop;
+        QTimer::singleShot(std::chrono::seconds(20), &loop, [&] { loop.exit(1); });
+        QObject::connect(&preview, &PreviewWidget::currentFramesDrawn, &loop, [&](double drawn) {
+            if (drawn == time)
+                loop.quit();
+        });
         timer.restart();
         window.timelineViewModel().setCurrentTime(time);
-        if (!test::waitUntil([&] { return drawnFor == time; }, std::chrono::seconds(20)))
+        if (loop.exec() != 0)
             return 1;
         previewTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
     }

@@ -3,10 +3,13 @@
 #include "base/logging.h"
 #include "editing/timeline_view_model.h"
 #include "export/preview_frame_loader.h"
-#include "render/scene_renderer.h"
+#include "export/preview_frame_renderer.h"
 #include "scene/scene3d.h"
 
+#include <QFutureWatcher>
 #include <QPainter>
+#include <QPointer>
+#include <QtConcurrent>
 
 namespace qv {
 
@@ -27,23 +30,12 @@ FrameImage frameImage(const PreviewFrameLoader* loader) {
 
 // The dark grey around the card before the background is drawn (sRGB 0.1, stored linear).
 const QVector4D clearColor(0.01f, 0.01f, 0.01f, 1.0f);
+const QColor placeholderColor(26, 26, 26);
 
 } // namespace
 
-QSurfaceFormat PreviewWidget::surfaceFormat() {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    return format;
-}
-
 PreviewWidget::PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, QWidget* parent)
-    : QOpenGLWidget(parent), m_model(model), m_scene(std::move(scene)) {
-    setFormat(surfaceFormat());
-    setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
+    : QWidget(parent), m_model(model), m_scene(std::move(scene)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(64, 36);
     if (m_scene) {
@@ -60,16 +52,27 @@ PreviewWidget::PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> 
     // A segment edit changes which recording time the playhead shows.
     connect(&m_model, &TimelineViewModel::changed, this, &PreviewWidget::followPlayhead);
     followPlayhead();
+    startRenderer();
 }
 
-PreviewWidget::~PreviewWidget() {
-    // The renderer's GL objects belong to the widget's context.
-    if (m_renderer || m_target) {
-        makeCurrent();
-        m_target.reset();
-        m_renderer.reset();
-        doneCurrent();
-    }
+PreviewWidget::~PreviewWidget() = default;
+
+void PreviewWidget::startRenderer() {
+    if (!m_scene)
+        return;
+    auto* watcher = new QFutureWatcher<Expected<std::unique_ptr<PreviewFrameRenderer>>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        auto renderer = watcher->future().takeResult();
+        watcher->deleteLater();
+        if (renderer) {
+            m_renderer = std::move(*renderer);
+        } else {
+            m_failure = renderer.error().description();
+            QV_LOG_ERROR("The preview cannot draw: {}", m_failure);
+        }
+        update();
+    });
+    watcher->setFuture(QtConcurrent::run(&PreviewFrameRenderer::create));
 }
 
 double PreviewWidget::sourceTime() const {
@@ -97,42 +100,32 @@ void PreviewWidget::followPlayhead() {
         update();
 }
 
-void PreviewWidget::initializeGL() {
-    auto renderer = SceneRenderer::create();
-    if (!renderer) {
-        m_failure = renderer.error().description();
-        QV_LOG_ERROR("The preview cannot draw: {}", m_failure);
-        return;
-    }
-    m_renderer = std::move(*renderer);
-}
-
-void PreviewWidget::paintGL() {
+void PreviewWidget::paintEvent(QPaintEvent*) {
     ++m_paintCount;
+    QPainter painter(this);
     if (!m_renderer || !m_scene) {
-        drawFailure();
+        drawPlaceholder(painter);
         return;
     }
-    const QSize size = QSize(width(), height()) * devicePixelRatioF();
-    if (!m_target || m_target->size() != size) {
-        auto target = GlFramebuffer::create(size);
-        if (!target) {
-            QV_LOG_ERROR("The preview cannot make its target: {}", target.error().description());
-            return;
-        }
-        m_target = std::move(*target);
-    }
+    const qreal ratio = devicePixelRatioF();
     m_scene->update(m_currentTime);
-    m_renderer->render(m_scene->nodeTree(), FrameInputs{frameImage(m_screen), frameImage(m_camera)}, *m_target,
-                       clearColor);
-    m_renderer->present(*m_target, defaultFramebufferObject(), QRect(QPoint(), size));
-    if (isShowingCurrentFrames())
-        emit currentFramesDrawn(m_currentTime);
+    QImage frame = m_renderer->render(m_scene->nodeTree(), FrameInputs{frameImage(m_screen), frameImage(m_camera)},
+                                      QSize(qRound(width() * ratio), qRound(height() * ratio)), clearColor);
+    if (frame.isNull()) {
+        drawPlaceholder(painter);
+        return;
+    }
+    frame.setDevicePixelRatio(ratio);
+    painter.drawImage(QPoint(), frame);
+    if (isShowingCurrentFrames()) {
+        // The window flushes this paint to the screen before it handles the next event.
+        QMetaObject::invokeMethod(
+            this, [this, time = m_currentTime] { emit currentFramesDrawn(time); }, Qt::QueuedConnection);
+    }
 }
 
-void PreviewWidget::drawFailure() {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(26, 26, 26));
+void PreviewWidget::drawPlaceholder(QPainter& painter) {
+    painter.fillRect(rect(), placeholderColor);
     if (!m_failure.isEmpty()) {
         painter.setPen(Qt::white);
         painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, m_failure);

@@ -5,12 +5,15 @@
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
+#include "platform/media/video_frame_reader.h"
 #include "project/project_info.h"
+#include "render/offscreen_renderer.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
 #include "ui/editor/editor_title_bar.h"
 #include "ui/editor/editor_window.h"
 #include "ui/editor/export_button.h"
+#include "ui/editor/export_options_sheet.h"
 #include "ui/editor/preview_widget.h"
 #include "ui/editor/project_name_editor.h"
 
@@ -26,6 +29,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -122,7 +126,22 @@ protected:
                     return true;
             return false;
         }, 20s)) << "no frame drawn for " << time;
-        const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+        return shownFrame(view);
+    }
+
+    // What the preview shows now, read from the screen.
+    static QImage screenImage(PreviewWidget& view) {
+        QApplication::processEvents();
+        const QPoint origin = view.mapToGlobal(QPoint());
+        return view.screen()
+            ->grabWindow(0, origin.x(), origin.y(), view.width(), view.height())
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    }
+
+    // The frame number the preview shows now.
+    static int shownFrame(PreviewWidget& view) {
+        const QImage image = screenImage(view);
         VideoFrame frame;
         frame.width = image.width();
         frame.height = image.height();
@@ -163,7 +182,41 @@ TEST_F(EditorWindowTest, OpensBehindTheLoadingOverlayAndPreviewsTheMappedFrame) 
     ASSERT_EQ(window->scene()->timeline().size(), 2);
     model.toggleTimelineSkip(window->scene()->timeline().first().id);
     EXPECT_EQ(shownFrameAt(*window, 0.5), 75);
+    // The card with its corners and shadow on the wallpaper, on screen as the export draws it:
+    // the export's renderer, given the same scene and recording frame, makes the same pixels.
+    const auto scene = window->scene();
+    scene->setScale(0.8);
+    scene->setCornerRadius(24);
+    PreviewWidget& view = preview(*window);
+    const quint64 paints = view.paintCount();
+    ASSERT_TRUE(waitUntil([&] { return view.paintCount() > paints; }));
+    const QImage shown = screenImage(view);
     test::saveScreenshot(*window, QStringLiteral("editor_window"));
+
+    auto reader = VideoFrameReader::open(scene->videoConfig()->filePaths.videoPath(), VideoPixelFormat::rgba);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE((*reader)->seek(view.sourceTime()));
+    auto frame = (*reader)->readFrame();
+    ASSERT_TRUE(frame && *frame);
+    const VideoFrame& picture = **frame;
+    const PixelView pixels{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), 1,
+                           PixelView::Order::rgba};
+    auto exporter = OffscreenRenderer::create(QSizeF(shown.size()), 1);
+    ASSERT_TRUE(exporter);
+    scene->update(view.currentTime());
+    const QImage exported =
+        (*exporter)
+            ->renderImage(scene->nodeTree(), FrameInputs{pixels, {}}, QVector4D(0.01f, 0.01f, 0.01f, 1.0f))
+            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(exported.size(), shown.size());
+    int largest = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y), b = exported.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(largest, 2);
 }
 
 TEST_F(EditorWindowTest, TextsFollowTheInAppLanguageLive) {
@@ -186,9 +239,7 @@ TEST_F(EditorWindowTest, TextsFollowTheInAppLanguageLive) {
     EXPECT_NE(source->text(), chinese);
 }
 
-// Disabled: now and then the sink's capture records no samples at all (level -1), even with the
-// test running alone; the cause is not found yet.
-TEST_F(EditorWindowTest, DISABLED_PlaybackSoundsWithTheSegmentsVolumesAndMutes) {
+TEST_F(EditorWindowTest, PlaybackSoundsWithTheSegmentsVolumesAndMutes) {
     const QString project = makeProject(workDirectory());
     EditorWindow* window = open(project, project);
     TimelineViewModel& model = window->timelineViewModel();
@@ -230,7 +281,9 @@ TEST_F(EditorWindowTest, IdlePreviewDoesNotRedraw) {
     const QString project = makeProject(workDirectory());
     EditorWindow* window = open(project, project);
     PreviewWidget& view = preview(*window);
-    // The scheduled refreshes of the first second, then nothing.
+    // Once the renderer is made and the first frame drawn: the scheduled refreshes of the
+    // first second, then nothing.
+    ASSERT_TRUE(waitUntil([&] { return view.isRendererReady() && view.isShowingCurrentFrames(); }, 60s));
     QTest::qWait(1500);
     const quint64 before = view.paintCount();
     QTest::qWait(1000);
@@ -436,6 +489,34 @@ TEST_F(EditorWindowTest, ExportFromTheTitleBarWritesAndRevealsItsOwnFile) {
     EXPECT_TRUE(titleBar.exportButton().isEnabled());
     QTest::qWait(200);
     EXPECT_EQ(opened.urls.size(), 1);
+}
+
+TEST_F(EditorWindowTest, PreviewKeepsShowingTheMappedFrameAfterAnExport) {
+    qRegisterMetaType<ExportResult>();
+    OpenedUrls opened;
+    const QString work = workDirectory();
+    const QString project = makeProject(work);
+    EditorWindow* window = open(project, project);
+    ASSERT_EQ(shownFrameAt(*window, 1.0), 30);
+
+    EditorTitleBar& titleBar = window->editorLayout()->titleBar();
+    QSignalSpy finished(&titleBar, &EditorTitleBar::exportFinished);
+    titleBar.exportButton().exportTo(QDir(work).filePath(QStringLiteral("after.mp4")),
+                                     ExportOptions{ResolutionOption::original, FrameRateOption::fps15, VideoQuality::low});
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120s));
+    ASSERT_TRUE(finished.first().at(0).value<ExportResult>().succeeded());
+    // The options sheet stays open over the preview until it is closed.
+    for (auto* sheet : window->findChildren<ExportOptionsSheet*>())
+        sheet->close();
+
+    // Both a new playhead time and a plain redraw of the same one show real frames.
+    for (double time : {2.0, 3.5})
+        EXPECT_EQ(shownFrameAt(*window, time), int(std::floor(time * 30 + 1e-6))) << time;
+    PreviewWidget& view = preview(*window);
+    const quint64 paints = view.paintCount();
+    view.update();
+    ASSERT_TRUE(waitUntil([&] { return view.paintCount() > paints; }));
+    EXPECT_EQ(shownFrame(view), 105);
 }
 
 } // namespace

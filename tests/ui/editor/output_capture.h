@@ -6,7 +6,8 @@
 namespace qv::test {
 
 // What the default output plays (the test sound server's null sink), taken from its monitor as
-// 48 kHz mono from construction to samples().
+// 48 kHz mono from the end of construction to samples(). Construction waits until the monitor
+// delivers sound as fast as the clock runs.
 class OutputCapture {
 public:
     OutputCapture();
@@ -14,6 +15,8 @@ public:
     std::vector<float> samples() const;
 
 private:
+    void waitUntilStreaming();
+
     struct State;
     std::unique_ptr<State> m_state;
 };
