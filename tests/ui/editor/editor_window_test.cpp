@@ -226,6 +226,9 @@ TEST_F(EditorWindowTest, TextsFollowTheInAppLanguageLive) {
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->text(), localizedText("view_original_file"));
     EXPECT_NE(source->text(), QStringLiteral("view_original_file"));
+    // The pictures show the preview's frame, not the dark area before the renderer is made.
+    PreviewWidget& view = preview(*window);
+    ASSERT_TRUE(waitUntil([&] { return view.isRendererReady() && view.isShowingCurrentFrames(); }, 60s));
     test::saveScreenshot(*window, QStringLiteral("editor_window_en"));
 
     LanguageManager::shared().setSelectedLanguage(AppLanguage::Chinese);
