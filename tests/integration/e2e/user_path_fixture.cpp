@@ -1,6 +1,7 @@
 #include "user_path_fixture.h"
 
 #include "base/settings_keys.h"
+#include "platform/media/media_probe.h"
 #include "project/keyboard_shortcuts.h"
 #include "recording/audio_device_manager.h"
 #include "support/test_support.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <X11/keysym.h>
 
 #include <cmath>
 #include <numbers>
@@ -89,6 +92,45 @@ void UserPathTest::startRecordingFromTheLauncher() {
         },
         30s))
         << "the recording did not start";
+}
+
+void UserPathTest::exportFromTheTitleBar(QPoint exportButton, QString& exported) {
+    const QStringList before = folderEntries(m_videos, {QStringLiteral("*.mp4")});
+    m_input.click(exportButton);
+    const QString exportWindows = QStringLiteral("^Export$");
+    ASSERT_TRUE(AppSession::waitForWindow(exportWindows, 10s));
+    ASSERT_TRUE(AppSession::focusNewestWindow(exportWindows));
+    AppSession::saveDisplayScreenshot(QStringLiteral("e2e_export_options"));
+    m_input.key(XK_Return);
+    ASSERT_TRUE(waitUntil([&] { return AppSession::windowCount(exportWindows) == 2; }, 10s));
+    ASSERT_TRUE(AppSession::focusNewestWindow(exportWindows));
+    QTest::qWait(300);
+    AppSession::saveDisplayScreenshot(QStringLiteral("e2e_export_save"));
+    m_input.key(XK_Return);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QStringList files = folderEntries(m_videos, {QStringLiteral("*.mp4")});
+            for (const QString& earlier : before)
+                files.removeAll(earlier);
+            if (files.size() != 1)
+                return false;
+            exported = QDir(m_videos).filePath(files.first());
+            const auto info = MediaProbe::probe(exported);
+            return info && info->video && info->audio;
+        },
+        120s))
+        << "no finished export in " << m_videos.toStdString() << ": " << folderEntries(m_videos).join(' ').toStdString();
+}
+
+void UserPathTest::closeEditorByQuitting(const QString& question) {
+    const QString editors = QStringLiteral("\\.qvrx$");
+    ASSERT_TRUE(AppSession::focusNewestWindow(editors));
+    m_input.pressKeys({XK_Control_L, XK_q});
+    ASSERT_TRUE(AppSession::waitForWindow(question, 10s)) << "no question on quitting";
+    ASSERT_TRUE(AppSession::focusNewestWindow(question));
+    AppSession::saveDisplayScreenshot(QStringLiteral("e2e_quit"));
+    m_input.key(XK_Return);
+    ASSERT_TRUE(AppSession::waitUntilGone(editors, 60s)) << "the editor stayed open";
 }
 
 } // namespace qv::test

@@ -40,6 +40,14 @@ protected:
     // launch's update check is over (no network here).
     void startRecordingFromTheLauncher();
 
+    // The title bar's Export button, the options sheet's default button, then the save dialog's
+    // proposed name in the Videos folder; `exported` is the new file once it is finished.
+    void exportFromTheTitleBar(QPoint exportButton, QString& exported);
+
+    // Ctrl+Q in the newest editor and the default answer to the question whose title matches;
+    // the editor closes.
+    void closeEditorByQuitting(const QString& question);
+
     QTemporaryDir m_scratch;
     QProcess m_tone;
     XTestInput m_input;

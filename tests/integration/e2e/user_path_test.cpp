@@ -72,29 +72,10 @@ TEST_F(UserPathTest, RecordsWithSystemAudioEditsNothingAndExportsFromTheTitleBar
     // Export from the title bar (its right end, under the menu bar): the options sheet's default
     // button, then the save dialog's proposed name in the Videos folder.
     ASSERT_TRUE(folderEntries(m_videos).isEmpty());
-    m_input.click(at(*editor, -16 - 60, 38));
-    const QString exportWindows = QStringLiteral("^Export$");
-    ASSERT_TRUE(test::AppSession::waitForWindow(exportWindows, 10s));
-    ASSERT_TRUE(test::AppSession::focusNewestWindow(exportWindows));
-    test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_export_options"));
-    m_input.key(XK_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return test::AppSession::windowCount(exportWindows) == 2; }, 10s));
-    ASSERT_TRUE(test::AppSession::focusNewestWindow(exportWindows));
-    QTest::qWait(300);
-    test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_export_save"));
-    m_input.key(XK_Return);
     QString exported;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            const QStringList files = folderEntries(m_videos, {QStringLiteral("*.mp4")});
-            if (files.size() != 1)
-                return false;
-            exported = QDir(m_videos).filePath(files.first());
-            const auto info = MediaProbe::probe(exported);
-            return info && info->video && info->audio;
-        },
-        120s))
-        << "no finished export in " << m_videos.toStdString() << ": " << folderEntries(m_videos).join(' ').toStdString();
+    exportFromTheTitleBar(at(*editor, -16 - 60, 38), exported);
+    if (HasFatalFailure())
+        return;
     m_input.moveTo(at(*editor, 200, 200));
     QTest::qWait(1000);
     test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_exported"));
@@ -114,14 +95,9 @@ TEST_F(UserPathTest, RecordsWithSystemAudioEditsNothingAndExportsFromTheTitleBar
 
     // Quit from the keyboard in the editor. The new recording's editor asks whether to keep it;
     // "Save Project" is the default answer and closes the editor with the project kept.
-    ASSERT_TRUE(test::AppSession::focusNewestWindow(QStringLiteral("\\.qvrx$")));
-    m_input.pressKeys({XK_Control_L, XK_q});
-    const QString question = QStringLiteral("^Save this recording\\?$");
-    ASSERT_TRUE(test::AppSession::waitForWindow(question, 10s));
-    ASSERT_TRUE(test::AppSession::focusNewestWindow(question));
-    test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_quit"));
-    m_input.key(XK_Return);
-    ASSERT_TRUE(test::AppSession::waitUntilGone(QStringLiteral("\\.qvrx$"), 60s)) << "the editor stayed open";
+    closeEditorByQuitting(QStringLiteral("^Save this recording\\?$"));
+    if (HasFatalFailure())
+        return;
     // The quit asked for before the answer is not resumed (see the report); the ordinary
     // termination ends the application cleanly.
     app.process().terminate();
