@@ -133,6 +133,8 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
         startAnAreaRecording(area);
         if (HasFatalFailure())
             return;
+        QElapsedTimer recording;
+        recording.start();
         QTest::qWait(300);
         AppSession::saveDisplayScreenshot(QStringLiteral("e2e_area_recording"));
 
@@ -149,6 +151,7 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
         playTone(secondToneHz);
         workInside(area, 4000);
         m_input.pressKeys({XK_Control_L, XK_Alt_L, XK_s});
+        const double wallSeconds = recording.elapsed() / 1000.0;
 
         // The editor opens the new project.
         const auto editor = AppSession::waitForWindow(QStringLiteral("\\.qvrx$"), 60s);
@@ -162,9 +165,9 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
         ASSERT_TRUE(recorded && recorded->video);
         EXPECT_EQ(recorded->video->width, area.width());
         EXPECT_EQ(recorded->video->height, area.height());
-        // The pause is left out: about 8 s of work, not 9.5.
+        // The pause is left out: about 8 s of work in 9.5 s.
         EXPECT_GT(recorded->duration, 5.0);
-        EXPECT_LT(recorded->duration, 8.0 + pausedSeconds - 0.7) << "the pause was recorded";
+        EXPECT_LT(recorded->duration, wallSeconds - pausedSeconds / 2) << "the pause was recorded";
 
         ASSERT_TRUE(AppSession::focusNewestWindow(QStringLiteral("\\.qvrx$")));
         EditorGestures gestures(m_input, *editor);
