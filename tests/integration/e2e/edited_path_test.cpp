@@ -287,6 +287,7 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
     const auto launcher = AppSession::waitForWindow(QStringLiteral("^Quorvex$"));
     ASSERT_TRUE(launcher);
     QTest::qWait(500);
+    AppSession::saveDisplayScreenshot(QStringLiteral("e2e_launcher_again"));
     m_input.click(at(*launcher, 85, 8));
     QTest::qWait(400);
     m_input.key(XK_Down);
