@@ -169,12 +169,12 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
         EXPECT_GT(recorded->duration, 5.0);
         EXPECT_LT(recorded->duration, wallSeconds - pausedSeconds / 2) << "the pause was recorded";
 
-        ASSERT_TRUE(AppSession::focusNewestWindow(QStringLiteral("\\.qvrx$")));
         EditorGestures gestures(m_input, *editor);
         ASSERT_TRUE(test::waitUntil(
             [&] { return EditorGestures::isPlainSegment(EditorGestures::pixel(AppSession::grabDisplay(), gestures.videoRow(0.5))); },
             20s))
             << "the timeline shows no recording";
+        ASSERT_TRUE(AppSession::focusNewestWindow(QStringLiteral("\\.qvrx$")));
         AppSession::saveDisplayScreenshot(QStringLiteral("e2e_area_editor"));
 
         // The middle third goes, the last third plays twice as fast; each edit refits the
