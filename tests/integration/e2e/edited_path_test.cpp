@@ -275,11 +275,19 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
     // A window may catch a short drop-out of the captured sound; the tone holds in the others.
     EXPECT_GE(loud, windows * 3 / 4) << "the tone is missing:" << powers.toStdString();
 
+    // The chosen colour around the card once the zoom block is over; inside the block the zoomed
+    // card fills the frame.
     const QColor chosen(config.solidColorName);
-    const auto corners = cornerColours(exported, timelineDuration / 2);
+    const TimelineZoomGroup& zoom = config.scenes[0];
+    const double unzoomed = zoom.endTime + 0.5;
+    ASSERT_LT(unzoomed, timelineDuration - 0.1) << "no time after the zoom block to look at the background";
+    const auto corners = cornerColours(exported, unzoomed);
     ASSERT_TRUE(corners);
     EXPECT_TRUE(isNear(corners->first, chosen, 16)) << corners->first.name().toStdString() << " for " << chosen.name().toStdString();
     EXPECT_TRUE(isNear(corners->second, chosen, 16)) << corners->second.name().toStdString() << " for " << chosen.name().toStdString();
+    const auto zoomed = cornerColours(exported, zoom.startTime + 0.6);
+    ASSERT_TRUE(zoomed);
+    EXPECT_FALSE(isNear(zoomed->first, chosen, 48)) << "the zoom block does not zoom the export";
 
     // A second launch: File ▸ Recent Files ▸ the project shows the same edits.
     AppSession next;
