@@ -186,9 +186,31 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
         ASSERT_TRUE(gestures.changeSpeedAt(0.85, doubleSpeedEntry)) << "the last segment kept its speed";
         ASSERT_TRUE(gestures.clearZoomRow()) << "the automatic zoom blocks stayed";
         gestures.addZoomBlockAt(0.05);
+        // The colour is watched in the preview past the zoom block, where the card is small.
+        gestures.seekTo(0.95);
+        gestures.moveAway();
+        const QColor wallpaper = EditorGestures::pixel(AppSession::grabDisplay(), gestures.previewBackground());
+        const QColor defaultColour(defaultSolidColorName);
+        const auto previewShows = [&](QColor colour) {
+            return test::waitUntil(
+                [&] { return isNear(EditorGestures::pixel(AppSession::grabDisplay(), gestures.previewBackground()), colour, 24); },
+                5s);
+        };
         gestures.chooseSolidColour(secondSwatch);
+        gestures.moveAway();
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                const QColor now = EditorGestures::pixel(AppSession::grabDisplay(), gestures.previewBackground());
+                return !isNear(now, wallpaper, 24) && !isNear(now, defaultColour, 24);
+            },
+            5s))
+            << "the preview kept its background";
+        QTest::qWait(300);
+        const QColor chosenOnScreen = EditorGestures::pixel(AppSession::grabDisplay(), gestures.previewBackground());
         gestures.undo();
+        EXPECT_TRUE(previewShows(defaultColour)) << "the undo did not go back to the first colour the choice set";
         gestures.redo();
+        EXPECT_TRUE(previewShows(chosenOnScreen)) << "the redo did not bring the chosen colour back";
         gestures.moveAway();
         const QImage edited = AppSession::grabDisplay();
         AppSession::saveDisplayScreenshot(QStringLiteral("e2e_edited"));

@@ -17,6 +17,8 @@ namespace {
 // sidebar and title bar buttons from the right edge.
 constexpr int videoRowFromBottom = 100;
 constexpr int zoomRowFromBottom = 50;
+constexpr int rulerFromBottom = 145;
+constexpr QPoint previewBackgroundFromTopLeft{70, 130};
 constexpr int rowStartX = 18;
 constexpr int rowEndFromRight = 37;
 constexpr QPoint colorKindFromTopRight{214, 165};
@@ -45,6 +47,15 @@ QPoint EditorGestures::videoRow(double share) const {
 
 QPoint EditorGestures::zoomRow(double share) const {
     return {videoRow(share).x(), m_frame.bottom() + 1 - zoomRowFromBottom};
+}
+
+void EditorGestures::seekTo(double share) {
+    m_input.click({videoRow(share).x(), m_frame.bottom() + 1 - rulerFromBottom});
+    QTest::qWait(settleMs);
+}
+
+QPoint EditorGestures::previewBackground() const {
+    return m_frame.topLeft() + previewBackgroundFromTopLeft;
 }
 
 // A key typed right after the editor opened is sometimes not taken (see the report); a user

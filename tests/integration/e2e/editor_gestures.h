@@ -23,6 +23,11 @@ public:
     QPoint zoomRow(double share) const;
 
     // Each gesture answers whether the timeline shows its result.
+    // A click on the ruler moves the playhead there.
+    void seekTo(double share);
+    // A point of the preview's background beside the card (a 16:9 recording's preview at the
+    // card's default size).
+    QPoint previewBackground() const;
     // Hovering puts the playhead under the pointer; the click selects the segment; C splits it.
     bool splitVideoAt(double share);
     // Selects the segment and removes it (Backspace).
