@@ -13,11 +13,38 @@
 namespace qv::test {
 namespace {
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
+// One connection of the test process for looking at windows, polled often: cheaper than a tool
+// process per look. A window may go between two requests; its errors are not fatal here.
+Display* lookupDisplay() {
+    static Display* const display = [] {
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        return XOpenDisplay(nullptr);
+    }();
+    return display;
+}
+
+// _NET_WM_NAME where set (some of our windows have only that), else WM_NAME.
+QString windowName(Display* display, Window window) {
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QString name;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+        data && format == 8)
+        name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+    if (data)
+        XFree(data);
+    if (name.isEmpty()) {
+        char* legacy = nullptr;
+        if (XFetchName(display, window, &legacy) && legacy) {
+            name = QString::fromLocal8Bit(legacy);
+            XFree(legacy);
+        }
+    }
+    return name;
 }
 
 } // namespace
@@ -42,16 +69,25 @@ bool AppSession::start(const QStringList& arguments) {
 }
 
 QStringList AppSession::windowIds(const QString& titlePattern) {
-    // xdotool's own name search misses windows whose title is only in _NET_WM_NAME (the area
-    // selection's); getwindowname reads either.
+    // The top-level windows are the root's children: the test display has no window manager.
+    Display* display = lookupDisplay();
+    if (!display)
+        return {};
     const QRegularExpression title(titlePattern);
     QStringList matching;
-    const QStringList visible = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                QStringLiteral("--name"), QString()})
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& id : visible)
-        if (title.match(run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}).trimmed()).hasMatch())
-            matching.append(id);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return {};
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            title.match(windowName(display, children[i])).hasMatch())
+            matching.append(QString::number(children[i]));
+    }
+    if (children)
+        XFree(children);
     return matching;
 }
 
@@ -60,24 +96,15 @@ int AppSession::windowCount(const QString& titlePattern) {
 }
 
 std::optional<QRect> AppSession::geometryOf(const QString& windowId) {
-    // X=…, Y=…, WIDTH=…, HEIGHT=… of the window's frame on the root.
-    QRect frame;
-    const QString shell = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId});
-    for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString name = line.section(QLatin1Char('='), 0, 0);
-        const int value = line.section(QLatin1Char('='), 1).toInt();
-        if (name == QLatin1String("X"))
-            frame.moveLeft(value);
-        else if (name == QLatin1String("Y"))
-            frame.moveTop(value);
-        else if (name == QLatin1String("WIDTH"))
-            frame.setWidth(value);
-        else if (name == QLatin1String("HEIGHT"))
-            frame.setHeight(value);
-    }
-    if (frame.isEmpty())
+    Display* display = lookupDisplay();
+    XWindowAttributes attributes;
+    if (!display || !XGetWindowAttributes(display, Window(windowId.toULong()), &attributes) || attributes.width <= 0 ||
+        attributes.height <= 0)
         return std::nullopt;
-    return frame;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, Window(windowId.toULong()), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return QRect(x, y, attributes.width, attributes.height);
 }
 
 std::optional<QRect> AppSession::windowGeometry(const QString& titlePattern) {
