@@ -123,7 +123,7 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
     const QString projects = FilePathManager::shared().projectsDirectory();
     const QStringList before = folderEntries(projects);
     // 16:9, so the export is 1920 wide: decoding a width that is not a multiple of 8 into BGRA
-    // overruns the frame's buffer today (see the report).
+    // overruns the frame buffer in VideoFrameDecoder::convert today.
     const QRect area(300, 200, 640, 360);
     QString project;
     QString exported;

@@ -58,7 +58,7 @@ QPoint EditorGestures::previewBackground() const {
     return m_frame.topLeft() + previewBackgroundFromTopLeft;
 }
 
-// A key typed right after the editor opened is sometimes not taken (see the report); a user
+// A key typed right after the editor opened is sometimes not taken (cause not found); a user
 // types it again, and so do these gestures, checking the timeline each time.
 constexpr int gestureAttempts = 3;
 // How long the timeline may take to show a gesture's result.
