@@ -83,8 +83,8 @@ AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget
     m_ratioLabel = new QLabel(this);
     m_ratioMenu = new QComboBox(this);
     m_ratioMenu->setFixedWidth(80);
-    for (AspectRatio ratio : allAspectRatios())
-        m_ratioMenu->addItem(rawValue(ratio));
+    for (qsizetype i = 0; i < allAspectRatios().size(); ++i)
+        m_ratioMenu->addItem(QString());
     m_recordButton = new QPushButton(this);
     m_recordButton->setFixedHeight(24);
     m_recordButton->setCursor(Qt::PointingHandCursor);
@@ -244,6 +244,10 @@ void AreaControlBar::showMicrophoneMenu() {
 void AreaControlBar::retranslate() {
     m_sizeLabel->setText(localizedText("size"));
     m_ratioLabel->setText(localizedText("ratio"));
+    // The raw values are the translation keys: "16:9" reads the same in every language, the
+    // free ratio does not.
+    for (qsizetype i = 0; i < allAspectRatios().size(); ++i)
+        m_ratioMenu->setItemText(int(i), localizedText(rawValue(allAspectRatios()[i]).toUtf8().constData()));
     m_recordButton->setText(localizedText("start_recording"));
 }
 

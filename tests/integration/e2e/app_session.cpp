@@ -3,18 +3,48 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QRegularExpression>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
-#include <QStandardPaths>
 
 namespace qv::test {
 namespace {
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
+// One connection of the test process for looking at windows, polled often: cheaper than a tool
+// process per look. A window may go between two requests; its errors are not fatal here.
+Display* lookupDisplay() {
+    static Display* const display = [] {
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        return XOpenDisplay(nullptr);
+    }();
+    return display;
+}
+
+// _NET_WM_NAME where set (some of our windows have only that), else WM_NAME.
+QString windowName(Display* display, Window window) {
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QString name;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+        data && format == 8)
+        name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+    if (data)
+        XFree(data);
+    if (name.isEmpty()) {
+        char* legacy = nullptr;
+        if (XFetchName(display, window, &legacy) && legacy) {
+            name = QString::fromLocal8Bit(legacy);
+            XFree(legacy);
+        }
+    }
+    return name;
 }
 
 } // namespace
@@ -39,37 +69,59 @@ bool AppSession::start(const QStringList& arguments) {
 }
 
 QStringList AppSession::windowIds(const QString& titlePattern) {
-    return run(QStringLiteral("xdotool"),
-               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The top-level windows are the root's children: the test display has no window manager.
+    Display* display = lookupDisplay();
+    if (!display)
+        return {};
+    const QRegularExpression title(titlePattern);
+    QStringList matching;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return {};
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            title.match(windowName(display, children[i])).hasMatch())
+            matching.append(QString::number(children[i]));
+    }
+    if (children)
+        XFree(children);
+    return matching;
 }
 
 int AppSession::windowCount(const QString& titlePattern) {
     return int(windowIds(titlePattern).size());
 }
 
+std::optional<QRect> AppSession::geometryOf(const QString& windowId) {
+    Display* display = lookupDisplay();
+    XWindowAttributes attributes;
+    if (!display || !XGetWindowAttributes(display, Window(windowId.toULong()), &attributes) || attributes.width <= 0 ||
+        attributes.height <= 0)
+        return std::nullopt;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, Window(windowId.toULong()), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
 std::optional<QRect> AppSession::windowGeometry(const QString& titlePattern) {
     const QStringList ids = windowIds(titlePattern);
     if (ids.isEmpty())
         return std::nullopt;
-    // X=…, Y=…, WIDTH=…, HEIGHT=… of the window's frame on the root.
-    QRect frame;
-    const QString shell = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), ids.first()});
-    for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString name = line.section(QLatin1Char('='), 0, 0);
-        const int value = line.section(QLatin1Char('='), 1).toInt();
-        if (name == QLatin1String("X"))
-            frame.moveLeft(value);
-        else if (name == QLatin1String("Y"))
-            frame.moveTop(value);
-        else if (name == QLatin1String("WIDTH"))
-            frame.setWidth(value);
-        else if (name == QLatin1String("HEIGHT"))
-            frame.setHeight(value);
-    }
-    if (frame.isEmpty())
-        return std::nullopt;
-    return frame;
+    return geometryOf(ids.first());
+}
+
+QList<QRect> AppSession::windowGeometries(const QString& titlePattern) {
+    QStringList ids = windowIds(titlePattern);
+    std::sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) { return a.toULong() < b.toULong(); });
+    QList<QRect> frames;
+    for (const QString& id : ids)
+        if (const auto frame = geometryOf(id))
+            frames.append(*frame);
+    return frames;
 }
 
 std::optional<QRect> AppSession::waitForWindow(const QString& titlePattern, std::chrono::milliseconds timeout) {
@@ -83,26 +135,46 @@ bool AppSession::waitUntilGone(const QString& titlePattern, std::chrono::millise
 }
 
 bool AppSession::focusNewestWindow(const QString& titlePattern) {
-    QStringList sorted = windowIds(titlePattern);
-    if (sorted.isEmpty())
-        return false;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toULong() < b.toULong(); });
-    QProcess focus;
-    focus.start(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), sorted.last()});
-    return focus.waitForFinished(10000) && focus.exitCode() == 0;
+    // A window that has just appeared may not take the focus yet.
+    return waitUntil(
+        [&] {
+            QStringList sorted = windowIds(titlePattern);
+            if (sorted.isEmpty())
+                return false;
+            std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toULong() < b.toULong(); });
+            QProcess focus;
+            focus.start(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), sorted.last()});
+            return focus.waitForFinished(10000) && focus.exitCode() == 0;
+        },
+        std::chrono::seconds(10));
+}
+
+QImage AppSession::grabDisplay() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    QImage image;
+    if (XGetWindowAttributes(display, root, &attributes)) {
+        if (XImage* grabbed = XGetImage(display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                        AllPlanes, ZPixmap)) {
+            // A 24-bit root is 32 bits per pixel, blue first: Qt's RGB32 on a little-endian host.
+            if (grabbed->bits_per_pixel == 32)
+                image = QImage(reinterpret_cast<const uchar*>(grabbed->data), grabbed->width, grabbed->height,
+                               grabbed->bytes_per_line, QImage::Format_RGB32)
+                            .copy();
+            XDestroyImage(grabbed);
+        }
+    }
+    XCloseDisplay(display);
+    return image;
 }
 
 void AppSession::saveDisplayScreenshot(const QString& name) {
-    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
-        return;
     const QString folder = QStringLiteral(QV_SCREENSHOT_DIR);
     QDir().mkpath(folder);
-    QProcess grab;
-    grab.start(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                QStringLiteral("x11grab"), QStringLiteral("-i"), qEnvironmentVariable("DISPLAY"),
-                QStringLiteral("-frames:v"), QStringLiteral("1"), folder + QLatin1Char('/') + name + QStringLiteral(".png")});
-    grab.waitForFinished(10000);
+    grabDisplay().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace qv::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -24,6 +26,8 @@ public:
     // The frame of the visible top-level window whose title matches the regular expression;
     // none when no such window is shown.
     static std::optional<QRect> windowGeometry(const QString& titlePattern);
+    // Every visible top-level window whose title matches, oldest first.
+    static QList<QRect> windowGeometries(const QString& titlePattern);
     static int windowCount(const QString& titlePattern);
     static std::optional<QRect> waitForWindow(const QString& titlePattern,
                                               std::chrono::milliseconds timeout = std::chrono::seconds(30));
@@ -34,11 +38,14 @@ public:
     // manager does for a window that appears (the test display has none).
     static bool focusNewestWindow(const QString& titlePattern);
 
-    // A PNG of the whole display in the build's screenshots folder, when ffmpeg is there.
+    // The whole display as the X server holds it (null when it cannot be read).
+    static QImage grabDisplay();
+    // A PNG of the whole display in the build's screenshots folder.
     static void saveDisplayScreenshot(const QString& name);
 
 private:
     static QStringList windowIds(const QString& titlePattern);
+    static std::optional<QRect> geometryOf(const QString& windowId);
     QProcess m_process;
 };
 

@@ -203,7 +203,18 @@ TEST(AreaControlBar, RatiosKeepTheWidthAndFreeChangesNothing) {
             ASSERT_TRUE(asked[0].ratio.has_value());
         }
     }
-    EXPECT_EQ(bar.ratioMenu()->itemText(0), QStringLiteral("自定义"));
+    EXPECT_EQ(bar.ratioMenu()->itemText(0), localizedText("自定义"));
+}
+
+// The free ratio is a word and follows the language; the numeric ratios read the same.
+TEST(AreaControlBar, RatioNamesFollowTheLanguage) {
+    AreaControlBar bar(600, 450);
+    installEnglish();
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&bar, &change);
+    EXPECT_EQ(bar.ratioMenu()->itemText(0), QStringLiteral("Custom"));
+    EXPECT_EQ(bar.ratioMenu()->itemText(2), QStringLiteral("16:9"));
+    EXPECT_EQ(bar.ratioMenu()->count(), allAspectRatios().size());
 }
 
 // Each device button opens a menu: "none" first, checked while no device is chosen, then

@@ -1,0 +1,356 @@
+// A new user's whole path with edits: an area drawn in the launcher's area mode is recorded with
+// system audio, paused and resumed; in the editor a segment is cut out, another sped up, a zoom
+// block added and the background made a solid colour, with one undo and redo; the export from
+// the title bar is checked against the saved timeline, and a second launch opens the project
+// from the recent files with the same edits. Only pointer and key input drive the application.
+#include "editor_gestures.h"
+#include "user_path_fixture.h"
+
+#include "platform/media/audio_file_reader.h"
+#include "platform/media/media_probe.h"
+#include "platform/media/video_frame_reader.h"
+#include "project/file_path_manager.h"
+#include "project/project_info.h"
+#include "project/video_config.h"
+#include "recording/support/media_analysis.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cmath>
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AppSession;
+using test::EditorGestures;
+using test::folderEntries;
+using test::tonePower;
+using test::toneRate;
+using test::UserPathTest;
+
+// Before and after the middle of the recording; the middle is cut out.
+constexpr double firstToneHz = 440;
+constexpr double secondToneHz = 880;
+// The speed menu's entries: 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75, 2 …
+constexpr int doubleSpeedEntry = 7;
+constexpr int secondSwatch = 1;
+
+// The recording time shown at a time of the edited timeline; none in a gap.
+std::optional<double> sourceTimeAt(const QList<TimelineGroup>& timeline, double t) {
+    for (const TimelineGroup& segment : timeline)
+        if (segment.startTime <= t && t <= segment.endTime && segment.endTime > segment.startTime)
+            return segment.originalStartTime + (t - segment.startTime) / (segment.endTime - segment.startTime) *
+                                                   (segment.originalEndTime - segment.originalStartTime);
+    return std::nullopt;
+}
+
+bool isNear(QColor a, QColor b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The colours of a decoded frame's corners, at `seconds` into the file.
+std::optional<std::pair<QColor, QColor>> cornerColours(const QString& path, double seconds) {
+    auto reader = VideoFrameReader::open(path, VideoPixelFormat::bgra);
+    if (!reader)
+        return std::nullopt;
+    auto frame = (*reader)->readFrame();
+    while (frame && *frame && (**frame).timeSeconds() < seconds)
+        frame = (*reader)->readFrame();
+    if (!frame || !*frame)
+        return std::nullopt;
+    const VideoFrame& picture = **frame;
+    const auto colourAt = [&](int x, int y) {
+        const uint8_t* pixel = picture.row(y) + 4 * x;
+        return QColor(pixel[2], pixel[1], pixel[0]);
+    };
+    return std::pair(colourAt(4, 4), colourAt(picture.width - 5, picture.height - 5));
+}
+
+class EditedPathTest : public UserPathTest {
+protected:
+    // The launcher's area mode: the Custom Area button, a rectangle dragged on the selection
+    // window, then the Start Recording button of the bar under it.
+    void startAnAreaRecording(QRect area) {
+        const auto launcher = AppSession::waitForWindow(QStringLiteral("^Quorvex$"));
+        ASSERT_TRUE(launcher) << "no launcher";
+        const auto selectionShown = [] {
+            const QList<QRect> windows = AppSession::windowGeometries(QStringLiteral("^Quorvex$"));
+            return std::any_of(windows.cbegin(), windows.cend(), [](const QRect& w) { return w.topLeft() == QPoint(0, 0); });
+        };
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                m_input.click(at(*launcher, 261, 336));
+                return test::waitUntil(selectionShown, 1500ms);
+            },
+            30s))
+            << "no area selection";
+        m_input.drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()), 12);
+        QTest::qWait(500);
+        AppSession::saveDisplayScreenshot(QStringLiteral("e2e_area_selection"));
+        std::optional<QRect> bar;
+        for (const QRect& window : AppSession::windowGeometries(QStringLiteral("^Quorvex$")))
+            if (window.height() < 100)
+                bar = window;
+        ASSERT_TRUE(bar) << "no area control bar";
+        m_input.click(at(*bar, -95, bar->height() / 2));
+        ASSERT_TRUE(AppSession::waitForWindow(QStringLiteral("^Recording Control$"), 20s)) << "the recording did not start";
+    }
+
+    // Pointer work inside the area for about `milliseconds`.
+    void workInside(QRect area, int milliseconds) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int step = 0; timer.elapsed() < milliseconds; ++step) {
+            m_input.moveTo(area.topLeft() + QPoint(40 + (step * 37) % (area.width() - 80), 40 + (step * 23) % (area.height() - 80)));
+            if (step % 5 == 4)
+                m_input.click(area.center());
+            QTest::qWait(150);
+        }
+    }
+};
+
+TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopens) {
+    playTone(firstToneHz);
+    const QString projects = FilePathManager::shared().projectsDirectory();
+    const QStringList before = folderEntries(projects);
+    // 16:9, so the export is 1920 wide: decoding a width that is not a multiple of 8 into BGRA
+    // overruns the frame buffer in VideoFrameDecoder::convert today.
+    const QRect area(300, 200, 640, 360);
+    QString project;
+    QString exported;
+    {
+        AppSession app;
+        ASSERT_TRUE(app.start());
+        startAnAreaRecording(area);
+        if (HasFatalFailure())
+            return;
+        QElapsedTimer recording;
+        recording.start();
+        QTest::qWait(300);
+        AppSession::saveDisplayScreenshot(QStringLiteral("e2e_area_recording"));
+
+        // Recording: work, a pause, work again with the second tone.
+        workInside(area, 3500);
+        m_input.pressKeys({XK_Control_L, XK_Alt_L, XK_p});
+        QElapsedTimer paused;
+        paused.start();
+        QTest::qWait(1500);
+        AppSession::saveDisplayScreenshot(QStringLiteral("e2e_area_paused"));
+        m_input.pressKeys({XK_Control_L, XK_Alt_L, XK_p});
+        const double pausedSeconds = paused.elapsed() / 1000.0;
+        QTest::qWait(300);
+        playTone(secondToneHz);
+        workInside(area, 4000);
+        m_input.pressKeys({XK_Control_L, XK_Alt_L, XK_s});
+        const double wallSeconds = recording.elapsed() / 1000.0;
+
+        // The editor opens the new project.
+        const auto editor = AppSession::waitForWindow(QStringLiteral("\\.qvrx$"), 60s);
+        ASSERT_TRUE(editor) << "no editor after stopping";
+        QStringList added = folderEntries(projects);
+        for (const QString& earlier : before)
+            added.removeAll(earlier);
+        ASSERT_EQ(added.size(), 1);
+        project = QDir(projects).filePath(added.first());
+        const auto recorded = MediaProbe::probe(QDir(project).filePath(RecordedFileName::screenVideo));
+        ASSERT_TRUE(recorded && recorded->video);
+        EXPECT_EQ(recorded->video->width, area.width());
+        EXPECT_EQ(recorded->video->height, area.height());
+        // The pause is left out: about 8 s of work in 9.5 s.
+        EXPECT_GT(recorded->duration, 5.0);
+        EXPECT_LT(recorded->duration, wallSeconds - pausedSeconds / 2) << "the pause was recorded";
+
+        EditorGestures gestures(m_input, *editor);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return EditorGestures::isPlainSegment(EditorGestures::pixel(AppSession::grabDisplay(), gestures.videoRow(0.5))); },
+            20s))
+            << "the timeline shows no recording";
+        ASSERT_TRUE(AppSession::focusNewestWindow(QStringLiteral("\\.qvrx$")));
+        AppSession::saveDisplayScreenshot(QStringLiteral("e2e_area_editor"));
+
+        // The middle third goes, the last third plays twice as fast; each edit refits the
+        // timeline to the width.
+        ASSERT_EQ(gestures.segmentCount(AppSession::grabDisplay()), 1);
+        ASSERT_TRUE(gestures.splitVideoAt(0.3)) << "no split";
+        ASSERT_TRUE(gestures.splitVideoAt(0.65)) << "no second split";
+        ASSERT_TRUE(gestures.removeSegmentAt(0.47)) << "the middle segment stayed";
+        ASSERT_TRUE(gestures.changeSpeedAt(0.85, doubleSpeedEntry)) << "the last segment kept its speed";
+        ASSERT_TRUE(gestures.clearZoomRow()) << "the automatic zoom blocks stayed";
+        gestures.addZoomBlockAt(0.05);
+        // The colour is watched in the preview past the zoom block, where the card is small.
+        gestures.seekTo(0.95);
+        gestures.moveAway();
+        const QColor wallpaper = EditorGestures::pixel(AppSession::grabDisplay(), gestures.previewBackground());
+        const QColor defaultColour(defaultSolidColorName);
+        const auto previewShows = [&](QColor colour) {
+            return test::waitUntil(
+                [&] { return isNear(EditorGestures::pixel(AppSession::grabDisplay(), gestures.previewBackground()), colour, 24); },
+                5s);
+        };
+        gestures.chooseSolidColour(secondSwatch);
+        gestures.moveAway();
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                const QColor now = EditorGestures::pixel(AppSession::grabDisplay(), gestures.previewBackground());
+                return !isNear(now, wallpaper, 24) && !isNear(now, defaultColour, 24);
+            },
+            5s))
+            << "the preview kept its background";
+        QTest::qWait(300);
+        const QColor chosenOnScreen = EditorGestures::pixel(AppSession::grabDisplay(), gestures.previewBackground());
+        gestures.undo();
+        EXPECT_TRUE(previewShows(defaultColour)) << "the undo did not go back to the first colour the choice set";
+        gestures.redo();
+        EXPECT_TRUE(previewShows(chosenOnScreen)) << "the redo did not bring the chosen colour back";
+        gestures.moveAway();
+        const QImage edited = AppSession::grabDisplay();
+        AppSession::saveDisplayScreenshot(QStringLiteral("e2e_edited"));
+        EXPECT_TRUE(EditorGestures::isPlainSegment(EditorGestures::pixel(edited, gestures.videoRow(0.1))));
+        EXPECT_TRUE(EditorGestures::isChangedSpeed(EditorGestures::pixel(edited, gestures.videoRow(0.9))));
+        EXPECT_TRUE(EditorGestures::isZoomBlock(EditorGestures::pixel(edited, gestures.zoomRow(0.1))));
+
+        exportFromTheTitleBar(gestures.exportButton(), exported);
+        if (HasFatalFailure())
+            return;
+
+        // Quit, keeping the project.
+        closeEditorByQuitting(QStringLiteral("^Save this recording\\?$"));
+        if (HasFatalFailure())
+            return;
+        // The quit asked for before the answer is not resumed yet; the ordinary termination
+        // ends the application.
+        app.process().terminate();
+        ASSERT_TRUE(app.process().waitForFinished(20000));
+    }
+
+    // The saved edits: two segments with the middle of the recording between them, the second
+    // at double speed; the zoom block added by a click; the second solid colour.
+    const auto saved = readProjectInfo(project);
+    ASSERT_TRUE(saved) << saved.error().message.toStdString();
+    const SceneConfig& config = saved->sceneConfig;
+    ASSERT_EQ(config.timeline.size(), 2);
+    const TimelineGroup& first = config.timeline[0];
+    const TimelineGroup& second = config.timeline[1];
+    EXPECT_FLOAT_EQ(first.speed, 1.0f);
+    EXPECT_FLOAT_EQ(second.speed, 2.0f);
+    EXPECT_GT(second.originalStartTime - first.originalEndTime, 0.5) << "no segment was cut out";
+    EXPECT_NEAR(second.startTime, first.endTime, 1e-6);
+    EXPECT_NEAR(second.endTime - second.startTime, (second.originalEndTime - second.originalStartTime) / 2, 1e-3);
+    // The automatic blocks were removed; the one left is the block the click made.
+    ASSERT_EQ(config.scenes.size(), 1);
+    EXPECT_LT(config.scenes[0].startTime, 0.5);
+    EXPECT_FLOAT_EQ(config.scenes[0].zoom, 2.0f);
+    EXPECT_FALSE(config.scenes[0].isDisabled);
+    EXPECT_EQ(config.backgroundType, BackgroundType::Color);
+    EXPECT_NE(config.solidColorName, defaultSolidColorName) << "the redo did not restore the chosen colour";
+
+    // The export: H.264 and AAC, as long as the edited timeline, each tone where the edits put it,
+    // the chosen colour around the card.
+    const auto info = MediaProbe::probe(exported);
+    ASSERT_TRUE(info && info->video && info->audio);
+    EXPECT_EQ(info->video->codec, "h264");
+    EXPECT_EQ(info->audio->codec, "aac");
+    const double timelineDuration = second.endTime;
+    ASSERT_GT(info->video->frameRate, 0);
+    EXPECT_NEAR(info->video->duration, timelineDuration, 3 / info->video->frameRate);
+    EXPECT_NEAR(info->duration, timelineDuration, 0.15);
+
+    const auto switchedAt = test::toneChangeTime(QDir(project).filePath(RecordedFileName::systemAudio), firstToneHz, secondToneHz);
+    ASSERT_TRUE(switchedAt) << "the recorded system audio has no change of tone";
+    const auto audio = AudioFileReader::decode(exported, toneRate, 1);
+    ASSERT_TRUE(audio);
+    const double window = 0.3;
+    const double margin = 0.2;
+    int checked[2] = {0, 0};
+    int loud = 0;
+    QString powers;
+    for (double t = 0.1; t + window < timelineDuration - 0.1; t += 0.2) {
+        const auto from = sourceTimeAt(config.timeline, t);
+        const auto to = sourceTimeAt(config.timeline, t + window);
+        const bool oneSegment = (t + window <= first.endTime) || (t >= second.startTime);
+        if (!from || !to || !oneSegment || (*from < *switchedAt + margin && *to > *switchedAt - margin))
+            continue;
+        const auto start = qsizetype(t * toneRate);
+        const auto count = qsizetype(window * toneRate);
+        if (start + count > qsizetype(audio->samples.size()))
+            break;
+        const std::vector<float> part(audio->samples.begin() + start, audio->samples.begin() + start + count);
+        const bool expectSecond = *from >= *switchedAt;
+        const double wanted = tonePower(part, toneRate, expectSecond ? secondToneHz : firstToneHz);
+        const double other = tonePower(part, toneRate, expectSecond ? firstToneHz : secondToneHz);
+        EXPECT_GT(wanted, 20 * other) << "the wrong tone at " << t << " s of the export (recorded at " << *from << " s)";
+        loud += wanted > 0.001 ? 1 : 0;
+        powers += QStringLiteral(" %1:%2").arg(t, 0, 'f', 1).arg(wanted, 0, 'g', 2);
+        ++checked[expectSecond ? 1 : 0];
+    }
+    const int windows = checked[0] + checked[1];
+    EXPECT_GE(windows, 6) << "tone switched at " << *switchedAt << " s of the recording";
+    // A window may catch a short drop-out of the captured sound; the tone holds in the others.
+    EXPECT_GE(loud, windows * 3 / 4) << "the tone is missing:" << powers.toStdString();
+
+    // The chosen colour around the card once the zoom block is over; inside the block the zoomed
+    // card fills the frame.
+    const QColor chosen(config.solidColorName);
+    const TimelineZoomGroup& zoom = config.scenes[0];
+    const double unzoomed = zoom.endTime + 0.5;
+    ASSERT_LT(unzoomed, timelineDuration - 0.1) << "no time after the zoom block to look at the background";
+    const auto corners = cornerColours(exported, unzoomed);
+    ASSERT_TRUE(corners);
+    EXPECT_TRUE(isNear(corners->first, chosen, 16)) << corners->first.name().toStdString() << " for " << chosen.name().toStdString();
+    EXPECT_TRUE(isNear(corners->second, chosen, 16)) << corners->second.name().toStdString() << " for " << chosen.name().toStdString();
+    const auto zoomed = cornerColours(exported, zoom.startTime + 0.6);
+    ASSERT_TRUE(zoomed);
+    EXPECT_FALSE(isNear(zoomed->first, chosen, 48)) << "the zoom block does not zoom the export";
+
+    // A second launch: File ▸ Recent Files ▸ the project shows the same edits.
+    AppSession next;
+    ASSERT_TRUE(next.start());
+    const auto launcher = AppSession::waitForWindow(QStringLiteral("^Quorvex$"));
+    ASSERT_TRUE(launcher);
+    QTest::qWait(500);
+    AppSession::saveDisplayScreenshot(QStringLiteral("e2e_launcher_again"));
+    m_input.click(at(*launcher, 85, 8));
+    QTest::qWait(400);
+    m_input.key(XK_Down);
+    m_input.key(XK_Down);
+    m_input.key(XK_Right);
+    QTest::qWait(300);
+    AppSession::saveDisplayScreenshot(QStringLiteral("e2e_recent_files"));
+    m_input.key(XK_Return);
+    const auto reopened = AppSession::waitForWindow(QStringLiteral("\\.qvrx$"), 30s);
+    ASSERT_TRUE(reopened) << "the project did not open from the recent files";
+    EditorGestures shown(m_input, *reopened);
+    const auto showsEdits = [&] {
+        const QImage display = AppSession::grabDisplay();
+        return EditorGestures::isPlainSegment(EditorGestures::pixel(display, shown.videoRow(0.1))) &&
+               EditorGestures::isChangedSpeed(EditorGestures::pixel(display, shown.videoRow(0.9))) &&
+               EditorGestures::isZoomBlock(EditorGestures::pixel(display, shown.zoomRow(0.1)));
+    };
+    EXPECT_TRUE(test::waitUntil(showsEdits, 20s)) << "the reopened timeline lacks the edits";
+    AppSession::saveDisplayScreenshot(QStringLiteral("e2e_reopened"));
+    // Quit from the keyboard: an editor always asks on closing; saving the unchanged project
+    // keeps it as it was.
+    closeEditorByQuitting(QStringLiteral("^Save your changes\\?$"));
+    if (HasFatalFailure())
+        return;
+    // As above, the quit is not resumed after the answer yet.
+    next.process().terminate();
+    ASSERT_TRUE(next.process().waitForFinished(20000));
+    const auto again = readProjectInfo(project);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->sceneConfig.timeline, config.timeline);
+    EXPECT_EQ(again->sceneConfig.scenes, config.scenes);
+    EXPECT_EQ(again->sceneConfig.solidColorName, config.solidColorName);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,136 @@
+#include "user_path_fixture.h"
+
+#include "base/settings_keys.h"
+#include "platform/media/media_probe.h"
+#include "project/keyboard_shortcuts.h"
+#include "recording/audio_device_manager.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace qv::test {
+
+using namespace std::chrono_literals;
+
+double tonePower(const std::vector<float>& samples, int rate, double hz) {
+    const double coefficient = 2 * std::cos(2 * std::numbers::pi * hz / rate);
+    double previous = 0, beforePrevious = 0;
+    for (float sample : samples) {
+        const double current = sample + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return power / double(samples.size() * samples.size());
+}
+
+QStringList folderEntries(const QString& folder, const QStringList& filters) {
+    return QDir(folder).entryList(filters, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+void UserPathTest::SetUp() {
+    for (const char* tool : {"xdotool", "pacat"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << "needs " << tool;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        GTEST_SKIP() << "needs the test's own display and sound server (scripts/test-env)";
+    ASSERT_TRUE(m_input.isOpen());
+    UserDefaults::setValue(AudioSettingsKey::isSystemAudioEnabled, true);
+    KeyboardShortcuts::write(KeyboardShortcuts::stop, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    KeyboardShortcuts::write(KeyboardShortcuts::pauseResume, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+    SettingsKeys::storageWarningThreshold.write(0.0);
+    m_videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+}
+
+void UserPathTest::TearDown() {
+    if (m_tone.state() != QProcess::NotRunning) {
+        m_tone.kill();
+        m_tone.waitForFinished(3000);
+    }
+}
+
+void UserPathTest::playTone(double hz) {
+    TearDown();
+    QFile raw(m_scratch.filePath(QStringLiteral("tone-%1.raw").arg(hz)));
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    QByteArray data;
+    const int frames = toneRate * 60;
+    data.resize(frames * 2);
+    auto* pcm = reinterpret_cast<qint16*>(data.data());
+    for (int i = 0; i < frames; ++i)
+        pcm[i] = qint16(std::lround(0.4 * 32767 * std::sin(2 * std::numbers::pi * hz * i / toneRate)));
+    raw.write(data);
+    raw.close();
+    m_tone.start(QStringLiteral("pacat"), {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                                           QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
+                                           raw.fileName()});
+    ASSERT_TRUE(m_tone.waitForStarted());
+}
+
+QPoint UserPathTest::at(const QRect& frame, int fromLeft, int fromTop) {
+    return {fromLeft >= 0 ? frame.left() + fromLeft : frame.right() + fromLeft,
+            fromTop >= 0 ? frame.top() + fromTop : frame.bottom() + fromTop};
+}
+
+void UserPathTest::startRecordingFromTheLauncher() {
+    const auto launcher = AppSession::waitForWindow(QStringLiteral("^Quorvex$"));
+    ASSERT_TRUE(launcher) << "no launcher";
+    QTest::qWait(500);
+    AppSession::saveDisplayScreenshot(QStringLiteral("e2e_launcher"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            m_input.click(at(*launcher, launcher->width() / 2, -16 - 25));
+            return AppSession::waitUntilGone(QStringLiteral("^Quorvex$"), 1500ms);
+        },
+        30s))
+        << "the recording did not start";
+}
+
+void UserPathTest::exportFromTheTitleBar(QPoint exportButton, QString& exported) {
+    const QStringList before = folderEntries(m_videos, {QStringLiteral("*.mp4")});
+    m_input.click(exportButton);
+    const QString exportWindows = QStringLiteral("^Export$");
+    ASSERT_TRUE(AppSession::waitForWindow(exportWindows, 10s));
+    ASSERT_TRUE(AppSession::focusNewestWindow(exportWindows));
+    AppSession::saveDisplayScreenshot(QStringLiteral("e2e_export_options"));
+    m_input.key(XK_Return);
+    ASSERT_TRUE(waitUntil([&] { return AppSession::windowCount(exportWindows) == 2; }, 10s));
+    ASSERT_TRUE(AppSession::focusNewestWindow(exportWindows));
+    QTest::qWait(300);
+    AppSession::saveDisplayScreenshot(QStringLiteral("e2e_export_save"));
+    m_input.key(XK_Return);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QStringList files = folderEntries(m_videos, {QStringLiteral("*.mp4")});
+            for (const QString& earlier : before)
+                files.removeAll(earlier);
+            if (files.size() != 1)
+                return false;
+            exported = QDir(m_videos).filePath(files.first());
+            const auto info = MediaProbe::probe(exported);
+            return info && info->video && info->audio;
+        },
+        120s))
+        << "no finished export in " << m_videos.toStdString() << ": " << folderEntries(m_videos).join(' ').toStdString();
+}
+
+void UserPathTest::closeEditorByQuitting(const QString& question) {
+    const QString editors = QStringLiteral("\\.qvrx$");
+    ASSERT_TRUE(AppSession::focusNewestWindow(editors));
+    m_input.pressKeys({XK_Control_L, XK_q});
+    ASSERT_TRUE(AppSession::waitForWindow(question, 10s)) << "no question on quitting";
+    ASSERT_TRUE(AppSession::focusNewestWindow(question));
+    AppSession::saveDisplayScreenshot(QStringLiteral("e2e_quit"));
+    m_input.key(XK_Return);
+    ASSERT_TRUE(AppSession::waitUntilGone(editors, 60s)) << "the editor stayed open";
+}
+
+} // namespace qv::test
