@@ -131,7 +131,11 @@ Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture) {
     frame.height = picture->height;
     frame.stride = picture->width * 4;
     frame.timeNs = timeOf(picture);
-    frame.pixels.resize(size_t(frame.stride) * size_t(frame.height));
+    // libswscale's vector paths write whole blocks of pixels, past the last row's end when the
+    // width is not a multiple of their block: give them room, then drop it.
+    constexpr size_t scalerSlack = 64 * 4;
+    const size_t size = size_t(frame.stride) * size_t(frame.height);
+    frame.pixels.resize(size + scalerSlack);
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), picture->width, picture->height, AVPixelFormat(picture->format),
                                         frame.width, frame.height, ffmpeg::toAVPixelFormat(m_outputFormat), SWS_BILINEAR,
                                         nullptr, nullptr, nullptr));
@@ -142,6 +146,7 @@ Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture) {
     uint8_t* destination[] = {frame.pixels.data()};
     const int strides[] = {frame.stride};
     sws_scale(m_scaler.get(), picture->data, picture->linesize, 0, picture->height, destination, strides);
+    frame.pixels.resize(size);
     return frame;
 }
 
