@@ -226,10 +226,8 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
         closeEditorByQuitting(QStringLiteral("^Save this recording\\?$"));
         if (HasFatalFailure())
             return;
-        // The quit asked for before the answer is not resumed yet; the ordinary termination
-        // ends the application.
-        app.process().terminate();
-        ASSERT_TRUE(app.process().waitForFinished(20000));
+        // The quit goes on once the question is answered.
+        ASSERT_TRUE(app.process().waitForFinished(20000)) << "the application did not quit";
     }
 
     // The saved edits: two segments with the middle of the recording between them, the second
@@ -342,9 +340,7 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
     closeEditorByQuitting(QStringLiteral("^Save your changes\\?$"));
     if (HasFatalFailure())
         return;
-    // As above, the quit is not resumed after the answer yet.
-    next.process().terminate();
-    ASSERT_TRUE(next.process().waitForFinished(20000));
+    ASSERT_TRUE(next.process().waitForFinished(20000)) << "the application did not quit";
     const auto again = readProjectInfo(project);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->sceneConfig.timeline, config.timeline);

@@ -98,10 +98,8 @@ TEST_F(UserPathTest, RecordsWithSystemAudioEditsNothingAndExportsFromTheTitleBar
     closeEditorByQuitting(QStringLiteral("^Save this recording\\?$"));
     if (HasFatalFailure())
         return;
-    // The quit asked for before the answer is not resumed (see the report); the ordinary
-    // termination ends the application cleanly.
-    app.process().terminate();
-    ASSERT_TRUE(app.process().waitForFinished(20000));
+    // The quit goes on once the question is answered.
+    ASSERT_TRUE(app.process().waitForFinished(20000)) << "the application did not quit";
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process().exitCode(), 0);
 
