@@ -1,6 +1,7 @@
 #include "ui/editor/export_options_sheet.h"
 
 #include "project/localized_text.h"
+#include "ui/common/hex_color.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -14,11 +15,13 @@ namespace qv {
 
 namespace {
 
-const char* optionButtonStyle =
-    "QPushButton { padding: 6px 4px; border: 1px solid rgba(128,128,128,77); border-radius: 6px;"
-    " background: palette(window); color: palette(text); font-size: 13px; }"
-    "QPushButton:checked { background: #6366F1; color: white; }"
-    "QPushButton:disabled { color: palette(mid); }";
+QString optionButtonStyle() {
+    return QStringLiteral("QPushButton { padding: 6px 4px; border: 1px solid rgba(128,128,128,77); border-radius: 6px;"
+                          " background: palette(window); color: palette(text); font-size: 13px; }"
+                          "QPushButton:checked { background: %1; color: white; }"
+                          "QPushButton:disabled { color: palette(mid); }")
+        .arg(AppColor::appAccent().name());
+}
 
 QLabel* heading(QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -120,7 +123,7 @@ QWidget* ExportOptionsSheet::optionRow(QButtonGroup* group, const QList<QPair<QS
     for (const auto& [label, id] : options) {
         auto* button = new QPushButton(label, row);
         button->setCheckable(true);
-        button->setStyleSheet(QLatin1String(optionButtonStyle));
+        button->setStyleSheet(optionButtonStyle());
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         group->addButton(button, id);
         layout->addWidget(button, 1);

@@ -5,6 +5,7 @@
 #include "library/watermark_position_preset.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/hex_color.h"
 #include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
@@ -92,9 +93,10 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     m_uploadButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_uploadButton->setIcon(librarySymbolIcon(QStringLiteral("arrow_up_circle_fill"), Qt::white, 14, AppColor::appAccent()));
     m_uploadButton->setFont(scaledFont(font(), 0.85, QFont::Medium));
-    m_uploadButton->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; background: #6366F1; border: none; border-radius: 6px; padding: 6px 12px; }"
-        "QToolButton:disabled { color: #6366F1; background: rgba(99,102,241,51); }"));
+    m_uploadButton->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; background: %1; border: none; border-radius: 6px; padding: 6px 12px; }"
+                       "QToolButton:disabled { color: %1; background: rgba(99,102,241,51); }")
+            .arg(AppColor::appAccent().name()));
     titleRow->addWidget(m_uploadButton);
     libraryLayout->addLayout(titleRow);
     libraryLayout->addWidget(m_grid);

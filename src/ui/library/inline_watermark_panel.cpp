@@ -4,6 +4,7 @@
 #include "library/watermark_manager.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/hex_color.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
 #include "ui/library/library_texts.h"
@@ -85,7 +86,8 @@ InlineWatermarkPanel::InlineWatermarkPanel(TimelineViewModel& model, WatermarkMa
             icon.addPixmap(librarySymbol(QString::fromLatin1(entry.symbol), Qt::white, 14, ratio), QIcon::Normal, QIcon::On);
         button->setIcon(icon);
         button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(128,128,128,26); border: none; border-radius: 6px; }"
-                                             "QToolButton:checked { background: #6366F1; }"));
+                                             "QToolButton:checked { background: %1; }")
+                                  .arg(AppColor::appAccent().name()));
         connect(button, &QToolButton::clicked, this, [this, corner = entry.corner] { selectCorner(corner); });
         m_cornerButtons.append(button);
         corners->addWidget(button);

@@ -4,6 +4,7 @@
 #include "project/localized_text.h"
 #include "recording/audio_manager.h"
 #include "recording/camera_manager.h"
+#include "ui/common/hex_color.h"
 #include "ui/recorder/recorder_icons.h"
 
 #include <QComboBox>
@@ -88,9 +89,10 @@ AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget
     m_recordButton = new QPushButton(this);
     m_recordButton->setFixedHeight(24);
     m_recordButton->setCursor(Qt::PointingHandCursor);
-    m_recordButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #6366F1; color: white; border: none; border-radius: 6px; padding: 0 12px; }"
-        "QPushButton:hover { background: #4F52E0; }"));
+    m_recordButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; padding: 0 12px; }"
+                       "QPushButton:hover { background: #4F52E0; }")
+            .arg(AppColor::appAccent().name()));
     m_closeButton = new QToolButton(this);
     m_closeButton->setAutoRaise(true);
     m_closeButton->setFixedSize(20, 20);
