@@ -33,6 +33,10 @@ namespace qv {
 namespace {
 
 const QString sleepReason = QStringLiteral("Screen recording in progress");
+// How often a still screen's picture is written again: just over a fragment, so each repeat
+// writes out the fragment before it.
+constexpr qint64 stillPictureInterval =
+    std::chrono::duration_cast<std::chrono::nanoseconds>(recordingFragmentDuration).count() + 1'000'000;
 
 QString urlText(const QString& path) {
     return QUrl::fromLocalFile(path).toString();
@@ -375,10 +379,14 @@ void RecordEngine::handleScreenFrame(const ScreenFramePtr& tick) {
     path.lastTickCapture = tick->timestamp;
     if (tick->status == ScreenFrameStatus::complete)
         path.lastCompleteFrame = tick;
-    else if (path.sessionStarted || !path.lastCompleteFrame)
+    else if (!path.lastCompleteFrame)
+        return;
+    else if (path.sessionStarted && tick->timestamp - path.lastWrittenCapture < stillPictureInterval)
         return; // nothing changed: the frame before still shows the screen
-    // Before the recording starts, an unchanged screen starts it with its last picture, so a
-    // still screen does not keep the recording waiting.
+    // An unchanged screen starts the recording with its last picture, so a still screen does
+    // not keep the recording waiting. Later its picture goes in again now and then: the file
+    // writes out a fragment only when a later frame comes, so a recording killed on a still
+    // screen keeps all but the last moments.
     const ScreenFrame& picture = *path.lastCompleteFrame;
     const PauseTimeline pauses = SCContext::pauseTimeline();
     const qint64 offset = pauses.offsetAt(tick->timestamp);
