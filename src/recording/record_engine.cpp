@@ -225,9 +225,15 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     m_currentVideoConfig->area = config.area;
     m_session = RecordingSession{*directory, config, m_currentVideoConfig, *capture, m_xDisplay};
 
-    Status started = createWriters(config);
+    // The screen is captured from here on; its frames wait on the sample queue until the
+    // writers are open (the encoder's set-up took a tenth of a second), so the recording starts
+    // with what the screen showed right after the request.
+    Status started = startScreenCapture();
     if (started)
-        started = startCapture(config);
+        started = createWriters(config);
+    openStartGate();
+    if (started)
+        startOtherSources(config);
     if (!started) {
         abortSetup();
         failStart(started.error().message);
@@ -256,7 +262,6 @@ std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const
 Status RecordEngine::createWriters(const RecordingConfig& config) {
     const QDir folder(*m_currentProjectDirectory);
     RecordingStateManager& states = RecordingStateManager::shared();
-    states.setState(SourceState::preparing(), RecordingSource::screen);
 
     if (config.camera && m_optionalSources.camera) {
         m_cameraRecorder = m_optionalSources.camera();
@@ -300,11 +305,47 @@ Status RecordEngine::createWriters(const RecordingConfig& config) {
     return {};
 }
 
-Status RecordEngine::startCapture(const RecordingConfig& config) {
+// Starts the sample queue behind a closed gate, then the screen capture.
+Status RecordEngine::startScreenCapture() {
+    RecordingStateManager::shared().setState(SourceState::preparing(), RecordingSource::screen);
     m_sampleQueue = std::make_unique<SerialQueue>("RecordEngine.sampleQueue");
     *m_screenPath = ScreenPath{};
     SerialQueue* queue = m_sampleQueue.get();
+    m_startGate.emplace();
+    queue->async([opened = m_startGate->get_future().share()] { opened.wait(); });
 
+    auto screen = std::make_shared<X11ScreenSource>();
+    const ScreenCaptureSettings settings = m_session->capture.screenCaptureSettings(m_xDisplay);
+    const QRect captured = m_session->capture.sourceRect;
+    m_screenBacklog = std::make_shared<ScreenFrameBacklog>(settings.queueDepth, qint64(captured.width()) * 4 * captured.height());
+    const Status started = screen->start(
+        settings,
+        [this, queue, backlog = m_screenBacklog](ScreenFramePtr frame) {
+            ScreenFramePtr queued = backlog->admit(std::move(frame));
+            queue->async([this, queued, backlog] {
+                handleScreenFrame(queued);
+                backlog->done();
+            });
+        },
+        [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::screen, error); });
+    if (!started) {
+        QV_LOG_ERROR("Failed to start stream capture: {}", started.error().message);
+        return started.error();
+    }
+    SCContext::setStream(std::move(screen));
+    return {};
+}
+
+// Lets the sample queue go on; also on every way out of the set-up, so the queue can stop.
+void RecordEngine::openStartGate() {
+    if (m_startGate) {
+        m_startGate->set_value();
+        m_startGate.reset();
+    }
+}
+
+void RecordEngine::startOtherSources(const RecordingConfig& config) {
+    SerialQueue* queue = m_sampleQueue.get();
     if (m_optionalSources.inputTracker) {
         m_mouseTracker = m_optionalSources.inputTracker(*m_session);
         if (m_mouseTracker)
@@ -327,27 +368,6 @@ Status RecordEngine::startCapture(const RecordingConfig& config) {
             SCContext::setSystemAudioStream(std::move(systemAudio));
         }
     }
-
-    auto screen = std::make_shared<X11ScreenSource>();
-    const ScreenCaptureSettings settings = m_session->capture.screenCaptureSettings(m_xDisplay);
-    const QRect captured = m_session->capture.sourceRect;
-    m_screenBacklog = std::make_shared<ScreenFrameBacklog>(settings.queueDepth, qint64(captured.width()) * 4 * captured.height());
-    const Status started = screen->start(
-        settings,
-        [this, queue, backlog = m_screenBacklog](ScreenFramePtr frame) {
-            ScreenFramePtr queued = backlog->admit(std::move(frame));
-            queue->async([this, queued, backlog] {
-                handleScreenFrame(queued);
-                backlog->done();
-            });
-        },
-        [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::screen, error); });
-    if (!started) {
-        QV_LOG_ERROR("Failed to start stream capture: {}", started.error().message);
-        return started.error();
-    }
-    SCContext::setStream(std::move(screen));
-    return {};
 }
 
 // A start that failed: nothing was recorded, so the project made for it goes again.
@@ -515,6 +535,7 @@ void RecordEngine::togglePause() {
 
 // Stops every source; afterwards nothing more reaches the writers.
 void RecordEngine::stopSources(bool cancelling) {
+    openStartGate();
     if (const std::shared_ptr<ScreenSource> stream = SCContext::stream()) {
         const ScreenCaptureStatistics capture = stream->statistics();
         stream->stop();
@@ -705,6 +726,7 @@ void RecordEngine::cleanup() {
         stream->stop();
     if (const std::shared_ptr<AudioSource> systemAudio = SCContext::systemAudioStream())
         systemAudio->stop();
+    openStartGate();
     m_sampleQueue.reset();
     SCContext::setStream(nullptr);
     SCContext::setSystemAudioStream(nullptr);

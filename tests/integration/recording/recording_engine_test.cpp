@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include <sys/resource.h>
@@ -205,6 +206,37 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
           QStringLiteral("[INFO] systemAudioURL: file://") + audio, QStringLiteral("[INFO] Cleanup completed")})
         EXPECT_TRUE(log.contains(message)) << message.toStdString();
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral(".recording.lock"))));
+}
+
+// What the user does right after pressing record is in the file: a flash shown from 100 to
+// 250 ms after the start request (with system audio, whose first buffer comes late) is among
+// the video's frames, and the elapsed time counts from the file's first frame.
+TEST_F(RecordingEngineTest, KeepsWhatIsShownRightAfterTheStartRequest) {
+    PrivatePulseServer pulse;
+    ASSERT_TRUE(pulse.isRunning());
+    const QColor flash(250, 250, 40);
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    RecordingConfig config;
+    config.recordSystemAudio = true;
+    const qint64 requestedAt = monotonicNanoseconds();
+    std::thread painter([&] {
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(requestedAt + 100'000'000)));
+        x.fillRoot(flash);
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(requestedAt + 250'000'000)));
+        x.fillRoot(QColor(40, 120, 40));
+    });
+    engine.startRecording(config);
+    painter.join();
+    ASSERT_TRUE(waitForStart());
+    const std::optional<qint64> start = RecordingStateManager::shared().recordingTime();
+    ASSERT_TRUE(start);
+    std::printf("start latency: %.1f ms\n", double(*start - requestedAt) / 1e6);
+    EXPECT_EQ(RecordingStateManager::shared().startTime(), start) << "the elapsed time counts from the first frame";
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    engine.stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+    const QString video = QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4"));
+    EXPECT_TRUE(firstFrameWithColour(video, flash, 0.9)) << "the flash after the start request is not in the video";
 }
 
 TEST_F(RecordingEngineTest, CancelFinishesTheFilesAndDeletesTheProject) {
