@@ -33,10 +33,11 @@ namespace qv {
 namespace {
 
 const QString sleepReason = QStringLiteral("Screen recording in progress");
-// How often a still screen's picture is written again: just over a fragment, so each repeat
-// writes out the fragment before it.
-constexpr qint64 stillPictureInterval =
-    std::chrono::duration_cast<std::chrono::nanoseconds>(recordingFragmentDuration).count() + 1'000'000;
+// How often a still screen's picture is written again. Each repeat writes out the fragment
+// before it (it comes more than a fragment's length later), so a recording killed on a still
+// screen loses about this much; more often costs an encoded frame each time.
+constexpr std::chrono::nanoseconds stillPictureInterval = std::chrono::milliseconds(101);
+static_assert(stillPictureInterval > recordingFragmentDuration);
 
 QString urlText(const QString& path) {
     return QUrl::fromLocalFile(path).toString();
@@ -188,7 +189,6 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
         QV_LOG_ERROR("Failed to get display ID");
         return;
     }
-    preventSleepIfNeeded();
     m_isRecording = true;
     ++m_generation;
     m_problems.clear();
@@ -229,6 +229,7 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     // writers are open (the encoder's set-up took a tenth of a second), so the recording starts
     // with what the screen showed right after the request.
     Status started = startScreenCapture();
+    preventSleepIfNeeded();
     if (started)
         started = createWriters(config);
     openStartGate();
@@ -318,6 +319,9 @@ Status RecordEngine::startScreenCapture() {
     const ScreenCaptureSettings settings = m_session->capture.screenCaptureSettings(m_xDisplay);
     const QRect captured = m_session->capture.sourceRect;
     m_screenBacklog = std::make_shared<ScreenFrameBacklog>(settings.queueDepth, qint64(captured.width()) * 4 * captured.height());
+    // Before the capture: the first frames wait for the writers, and a copy faulted in on the
+    // capture thread made it miss ticks.
+    m_screenBacklog->prepareCopies();
     const Status started = screen->start(
         settings,
         [this, queue, backlog = m_screenBacklog](ScreenFramePtr frame) {
@@ -401,7 +405,7 @@ void RecordEngine::handleScreenFrame(const ScreenFramePtr& tick) {
         path.lastCompleteFrame = tick;
     else if (!path.lastCompleteFrame)
         return;
-    else if (path.sessionStarted && tick->timestamp - path.lastWrittenCapture < stillPictureInterval)
+    else if (path.sessionStarted && tick->timestamp - path.lastWrittenCapture < stillPictureInterval.count())
         return; // nothing changed: the frame before still shows the screen
     // An unchanged screen starts the recording with its last picture, so a still screen does
     // not keep the recording waiting. Later its picture goes in again now and then: the file

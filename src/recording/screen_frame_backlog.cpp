@@ -107,14 +107,19 @@ ScreenFrameBacklog::ScreenFrameBacklog(int poolSize, qint64 frameBytes, int read
     : m_copyFrom(std::max(1, poolSize - 3)),
       m_copies(std::make_shared<Copies>(
           frameBytes, size_t(std::clamp<qint64>(frameBytes > 0 ? budgetBytes / frameBytes : 0, 0, readyCopies)),
-          budgetBytes)) {
-    // No more than the budget could ever hold; touched, so every page is already mapped when
-    // a copy lands in it.
+          budgetBytes)) {}
+
+// No more than the budget could ever hold; touched, so every page is already mapped when a copy
+// lands in it.
+void ScreenFrameBacklog::prepareCopies() {
     for (size_t index = 0; index < m_copies->readyCount; ++index) {
-        FrameMemory buffer{size_t(frameBytes)};
+        FrameMemory buffer{size_t(m_copies->frameBytes)};
         if (buffer.empty())
-            break;
+            return;
         std::memset(buffer.data(), 0, buffer.size());
+        std::lock_guard lock(m_copies->mutex);
+        if (m_copies->ready.size() >= m_copies->readyCount)
+            return;
         m_copies->ready.push_back(std::move(buffer));
     }
 }

@@ -244,6 +244,7 @@ TEST(ScreenFrameBacklogTest, CopiesFramesOutOfThePoolOnlyWhileTheEncoderIsBehind
     const qint64 frameBytes = qint64(pool.size());
     // Copies start with two frames waiting; one buffer made ready, room for two copies.
     auto backlog = std::make_unique<ScreenFrameBacklog>(5, frameBytes, 1, 2 * frameBytes);
+    backlog->prepareCopies();
     const ScreenFramePtr first = backlog->admit(frame());
     const ScreenFramePtr second = backlog->admit(frame());
     EXPECT_EQ(first->pixels, pool.data());

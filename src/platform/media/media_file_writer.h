@@ -59,7 +59,7 @@ enum class MediaContainer {
 
 // A crash-safe file writes out its fragment at the first sample past this length: a killed
 // recording loses at most this much plus one sample interval.
-inline constexpr std::chrono::microseconds recordingFragmentDuration{100'000};
+inline constexpr std::chrono::microseconds recordingFragmentDuration{50'000};
 
 enum class WriterMode {
     // A regular file with its index at the front, written to a hidden file beside `path` and

@@ -230,7 +230,7 @@ TEST_F(UserPathTest, RecordsWithSystemAudioEditsNothingAndExportsFromTheTitleBar
 // and the project opens in the editor.
 // Disabled: a recording killed on a still screen keeps 2.4–3.9 s of 4 s today, so "at most a
 // second lost" does not hold yet.
-TEST_F(UserPathTest, DISABLED_ARecordingKilledMidwayIsFinishedAtTheNextLaunch) {
+TEST_F(UserPathTest, ARecordingKilledMidwayIsFinishedAtTheNextLaunch) {
     playTone();
     const QStringList before = folderEntries(FilePathManager::shared().projectsDirectory());
     double killedAfter = 0;

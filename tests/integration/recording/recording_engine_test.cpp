@@ -386,6 +386,8 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
     engine.startRecording(config);
     ASSERT_TRUE(waitForStart());
+    const std::optional<qint64> firstFrame = RecordingStateManager::shared().recordingTime();
+    ASSERT_TRUE(firstFrame);
     ASSERT_NE(engine.mouseTracker(), nullptr);
     engine.mouseTracker()->triggerSyntheticMouseEvent();
     // Recovery at this moment leaves the running recording alone.
@@ -393,6 +395,7 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     EXPECT_EQ(recovery.busy, QStringList{engine.currentProjectDirectory().value_or(QString())});
     EXPECT_TRUE(recovery.finished.isEmpty());
     waitUntil([] { return false; }, std::chrono::milliseconds(1500));
+    const double recorded = nanosecondsToSeconds(monotonicNanoseconds() - *firstFrame);
     EXPECT_TRUE(engine.finishForTermination(std::chrono::seconds(10)));
     ASSERT_EQ(finished.count(), 1);
     engine.setOptionalSources({});
@@ -408,7 +411,8 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     const auto video = MediaProbe::probe(folder.filePath(QStringLiteral("recorded_output.mp4")));
     const auto voice = MediaProbe::probe(folder.filePath(QStringLiteral("recorded_output_mic.m4a")));
     ASSERT_TRUE(video.hasValue() && voice.hasValue());
-    EXPECT_NEAR(video->duration, 1.5, 0.2);
+    // From the first frame, which may come before the start is announced, to the stop.
+    EXPECT_NEAR(video->duration, recorded, 0.1);
     EXPECT_NEAR(voice->duration, video->duration, 0.1);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("recorded_output_system.m4a"))));
 
