@@ -198,40 +198,22 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     // A recorder that reported after the last clean-up leaves nothing behind.
     RecordingStateManager::shared().reset();
 
-    const std::optional<QString> directory = ProjectManager::shared().setupNewProject();
-    if (!directory) {
-        failStart(QStringLiteral("The recording's project cannot be created"));
-        return;
-    }
-    m_currentProjectDirectory = *directory;
-    m_recordingLock = std::make_unique<QLockFile>(QDir(*directory).filePath(recordingLockFileName));
-    m_recordingLock->tryLock(0);
-    m_currentVideoConfig = ProjectManager::shared().videoConfig(*directory);
-    ProjectLogger::shared().logger(*directory);
-
+    // The display first, then the screen's capture at once: its frames wait on the sample queue
+    // until the project and the writers are ready (a few tenths of a second under load), so the
+    // recording starts with what the screen showed right after the request.
     const std::optional<CaptureConfiguration> capture = setupStreamConfiguration(config, *displayId);
     if (!capture) {
         QV_LOG_ERROR("Failed to setup stream configuration");
         failStart(QStringLiteral("The display or the area to record cannot be found"));
         return;
     }
-    if (Status written = ProjectManager::updateRecordMetaData(*directory, capture->display.geometry.size(),
-                                                              capture->integerScaleFactor, config.streamType);
-        !written)
-        QV_LOG_ERROR("Failed to set project record meta data: {}", written.error().message);
-    m_currentVideoConfig->updateInputSize(capture->encodedSize.width(), capture->encodedSize.height());
-    m_currentVideoConfig->updateFPS(capture->frameRate);
-    m_currentVideoConfig->streamType = config.streamType;
-    m_currentVideoConfig->area = config.area;
-    m_session = RecordingSession{*directory, config, m_currentVideoConfig, *capture, m_xDisplay};
-
-    // The screen is captured from here on; its frames wait on the sample queue until the
-    // writers are open (the encoder's set-up took a tenth of a second), so the recording starts
-    // with what the screen showed right after the request.
-    Status started = startScreenCapture();
-    preventSleepIfNeeded();
+    Status started = startScreenCapture(*capture);
     if (started)
+        started = createProject(config, *capture);
+    if (started) {
+        preventSleepIfNeeded();
         started = createWriters(config);
+    }
     openStartGate();
     if (started)
         startOtherSources(config);
@@ -243,6 +225,28 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     setState(State::recording);
     const int generation = m_generation;
     QTimer::singleShot(m_readinessTimeout, this, [this, generation] { checkSourceReadiness(generation); });
+}
+
+// The project of the recording, its lock, log and recording parameters.
+Status RecordEngine::createProject(const RecordingConfig& config, const CaptureConfiguration& capture) {
+    const std::optional<QString> directory = ProjectManager::shared().setupNewProject();
+    if (!directory)
+        return recordError(RecordError::setupFailed, QStringLiteral("The recording's project cannot be created"));
+    m_currentProjectDirectory = *directory;
+    m_recordingLock = std::make_unique<QLockFile>(QDir(*directory).filePath(recordingLockFileName));
+    m_recordingLock->tryLock(0);
+    m_currentVideoConfig = ProjectManager::shared().videoConfig(*directory);
+    ProjectLogger::shared().logger(*directory);
+    if (Status written = ProjectManager::updateRecordMetaData(*directory, capture.display.geometry.size(),
+                                                              capture.integerScaleFactor, config.streamType);
+        !written)
+        QV_LOG_ERROR("Failed to set project record meta data: {}", written.error().message);
+    m_currentVideoConfig->updateInputSize(capture.encodedSize.width(), capture.encodedSize.height());
+    m_currentVideoConfig->updateFPS(capture.frameRate);
+    m_currentVideoConfig->streamType = config.streamType;
+    m_currentVideoConfig->area = config.area;
+    m_session = RecordingSession{*directory, config, m_currentVideoConfig, capture, m_xDisplay};
+    return {};
 }
 
 std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const RecordingConfig& config,
@@ -307,7 +311,7 @@ Status RecordEngine::createWriters(const RecordingConfig& config) {
 }
 
 // Starts the sample queue behind a closed gate, then the screen capture.
-Status RecordEngine::startScreenCapture() {
+Status RecordEngine::startScreenCapture(const CaptureConfiguration& capture) {
     RecordingStateManager::shared().setState(SourceState::preparing(), RecordingSource::screen);
     m_sampleQueue = std::make_unique<SerialQueue>("RecordEngine.sampleQueue");
     *m_screenPath = ScreenPath{};
@@ -316,8 +320,8 @@ Status RecordEngine::startScreenCapture() {
     queue->async([opened = m_startGate->get_future().share()] { opened.wait(); });
 
     auto screen = std::make_shared<X11ScreenSource>();
-    const ScreenCaptureSettings settings = m_session->capture.screenCaptureSettings(m_xDisplay);
-    const QRect captured = m_session->capture.sourceRect;
+    const ScreenCaptureSettings settings = capture.screenCaptureSettings(m_xDisplay);
+    const QRect captured = capture.sourceRect;
     m_screenBacklog = std::make_shared<ScreenFrameBacklog>(settings.queueDepth, qint64(captured.width()) * 4 * captured.height());
     // Before the capture: the first frames wait for the writers, and a copy faulted in on the
     // capture thread made it miss ticks.

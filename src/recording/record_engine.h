@@ -129,7 +129,8 @@ private:
     void setState(State state);
     void performRecordingSetup(const RecordingConfig& config);
     std::optional<CaptureConfiguration> setupStreamConfiguration(const RecordingConfig& config, const QString& displayId);
-    Status startScreenCapture();
+    Status startScreenCapture(const CaptureConfiguration& capture);
+    Status createProject(const RecordingConfig& config, const CaptureConfiguration& capture);
     void openStartGate();
     Status createWriters(const RecordingConfig& config);
     void startOtherSources(const RecordingConfig& config);

@@ -530,8 +530,8 @@ TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
     EXPECT_FALSE(engine.currentProjectDirectory());
     EXPECT_TRUE(log.lines().contains(QStringLiteral("ERROR Failed to get display ID")));
 
-    // A display that is gone is found only after the project was made: the empty project goes
-    // again and the user is told.
+    // A display that is gone is found before anything is made: no project is left and the user
+    // is told.
     const QString projects = FilePathManager::shared().projectsDirectory();
     const auto projectFolders = [&] { return QDir(projects).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
     const QStringList foldersBefore = projectFolders();
@@ -543,7 +543,6 @@ TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
     EXPECT_FALSE(engine.currentProjectDirectory());
     ASSERT_EQ(failed.count(), 1);
     EXPECT_FALSE(failed.first().at(0).toString().isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return log.lines().contains(QStringLiteral("INFO Successfully deleted temporary recording project.")); }));
     EXPECT_EQ(projectFolders(), foldersBefore);
     for (const QString& line : {QStringLiteral("ERROR Specified display not found"), QStringLiteral("ERROR Failed to create display filter"),
                                 QStringLiteral("ERROR Failed to setup stream configuration"), QStringLiteral("INFO Cleanup completed")})
