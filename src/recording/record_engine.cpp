@@ -480,7 +480,7 @@ void RecordEngine::checkSourceReadiness(int generation) {
                           recordError(RecordError::synchronizationFailed, QStringLiteral("The screen capture delivered no frame")));
             return;
         }
-        QV_LOG_WARNING("The {} source has delivered nothing yet; the recording starts without waiting for it",
+        QV_LOG_WARNING("The {} source has delivered nothing yet; it joins the recording when it does",
                        recordingSourceName(source));
         states.stopWaitingFor(source);
     }

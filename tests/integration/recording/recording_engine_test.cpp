@@ -436,13 +436,16 @@ TEST_F(RecordingEngineTest, StartsOnAStillScreenWhenASlowSourceComes) {
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
     engine.startRecording(config);
     ASSERT_TRUE(waitUntil([&] { return notifications.contains(NotificationName::recordingStarted); }, std::chrono::seconds(2)));
+    const std::optional<qint64> firstFrame = RecordingStateManager::shared().recordingTime();
+    ASSERT_TRUE(firstFrame);
     waitUntil([] { return false; }, std::chrono::milliseconds(600));
+    const double recorded = nanosecondsToSeconds(monotonicNanoseconds() - *firstFrame);
     engine.stopRecording();
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
     engine.setOptionalSources({});
     const auto video = MediaProbe::probe(QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4")));
     ASSERT_TRUE(video.hasValue());
-    EXPECT_NEAR(video->duration, 0.6, 0.15);
+    EXPECT_NEAR(video->duration, recorded, 0.1);
 }
 
 // A full disk stops the recording through the ordinary stop: what was written is finished and
