@@ -6,12 +6,15 @@
 //
 // Baseline: ffmpeg -f x11grab ... -c:v libx264 -preset ultrafast, same run, same content.
 // Targets: no dropped frames at 1080p60; record_cpu_vs_ffmpeg (our CPU seconds over ffmpeg's)
-// at most 1.0; our peak memory no higher than ffmpeg's.
+// at most 1.0; our peak memory no higher than ffmpeg's; the file's first frame captured within
+// 250 ms of the start request (start latency, on the capture's own monotonic stamps).
+#include "base/monotonic_clock.h"
 #include "base/settings_keys.h"
 #include "platform/media/media_probe.h"
 #include "platform/x11/x11_display_list.h"
 #include "recording/capture_configuration.h"
 #include "recording/record_engine.h"
+#include "recording/recording_state_manager.h"
 #include "recording/support/test_window_registry.h"
 #include "x11/private_x_server.h"
 
@@ -181,18 +184,25 @@ int recordWithEngine(const QString& xDisplay) {
     RecordEngine& engine = RecordEngine::shared();
     engine.setXDisplay(xDisplay);
     int exitCode = 1;
+    qint64 requestedAt = 0;
+    qint64 firstFrameAt = 0;
+    QObject::connect(&engine, &RecordEngine::stateChanged, [&](RecordEngine::State state) {
+        if (state == RecordEngine::State::stopping)
+            firstFrameAt = RecordingStateManager::shared().recordingTime().value_or(0);
+    });
     QObject::connect(&engine, &RecordEngine::recordingFinished, [&](const QString& directory, const QStringList& problems) {
         const RecordEngine::Statistics statistics = engine.lastStatistics();
-        std::printf("%s\n%llu %llu %llu %llu %llu\n", qPrintable(QDir(directory).filePath(QStringLiteral("recorded_output.mp4"))),
+        std::printf("%s\n%llu %llu %llu %llu %llu %.1f\n", qPrintable(QDir(directory).filePath(QStringLiteral("recorded_output.mp4"))),
                     static_cast<unsigned long long>(statistics.captureDroppedFrames),
                     static_cast<unsigned long long>(statistics.writerDroppedFrames),
                     static_cast<unsigned long long>(statistics.capturedFrames),
                     static_cast<unsigned long long>(statistics.idleFrames),
-                    static_cast<unsigned long long>(statistics.copiedFrames));
+                    static_cast<unsigned long long>(statistics.copiedFrames), double(firstFrameAt - requestedAt) / 1e6);
         exitCode = problems.isEmpty() ? 0 : 1;
         QCoreApplication::quit();
     });
     QTimer::singleShot(0, [&] {
+        requestedAt = monotonicNanoseconds();
         engine.startRecording(RecordingConfig{});
         QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, [&] { engine.stopRecording(); });
     });
@@ -261,6 +271,7 @@ int main(int argc, char** argv) {
                 "out of the buffers while the encoder was behind; writer refused %s\n",
                 counts.value(2).constData(), counts.value(3).constData(), counts.value(0).constData(),
                 counts.value(4).constData(), counts.value(1).constData());
+    std::printf("start latency: %s ms from the start request to the file's first frame\n", counts.value(5).constData());
     std::printf("record_cpu_vs_ffmpeg: %.3f\n", ours.cpuSeconds / ffmpeg.cpuSeconds);
     return 0;
 }

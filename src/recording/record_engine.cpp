@@ -33,6 +33,11 @@ namespace qv {
 namespace {
 
 const QString sleepReason = QStringLiteral("Screen recording in progress");
+// How often a still screen's picture is written again. Each repeat writes out the fragment
+// before it (it comes more than a fragment's length later), so a recording killed on a still
+// screen loses about this much; more often costs an encoded frame each time.
+constexpr std::chrono::nanoseconds stillPictureInterval = std::chrono::milliseconds(101);
+static_assert(stillPictureInterval > recordingFragmentDuration);
 
 QString urlText(const QString& path) {
     return QUrl::fromLocalFile(path).toString();
@@ -184,7 +189,6 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
         QV_LOG_ERROR("Failed to get display ID");
         return;
     }
-    preventSleepIfNeeded();
     m_isRecording = true;
     ++m_generation;
     m_problems.clear();
@@ -194,36 +198,25 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     // A recorder that reported after the last clean-up leaves nothing behind.
     RecordingStateManager::shared().reset();
 
-    const std::optional<QString> directory = ProjectManager::shared().setupNewProject();
-    if (!directory) {
-        failStart(QStringLiteral("The recording's project cannot be created"));
-        return;
-    }
-    m_currentProjectDirectory = *directory;
-    m_recordingLock = std::make_unique<QLockFile>(QDir(*directory).filePath(recordingLockFileName));
-    m_recordingLock->tryLock(0);
-    m_currentVideoConfig = ProjectManager::shared().videoConfig(*directory);
-    ProjectLogger::shared().logger(*directory);
-
+    // The display first, then the screen's capture at once: its frames wait on the sample queue
+    // until the project and the writers are ready (a few tenths of a second under load), so the
+    // recording starts with what the screen showed right after the request.
     const std::optional<CaptureConfiguration> capture = setupStreamConfiguration(config, *displayId);
     if (!capture) {
         QV_LOG_ERROR("Failed to setup stream configuration");
         failStart(QStringLiteral("The display or the area to record cannot be found"));
         return;
     }
-    if (Status written = ProjectManager::updateRecordMetaData(*directory, capture->display.geometry.size(),
-                                                              capture->integerScaleFactor, config.streamType);
-        !written)
-        QV_LOG_ERROR("Failed to set project record meta data: {}", written.error().message);
-    m_currentVideoConfig->updateInputSize(capture->encodedSize.width(), capture->encodedSize.height());
-    m_currentVideoConfig->updateFPS(capture->frameRate);
-    m_currentVideoConfig->streamType = config.streamType;
-    m_currentVideoConfig->area = config.area;
-    m_session = RecordingSession{*directory, config, m_currentVideoConfig, *capture, m_xDisplay};
-
-    Status started = createWriters(config);
+    Status started = startScreenCapture(*capture);
     if (started)
-        started = startCapture(config);
+        started = createProject(config, *capture);
+    if (started) {
+        preventSleepIfNeeded();
+        started = createWriters(config);
+    }
+    openStartGate();
+    if (started)
+        startOtherSources(config);
     if (!started) {
         abortSetup();
         failStart(started.error().message);
@@ -232,6 +225,28 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     setState(State::recording);
     const int generation = m_generation;
     QTimer::singleShot(m_readinessTimeout, this, [this, generation] { checkSourceReadiness(generation); });
+}
+
+// The project of the recording, its lock, log and recording parameters.
+Status RecordEngine::createProject(const RecordingConfig& config, const CaptureConfiguration& capture) {
+    const std::optional<QString> directory = ProjectManager::shared().setupNewProject();
+    if (!directory)
+        return recordError(RecordError::setupFailed, QStringLiteral("The recording's project cannot be created"));
+    m_currentProjectDirectory = *directory;
+    m_recordingLock = std::make_unique<QLockFile>(QDir(*directory).filePath(recordingLockFileName));
+    m_recordingLock->tryLock(0);
+    m_currentVideoConfig = ProjectManager::shared().videoConfig(*directory);
+    ProjectLogger::shared().logger(*directory);
+    if (Status written = ProjectManager::updateRecordMetaData(*directory, capture.display.geometry.size(),
+                                                              capture.integerScaleFactor, config.streamType);
+        !written)
+        QV_LOG_ERROR("Failed to set project record meta data: {}", written.error().message);
+    m_currentVideoConfig->updateInputSize(capture.encodedSize.width(), capture.encodedSize.height());
+    m_currentVideoConfig->updateFPS(capture.frameRate);
+    m_currentVideoConfig->streamType = config.streamType;
+    m_currentVideoConfig->area = config.area;
+    m_session = RecordingSession{*directory, config, m_currentVideoConfig, capture, m_xDisplay};
+    return {};
 }
 
 std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const RecordingConfig& config,
@@ -252,7 +267,6 @@ std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const
 Status RecordEngine::createWriters(const RecordingConfig& config) {
     const QDir folder(*m_currentProjectDirectory);
     RecordingStateManager& states = RecordingStateManager::shared();
-    states.setState(SourceState::preparing(), RecordingSource::screen);
 
     if (config.camera && m_optionalSources.camera) {
         m_cameraRecorder = m_optionalSources.camera();
@@ -296,11 +310,50 @@ Status RecordEngine::createWriters(const RecordingConfig& config) {
     return {};
 }
 
-Status RecordEngine::startCapture(const RecordingConfig& config) {
+// Starts the sample queue behind a closed gate, then the screen capture.
+Status RecordEngine::startScreenCapture(const CaptureConfiguration& capture) {
+    RecordingStateManager::shared().setState(SourceState::preparing(), RecordingSource::screen);
     m_sampleQueue = std::make_unique<SerialQueue>("RecordEngine.sampleQueue");
     *m_screenPath = ScreenPath{};
     SerialQueue* queue = m_sampleQueue.get();
+    m_startGate.emplace();
+    queue->async([opened = m_startGate->get_future().share()] { opened.wait(); });
 
+    auto screen = std::make_shared<X11ScreenSource>();
+    const ScreenCaptureSettings settings = capture.screenCaptureSettings(m_xDisplay);
+    const QRect captured = capture.sourceRect;
+    m_screenBacklog = std::make_shared<ScreenFrameBacklog>(settings.queueDepth, qint64(captured.width()) * 4 * captured.height());
+    // Before the capture: the first frames wait for the writers, and a copy faulted in on the
+    // capture thread made it miss ticks.
+    m_screenBacklog->prepareCopies();
+    const Status started = screen->start(
+        settings,
+        [this, queue, backlog = m_screenBacklog](ScreenFramePtr frame) {
+            ScreenFramePtr queued = backlog->admit(std::move(frame));
+            queue->async([this, queued, backlog] {
+                handleScreenFrame(queued);
+                backlog->done();
+            });
+        },
+        [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::screen, error); });
+    if (!started) {
+        QV_LOG_ERROR("Failed to start stream capture: {}", started.error().message);
+        return started.error();
+    }
+    SCContext::setStream(std::move(screen));
+    return {};
+}
+
+// Lets the sample queue go on; also on every way out of the set-up, so the queue can stop.
+void RecordEngine::openStartGate() {
+    if (m_startGate) {
+        m_startGate->set_value();
+        m_startGate.reset();
+    }
+}
+
+void RecordEngine::startOtherSources(const RecordingConfig& config) {
+    SerialQueue* queue = m_sampleQueue.get();
     if (m_optionalSources.inputTracker) {
         m_mouseTracker = m_optionalSources.inputTracker(*m_session);
         if (m_mouseTracker)
@@ -323,27 +376,6 @@ Status RecordEngine::startCapture(const RecordingConfig& config) {
             SCContext::setSystemAudioStream(std::move(systemAudio));
         }
     }
-
-    auto screen = std::make_shared<X11ScreenSource>();
-    const ScreenCaptureSettings settings = m_session->capture.screenCaptureSettings(m_xDisplay);
-    const QRect captured = m_session->capture.sourceRect;
-    m_screenBacklog = std::make_shared<ScreenFrameBacklog>(settings.queueDepth, qint64(captured.width()) * 4 * captured.height());
-    const Status started = screen->start(
-        settings,
-        [this, queue, backlog = m_screenBacklog](ScreenFramePtr frame) {
-            ScreenFramePtr queued = backlog->admit(std::move(frame));
-            queue->async([this, queued, backlog] {
-                handleScreenFrame(queued);
-                backlog->done();
-            });
-        },
-        [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::screen, error); });
-    if (!started) {
-        QV_LOG_ERROR("Failed to start stream capture: {}", started.error().message);
-        return started.error();
-    }
-    SCContext::setStream(std::move(screen));
-    return {};
 }
 
 // A start that failed: nothing was recorded, so the project made for it goes again.
@@ -375,10 +407,14 @@ void RecordEngine::handleScreenFrame(const ScreenFramePtr& tick) {
     path.lastTickCapture = tick->timestamp;
     if (tick->status == ScreenFrameStatus::complete)
         path.lastCompleteFrame = tick;
-    else if (path.sessionStarted || !path.lastCompleteFrame)
+    else if (!path.lastCompleteFrame)
+        return;
+    else if (path.sessionStarted && tick->timestamp - path.lastWrittenCapture < stillPictureInterval.count())
         return; // nothing changed: the frame before still shows the screen
-    // Before the recording starts, an unchanged screen starts it with its last picture, so a
-    // still screen does not keep the recording waiting.
+    // An unchanged screen starts the recording with its last picture, so a still screen does
+    // not keep the recording waiting. Later its picture goes in again now and then: the file
+    // writes out a fragment only when a later frame comes, so a recording killed on a still
+    // screen keeps all but the last moments.
     const ScreenFrame& picture = *path.lastCompleteFrame;
     const PauseTimeline pauses = SCContext::pauseTimeline();
     const qint64 offset = pauses.offsetAt(tick->timestamp);
@@ -444,7 +480,7 @@ void RecordEngine::checkSourceReadiness(int generation) {
                           recordError(RecordError::synchronizationFailed, QStringLiteral("The screen capture delivered no frame")));
             return;
         }
-        QV_LOG_WARNING("The {} source has delivered nothing yet; the recording starts without waiting for it",
+        QV_LOG_WARNING("The {} source has delivered nothing yet; it joins the recording when it does",
                        recordingSourceName(source));
         states.stopWaitingFor(source);
     }
@@ -507,6 +543,7 @@ void RecordEngine::togglePause() {
 
 // Stops every source; afterwards nothing more reaches the writers.
 void RecordEngine::stopSources(bool cancelling) {
+    openStartGate();
     if (const std::shared_ptr<ScreenSource> stream = SCContext::stream()) {
         const ScreenCaptureStatistics capture = stream->statistics();
         stream->stop();
@@ -697,6 +734,7 @@ void RecordEngine::cleanup() {
         stream->stop();
     if (const std::shared_ptr<AudioSource> systemAudio = SCContext::systemAudioStream())
         systemAudio->stop();
+    openStartGate();
     m_sampleQueue.reset();
     SCContext::setStream(nullptr);
     SCContext::setSystemAudioStream(nullptr);

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -128,8 +129,11 @@ private:
     void setState(State state);
     void performRecordingSetup(const RecordingConfig& config);
     std::optional<CaptureConfiguration> setupStreamConfiguration(const RecordingConfig& config, const QString& displayId);
+    Status startScreenCapture(const CaptureConfiguration& capture);
+    Status createProject(const RecordingConfig& config, const CaptureConfiguration& capture);
+    void openStartGate();
     Status createWriters(const RecordingConfig& config);
-    Status startCapture(const RecordingConfig& config);
+    void startOtherSources(const RecordingConfig& config);
     void abortSetup();
     void failStart(const QString& message);
     void discardProject(const QString& projectDirectory);
@@ -170,6 +174,7 @@ private:
     std::chrono::milliseconds m_readinessTimeout{3000};
     QTimer m_elapsedTimer;
     std::unique_ptr<SerialQueue> m_sampleQueue;
+    std::optional<std::promise<void>> m_startGate; // holds the sample queue until the writers are open
     std::shared_ptr<ScreenFrameBacklog> m_screenBacklog;
     std::unique_ptr<ScreenPath> m_screenPath; // used on the sample queue only
 };

@@ -22,6 +22,9 @@ void RecordingStateManager::setState(const SourceState& state, RecordingSource s
         m_states.insert_or_assign(source, state);
         if (!state.is(SourceState::Kind::error))
             m_warnedErrors.erase(source);
+        else if (m_warnedErrors.insert(source).second)
+            QV_LOG_WARNING("The {} source failed and is left out of the recording: {}", recordingSourceName(source),
+                           state.failure ? state.failure->message : QString());
     });
 }
 
@@ -52,10 +55,6 @@ bool RecordingStateManager::allSourcesReadyOnQueue() {
             anyReady = true;
             if (!m_startTime)
                 m_startTime = m_clock();
-        } else if (state.is(SourceState::Kind::error)) {
-            if (m_warnedErrors.insert(source).second)
-                QV_LOG_WARNING("The {} source failed and is left out of the recording: {}", recordingSourceName(source),
-                               state.failure ? state.failure->message : QString());
         } else if (state.is(SourceState::Kind::preparing) && !m_notAwaited.contains(source)) {
             allSatisfied = false;
         }
@@ -99,10 +98,15 @@ SampleAdmission RecordingStateManager::admit(RecordingSource source, qint64 capt
                 admission = {SampleAdmission::Action::write, *m_recordingTime};
             return;
         }
-        if (!state.is(SourceState::Kind::ready) || !allSourcesReadyOnQueue())
+        if (!state.is(SourceState::Kind::ready))
             return;
-        if (source == RecordingSource::screen && !m_recordingTime)
+        // The screen's first frame starts the recording at once: waiting for the other sources
+        // lost what the user did in the first second. They join at that start when they
+        // deliver (the audio files begin with silence up to their first sample).
+        if (source == RecordingSource::screen && !m_recordingTime) {
             m_recordingTime = captureNs;
+            m_startTime = captureNs; // the elapsed time counts from the files' first frame
+        }
         if (!m_recordingTime)
             return;
         state = SourceState::recording();

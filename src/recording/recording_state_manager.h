@@ -27,9 +27,10 @@ struct SampleAdmission {
 };
 
 // The per-source start protocol of a recording, shared by every source: each source registers
-// as preparing when it starts, becomes ready on its first sample and starts writing once every
-// source taking part is ready. The screen's first frame after that fixes the recording's start;
-// every other source starts its session at that same time, so all files begin together.
+// as preparing when it starts and becomes ready on its first sample. The screen's first frame
+// fixes the recording's start at once, without waiting for the others, so nothing the user does
+// after the start request is lost; every other source starts its session at that same time when
+// it delivers, so all files begin together (an audio file with silence up to its first sample).
 //
 // Every operation runs synchronously on the serial queue "RecordingStateManager.queue" and is
 // safe from any thread.
@@ -44,7 +45,7 @@ public:
     void setFirstFrameTime(qint64 captureNs, RecordingSource source);
 
     // True when at least one source is ready or recording and no source is still preparing. A
-    // source in error is left out (with one warning in the log), as is one that has stopped
+    // source in error is left out (setState() logs it once), as is one that has stopped
     // (notStarted) or that the engine stopped waiting for; none holds the others back. The first
     // check that meets a ready source starts the elapsed-time clock.
     bool allSourcesReady();
@@ -57,13 +58,14 @@ public:
     std::optional<qint64> recordingTime() const;
 
     // The start protocol for one sample of `source` captured at `captureNs` (already known to
-    // lie outside any pause): preparing → ready on the first sample; once all sources are ready,
-    // ready → recording (the screen fixes the recording's start with its sample, the other
-    // sources wait for that start). A recording source writes whatever the others do.
+    // lie outside any pause): preparing → ready on the first sample; ready → recording (the
+    // screen fixes the recording's start with its sample and starts the elapsed-time clock
+    // there, the other sources wait for that start). A recording source writes whatever the
+    // others do.
     SampleAdmission admit(RecordingSource source, qint64 captureNs);
 
-    // A source that has not delivered yet no longer holds the others back; it joins the
-    // recording when its first sample comes.
+    // A source that has not delivered yet is no longer counted by allSourcesReady(); it joins
+    // the recording when its first sample comes.
     void stopWaitingFor(RecordingSource source);
     // Sources still preparing (nothing delivered yet).
     QList<RecordingSource> preparingSources() const;

@@ -14,8 +14,9 @@ namespace qv {
 // up at the start, a moment of heavy load), later frames are copied out of the pool, up to a
 // memory budget, so short stalls lose no frame. Steady recording copies nothing.
 //
-// A few copy buffers are made and touched up front and reused: a fresh 8 MB buffer faulted in
-// on the capture thread while the encoder starts its own threads can take longer than a tick.
+// A few copy buffers are made and touched up front (prepareCopies()) and reused: a fresh 8 MB
+// buffer faulted in on the capture thread while the encoder starts its own threads can take
+// longer than a tick.
 class ScreenFrameBacklog {
 public:
     // `poolSize`: the capture's queue depth, one of whose buffers the recording keeps (its last
@@ -23,6 +24,9 @@ public:
     // `budgetBytes`: most memory the copies may hold at once.
     ScreenFrameBacklog(int poolSize, qint64 frameBytes, int readyCopies = 4, qint64 budgetBytes = 64 * 1024 * 1024);
     ~ScreenFrameBacklog();
+
+    // Makes the ready buffers; safe while frames come.
+    void prepareCopies();
 
     // On the capture thread, for each frame before it is queued: the frame, or a copy of it that
     // holds no pool buffer.

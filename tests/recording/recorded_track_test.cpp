@@ -70,11 +70,8 @@ TEST_F(RecordedTrackTest, AlignsAudioWithTheScreenAcrossAPause) {
     bool sessionStarted = false;
     for (int index = 0; index < 100; ++index) { // 1.0 s to 3.0 s in 20 ms buffers
         const qint64 start = 1000 * ms + index * 20 * ms;
-        // The screen's first frame makes it ready; its second one, while the audio is under
-        // way, starts the recording; the buffer that holds that moment comes after it.
-        if (start == 1000 * ms) {
-            ASSERT_EQ(states.admit(RecordingSource::screen, 997 * ms).action, SampleAdmission::Action::drop);
-        }
+        // The screen's first frame, while the audio is under way, starts the recording; the
+        // buffer that holds that moment comes after it.
         if (start == 1020 * ms) {
             ASSERT_EQ(states.admit(RecordingSource::screen, screenStart).action, SampleAdmission::Action::startSession);
         }

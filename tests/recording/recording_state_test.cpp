@@ -121,6 +121,10 @@ TEST_F(StateManagerTest, IsReadyOnlyWhenEverySourceTakingPartIsReady) {
     EXPECT_TRUE(states.allSourcesReady());
     states.setState(SourceState::notStarted(), RecordingSource::mouse);
     EXPECT_TRUE(states.allSourcesReady()) << "a stopped source holds nobody back";
+    states.setState(SourceState::preparing(), RecordingSource::microphone);
+    EXPECT_FALSE(states.allSourcesReady());
+    states.stopWaitingFor(RecordingSource::microphone);
+    EXPECT_TRUE(states.allSourcesReady()) << "a silent source the engine stopped waiting for";
 }
 
 TEST_F(StateManagerTest, KeepsWritingWhenAnotherSourceStops) {
@@ -142,20 +146,9 @@ TEST_F(StateManagerTest, LeavesAFailedSourceOutInsteadOfBlockingTheOthers) {
     EXPECT_FALSE(states.allSourcesReady()) << "nothing left to record";
 }
 
-TEST_F(StateManagerTest, StopsWaitingForASilentSourceWhenTold) {
-    states.setState(SourceState::preparing(), RecordingSource::screen);
-    states.setState(SourceState::preparing(), RecordingSource::systemAudio);
-    EXPECT_EQ(states.admit(RecordingSource::screen, 1 * s).action, SampleAdmission::Action::drop);
-    EXPECT_EQ(states.preparingSources(), QList<RecordingSource>{RecordingSource::systemAudio});
-    states.stopWaitingFor(RecordingSource::systemAudio);
-    EXPECT_EQ(states.admit(RecordingSource::screen, 2 * s).action, SampleAdmission::Action::startSession);
-    // It joins when it delivers, at the recording's start.
-    const SampleAdmission late = states.admit(RecordingSource::systemAudio, 5 * s);
-    EXPECT_EQ(late.action, SampleAdmission::Action::startSession);
-    EXPECT_EQ(late.origin, 2 * s);
-}
-
-TEST_F(StateManagerTest, StartsEverySourceAtTheScreensFirstFrameOnceAllAreReady) {
+// The screen's first frame starts the recording at once: what the user does right after the
+// start request is in the files even when an audio source delivers late or never.
+TEST_F(StateManagerTest, StartsAtTheScreensFirstFrameAndLetsTheOtherSourcesJoinThere) {
     using Action = SampleAdmission::Action;
     for (RecordingSource source : {RecordingSource::screen, RecordingSource::systemAudio, RecordingSource::microphone})
         states.setState(SourceState::preparing(), source);
@@ -165,30 +158,32 @@ TEST_F(StateManagerTest, StartsEverySourceAtTheScreensFirstFrameOnceAllAreReady)
         Action action;
     };
     const Step steps[] = {
-        {RecordingSource::systemAudio, 1000 * ms, Action::drop},  // ready, the others are not
-        {RecordingSource::screen, 1010 * ms, Action::drop},       // ready
-        {RecordingSource::systemAudio, 1020 * ms, Action::drop},  // all but the microphone
-        {RecordingSource::microphone, 1030 * ms, Action::drop},   // all ready, but no start yet
-        {RecordingSource::systemAudio, 1040 * ms, Action::drop},  // waits for the screen
-        {RecordingSource::screen, 1050 * ms, Action::startSession}, // fixes the start
-        {RecordingSource::screen, 1067 * ms, Action::write},
-        {RecordingSource::systemAudio, 1060 * ms, Action::startSession},
-        {RecordingSource::microphone, 1070 * ms, Action::startSession},
-        {RecordingSource::microphone, 1080 * ms, Action::write},
+        {RecordingSource::systemAudio, 1000 * ms, Action::drop},         // ready, but no start yet
+        {RecordingSource::systemAudio, 1005 * ms, Action::drop},         // still waits for the screen
+        {RecordingSource::screen, 1010 * ms, Action::startSession},      // fixes the start; the microphone is silent
+        {RecordingSource::screen, 1027 * ms, Action::write},
+        {RecordingSource::systemAudio, 1020 * ms, Action::startSession}, // joins at the start
+        {RecordingSource::systemAudio, 1040 * ms, Action::write},
+        {RecordingSource::microphone, 1400 * ms, Action::startSession},  // late, joins at the start too
+        {RecordingSource::microphone, 1410 * ms, Action::write},
     };
     for (const Step& step : steps) {
+        if (step.source == RecordingSource::microphone && step.action == Action::startSession)
+            EXPECT_EQ(states.preparingSources(), QList<RecordingSource>{RecordingSource::microphone});
         const SampleAdmission admission = states.admit(step.source, step.time);
         EXPECT_EQ(admission.action, step.action) << recordingSourceName(step.source).toStdString() << " at " << step.time;
         if (admission.action != Action::drop) {
-            EXPECT_EQ(admission.origin, 1050 * ms);
+            EXPECT_EQ(admission.origin, 1010 * ms);
         }
     }
-    EXPECT_EQ(states.recordingTime(), 1050 * ms);
-    EXPECT_EQ(states.latestFirstFrameTime(), 1030 * ms);
+    EXPECT_EQ(states.recordingTime(), 1010 * ms);
+    EXPECT_EQ(states.startTime(), 1010 * ms) << "the elapsed time counts from the files' first frame";
+    EXPECT_EQ(states.latestFirstFrameTime(), 1400 * ms);
     EXPECT_EQ(states.state(RecordingSource::microphone)->kind, SourceState::Kind::recording);
     EXPECT_EQ(states.admit(RecordingSource::camera, 2 * s).action, Action::drop) << "a source without a state takes no part";
     states.reset();
     EXPECT_FALSE(states.recordingTime());
+    EXPECT_FALSE(states.startTime());
     EXPECT_FALSE(states.state(RecordingSource::screen));
     EXPECT_FALSE(states.latestFirstFrameTime());
 }
@@ -249,6 +244,7 @@ TEST(ScreenFrameBacklogTest, CopiesFramesOutOfThePoolOnlyWhileTheEncoderIsBehind
     const qint64 frameBytes = qint64(pool.size());
     // Copies start with two frames waiting; one buffer made ready, room for two copies.
     auto backlog = std::make_unique<ScreenFrameBacklog>(5, frameBytes, 1, 2 * frameBytes);
+    backlog->prepareCopies();
     const ScreenFramePtr first = backlog->admit(frame());
     const ScreenFramePtr second = backlog->admit(frame());
     EXPECT_EQ(first->pixels, pool.data());

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,14 +57,20 @@ enum class MediaContainer {
     m4a,  // audio-only MPEG-4 file ("M4A " brand)
 };
 
+// A crash-safe file writes out its fragment at the first sample past this length: a killed
+// recording loses at most this much plus one sample interval.
+inline constexpr std::chrono::microseconds recordingFragmentDuration{50'000};
+
 enum class WriterMode {
     // A regular file with its index at the front, written to a hidden file beside `path` and
     // renamed over `path` by finish(); `path` never holds a partial file. For exports.
     direct,
-    // Fragmented MPEG-4 at `path` while writing, cut every quarter second, so a process
-    // killed at any moment leaves a file playable up to its last fragment (RecordingFileFinisher
-    // turns it into a regular file later). finish() makes it a regular file with its index at
-    // the front. For recordings.
+    // Fragmented MPEG-4 at `path` while writing, cut at recordingFragmentDuration, so a
+    // process killed at any moment leaves a file playable up to its last fragment
+    // (RecordingFileFinisher turns it into a regular file later). A fragment is cut only when a
+    // later sample comes: a recorder that wants its last samples on disk keeps writing (a still
+    // screen repeats its picture). finish() makes it a regular file with its index at the
+    // front. For recordings.
     crashSafe,
 };
 

@@ -14,10 +14,6 @@ extern "C" {
 namespace qv {
 namespace {
 
-// Fragments of a quarter second keep the loss of a killed recording, fragment plus encoder
-// delay (frame threads, B-frames), well under a second.
-constexpr const char* fragmentDurationMicroseconds = "250000";
-
 const char* formatName(MediaContainer container) {
     return container == MediaContainer::m4a ? "ipod" : "mp4";
 }
@@ -55,7 +51,10 @@ Status Muxer::writeHeader() {
     AVDictionary* options = nullptr;
     if (m_fragmented) {
         av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+delay_moov+default_base_moof", 0);
-        av_dict_set(&options, "frag_duration", fragmentDurationMicroseconds, 0);
+        // Cut at the first packet past the length: its time stamp gives the fragment's last
+        // sample its true duration. A cut forced sooner must guess it, and a short guess moves
+        // every later fragment earlier (a still screen's video shrank).
+        av_dict_set_int(&options, "frag_duration", recordingFragmentDuration.count(), 0);
         av_dict_set(&options, "flush_packets", "1", 0);
     } else {
         av_dict_set(&options, "movflags", "+faststart", 0);

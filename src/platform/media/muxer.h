@@ -17,8 +17,8 @@ class Muxer {
 public:
     ~Muxer();
 
-    // Creates the output at `path`; `fragmented` writes fragments of a quarter second and
-    // hands every packet to the kernel at once, so a killed process loses little.
+    // Creates the output at `path`; `fragmented` writes fragments of recordingFragmentDuration
+    // and hands them to the kernel at once, so a killed process loses little.
     static Expected<std::unique_ptr<Muxer>> create(const QString& path, MediaContainer container, bool fragmented);
 
     // Adds a stream described by an opened encoder; returns its index.

@@ -138,13 +138,20 @@ Status remux(AVFormatContext* input, qint64 readableEnd, const QString& workPath
     if (headerResult < 0)
         return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot start %1").arg(workPath), headerResult);
 
-    // Fragments do not tell the demuxer how long their samples last: each packet is held until
-    // the next one of its stream gives its duration; the last one repeats the one before.
+    // The demuxer does not give the fragments' sample durations: each packet is held until the
+    // next one of its stream gives its duration. The last video frame lasts to the end of its
+    // stream (the fragments' own durations add up to it): a still screen's last frame is long,
+    // and the frame-rate guess the demuxer gives would cut the video short. Other last packets
+    // repeat the duration before.
     std::vector<ffmpeg::PacketPtr> held(input->nb_streams);
     std::vector<int64_t> lastDuration(input->nb_streams, 0);
     qint64 copied = 0;
-    auto writeHeld = [&](size_t stream) -> Status {
+    auto writeHeld = [&](size_t stream, bool last) -> Status {
         AVPacket* packet = held[stream].get();
+        const AVStream* source = input->streams[stream];
+        if (last && source->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && source->duration != AV_NOPTS_VALUE &&
+            packet->dts != AV_NOPTS_VALUE && source->duration > packet->dts)
+            packet->duration = source->duration - packet->dts;
         if (packet->duration <= 0)
             packet->duration = lastDuration[stream];
         lastDuration[stream] = packet->duration;
@@ -168,7 +175,7 @@ Status remux(AVFormatContext* input, qint64 readableEnd, const QString& workPath
         if (held[stream]) {
             if (held[stream]->duration <= 0 && packet->dts != AV_NOPTS_VALUE && held[stream]->dts != AV_NOPTS_VALUE)
                 held[stream]->duration = packet->dts - held[stream]->dts;
-            if (Status written = writeHeld(stream); !written)
+            if (Status written = writeHeld(stream, false); !written)
                 return written;
         }
         held[stream] = std::move(packet);
@@ -176,7 +183,7 @@ Status remux(AVFormatContext* input, qint64 readableEnd, const QString& workPath
     for (size_t stream = 0; stream < held.size(); ++stream) {
         if (!held[stream])
             continue;
-        if (Status written = writeHeld(stream); !written)
+        if (Status written = writeHeld(stream, true); !written)
             return written;
     }
     if (copied == 0)

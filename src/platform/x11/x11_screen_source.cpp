@@ -140,6 +140,8 @@ public:
             if (slot->segment != XCB_NONE)
                 xcb_shm_detach(c, slot->segment);
         }
+        for (const auto& slot : m_coldSlots)
+            xcb_shm_detach(c, slot->segment);
         xcb_flush(c);
         const ScreenCaptureStatistics totals = statistics();
         QV_LOG_INFO("Screen capture stopped: {} complete, {} idle, {} dropped frames", totals.completeFrames,
@@ -179,13 +181,47 @@ private:
         }
     }
 
-    // The server maps a shared buffer in on its first use, which made each of the first ticks of
-    // a capture late and lost frames at the start of every recording; it happens here instead.
+    // The server maps a shared buffer in on its first use, page by page (45 ms for 8 MB on a
+    // loaded virtual machine), which made each of the first ticks of a capture late and lost
+    // frames. The first few buffers are mapped in here, before the first tick; the others wait
+    // out of the pool and are mapped in between the first ticks (warmColdSlots()), so the
+    // capture starts sooner after the request.
     void warmUpSlots() {
         if (!m_sharedMemory)
             return;
+        constexpr size_t warmAtStart = 3; // one kept as the last frame, one encoding, one captured
+        while (m_slots.size() > warmAtStart) {
+            m_coldSlots.push_back(std::move(m_slots.back()));
+            m_slots.pop_back();
+        }
         for (const auto& slot : m_slots)
             grab(*slot);
+    }
+
+    // Maps in bands of the buffers not yet in the pool while the next tick is not due; a buffer
+    // joins the pool once all of it is mapped.
+    void warmColdSlots(std::chrono::steady_clock::time_point due) {
+        constexpr int bandRows = 64;
+        const auto margin = std::chrono::milliseconds(4);
+        xcb_connection_t* c = m_connection->get();
+        while (!m_coldSlots.empty() && std::chrono::steady_clock::now() + margin < due) {
+            FrameSlot& slot = *m_coldSlots.back();
+            const int rows = std::min(bandRows, m_rect.height() - m_coldRows);
+            x11::XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+                c,
+                xcb_shm_get_image(c, m_connection->root(), int16_t(m_rect.x()), int16_t(m_rect.y() + m_coldRows),
+                                  uint16_t(m_rect.width()), uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, slot.segment,
+                                  uint32_t(size_t(m_coldRows) * size_t(m_rect.width()) * 4)),
+                nullptr));
+            if (!reply)
+                return; // the next tick reports what went wrong
+            m_coldRows += rows;
+            if (m_coldRows >= m_rect.height()) {
+                m_slots.push_back(std::move(m_coldSlots.back()));
+                m_coldSlots.pop_back();
+                m_coldRows = 0;
+            }
+        }
     }
 
     // Asks for the events that tell what changed: root resizes always, damage when offered.
@@ -228,6 +264,7 @@ private:
                 return;
             }
             due += interval;
+            warmColdSlots(due);
             const auto now = Clock::now();
             if (due < now) // late: skip the ticks already missed instead of catching up in a burst
                 due += interval * ((now - due) / interval + 1);
@@ -370,6 +407,8 @@ private:
     const FrameHandler m_onFrame;
     const ErrorHandler m_onError;
     std::vector<std::shared_ptr<FrameSlot>> m_slots;
+    std::vector<std::shared_ptr<FrameSlot>> m_coldSlots; // shared buffers not yet mapped in (capture thread only)
+    int m_coldRows = 0;                                   // rows of the last cold buffer mapped in so far
     size_t m_nextSlot = 0;
     bool m_sharedMemory = false;
     xcb_damage_damage_t m_damage = XCB_NONE;

@@ -113,9 +113,7 @@ TEST_F(UserPathTest, RecordsWithSystemAudioEditsNothingAndExportsFromTheTitleBar
 
 // Killed during a recording: the next launch finishes the media, losing at most about a second,
 // and the project opens in the editor.
-// Disabled: a recording killed on a still screen keeps 2.4–3.9 s of 4 s today, so "at most a
-// second lost" does not hold yet.
-TEST_F(UserPathTest, DISABLED_ARecordingKilledMidwayIsFinishedAtTheNextLaunch) {
+TEST_F(UserPathTest, ARecordingKilledMidwayIsFinishedAtTheNextLaunch) {
     playTone(toneHz);
     const QStringList before = folderEntries(FilePathManager::shared().projectsDirectory());
     double killedAfter = 0;

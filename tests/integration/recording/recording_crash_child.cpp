@@ -1,8 +1,10 @@
 // Records the X display given on the command line until it is killed; prints the project folder
-// once the recording has started.
+// and the recording's start (monotonic nanoseconds, the capture time of its first frame) once
+// the recording has started.
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "recording/record_engine.h"
+#include "recording/recording_state_manager.h"
 #include "recording/support/test_window_registry.h"
 
 #include <QCoreApplication>
@@ -21,7 +23,8 @@ int main(int argc, char** argv) {
     RecordEngine& engine = RecordEngine::shared();
     engine.setXDisplay(QString::fromLocal8Bit(argv[1]));
     NotificationCenter::defaultCenter().addObserver(NotificationName::recordingStarted, &application, [&](const Notification&) {
-        std::printf("%s\n", qPrintable(engine.currentProjectDirectory().value_or(QString())));
+        std::printf("%s\n%lld\n", qPrintable(engine.currentProjectDirectory().value_or(QString())),
+                    static_cast<long long>(RecordingStateManager::shared().recordingTime().value_or(0)));
         std::fflush(stdout);
     });
     RecordingConfig config;

@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include <sys/resource.h>
@@ -207,6 +208,37 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral(".recording.lock"))));
 }
 
+// What the user does right after pressing record is in the file: a flash shown from 100 to
+// 250 ms after the start request (with system audio, whose first buffer comes late) is among
+// the video's frames, and the elapsed time counts from the file's first frame.
+TEST_F(RecordingEngineTest, KeepsWhatIsShownRightAfterTheStartRequest) {
+    PrivatePulseServer pulse;
+    ASSERT_TRUE(pulse.isRunning());
+    const QColor flash(250, 250, 40);
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    RecordingConfig config;
+    config.recordSystemAudio = true;
+    const qint64 requestedAt = monotonicNanoseconds();
+    std::thread painter([&] {
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(requestedAt + 100'000'000)));
+        x.fillRoot(flash);
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(requestedAt + 250'000'000)));
+        x.fillRoot(QColor(40, 120, 40));
+    });
+    engine.startRecording(config);
+    painter.join();
+    ASSERT_TRUE(waitForStart());
+    const std::optional<qint64> start = RecordingStateManager::shared().recordingTime();
+    ASSERT_TRUE(start);
+    std::printf("start latency: %.1f ms\n", double(*start - requestedAt) / 1e6);
+    EXPECT_EQ(RecordingStateManager::shared().startTime(), start) << "the elapsed time counts from the first frame";
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    engine.stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+    const QString video = QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4"));
+    EXPECT_TRUE(firstFrameWithColour(video, flash, 0.9)) << "the flash after the start request is not in the video";
+}
+
 TEST_F(RecordingEngineTest, CancelFinishesTheFilesAndDeletesTheProject) {
     LogCapture log;
     QSignalSpy canceled(&engine, &RecordEngine::recordingCanceled);
@@ -354,6 +386,8 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
     engine.startRecording(config);
     ASSERT_TRUE(waitForStart());
+    const std::optional<qint64> firstFrame = RecordingStateManager::shared().recordingTime();
+    ASSERT_TRUE(firstFrame);
     ASSERT_NE(engine.mouseTracker(), nullptr);
     engine.mouseTracker()->triggerSyntheticMouseEvent();
     // Recovery at this moment leaves the running recording alone.
@@ -361,6 +395,7 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     EXPECT_EQ(recovery.busy, QStringList{engine.currentProjectDirectory().value_or(QString())});
     EXPECT_TRUE(recovery.finished.isEmpty());
     waitUntil([] { return false; }, std::chrono::milliseconds(1500));
+    const double recorded = nanosecondsToSeconds(monotonicNanoseconds() - *firstFrame);
     EXPECT_TRUE(engine.finishForTermination(std::chrono::seconds(10)));
     ASSERT_EQ(finished.count(), 1);
     engine.setOptionalSources({});
@@ -376,7 +411,8 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     const auto video = MediaProbe::probe(folder.filePath(QStringLiteral("recorded_output.mp4")));
     const auto voice = MediaProbe::probe(folder.filePath(QStringLiteral("recorded_output_mic.m4a")));
     ASSERT_TRUE(video.hasValue() && voice.hasValue());
-    EXPECT_NEAR(video->duration, 1.5, 0.2);
+    // From the first frame, which may come before the start is announced, to the stop.
+    EXPECT_NEAR(video->duration, recorded, 0.1);
     EXPECT_NEAR(voice->duration, video->duration, 0.1);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("recorded_output_system.m4a"))));
 
@@ -400,13 +436,16 @@ TEST_F(RecordingEngineTest, StartsOnAStillScreenWhenASlowSourceComes) {
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
     engine.startRecording(config);
     ASSERT_TRUE(waitUntil([&] { return notifications.contains(NotificationName::recordingStarted); }, std::chrono::seconds(2)));
+    const std::optional<qint64> firstFrame = RecordingStateManager::shared().recordingTime();
+    ASSERT_TRUE(firstFrame);
     waitUntil([] { return false; }, std::chrono::milliseconds(600));
+    const double recorded = nanosecondsToSeconds(monotonicNanoseconds() - *firstFrame);
     engine.stopRecording();
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
     engine.setOptionalSources({});
     const auto video = MediaProbe::probe(QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4")));
     ASSERT_TRUE(video.hasValue());
-    EXPECT_NEAR(video->duration, 0.6, 0.15);
+    EXPECT_NEAR(video->duration, recorded, 0.1);
 }
 
 // A full disk stops the recording through the ordinary stop: what was written is finished and
@@ -494,8 +533,8 @@ TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
     EXPECT_FALSE(engine.currentProjectDirectory());
     EXPECT_TRUE(log.lines().contains(QStringLiteral("ERROR Failed to get display ID")));
 
-    // A display that is gone is found only after the project was made: the empty project goes
-    // again and the user is told.
+    // A display that is gone is found before anything is made: no project is left and the user
+    // is told.
     const QString projects = FilePathManager::shared().projectsDirectory();
     const auto projectFolders = [&] { return QDir(projects).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
     const QStringList foldersBefore = projectFolders();
@@ -507,7 +546,6 @@ TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
     EXPECT_FALSE(engine.currentProjectDirectory());
     ASSERT_EQ(failed.count(), 1);
     EXPECT_FALSE(failed.first().at(0).toString().isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return log.lines().contains(QStringLiteral("INFO Successfully deleted temporary recording project.")); }));
     EXPECT_EQ(projectFolders(), foldersBefore);
     for (const QString& line : {QStringLiteral("ERROR Specified display not found"), QStringLiteral("ERROR Failed to create display filter"),
                                 QStringLiteral("ERROR Failed to setup stream configuration"), QStringLiteral("INFO Cleanup completed")})

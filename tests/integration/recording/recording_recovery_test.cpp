@@ -1,6 +1,7 @@
 #include "recording/recording_recovery.h"
 
 #include "audio/private_pulse_server.h"
+#include "base/monotonic_clock.h"
 #include "platform/media/media_probe.h"
 #include "platform/media/recording_file_finisher.h"
 #include "platform/x11/x11_display_list.h"
@@ -11,61 +12,75 @@
 #include "x11/private_x_server.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <memory>
 
 namespace qv::test {
 namespace {
 
 // A recording killed with SIGKILL keeps its media up to the last fragment, and finishing the
-// project turns them into regular files that play to within a second of the kill.
-TEST(RecordingRecoveryTest, FinishesTheFilesOfARecordingKilledMidway) {
+// project turns them into regular files that end at most a quarter second before the kill, on
+// a moving screen as on a still one (whose frames are few and long).
+TEST(RecordingRecoveryTest, FinishesTheFilesOfARecordingKilledMidwayLosingAtMostAQuarterSecond) {
     PrivateXServer x(QSize(320, 240));
     PrivatePulseServer pulse;
     ASSERT_TRUE(x.isRunning() && pulse.isRunning());
     const auto displays = X11DisplayList::displays(x.displayName());
     ASSERT_TRUE(displays.hasValue());
-    MovingWindow window(x.displayName(), QSize(80, 80), QColor(200, 40, 40));
-    pulse.play(stereoTone(440, 0.5, 6));
+    const std::pair<const char*, bool> cases[] = {{"a moving window", true}, {"a still screen", false}};
+    for (const auto& [name, moving] : cases) {
+        SCOPED_TRACE(name);
+        x.fillRoot(QColor(40, 120, 40));
+        std::unique_ptr<MovingWindow> window;
+        if (moving)
+            window = std::make_unique<MovingWindow>(x.displayName(), QSize(80, 80), QColor(200, 40, 40));
+        pulse.play(stereoTone(440, 0.5, 6));
 
-    QProcess recorder;
-    recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    recorder.start(QStringLiteral(RECORDING_CRASH_CHILD), {x.displayName(), displays->first().id});
-    ASSERT_TRUE(recorder.waitForReadyRead(15000)) << "the recording did not start";
-    QElapsedTimer recording;
-    recording.start();
-    const QString directory = QString::fromLocal8Bit(recorder.readLine()).trimmed();
-    ASSERT_TRUE(QFileInfo(directory).isDir()) << directory.toStdString();
-    waitUntil([&] { return recording.elapsed() >= 3000; }, std::chrono::seconds(5));
-    ::kill(pid_t(recorder.processId()), SIGKILL);
-    const double killedAfter = double(recording.elapsed()) / 1000.0;
-    ASSERT_TRUE(recorder.waitForFinished(5000));
+        QProcess recorder;
+        recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        recorder.start(QStringLiteral(RECORDING_CRASH_CHILD), {x.displayName(), displays->first().id});
+        ASSERT_TRUE(waitUntil([&] { return recorder.peek(4096).count('\n') >= 2; }, std::chrono::seconds(15)))
+            << "the recording did not start";
+        const QString directory = QString::fromLocal8Bit(recorder.readLine()).trimmed();
+        const qint64 origin = recorder.readLine().trimmed().toLongLong();
+        ASSERT_TRUE(QFileInfo(directory).isDir()) << directory.toStdString();
+        ASSERT_GT(origin, 0);
+        waitUntil([&] { return monotonicNanoseconds() - origin >= 3'000'000'000; }, std::chrono::seconds(5));
+        const qint64 killedAt = monotonicNanoseconds();
+        ::kill(pid_t(recorder.processId()), SIGKILL);
+        ASSERT_TRUE(recorder.waitForFinished(5000));
+        const double recorded = nanosecondsToSeconds(killedAt - origin);
 
-    const QDir folder(directory);
-    const QString video = folder.filePath(QStringLiteral("recorded_output.mp4"));
-    const QString audio = folder.filePath(QStringLiteral("recorded_output_system.m4a"));
-    ASSERT_TRUE(RecordingFileFinisher::isUnfinished(video));
-    ASSERT_TRUE(RecordingFileFinisher::isUnfinished(audio));
+        const QDir folder(directory);
+        const QString video = folder.filePath(QStringLiteral("recorded_output.mp4"));
+        const QString audio = folder.filePath(QStringLiteral("recorded_output_system.m4a"));
+        ASSERT_TRUE(RecordingFileFinisher::isUnfinished(video));
+        ASSERT_TRUE(RecordingFileFinisher::isUnfinished(audio));
 
-    const RecoveryReport report = finishUnfinishedRecordings(FilePathManager::shared().projectsDirectory());
-    EXPECT_EQ(report.finished, (QStringList{video, audio}));
-    EXPECT_TRUE(report.failures.isEmpty());
-    EXPECT_TRUE(report.busy.isEmpty());
-    EXPECT_FALSE(QFile::exists(folder.filePath(recordingLockFileName)));
-    for (const QString& path : {video, audio}) {
-        EXPECT_FALSE(RecordingFileFinisher::isUnfinished(path));
-        const auto info = MediaProbe::probe(path);
-        ASSERT_TRUE(info.hasValue()) << info.error().message.toStdString();
-        EXPECT_NEAR(info->duration, killedAfter, 1.0) << path.toStdString();
+        const RecoveryReport report = finishUnfinishedRecordings(FilePathManager::shared().projectsDirectory());
+        EXPECT_EQ(report.finished, (QStringList{video, audio}));
+        EXPECT_TRUE(report.failures.isEmpty());
+        EXPECT_TRUE(report.busy.isEmpty());
+        EXPECT_FALSE(QFile::exists(folder.filePath(recordingLockFileName)));
+        for (const QString& path : {video, audio}) {
+            EXPECT_FALSE(RecordingFileFinisher::isUnfinished(path));
+            const auto info = MediaProbe::probe(path);
+            ASSERT_TRUE(info.hasValue()) << info.error().message.toStdString();
+            std::printf("%s, %s: %.3f s of %.3f s recorded before the kill\n", name, qPrintable(QFileInfo(path).fileName()),
+                        info->duration, recorded);
+            EXPECT_LE(info->duration, recorded + 0.02) << path.toStdString();
+            EXPECT_GE(info->duration, recorded - 0.25) << path.toStdString();
+        }
+        EXPECT_TRUE(readProjectInfo(directory).hasValue());
+        // Finished files are left alone the next time.
+        EXPECT_TRUE(finishUnfinishedRecording(directory).finished.isEmpty());
     }
-    EXPECT_TRUE(readProjectInfo(directory).hasValue());
-    // Finished files are left alone the next time.
-    EXPECT_TRUE(finishUnfinishedRecording(directory).finished.isEmpty());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <thread>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -35,17 +36,26 @@ class RecordingFileFinisherTest : public ::testing::Test {
 protected:
     // A crash-safe recording of `frames` pattern frames at 30 fps, left unfinished.
     QString unfinishedRecording(const QString& name, int frames) {
+        std::vector<qint64> times;
+        for (int i = 0; i < frames; ++i)
+            times.push_back(i * second / 30);
+        return unfinishedRecording(name, times);
+    }
+
+    // The same with a pattern frame at each of `times` (ns); `lowLatency` as screen recordings.
+    QString unfinishedRecording(const QString& name, const std::vector<qint64>& times, bool lowLatency = false) {
         const QString path = m_folder.filePath(name);
         VideoEncoderSettings video;
         video.width = 320;
         video.height = 240;
         video.frameRate = 30;
         video.averageBitRate = 1'000'000;
+        video.lowLatency = lowLatency;
         auto writer = MediaFileWriter::create({path, MediaContainer::mp4, WriterMode::crashSafe, video, std::nullopt});
         EXPECT_TRUE(writer);
-        for (int i = 0; writer && i < frames; ++i) {
-            const auto pixels = test::patternFrame(320, 240, i);
-            EXPECT_TRUE((*writer)->writeVideoFrame(VideoFrameView::packed(pixels.data(), 1280, 320, 240, VideoPixelFormat::bgra, i * second / 30)));
+        for (size_t i = 0; writer && i < times.size(); ++i) {
+            const auto pixels = test::patternFrame(320, 240, int(i));
+            EXPECT_TRUE((*writer)->writeVideoFrame(VideoFrameView::packed(pixels.data(), 1280, 320, 240, VideoPixelFormat::bgra, times[i])));
         }
         if (writer)
             (*writer)->abandon();
@@ -137,6 +147,23 @@ TEST_F(RecordingFileFinisherTest, DropsAFragmentCutShortAndKeepsTheRest) {
     for (auto frame = (*reader)->readFrame(); frame && *frame; frame = (*reader)->readFrame())
         EXPECT_EQ(test::patternIndex(**frame), count++);
     EXPECT_EQ(count, info->video->frameCount);
+}
+
+// A still screen writes a frame only now and then. Each frame on disk lasts until the next one,
+// the last one too: the video of a recording killed on a still screen keeps its length.
+TEST_F(RecordingFileFinisherTest, LetsTheLastFrameOfAStillScreenLastUntilTheNextOne) {
+    std::vector<qint64> times;
+    for (int i = 0; i < 30; ++i)
+        times.push_back(i * second / 30);
+    for (const qint64 still : {1000, 1400, 1800})
+        times.push_back(still * 1'000'000);
+    const QString path = unfinishedRecording(QStringLiteral("still.mp4"), times, true);
+    ASSERT_TRUE(RecordingFileFinisher::finish(path));
+    auto info = MediaProbe::probe(path);
+    ASSERT_TRUE(info && info->video);
+    // The frame at 1.8 s was still in memory when the writer went; the one at 1.4 s is the last.
+    EXPECT_NEAR(info->duration, 1.8, 0.01);
+    EXPECT_EQ(info->video->frameCount, 32);
 }
 
 TEST_F(RecordingFileFinisherTest, LeavesFilesItCannotFinishUntouched) {
