@@ -236,16 +236,20 @@ int main(int argc, char** argv) {
     defaults.frameRate = frameRate;
     const VideoEncoderSettings encoder = screenVideoSettings(screenSize, defaults);
     const QString ffmpegOutput = home.filePath(QStringLiteral("ffmpeg.mp4"));
-    const ChildResult ffmpeg = runMeasured(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-draw_mouse"),
-         QStringLiteral("0"), QStringLiteral("-framerate"), QString::number(frameRate), QStringLiteral("-video_size"),
-         QStringLiteral("%1x%2").arg(screenSize.width()).arg(screenSize.height()), QStringLiteral("-i"), server.displayName(),
-         QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-         encoder.preset, QStringLiteral("-b:v"), QString::number(encoder.averageBitRate), QStringLiteral("-maxrate"),
-         QString::number(encoder.averageBitRate * 3 / 2), QStringLiteral("-bufsize"), QString::number(encoder.averageBitRate * 2),
-         QStringLiteral("-g"), QString::number(encoder.keyFrameInterval), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-         QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), ffmpegOutput});
+    // The encoder exactly as ours is set up: preset, tune, threads, rate control, key frames.
+    QStringList ffmpegArguments{
+        QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-draw_mouse"),
+        QStringLiteral("0"), QStringLiteral("-framerate"), QString::number(frameRate), QStringLiteral("-video_size"),
+        QStringLiteral("%1x%2").arg(screenSize.width()).arg(screenSize.height()), QStringLiteral("-i"), server.displayName(),
+        QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+        encoder.preset, QStringLiteral("-b:v"), QString::number(encoder.averageBitRate), QStringLiteral("-maxrate"),
+        QString::number(encoder.averageBitRate * 3 / 2), QStringLiteral("-bufsize"), QString::number(encoder.averageBitRate * 2),
+        QStringLiteral("-g"), QString::number(encoder.keyFrameInterval), QStringLiteral("-threads"), QString::number(encoder.threads)};
+    if (encoder.lowLatency)
+        ffmpegArguments << QStringLiteral("-tune") << QStringLiteral("zerolatency");
+    ffmpegArguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-fps_mode")
+                    << QStringLiteral("passthrough") << ffmpegOutput;
+    const ChildResult ffmpeg = runMeasured(QStringLiteral("ffmpeg"), ffmpegArguments);
     if (!ffmpeg.ok) {
         std::fprintf(stderr, "ffmpeg failed\n");
         return 1;

@@ -1,5 +1,7 @@
 #include "platform/media/video_stream_encoder.h"
 
+#include "platform/media/rgb_to_yuv420.h"
+
 extern "C" {
 #include <libavutil/opt.h>
 }
@@ -147,6 +149,15 @@ Status VideoStreamEncoder::convert(const VideoFrameView& frame) {
                           QStringLiteral("Cannot encode a %1x%2 frame").arg(frame.width).arg(frame.height));
     // A frame one pixel larger than the even encoder size is cropped, not scaled.
     const bool crop = (frame.width == width || frame.width == width + 1) && (frame.height == height || frame.height == height + 1);
+    if (crop && !isYuv(frame.format) && m_context->pix_fmt == AV_PIX_FMT_YUV420P) {
+        // Screen frames at the encoder's size, every tick of a recording: the direct path.
+        if (const int result = av_frame_make_writable(m_picture.get()); result < 0)
+            return ffmpeg::error(MediaErrorCode::encoderFailure, QStringLiteral("Cannot convert a video frame"), result);
+        convertRgbToYuv420(frame.planes[0], frame.strides[0], frame.format, width, height,
+                           {m_picture->data[0], m_picture->data[1], m_picture->data[2], m_picture->linesize[0],
+                            m_picture->linesize[1], m_picture->linesize[2]});
+        return {};
+    }
     const InputShape shape{frame.format, crop ? width : frame.width, crop ? height : frame.height};
     if (m_scalerInput != shape) {
         m_scaler.reset(sws_alloc_context());
