@@ -1,12 +1,13 @@
 // Records 10 s of a headless 1920 × 1080 X display at 60 frames per second while a textured
 // window moves across it, once with the recording engine and once with ffmpeg's x11grab
-// (MIT-SHM) encoding with libx264 at the same preset, average bit rate, VBV and key-frame
-// interval. Each runs in a child process of its own, so their CPU time and peak memory are
-// measured alike (wait4).
+// (MIT-SHM) encoding with libx264 at the same preset, tune, thread count, average bit rate, VBV
+// and key-frame interval. Each runs in a child process of its own, so their CPU time and peak
+// memory are measured alike (wait4).
 //
-// Baseline: ffmpeg -f x11grab ... -c:v libx264 -preset ultrafast, same run, same content.
+// Baseline: ffmpeg -f x11grab ... -c:v libx264 -preset ultrafast -tune zerolatency -threads N,
+// same run, same content.
 // Targets: no dropped frames at 1080p60; record_cpu_vs_ffmpeg (our CPU seconds over ffmpeg's)
-// at most 1.0; our peak memory no higher than ffmpeg's.
+// at most 0.95; our peak memory no higher than ffmpeg's.
 #include "base/settings_keys.h"
 #include "platform/media/media_probe.h"
 #include "platform/x11/x11_display_list.h"
