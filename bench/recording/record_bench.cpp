@@ -25,7 +25,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <thread>
@@ -170,6 +172,37 @@ Frames framesOf(const QString& path) {
     return frames;
 }
 
+// Frame intervals without a frame of their own in a file (a gap of n intervals skips n - 1):
+// dropped ticks and unchanged ones alike, split at one second, since a gap early in the file
+// points at the start-up and one later at steady recording.
+struct Gaps {
+    qint64 firstSecond = 0;
+    qint64 later = 0;
+};
+
+Gaps gapsOf(const QString& path) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                            QStringLiteral("v"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time"),
+                                            QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    probe.waitForFinished(60'000);
+    std::vector<double> times;
+    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+        bool ok = false;
+        const double time = line.trimmed().toDouble(&ok);
+        if (ok)
+            times.push_back(time);
+    }
+    std::sort(times.begin(), times.end());
+    Gaps gaps;
+    for (size_t index = 1; index < times.size(); ++index) {
+        const qint64 skipped = std::llround((times[index] - times[index - 1]) * frameRate) - 1;
+        if (skipped > 0)
+            (times[index - 1] < 1.0 ? gaps.firstSecond : gaps.later) += skipped;
+    }
+    return gaps;
+}
+
 // The child: one recording of the engine, the path of its screen video on standard output.
 int recordWithEngine(const QString& xDisplay) {
     UserDefaults::registerLaunchDefaults();
@@ -230,6 +263,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Frames ourFrames = framesOf(QString::fromLocal8Bit(lines[0]));
+    const Gaps ourGaps = gapsOf(QString::fromLocal8Bit(lines[0]));
     const QList<QByteArray> counts = lines[1].split(' ');
     ourFrames.unchanged = counts.value(3).toLongLong();
 
@@ -266,6 +300,7 @@ int main(int argc, char** argv) {
                 "out of the buffers while the encoder was behind; writer refused %s\n",
                 counts.value(2).constData(), counts.value(3).constData(), counts.value(0).constData(),
                 counts.value(4).constData(), counts.value(1).constData());
+    std::printf("intervals without a frame (dropped or unchanged) in our file: %lld in its first second, %lld later\n", ourGaps.firstSecond, ourGaps.later);
     std::printf("record_cpu_vs_ffmpeg: %.3f\n", ours.cpuSeconds / ffmpeg.cpuSeconds);
     return 0;
 }
