@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -206,7 +207,11 @@ private:
         m_damage = xcb_generate_id(c);
         // Bounding-box reports: a few events per tick however busy the screen is.
         xcb_damage_create(c, m_damage, m_connection->root(), XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
-        xcb_flush(c);
+        // The server reports the whole root as damaged on creation. Taken after the first frame's
+        // grab, that report would cost a second complete frame of an unchanged screen; the round
+        // trip brings it in now, and the first frame is complete anyway.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        readEvents();
     }
 
     void run() {
