@@ -9,6 +9,7 @@ extern "C" {
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace qv {
 namespace {
@@ -119,6 +120,12 @@ Expected<std::unique_ptr<VideoStreamEncoder>> VideoStreamEncoder::create(const V
     encoder->m_picture->height = context->height;
     if (const int bufferResult = av_frame_get_buffer(encoder->m_picture.get(), 0); bufferResult < 0)
         return ffmpeg::error(MediaErrorCode::encoderFailure, QStringLiteral("Cannot allocate a picture"), bufferResult);
+    // Faulting the picture's pages in on the first frames, while the encoder sets up its threads,
+    // made those frames late enough to lose screen ticks; they are written once here instead.
+    const int chromaHeight = (context->height + 1) / 2;
+    std::memset(encoder->m_picture->data[0], 16, size_t(encoder->m_picture->linesize[0]) * size_t(context->height));
+    std::memset(encoder->m_picture->data[1], 128, size_t(encoder->m_picture->linesize[1]) * size_t(chromaHeight));
+    std::memset(encoder->m_picture->data[2], 128, size_t(encoder->m_picture->linesize[2]) * size_t(chromaHeight));
     return encoder;
 }
 

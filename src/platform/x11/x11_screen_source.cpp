@@ -56,7 +56,9 @@ std::shared_ptr<FrameSlot> makeSharedSlot(xcb_connection_t* c, size_t size) {
         close(fd);
         return nullptr;
     }
-    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    // Populated now: the encoder's first read of each buffer would otherwise fault in 2,000 pages
+    // while the recording starts, late enough to lose screen ticks.
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (memory == MAP_FAILED) {
         close(fd);
         return nullptr;
