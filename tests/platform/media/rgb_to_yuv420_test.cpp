@@ -1,5 +1,10 @@
 #include "platform/media/rgb_to_yuv420.h"
 
+#include "platform/media/media_file_writer.h"
+#include "platform/media/video_frame_reader.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,6 +116,61 @@ TEST(RgbToYuv420Test, EveryPixelAndEveryChromaBlockFollowTheirOwnSource) {
             // Rounding to whole steps leaves at most half a step; fixed point adds no more.
             EXPECT_LE(worstLuma, 1);
             EXPECT_LE(worstChroma, 1);
+        }
+    }
+}
+
+// Through the encoder and back: the direct path (frames at the encoder's size or one pixel
+// larger) and the scaler (other sizes) put each colour where it was, in either channel order.
+TEST(RgbToYuv420Test, EncodedFramesDecodeToTheirQuadrantColours) {
+    struct Case {
+        const char* name;
+        VideoPixelFormat format;
+        int width, height;  // of the frames; the encoder is 320 x 240
+    };
+    const Case cases[] = {
+        {"BGRA at the encoder's size", VideoPixelFormat::bgra, 320, 240},
+        {"RGBA at the encoder's size", VideoPixelFormat::rgba, 320, 240},
+        {"BGRA one pixel larger, cropped", VideoPixelFormat::bgra, 321, 241},
+        {"RGBA scaled down", VideoPixelFormat::rgba, 640, 480},
+    };
+    struct Colour {
+        uint8_t r, g, b;
+    };
+    const Colour quadrants[] = {{220, 30, 30}, {30, 200, 40}, {20, 40, 210}, {128, 128, 128}};
+    QTemporaryDir folder;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<uint8_t> packed;
+        for (int y = 0; y < test.height; ++y)
+            for (int x = 0; x < test.width; ++x) {
+                const Colour& colour = quadrants[(y < test.height / 2 ? 0 : 2) + (x < test.width / 2 ? 0 : 1)];
+                const auto pixel = packedPixel(test.format, colour.r, colour.g, colour.b);
+                packed.insert(packed.end(), pixel.begin(), pixel.end());
+            }
+        VideoEncoderSettings video;
+        video.width = 320;
+        video.height = 240;
+        video.frameRate = 30;
+        video.averageBitRate = 2'000'000;
+        const QString path = folder.filePath(QString::fromLatin1(test.name) + QStringLiteral(".mp4"));
+        auto writer = MediaFileWriter::create({path, MediaContainer::mp4, WriterMode::direct, video, std::nullopt});
+        ASSERT_TRUE(writer);
+        for (int index = 0; index < 3; ++index)
+            ASSERT_TRUE((*writer)->writeVideoFrame(VideoFrameView::packed(packed.data(), test.width * 4, test.width, test.height,
+                                                                          test.format, index * 1'000'000'000LL / 30)));
+        ASSERT_TRUE((*writer)->finish());
+        auto reader = VideoFrameReader::open(path, VideoPixelFormat::bgra);
+        ASSERT_TRUE(reader);
+        auto frame = (*reader)->readFrame();
+        ASSERT_TRUE(frame && *frame);
+        ASSERT_EQ((*frame)->width, 320);
+        for (int quadrant = 0; quadrant < 4; ++quadrant) {
+            const int x = quadrant % 2 == 0 ? 80 : 240, y = quadrant < 2 ? 60 : 180;
+            const uint8_t* pixel = (*frame)->row(y) + x * 4;
+            EXPECT_NEAR(pixel[2], quadrants[quadrant].r, 6) << "quadrant " << quadrant;
+            EXPECT_NEAR(pixel[1], quadrants[quadrant].g, 6) << "quadrant " << quadrant;
+            EXPECT_NEAR(pixel[0], quadrants[quadrant].b, 6) << "quadrant " << quadrant;
         }
     }
 }
