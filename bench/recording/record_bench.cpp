@@ -1,13 +1,15 @@
 // Records 10 s of a headless 1920 × 1080 X display at 60 frames per second while a textured
 // window moves across it, once with the recording engine and once with ffmpeg's x11grab
-// (MIT-SHM) encoding with libx264 at the same preset, average bit rate, VBV and key-frame
-// interval. Each runs in a child process of its own, so their CPU time and peak memory are
-// measured alike (wait4).
+// (MIT-SHM) encoding with libx264 at the same preset, tune, thread count, average bit rate, VBV
+// and key-frame interval. Each runs in a child process of its own, so their CPU time and peak
+// memory are measured alike (wait4).
 //
-// Baseline: ffmpeg -f x11grab ... -c:v libx264 -preset ultrafast, same run, same content.
+// Baseline: ffmpeg -f x11grab ... -c:v libx264 -preset ultrafast -tune zerolatency -threads N,
+// same run, same content.
 // Targets: no dropped frames at 1080p60; record_cpu_vs_ffmpeg (our CPU seconds over ffmpeg's)
-// at most 1.0; our peak memory no higher than ffmpeg's; the file's first frame captured within
+// at most 0.95; our peak memory no higher than ffmpeg's; the file's first frame captured within
 // 250 ms of the start request (start latency, on the capture's own monotonic stamps).
+
 #include "base/monotonic_clock.h"
 #include "base/settings_keys.h"
 #include "platform/media/media_probe.h"
@@ -27,7 +29,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <thread>
@@ -172,6 +176,37 @@ Frames framesOf(const QString& path) {
     return frames;
 }
 
+// Frame intervals without a frame of their own in a file (a gap of n intervals skips n - 1):
+// dropped ticks and unchanged ones alike, split at one second, since a gap early in the file
+// points at the start-up and one later at steady recording.
+struct Gaps {
+    qint64 firstSecond = 0;
+    qint64 later = 0;
+};
+
+Gaps gapsOf(const QString& path) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                            QStringLiteral("v"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time"),
+                                            QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    probe.waitForFinished(60'000);
+    std::vector<double> times;
+    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+        bool ok = false;
+        const double time = line.trimmed().toDouble(&ok);
+        if (ok)
+            times.push_back(time);
+    }
+    std::sort(times.begin(), times.end());
+    Gaps gaps;
+    for (size_t index = 1; index < times.size(); ++index) {
+        const qint64 skipped = std::llround((times[index] - times[index - 1]) * frameRate) - 1;
+        if (skipped > 0)
+            (times[index - 1] < 1.0 ? gaps.firstSecond : gaps.later) += skipped;
+    }
+    return gaps;
+}
+
 // The child: one recording of the engine, the path of its screen video on standard output.
 int recordWithEngine(const QString& xDisplay) {
     UserDefaults::registerLaunchDefaults();
@@ -239,6 +274,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Frames ourFrames = framesOf(QString::fromLocal8Bit(lines[0]));
+    const Gaps ourGaps = gapsOf(QString::fromLocal8Bit(lines[0]));
     const QList<QByteArray> counts = lines[1].split(' ');
     ourFrames.unchanged = counts.value(3).toLongLong();
 
@@ -246,16 +282,20 @@ int main(int argc, char** argv) {
     defaults.frameRate = frameRate;
     const VideoEncoderSettings encoder = screenVideoSettings(screenSize, defaults);
     const QString ffmpegOutput = home.filePath(QStringLiteral("ffmpeg.mp4"));
-    const ChildResult ffmpeg = runMeasured(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-draw_mouse"),
-         QStringLiteral("0"), QStringLiteral("-framerate"), QString::number(frameRate), QStringLiteral("-video_size"),
-         QStringLiteral("%1x%2").arg(screenSize.width()).arg(screenSize.height()), QStringLiteral("-i"), server.displayName(),
-         QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-         encoder.preset, QStringLiteral("-b:v"), QString::number(encoder.averageBitRate), QStringLiteral("-maxrate"),
-         QString::number(encoder.averageBitRate * 3 / 2), QStringLiteral("-bufsize"), QString::number(encoder.averageBitRate * 2),
-         QStringLiteral("-g"), QString::number(encoder.keyFrameInterval), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-         QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), ffmpegOutput});
+    // The encoder exactly as ours is set up: preset, tune, threads, rate control, key frames.
+    QStringList ffmpegArguments{
+        QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-draw_mouse"),
+        QStringLiteral("0"), QStringLiteral("-framerate"), QString::number(frameRate), QStringLiteral("-video_size"),
+        QStringLiteral("%1x%2").arg(screenSize.width()).arg(screenSize.height()), QStringLiteral("-i"), server.displayName(),
+        QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+        encoder.preset, QStringLiteral("-b:v"), QString::number(encoder.averageBitRate), QStringLiteral("-maxrate"),
+        QString::number(encoder.averageBitRate * 3 / 2), QStringLiteral("-bufsize"), QString::number(encoder.averageBitRate * 2),
+        QStringLiteral("-g"), QString::number(encoder.keyFrameInterval), QStringLiteral("-threads"), QString::number(encoder.threads)};
+    if (encoder.lowLatency)
+        ffmpegArguments << QStringLiteral("-tune") << QStringLiteral("zerolatency");
+    ffmpegArguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-fps_mode")
+                    << QStringLiteral("passthrough") << ffmpegOutput;
+    const ChildResult ffmpeg = runMeasured(QStringLiteral("ffmpeg"), ffmpegArguments);
     if (!ffmpeg.ok) {
         std::fprintf(stderr, "ffmpeg failed\n");
         return 1;
@@ -272,6 +312,7 @@ int main(int argc, char** argv) {
                 counts.value(2).constData(), counts.value(3).constData(), counts.value(0).constData(),
                 counts.value(4).constData(), counts.value(1).constData());
     std::printf("start latency: %s ms from the start request to the file's first frame\n", counts.value(5).constData());
+    std::printf("intervals without a frame (dropped or unchanged) in our file: %lld in its first second, %lld later\n", ourGaps.firstSecond, ourGaps.later);
     std::printf("record_cpu_vs_ffmpeg: %.3f\n", ours.cpuSeconds / ffmpeg.cpuSeconds);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/media/video_stream_encoder.h"
 
+#include "platform/media/rgb_to_yuv420.h"
+
 extern "C" {
 #include <libavutil/opt.h>
 }
@@ -7,6 +9,7 @@ extern "C" {
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace qv {
 namespace {
@@ -117,6 +120,12 @@ Expected<std::unique_ptr<VideoStreamEncoder>> VideoStreamEncoder::create(const V
     encoder->m_picture->height = context->height;
     if (const int bufferResult = av_frame_get_buffer(encoder->m_picture.get(), 0); bufferResult < 0)
         return ffmpeg::error(MediaErrorCode::encoderFailure, QStringLiteral("Cannot allocate a picture"), bufferResult);
+    // Faulting the picture's pages in on the first frames, while the encoder sets up its threads,
+    // made those frames late enough to lose screen ticks; they are written once here instead.
+    const int chromaHeight = (context->height + 1) / 2;
+    std::memset(encoder->m_picture->data[0], 16, size_t(encoder->m_picture->linesize[0]) * size_t(context->height));
+    std::memset(encoder->m_picture->data[1], 128, size_t(encoder->m_picture->linesize[1]) * size_t(chromaHeight));
+    std::memset(encoder->m_picture->data[2], 128, size_t(encoder->m_picture->linesize[2]) * size_t(chromaHeight));
     return encoder;
 }
 
@@ -147,6 +156,15 @@ Status VideoStreamEncoder::convert(const VideoFrameView& frame) {
                           QStringLiteral("Cannot encode a %1x%2 frame").arg(frame.width).arg(frame.height));
     // A frame one pixel larger than the even encoder size is cropped, not scaled.
     const bool crop = (frame.width == width || frame.width == width + 1) && (frame.height == height || frame.height == height + 1);
+    if (crop && !isYuv(frame.format) && m_context->pix_fmt == AV_PIX_FMT_YUV420P) {
+        // Screen frames at the encoder's size, every tick of a recording: the direct path.
+        if (const int result = av_frame_make_writable(m_picture.get()); result < 0)
+            return ffmpeg::error(MediaErrorCode::encoderFailure, QStringLiteral("Cannot convert a video frame"), result);
+        convertRgbToYuv420(frame.planes[0], frame.strides[0], frame.format, width, height,
+                           {m_picture->data[0], m_picture->data[1], m_picture->data[2], m_picture->linesize[0],
+                            m_picture->linesize[1], m_picture->linesize[2]});
+        return {};
+    }
     const InputShape shape{frame.format, crop ? width : frame.width, crop ? height : frame.height};
     if (m_scalerInput != shape) {
         m_scaler.reset(sws_alloc_context());

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -55,7 +56,9 @@ std::shared_ptr<FrameSlot> makeSharedSlot(xcb_connection_t* c, size_t size) {
         close(fd);
         return nullptr;
     }
-    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    // Populated now: the encoder's first read of each buffer would otherwise fault in 2,000 pages
+    // while the recording starts, late enough to lose screen ticks.
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (memory == MAP_FAILED) {
         close(fd);
         return nullptr;
@@ -242,7 +245,11 @@ private:
         m_damage = xcb_generate_id(c);
         // Bounding-box reports: a few events per tick however busy the screen is.
         xcb_damage_create(c, m_damage, m_connection->root(), XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
-        xcb_flush(c);
+        // The server reports the whole root as damaged on creation. Taken after the first frame's
+        // grab, that report would cost a second complete frame of an unchanged screen; the round
+        // trip brings it in now, and the first frame is complete anyway.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        readEvents();
     }
 
     void run() {

@@ -20,7 +20,9 @@ std::vector<uint8_t> patternFrame(int width, int height, int index) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             uint8_t* pixel = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
-            if (y < block) {
+            // Eight blocks carry the index; the columns past them (a width not divisible by
+            // eight) belong to the gradient.
+            if (y < block && x < 8 * block) {
                 const bool bit = (index >> (7 - x / block)) & 1;
                 std::fill(pixel, pixel + 3, bit ? 235 : 16);
             } else {
