@@ -208,6 +208,9 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
         return;
     }
     Status started = startScreenCapture(*capture);
+    // System audio from the request on too: its buffers wait behind the same gate.
+    if (started && config.recordSystemAudio)
+        startSystemAudio();
     if (started)
         started = createProject(config, *capture);
     if (started) {
@@ -216,7 +219,7 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     }
     openStartGate();
     if (started)
-        startOtherSources(config);
+        startOtherSources();
     if (!started) {
         abortSetup();
         failStart(started.error().message);
@@ -295,7 +298,8 @@ Status RecordEngine::createWriters(const RecordingConfig& config) {
         }
     }
 
-    if (config.recordSystemAudio) {
+    // Only for a system-audio capture that started; one that failed has its error state already.
+    if (config.recordSystemAudio && SCContext::systemAudioStream()) {
         auto systemWriter = MediaFileWriter::create(
             recordingWriterSettings(folder.filePath(RecordedFileName::systemAudio), std::nullopt, recordedAudioSettings()));
         if (!systemWriter) {
@@ -352,8 +356,7 @@ void RecordEngine::openStartGate() {
     }
 }
 
-void RecordEngine::startOtherSources(const RecordingConfig& config) {
-    SerialQueue* queue = m_sampleQueue.get();
+void RecordEngine::startOtherSources() {
     if (m_optionalSources.inputTracker) {
         m_mouseTracker = m_optionalSources.inputTracker(*m_session);
         if (m_mouseTracker)
@@ -361,21 +364,24 @@ void RecordEngine::startOtherSources(const RecordingConfig& config) {
     }
     if (m_audioRecorder)
         m_audioRecorder->startCapture();
+}
 
-    if (config.recordSystemAudio && SCContext::systemAudioTrack()) {
-        auto systemAudio = std::make_shared<PulseAudioSource>();
-        const Status started = systemAudio->start(
-            AudioCaptureSettings::systemAudio(),
-            [this, queue](AudioBufferPtr buffer) { queue->async([this, buffer] { handleSystemAudio(buffer); }); },
-            [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::systemAudio, error); });
-        if (!started) {
-            QV_LOG_ERROR("Failed to add audio output to stream: {}", started.error().message);
-            RecordingStateManager::shared().setState(SourceState::error(started.error()), RecordingSource::systemAudio);
-            SCContext::reportSourceFailure(RecordingSource::systemAudio, started.error());
-        } else {
-            SCContext::setSystemAudioStream(std::move(systemAudio));
-        }
+// Its buffers go through the sample queue, so the ones that arrive before the writers exist
+// wait for them; a system-audio writer that could not be made lets them go.
+void RecordEngine::startSystemAudio() {
+    SerialQueue* queue = m_sampleQueue.get();
+    auto systemAudio = std::make_shared<PulseAudioSource>();
+    const Status started = systemAudio->start(
+        AudioCaptureSettings::systemAudio(),
+        [this, queue](AudioBufferPtr buffer) { queue->async([this, buffer] { handleSystemAudio(buffer); }); },
+        [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::systemAudio, error); });
+    if (!started) {
+        QV_LOG_ERROR("Failed to add audio output to stream: {}", started.error().message);
+        RecordingStateManager::shared().setState(SourceState::error(started.error()), RecordingSource::systemAudio);
+        SCContext::reportSourceFailure(RecordingSource::systemAudio, started.error());
+        return;
     }
+    SCContext::setSystemAudioStream(std::move(systemAudio));
 }
 
 // A start that failed: nothing was recorded, so the project made for it goes again.

@@ -132,8 +132,9 @@ private:
     Status startScreenCapture(const CaptureConfiguration& capture);
     Status createProject(const RecordingConfig& config, const CaptureConfiguration& capture);
     void openStartGate();
+    void startSystemAudio();
     Status createWriters(const RecordingConfig& config);
-    void startOtherSources(const RecordingConfig& config);
+    void startOtherSources();
     void abortSetup();
     void failStart(const QString& message);
     void discardProject(const QString& projectDirectory);

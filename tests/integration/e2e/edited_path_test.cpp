@@ -307,7 +307,9 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
     EXPECT_TRUE(isNear(corners->second, chosen, 16)) << corners->second.name().toStdString() << " for " << chosen.name().toStdString();
     const auto zoomed = cornerColours(exported, zoom.startTime + 0.6);
     ASSERT_TRUE(zoomed);
-    EXPECT_FALSE(isNear(zoomed->first, chosen, 48)) << "the zoom block does not zoom the export";
+    // The zoom follows the pointer, so the corner nearest it may still show the background.
+    EXPECT_FALSE(isNear(zoomed->first, chosen, 48) && isNear(zoomed->second, chosen, 48))
+        << "the zoom block does not zoom the export";
 
     // A second launch: File ▸ Recent Files ▸ the project shows the same edits.
     AppSession next;

@@ -71,7 +71,9 @@ void UserPathTest::playTone(double hz) {
     raw.close();
     m_tone.start(QStringLiteral("pacat"), {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
                                            QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
-                                           raw.fileName()});
+                                           // as desktop players ask: pacat's default 2 s makes the
+                                           // sink render that far ahead of what a new capture hears
+                                           QStringLiteral("--latency-msec=40"), raw.fileName()});
     ASSERT_TRUE(m_tone.waitForStarted());
 }
 
