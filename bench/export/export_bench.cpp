@@ -24,10 +24,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
@@ -82,6 +85,22 @@ bool makeProject(const QString& ffmpeg, const QString& directory) {
     return bool(writeProjectInfo(directory, info));
 }
 
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// "model name" of /proc/cpuinfo.
+QString cpuModel() {
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("model name"))
+                return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+    return QStringLiteral("unknown");
+}
+
 double exportSeconds(const QString& project, const QString& output, ExportPipelineStatistics& statistics,
                      qint64& bitRate) {
     auto editor = Scene3D::forOpenedProject(project, ProjectManager::loadVideoConfig(project));
@@ -90,6 +109,7 @@ double exportSeconds(const QString& project, const QString& output, ExportPipeli
     bitRate = exportAverageBitRate(1920, 1080, request.frameRate, request.quality);
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuSeconds();
     auto renderer = startExport(*editor, request);
     if (!renderer) {
         std::fprintf(stderr, "export_bench: %s\n", qPrintable(renderer.error().description()));
@@ -109,6 +129,7 @@ double exportSeconds(const QString& project, const QString& output, ExportPipeli
     }
     statistics = (*renderer)->pipelineStatistics();
     std::printf("export_frames: %lld\n", static_cast<long long>(result->framesWritten));
+    std::printf("export_cpu_s: %.2f\n", cpuSeconds() - cpuStart);
     return elapsed;
 }
 
@@ -158,7 +179,9 @@ int main(int argc, char** argv) {
     if (theirs < 0)
         return 1;
 
+    std::printf("cpu: %s\n", qPrintable(cpuModel()));
     std::printf("cores: %d\n", QThread::idealThreadCount());
+    std::printf("render_lanes: %d\n", statistics.renderLanes);
     std::printf("bit_rate: %lld\n", static_cast<long long>(bitRate));
     std::printf("stage_decode_s: %.2f\n", statistics.decodeTime);
     std::printf("stage_render_s: %.2f (read-back wait %.2f)\n", statistics.renderTime, statistics.readbackWaitTime);

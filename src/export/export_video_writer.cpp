@@ -27,6 +27,28 @@ QSize evenSize(QSize size) {
     return {size.width() & ~1, size.height() & ~1};
 }
 
+QSize chromaSizeOf(QSize size) {
+    return {(size.width() + 1) / 2, (size.height() + 1) / 2};
+}
+
+// The encoder's view of a queued frame: packed rows of the frame's width, or the planes Y, Cb,
+// Cr back to back.
+VideoFrameView viewOf(const std::vector<uint8_t>& pixels, VideoPixelFormat format, QSize size, qint64 timeNs) {
+    if (format != VideoPixelFormat::i420)
+        return VideoFrameView::packed(pixels.data(), size.width() * 4, size.width(), size.height(), format, timeNs);
+    const QSize chroma = chromaSizeOf(size);
+    const size_t lumaBytes = size_t(size.width()) * size_t(size.height());
+    VideoFrameView view;
+    view.format = format;
+    view.width = size.width();
+    view.height = size.height();
+    view.planes = {pixels.data(), pixels.data() + lumaBytes, pixels.data() + lumaBytes + size_t(chroma.width()) * size_t(chroma.height())};
+    view.strides = {size.width(), chroma.width(), chroma.width()};
+    view.timeNs = timeNs;
+    view.yuvMatrix = YuvMatrix::bt709;
+    return view;
+}
+
 } // namespace
 
 ExportVideoWriter::ExportVideoWriter(ExportWriterSettings settings)
@@ -104,9 +126,9 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
     writer->m_file = std::move(*created);
     writer->m_file->startSession(0);
 
-    const size_t frameBytes = size_t(size.width()) * size_t(size.height()) * 4;
+    // Sized by the first frames: 4 bytes a pixel packed, 1.5 in YUV 4:2:0.
     for (size_t i = 0; i < encoderQueueDepth; ++i)
-        writer->m_freeBuffers.push(std::vector<uint8_t>(frameBytes));
+        writer->m_freeBuffers.push(std::vector<uint8_t>());
     writer->m_encodeQueue = std::make_unique<SerialQueue>("quorvex.export.encode");
     writer->m_audioQueue = std::make_unique<SerialQueue>("quorvex.export.audio");
     writer->m_processingQueue = std::make_unique<SerialQueue>("quorvex.export.processing");
@@ -149,14 +171,40 @@ void ExportVideoWriter::pullFrames(ExportFrameSource& source, const Completion& 
 }
 
 bool ExportVideoWriter::writeFrame(const PixelView& frame) {
+    const size_t rowBytes = size_t(m_size.width()) * 4;
+    const VideoPixelFormat format =
+        frame.order == PixelView::Order::rgba ? VideoPixelFormat::rgba : VideoPixelFormat::bgra;
+    return handOver(frame.size, rowBytes * size_t(m_size.height()), format, [&](uint8_t* buffer) {
+        for (int y = 0; y < m_size.height(); ++y)
+            std::memcpy(buffer + size_t(y) * rowBytes, frame.data + qsizetype(y) * frame.stride, rowBytes);
+    });
+}
+
+bool ExportVideoWriter::writeFrame(const YuvFrameView& frame) {
+    const QSize chroma = chromaSizeOf(m_size);
+    const size_t lumaBytes = size_t(m_size.width()) * size_t(m_size.height());
+    const size_t chromaBytes = size_t(chroma.width()) * size_t(chroma.height());
+    return handOver(frame.size, lumaBytes + 2 * chromaBytes, VideoPixelFormat::i420, [&](uint8_t* buffer) {
+        for (size_t plane = 0; plane < 3; ++plane) {
+            const QSize size = plane == 0 ? m_size : chroma;
+            uint8_t* target = buffer + (plane == 0 ? 0 : lumaBytes + (plane - 1) * chromaBytes);
+            for (int y = 0; y < size.height(); ++y)
+                std::memcpy(target + size_t(y) * size_t(size.width()),
+                            frame.planes[plane] + qsizetype(y) * frame.strides[plane], size_t(size.width()));
+        }
+    });
+}
+
+bool ExportVideoWriter::handOver(QSize size, size_t bytes, VideoPixelFormat format,
+                                 const std::function<void(uint8_t*)>& copy) {
     if (!m_isRecording)
         return false;
     const double start = monotonicSeconds();
-    if (frame.size != m_size && frame.size != m_settings.size) {
+    if (size != m_size && size != m_settings.size) {
         fail(mediaError(MediaErrorCode::invalidArgument, QStringLiteral("A rendered frame of %1 × %2 pixels does not fit "
                                                                         "the %3 × %4 export")
-                                                             .arg(frame.size.width())
-                                                             .arg(frame.size.height())
+                                                             .arg(size.width())
+                                                             .arg(size.height())
                                                              .arg(m_size.width())
                                                              .arg(m_size.height())));
         return false;
@@ -165,11 +213,8 @@ bool ExportVideoWriter::writeFrame(const PixelView& frame) {
     const double waited = monotonicSeconds() - start;
     if (!buffer)
         return false;
-    const size_t rowBytes = size_t(m_size.width()) * 4;
-    for (int y = 0; y < m_size.height(); ++y)
-        std::memcpy(buffer->data() + size_t(y) * rowBytes, frame.data + qsizetype(y) * frame.stride, rowBytes);
-    const VideoPixelFormat format =
-        frame.order == PixelView::Order::rgba ? VideoPixelFormat::rgba : VideoPixelFormat::bgra;
+    buffer->resize(bytes);
+    copy(buffer->data());
     if (!m_encodeJobs.push({std::move(*buffer), m_frameCount, format}))
         return false;
     ++m_frameCount;
@@ -223,8 +268,6 @@ void ExportVideoWriter::noteWriteTimes(double start) {
 }
 
 void ExportVideoWriter::encodeFrames() {
-    const int width = m_size.width();
-    const int height = m_size.height();
     while (std::optional<EncodeJob> job = m_encodeJobs.pop()) {
         if (failure()) {
             m_freeBuffers.push(std::move(job->pixels));
@@ -232,8 +275,7 @@ void ExportVideoWriter::encodeFrames() {
         }
         const double start = monotonicSeconds();
         const auto timeNs = qint64(std::llround(double(job->index) * 1e9 / m_settings.frameRate));
-        const Status written = m_file->writeVideoFrame(
-            VideoFrameView::packed(job->pixels.data(), width * 4, width, height, job->format, timeNs));
+        const Status written = m_file->writeVideoFrame(viewOf(job->pixels, job->format, m_size, timeNs));
         const double busy = monotonicSeconds() - start;
         m_freeBuffers.push(std::move(job->pixels));
         if (!written) {

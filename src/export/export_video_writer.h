@@ -90,6 +90,9 @@ public:
     // One frame of targetSize() (BGRA or RGBA), top row first, copied before the call returns. Waits while
     // the encoder is busy. False when the writer is not writing or has failed.
     bool writeFrame(const PixelView& frame);
+    // The same for a frame already in the encoder's YUV 4:2:0 (BT.709, limited range): no
+    // conversion is left for the encoder's thread.
+    bool writeFrame(const YuvFrameView& frame);
 
     // Ends the export as a failure with `error` (the first error is kept): the loop stops at the
     // next frame and the file is abandoned. Any thread.
@@ -105,6 +108,8 @@ private:
     void encodeFrames();
     void feedAudio();
     Status endRecording();
+    // Copies a frame into a free buffer (`copy` fills `bytes` of it) and queues it for the encoder.
+    bool handOver(QSize size, size_t bytes, VideoPixelFormat format, const std::function<void(uint8_t*)>& copy);
     void noteWriteTimes(double start);
     void logFinalReport() const;
 

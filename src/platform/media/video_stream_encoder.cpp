@@ -1,6 +1,7 @@
 #include "platform/media/video_stream_encoder.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -147,6 +148,15 @@ Status VideoStreamEncoder::convert(const VideoFrameView& frame) {
                           QStringLiteral("Cannot encode a %1x%2 frame").arg(frame.width).arg(frame.height));
     // A frame one pixel larger than the even encoder size is cropped, not scaled.
     const bool crop = (frame.width == width || frame.width == width + 1) && (frame.height == height || frame.height == height + 1);
+    if (crop && frame.format == VideoPixelFormat::i420 && frame.yuvMatrix == YuvMatrix::bt709) {
+        // Already the encoder's format, matrix and range: copied as it is.
+        if (const int result = av_frame_make_writable(m_picture.get()); result < 0)
+            return ffmpeg::error(MediaErrorCode::encoderFailure, QStringLiteral("Cannot convert a video frame"), result);
+        const uint8_t* planes[4] = {frame.planes[0], frame.planes[1], frame.planes[2], nullptr};
+        const int strides[4] = {frame.strides[0], frame.strides[1], frame.strides[2], 0};
+        av_image_copy(m_picture->data, m_picture->linesize, planes, strides, AV_PIX_FMT_YUV420P, width, height);
+        return {};
+    }
     const InputShape shape{frame.format, crop ? width : frame.width, crop ? height : frame.height};
     if (m_scalerInput != shape) {
         m_scaler.reset(sws_alloc_context());
