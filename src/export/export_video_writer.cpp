@@ -7,6 +7,7 @@
 #include "export/export_bit_rate.h"
 #include "export/export_error.h"
 #include "export/mixed_audio_reader.h"
+#include "render/yuv_frame_conversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,15 +32,12 @@ QSize chromaSizeOf(QSize size) {
     return {(size.width() + 1) / 2, (size.height() + 1) / 2};
 }
 
-// The encoder's view of a queued frame: packed rows of the frame's width, or the planes Y, Cb,
-// Cr back to back.
-VideoFrameView viewOf(const std::vector<uint8_t>& pixels, VideoPixelFormat format, QSize size, qint64 timeNs) {
-    if (format != VideoPixelFormat::i420)
-        return VideoFrameView::packed(pixels.data(), size.width() * 4, size.width(), size.height(), format, timeNs);
+// The encoder's view of a queued frame: the planes Y, Cb, Cr back to back.
+VideoFrameView viewOf(const std::vector<uint8_t>& pixels, QSize size, qint64 timeNs) {
     const QSize chroma = chromaSizeOf(size);
     const size_t lumaBytes = size_t(size.width()) * size_t(size.height());
     VideoFrameView view;
-    view.format = format;
+    view.format = VideoPixelFormat::i420;
     view.width = size.width();
     view.height = size.height();
     view.planes = {pixels.data(), pixels.data() + lumaBytes, pixels.data() + lumaBytes + size_t(chroma.width()) * size_t(chroma.height())};
@@ -126,7 +124,7 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
     writer->m_file = std::move(*created);
     writer->m_file->startSession(0);
 
-    // Sized by the first frames: 4 bytes a pixel packed, 1.5 in YUV 4:2:0.
+    // Sized by the first frame.
     for (size_t i = 0; i < encoderQueueDepth; ++i)
         writer->m_freeBuffers.push(std::vector<uint8_t>());
     writer->m_encodeQueue = std::make_unique<SerialQueue>("quorvex.export.encode");
@@ -171,32 +169,22 @@ void ExportVideoWriter::pullFrames(ExportFrameSource& source, const Completion& 
 }
 
 bool ExportVideoWriter::writeFrame(const PixelView& frame) {
-    const size_t rowBytes = size_t(m_size.width()) * 4;
-    const VideoPixelFormat format =
-        frame.order == PixelView::Order::rgba ? VideoPixelFormat::rgba : VideoPixelFormat::bgra;
-    return handOver(frame.size, rowBytes * size_t(m_size.height()), format, [&](uint8_t* buffer) {
-        for (int y = 0; y < m_size.height(); ++y)
-            std::memcpy(buffer + size_t(y) * rowBytes, frame.data + qsizetype(y) * frame.stride, rowBytes);
-    });
+    return handOver(frame.size, [&](const YuvFrameTarget& target) { convertToYuv420(frame, m_size, target); });
 }
 
 bool ExportVideoWriter::writeFrame(const YuvFrameView& frame) {
     const QSize chroma = chromaSizeOf(m_size);
-    const size_t lumaBytes = size_t(m_size.width()) * size_t(m_size.height());
-    const size_t chromaBytes = size_t(chroma.width()) * size_t(chroma.height());
-    return handOver(frame.size, lumaBytes + 2 * chromaBytes, VideoPixelFormat::i420, [&](uint8_t* buffer) {
+    return handOver(frame.size, [&](const YuvFrameTarget& target) {
         for (size_t plane = 0; plane < 3; ++plane) {
             const QSize size = plane == 0 ? m_size : chroma;
-            uint8_t* target = buffer + (plane == 0 ? 0 : lumaBytes + (plane - 1) * chromaBytes);
             for (int y = 0; y < size.height(); ++y)
-                std::memcpy(target + size_t(y) * size_t(size.width()),
+                std::memcpy(target.planes[plane] + qsizetype(y) * target.strides[plane],
                             frame.planes[plane] + qsizetype(y) * frame.strides[plane], size_t(size.width()));
         }
     });
 }
 
-bool ExportVideoWriter::handOver(QSize size, size_t bytes, VideoPixelFormat format,
-                                 const std::function<void(uint8_t*)>& copy) {
+bool ExportVideoWriter::handOver(QSize size, const std::function<void(const YuvFrameTarget&)>& copy) {
     if (!m_isRecording)
         return false;
     const double start = monotonicSeconds();
@@ -213,9 +201,13 @@ bool ExportVideoWriter::handOver(QSize size, size_t bytes, VideoPixelFormat form
     const double waited = monotonicSeconds() - start;
     if (!buffer)
         return false;
-    buffer->resize(bytes);
-    copy(buffer->data());
-    if (!m_encodeJobs.push({std::move(*buffer), m_frameCount, format}))
+    const QSize chroma = chromaSizeOf(m_size);
+    const size_t lumaBytes = size_t(m_size.width()) * size_t(m_size.height());
+    const size_t chromaBytes = size_t(chroma.width()) * size_t(chroma.height());
+    buffer->resize(lumaBytes + 2 * chromaBytes);
+    uint8_t* data = buffer->data();
+    copy({{data, data + lumaBytes, data + lumaBytes + chromaBytes}, {m_size.width(), chroma.width(), chroma.width()}});
+    if (!m_encodeJobs.push({std::move(*buffer), m_frameCount}))
         return false;
     ++m_frameCount;
     {
@@ -275,7 +267,7 @@ void ExportVideoWriter::encodeFrames() {
         }
         const double start = monotonicSeconds();
         const auto timeNs = qint64(std::llround(double(job->index) * 1e9 / m_settings.frameRate));
-        const Status written = m_file->writeVideoFrame(viewOf(job->pixels, job->format, m_size, timeNs));
+        const Status written = m_file->writeVideoFrame(viewOf(job->pixels, m_size, timeNs));
         const double busy = monotonicSeconds() - start;
         m_freeBuffers.push(std::move(job->pixels));
         if (!written) {

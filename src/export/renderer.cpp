@@ -68,10 +68,10 @@ Expected<std::shared_ptr<Renderer>> Renderer::create(std::vector<std::shared_ptr
 
     std::vector<std::unique_ptr<RenderLane>> lanes;
     for (std::shared_ptr<Scene3D>& scene : scenes) {
-        // Converted to the encoder's YUV on the GPU: 1.5 bytes a pixel to read back, nothing to
-        // convert on the encoder's thread.
-        auto offscreen =
-            OffscreenRenderer::create(QSizeF(frameSize), framesInFlight, OffscreenRenderer::ReadbackFormat::yuv420);
+        // The encoder's YUV comes from the GPU where there is one (1.5 bytes a pixel to read
+        // back), else from the lane's own thread; the encoder's thread only encodes.
+        auto offscreen = OffscreenRenderer::create(QSizeF(frameSize), framesInFlight,
+                                                   OffscreenRenderer::ReadbackFormat::yuv420OnHardware);
         if (!offscreen)
             return exportError(ExportErrorCode::renderingUnavailable,
                                QStringLiteral("Offscreen rendering is not available: %1").arg(offscreen.error().description()));

@@ -51,6 +51,8 @@ Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF fr
     if (!target)
         return target.error();
     result->m_target = std::make_unique<GlFramebuffer>(std::move(*target));
+    if (format == ReadbackFormat::yuv420OnHardware)
+        format = result->isSoftwareRasterizer() ? ReadbackFormat::bgra : ReadbackFormat::yuv420;
     if (format == ReadbackFormat::yuv420) {
         Expected<std::unique_ptr<YuvConverter>> yuv = YuvConverter::create(size);
         if (!yuv)
@@ -79,6 +81,13 @@ QSize OffscreenRenderer::frameSize() const {
 
 OffscreenRenderer::ReadbackFormat OffscreenRenderer::readbackFormat() const {
     return m_yuv ? ReadbackFormat::yuv420 : ReadbackFormat::bgra;
+}
+
+bool OffscreenRenderer::isSoftwareRasterizer() const {
+    // Mesa's software drivers: llvmpipe, softpipe and the "Software Rasterizer".
+    const QString& name = deviceName();
+    return name.startsWith(QLatin1String("llvmpipe")) || name.startsWith(QLatin1String("softpipe")) ||
+           name.contains(QLatin1String("Software Rasterizer"), Qt::CaseInsensitive);
 }
 
 const QString& OffscreenRenderer::deviceName() const {

@@ -32,7 +32,10 @@ public:
     using FrameConsumer = std::function<void(const PixelView& frame)>;
     // A read-back frame in YUV 4:2:0 (BT.709, limited range); valid only during the call.
     using YuvFrameConsumer = std::function<void(const YuvFrameView& frame)>;
-    enum class ReadbackFormat { bgra, yuv420 };
+    // yuv420OnHardware: YUV 4:2:0 where a GPU renders; a software rasteriser reads BGRA back,
+    // as converting it on the CPU (convertToYuv420()) costs it less than another pass over
+    // every pixel.
+    enum class ReadbackFormat { bgra, yuv420, yuv420OnHardware };
 
     // The size's fractions are dropped (1920.7 × 1080.2 renders 1920 × 1080). `framesInFlight`
     // is the number of frames whose read-back may be pending at once; `format`, how
@@ -44,7 +47,8 @@ public:
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
     QSize frameSize() const;
-    ReadbackFormat readbackFormat() const;
+    ReadbackFormat readbackFormat() const;  // bgra or yuv420, as chosen at creation
+    bool isSoftwareRasterizer() const;
     const QString& deviceName() const;
 
     // Renders a frame and starts reading it back; returns without waiting for the GPU.

@@ -1,9 +1,11 @@
-// The export's GPU conversion to YUV 4:2:0 against libswscale converting the same rendered
-// BGRA frame the way the encoder used to (BT.709, limited range): solid colours, a gradient,
-// odd sizes, and the read-back's bookkeeping.
+// The export's conversions to YUV 4:2:0, the GPU pass and its CPU twin, against libswscale
+// converting the same rendered BGRA frame the way the encoder used to (BT.709, limited
+// range) and against each other: solid colours, a gradient, odd sizes, and the read-back's
+// bookkeeping.
 
 #include "render/offscreen_renderer.h"
 #include "render/scene_test_trees.h"
+#include "render/yuv_frame_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,29 @@ void expectClose(const Planes& gpu, const Planes& reference, int tolerance, cons
     }
 }
 
+Planes cpuConversion(const QImage& bgra) {
+    Planes result{bgra.size(), {}};
+    YuvFrameTarget target;
+    for (size_t i = 0; i < 3; ++i) {
+        const QSize size = result.planeSize(i);
+        result.data[i].resize(size_t(size.width()) * size_t(size.height()));
+        target.planes[i] = result.data[i].data();
+        target.strides[i] = size.width();
+    }
+    convertToYuv420(PixelView{bgra.constBits(), bgra.bytesPerLine(), bgra.size(), 0}, bgra.size(), target);
+    return result;
+}
+
+// The GPU and the CPU conversion each within two levels of libswscale, and within one of
+// each other.
+void expectConversionsAgree(const QImage& bgra, const Planes& gpu, const std::string& what) {
+    const Planes reference = swscaleReference(bgra);
+    const Planes cpu = cpuConversion(bgra);
+    expectClose(gpu, reference, 2, what + " (GPU)");
+    expectClose(cpu, reference, 2, what + " (CPU)");
+    expectClose(cpu, gpu, 1, what + " (CPU against GPU)");
+}
+
 // Gentle slopes (a few levels a pixel): the converters site chroma alike within rounding.
 QImage gradient(QSize size) {
     QImage image(size, QImage::Format_RGB32);
@@ -138,7 +163,7 @@ TEST(YuvConversionTest, SolidColoursMatchSwscale) {
             ASSERT_FALSE(bgra.isNull());
             const std::string what = colour.name().toStdString() + " at " + std::to_string(size.width()) + "x" +
                                      std::to_string(size.height());
-            expectClose(gpu, swscaleReference(bgra), 2, what);
+            expectConversionsAgree(bgra, gpu, what);
         }
 }
 
@@ -147,8 +172,7 @@ TEST(YuvConversionTest, GradientMatchesSwscale) {
         TestScene scene({.aspect = double(size.width()) / size.height(), .background = gradient(size), .card = false, .shadowOpacity = 0});
         const auto [bgra, gpu] = renderBoth(scene.tree, size);
         ASSERT_FALSE(bgra.isNull());
-        expectClose(gpu, swscaleReference(bgra), 2,
-                    "gradient at " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        expectConversionsAgree(bgra, gpu, "gradient at " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
     }
 }
 
@@ -160,6 +184,11 @@ TEST(YuvConversionTest, FramesComeBackInOrderThroughTheYuvReadBack) {
     ASSERT_TRUE(made);
     OffscreenRenderer& renderer = **made;
     EXPECT_EQ(renderer.readbackFormat(), OffscreenRenderer::ReadbackFormat::yuv420);
+    // The export's choice: the GPU converts unless it is a software rasteriser.
+    auto chosen = OffscreenRenderer::create(QSizeF(size), 1, OffscreenRenderer::ReadbackFormat::yuv420OnHardware);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ((*chosen)->readbackFormat(), (*chosen)->isSoftwareRasterizer() ? OffscreenRenderer::ReadbackFormat::bgra
+                                                                             : OffscreenRenderer::ReadbackFormat::yuv420);
     const QColor colours[] = {Qt::black, Qt::white};
     for (const QColor& colour : colours) {
         TestScene scene({.aspect = 16.0 / 9.0, .backgroundColor = colour, .card = false, .shadowOpacity = 0});
