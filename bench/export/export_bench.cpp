@@ -9,6 +9,8 @@
 // camera, encode with the same x264 preset, profile, bit rate and VBV, and AAC audio.
 // Target: export_vs_ffmpeg ≤ 1.0, with composition overlapped with encoding so the encoder is
 // the bottleneck. Headline (last line): export_vs_ffmpeg, the export's time over ffmpeg's.
+// Beside it: the CPU model, the render lane count and the CPU seconds each side used (the
+// fairer comparison on a machine that others load). Pin it to fewer cores with taskset.
 
 #include "base/application_identity.h"
 #include "base/logging.h"
@@ -85,9 +87,10 @@ bool makeProject(const QString& ffmpeg, const QString& directory) {
     return bool(writeProjectInfo(directory, info));
 }
 
-double cpuSeconds() {
+// CPU seconds of this process, or of its finished children (ffmpeg).
+double cpuSeconds(int who = RUSAGE_SELF) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
@@ -142,6 +145,7 @@ double ffmpegSeconds(const QString& ffmpeg, const QString& project, const QStrin
         "[1:v]scale=432:243[camera];[card][camera]overlay=48:789:eof_action=repeat[out]");
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuSeconds(RUSAGE_CHILDREN);
     const bool ok = runFfmpeg(ffmpeg, {"-i", dir.filePath(RecordedFileName::screenVideo), "-i",
                                        dir.filePath(RecordedFileName::cameraVideo), "-i",
                                        dir.filePath(RecordedFileName::microphoneAudio), "-filter_complex", filter,
@@ -150,7 +154,9 @@ double ffmpegSeconds(const QString& ffmpeg, const QString& project, const QStrin
                                        QString::number(bitRate), "-maxrate", QString::number(bitRate * 3 / 2),
                                        "-bufsize", QString::number(bitRate * 2), "-pix_fmt", "yuv420p", "-c:a", "aac",
                                        "-b:a", "128k", "-ar", "44100", "-f", "mp4", output});
-    return ok ? double(timer.nsecsElapsed()) / 1e9 : -1;
+    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("ffmpeg_cpu_s: %.2f\n", cpuSeconds(RUSAGE_CHILDREN) - cpuStart);
+    return ok ? elapsed : -1;
 }
 
 } // namespace

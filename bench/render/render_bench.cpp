@@ -8,12 +8,14 @@
 // Target: the asynchronous path (a ring of pixel buffer objects) at least as fast as the
 // baseline, with the time spent waiting on read-back a small share of the frame time; on a
 // real GPU the wait should all but vanish. The export's own path, converting to YUV 4:2:0 on
-// the GPU and reading back 1.5 bytes a pixel, is timed too (yuv_render_fps). Prints
+// the GPU and reading back 1.5 bytes a pixel, is timed too (yuv_render_fps), and so is the
+// same conversion on the CPU, which a software rasteriser's export uses (cpu_yuv_ms). Prints
 // `render_fps: N` (asynchronous path) last.
 
 #include "library/dynamic_background_renderer.h"
 #include "render/offscreen_renderer.h"
 #include "render/scene_test_trees.h"
+#include "render/yuv_frame_conversion.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -170,6 +172,20 @@ int main(int argc, char** argv) {
         yuvRenderer.takeYuvFrame(consumeYuv);
     const double yuvSeconds = seconds(start);
 
+    // The CPU conversion of one rendered frame, as a software rasteriser's export lane does it.
+    const QImage rendered = renderer.renderImage(scene.scene.tree, inputs(screens, camera, 0));
+    const QSize chroma((frameSize.width() + 1) / 2, (frameSize.height() + 1) / 2);
+    uchar* out = encoderInput.data();
+    const qsizetype lumaBytes = qsizetype(frameSize.width()) * frameSize.height();
+    const qsizetype chromaBytes = qsizetype(chroma.width()) * chroma.height();
+    const YuvFrameTarget target{{out, out + lumaBytes, out + lumaBytes + chromaBytes},
+                                {frameSize.width(), chroma.width(), chroma.width()}};
+    constexpr int conversions = 100;
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < conversions; ++i)
+        convertToYuv420(PixelView{rendered.constBits(), rendered.bytesPerLine(), rendered.size(), 0}, frameSize, target);
+    const double cpuYuvSeconds = seconds(start);
+
     std::printf("device: %s\n", qPrintable(renderer.deviceName()));
     std::printf("frames: %d at %dx%d\n", frameCount, frameSize.width(), frameSize.height());
     std::printf("sync_readback_fps: %.1f\n", frameCount / syncSeconds);
@@ -179,6 +195,7 @@ int main(int argc, char** argv) {
     std::printf("async_vs_sync: %.2f\n", syncSeconds / asyncSeconds);
     std::printf("yuv_render_fps: %.1f (%.2f of the BGRA read-back's time)\n", frameCount / yuvSeconds,
                 yuvSeconds / asyncSeconds);
+    std::printf("cpu_yuv_ms: %.2f per frame on one thread\n", cpuYuvSeconds * 1000 / conversions);
     std::printf("render_fps: %.1f\n", frameCount / asyncSeconds);
     return 0;
 }
