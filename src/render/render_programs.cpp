@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <epoxy/gl.h>
+
 namespace qv {
 namespace {
 
@@ -28,6 +30,15 @@ Expected<GlProgram> buildRenderProgram(const QString& name, const QString& verte
     if (!fragmentSource)
         return fragmentSource.error();
     return GlProgram::build(name, *vertexSource, *fragmentSource);
+}
+
+void setPlainPassState() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 } // namespace qv

@@ -13,4 +13,8 @@ namespace qv {
 Expected<GlProgram> buildRenderProgram(const QString& name, const QString& vertexFile, const QString& fragmentFile,
                                        const QByteArray& defines = {});
 
+// The state of a pass that writes every pixel just as its shader gives it: no depth test,
+// culling, blending, scissor or stencil, all channels written.
+void setPlainPassState();
+
 } // namespace qv

@@ -358,12 +358,7 @@ void SceneRenderer::present(const GlFramebuffer& source, unsigned framebuffer, c
     }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(viewport.x(), viewport.y(), viewport.width(), viewport.height());
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    setPlainPassState();
     m_present.use();
     m_present.setUniform("frame", 0);
     source.colorTexture().bind(0);

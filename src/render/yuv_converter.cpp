@@ -77,12 +77,7 @@ bool YuvConverter::makeTargets() {
 
 void YuvConverter::convert(const GlTexture& frame) {
     glDisable(GL_FRAMEBUFFER_SRGB);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    setPlainPassState();
     frame.bind(0);
     glBindSampler(0, m_sampler);
     glBindVertexArray(m_vertexArray);
