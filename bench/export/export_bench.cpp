@@ -9,6 +9,8 @@
 // camera, encode with the same x264 preset, profile, bit rate and VBV, and AAC audio.
 // Target: export_vs_ffmpeg ≤ 1.0, with composition overlapped with encoding so the encoder is
 // the bottleneck. Headline (last line): export_vs_ffmpeg, the export's time over ffmpeg's.
+// Beside it: the CPU model, the render lane count and the CPU seconds each side used (the
+// fairer comparison on a machine that others load). Pin it to fewer cores with taskset.
 
 #include "base/application_identity.h"
 #include "base/logging.h"
@@ -24,10 +26,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
@@ -82,6 +87,23 @@ bool makeProject(const QString& ffmpeg, const QString& directory) {
     return bool(writeProjectInfo(directory, info));
 }
 
+// CPU seconds of this process, or of its finished children (ffmpeg).
+double cpuSeconds(int who = RUSAGE_SELF) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// "model name" of /proc/cpuinfo.
+QString cpuModel() {
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("model name"))
+                return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+    return QStringLiteral("unknown");
+}
+
 double exportSeconds(const QString& project, const QString& output, ExportPipelineStatistics& statistics,
                      qint64& bitRate) {
     auto editor = Scene3D::forOpenedProject(project, ProjectManager::loadVideoConfig(project));
@@ -90,6 +112,7 @@ double exportSeconds(const QString& project, const QString& output, ExportPipeli
     bitRate = exportAverageBitRate(1920, 1080, request.frameRate, request.quality);
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuSeconds();
     auto renderer = startExport(*editor, request);
     if (!renderer) {
         std::fprintf(stderr, "export_bench: %s\n", qPrintable(renderer.error().description()));
@@ -109,6 +132,7 @@ double exportSeconds(const QString& project, const QString& output, ExportPipeli
     }
     statistics = (*renderer)->pipelineStatistics();
     std::printf("export_frames: %lld\n", static_cast<long long>(result->framesWritten));
+    std::printf("export_cpu_s: %.2f\n", cpuSeconds() - cpuStart);
     return elapsed;
 }
 
@@ -121,6 +145,7 @@ double ffmpegSeconds(const QString& ffmpeg, const QString& project, const QStrin
         "[1:v]scale=432:243[camera];[card][camera]overlay=48:789:eof_action=repeat[out]");
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuSeconds(RUSAGE_CHILDREN);
     const bool ok = runFfmpeg(ffmpeg, {"-i", dir.filePath(RecordedFileName::screenVideo), "-i",
                                        dir.filePath(RecordedFileName::cameraVideo), "-i",
                                        dir.filePath(RecordedFileName::microphoneAudio), "-filter_complex", filter,
@@ -129,7 +154,9 @@ double ffmpegSeconds(const QString& ffmpeg, const QString& project, const QStrin
                                        QString::number(bitRate), "-maxrate", QString::number(bitRate * 3 / 2),
                                        "-bufsize", QString::number(bitRate * 2), "-pix_fmt", "yuv420p", "-c:a", "aac",
                                        "-b:a", "128k", "-ar", "44100", "-f", "mp4", output});
-    return ok ? double(timer.nsecsElapsed()) / 1e9 : -1;
+    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("ffmpeg_cpu_s: %.2f\n", cpuSeconds(RUSAGE_CHILDREN) - cpuStart);
+    return ok ? elapsed : -1;
 }
 
 } // namespace
@@ -158,7 +185,9 @@ int main(int argc, char** argv) {
     if (theirs < 0)
         return 1;
 
+    std::printf("cpu: %s\n", qPrintable(cpuModel()));
     std::printf("cores: %d\n", QThread::idealThreadCount());
+    std::printf("render_lanes: %d\n", statistics.renderLanes);
     std::printf("bit_rate: %lld\n", static_cast<long long>(bitRate));
     std::printf("stage_decode_s: %.2f\n", statistics.decodeTime);
     std::printf("stage_render_s: %.2f (read-back wait %.2f)\n", statistics.renderTime, statistics.readbackWaitTime);

@@ -7,11 +7,15 @@
 // into client memory right after drawing, which stalls until the GPU is done).
 // Target: the asynchronous path (a ring of pixel buffer objects) at least as fast as the
 // baseline, with the time spent waiting on read-back a small share of the frame time; on a
-// real GPU the wait should all but vanish. Prints `render_fps: N` (asynchronous path) last.
+// real GPU the wait should all but vanish. The export's own path, converting to YUV 4:2:0 on
+// the GPU and reading back 1.5 bytes a pixel, is timed too (yuv_render_fps), and so is the
+// same conversion on the CPU, which a software rasteriser's export uses (cpu_yuv_ms). Prints
+// `render_fps: N` (asynchronous path) last.
 
 #include "library/dynamic_background_renderer.h"
 #include "render/offscreen_renderer.h"
 #include "render/scene_test_trees.h"
+#include "render/yuv_frame_conversion.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -137,6 +141,51 @@ int main(int argc, char** argv) {
     const double asyncSeconds = seconds(start);
     const double waited = renderer.secondsWaitingForReadback() - waitedBefore;
 
+    // The export's path: the same frames converted to YUV 4:2:0 before the read-back.
+    Expected<std::unique_ptr<OffscreenRenderer>> yuvMade =
+        OffscreenRenderer::create(QSizeF(frameSize), 3, OffscreenRenderer::ReadbackFormat::yuv420);
+    if (!yuvMade) {
+        std::fprintf(stderr, "render_bench: %s\n", qPrintable(yuvMade.error().message));
+        return 1;
+    }
+    OffscreenRenderer& yuvRenderer = **yuvMade;
+    const auto consumeYuv = [&](const YuvFrameView& frame) {
+        const QSize chroma((frame.size.width() + 1) / 2, (frame.size.height() + 1) / 2);
+        uchar* out = encoderInput.data();
+        for (size_t plane = 0; plane < 3; ++plane) {
+            const QSize size = plane == 0 ? frame.size : chroma;
+            for (int y = 0; y < size.height(); ++y, out += size.width())
+                std::memcpy(out, frame.planes[plane] + y * frame.strides[plane], size_t(size.width()));
+        }
+    };
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frameCount; ++i) {
+        scene.advance(i);
+        if (yuvRenderer.isFull())
+            yuvRenderer.takeYuvFrame(consumeYuv);
+        if (!yuvRenderer.renderFrame(scene.scene.tree, inputs(screens, camera, i))) {
+            std::fprintf(stderr, "render_bench: YUV frame %d was refused\n", i);
+            return 1;
+        }
+    }
+    while (yuvRenderer.pendingFrames() > 0)
+        yuvRenderer.takeYuvFrame(consumeYuv);
+    const double yuvSeconds = seconds(start);
+
+    // The CPU conversion of one rendered frame, as a software rasteriser's export lane does it.
+    const QImage rendered = renderer.renderImage(scene.scene.tree, inputs(screens, camera, 0));
+    const QSize chroma((frameSize.width() + 1) / 2, (frameSize.height() + 1) / 2);
+    uchar* out = encoderInput.data();
+    const qsizetype lumaBytes = qsizetype(frameSize.width()) * frameSize.height();
+    const qsizetype chromaBytes = qsizetype(chroma.width()) * chroma.height();
+    const YuvFrameTarget target{{out, out + lumaBytes, out + lumaBytes + chromaBytes},
+                                {frameSize.width(), chroma.width(), chroma.width()}};
+    constexpr int conversions = 100;
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < conversions; ++i)
+        convertToYuv420(PixelView{rendered.constBits(), rendered.bytesPerLine(), rendered.size(), 0}, frameSize, target);
+    const double cpuYuvSeconds = seconds(start);
+
     std::printf("device: %s\n", qPrintable(renderer.deviceName()));
     std::printf("frames: %d at %dx%d\n", frameCount, frameSize.width(), frameSize.height());
     std::printf("sync_readback_fps: %.1f\n", frameCount / syncSeconds);
@@ -144,6 +193,9 @@ int main(int argc, char** argv) {
     std::printf("readback_wait_ms_per_frame: %.2f (%.0f%% of the frame time)\n", waited * 1000 / frameCount,
                 100 * waited / asyncSeconds);
     std::printf("async_vs_sync: %.2f\n", syncSeconds / asyncSeconds);
+    std::printf("yuv_render_fps: %.1f (%.2f of the BGRA read-back's time)\n", frameCount / yuvSeconds,
+                yuvSeconds / asyncSeconds);
+    std::printf("cpu_yuv_ms: %.2f per frame on one thread\n", cpuYuvSeconds * 1000 / conversions);
     std::printf("render_fps: %.1f\n", frameCount / asyncSeconds);
     return 0;
 }

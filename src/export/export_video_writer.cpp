@@ -7,6 +7,7 @@
 #include "export/export_bit_rate.h"
 #include "export/export_error.h"
 #include "export/mixed_audio_reader.h"
+#include "render/yuv_frame_conversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,25 @@ constexpr qint64 audioChunkFrames = 4096;
 
 QSize evenSize(QSize size) {
     return {size.width() & ~1, size.height() & ~1};
+}
+
+QSize chromaSizeOf(QSize size) {
+    return {(size.width() + 1) / 2, (size.height() + 1) / 2};
+}
+
+// The encoder's view of a queued frame: the planes Y, Cb, Cr back to back.
+VideoFrameView viewOf(const std::vector<uint8_t>& pixels, QSize size, qint64 timeNs) {
+    const QSize chroma = chromaSizeOf(size);
+    const size_t lumaBytes = size_t(size.width()) * size_t(size.height());
+    VideoFrameView view;
+    view.format = VideoPixelFormat::i420;
+    view.width = size.width();
+    view.height = size.height();
+    view.planes = {pixels.data(), pixels.data() + lumaBytes, pixels.data() + lumaBytes + size_t(chroma.width()) * size_t(chroma.height())};
+    view.strides = {size.width(), chroma.width(), chroma.width()};
+    view.timeNs = timeNs;
+    view.yuvMatrix = YuvMatrix::bt709;
+    return view;
 }
 
 } // namespace
@@ -104,9 +124,9 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
     writer->m_file = std::move(*created);
     writer->m_file->startSession(0);
 
-    const size_t frameBytes = size_t(size.width()) * size_t(size.height()) * 4;
+    // Sized by the first frame.
     for (size_t i = 0; i < encoderQueueDepth; ++i)
-        writer->m_freeBuffers.push(std::vector<uint8_t>(frameBytes));
+        writer->m_freeBuffers.push(std::vector<uint8_t>());
     writer->m_encodeQueue = std::make_unique<SerialQueue>("quorvex.export.encode");
     writer->m_audioQueue = std::make_unique<SerialQueue>("quorvex.export.audio");
     writer->m_processingQueue = std::make_unique<SerialQueue>("quorvex.export.processing");
@@ -149,14 +169,30 @@ void ExportVideoWriter::pullFrames(ExportFrameSource& source, const Completion& 
 }
 
 bool ExportVideoWriter::writeFrame(const PixelView& frame) {
+    return handOver(frame.size, [&](const YuvFrameTarget& target) { convertToYuv420(frame, m_size, target); });
+}
+
+bool ExportVideoWriter::writeFrame(const YuvFrameView& frame) {
+    const QSize chroma = chromaSizeOf(m_size);
+    return handOver(frame.size, [&](const YuvFrameTarget& target) {
+        for (size_t plane = 0; plane < 3; ++plane) {
+            const QSize size = plane == 0 ? m_size : chroma;
+            for (int y = 0; y < size.height(); ++y)
+                std::memcpy(target.planes[plane] + qsizetype(y) * target.strides[plane],
+                            frame.planes[plane] + qsizetype(y) * frame.strides[plane], size_t(size.width()));
+        }
+    });
+}
+
+bool ExportVideoWriter::handOver(QSize size, const std::function<void(const YuvFrameTarget&)>& copy) {
     if (!m_isRecording)
         return false;
     const double start = monotonicSeconds();
-    if (frame.size != m_size && frame.size != m_settings.size) {
+    if (size != m_size && size != m_settings.size) {
         fail(mediaError(MediaErrorCode::invalidArgument, QStringLiteral("A rendered frame of %1 × %2 pixels does not fit "
                                                                         "the %3 × %4 export")
-                                                             .arg(frame.size.width())
-                                                             .arg(frame.size.height())
+                                                             .arg(size.width())
+                                                             .arg(size.height())
                                                              .arg(m_size.width())
                                                              .arg(m_size.height())));
         return false;
@@ -165,12 +201,13 @@ bool ExportVideoWriter::writeFrame(const PixelView& frame) {
     const double waited = monotonicSeconds() - start;
     if (!buffer)
         return false;
-    const size_t rowBytes = size_t(m_size.width()) * 4;
-    for (int y = 0; y < m_size.height(); ++y)
-        std::memcpy(buffer->data() + size_t(y) * rowBytes, frame.data + qsizetype(y) * frame.stride, rowBytes);
-    const VideoPixelFormat format =
-        frame.order == PixelView::Order::rgba ? VideoPixelFormat::rgba : VideoPixelFormat::bgra;
-    if (!m_encodeJobs.push({std::move(*buffer), m_frameCount, format}))
+    const QSize chroma = chromaSizeOf(m_size);
+    const size_t lumaBytes = size_t(m_size.width()) * size_t(m_size.height());
+    const size_t chromaBytes = size_t(chroma.width()) * size_t(chroma.height());
+    buffer->resize(lumaBytes + 2 * chromaBytes);
+    uint8_t* data = buffer->data();
+    copy({{data, data + lumaBytes, data + lumaBytes + chromaBytes}, {m_size.width(), chroma.width(), chroma.width()}});
+    if (!m_encodeJobs.push({std::move(*buffer), m_frameCount}))
         return false;
     ++m_frameCount;
     {
@@ -223,8 +260,6 @@ void ExportVideoWriter::noteWriteTimes(double start) {
 }
 
 void ExportVideoWriter::encodeFrames() {
-    const int width = m_size.width();
-    const int height = m_size.height();
     while (std::optional<EncodeJob> job = m_encodeJobs.pop()) {
         if (failure()) {
             m_freeBuffers.push(std::move(job->pixels));
@@ -232,8 +267,7 @@ void ExportVideoWriter::encodeFrames() {
         }
         const double start = monotonicSeconds();
         const auto timeNs = qint64(std::llround(double(job->index) * 1e9 / m_settings.frameRate));
-        const Status written = m_file->writeVideoFrame(
-            VideoFrameView::packed(job->pixels.data(), width * 4, width, height, job->format, timeNs));
+        const Status written = m_file->writeVideoFrame(viewOf(job->pixels, m_size, timeNs));
         const double busy = monotonicSeconds() - start;
         m_freeBuffers.push(std::move(job->pixels));
         if (!written) {

@@ -21,6 +21,7 @@ namespace qv {
 
 class MixedAudioReader;
 class SerialQueue;
+struct YuvFrameTarget;
 
 // The frame source of an ExportVideoWriter.
 class ExportFrameSource {
@@ -87,9 +88,13 @@ public:
     // Once per writer; the source must outlive the export.
     void startRecording(ExportFrameSource& source, Completion completion);
 
-    // One frame of targetSize() (BGRA or RGBA), top row first, copied before the call returns. Waits while
-    // the encoder is busy. False when the writer is not writing or has failed.
+    // One frame of targetSize() (BGRA or RGBA), top row first, converted to the encoder's YUV
+    // 4:2:0 on the calling thread (so render lanes convert in parallel and the encoder's thread
+    // only encodes) before the call returns. Waits while the encoder is busy. False when the
+    // writer is not writing or has failed.
     bool writeFrame(const PixelView& frame);
+    // The same for a frame already in the encoder's YUV 4:2:0 (BT.709, limited range), copied.
+    bool writeFrame(const YuvFrameView& frame);
 
     // Ends the export as a failure with `error` (the first error is kept): the loop stops at the
     // next frame and the file is abandoned. Any thread.
@@ -105,13 +110,14 @@ private:
     void encodeFrames();
     void feedAudio();
     Status endRecording();
+    // Has `copy` fill a free buffer's YUV planes with a frame of `size` and queues it for the encoder.
+    bool handOver(QSize size, const std::function<void(const YuvFrameTarget&)>& copy);
     void noteWriteTimes(double start);
     void logFinalReport() const;
 
     struct EncodeJob {
-        std::vector<uint8_t> pixels;
+        std::vector<uint8_t> pixels;  // YUV 4:2:0, planes back to back
         qint64 index = 0;
-        VideoPixelFormat format = VideoPixelFormat::bgra;
     };
 
     ExportWriterSettings m_settings;

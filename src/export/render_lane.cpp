@@ -129,7 +129,9 @@ bool RenderLane::writeOldest() {
     // The writer times each hand-over; while it is this lane's turn no other lane writes.
     const double writtenBefore = m_writer->statistics().totalRecordingTime;
     bool written = false;
-    const bool taken = m_offscreen->takeFrame([&](const PixelView& pixels) { written = m_writer->writeFrame(pixels); });
+    const bool taken = m_offscreen->readbackFormat() == OffscreenRenderer::ReadbackFormat::yuv420
+                           ? m_offscreen->takeYuvFrame([&](const YuvFrameView& frame) { written = m_writer->writeFrame(frame); })
+                           : m_offscreen->takeFrame([&](const PixelView& pixels) { written = m_writer->writeFrame(pixels); });
     m_writeTime += m_writer->statistics().totalRecordingTime - writtenBefore;
     if (!taken) {
         m_writer->fail(exportError(ExportErrorCode::renderingUnavailable, QStringLiteral("A rendered frame could not be read back")));

@@ -68,7 +68,10 @@ Expected<std::shared_ptr<Renderer>> Renderer::create(std::vector<std::shared_ptr
 
     std::vector<std::unique_ptr<RenderLane>> lanes;
     for (std::shared_ptr<Scene3D>& scene : scenes) {
-        auto offscreen = OffscreenRenderer::create(QSizeF(frameSize), framesInFlight);
+        // The encoder's YUV comes from the GPU where there is one (1.5 bytes a pixel to read
+        // back), else from the lane's own thread; the encoder's thread only encodes.
+        auto offscreen = OffscreenRenderer::create(QSizeF(frameSize), framesInFlight,
+                                                   OffscreenRenderer::ReadbackFormat::yuv420OnHardware);
         if (!offscreen)
             return exportError(ExportErrorCode::renderingUnavailable,
                                QStringLiteral("Offscreen rendering is not available: %1").arg(offscreen.error().description()));
@@ -81,7 +84,7 @@ Expected<std::shared_ptr<Renderer>> Renderer::create(std::vector<std::shared_ptr
 }
 
 int Renderer::recommendedLaneCount() {
-    return QThread::idealThreadCount() >= 6 ? 2 : 1;
+    return QThread::idealThreadCount() >= 4 ? 2 : 1;
 }
 
 Renderer::Renderer(std::shared_ptr<Scene3D> scene, QSizeF size, QSize frameSize, double targetFrameRate,

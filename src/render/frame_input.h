@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QtGlobal>
 
+#include <array>
 #include <variant>
 
 namespace qv {
@@ -39,6 +40,15 @@ using FrameImage = std::variant<std::monostate, PixelView, TextureView>;
 struct FrameInputs {
     FrameImage screen;
     FrameImage camera;
+};
+
+// A rendered frame read back as BT.709 limited-range YUV 4:2:0: planes Y, Cb and Cr, first row
+// at the top, rows of `strides` bytes; the chroma planes are half the picture's size, rounded
+// up. Valid only during the call that hands it over.
+struct YuvFrameView {
+    std::array<const uchar*, 3> planes{};
+    std::array<qsizetype, 3> strides{};
+    QSize size;  // the picture's, and the Y plane's
 };
 
 } // namespace qv

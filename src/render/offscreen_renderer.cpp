@@ -5,6 +5,7 @@
 #include "platform/gl/gl_framebuffer.h"
 #include "platform/gl/gl_readback_queue.h"
 #include "render/scene_renderer.h"
+#include "render/yuv_converter.h"
 
 #include <epoxy/gl.h>
 
@@ -27,7 +28,8 @@ private:
     bool m_ok;
 };
 
-Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF frameSize, int framesInFlight) {
+Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF frameSize, int framesInFlight,
+                                                                       ReadbackFormat format) {
     if (!std::isfinite(frameSize.width()) || !std::isfinite(frameSize.height()) || frameSize.width() < 1 ||
         frameSize.height() < 1 || frameSize.width() > 65536 || frameSize.height() > 65536)
         return Error{"OffscreenRenderer", 1,
@@ -49,7 +51,17 @@ Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF fr
     if (!target)
         return target.error();
     result->m_target = std::make_unique<GlFramebuffer>(std::move(*target));
-    result->m_readback = std::make_unique<GlReadbackQueue>(size, framesInFlight);
+    if (format == ReadbackFormat::yuv420OnHardware)
+        format = result->isSoftwareRasterizer() ? ReadbackFormat::bgra : ReadbackFormat::yuv420;
+    if (format == ReadbackFormat::yuv420) {
+        Expected<std::unique_ptr<YuvConverter>> yuv = YuvConverter::create(size);
+        if (!yuv)
+            return yuv.error();
+        result->m_yuv = std::move(*yuv);
+        result->m_readback = std::make_unique<GlReadbackQueue>(result->m_yuv->planeLayout(), framesInFlight);
+    } else {
+        result->m_readback = std::make_unique<GlReadbackQueue>(size, framesInFlight);
+    }
     return result;
 }
 
@@ -58,12 +70,24 @@ OffscreenRenderer::~OffscreenRenderer() {
         return;
     CurrentScope current(*m_context);
     m_readback.reset();
+    m_yuv.reset();
     m_target.reset();
     m_renderer.reset();
 }
 
 QSize OffscreenRenderer::frameSize() const {
     return m_target->size();
+}
+
+OffscreenRenderer::ReadbackFormat OffscreenRenderer::readbackFormat() const {
+    return m_yuv ? ReadbackFormat::yuv420 : ReadbackFormat::bgra;
+}
+
+bool OffscreenRenderer::isSoftwareRasterizer() const {
+    // Mesa's software drivers: llvmpipe, softpipe and the "Software Rasterizer".
+    const QString& name = deviceName();
+    return name.startsWith(QLatin1String("llvmpipe")) || name.startsWith(QLatin1String("softpipe")) ||
+           name.contains(QLatin1String("Software Rasterizer"), Qt::CaseInsensitive);
 }
 
 const QString& OffscreenRenderer::deviceName() const {
@@ -77,7 +101,12 @@ Status OffscreenRenderer::renderFrame(const NodeTree& tree, const FrameInputs& f
     if (!current)
         return Error{"OffscreenRenderer", 1, QStringLiteral("The OpenGL context cannot be used on this thread")};
     m_renderer->render(tree, frames, *m_target, clearColor);
-    m_readback->enqueue(m_target->id());
+    if (m_yuv) {
+        m_yuv->convert(m_target->colorTexture());
+        m_readback->enqueue(m_yuv->planeSources());
+    } else {
+        m_readback->enqueue(m_target->id());
+    }
     return {};
 }
 
@@ -90,13 +119,30 @@ bool OffscreenRenderer::isFull() const {
 }
 
 bool OffscreenRenderer::takeFrame(const FrameConsumer& consume) {
-    if (m_readback->pending() == 0)
+    if (m_readback->pending() == 0 || m_yuv)
         return false;
     CurrentScope current(*m_context);
     if (!current)
         return false;
     return m_readback->takeOldest([&](const uchar* pixels, qsizetype stride, QSize size) {
         consume(PixelView{pixels, stride, size, 0});
+    });
+}
+
+bool OffscreenRenderer::takeYuvFrame(const YuvFrameConsumer& consume) {
+    if (m_readback->pending() == 0 || !m_yuv)
+        return false;
+    CurrentScope current(*m_context);
+    if (!current)
+        return false;
+    return m_readback->takeOldest([&](std::span<const GlReadbackQueue::MappedPlane> planes) {
+        YuvFrameView frame;
+        frame.size = m_yuv->size();
+        for (size_t i = 0; i < 3; ++i) {
+            frame.planes[i] = planes[i].data;
+            frame.strides[i] = planes[i].stride;
+        }
+        consume(frame);
     });
 }
 

@@ -17,10 +17,12 @@ class EglContext;
 class GlFramebuffer;
 class GlReadbackQueue;
 class SceneRenderer;
+class YuvConverter;
 
 // Renders node trees headless, for export, snapshots and tests: its own EGL context (no display
 // needed), one sRGB offscreen target of the frame size and a ring of read-back buffers, so the
-// GPU renders the next frames while the caller encodes an earlier one.
+// GPU renders the next frames while the caller encodes an earlier one. Frames are read back as
+// BGRA, or, for an encoder, converted on the GPU and read back as YUV 4:2:0.
 //
 // Any thread may call it, one at a time: every call makes the context current on the calling
 // thread and releases it before returning.
@@ -28,15 +30,25 @@ class OffscreenRenderer {
 public:
     // A read-back frame: BGRA, 8 bits per channel, top row first; valid only during the call.
     using FrameConsumer = std::function<void(const PixelView& frame)>;
+    // A read-back frame in YUV 4:2:0 (BT.709, limited range); valid only during the call.
+    using YuvFrameConsumer = std::function<void(const YuvFrameView& frame)>;
+    // yuv420OnHardware: YUV 4:2:0 where a GPU renders; a software rasteriser reads BGRA back,
+    // as converting it on the CPU (convertToYuv420()) costs it less than another pass over
+    // every pixel.
+    enum class ReadbackFormat { bgra, yuv420, yuv420OnHardware };
 
     // The size's fractions are dropped (1920.7 × 1080.2 renders 1920 × 1080). `framesInFlight`
-    // is the number of frames whose read-back may be pending at once.
-    static Expected<std::unique_ptr<OffscreenRenderer>> create(QSizeF frameSize, int framesInFlight = 3);
+    // is the number of frames whose read-back may be pending at once; `format`, how
+    // renderFrame() reads them back (renderImage() always gives BGRA).
+    static Expected<std::unique_ptr<OffscreenRenderer>> create(QSizeF frameSize, int framesInFlight = 3,
+                                                               ReadbackFormat format = ReadbackFormat::bgra);
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
     QSize frameSize() const;
+    ReadbackFormat readbackFormat() const;  // bgra or yuv420, as chosen at creation
+    bool isSoftwareRasterizer() const;
     const QString& deviceName() const;
 
     // Renders a frame and starts reading it back; returns without waiting for the GPU.
@@ -45,8 +57,10 @@ public:
     int pendingFrames() const;
     bool isFull() const;
     // Hands the oldest pending frame to the consumer, waiting for the GPU if it is not done.
-    // False when no frame is pending or its pixels cannot be had.
+    // False when no frame is pending or its pixels cannot be had. takeFrame() reads frames of
+    // the BGRA format, takeYuvFrame() of YUV 4:2:0; each is false for the other's.
     bool takeFrame(const FrameConsumer& consume);
+    bool takeYuvFrame(const YuvFrameConsumer& consume);
     // Seconds spent in takeFrame() waiting for read-backs, since creation.
     double secondsWaitingForReadback() const;
 
@@ -61,6 +75,7 @@ private:
     std::unique_ptr<EglContext> m_context;
     std::unique_ptr<SceneRenderer> m_renderer;
     std::unique_ptr<GlFramebuffer> m_target;
+    std::unique_ptr<YuvConverter> m_yuv;  // with the YUV read-back format
     std::unique_ptr<GlReadbackQueue> m_readback;
 };
 

@@ -3,8 +3,7 @@
 #include "base/logging.h"
 #include "platform/gl/gl_framebuffer.h"
 #include "render/draw_regions.h"
-
-#include <QFile>
+#include "render/render_programs.h"
 
 #include <epoxy/gl.h>
 
@@ -25,29 +24,6 @@ float linearFromSrgb(float encoded) {
 QVector4D linearColor(const QColor& color) {
     return {linearFromSrgb(color.redF()), linearFromSrgb(color.greenF()), linearFromSrgb(color.blueF()),
             float(color.alphaF())};
-}
-
-Expected<QByteArray> shaderSource(const QString& name, const QByteArray& defines = {}) {
-    QFile file(QStringLiteral(":/shaders/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{"SceneRenderer", 1, QStringLiteral("Missing shader resource %1").arg(name)};
-    QByteArray source = file.readAll();
-    if (!defines.isEmpty()) {
-        const qsizetype endOfVersion = source.indexOf('\n') + 1;
-        source.insert(endOfVersion, defines);
-    }
-    return source;
-}
-
-Expected<GlProgram> buildProgram(const QString& name, const QString& vertex, const QString& fragment,
-                                 const QByteArray& defines = {}) {
-    Expected<QByteArray> vertexSource = shaderSource(vertex);
-    if (!vertexSource)
-        return vertexSource.error();
-    Expected<QByteArray> fragmentSource = shaderSource(fragment, defines);
-    if (!fragmentSource)
-        return fragmentSource.error();
-    return GlProgram::build(name, *vertexSource, *fragmentSource);
 }
 
 // Looking along −z from the camera's z, y up, with the frame's top row stored first (row 0):
@@ -101,17 +77,17 @@ Expected<std::unique_ptr<SceneRenderer>> SceneRenderer::create() {
     std::vector<GlProgram> planes;
     for (const char* fill : {"FILL_COLOR", "FILL_IMAGE", "FILL_FRAME"}) {
         for (const char* mask : {"MASK_NONE", "MASK_ROUNDED_RECT", "MASK_ELLIPSE"}) {
-            Expected<GlProgram> plane = buildProgram(QStringLiteral("plane %1 %2").arg(fill, mask), "plane.vert",
+            Expected<GlProgram> plane = buildRenderProgram(QStringLiteral("plane %1 %2").arg(fill, mask), "plane.vert",
                                                      "plane.frag", QByteArray("#define ") + fill + "\n#define " + mask + "\n");
             if (!plane)
                 return plane.error();
             planes.push_back(std::move(*plane));
         }
     }
-    Expected<GlProgram> cardShadow = buildProgram("card shadow", "plane.vert", "shadow.frag");
+    Expected<GlProgram> cardShadow = buildRenderProgram("card shadow", "plane.vert", "shadow.frag");
     Expected<GlProgram> cameraShadow =
-        buildProgram("camera shadow", "plane.vert", "shadow.frag", "#define CAMERA_SHADOW\n");
-    Expected<GlProgram> present = buildProgram("present", "present.vert", "present.frag");
+        buildRenderProgram("camera shadow", "plane.vert", "shadow.frag", "#define CAMERA_SHADOW\n");
+    Expected<GlProgram> present = buildRenderProgram("present", "present.vert", "present.frag");
     for (const auto* program : {&cardShadow, &cameraShadow, &present})
         if (!*program)
             return program->error();
@@ -382,12 +358,7 @@ void SceneRenderer::present(const GlFramebuffer& source, unsigned framebuffer, c
     }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(viewport.x(), viewport.y(), viewport.width(), viewport.height());
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    setPlainPassState();
     m_present.use();
     m_present.setUniform("frame", 0);
     source.colorTexture().bind(0);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <future>
 
 namespace qv {
@@ -76,6 +77,43 @@ private:
     std::vector<uint8_t> m_pixels;
 };
 
+// Frames of one colour already in BT.709 limited-range YUV 4:2:0, of the given size.
+class YuvColourSource : public ExportFrameSource {
+public:
+    YuvColourSource(ExportVideoWriter& writer, int frames, QColor colour, QSize size)
+        : m_writer(writer), m_frames(frames), m_size(size) {
+        const double r = colour.redF(), g = colour.greenF(), b = colour.blueF();
+        const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        const uint8_t levels[] = {uint8_t(std::lround(16 + 219 * y)), uint8_t(std::lround(128 + 224 * (b - y) / 1.8556)),
+                                  uint8_t(std::lround(128 + 224 * (r - y) / 1.5748))};
+        const QSize chroma((size.width() + 1) / 2, (size.height() + 1) / 2);
+        for (size_t plane = 0; plane < 3; ++plane) {
+            // Rows padded past the picture, as the GPU read-back gives them.
+            m_strides[plane] = (plane == 0 ? size.width() : chroma.width()) + 3;
+            m_planes[plane].assign(size_t(m_strides[plane]) * size_t(plane == 0 ? size.height() : chroma.height()),
+                                   levels[plane]);
+        }
+    }
+
+    bool renderNextFrame() override {
+        YuvFrameView frame;
+        frame.size = m_size;
+        for (size_t plane = 0; plane < 3; ++plane) {
+            frame.planes[plane] = m_planes[plane].data();
+            frame.strides[plane] = m_strides[plane];
+        }
+        return m_produced++ < m_frames && m_writer.writeFrame(frame);
+    }
+
+private:
+    ExportVideoWriter& m_writer;
+    int m_frames;
+    QSize m_size;
+    std::array<std::vector<uint8_t>, 3> m_planes;
+    std::array<qsizetype, 3> m_strides{};
+    int m_produced = 0;
+};
+
 Status runToEnd(ExportVideoWriter& writer, ExportFrameSource& source) {
     std::promise<Status> done;
     auto finished = done.get_future();
@@ -120,6 +158,31 @@ TEST_F(ExportWriterTest, EncodesFramesInEitherChannelOrder) {
         EXPECT_NEAR(pixel[0], 40, 6);   // blue
         EXPECT_NEAR(pixel[1], 60, 6);   // green
         EXPECT_NEAR(pixel[2], 220, 6);  // red
+    }
+}
+
+// Frames converted on the GPU reach the file as they are: the decoded colour is the one the
+// planes were made from, for an even size and for an odd one the writer rounds down.
+TEST_F(ExportWriterTest, EncodesYuvFramesWithoutAnotherConversion) {
+    for (const QSize size : {QSize(160, 90), QSize(161, 91)}) {
+        SCOPED_TRACE(size.width());
+        QFile::remove(m_output);
+        auto writer = ExportVideoWriter::create(settings(size));
+        ASSERT_TRUE(writer);
+        YuvColourSource source(**writer, 5, QColor(220, 60, 40), size);
+        ASSERT_TRUE(runToEnd(**writer, source));
+        auto reader = VideoFrameReader::open(m_output, VideoPixelFormat::bgra);
+        ASSERT_TRUE(reader);
+        auto frame = (*reader)->readFrame();
+        ASSERT_TRUE(frame && *frame);
+        EXPECT_EQ((*frame)->width, 160);
+        EXPECT_EQ((*frame)->height, 90);
+        for (const QPoint at : {QPoint(80, 45), QPoint(159, 89)}) {
+            const uint8_t* pixel = (*frame)->row(at.y()) + at.x() * 4;
+            EXPECT_NEAR(pixel[0], 40, 4);   // blue
+            EXPECT_NEAR(pixel[1], 60, 4);   // green
+            EXPECT_NEAR(pixel[2], 220, 4);  // red
+        }
     }
 }
 

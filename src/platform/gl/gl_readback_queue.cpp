@@ -7,13 +7,29 @@
 #include <chrono>
 
 namespace qv {
+namespace {
 
-GlReadbackQueue::GlReadbackQueue(QSize size, int depth)
-    : m_size(size), m_stride(qsizetype(size.width()) * 4), m_buffers(size_t(std::max(depth, 1))) {
+qsizetype strideOf(const GlReadbackQueue::Plane& plane) {
+    return qsizetype(plane.size.width()) * 4;
+}
+
+} // namespace
+
+GlReadbackQueue::GlReadbackQueue(QSize size, int depth) : GlReadbackQueue(std::vector<Plane>{{size, PlaneFormat::bgra}}, depth) {}
+
+GlReadbackQueue::GlReadbackQueue(std::vector<Plane> layout, int depth)
+    : m_layout(std::move(layout)), m_buffers(size_t(std::max(depth, 1))) {
+    Q_ASSERT(!m_layout.empty());
+    qsizetype offset = 0;
+    for (const Plane& plane : m_layout) {
+        m_offsets.push_back(offset);
+        offset += strideOf(plane) * plane.size.height();
+    }
+    m_offsets.push_back(offset);
     glGenBuffers(GLsizei(m_buffers.size()), m_buffers.data());
     for (unsigned buffer : m_buffers) {
         glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
-        glBufferData(GL_PIXEL_PACK_BUFFER, m_stride * size.height(), nullptr, GL_STREAM_READ);
+        glBufferData(GL_PIXEL_PACK_BUFFER, offset, nullptr, GL_STREAM_READ);
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
 }
@@ -25,14 +41,24 @@ GlReadbackQueue::~GlReadbackQueue() {
 }
 
 void GlReadbackQueue::enqueue(unsigned framebuffer) {
+    const Source source{framebuffer, 0};
+    enqueue(std::span<const Source>(&source, 1));
+}
+
+void GlReadbackQueue::enqueue(std::span<const Source> sources) {
     Q_ASSERT(!isFull());
+    Q_ASSERT(sources.size() == m_layout.size());
     const int buffer = m_next;
     m_next = (m_next + 1) % depth();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[size_t(buffer)]);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, m_size.width(), m_size.height(), GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    for (size_t i = 0; i < m_layout.size(); ++i) {
+        const Plane& plane = m_layout[i];
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sources[i].framebuffer);
+        glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0 + sources[i].colorAttachment));
+        glReadPixels(0, 0, plane.size.width(), plane.size.height(), plane.format == PlaneFormat::bgra ? GL_BGRA : GL_RGBA,
+                     GL_UNSIGNED_BYTE, reinterpret_cast<void*>(m_offsets[i]));
+    }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush(); // let the GPU start now rather than at the next wait
@@ -40,6 +66,12 @@ void GlReadbackQueue::enqueue(unsigned framebuffer) {
 }
 
 bool GlReadbackQueue::takeOldest(const Consumer& consume) {
+    return takeOldest(PlanesConsumer([&](std::span<const MappedPlane> planes) {
+        consume(planes.front().data, planes.front().stride, planes.front().size);
+    }));
+}
+
+bool GlReadbackQueue::takeOldest(const PlanesConsumer& consume) {
     if (m_pending.empty())
         return false;
     const Pending oldest = m_pending.front();
@@ -52,14 +84,18 @@ bool GlReadbackQueue::takeOldest(const Consumer& consume) {
     glDeleteSync(fence);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[size_t(oldest.buffer)]);
     const auto* pixels =
-        static_cast<const uchar*>(glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, m_stride * m_size.height(), GL_MAP_READ_BIT));
+        static_cast<const uchar*>(glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, m_offsets.back(), GL_MAP_READ_BIT));
     m_secondsWaited += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!pixels) {
         QV_LOG_ERROR("Cannot map a read-back buffer (GL error 0x{:x})", glGetError());
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         return false;
     }
-    consume(pixels, m_stride, m_size);
+    std::vector<MappedPlane> planes;
+    planes.reserve(m_layout.size());
+    for (size_t i = 0; i < m_layout.size(); ++i)
+        planes.push_back({pixels + m_offsets[i], strideOf(m_layout[i]), m_layout[i].size});
+    consume(planes);
     glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     return true;

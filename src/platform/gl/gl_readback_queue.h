@@ -5,36 +5,62 @@
 
 #include <deque>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace qv {
 
 // Asynchronous read-back of rendered frames through a ring of pixel buffer objects: enqueue()
-// starts copying a framebuffer into the next free buffer and returns at once; takeOldest()
-// waits for the oldest copy (usually long finished) and hands its pixels over. With a ring of
-// N buffers the GPU works on up to N frames while the caller consumes an earlier one.
+// starts copying a framebuffer (or several, one per plane of a planar frame) into the next free
+// buffer and returns at once; takeOldest() waits for the oldest copy (usually long finished)
+// and hands its pixels over. With a ring of N buffers the GPU works on up to N frames while
+// the caller consumes an earlier one.
 // Every call needs the GL context that made the queue to be current.
 class GlReadbackQueue {
 public:
+    // What one plane of a frame is read as: four bytes a pixel in either order.
+    enum class PlaneFormat { bgra, rgba };
+    struct Plane {
+        QSize size;
+        PlaneFormat format = PlaneFormat::bgra;
+    };
+    // Where a plane is read from: a colour attachment of a framebuffer.
+    struct Source {
+        unsigned framebuffer = 0;
+        int colorAttachment = 0;
+    };
+    struct MappedPlane {
+        const uchar* data = nullptr;
+        qsizetype stride = 0;  // bytes, rows packed without padding
+        QSize size;
+    };
     // Pixels as read: BGRA, 8 bits per channel, rows in framebuffer row order.
     using Consumer = std::function<void(const uchar* pixels, qsizetype stride, QSize size)>;
+    // Planes as read, in the order of the layout, rows in framebuffer row order.
+    using PlanesConsumer = std::function<void(std::span<const MappedPlane> planes)>;
 
+    // One BGRA plane of `size`.
     GlReadbackQueue(QSize size, int depth);
+    GlReadbackQueue(std::vector<Plane> layout, int depth);
     ~GlReadbackQueue();
     GlReadbackQueue(const GlReadbackQueue&) = delete;
     GlReadbackQueue& operator=(const GlReadbackQueue&) = delete;
 
-    QSize size() const { return m_size; }
+    QSize size() const { return m_layout.front().size; }
     int depth() const { return int(m_buffers.size()); }
     int pending() const { return int(m_pending.size()); }
     bool isFull() const { return pending() == depth(); }
 
-    // Starts reading the colour attachment 0 of the framebuffer. The queue must not be full.
+    // Starts reading the colour attachment 0 of the framebuffer into the first plane. The
+    // queue must not be full.
     void enqueue(unsigned framebuffer);
+    // Starts reading each plane from its source (as many sources as planes).
+    void enqueue(std::span<const Source> sources);
 
     // Waits for the oldest pending read, passes its pixels to the consumer (valid only during
     // the call) and frees its buffer. False when nothing is pending or the buffer cannot be mapped.
     bool takeOldest(const Consumer& consume);
+    bool takeOldest(const PlanesConsumer& consume);
 
     // Time spent blocked in takeOldest() waiting for the GPU and mapping, since construction.
     double secondsWaited() const { return m_secondsWaited; }
@@ -45,8 +71,8 @@ private:
         void* fence; // GLsync
     };
 
-    QSize m_size;
-    qsizetype m_stride;
+    std::vector<Plane> m_layout;
+    std::vector<qsizetype> m_offsets;  // of each plane in a buffer, and the buffer's size last
     std::vector<unsigned> m_buffers;
     std::deque<Pending> m_pending;
     int m_next = 0;

@@ -39,6 +39,9 @@ enum class VideoPixelFormat {
     i420,     // planar Y, U, V, 4:2:0
 };
 
+// The matrix of YUV pixels (limited range): cameras give BT.601, the export's GPU pass BT.709.
+enum class YuvMatrix { bt601, bt709 };
+
 // Pixels owned by the caller, valid for the duration of one call. Packed formats use plane 0
 // only; nv12 uses planes 0-1, i420 planes 0-2. Strides are in bytes.
 struct VideoFrameView {
@@ -48,6 +51,7 @@ struct VideoFrameView {
     std::array<const uint8_t*, 3> planes{};
     std::array<int, 3> strides{};
     qint64 timeNs = 0;  // presentation time on the recording's clock (or the export timeline)
+    YuvMatrix yuvMatrix = YuvMatrix::bt601;  // YUV formats only
 
     static VideoFrameView packed(const uint8_t* data, int stride, int width, int height,
                                  VideoPixelFormat format, qint64 timeNs);

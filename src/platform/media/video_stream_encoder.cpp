@@ -3,6 +3,7 @@
 #include "platform/media/rgb_to_yuv420.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -156,6 +157,15 @@ Status VideoStreamEncoder::convert(const VideoFrameView& frame) {
                           QStringLiteral("Cannot encode a %1x%2 frame").arg(frame.width).arg(frame.height));
     // A frame one pixel larger than the even encoder size is cropped, not scaled.
     const bool crop = (frame.width == width || frame.width == width + 1) && (frame.height == height || frame.height == height + 1);
+    if (crop && frame.format == VideoPixelFormat::i420 && frame.yuvMatrix == YuvMatrix::bt709) {
+        // Already the encoder's format, matrix and range: copied as it is.
+        if (const int result = av_frame_make_writable(m_picture.get()); result < 0)
+            return ffmpeg::error(MediaErrorCode::encoderFailure, QStringLiteral("Cannot convert a video frame"), result);
+        const uint8_t* planes[4] = {frame.planes[0], frame.planes[1], frame.planes[2], nullptr};
+        const int strides[4] = {frame.strides[0], frame.strides[1], frame.strides[2], 0};
+        av_image_copy(m_picture->data, m_picture->linesize, planes, strides, AV_PIX_FMT_YUV420P, width, height);
+        return {};
+    }
     if (crop && !isYuv(frame.format) && m_context->pix_fmt == AV_PIX_FMT_YUV420P) {
         // Screen frames at the encoder's size, every tick of a recording: the direct path.
         if (const int result = av_frame_make_writable(m_picture.get()); result < 0)
