@@ -22,7 +22,7 @@ public:
     // `poolSize`: the capture's queue depth, one of whose buffers the recording keeps (its last
     // frame). `frameBytes`: the size of one captured frame. `readyCopies`: buffers kept ready.
     // `budgetBytes`: most memory the copies may hold at once.
-    ScreenFrameBacklog(int poolSize, qint64 frameBytes, int readyCopies = 4, qint64 budgetBytes = 64 * 1024 * 1024);
+    ScreenFrameBacklog(int poolSize, qint64 frameBytes, int readyCopies = 8, qint64 budgetBytes = 64 * 1024 * 1024);
     ~ScreenFrameBacklog();
 
     // Makes the ready buffers; safe while frames come.
