@@ -139,7 +139,8 @@ TEST_F(UserPathTest, ARecordingKilledMidwayIsFinishedAtTheNextLaunch) {
 
     test::AppSession next;
     ASSERT_TRUE(next.start());
-    ASSERT_TRUE(test::AppSession::waitForWindow(QStringLiteral("^Quorvex$")));
+    const auto launcher = test::AppSession::waitForWindow(QStringLiteral("^Quorvex$"));
+    ASSERT_TRUE(launcher);
     std::optional<MediaInfo> finished;
     ASSERT_TRUE(test::waitUntil(
         [&] {
@@ -153,10 +154,14 @@ TEST_F(UserPathTest, ARecordingKilledMidwayIsFinishedAtTheNextLaunch) {
     EXPECT_GT(finished->duration, killedAfter - 1.5) << "more than a second lost";
     EXPECT_LT(finished->duration, killedAfter + 0.5);
 
-    // Opened as the file manager opens it, the project shows in an editor.
-    test::AppSession opener;
-    ASSERT_TRUE(opener.start({project}));
-    ASSERT_TRUE(opener.process().waitForFinished(10000));
+    // The recovered project is the first of File ▸ Open Recent.
+    m_input.click(at(*launcher, 85, 8));
+    QTest::qWait(400);
+    m_input.key(XK_Down);
+    m_input.key(XK_Down);
+    m_input.key(XK_Right);
+    QTest::qWait(300);
+    m_input.key(XK_Return);
     EXPECT_TRUE(test::AppSession::waitForWindow(QStringLiteral("\\.qvrx$"), 30s)) << "the recovered project did not open";
     test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_recovered"));
 }
