@@ -5,8 +5,6 @@
 #include "platform/gl/gl_framebuffer.h"
 #include "render/scene_renderer.h"
 
-#include <epoxy/gl.h>
-
 namespace qv {
 
 namespace {
@@ -85,13 +83,7 @@ QImage PreviewFrameRenderer::render(const NodeTree& tree, const FrameInputs& fra
     // The last frame's image is painted and dropped by now: its memory is read into again.
     if (m_image.size() != size)
         m_image = QImage(size, QImage::Format_RGB32);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target->id());
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, int(m_image.bytesPerLine() / 4));
-    glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, m_image.bits());
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    m_target->readInto(m_image);
     return m_image;
 }
 

@@ -156,12 +156,7 @@ QImage OffscreenRenderer::renderImage(const NodeTree& tree, const FrameInputs& f
         return {};
     m_renderer->render(tree, frames, *m_target, clearColor);
     QImage image(m_target->size(), QImage::Format_ARGB32);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target->id());
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, int(image.bytesPerLine() / 4));
-    glReadPixels(0, 0, image.width(), image.height(), GL_BGRA, GL_UNSIGNED_BYTE, image.bits());
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    m_target->readInto(image);
     return image;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/gl/gl_framebuffer.h"
 
+#include <QImage>
+
 #include <epoxy/gl.h>
 
 #include <utility>
@@ -59,6 +61,16 @@ void GlFramebuffer::release() {
 void GlFramebuffer::bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, m_id);
     glViewport(0, 0, size().width(), size().height());
+}
+
+void GlFramebuffer::readInto(QImage& image) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_id);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, int(image.bytesPerLine() / 4));
+    glReadPixels(0, 0, image.width(), image.height(), GL_BGRA, GL_UNSIGNED_BYTE, image.bits());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
 } // namespace qv

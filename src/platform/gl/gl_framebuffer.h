@@ -5,6 +5,8 @@
 
 #include <QSize>
 
+class QImage;
+
 namespace qv {
 
 // An offscreen render target of the current GL context: an sRGB-encoded 8-bit colour texture
@@ -24,6 +26,9 @@ public:
     const GlTexture& colorTexture() const { return m_color; }
 
     void bind() const;
+    // Reads the colour into a 32-bit image of this size (B, G, R, A bytes in memory), in the
+    // current context.
+    void readInto(QImage& image) const;
 
 private:
     void release();
