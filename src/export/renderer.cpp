@@ -189,7 +189,7 @@ Status Renderer::setupVideoProcessing() {
         return reader.error();
     }
     const double duration = m_plan->timelineDuration();
-    m_frameProcessor = std::make_unique<VideoFrameProcessor>(std::move(*reader), duration);
+    m_frameProcessor = std::make_unique<VideoFrameProcessor>(std::move(*reader), duration, m_targetFrameRate);
 
     // A missing or unreadable camera video is no error: the export goes on without the overlay.
     if (!m_scene->cameraVideoPlaneNode() || !QFileInfo::exists(m_cameraVideoPath))
@@ -200,7 +200,7 @@ Status Renderer::setupVideoProcessing() {
             QV_LOG_ERROR("Failed to setup video processing: {}", camera.error().description());
         return {};
     }
-    m_cameraFrameProcessor = std::make_unique<VideoFrameProcessor>(std::move(*camera), duration);
+    m_cameraFrameProcessor = std::make_unique<VideoFrameProcessor>(std::move(*camera), duration, m_targetFrameRate);
     return {};
 }
 

@@ -2,8 +2,8 @@
 
 namespace qv {
 
-VideoFrameProcessor::VideoFrameProcessor(std::unique_ptr<VideoFrameReader> reader, double videoDuration)
-    : m_reader(std::move(reader)), m_cursor(*m_reader), m_videoDuration(videoDuration) {}
+VideoFrameProcessor::VideoFrameProcessor(std::unique_ptr<VideoFrameReader> reader, double videoDuration, double frameRate)
+    : m_reader(std::move(reader)), m_cursor(*m_reader, 0.5 / frameRate), m_videoDuration(videoDuration) {}
 
 VideoFrameProcessor::Frame VideoFrameProcessor::frame(double sourceTime, double currentTime) {
     if (m_videoDuration < currentTime)

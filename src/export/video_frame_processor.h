@@ -8,9 +8,10 @@
 namespace qv {
 
 // The frame source of one recorded video during an export: the frame shown at a source time
-// is the one whose display interval holds it (ForwardFrameCursor: forward only, the first frame
-// before any, the last frame after the track's end), and nothing once the timeline time has
-// passed the export's end.
+// is the one whose display interval holds it, or the next one when that is nearer and at most
+// half an output frame away (ForwardFrameCursor: forward only, the first frame before any, the
+// last frame after the track's end), and nothing once the timeline time has passed the
+// export's end.
 class VideoFrameProcessor {
 public:
     struct Frame {
@@ -18,7 +19,7 @@ public:
         quint64 id = 0;  // changes exactly when the picture does (non-zero with a picture)
     };
 
-    VideoFrameProcessor(std::unique_ptr<VideoFrameReader> reader, double videoDuration);
+    VideoFrameProcessor(std::unique_ptr<VideoFrameReader> reader, double videoDuration, double frameRate);
 
     // For source time s at timeline time c. No picture after the end (videoDuration < c) and
     // when the video yields no frame at all.

@@ -23,7 +23,7 @@ protected:
     static VideoFrameProcessor open(double duration) {
         auto reader = VideoFrameReader::open(QDir(s_project).filePath(RecordedFileName::screenVideo));
         EXPECT_TRUE(reader);
-        return VideoFrameProcessor(std::move(*reader), duration);
+        return VideoFrameProcessor(std::move(*reader), duration, 30);
     }
 
     static int counterAt(VideoFrameProcessor& processor, double s, double c) {

@@ -2,6 +2,8 @@
 
 #include "base/logging.h"
 
+#include <algorithm>
+
 namespace qv {
 namespace {
 
@@ -9,18 +11,22 @@ namespace {
 // this little after s is taken as stamped at s.
 constexpr double roundingTolerance = 0.5e-3;
 
-bool isShownAt(double frameTime, double seconds) {
-    return frameTime <= seconds + roundingTolerance;
-}
-
 } // namespace
+
+// A tie between two frames goes to the earlier one: a 60 fps track at 120 shows each frame twice
+// from its own stamp on, not from the middle of its predecessor.
+bool ForwardFrameCursor::isShownAt(const VideoFrame& frame, double seconds) const {
+    const double halfInterval = m_last ? (frame.timeSeconds() - m_last->timeSeconds()) / 2 : 0;
+    const double lead = std::max(roundingTolerance, std::min(m_lead, halfInterval - roundingTolerance));
+    return frame.timeSeconds() <= seconds + lead;
+}
 
 std::shared_ptr<const VideoFrame> ForwardFrameCursor::frameAt(double seconds) {
     if (!m_last) {
         m_last = next();
         m_current = m_last ? next() : nullptr;
     }
-    while (m_current && isShownAt(m_current->timeSeconds(), seconds)) {
+    while (m_current && isShownAt(*m_current, seconds)) {
         m_last = m_current;
         m_current = next();
     }

@@ -13,9 +13,15 @@ namespace qv {
 // only moves forward and holds at most two decoded frames: a time smaller than an earlier one
 // returns the frame the cursor last passed, and asking for the same time again returns the
 // same frame.
+//
+// With a `lead`, a frame may also be shown up to that long before its stamp, but never from
+// the middle of the previous frame's interval on or earlier: the frame nearest s wins. A
+// capture stamps each frame when its tick woke, a little after the tick, and a rule of "at or
+// before" would show such a frame a whole output frame late; half an output frame as the lead
+// resamples to the nearest frame, as players and converters do.
 class ForwardFrameCursor {
 public:
-    explicit ForwardFrameCursor(VideoFrameReader& reader) : m_reader(reader) {}
+    explicit ForwardFrameCursor(VideoFrameReader& reader, double lead = 0) : m_reader(reader), m_lead(lead) {}
 
     // Null only when the track yields no frame at all.
     std::shared_ptr<const VideoFrame> frameAt(double seconds);
@@ -23,7 +29,10 @@ public:
 private:
     std::shared_ptr<const VideoFrame> next();
 
+    bool isShownAt(const VideoFrame& frame, double seconds) const;
+
     VideoFrameReader& m_reader;
+    double m_lead;
     std::shared_ptr<const VideoFrame> m_current;  // read last, not yet passed
     std::shared_ptr<const VideoFrame> m_last;     // the frame returned
     bool m_ended = false;  // the reader has no more frames

@@ -95,7 +95,7 @@ void writeFixture(const QString& path, const FixtureOptions& options) {
     video.width = options.width;
     video.height = options.height;
     video.frameRate = options.frameRate;
-    video.timing = FrameTiming::constant;
+    video.timing = options.lateMs.empty() ? FrameTiming::constant : FrameTiming::variable;
     video.averageBitRate = 2'000'000;
     video.profile = VideoProfile::high;
     video.preset = QStringLiteral("veryfast");
@@ -107,7 +107,8 @@ void writeFixture(const QString& path, const FixtureOptions& options) {
     const int frames = int(std::lround(options.seconds * options.frameRate));
     for (int i = 0; i < frames; ++i) {
         const auto pixels = patternFrame(options.width, options.height, i);
-        const qint64 time = qint64(std::llround(i * 1e9 / options.frameRate));
+        const qint64 late = options.lateMs.empty() ? 0 : options.lateMs[size_t(i) % options.lateMs.size()];
+        const qint64 time = qint64(std::llround(i * 1e9 / options.frameRate)) + late * 1'000'000;
         ASSERT_TRUE((*writer)->writeVideoFrame(
             VideoFrameView::packed(pixels.data(), options.width * 4, options.width, options.height, VideoPixelFormat::bgra, time)));
     }

@@ -33,6 +33,9 @@ struct FixtureOptions {
     bool audio = true;
     int audioRate = 48000;
     WriterMode mode = WriterMode::direct;
+    // Milliseconds added to frame i's stamp (cycled), as a capture woken late stamps its frames;
+    // the stamps are then kept as written.
+    std::vector<int> lateMs{};
 };
 
 // Writes a pattern video (and a 440 Hz tone) with our own writer; stops the test on failure.

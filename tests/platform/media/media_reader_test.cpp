@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace qv {
 namespace {
@@ -24,11 +25,15 @@ protected:
         fast.seconds = 1;
         fast.audio = false;
         test::writeFixture(fastMoviePath(), fast);
+        fast.lateMs = {0, 1, 6, 3, 0, 7, 2, 5};  // as in CursorWithALeadShowsTheNearestOfLateStampedFrames
+        test::writeFixture(lateMoviePath(), fast);
     }
     static void TearDownTestSuite() { delete s_folder; }
 
     static QString moviePath() { return s_folder->filePath(QStringLiteral("movie.mp4")); }
     static QString fastMoviePath() { return s_folder->filePath(QStringLiteral("fast.mp4")); }
+    // 60 fps, each frame stamped 0-7 ms after its tick.
+    static QString lateMoviePath() { return s_folder->filePath(QStringLiteral("late.mp4")); }
 
     static std::unique_ptr<VideoFrameReader> openMovie(const QString& path = moviePath()) {
         auto reader = VideoFrameReader::open(path);
@@ -189,6 +194,42 @@ TEST_F(MediaReaderTest, CursorAt30FpsOverA60FpsMovieShowsEverySecondFrame) {
         auto frame = cursor.frameAt(output / 30.0);
         ASSERT_TRUE(frame);
         EXPECT_EQ(test::patternIndex(*frame), 2 * output) << output;
+    }
+}
+
+// A capture stamps frames when its tick woke: with half an output frame of lead each frame still
+// lands on its own output frame at the capture rate and at half of it; at twice the rate each
+// frame first shows on the output frame nearest its stamp.
+TEST_F(MediaReaderTest, CursorWithALeadShowsTheNearestOfLateStampedFrames) {
+    const std::vector<int> lateMs = {0, 1, 6, 3, 0, 7, 2, 5};
+    const auto firstOutputAt120 = [&](int frame) {
+        const double stamp = frame / 60.0 + lateMs[size_t(frame) % lateMs.size()] / 1000.0;
+        return int(std::lround(stamp * 120));
+    };
+    struct Case {
+        double outputRate;
+        std::function<int(int output)> expected;
+    };
+    const Case cases[] = {
+        {60, [](int output) { return output; }},
+        {30, [](int output) { return 2 * output; }},
+        {120, [&](int output) {
+             int frame = 0;
+             while (firstOutputAt120(frame + 1) <= output)
+                 ++frame;
+             return frame;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outputRate);
+        auto reader = openMovie(lateMoviePath());
+        ASSERT_TRUE(reader);
+        ForwardFrameCursor cursor(*reader, 0.5 / c.outputRate);
+        for (int output = 0; output < int(c.outputRate) - 2; ++output) {
+            auto frame = cursor.frameAt(output / c.outputRate);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(test::patternIndex(*frame), c.expected(output)) << output;
+        }
     }
 }
 
