@@ -169,28 +169,21 @@ void AreaControlBar::showFields() {
 }
 
 void AreaControlBar::widthChanged() {
-    const std::optional<QSize> size = TypedSize::afterTypedWidth(m_widthField->text(), {m_width, m_height}, widthToHeight(m_ratio));
-    if (!size) {
-        showFields();
-        return;
-    }
-    m_width = size->width();
-    m_height = size->height();
-    showFields();
-    if (onResize)
-        onResize(m_width, m_height, widthToHeight(m_ratio));
+    applyTypedSize(TypedSize::afterTypedWidth(m_widthField->text(), {m_width, m_height}, widthToHeight(m_ratio)));
 }
 
 void AreaControlBar::heightChanged() {
-    const std::optional<QSize> size = TypedSize::afterTypedHeight(m_heightField->text(), {m_width, m_height}, widthToHeight(m_ratio));
-    if (!size) {
-        showFields();
-        return;
+    applyTypedSize(TypedSize::afterTypedHeight(m_heightField->text(), {m_width, m_height}, widthToHeight(m_ratio)));
+}
+
+// A rejected entry shows the size in force again.
+void AreaControlBar::applyTypedSize(std::optional<QSize> size) {
+    if (size) {
+        m_width = size->width();
+        m_height = size->height();
     }
-    m_width = size->width();
-    m_height = size->height();
     showFields();
-    if (onResize)
+    if (size && onResize)
         onResize(m_width, m_height, widthToHeight(m_ratio));
 }
 

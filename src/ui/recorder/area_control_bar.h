@@ -65,6 +65,7 @@ private:
     void retranslate();
     void updateDeviceButtons();
     void showFields();
+    void applyTypedSize(std::optional<QSize> size);
     void showCameraMenu();
     void showMicrophoneMenu();
 

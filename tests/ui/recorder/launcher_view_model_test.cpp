@@ -154,8 +154,9 @@ TEST_F(LauncherViewModelTest, FollowsTheDeviceManagersAndTheRecordingNotificatio
     for (const AudioCase& c : audio) {
         center.post(NotificationName::audioDidChange, {}, c.info);
         EXPECT_EQ(model.selectedMicrophone().has_value(), c.microphone.has_value());
-        if (c.microphone && model.selectedMicrophone())
+        if (c.microphone && model.selectedMicrophone()) {
             EXPECT_EQ(model.selectedMicrophone()->id, *c.microphone);
+        }
         EXPECT_EQ(model.recordSystemAudio(), c.systemAudio);
     }
     CameraDevice camera;
