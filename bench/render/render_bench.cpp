@@ -13,9 +13,9 @@
 // `render_fps: N` (asynchronous path) last.
 
 #include "library/dynamic_background_renderer.h"
+#include "platform/media/rgb_to_yuv420.h"
 #include "render/offscreen_renderer.h"
 #include "render/scene_test_trees.h"
-#include "render/yuv_frame_conversion.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -178,12 +178,13 @@ int main(int argc, char** argv) {
     uchar* out = encoderInput.data();
     const qsizetype lumaBytes = qsizetype(frameSize.width()) * frameSize.height();
     const qsizetype chromaBytes = qsizetype(chroma.width()) * chroma.height();
-    const YuvFrameTarget target{{out, out + lumaBytes, out + lumaBytes + chromaBytes},
-                                {frameSize.width(), chroma.width(), chroma.width()}};
+    const Yuv420Planes target{{out, out + lumaBytes, out + lumaBytes + chromaBytes},
+                              {frameSize.width(), chroma.width(), chroma.width()}};
     constexpr int conversions = 100;
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < conversions; ++i)
-        convertToYuv420(PixelView{rendered.constBits(), rendered.bytesPerLine(), rendered.size(), 0}, frameSize, target);
+        convertRgbToYuv420(rendered.constBits(), int(rendered.bytesPerLine()), VideoPixelFormat::bgra, frameSize.width(),
+                           frameSize.height(), target);
     const double cpuYuvSeconds = seconds(start);
 
     std::printf("device: %s\n", qPrintable(renderer.deviceName()));

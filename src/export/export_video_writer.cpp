@@ -7,7 +7,7 @@
 #include "export/export_bit_rate.h"
 #include "export/export_error.h"
 #include "export/mixed_audio_reader.h"
-#include "render/yuv_frame_conversion.h"
+#include "platform/media/rgb_to_yuv420.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,12 +169,15 @@ void ExportVideoWriter::pullFrames(ExportFrameSource& source, const Completion& 
 }
 
 bool ExportVideoWriter::writeFrame(const PixelView& frame) {
-    return handOver(frame.size, [&](const YuvFrameTarget& target) { convertToYuv420(frame, m_size, target); });
+    const VideoPixelFormat format = frame.order == PixelView::Order::rgba ? VideoPixelFormat::rgba : VideoPixelFormat::bgra;
+    return handOver(frame.size, [&](const Yuv420Planes& target) {
+        convertRgbToYuv420(frame.data, int(frame.stride), format, m_size.width(), m_size.height(), target);
+    });
 }
 
 bool ExportVideoWriter::writeFrame(const YuvFrameView& frame) {
     const QSize chroma = chromaSizeOf(m_size);
-    return handOver(frame.size, [&](const YuvFrameTarget& target) {
+    return handOver(frame.size, [&](const Yuv420Planes& target) {
         for (size_t plane = 0; plane < 3; ++plane) {
             const QSize size = plane == 0 ? m_size : chroma;
             for (int y = 0; y < size.height(); ++y)
@@ -184,7 +187,7 @@ bool ExportVideoWriter::writeFrame(const YuvFrameView& frame) {
     });
 }
 
-bool ExportVideoWriter::handOver(QSize size, const std::function<void(const YuvFrameTarget&)>& copy) {
+bool ExportVideoWriter::handOver(QSize size, const std::function<void(const Yuv420Planes&)>& copy) {
     if (!m_isRecording)
         return false;
     const double start = monotonicSeconds();

@@ -21,7 +21,7 @@ namespace qv {
 
 class MixedAudioReader;
 class SerialQueue;
-struct YuvFrameTarget;
+struct Yuv420Planes;
 
 // The frame source of an ExportVideoWriter.
 class ExportFrameSource {
@@ -111,7 +111,7 @@ private:
     void feedAudio();
     Status endRecording();
     // Has `copy` fill a free buffer's YUV planes with a frame of `size` and queues it for the encoder.
-    bool handOver(QSize size, const std::function<void(const YuvFrameTarget&)>& copy);
+    bool handOver(QSize size, const std::function<void(const Yuv420Planes&)>& copy);
     void noteWriteTimes(double start);
     void logFinalReport() const;
 

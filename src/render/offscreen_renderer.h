@@ -33,7 +33,7 @@ public:
     // A read-back frame in YUV 4:2:0 (BT.709, limited range); valid only during the call.
     using YuvFrameConsumer = std::function<void(const YuvFrameView& frame)>;
     // yuv420OnHardware: YUV 4:2:0 where a GPU renders; a software rasteriser reads BGRA back,
-    // as converting it on the CPU (convertToYuv420()) costs it less than another pass over
+    // as converting it on the CPU (convertRgbToYuv420()) costs it less than another pass over
     // every pixel.
     enum class ReadbackFormat { bgra, yuv420, yuv420OnHardware };
 

@@ -1,11 +1,11 @@
-// The export's conversions to YUV 4:2:0, the GPU pass and its CPU twin, against libswscale
+// The conversions to YUV 4:2:0, the GPU pass and its CPU twin, against libswscale
 // converting the same rendered BGRA frame the way the encoder used to (BT.709, limited
 // range) and against each other: solid colours, a gradient, odd sizes, and the read-back's
 // bookkeeping.
 
+#include "platform/media/rgb_to_yuv420.h"
 #include "render/offscreen_renderer.h"
 #include "render/scene_test_trees.h"
-#include "render/yuv_frame_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -121,14 +121,14 @@ void expectClose(const Planes& gpu, const Planes& reference, int tolerance, cons
 
 Planes cpuConversion(const QImage& bgra) {
     Planes result{bgra.size(), {}};
-    YuvFrameTarget target;
+    Yuv420Planes target;
     for (size_t i = 0; i < 3; ++i) {
         const QSize size = result.planeSize(i);
         result.data[i].resize(size_t(size.width()) * size_t(size.height()));
         target.planes[i] = result.data[i].data();
         target.strides[i] = size.width();
     }
-    convertToYuv420(PixelView{bgra.constBits(), bgra.bytesPerLine(), bgra.size(), 0}, bgra.size(), target);
+    convertRgbToYuv420(bgra.constBits(), int(bgra.bytesPerLine()), VideoPixelFormat::bgra, bgra.width(), bgra.height(), target);
     return result;
 }
 

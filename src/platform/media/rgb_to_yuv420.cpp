@@ -1,5 +1,6 @@
 #include "platform/media/rgb_to_yuv420.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv {
@@ -26,10 +27,10 @@ constexpr int vR = fixed(0.5 * chromaScale);
 constexpr int vB = fixed(-kb / (2 * (1 - kr)) * chromaScale);
 constexpr int vG = -vR - vB;
 
-// Offsets with rounding: luma from one pixel (shift 16), chroma from the sum of four (shift 18).
-// Both keep every sum positive, so the shifts round to nearest.
+// Offsets with rounding: luma from one pixel (shift 16), chroma from eight times the filtered
+// pixel (shift 19). Both keep every sum positive, so the shifts round to nearest.
 constexpr int lumaOffset = (16 << 16) + (1 << 15);
-constexpr int chromaOffset = (128 << 18) + (1 << 17);
+constexpr int chromaOffset = (128 << 19) + (1 << 18);
 
 // A pixel read as one little-endian word, from any alignment.
 inline uint32_t pixelAt(const uint8_t* row, int x) {
@@ -51,34 +52,50 @@ inline void lumaRow(const uint8_t* __restrict source, uint8_t* __restrict luma, 
     }
 }
 
+// Cb and Cr of chroma sample `x` from columns `left`, 2x and `right` of two rows, weighted 1 2 1.
+template <int RedShift>
+inline void chromaSample(const uint8_t* __restrict top, const uint8_t* __restrict bottom, uint8_t* __restrict u,
+                         uint8_t* __restrict v, int x, int left, int right) {
+    const uint32_t pixels[] = {pixelAt(top, left), pixelAt(top, 2 * x), pixelAt(top, right),
+                               pixelAt(bottom, left), pixelAt(bottom, 2 * x), pixelAt(bottom, right)};
+    constexpr uint32_t weights[] = {1, 2, 1, 1, 2, 1};
+    // Red and blue add up side by side in the halves of one word (eight bytes fit in 16 bits).
+    uint32_t redBlue = 0, green = 0;
+    for (int k = 0; k < 6; ++k) {
+        redBlue += weights[k] * (pixels[k] & 0xff00ffu);
+        green += weights[k] * ((pixels[k] >> 8) & 0xff);
+    }
+    const int r = int((redBlue >> RedShift) & 0xffff);
+    const int g = int(green);
+    const int b = int((redBlue >> (16 - RedShift)) & 0xffff);
+    u[x] = uint8_t((uR * r + uG * g + uB * b + chromaOffset) >> 19);
+    v[x] = uint8_t((vR * r + vG * g + vB * b + chromaOffset) >> 19);
+}
+
 template <int RedShift>
 inline void chromaRow(const uint8_t* __restrict top, const uint8_t* __restrict bottom, uint8_t* __restrict u,
-                      uint8_t* __restrict v, int chromaWidth) {
-    for (int x = 0; x < chromaWidth; ++x) {
-        const uint32_t a = pixelAt(top, 2 * x);
-        const uint32_t b = pixelAt(top, 2 * x + 1);
-        const uint32_t c = pixelAt(bottom, 2 * x);
-        const uint32_t d = pixelAt(bottom, 2 * x + 1);
-        // Red and blue add up side by side in the halves of one word (four bytes fit in 16 bits).
-        const uint32_t redBlue = (a & 0xff00ffu) + (b & 0xff00ffu) + (c & 0xff00ffu) + (d & 0xff00ffu);
-        const int g = int(((a >> 8) & 0xff) + ((b >> 8) & 0xff) + ((c >> 8) & 0xff) + ((d >> 8) & 0xff));
-        const int r = int((redBlue >> RedShift) & 0xffff);
-        const int bl = int((redBlue >> (16 - RedShift)) & 0xffff);
-        u[x] = uint8_t((uR * r + uG * g + uB * bl + chromaOffset) >> 18);
-        v[x] = uint8_t((vR * r + vG * g + vB * bl + chromaOffset) >> 18);
-    }
+                      uint8_t* __restrict v, int width) {
+    // Only the first sample and, at odd widths, the last have a neighbour column past the edge.
+    chromaSample<RedShift>(top, bottom, u, v, 0, 0, std::min(1, width - 1));
+    for (int x = 1; x < width / 2; ++x)
+        chromaSample<RedShift>(top, bottom, u, v, x, 2 * x - 1, 2 * x + 1);
+    if (const int last = width / 2; width % 2 == 1 && last > 0)
+        chromaSample<RedShift>(top, bottom, u, v, last, 2 * last - 1, 2 * last);
 }
 
 template <int RedShift>
 inline void convertRows(const uint8_t* pixels, int stride, int width, int height, const Yuv420Planes& output) {
+    const auto [lumaPlane, uPlane, vPlane] = output.planes;
+    const auto [lumaStride, uStride, vStride] = output.strides;
     for (int y = 0; y < height; y += 2) {
         const uint8_t* top = pixels + ptrdiff_t(y) * stride;
-        const uint8_t* bottom = top + stride;
-        uint8_t* lumaTop = output.y + ptrdiff_t(y) * output.yStride;
+        // An odd height's last row pairs with itself.
+        const uint8_t* bottom = y + 1 < height ? top + stride : top;
+        uint8_t* lumaTop = lumaPlane + ptrdiff_t(y) * lumaStride;
         lumaRow<RedShift>(top, lumaTop, width);
-        lumaRow<RedShift>(bottom, lumaTop + output.yStride, width);
-        chromaRow<RedShift>(top, bottom, output.u + ptrdiff_t(y / 2) * output.uStride,
-                            output.v + ptrdiff_t(y / 2) * output.vStride, width / 2);
+        if (y + 1 < height)
+            lumaRow<RedShift>(bottom, lumaTop + lumaStride, width);
+        chromaRow<RedShift>(top, bottom, uPlane + ptrdiff_t(y / 2) * uStride, vPlane + ptrdiff_t(y / 2) * vStride, width);
     }
 }
 
@@ -101,6 +118,8 @@ QV_VECTOR_CLONES void convertRgba(const uint8_t* pixels, int stride, int width, 
 
 void convertRgbToYuv420(const uint8_t* pixels, int stride, VideoPixelFormat format, int width, int height,
                         const Yuv420Planes& output) {
+    if (width <= 0 || height <= 0)
+        return;
     if (format == VideoPixelFormat::rgba)
         convertRgba(pixels, stride, width, height, output);
     else

@@ -171,8 +171,8 @@ Status VideoStreamEncoder::convert(const VideoFrameView& frame) {
         if (const int result = av_frame_make_writable(m_picture.get()); result < 0)
             return ffmpeg::error(MediaErrorCode::encoderFailure, QStringLiteral("Cannot convert a video frame"), result);
         convertRgbToYuv420(frame.planes[0], frame.strides[0], frame.format, width, height,
-                           {m_picture->data[0], m_picture->data[1], m_picture->data[2], m_picture->linesize[0],
-                            m_picture->linesize[1], m_picture->linesize[2]});
+                           {{m_picture->data[0], m_picture->data[1], m_picture->data[2]},
+                            {m_picture->linesize[0], m_picture->linesize[1], m_picture->linesize[2]}});
         return {};
     }
     const InputShape shape{frame.format, crop ? width : frame.width, crop ? height : frame.height};

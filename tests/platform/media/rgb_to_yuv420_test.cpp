@@ -30,21 +30,36 @@ struct Picture {
 };
 
 // Converts a packed picture whose rows start `offset` bytes into the buffer and are `padding`
-// bytes longer than the pixels, so neither alignment nor a tight stride is assumed.
+// bytes longer than the pixels, so neither alignment nor a tight stride is assumed. The output
+// rows are padded too, and a write past a plane's row fails the test.
 Picture convert(const std::vector<uint8_t>& packed, VideoPixelFormat format, int width, int height, int offset = 0,
                 int padding = 0) {
     const int stride = width * 4 + padding;
     std::vector<uint8_t> buffer(size_t(offset) + size_t(stride) * size_t(height), 0xee);
     for (int row = 0; row < height; ++row)
         std::copy_n(packed.begin() + ptrdiff_t(row) * width * 4, width * 4, buffer.begin() + offset + ptrdiff_t(row) * stride);
+    const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+    constexpr int outputPadding = 7;
+    constexpr uint8_t untouched = 0xa5;
+    std::array<std::vector<uint8_t>, 3> padded{std::vector<uint8_t>(size_t(width + outputPadding) * height, untouched),
+                                               std::vector<uint8_t>(size_t(chromaWidth + outputPadding) * chromaHeight, untouched),
+                                               std::vector<uint8_t>(size_t(chromaWidth + outputPadding) * chromaHeight, untouched)};
+    convertRgbToYuv420(buffer.data() + offset, stride, format, width, height,
+                       {{padded[0].data(), padded[1].data(), padded[2].data()},
+                        {width + outputPadding, chromaWidth + outputPadding, chromaWidth + outputPadding}});
     Picture picture;
     picture.width = width;
     picture.height = height;
-    picture.y.assign(size_t(width) * height, 0);
-    picture.u.assign(size_t(width / 2) * (height / 2), 0);
-    picture.v.assign(picture.u.size(), 0);
-    convertRgbToYuv420(buffer.data() + offset, stride, format, width, height,
-                       {picture.y.data(), picture.u.data(), picture.v.data(), width, width / 2, width / 2});
+    std::vector<uint8_t>* planes[] = {&picture.y, &picture.u, &picture.v};
+    for (size_t plane = 0; plane < 3; ++plane) {
+        const int planeWidth = plane == 0 ? width : chromaWidth, rows = plane == 0 ? height : chromaHeight;
+        for (int row = 0; row < rows; ++row) {
+            const auto start = padded[plane].begin() + ptrdiff_t(row) * (planeWidth + outputPadding);
+            planes[plane]->insert(planes[plane]->end(), start, start + planeWidth);
+            EXPECT_TRUE(std::all_of(start + planeWidth, start + planeWidth + outputPadding, [](uint8_t byte) { return byte == untouched; }))
+                << "plane " << plane << " row " << row << " written past its end";
+        }
+    }
     return picture;
 }
 
@@ -80,42 +95,59 @@ TEST(RgbToYuv420Test, FlatColoursLandOnTheirBt709Values) {
 }
 
 // Noise shows any pixel taken from the wrong place: a neighbour's row, the other channel order,
-// the chroma block's wrong half, or bytes past the end of a row.
-TEST(RgbToYuv420Test, EveryPixelAndEveryChromaBlockFollowTheirOwnSource) {
-    const int width = 70, height = 36; // wider than one vector of every instruction set, with a tail
+// a chroma sample sited off the left column, a missed or doubled edge at odd sizes, or bytes
+// past the end of a row.
+TEST(RgbToYuv420Test, EveryPixelAndEveryChromaSampleFollowTheirOwnSource) {
+    struct Size {
+        int width, height;
+    };
+    // Wider than one vector of every instruction set, with a tail; odd sides; a single pixel.
+    const Size sizes[] = {{70, 36}, {69, 35}, {5, 3}, {2, 1}, {1, 2}, {1, 1}};
     std::mt19937 random(3);
-    std::vector<uint8_t> packed(size_t(width) * height * 4);
-    for (uint8_t& byte : packed)
-        byte = uint8_t(random());
-    for (VideoPixelFormat format : {VideoPixelFormat::bgra, VideoPixelFormat::rgba}) {
-        const int red = format == VideoPixelFormat::bgra ? 2 : 0, blue = 2 - red;
-        auto component = [&](int x, int y, int channel) { return double(packed[(size_t(y) * width + size_t(x)) * 4 + size_t(channel)]); };
-        for (const auto& [offset, padding] : {std::pair{0, 0}, std::pair{1, 12}, std::pair{3, 5}}) {
-            SCOPED_TRACE(testing::Message() << "offset " << offset << ", padding " << padding);
-            const Picture picture = convert(packed, format, width, height, offset, padding);
-            int worstLuma = 0, worstChroma = 0;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const auto expected = referenceYuv(component(x, y, red), component(x, y, 1), component(x, y, blue));
-                    worstLuma = std::max(worstLuma, int(std::abs(picture.y[size_t(y) * width + size_t(x)] - expected[0]) + 0.5));
-                }
-            for (int y = 0; y < height / 2; ++y)
-                for (int x = 0; x < width / 2; ++x) {
-                    std::array<double, 3> mean{};
-                    for (int dy = 0; dy < 2; ++dy)
-                        for (int dx = 0; dx < 2; ++dx) {
-                            mean[0] += component(2 * x + dx, 2 * y + dy, red) / 4;
-                            mean[1] += component(2 * x + dx, 2 * y + dy, 1) / 4;
-                            mean[2] += component(2 * x + dx, 2 * y + dy, blue) / 4;
-                        }
-                    const auto expected = referenceYuv(mean[0], mean[1], mean[2]);
-                    const size_t index = size_t(y) * (width / 2) + size_t(x);
-                    worstChroma = std::max({worstChroma, int(std::abs(picture.u[index] - expected[1]) + 0.5),
-                                            int(std::abs(picture.v[index] - expected[2]) + 0.5)});
-                }
-            // Rounding to whole steps leaves at most half a step; fixed point adds no more.
-            EXPECT_LE(worstLuma, 1);
-            EXPECT_LE(worstChroma, 1);
+    for (const Size size : sizes) {
+        const int width = size.width, height = size.height;
+        std::vector<uint8_t> packed(size_t(width) * height * 4);
+        for (uint8_t& byte : packed)
+            byte = uint8_t(random());
+        for (VideoPixelFormat format : {VideoPixelFormat::bgra, VideoPixelFormat::rgba}) {
+            const int red = format == VideoPixelFormat::bgra ? 2 : 0, blue = 2 - red;
+            auto component = [&](int x, int y, int channel) {
+                x = std::clamp(x, 0, width - 1);
+                y = std::clamp(y, 0, height - 1);
+                return double(packed[(size_t(y) * width + size_t(x)) * 4 + size_t(channel)]);
+            };
+            for (const auto& [offset, padding] : {std::pair{0, 0}, std::pair{1, 12}, std::pair{3, 5}}) {
+                SCOPED_TRACE(testing::Message() << width << "x" << height << (format == VideoPixelFormat::bgra ? " BGRA" : " RGBA")
+                                                << ", offset " << offset << ", padding " << padding);
+                const Picture picture = convert(packed, format, width, height, offset, padding);
+                int worstLuma = 0, worstChroma = 0;
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const auto expected = referenceYuv(component(x, y, red), component(x, y, 1), component(x, y, blue));
+                        worstLuma = std::max(worstLuma, int(std::abs(picture.y[size_t(y) * width + size_t(x)] - expected[0]) + 0.5));
+                    }
+                // Each chroma sample: columns 2x − 1, 2x, 2x + 1 weighted ¼ ½ ¼, rows 2y and 2y + 1
+                // weighted ½ ½, the picture's edges repeated.
+                const int chromaWidth = (width + 1) / 2;
+                for (int y = 0; y < (height + 1) / 2; ++y)
+                    for (int x = 0; x < chromaWidth; ++x) {
+                        std::array<double, 3> filtered{};
+                        for (int dy = 0; dy < 2; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const double weight = (dx == 0 ? 0.5 : 0.25) / 2;
+                                filtered[0] += weight * component(2 * x + dx, 2 * y + dy, red);
+                                filtered[1] += weight * component(2 * x + dx, 2 * y + dy, 1);
+                                filtered[2] += weight * component(2 * x + dx, 2 * y + dy, blue);
+                            }
+                        const auto expected = referenceYuv(filtered[0], filtered[1], filtered[2]);
+                        const size_t index = size_t(y) * size_t(chromaWidth) + size_t(x);
+                        worstChroma = std::max({worstChroma, int(std::abs(picture.u[index] - expected[1]) + 0.5),
+                                                int(std::abs(picture.v[index] - expected[2]) + 0.5)});
+                    }
+                // Rounding to whole steps leaves at most half a step; fixed point adds no more.
+                EXPECT_LE(worstLuma, 1);
+                EXPECT_LE(worstChroma, 1);
+            }
         }
     }
 }
