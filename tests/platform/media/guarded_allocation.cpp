@@ -15,7 +15,7 @@ namespace {
 
 // Address space only: the arena stays inaccessible except for the blocks handed out, and a
 // region is never handed out twice, so a late write through a freed block faults as well.
-constexpr size_t arenaBytes = size_t(16) << 30;
+constexpr size_t arenaBytes = size_t(4) << 30;
 constexpr size_t blockAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
 // Sits right before each guarded block: the region to give back when it is freed.
