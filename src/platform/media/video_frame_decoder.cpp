@@ -129,13 +129,13 @@ Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture) {
     frame.format = m_outputFormat;
     frame.width = picture->width;
     frame.height = picture->height;
-    frame.stride = picture->width * 4;
+    // libswscale's x86 converters to packed RGB work in blocks of 16 pixels: on rows of exactly
+    // width * 4 bytes they either leave a row's last pixels unconverted or write its last block
+    // past the row, and past the frame on the last row. Rows padded to whole blocks hold them.
+    constexpr int rowAlignment = 16 * 4;
+    frame.stride = FFALIGN(picture->width * 4, rowAlignment);
     frame.timeNs = timeOf(picture);
-    // libswscale's vector paths write whole blocks of pixels, past the last row's end when the
-    // width is not a multiple of their block: give them room, then drop it.
-    constexpr size_t scalerSlack = 64 * 4;
-    const size_t size = size_t(frame.stride) * size_t(frame.height);
-    frame.pixels.resize(size + scalerSlack);
+    frame.pixels.resize(size_t(frame.stride) * size_t(frame.height));
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), picture->width, picture->height, AVPixelFormat(picture->format),
                                         frame.width, frame.height, ffmpeg::toAVPixelFormat(m_outputFormat), SWS_BILINEAR,
                                         nullptr, nullptr, nullptr));
@@ -146,7 +146,6 @@ Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture) {
     uint8_t* destination[] = {frame.pixels.data()};
     const int strides[] = {frame.stride};
     sws_scale(m_scaler.get(), picture->data, picture->linesize, 0, picture->height, destination, strides);
-    frame.pixels.resize(size);
     return frame;
 }
 

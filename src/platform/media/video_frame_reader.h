@@ -26,7 +26,8 @@ public:
     const VideoTrackInfo& info() const { return m_info; }
 
     // The next frame in presentation order; nothing at the end of the track. A damaged
-    // stretch of the file ends the track early (logged), as players do.
+    // stretch of the file ends the track early (logged), as players do. Its rows may be padded
+    // past width * 4 bytes: step through them by the frame's stride.
     Expected<std::optional<VideoFrame>> readFrame();
 
     // Moves so that the next readFrame() returns the frame on screen at `seconds` (the last
