@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineF>
 #include <QTest>
 
@@ -27,6 +28,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <iostream>
 #include <cmath>
 #include <cstring>
 
@@ -217,6 +219,33 @@ protected:
         EXPECT_GT(ink, 40 * int(words.size())) << "the typed text is not in the recording";
     }
 
+    // How long after the editor window appears its preview shows the first frame (the wallpaper
+    // beside the card), with the editor's own log line on its load. A figure for the record, not
+    // a pass mark.
+    void reportFirstPreviewFrame(QRect editor) {
+        QElapsedTimer shown;
+        shown.start();
+        const QPoint wallpaper = EditorGestures(m_input, editor).previewBackground();
+        const bool drawn = test::waitUntil(
+            [&] {
+                const QColor colour = EditorGestures::pixel(AppSession::grabDisplay(), wallpaper);
+                return colour.hsvSaturation() > 80 && colour.value() > 60;
+            },
+            60s);
+        const qint64 elapsed = shown.elapsed();
+        QString ready;
+        const QString logs = QDir(qEnvironmentVariable("XDG_STATE_HOME")).filePath(QStringLiteral("Quorvex/logs"));
+        for (const QString& name : folderEntries(logs, {QStringLiteral("quorvex_*.log")})) {
+            QFile log(QDir(logs).filePath(name));
+            if (log.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : log.readAll().split('\n'))
+                    if (line.contains("The editor is ready"))
+                        ready = QString::fromUtf8(line.trimmed());
+        }
+        std::cout << "first preview frame: " << (drawn ? QString::number(elapsed).toStdString() : std::string("none"))
+                  << " ms after the editor window appeared; " << ready.toStdString() << std::endl;
+    }
+
     // Pointer work inside the area for about `milliseconds`.
     void workInside(QRect area, int milliseconds) {
         QElapsedTimer timer;
@@ -277,6 +306,7 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
         // The editor opens the new project.
         const auto editor = AppSession::waitForWindow(QStringLiteral("\\.qvrx$"), 60s);
         ASSERT_TRUE(editor) << "no editor after stopping";
+        reportFirstPreviewFrame(*editor);
         QStringList added = folderEntries(projects);
         for (const QString& earlier : before)
             added.removeAll(earlier);
