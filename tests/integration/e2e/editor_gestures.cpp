@@ -58,10 +58,12 @@ QPoint EditorGestures::previewBackground() const {
     return m_frame.topLeft() + previewBackgroundFromTopLeft;
 }
 
-// The editor takes its first key at once (an editor test presses C twenty times right after
-// opening, and the splits and removals here passed first time in every run without retries); the
-// speed menu's keys did not take twice in three runs while its submenu was still opening. A user
-// who sees nothing happen does it again, and so do these gestures, checking the timeline each time.
+// The editor takes its first key at once: an editor test presses C twenty times right after
+// opening, and without retries the splits and removals here took at the first attempt in every
+// run. What failed was the speed menu's keys, sent while its submenu was still opening (they went
+// to the menu below); with the wait for the submenu every gesture took at once in four runs out
+// of four. The retry stays for a machine loaded enough to open a menu later still: a user who sees
+// nothing happen does it again, and so do these gestures, checking the timeline each time.
 constexpr int gestureAttempts = 3;
 // How long the timeline may take to show a gesture's result.
 constexpr std::chrono::milliseconds answerTime{2000};
