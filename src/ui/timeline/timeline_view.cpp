@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <utility>
 
 namespace qv {
 
@@ -37,6 +38,11 @@ TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent) : QAbstrac
     // A plain vertical wheel scrolls the timeline sideways.
     VerticalWheelCapture::install(this);
     m_lastHoverUpdate.start();
+    m_pendingHoverTimer.setSingleShot(true);
+    connect(&m_pendingHoverTimer, &QTimer::timeout, this, [this] {
+        if (const auto pending = std::exchange(m_pendingHover, std::nullopt))
+            hover(*pending);
+    });
 
     // The ghost block fades and grows in while the pointer scrubs.
     m_ghostAnimation.setDuration(ghostAnimationMilliseconds);

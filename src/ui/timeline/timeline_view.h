@@ -69,6 +69,7 @@ private:
     void watchScene();
     void seek(double x);
     void hover(QPointF content);
+    void showHoverAt(QPointF content);
     void endHover();
     void setHoveredRow(TrackType track);
     void clickBlock(const TimelineLayout::Block& block);
@@ -82,6 +83,10 @@ private:
     PlayHeadType m_activePlayHead = PlayHeadType::Main;
     double m_previewTime = 0;
     QElapsedTimer m_lastHoverUpdate;
+    // A move inside the throttle interval: shown once the interval is over, so the playhead ends
+    // under the pointer where it stopped.
+    std::optional<QPointF> m_pendingHover;
+    QTimer m_pendingHoverTimer;
     TrackType m_hoveredRow = TrackType::None;
     std::optional<std::pair<QString, bool>> m_hoveredHandle; // block id, left edge
 

@@ -60,10 +60,22 @@ void TimelineView::hover(QPointF content) {
         return;
     const double throttle = SettingsKeys::throttleInterval.read();
     if (throttle > 0) {
-        if (double(m_lastHoverUpdate.nsecsElapsed()) / 1e6 < throttle)
+        const double since = double(m_lastHoverUpdate.nsecsElapsed()) / 1e6;
+        if (since < throttle) {
+            // Dropping the move would leave the playhead short of where the pointer stops.
+            m_pendingHover = content;
+            if (!m_pendingHoverTimer.isActive())
+                m_pendingHoverTimer.start(int(std::ceil(throttle - since)));
             return;
-        m_lastHoverUpdate.restart();
+        }
     }
+    showHoverAt(content);
+}
+
+void TimelineView::showHoverAt(QPointF content) {
+    m_pendingHover.reset();
+    m_pendingHoverTimer.stop();
+    m_lastHoverUpdate.restart();
     setActivePlayHead(PlayHeadType::Preview);
     m_previewTime = timeForX(content.x(), m_model.scale(), m_model.duration());
     // The preview shows the frame under the pointer; lastTime keeps the playback position.
@@ -72,6 +84,8 @@ void TimelineView::hover(QPointF content) {
 }
 
 void TimelineView::endHover() {
+    m_pendingHover.reset();
+    m_pendingHoverTimer.stop();
     setHoveredRow(TrackType::None);
     if (m_hoveredHandle) {
         m_hoveredHandle.reset();
@@ -122,6 +136,9 @@ void TimelineView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPointF content = contentPoint(event->position());
+    // A click right after a throttled move acts where the pointer is (C then cuts there).
+    if (m_pendingHover && !m_model.isPlaying())
+        showHoverAt(*m_pendingHover);
     m_pressPoint = content;
     m_drag.reset();
     m_pressedBlock.reset();

@@ -4,12 +4,14 @@
 // the title bar is checked against the saved timeline, and a second launch opens the project
 // from the recent files with the same edits. Only pointer and key input drive the application.
 #include "editor_gestures.h"
+#include "typing_window.h"
 #include "user_path_fixture.h"
 
 #include "platform/media/audio_file_reader.h"
 #include "platform/media/media_probe.h"
 #include "platform/media/video_frame_reader.h"
 #include "project/file_path_manager.h"
+#include "project/input_event_files.h"
 #include "project/project_info.h"
 #include "project/video_config.h"
 #include "recording/support/media_analysis.h"
@@ -17,13 +19,18 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineF>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <iostream>
 #include <cmath>
+#include <cstring>
 
 namespace qv {
 namespace {
@@ -35,6 +42,16 @@ using test::folderEntries;
 using test::tonePower;
 using test::toneRate;
 using test::UserPathTest;
+
+// Typed into the test's window before and after the pause; neither holds a letter of the
+// recording's shortcuts, so their key presses stand apart from the shortcuts' in the key file.
+constexpr const char* firstWord = "hello";
+constexpr const char* secondWord = "world";
+
+// A Latin-1 letter's keysym is its code.
+unsigned long latinKeysym(char letter) {
+    return static_cast<unsigned char>(letter);
+}
 
 // Before and after the middle of the recording; the middle is cut out.
 constexpr double firstToneHz = 440;
@@ -105,6 +122,130 @@ protected:
         ASSERT_TRUE(AppSession::waitForWindow(QStringLiteral("^Recording Control$"), 20s)) << "the recording did not start";
     }
 
+    // A word typed as a user types it: a click into the window, then one key after another.
+    struct Typing {
+        QPoint click;
+        double clickedAt = 0;      // seconds of the wall clock after the recording started
+        double firstKeyAt = 0;
+        double lastKeyAt = 0;
+    };
+    Typing typeInto(const test::TypingWindow& window, QPoint point, const QElapsedTimer& recording, const char* word) {
+        Typing typing{point, recording.elapsed() / 1000.0};
+        m_input.click(point);
+        // A user waits for the caret before typing.
+        EXPECT_TRUE(test::waitUntil([&] { return window.hasFocus(); }, 2s)) << "the click did not give the window the keyboard";
+        for (const char* letter = word; *letter; ++letter) {
+            const double pressedAt = recording.elapsed() / 1000.0;
+            if (letter == word)
+                typing.firstKeyAt = pressedAt;
+            typing.lastKeyAt = pressedAt;
+            m_input.key(latinKeysym(*letter));
+        }
+        return typing;
+    }
+
+    // The recorded input: each click on the typing window at its place in the video, followed by
+    // the word's key presses in order, on the recording's time line (the pause left out). The
+    // video shows the typed text in the window.
+    void checkRecordedTyping(const QString& project, QRect area, const test::TypingWindow& window,
+                             const Typing (&typed)[2], double pausedSeconds, double duration) {
+        const auto mouse = readMouseEvents(QDir(project).filePath(RecordedFileName::mouseData));
+        ASSERT_TRUE(mouse) << mouse.error().message.toStdString();
+        const auto keys = readKeyboardEvents(QDir(project).filePath(RecordedFileName::keyboardData));
+        ASSERT_TRUE(keys) << keys.error().message.toStdString();
+        const QString words = QString::fromLatin1(firstWord) + QString::fromLatin1(secondWord);
+        QList<unsigned> typedCodes;
+        for (QChar letter : words)
+            typedCodes.append(m_input.keyCode(latinKeysym(letter.toLatin1())));
+
+        // The typed letters' presses, in order, with the text they typed; releases follow them.
+        std::vector<RecordedKeyboardEvent> presses;
+        int releases = 0;
+        for (const RecordedKeyboardEvent& key : *keys) {
+            EXPECT_GE(key.timestamp, 0.0);
+            EXPECT_LE(key.timestamp, duration + 0.1) << "a key after the end of the video";
+            if (!typedCodes.contains(unsigned(key.keyCode)))
+                continue;
+            if (key.isPressed)
+                presses.push_back(key);
+            else
+                ++releases;
+        }
+        QString recordedText;
+        for (const RecordedKeyboardEvent& press : presses)
+            recordedText += press.characters;
+        EXPECT_EQ(recordedText, words);
+        EXPECT_EQ(releases, int(words.size()));
+        ASSERT_EQ(presses.size(), size_t(words.size()));
+        for (size_t i = 1; i < presses.size(); ++i)
+            EXPECT_GE(presses[i].timestamp, presses[i - 1].timestamp) << "key " << i << " out of order";
+
+        // Each click at its place in the video, a little before its word's first key.
+        const size_t firstOfWord[2] = {0, std::strlen(firstWord)};
+        for (int word = 0; word < 2; ++word) {
+            const QPointF place = typed[word].click - area.topLeft();
+            const auto click = std::find_if(mouse->cbegin(), mouse->cend(), [&](const RecordedMouseEvent& event) {
+                return event.eventType == QStringLiteral("leftMouseDown") &&
+                       QLineF(event.position, place).length() <= 1.5;
+            });
+            ASSERT_NE(click, mouse->cend()) << "no click recorded at " << place.x() << ", " << place.y();
+            const double keyTime = presses[firstOfWord[word]].timestamp;
+            EXPECT_LE(click->timestamp, keyTime);
+            EXPECT_NEAR(keyTime - click->timestamp, typed[word].firstKeyAt - typed[word].clickedAt, 0.5);
+        }
+        // The pause between the words is left out of their recorded times.
+        const double recordedGap = presses[firstOfWord[1]].timestamp - presses[firstOfWord[1] - 1].timestamp;
+        const double wallGap = typed[1].firstKeyAt - typed[0].lastKeyAt;
+        EXPECT_NEAR(recordedGap, wallGap - pausedSeconds, pausedSeconds / 2) << "wall " << wallGap << " s";
+
+        // The video's last frame shows the window with the text typed into it.
+        auto reader = VideoFrameReader::open(QDir(project).filePath(RecordedFileName::screenVideo), VideoPixelFormat::bgra);
+        ASSERT_TRUE(reader);
+        std::optional<VideoFrame> last;
+        for (auto frame = (*reader)->readFrame(); frame && *frame; frame = (*reader)->readFrame())
+            last = std::move(**frame);
+        ASSERT_TRUE(last);
+        const auto brightness = [&](QPoint root) {
+            const QPoint p = root - area.topLeft();
+            const uint8_t* pixel = last->row(p.y()) + 4 * p.x();
+            return (pixel[0] + pixel[1] + pixel[2]) / 3;
+        };
+        EXPECT_GT(brightness(window.frame().bottomRight() - QPoint(4, 4)), 200) << "the window is not in the recording";
+        int ink = 0;
+        const QRect line = window.textLine();
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = line.left(); x <= line.right(); ++x)
+                ink += brightness({x, y}) < 80 ? 1 : 0;
+        EXPECT_GT(ink, 40 * int(words.size())) << "the typed text is not in the recording";
+    }
+
+    // How long after the editor window appears its preview shows the first frame (the wallpaper
+    // beside the card), with the editor's own log line on its load. A figure for the record, not
+    // a pass mark.
+    void reportFirstPreviewFrame(QRect editor) {
+        QElapsedTimer shown;
+        shown.start();
+        const QPoint wallpaper = EditorGestures(m_input, editor).previewBackground();
+        const bool drawn = test::waitUntil(
+            [&] {
+                const QColor colour = EditorGestures::pixel(AppSession::grabDisplay(), wallpaper);
+                return colour.hsvSaturation() > 80 && colour.value() > 60;
+            },
+            60s);
+        const qint64 elapsed = shown.elapsed();
+        QString ready;
+        const QString logs = QDir(qEnvironmentVariable("XDG_STATE_HOME")).filePath(QStringLiteral("Quorvex/logs"));
+        for (const QString& name : folderEntries(logs, {QStringLiteral("quorvex_*.log")})) {
+            QFile log(QDir(logs).filePath(name));
+            if (log.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : log.readAll().split('\n'))
+                    if (line.contains("The editor is ready"))
+                        ready = QString::fromUtf8(line.trimmed());
+        }
+        std::cout << "first preview frame: " << (drawn ? QString::number(elapsed).toStdString() : std::string("none"))
+                  << " ms after the editor window appeared; " << ready.toStdString() << std::endl;
+    }
+
     // Pointer work inside the area for about `milliseconds`.
     void workInside(QRect area, int milliseconds) {
         QElapsedTimer timer;
@@ -135,27 +276,37 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
             return;
         QElapsedTimer recording;
         recording.start();
+        Typing typed[2];
+        double pausedSeconds = 0;
+        // Another application's window on the recorded area, where the user clicks and types.
+        std::optional<test::TypingWindow> typing(std::in_place, QRect(area.topLeft() + QPoint(140, 40), QSize(360, 90)));
+        ASSERT_TRUE(typing->isOpen());
         QTest::qWait(300);
         AppSession::saveDisplayScreenshot(QStringLiteral("e2e_area_recording"));
 
-        // Recording: work, a pause, work again with the second tone.
-        workInside(area, 3500);
+        // Recording: work and typing, a pause, work and typing again with the second tone.
+        workInside(area, 1500);
+        typed[0] = typeInto(*typing, typing->frame().topLeft() + QPoint(40, 60), recording, firstWord);
+        workInside(area, 1400);
         m_input.pressKeys({XK_Control_L, XK_Alt_L, XK_p});
         QElapsedTimer paused;
         paused.start();
         QTest::qWait(1500);
         AppSession::saveDisplayScreenshot(QStringLiteral("e2e_area_paused"));
         m_input.pressKeys({XK_Control_L, XK_Alt_L, XK_p});
-        const double pausedSeconds = paused.elapsed() / 1000.0;
+        pausedSeconds = paused.elapsed() / 1000.0;
         QTest::qWait(300);
         playTone(secondToneHz);
-        workInside(area, 4000);
+        workInside(area, 1500);
+        typed[1] = typeInto(*typing, typing->frame().topLeft() + QPoint(300, 30), recording, secondWord);
+        workInside(area, 1900);
         m_input.pressKeys({XK_Control_L, XK_Alt_L, XK_s});
         const double wallSeconds = recording.elapsed() / 1000.0;
 
         // The editor opens the new project.
         const auto editor = AppSession::waitForWindow(QStringLiteral("\\.qvrx$"), 60s);
         ASSERT_TRUE(editor) << "no editor after stopping";
+        reportFirstPreviewFrame(*editor);
         QStringList added = folderEntries(projects);
         for (const QString& earlier : before)
             added.removeAll(earlier);
@@ -168,6 +319,11 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
         // The pause is left out: about 8 s of work in 9.5 s.
         EXPECT_GT(recorded->duration, 5.0);
         EXPECT_LT(recorded->duration, wallSeconds - pausedSeconds / 2) << "the pause was recorded";
+        // The other application got what was typed; the recording saw it.
+        EXPECT_EQ(typing->text(), QString::fromLatin1(firstWord) + QString::fromLatin1(secondWord));
+        EXPECT_EQ(typing->clicks(), QList<QPoint>({typed[0].click, typed[1].click}));
+        checkRecordedTyping(project, area, *typing, typed, pausedSeconds, recorded->duration);
+        typing.reset();
 
         EditorGestures gestures(m_input, *editor);
         ASSERT_TRUE(test::waitUntil(

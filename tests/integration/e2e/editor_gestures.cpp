@@ -58,8 +58,12 @@ QPoint EditorGestures::previewBackground() const {
     return m_frame.topLeft() + previewBackgroundFromTopLeft;
 }
 
-// A key typed right after the editor opened is sometimes not taken (cause not found); a user
-// types it again, and so do these gestures, checking the timeline each time.
+// The editor takes its first key at once: an editor test presses C twenty times right after
+// opening, and without retries the splits and removals here took at the first attempt in every
+// run. What failed was the speed menu's keys, sent while its submenu was still opening (they went
+// to the menu below); with the wait for the submenu every gesture took at once in four runs out
+// of four. The retry stays for a machine loaded enough to open a menu later still: a user who sees
+// nothing happen does it again, and so do these gestures, checking the timeline each time.
 constexpr int gestureAttempts = 3;
 // How long the timeline may take to show a gesture's result.
 constexpr std::chrono::milliseconds answerTime{2000};
@@ -95,6 +99,8 @@ bool EditorGestures::changeSpeedAt(double share, int speedIndex) {
         for (int step = 0; step < 3; ++step)
             m_input.key(XK_Up);
         m_input.key(XK_Right);
+        // Keys sent while the submenu is still opening go to the menu below it.
+        QTest::qWait(settleMs);
         for (int step = 0; step < speedIndex; ++step)
             m_input.key(XK_Down);
         m_input.key(XK_Return);

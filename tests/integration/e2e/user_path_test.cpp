@@ -2,6 +2,7 @@
 // with system audio while a tone plays, the recording stops by its global shortcut, the editor
 // opens the project and exports it from its title bar, and the application quits. Everything is
 // driven by pointer and key input on the test's own display; the results are read from the files.
+#include "editor_gestures.h"
 #include "user_path_fixture.h"
 
 #include "base/settings_keys.h"
@@ -23,6 +24,7 @@
 #include <X11/keysym.h>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace qv {
 namespace {
@@ -162,7 +164,21 @@ TEST_F(UserPathTest, ARecordingKilledMidwayIsFinishedAtTheNextLaunch) {
     m_input.key(XK_Right);
     QTest::qWait(300);
     m_input.key(XK_Return);
-    EXPECT_TRUE(test::AppSession::waitForWindow(QStringLiteral("\\.qvrx$"), 30s)) << "the recovered project did not open";
+    const auto recovered = test::AppSession::waitForWindow(QStringLiteral("\\.qvrx$"), 30s);
+    ASSERT_TRUE(recovered) << "the recovered project did not open";
+    // The picture shows the editor with the recovered recording on its timeline and in its preview.
+    const test::EditorGestures editor(m_input, *recovered);
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const QImage display = test::AppSession::grabDisplay();
+            const QColor preview = test::EditorGestures::pixel(display, at(*recovered, 470, 350));
+            // Until its first frame the preview is a plain dark grey; then the middle of the card
+            // shows the recorded black display.
+            const bool drawn = std::abs(preview.red() - 26) + std::abs(preview.green() - 26) + std::abs(preview.blue() - 26) > 6;
+            return test::EditorGestures::isPlainSegment(test::EditorGestures::pixel(display, editor.videoRow(0.5))) && drawn;
+        },
+        30s))
+        << "the recovered editor shows no recording";
     test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_recovered"));
 }
 

@@ -178,6 +178,36 @@ TEST_F(TimelinePanelTest, ClicksSeekAndHoverScrubs) {
     EXPECT_NEAR(viewModel->currentTime(), 2.5, 0.02);
 }
 
+TEST_F(TimelinePanelTest, ThrottledHoverEndsUnderThePointer) {
+    // A long interval, so every move after the first falls inside it.
+    SettingsKeys::throttleInterval.write(300);
+    QTest::qWait(320);
+    QTest::mouseMove(view().viewport(), at(1, TrackType::Video));
+    EXPECT_NEAR(viewModel->currentTime(), 1, 0.02);
+
+    // The last move of a burst is shown once the interval is over, not dropped.
+    QTest::mouseMove(view().viewport(), at(2, TrackType::Video));
+    QTest::mouseMove(view().viewport(), at(3, TrackType::Video));
+    EXPECT_NEAR(viewModel->currentTime(), 1, 0.02);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(viewModel->currentTime() - 3) < 0.02; }, 2s));
+
+    // A press right after a held-back move acts where the pointer is.
+    QTest::mouseMove(view().viewport(), at(4, TrackType::Video));
+    QTest::mousePress(view().viewport(), Qt::LeftButton, {}, at(4, TrackType::Video));
+    EXPECT_NEAR(viewModel->currentTime(), 4, 0.02);
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, at(4, TrackType::Video));
+
+    // Leaving drops a held-back move: the playhead goes back and stays.
+    QTest::qWait(320);
+    QTest::mouseMove(view().viewport(), at(1.5, TrackType::Video));
+    QTest::mouseMove(view().viewport(), at(2.5, TrackType::Video));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view(), &leave);
+    QTest::qWait(400);
+    EXPECT_EQ(view().activePlayHead(), PlayHeadType::Main);
+    EXPECT_NEAR(viewModel->currentTime(), viewModel->lastTime(), 1e-9);
+}
+
 TEST_F(TimelinePanelTest, ClicksOnBlocksSelectOrCut) {
     QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(1, TrackType::Video));
     EXPECT_EQ(viewModel->selectedVideoGroupId(), QStringLiteral("V1"));

@@ -1,0 +1,138 @@
+// Opening the editor on a 640 × 360, 30 fps recording of 8 s (made here with the project's own
+// writer), as after a recording stops:
+//  - when the editor is loaded, when the preview's renderer is ready (its GL context and programs
+//    are made on a worker) and when the first preview frame is on screen, from show();
+//  - the longest the window's thread went without handling its events meanwhile (a 2 ms timer's
+//    longest gap), in each phase, and apart from them the longest gap holding a paint of the
+//    preview (its frames are drawn and read back on the window's thread), for the first frame and
+//    for four playhead jumps after it.
+// Baseline, measured in the same run: opening the recording and decoding its first frame with
+// VideoFrameReader. Target: the window never stalls longer than 100 ms. Prints
+// `first_frame_vs_first_decode: <ratio>` last.
+
+#include "platform/media/video_frame_reader.h"
+#include "editing/timeline_view_model.h"
+#include "ui/editor/editor_layout.h"
+#include "ui/editor/editor_window.h"
+#include "ui/editor/preview_widget.h"
+
+#include "export/export_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+using namespace qv;
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QTemporaryDir work;
+    test::ExportFixtureOptions options;
+    options.size = QSize(640, 360);
+    options.seconds = 8;
+    const QString project = test::makeExportFixtureProject(work.path(), options);
+
+    QElapsedTimer decode;
+    decode.start();
+    auto reader = VideoFrameReader::open(QDir(project).filePath(QStringLiteral("recorded_output.mp4")));
+    if (!reader || !(*reader)->readFrame()) {
+        std::fprintf(stderr, "cannot decode the fixture\n");
+        return 1;
+    }
+    const double decodeMs = double(decode.nsecsElapsed()) / 1e6;
+
+    enum Phase { loading, startingRenderer, drawing, previewPaint, phaseCount };
+    const std::array<const char*, phaseCount> phaseNames{"loading", "starting_renderer", "first_drawing",
+                                                         "preview_paint"};
+    Phase phase = loading;
+    std::array<double, phaseCount> endsAt{};
+    std::array<double, phaseCount> longestStall{};
+
+    QElapsedTimer clock;
+    auto window = std::make_unique<EditorWindow>(project, project, QString());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1280, 800);
+
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::seconds(60), &loop, [&] { loop.exit(1); });
+    QTimer ticks;
+    ticks.setInterval(2);
+    double lastTick = 0;
+    // Whether the preview painted since the last tick.
+    struct PaintWatch : QObject {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            painted = painted || event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        const Phase stalled = std::exchange(paints.painted, false) ? previewPaint : phase;
+        longestStall[stalled] = std::max(longestStall[stalled], now - lastTick);
+        lastTick = now;
+        PreviewWidget* preview = window->editorLayout() ? window->editorLayout()->previewColumn().preview() : nullptr;
+        if (phase == loading && window->loadState() == EditorWindow::LoadState::loaded && preview) {
+            endsAt[loading] = now;
+            phase = startingRenderer;
+            preview->installEventFilter(&paints);
+            QObject::connect(preview, &PreviewWidget::currentFramesDrawn, &loop, [&] {
+                endsAt[drawing] = double(clock.nsecsElapsed()) / 1e6;
+                loop.quit();
+            });
+        }
+        if (phase == startingRenderer && preview->isRendererReady()) {
+            endsAt[startingRenderer] = now;
+            phase = drawing;
+        }
+    });
+    clock.start();
+    ticks.start();
+    window->show();
+    if (loop.exec() != 0) {
+        std::fprintf(stderr, "no preview frame within a minute\n");
+        return 1;
+    }
+
+    // Later frames, for comparison with the first: a few playhead jumps, each waited for.
+    const double firstPaintStall = std::exchange(longestStall[previewPaint], 0.0);
+    for (double time : {1.0, 3.5, 6.0, 2.0}) {
+        QEventLoop frame;
+        QTimer::singleShot(std::chrono::seconds(20), &frame, [&] { frame.exit(1); });
+        QObject::connect(window->editorLayout()->previewColumn().preview(), &PreviewWidget::currentFramesDrawn, &frame,
+                         [&](double drawn) {
+                             if (drawn == time)
+                                 frame.quit();
+                         });
+        window->timelineViewModel().setCurrentTime(time);
+        if (frame.exec() != 0) {
+            std::fprintf(stderr, "no frame drawn for %.1f s\n", time);
+            return 1;
+        }
+    }
+    ticks.stop();
+    std::printf("later_preview_paint_longest_stall_ms: %.1f\n", longestStall[previewPaint]);
+    longestStall[previewPaint] = firstPaintStall;
+
+    int worst = 0;
+    for (int i = 0; i < phaseCount; ++i) {
+        if (i != previewPaint)
+            std::printf("%s_ends_ms: %.1f\n", phaseNames[size_t(i)], endsAt[size_t(i)]);
+        std::printf("%s_longest_stall_ms: %.1f\n", phaseNames[size_t(i)], longestStall[size_t(i)]);
+        if (longestStall[size_t(i)] > longestStall[size_t(worst)])
+            worst = i;
+    }
+    std::printf("first_decode_ms: %.1f\n", decodeMs);
+    std::printf("longest_stall_in: %s\n", phaseNames[size_t(worst)]);
+    window.reset();
+    std::printf("first_frame_vs_first_decode: %.2f\n", endsAt[drawing] / decodeMs);
+    return 0;
+}
