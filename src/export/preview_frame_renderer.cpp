@@ -23,7 +23,7 @@ private:
 
 } // namespace
 
-Expected<std::unique_ptr<PreviewFrameRenderer>> PreviewFrameRenderer::create() {
+Expected<std::unique_ptr<PreviewFrameRenderer>> PreviewFrameRenderer::create(const std::vector<SceneRenderer::PlaneImage>& images) {
     auto context = EglContext::create();
     if (!context)
         return context.error();
@@ -34,6 +34,7 @@ Expected<std::unique_ptr<PreviewFrameRenderer>> PreviewFrameRenderer::create() {
     if (!renderer)
         return renderer.error();
     result->m_renderer = std::move(*renderer);
+    result->m_renderer->prepareImages(images);
     return result;
 }
 

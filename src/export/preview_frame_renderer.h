@@ -2,6 +2,7 @@
 
 #include "base/expected.h"
 #include "render/frame_input.h"
+#include "render/scene_renderer.h"
 #include "scene/scene_node.h"
 
 #include <QImage>
@@ -14,19 +15,20 @@ namespace qv {
 
 class EglContext;
 class GlFramebuffer;
-class SceneRenderer;
 
 // Draws the editor preview's frames with the export's scene renderer, in a headless context of
 // its own, and reads each one back into an image the preview widget paints. The window itself
 // stays a plain raster window: a new frame repaints and flushes only the preview's area, and no
 // toolkit GL context shares a thread with the export's contexts.
 //
-// One thread at a time: create() may run on a worker (it compiles the programs), render() and
+// One thread at a time: create() may run on a worker (it compiles the programs and uploads the
+// images), render() and
 // the destructor then on the widget's thread. Every call makes the context current and releases
 // it before returning.
 class PreviewFrameRenderer {
 public:
-    static Expected<std::unique_ptr<PreviewFrameRenderer>> create();
+    // `images` (SceneRenderer::imagesOf the tree, taken on the scene's thread) are uploaded here.
+    static Expected<std::unique_ptr<PreviewFrameRenderer>> create(const std::vector<SceneRenderer::PlaneImage>& images);
     ~PreviewFrameRenderer();
     PreviewFrameRenderer(const PreviewFrameRenderer&) = delete;
     PreviewFrameRenderer& operator=(const PreviewFrameRenderer&) = delete;

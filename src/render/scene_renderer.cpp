@@ -87,18 +87,15 @@ Expected<std::unique_ptr<SceneRenderer>> SceneRenderer::create() {
     Expected<GlProgram> cardShadow = buildRenderProgram("card shadow", "plane.vert", "shadow.frag");
     Expected<GlProgram> cameraShadow =
         buildRenderProgram("camera shadow", "plane.vert", "shadow.frag", "#define CAMERA_SHADOW\n");
-    Expected<GlProgram> present = buildRenderProgram("present", "present.vert", "present.frag");
-    for (const auto* program : {&cardShadow, &cameraShadow, &present})
+    for (const auto* program : {&cardShadow, &cameraShadow})
         if (!*program)
             return program->error();
-    return std::unique_ptr<SceneRenderer>(new SceneRenderer(std::move(planes), std::move(*cardShadow),
-                                                            std::move(*cameraShadow), std::move(*present)));
+    return std::unique_ptr<SceneRenderer>(
+        new SceneRenderer(std::move(planes), std::move(*cardShadow), std::move(*cameraShadow)));
 }
 
-SceneRenderer::SceneRenderer(std::vector<GlProgram> planes, GlProgram cardShadow, GlProgram cameraShadow,
-                             GlProgram present)
-    : m_planes(std::move(planes)), m_cardShadow(std::move(cardShadow)), m_cameraShadow(std::move(cameraShadow)),
-      m_present(std::move(present)) {
+SceneRenderer::SceneRenderer(std::vector<GlProgram> planes, GlProgram cardShadow, GlProgram cameraShadow)
+    : m_planes(std::move(planes)), m_cardShadow(std::move(cardShadow)), m_cameraShadow(std::move(cameraShadow)) {
     static const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     glGenVertexArrays(1, &m_vertexArray);
     glBindVertexArray(m_vertexArray);
@@ -295,19 +292,38 @@ SceneRenderer::Fill SceneRenderer::bindFill(const std::shared_ptr<Material>& mat
 bool SceneRenderer::bindImage(const std::shared_ptr<Material>& material) {
     if (material->image.isNull())
         return false;
+    imageSlot(material, material->image).texture.bind(0);
+    return true;
+}
+
+// The material's texture, uploaded again when the material or its image changed.
+SceneRenderer::ImageSlot& SceneRenderer::imageSlot(const std::shared_ptr<Material>& material, const QImage& image) {
     ImageSlot& slot = m_images[material.get()];
     const bool sameOwner = !slot.owner.expired() && slot.owner.lock() == material;
-    if (!sameOwner || slot.imageKey != material->image.cacheKey() || !slot.texture.isValid()) {
-        const QImage rgba = material->image.convertToFormat(QImage::Format_RGBA8888);
+    if (!sameOwner || slot.imageKey != image.cacheKey() || !slot.texture.isValid()) {
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
         if (slot.texture.size() != rgba.size() || !sameOwner)
             slot.texture = GlTexture::create(rgba.size(), GlTexture::Encoding::Srgb);
         slot.texture.uploadRgba(rgba.constBits(), rgba.bytesPerLine());
         slot.texture.generateMipmaps();
         slot.owner = material;
-        slot.imageKey = material->image.cacheKey();
+        slot.imageKey = image.cacheKey();
     }
-    slot.texture.bind(0);
-    return true;
+    return slot;
+}
+
+std::vector<SceneRenderer::PlaneImage> SceneRenderer::imagesOf(const NodeTree& tree) {
+    std::vector<PlaneImage> images;
+    for (const NodeTree::DrawItem& item : tree.drawList())
+        if (const std::shared_ptr<Material>& material = item.node->material;
+            material->source == TextureSource::Image && !material->image.isNull())
+            images.push_back({material, material->image});
+    return images;
+}
+
+void SceneRenderer::prepareImages(const std::vector<PlaneImage>& images) {
+    for (const PlaneImage& image : images)
+        imageSlot(image.material, image.image);
 }
 
 bool SceneRenderer::bindFrame(const FrameImage& frame, FrameSlot& slot) {
@@ -340,31 +356,6 @@ bool SceneRenderer::bindFrame(const FrameImage& frame, FrameSlot& slot) {
 
 void SceneRenderer::dropImagesOfGoneMaterials() {
     std::erase_if(m_images, [](const auto& entry) { return entry.second.owner.expired(); });
-}
-
-void SceneRenderer::present(const GlFramebuffer& source, unsigned framebuffer, const QRect& viewport) {
-    glDisable(GL_FRAMEBUFFER_SRGB);
-    glDisable(GL_SCISSOR_TEST);
-    if (viewport.size() == source.size()) {
-        // Same size: the bytes are copied as they are (sRGB writes off: no decoding, no
-        // re-encoding), turned bottom-up, without a shader pass over every pixel.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, source.id());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-        const QRect& v = viewport;
-        glBlitFramebuffer(0, 0, v.width(), v.height(), v.left(), v.top() + v.height(), v.left() + v.width(),
-                          v.top(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        return;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(viewport.x(), viewport.y(), viewport.width(), viewport.height());
-    setPlainPassState();
-    m_present.use();
-    m_present.setUniform("frame", 0);
-    source.colorTexture().bind(0);
-    glBindVertexArray(m_vertexArray);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindVertexArray(0);
 }
 
 } // namespace qv

@@ -8,6 +8,7 @@
 #include "render/layer_cache.h"
 #include "scene/scene_node.h"
 
+#include <QImage>
 #include <QRect>
 #include <QRegion>
 #include <QVector4D>
@@ -26,8 +27,7 @@ class GlFramebuffer;
 // depth writes per material, culling for single-sided planes only.
 //
 // The renderer knows no window and no context of its own: it works in whatever GL context is
-// current when it is made (an EglContext for export and tests, the QOpenGLWidget's for the
-// preview), and every later call, including its destruction, needs that same context current.
+// current when it is made (an EglContext of the export, the preview or a test), and every later call, including its destruction, needs that same context current.
 // It is not thread-safe; one thread at a time, the one the context is current on.
 class SceneRenderer {
 public:
@@ -42,9 +42,16 @@ public:
     void render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
                 const QVector4D& clearColor = {});
 
-    // Shows a rendered target in another framebuffer (the preview widget's default one),
-    // scaled to the viewport, writing the same sRGB bytes that a read-back of the target gives.
-    void present(const GlFramebuffer& source, unsigned framebuffer, const QRect& viewport);
+    // A plane's image as its material shows it now. prepareImages() uploads such images (and
+    // makes their mipmaps) before the planes are first drawn, wherever it is called: a large
+    // background then costs its creator's thread, not the first frame. The materials are only
+    // held and compared, never read.
+    struct PlaneImage {
+        std::shared_ptr<Material> material;
+        QImage image;
+    };
+    static std::vector<PlaneImage> imagesOf(const NodeTree& tree);
+    void prepareImages(const std::vector<PlaneImage>& images);
 
 private:
     struct ImageSlot {
@@ -59,7 +66,7 @@ private:
 
     // `planes`: the standard program's variants, the three masks for each of the fills colour,
     // image and frame.
-    SceneRenderer(std::vector<GlProgram> planes, GlProgram cardShadow, GlProgram cameraShadow, GlProgram present);
+    SceneRenderer(std::vector<GlProgram> planes, GlProgram cardShadow, GlProgram cameraShadow);
 
     // What a standard plane shows; a texture is bound to unit 0 for Image and Frame.
     enum class Fill { Nothing, Color, Image, Frame };
@@ -72,13 +79,13 @@ private:
     void setShadowUniforms(const GlProgram& program, const Material& material, float opacity);
     Fill bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames);
     bool bindImage(const std::shared_ptr<Material>& material);
+    ImageSlot& imageSlot(const std::shared_ptr<Material>& material, const QImage& image);
     bool bindFrame(const FrameImage& frame, FrameSlot& slot);
     void dropImagesOfGoneMaterials();
 
     std::vector<GlProgram> m_planes;
     GlProgram m_cardShadow;
     GlProgram m_cameraShadow;
-    GlProgram m_present;
     unsigned m_vertexArray = 0;
     unsigned m_vertexBuffer = 0;
     std::unordered_map<const Material*, ImageSlot> m_images;

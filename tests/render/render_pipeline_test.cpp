@@ -82,44 +82,6 @@ TEST(RenderPipelineTest, AsynchronousReadBackDeliversEveryFrameInOrder) {
     EXPECT_GE(renderer.secondsWaitingForReadback(), 0.0);
 }
 
-TEST(RenderPipelineTest, PreviewPresentationShowsTheBytesExportReads) {
-    Expected<std::unique_ptr<EglContext>> context = EglContext::create();
-    ASSERT_TRUE(context) << context.error().message.toStdString();
-    Expected<std::unique_ptr<SceneRenderer>> renderer = SceneRenderer::create();
-    ASSERT_TRUE(renderer) << renderer.error().message.toStdString();
-    Expected<GlFramebuffer> target = GlFramebuffer::create(smallFrame);
-    ASSERT_TRUE(target);
-
-    // A plain 8-bit framebuffer standing in for the preview widget's.
-    GLuint widgetTexture = 0, widgetFramebuffer = 0;
-    glGenTextures(1, &widgetTexture);
-    glBindTexture(GL_TEXTURE_2D, widgetTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, smallFrame.width(), smallFrame.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &widgetFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, widgetFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, widgetTexture, 0);
-
-    TestScene scene = composition();
-    const QImage screen = makeScreenFrame();
-    (*renderer)->render(scene.tree, framesOf(screen, makeCameraFrame()), *target);
-    const auto read = [](GLuint framebuffer) {
-        QImage image(smallFrame, QImage::Format_ARGB32);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-        glReadPixels(0, 0, image.width(), image.height(), GL_BGRA, GL_UNSIGNED_BYTE, image.bits());
-        return image;
-    };
-    const QImage exported = read(target->id());
-    (*renderer)->present(*target, widgetFramebuffer, QRect(QPoint(), smallFrame));
-    // The widget's framebuffer is bottom-up, as a window shows it.
-    const QImage previewed = read(widgetFramebuffer).mirrored(false, true);
-    EXPECT_LE(largestDifference(previewed, exported), 1);
-
-    glDeleteFramebuffers(1, &widgetFramebuffer);
-    glDeleteTextures(1, &widgetTexture);
-    target = GlFramebuffer();
-    renderer->reset();
-}
-
 TEST(RenderPipelineTest, FrameInputsAreUploadedOnlyWhenTheirIdChanges) {
     OffscreenRenderer& renderer = offscreenRenderer(smallFrame);
     TestScene scene({.backgroundColor = Qt::white, .scale = 1, .cornerRadius = 0, .shadowSize = 0});
@@ -180,6 +142,48 @@ TEST(RenderPipelineTest, FramesMayComeAsTexturesOfTheContext) {
     EXPECT_EQ(QColor(bgra[2], bgra[1], bgra[0]), QColor(0, 255, 0));
 
     texture = GlTexture();
+    target = GlFramebuffer();
+    renderer->reset();
+}
+
+// The preview uploads the scene's images on the worker that makes its renderer; by the first
+// draw the scene may have changed them, and the draw shows what the material holds then.
+TEST(RenderPipelineTest, PreparedImagesGiveWayToTheMaterialsImagesAtTheDraw) {
+    Expected<std::unique_ptr<EglContext>> context = EglContext::create();
+    ASSERT_TRUE(context);
+    Expected<std::unique_ptr<SceneRenderer>> renderer = SceneRenderer::create();
+    ASSERT_TRUE(renderer);
+    Expected<GlFramebuffer> target = GlFramebuffer::create(smallFrame);
+    ASSERT_TRUE(target);
+    TestScene scene({.backgroundColor = Qt::white, .shadowSize = 0});
+    const auto showImage = [&](QColor color) {
+        auto material = std::make_shared<Material>(*scene.background->material);
+        material->source = TextureSource::Image;
+        material->image = solidFrame(color, {8, 8});
+        scene.background->material = std::move(material);
+    };
+    const auto corner = [&] {
+        (*renderer)->render(scene.tree, {}, *target);
+        uchar bgra[4];
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target->id());
+        glReadPixels(2, 2, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+        return QColor(bgra[2], bgra[1], bgra[0]);
+    };
+
+    showImage(Qt::red);
+    const std::vector<SceneRenderer::PlaneImage> prepared = SceneRenderer::imagesOf(scene.tree);
+    ASSERT_EQ(prepared.size(), 1u);
+    (*renderer)->prepareImages(prepared);
+    EXPECT_EQ(corner(), QColor(Qt::red));
+
+    (*renderer)->prepareImages(prepared);
+    scene.background->material->image = solidFrame(Qt::blue, {8, 8});
+    EXPECT_EQ(corner(), QColor(Qt::blue)) << "the image changed after it was prepared";
+
+    (*renderer)->prepareImages(SceneRenderer::imagesOf(scene.tree));
+    showImage(Qt::green);
+    EXPECT_EQ(corner(), QColor(Qt::green)) << "the material was replaced after its image was prepared";
+
     target = GlFramebuffer();
     renderer->reset();
 }

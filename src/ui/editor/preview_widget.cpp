@@ -72,7 +72,10 @@ void PreviewWidget::startRenderer() {
         }
         update();
     });
-    watcher->setFuture(QtConcurrent::run(&PreviewFrameRenderer::create));
+    // The background's upload and mipmaps go with the set-up, off the window's thread.
+    m_scene->update(m_currentTime);
+    watcher->setFuture(QtConcurrent::run(
+        [images = SceneRenderer::imagesOf(m_scene->nodeTree())] { return PreviewFrameRenderer::create(images); }));
 }
 
 double PreviewWidget::sourceTime() const {
