@@ -120,14 +120,36 @@ TEST(RenderPipelineTest, PlanesWithoutTheirFrameShowTheirMaterialColour) {
         << "the camera plane is transparent: the card below shows";
 }
 
+// A scene renderer in a context of its own, drawing into a small target; members go in reverse
+// order, the context last.
+class DirectRenderer {
+public:
+    DirectRenderer()
+        : m_context(EglContext::create()), m_renderer(SceneRenderer::create()),
+          m_target(GlFramebuffer::create(smallFrame)) {}
+
+    bool isValid() const { return m_context && m_renderer && m_target; }
+    SceneRenderer& renderer() { return **m_renderer; }
+
+    // Draws the tree and reads one pixel of the target.
+    QColor pixel(const NodeTree& tree, const FrameInputs& frames, QPoint at) {
+        renderer().render(tree, frames, *m_target);
+        uchar bgra[4];
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target->id());
+        glReadPixels(at.x(), at.y(), 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+        return QColor(bgra[2], bgra[1], bgra[0]);
+    }
+
+private:
+    Expected<std::unique_ptr<EglContext>> m_context;
+    Expected<std::unique_ptr<SceneRenderer>> m_renderer;
+    Expected<GlFramebuffer> m_target;
+};
+
 TEST(RenderPipelineTest, FramesMayComeAsTexturesOfTheContext) {
+    DirectRenderer direct;
+    ASSERT_TRUE(direct.isValid());
     // A texture the caller made in the renderer's context, as a GPU decoder would.
-    Expected<std::unique_ptr<EglContext>> context = EglContext::create();
-    ASSERT_TRUE(context);
-    Expected<std::unique_ptr<SceneRenderer>> renderer = SceneRenderer::create();
-    ASSERT_TRUE(renderer);
-    Expected<GlFramebuffer> target = GlFramebuffer::create(smallFrame);
-    ASSERT_TRUE(target);
     GlTexture texture = GlTexture::create({4, 4}, GlTexture::Encoding::Srgb);
     const QImage green = solidFrame(QColor(0, 255, 0), {4, 4});
     texture.uploadBgra(green.constBits(), green.bytesPerLine());
@@ -135,26 +157,14 @@ TEST(RenderPipelineTest, FramesMayComeAsTexturesOfTheContext) {
     TestScene scene({.backgroundColor = Qt::white, .scale = 1, .cornerRadius = 0, .shadowSize = 0});
     FrameInputs frames;
     frames.screen = TextureView{texture.id(), texture.size()};
-    (*renderer)->render(scene.tree, frames, *target);
-    uchar bgra[4];
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target->id());
-    glReadPixels(160, 90, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
-    EXPECT_EQ(QColor(bgra[2], bgra[1], bgra[0]), QColor(0, 255, 0));
-
-    texture = GlTexture();
-    target = GlFramebuffer();
-    renderer->reset();
+    EXPECT_EQ(direct.pixel(scene.tree, frames, {160, 90}), QColor(0, 255, 0));
 }
 
 // The preview uploads the scene's images on the worker that makes its renderer; by the first
 // draw the scene may have changed them, and the draw shows what the material holds then.
 TEST(RenderPipelineTest, PreparedImagesGiveWayToTheMaterialsImagesAtTheDraw) {
-    Expected<std::unique_ptr<EglContext>> context = EglContext::create();
-    ASSERT_TRUE(context);
-    Expected<std::unique_ptr<SceneRenderer>> renderer = SceneRenderer::create();
-    ASSERT_TRUE(renderer);
-    Expected<GlFramebuffer> target = GlFramebuffer::create(smallFrame);
-    ASSERT_TRUE(target);
+    DirectRenderer direct;
+    ASSERT_TRUE(direct.isValid());
     TestScene scene({.backgroundColor = Qt::white, .shadowSize = 0});
     const auto showImage = [&](QColor color) {
         auto material = std::make_shared<Material>(*scene.background->material);
@@ -162,30 +172,21 @@ TEST(RenderPipelineTest, PreparedImagesGiveWayToTheMaterialsImagesAtTheDraw) {
         material->image = solidFrame(color, {8, 8});
         scene.background->material = std::move(material);
     };
-    const auto corner = [&] {
-        (*renderer)->render(scene.tree, {}, *target);
-        uchar bgra[4];
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, target->id());
-        glReadPixels(2, 2, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
-        return QColor(bgra[2], bgra[1], bgra[0]);
-    };
+    const auto corner = [&] { return direct.pixel(scene.tree, {}, {2, 2}); };
 
     showImage(Qt::red);
     const std::vector<SceneRenderer::PlaneImage> prepared = SceneRenderer::imagesOf(scene.tree);
     ASSERT_EQ(prepared.size(), 1u);
-    (*renderer)->prepareImages(prepared);
+    direct.renderer().prepareImages(prepared);
     EXPECT_EQ(corner(), QColor(Qt::red));
 
-    (*renderer)->prepareImages(prepared);
+    direct.renderer().prepareImages(prepared);
     scene.background->material->image = solidFrame(Qt::blue, {8, 8});
     EXPECT_EQ(corner(), QColor(Qt::blue)) << "the image changed after it was prepared";
 
-    (*renderer)->prepareImages(SceneRenderer::imagesOf(scene.tree));
+    direct.renderer().prepareImages(SceneRenderer::imagesOf(scene.tree));
     showImage(Qt::green);
     EXPECT_EQ(corner(), QColor(Qt::green)) << "the material was replaced after its image was prepared";
-
-    target = GlFramebuffer();
-    renderer->reset();
 }
 
 TEST(RenderPipelineTest, FrameSizeDropsFractionsAndRefusesImpossibleSizes) {
