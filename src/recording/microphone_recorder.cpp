@@ -21,7 +21,7 @@ MicrophoneRecorder::~MicrophoneRecorder() {
         m_source->stop();
 }
 
-void MicrophoneRecorder::setupAudioCapture(const RecordingSession&) {
+void MicrophoneRecorder::setupAudioCapture() {
     stopCapture();
     m_source.reset();
     m_states.setState(SourceState::preparing(), RecordingSource::microphone);
@@ -34,23 +34,14 @@ void MicrophoneRecorder::setupAudioCapture(const RecordingSession&) {
     m_source = m_makeSource();
 }
 
-void MicrophoneRecorder::startCapture() {
+void MicrophoneRecorder::startCapture(BufferSink sink) {
     if (!m_source || m_source->isRunning())
         return;
     AudioCaptureSettings settings;
     settings.deviceId = m_device->id;
     settings.streamName = QStringLiteral("Quorvex microphone");
     const Status started = m_source->start(
-        settings,
-        [](AudioBufferPtr buffer) {
-            // The slot is read per buffer, so a track the engine has let go of takes nothing more.
-            const std::shared_ptr<RecordedAudioTrack> track = SCContext::micTrack();
-            if (!track) {
-                QV_LOG_ERROR("Writer or writer input is not available");
-                return;
-            }
-            track->append(*buffer);
-        },
+        settings, std::move(sink),
         [](const Error& error) {
             QV_LOG_WARNING("The microphone drops out of the recording: {}", error.message);
             SCContext::reportSourceFailure(RecordingSource::microphone, error);

@@ -11,9 +11,9 @@
 
 namespace qv {
 
-// Records the chosen microphone into "recorded_output_mic.m4a" (the track the engine puts into
-// SCContext::micTrack()), in the microphone's own format; the track converts it to the file's
-// AAC 44.1 kHz stereo. It is the `microphone` source of the start protocol: preparing from the
+// Captures the chosen microphone for "recorded_output_mic.m4a", in the microphone's own format,
+// handing its buffers to the engine's sink (the engine's track converts them to the file's AAC
+// 44.1 kHz stereo). It is the `microphone` source of the start protocol: preparing from the
 // set-up, ready with its first buffer. A microphone that cannot be opened, or that goes away
 // during the recording, drops out of the recording with a warning: the other sources start
 // and go on without it.
@@ -28,8 +28,8 @@ public:
                        RecordingStateManager& states = RecordingStateManager::shared());
     ~MicrophoneRecorder() override;
 
-    void setupAudioCapture(const RecordingSession& session) override;
-    void startCapture() override;
+    void setupAudioCapture() override;
+    void startCapture(BufferSink sink) override;
     void stopCapture() override;
     bool isCapturing() const;
 

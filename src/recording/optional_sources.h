@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/expected.h"
+#include "platform/audio/audio_source.h"
 #include "recording/recording_config.h"
 #include "recording/recording_session.h"
 
@@ -16,20 +17,22 @@ namespace qv {
 // RecordingStateManager::shared() (its RecordingSource) and a failure during the recording
 // through SCContext::reportSourceFailure().
 
-// The microphone: "recorded_output_mic.m4a". The engine makes the writer and puts its track
-// into SCContext::micTrack() before setupAudioCapture(); the recorder appends every captured
-// buffer to that track (RecordedAudioTrack does the start protocol, the pauses and the
-// alignment).
+// The microphone: "recorded_output_mic.m4a". The recorder opens the chosen microphone and hands
+// every captured buffer to the engine's sink; the engine appends them to SCContext::micTrack() on
+// its sample queue (RecordedAudioTrack does the start protocol, the pauses and the alignment), so
+// the capture starts with the request and what it hears before the writers exist waits for them.
 class MicrophoneRecording {
 public:
+    using BufferSink = std::function<void(AudioBufferPtr)>;
+
     virtual ~MicrophoneRecording() = default;
     // Opens the microphone chosen in the device manager without delivering yet; sets the
     // `microphone` source preparing, or error (with a RecordError) when the device cannot be
     // opened.
-    virtual void setupAudioCapture(const RecordingSession& session) = 0;
-    // Starts delivering buffers into SCContext::micTrack().
-    virtual void startCapture() = 0;
-    // Stops; once it returns nothing more is appended. Sets the source notStarted. Harmless
+    virtual void setupAudioCapture() = 0;
+    // Starts handing buffers to `sink`, on the capture's thread.
+    virtual void startCapture(BufferSink sink) = 0;
+    // Stops; once it returns nothing more is handed over. Sets the source notStarted. Harmless
     // when not capturing.
     virtual void stopCapture() = 0;
 };

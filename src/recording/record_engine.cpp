@@ -208,9 +208,12 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
         return;
     }
     Status started = startScreenCapture(*capture);
-    // System audio from the request on too: its buffers wait behind the same gate.
+    // System audio and the microphone from the request on too: their buffers wait behind the
+    // same gate.
     if (started && config.recordSystemAudio)
         startSystemAudio();
+    if (started && config.microphone && m_optionalSources.microphone)
+        startMicrophone();
     if (started)
         started = createProject(config, *capture);
     if (started) {
@@ -286,15 +289,16 @@ Status RecordEngine::createWriters(const RecordingConfig& config) {
     }
     SCContext::setScreenTrack(std::make_shared<RecordedVideoTrack>(RecordingSource::screen, std::move(*screenWriter)));
 
-    if (config.microphone && m_optionalSources.microphone) {
+    if (m_audioRecorder) {
         auto micWriter = MediaFileWriter::create(
             recordingWriterSettings(folder.filePath(RecordedFileName::microphoneAudio), std::nullopt, recordedAudioSettings()));
         if (!micWriter) {
             QV_LOG_ERROR("Failed to setup audio writer: {}", micWriter.error().message);
+            m_audioRecorder->stopCapture();
+            m_audioRecorder.reset();
             SCContext::reportSourceFailure(RecordingSource::microphone, micWriter.error());
-        } else if ((m_audioRecorder = m_optionalSources.microphone())) {
+        } else {
             SCContext::setMicTrack(std::make_shared<RecordedAudioTrack>(RecordingSource::microphone, std::move(*micWriter)));
-            m_audioRecorder->setupAudioCapture(*m_session);
         }
     }
 
@@ -362,8 +366,22 @@ void RecordEngine::startOtherSources() {
         if (m_mouseTracker)
             m_mouseTracker->startTracking();
     }
-    if (m_audioRecorder)
-        m_audioRecorder->startCapture();
+}
+
+// Its buffers go through the sample queue like system audio's.
+void RecordEngine::startMicrophone() {
+    m_audioRecorder = m_optionalSources.microphone();
+    if (!m_audioRecorder)
+        return;
+    m_audioRecorder->setupAudioCapture();
+    SerialQueue* queue = m_sampleQueue.get();
+    m_audioRecorder->startCapture([queue](AudioBufferPtr buffer) {
+        queue->async([buffer] {
+            // The slot is read per buffer, so a track the engine has let go of takes nothing more.
+            if (const std::shared_ptr<RecordedAudioTrack> track = SCContext::micTrack())
+                track->append(*buffer);
+        });
+    });
 }
 
 // Its buffers go through the sample queue, so the ones that arrive before the writers exist

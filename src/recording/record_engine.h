@@ -133,6 +133,7 @@ private:
     Status createProject(const RecordingConfig& config, const CaptureConfiguration& capture);
     void openStartGate();
     void startSystemAudio();
+    void startMicrophone();
     Status createWriters(const RecordingConfig& config);
     void startOtherSources();
     void abortSetup();

@@ -242,9 +242,9 @@ TEST_F(MicrophoneTest, RecordsTheMicrophoneIntoItsFile) {
     states.setState(SourceState::preparing(), RecordingSource::screen);
 
     MicrophoneRecorder recorder([] { return std::make_unique<PulseAudioSource>(); });
-    recorder.setupAudioCapture({});
+    recorder.setupAudioCapture();
     EXPECT_EQ(states.state(RecordingSource::microphone), SourceState::preparing());
-    recorder.startCapture();
+    recorder.startCapture([track = SCContext::micTrack()](AudioBufferPtr buffer) { track->append(*buffer); });
     ASSERT_TRUE(recorder.isCapturing());
     server.play(squareWave(1.5), QStringLiteral("quorvex_mic_feed"));
     ASSERT_TRUE(test::waitUntil([&] { return states.state(RecordingSource::microphone) == SourceState::ready(); }));
@@ -272,8 +272,8 @@ TEST_F(MicrophoneTest, WithoutAChosenMicrophoneItDropsOut) {
     RecordingStateManager& states = RecordingStateManager::shared();
     states.reset();
     MicrophoneRecorder recorder([] { return std::make_unique<PulseAudioSource>(); });
-    recorder.setupAudioCapture({}); // "micDeviceID" unset: no other device is tried
-    recorder.startCapture();
+    recorder.setupAudioCapture(); // "micDeviceID" unset: no other device is tried
+    recorder.startCapture([](AudioBufferPtr) {});
     EXPECT_FALSE(recorder.isCapturing());
     const std::optional<SourceState> state = states.state(RecordingSource::microphone);
     ASSERT_TRUE(state);

@@ -297,24 +297,24 @@ TEST_F(RecordingEngineTest, AsksBeforeRecordingOnAFullDisk) {
 // Stand-ins for the optional recorders, behind the interfaces the engine drives.
 class ToneMicrophone final : public MicrophoneRecording {
 public:
-    void setupAudioCapture(const RecordingSession& session) override {
-        sessions << session.projectDirectory;
+    void setupAudioCapture() override {
+        ++setups;
         RecordingStateManager::shared().setState(SourceState::preparing(), RecordingSource::microphone);
     }
-    void startCapture() override {
+    void startCapture(BufferSink sink) override {
         ++starts;
+        startedBeforeWriters = !SCContext::screenTrack() && !SCContext::micTrack();
         m_running = true;
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, sink = std::move(sink)] {
             std::this_thread::sleep_for(startDelay);
             qint64 next = monotonicNanoseconds();
             for (int index = 0; m_running; ++index, next += 20'000'000) {
-                AudioBuffer buffer;
-                buffer.timestamp = next;
-                buffer.sampleRate = 48000;
-                buffer.channels = 1;
-                buffer.samples = tone(660, 48000, 1, 960, qint64(index) * 960);
-                if (const auto track = SCContext::micTrack())
-                    track->append(buffer);
+                auto buffer = std::make_shared<AudioBuffer>();
+                buffer->timestamp = next;
+                buffer->sampleRate = 48000;
+                buffer->channels = 1;
+                buffer->samples = tone(660, 48000, 1, 960, qint64(index) * 960);
+                sink(std::move(buffer));
                 std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(next + 40'000'000)));
             }
         });
@@ -327,8 +327,9 @@ public:
     }
     ~ToneMicrophone() override { stopCapture(); }
 
-    QStringList sessions;
+    int setups = 0;
     int starts = 0;
+    bool startedBeforeWriters = false;
     std::chrono::milliseconds startDelay{0};
 
 private:
@@ -401,8 +402,10 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     engine.setOptionalSources({});
 
     const QDir folder(finished.first().at(0).toString());
-    EXPECT_EQ(microphone->sessions, QStringList{folder.path()});
+    EXPECT_EQ(microphone->setups, 1);
     EXPECT_EQ(microphone->starts, 1);
+    // It hears from the request on, as the screen does: what comes before the writers waits.
+    EXPECT_TRUE(microphone->startedBeforeWriters);
     EXPECT_EQ(camera->requests, QStringList{QStringLiteral("/dev/video7 recorded_output_camera.mp4")});
     EXPECT_EQ(trackerCalls, (QStringList{QStringLiteral("create 640"), QStringLiteral("start"), QStringLiteral("synthetic"),
                                          QStringLiteral("stop")}));
