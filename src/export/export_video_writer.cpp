@@ -28,13 +28,9 @@ QSize evenSize(QSize size) {
     return {size.width() & ~1, size.height() & ~1};
 }
 
-QSize chromaSizeOf(QSize size) {
-    return {(size.width() + 1) / 2, (size.height() + 1) / 2};
-}
-
 // The encoder's view of a queued frame: the planes Y, Cb, Cr back to back.
 VideoFrameView viewOf(const std::vector<uint8_t>& pixels, QSize size, qint64 timeNs) {
-    const QSize chroma = chromaSizeOf(size);
+    const QSize chroma = chromaSize420(size);
     const size_t lumaBytes = size_t(size.width()) * size_t(size.height());
     VideoFrameView view;
     view.format = VideoPixelFormat::i420;
@@ -176,7 +172,7 @@ bool ExportVideoWriter::writeFrame(const PixelView& frame) {
 }
 
 bool ExportVideoWriter::writeFrame(const YuvFrameView& frame) {
-    const QSize chroma = chromaSizeOf(m_size);
+    const QSize chroma = chromaSize420(m_size);
     return handOver(frame.size, [&](const Yuv420Planes& target) {
         for (size_t plane = 0; plane < 3; ++plane) {
             const QSize size = plane == 0 ? m_size : chroma;
@@ -204,7 +200,7 @@ bool ExportVideoWriter::handOver(QSize size, const std::function<void(const Yuv4
     const double waited = monotonicSeconds() - start;
     if (!buffer)
         return false;
-    const QSize chroma = chromaSizeOf(m_size);
+    const QSize chroma = chromaSize420(m_size);
     const size_t lumaBytes = size_t(m_size.width()) * size_t(m_size.height());
     const size_t chromaBytes = size_t(chroma.width()) * size_t(chroma.height());
     buffer->resize(lumaBytes + 2 * chromaBytes);

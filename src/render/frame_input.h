@@ -51,4 +51,9 @@ struct YuvFrameView {
     QSize size;  // the picture's, and the Y plane's
 };
 
+// The size of a 4:2:0 chroma plane: half the picture's, rounded up.
+inline QSize chromaSize420(QSize size) {
+    return {(size.width() + 1) / 2, (size.height() + 1) / 2};
+}
+
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "platform/gl/gl_texture.h"
+#include "render/frame_input.h"
 #include "render/render_programs.h"
 
 #include <epoxy/gl.h>
@@ -50,7 +51,7 @@ YuvConverter::~YuvConverter() {
 }
 
 bool YuvConverter::makeTargets() {
-    const QSize chroma = chromaSize(m_size);
+    const QSize chroma = chromaSize420(m_size);
     glGenTextures(GLsizei(m_planes.size()), m_planes.data());
     for (size_t i = 0; i < m_planes.size(); ++i) {
         const QSize size = packedSize(i == 0 ? m_size : chroma);
@@ -81,7 +82,7 @@ void YuvConverter::convert(const GlTexture& frame) {
     frame.bind(0);
     glBindSampler(0, m_sampler);
     glBindVertexArray(m_vertexArray);
-    const QSize chroma = chromaSize(m_size);
+    const QSize chroma = chromaSize420(m_size);
     for (const bool luma : {true, false}) {
         const GlProgram& program = luma ? m_luma : m_chroma;
         const QSize size = packedSize(luma ? m_size : chroma);
@@ -96,7 +97,7 @@ void YuvConverter::convert(const GlTexture& frame) {
 }
 
 std::vector<GlReadbackQueue::Plane> YuvConverter::planeLayout() const {
-    const QSize chroma = packedSize(chromaSize(m_size));
+    const QSize chroma = packedSize(chromaSize420(m_size));
     using Format = GlReadbackQueue::PlaneFormat;
     return {{packedSize(m_size), Format::rgba}, {chroma, Format::rgba}, {chroma, Format::rgba}};
 }

@@ -27,7 +27,6 @@ public:
     YuvConverter& operator=(const YuvConverter&) = delete;
 
     QSize size() const { return m_size; }
-    static QSize chromaSize(QSize size) { return {(size.width() + 1) / 2, (size.height() + 1) / 2}; }
     // A plane of `size` samples as the RGBA pixels that hold four samples each: rows padded
     // to a multiple of four samples.
     static QSize packedSize(QSize size) { return {(size.width() + 3) / 4, size.height()}; }

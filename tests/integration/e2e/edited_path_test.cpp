@@ -474,14 +474,7 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
     ASSERT_TRUE(launcher);
     QTest::qWait(500);
     AppSession::saveDisplayScreenshot(QStringLiteral("e2e_launcher_again"));
-    m_input.click(at(*launcher, 85, 8));
-    QTest::qWait(400);
-    m_input.key(XK_Down);
-    m_input.key(XK_Down);
-    m_input.key(XK_Right);
-    QTest::qWait(300);
-    AppSession::saveDisplayScreenshot(QStringLiteral("e2e_recent_files"));
-    m_input.key(XK_Return);
+    openFirstRecentProject(*launcher, QStringLiteral("e2e_recent_files"));
     const auto reopened = AppSession::waitForWindow(QStringLiteral("\\.qvrx$"), 30s);
     ASSERT_TRUE(reopened) << "the project did not open from the recent files";
     EditorGestures shown(m_input, *reopened);

@@ -96,6 +96,18 @@ void UserPathTest::startRecordingFromTheLauncher() {
         << "the recording did not start";
 }
 
+void UserPathTest::openFirstRecentProject(const QRect& launcher, const QString& screenshot) {
+    m_input.click(at(launcher, 85, 8));
+    QTest::qWait(400);
+    m_input.key(XK_Down);
+    m_input.key(XK_Down);
+    m_input.key(XK_Right);
+    QTest::qWait(300);
+    if (!screenshot.isEmpty())
+        AppSession::saveDisplayScreenshot(screenshot);
+    m_input.key(XK_Return);
+}
+
 void UserPathTest::exportFromTheTitleBar(QPoint exportButton, QString& exported) {
     const QStringList before = folderEntries(m_videos, {QStringLiteral("*.mp4")});
     m_input.click(exportButton);

@@ -40,6 +40,10 @@ protected:
     // launch's update check is over (no network here).
     void startRecordingFromTheLauncher();
 
+    // File ▸ Open Recent ▸ its first project, from the launcher's menu bar, by the keyboard;
+    // `screenshot` names a picture of the open menu when given.
+    void openFirstRecentProject(const QRect& launcher, const QString& screenshot = {});
+
     // The title bar's Export button, the options sheet's default button, then the save dialog's
     // proposed name in the Videos folder; `exported` is the new file once it is finished.
     void exportFromTheTitleBar(QPoint exportButton, QString& exported);

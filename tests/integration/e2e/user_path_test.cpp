@@ -157,13 +157,7 @@ TEST_F(UserPathTest, ARecordingKilledMidwayIsFinishedAtTheNextLaunch) {
     EXPECT_LT(finished->duration, killedAfter + 0.5);
 
     // The recovered project is the first of File ▸ Open Recent.
-    m_input.click(at(*launcher, 85, 8));
-    QTest::qWait(400);
-    m_input.key(XK_Down);
-    m_input.key(XK_Down);
-    m_input.key(XK_Right);
-    QTest::qWait(300);
-    m_input.key(XK_Return);
+    openFirstRecentProject(*launcher);
     const auto recovered = test::AppSession::waitForWindow(QStringLiteral("\\.qvrx$"), 30s);
     ASSERT_TRUE(recovered) << "the recovered project did not open";
     // The picture shows the editor with the recovered recording on its timeline and in its preview.
