@@ -11,6 +11,7 @@
 #include "shell/window_manager.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <utility>
 
 namespace qv {
 
@@ -57,6 +60,14 @@ MenuManager::MenuManager(QObject* parent) : QObject(parent) {
                                                     [this](const Notification&) { languageDidChange(); });
     connect(&RecentFilesManager::shared(), &RecentFilesManager::recentFilesChanged, this,
             &MenuManager::updateRecentFilesMenu);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool MenuManager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::LanguageChange)
+        languageDidChange();
+    return QObject::eventFilter(watched, event);
 }
 
 MenuManager::~MenuManager() {
@@ -194,7 +205,10 @@ void MenuManager::updateRecentFilesMenu() {
 }
 
 void MenuManager::languageDidChange() {
+    if (std::exchange(m_rebuildPending, true))
+        return;
     QTimer::singleShot(0, this, [this] {
+        m_rebuildPending = false;
         setupStatusBarIcon();
         if (m_mainMenuBuilt)
             setupMainMenu();

@@ -17,7 +17,8 @@ namespace qv {
 // The application's menus: the tray icon with its menu (where the desktop has a tray) and the
 // application and File menus with the recent projects, which windows show in their menu bar
 // (makeMenuBar). Without a tray the application menu also carries the tray's commands, so they
-// stay reachable. Rebuilt when the language changes. Main thread only.
+// stay reachable. Rebuilt when the language changes (the application's LanguageChange, as
+// widgets retranslate, or the "LanguageChanged" notification). Main thread only.
 class MenuManager : public QObject {
     Q_OBJECT
 
@@ -63,6 +64,9 @@ public:
     void handleOpenRecentFile(const QString& location);
     void handleClearRecentFilesAction();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void languageDidChange();
     void quit();
@@ -70,6 +74,7 @@ private:
 
     bool m_isInitialized = false;
     bool m_mainMenuBuilt = false;
+    bool m_rebuildPending = false;  // one rebuild for a change announced both ways
     QPointer<QSystemTrayIcon> m_statusItem;
     QMenu* m_statusMenu = nullptr;
     QMenu* m_applicationMenu = nullptr;

@@ -3,6 +3,7 @@
 
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
+#include "project/localization_tables.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 
@@ -156,6 +157,20 @@ TEST_F(MenusTest, StatusMenuIsRebuiltWhenTheLanguageChanges) {
     NotificationCenter::defaultCenter().post(NotificationName::languageChanged);
     ASSERT_TRUE(test::waitUntil([&] { return menus.statusMenu() != before; }));
     EXPECT_EQ(menus.statusMenu()->actions().size(), 10);
+}
+
+// Windows retranslate on the application's LanguageChange; the menus their menu bars show do too,
+// also when a translator comes without the language notification.
+TEST_F(MenusTest, MainMenusFollowATranslatorInstalledOnTheApplication) {
+    menus.setupMainMenu();
+    ASSERT_EQ(menus.fileMenu()->title(), QStringLiteral("file"));
+    LocalizationTables chinese;
+    chinese.setTableName(QStringLiteral("zh-Hans"));
+    QCoreApplication::installTranslator(&chinese);
+    EXPECT_TRUE(test::waitUntil([&] { return menus.fileMenu()->title() == chinese.text(QStringLiteral("file")); }));
+    EXPECT_EQ(menus.recentFilesMenu()->title(), chinese.text(QStringLiteral("recent_files")));
+    QCoreApplication::removeTranslator(&chinese);
+    EXPECT_TRUE(test::waitUntil([&] { return menus.fileMenu()->title() == QStringLiteral("file"); }));
 }
 
 } // namespace
