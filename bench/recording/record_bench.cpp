@@ -9,6 +9,12 @@
 // Targets: no dropped frames at 1080p60; record_cpu_vs_ffmpeg (our CPU seconds over ffmpeg's)
 // at most 0.95; our peak memory no higher than ffmpeg's; the file's first frame captured within
 // 250 ms of the start request (start latency, on the capture's own monotonic stamps).
+//
+// Leaving a window out: the engine records again with a 400 × 60 window of its own (the size of
+// the control bar) over the moving area, left out of the video, in pairs with the plain
+// recording (plain, left out, plain, left out) so that the machine's load falls on both alike.
+// Target: left_out_window_cpu_ratio (our CPU seconds with the window over those without) at most
+// 1.05. The X server's CPU seconds are shown beside, as it does the repainting.
 
 #include "base/monotonic_clock.h"
 #include "base/settings_keys.h"
@@ -23,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -41,6 +48,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -207,8 +215,20 @@ Gaps gapsOf(const QString& path) {
     return gaps;
 }
 
+// A window of the recording process over the moving area, as the control bar is.
+xcb_window_t showOwnWindow(xcb_connection_t* connection) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    const uint32_t values[] = {0xff00ff, 1};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 700, 300, 400, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection, window);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return window;
+}
+
 // The child: one recording of the engine, the path of its screen video on standard output.
-int recordWithEngine(const QString& xDisplay) {
+int recordWithEngine(const QString& xDisplay, bool leaveWindowOut) {
     UserDefaults::registerLaunchDefaults();
     SettingsKeys::storageWarningThreshold.write(0.0);
     SettingsKeys::preventSleepDuringRecording.write(false);
@@ -216,6 +236,9 @@ int recordWithEngine(const QString& xDisplay) {
     if (!displays)
         return 1;
     test::TestWindowRegistry registry(displays->first().id);
+    xcb_connection_t* ownWindows = xcb_connect(xDisplay.toLatin1().constData(), nullptr);
+    if (leaveWindowOut)
+        registry.blockedWindows = {showOwnWindow(ownWindows)};
     RecordEngine& engine = RecordEngine::shared();
     engine.setXDisplay(xDisplay);
     int exitCode = 1;
@@ -242,15 +265,27 @@ int recordWithEngine(const QString& xDisplay) {
         QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, [&] { engine.stopRecording(); });
     });
     QCoreApplication::exec();
+    xcb_disconnect(ownWindows);
     return exitCode;
+}
+
+// CPU seconds a process has used so far (user and system), from /proc.
+double processCpuSeconds(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && QByteArray(argv[1]) == "--record") {
+    if (argc == 3 && (QByteArray(argv[1]) == "--record" || QByteArray(argv[1]) == "--record-leaving-out")) {
         QCoreApplication application(argc, argv);
-        return recordWithEngine(QString::fromLocal8Bit(argv[2]));
+        return recordWithEngine(QString::fromLocal8Bit(argv[2]), QByteArray(argv[1]) == "--record-leaving-out");
     }
     QCoreApplication application(argc, argv);
     // The children keep their settings and projects in a home of their own.
@@ -267,9 +302,31 @@ int main(int argc, char** argv) {
     }
     MovingTexture content(server.displayName());
 
-    const ChildResult ours = runMeasured(QCoreApplication::applicationFilePath(), {QStringLiteral("--record"), server.displayName()});
+    // Plain and with a left-out window, in alternating pairs; the first plain one is the
+    // recording reported against ffmpeg.
+    struct Run {
+        ChildResult result;
+        double serverCpuSeconds = 0;
+    };
+    std::vector<Run> plainRuns;
+    std::vector<Run> leftOutRuns;
+    for (int pair = 0; pair < 2; ++pair) {
+        for (const bool leaveOut : {false, true}) {
+            const double serverBefore = processCpuSeconds(server.pid());
+            Run run;
+            run.result = runMeasured(QCoreApplication::applicationFilePath(),
+                                     {leaveOut ? QStringLiteral("--record-leaving-out") : QStringLiteral("--record"), server.displayName()});
+            run.serverCpuSeconds = processCpuSeconds(server.pid()) - serverBefore;
+            if (!run.result.ok) {
+                std::fprintf(stderr, "The recording failed\n");
+                return 1;
+            }
+            (leaveOut ? leftOutRuns : plainRuns).push_back(run);
+        }
+    }
+    const ChildResult& ours = plainRuns.front().result;
     const QList<QByteArray> lines = ours.output.split('\n');
-    if (!ours.ok || lines.size() < 2) {
+    if (lines.size() < 2) {
         std::fprintf(stderr, "The recording failed\n");
         return 1;
     }
@@ -313,6 +370,19 @@ int main(int argc, char** argv) {
                 counts.value(4).constData(), counts.value(1).constData());
     std::printf("start latency: %s ms from the start request to the file's first frame\n", counts.value(5).constData());
     std::printf("intervals without a frame (dropped or unchanged) in our file: %lld in its first second, %lld later\n", ourGaps.firstSecond, ourGaps.later);
+    const auto total = [](const std::vector<Run>& runs, auto field) {
+        double sum = 0;
+        for (const Run& run : runs)
+            sum += field(run);
+        return sum;
+    };
+    const auto ourCpu = [](const Run& run) { return run.result.cpuSeconds; };
+    const auto serverCpu = [](const Run& run) { return run.serverCpuSeconds; };
+    std::printf("one left-out 400 x 60 window over the moving area, %zu pairs: our CPU seconds %.2f plain, %.2f with it; "
+                "the X server's %.2f plain, %.2f with it\n",
+                plainRuns.size(), total(plainRuns, ourCpu), total(leftOutRuns, ourCpu), total(plainRuns, serverCpu),
+                total(leftOutRuns, serverCpu));
+    std::printf("left_out_window_cpu_ratio: %.3f\n", total(leftOutRuns, ourCpu) / total(plainRuns, ourCpu));
     std::printf("record_cpu_vs_ffmpeg: %.3f\n", ours.cpuSeconds / ffmpeg.cpuSeconds);
     return 0;
 }

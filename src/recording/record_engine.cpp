@@ -328,7 +328,13 @@ Status RecordEngine::startScreenCapture(const CaptureConfiguration& capture) {
     queue->async([opened = m_startGate->get_future().share()] { opened.wait(); });
 
     auto screen = std::make_shared<X11ScreenSource>();
-    const ScreenCaptureSettings settings = capture.screenCaptureSettings(m_xDisplay);
+    ScreenCaptureSettings settings = capture.screenCaptureSettings(m_xDisplay);
+    // The application's own recorder windows stay out of the recording, and so, on request, do
+    // the desktop icons.
+    WindowRegistry* windows = WindowRegistry::shared();
+    if (windows)
+        settings.excludedWindows = windows->registeredWindowNumbers();
+    settings.excludeDesktopWindows = SettingsKeys::desktopFilesIgnore.read();
     const QRect captured = capture.sourceRect;
     m_screenBacklog = std::make_shared<ScreenFrameBacklog>(settings.queueDepth, qint64(captured.width()) * 4 * captured.height());
     // Before the capture: the first frames wait for the writers, and a copy faulted in on the
@@ -349,6 +355,13 @@ Status RecordEngine::startScreenCapture(const CaptureConfiguration& capture) {
         return started.error();
     }
     SCContext::setStream(std::move(screen));
+    if (windows) {
+        windows->setBlockedWindowsObserver([] {
+            const std::shared_ptr<ScreenSource> stream = SCContext::stream();
+            if (stream && WindowRegistry::shared())
+                stream->setExcludedWindows(WindowRegistry::shared()->registeredWindowNumbers());
+        });
+    }
     return {};
 }
 
@@ -754,6 +767,8 @@ void RecordEngine::cleanup() {
         m_audioRecorder->stopCapture();
     if (m_cameraRecorder)
         m_cameraRecorder->stopRecording();
+    if (WindowRegistry* windows = WindowRegistry::shared())
+        windows->setBlockedWindowsObserver(nullptr);
     if (const std::shared_ptr<ScreenSource> stream = SCContext::stream())
         stream->stop();
     if (const std::shared_ptr<AudioSource> systemAudio = SCContext::systemAudioStream())

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qv {
@@ -41,6 +42,13 @@ public:
     // X11 window ids of the registered windows whose identifier contains one of "cameraPreview",
     // "main", "recordingControlBar", "areaSelection", "areaSelectorPanel".
     virtual QList<quint32> registeredWindowNumbers() const = 0;
+    // Runs the observer whenever one of those windows is registered, shown, hidden or
+    // unregistered, so a running capture keeps them out; an empty observer ends that.
+    void setBlockedWindowsObserver(std::function<void()> observer) { m_blockedWindowsObserver = std::move(observer); }
+    void blockedWindowsChanged() const {
+        if (m_blockedWindowsObserver)
+            m_blockedWindowsObserver();
+    }
 
     // Opens (or brings forward) the editor of a project; no original file for a new recording.
     virtual void openProjectWindow(const QString& projectDirectory, const std::optional<QString>& originalFile) = 0;
@@ -53,6 +61,9 @@ public:
     virtual void closeCameraPreview() = 0;
     // Adds the project to the recent files and rebuilds the recent-files menu.
     virtual void addRecentFile(const QString& projectDirectory) = 0;
+
+private:
+    std::function<void()> m_blockedWindowsObserver;
 };
 
 } // namespace qv

@@ -84,6 +84,8 @@ void WindowManager::registerWindow(QWidget* window, const QString& identifier) {
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, &WindowManager::windowDestroyed, Qt::UniqueConnection);
     emit windowRegistered(identifier);
+    if (isBlocked(identifier))
+        blockedWindowsChanged();
 }
 
 QWidget* WindowManager::window(const QString& identifier) const {
@@ -111,6 +113,8 @@ void WindowManager::unregister(const QString& identifier) {
     m_closing.remove(registered);
     registered->removeEventFilter(this);
     emit windowUnregistered(identifier);
+    if (isBlocked(identifier))
+        blockedWindowsChanged();
     // The registry's own placeholders are released with their entry; windows made elsewhere
     // belong to their makers, which may still hold them.
     if (registered->property("qvRegistryOwned").toBool())
@@ -129,6 +133,8 @@ void WindowManager::windowDestroyed(QObject* object) {
     if (m_windows.value(identifier).isNull()) {
         m_windows.remove(identifier);
         emit windowUnregistered(identifier);
+        if (isBlocked(identifier))
+            blockedWindowsChanged();
     }
 }
 
@@ -137,6 +143,8 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     const QString identifier = m_windowIdentifiers.value(widget);
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && isBlocked(identifier))
+        blockedWindowsChanged();
     if (identifier.isEmpty() || !autoUnregisterIdentifiers.contains(identifier))
         return false;
     // An accepted close hides the window right after its close event; a close the window
@@ -261,14 +269,15 @@ QString WindowManager::displayIdOfWindowOrMain(const QString& identifier) const 
     return primary ? primary->name() : QString();
 }
 
+bool WindowManager::isBlocked(const QString& identifier) {
+    return !identifier.isEmpty() && std::any_of(blockIdentifiers.cbegin(), blockIdentifiers.cend(),
+                                                [&](const QString& block) { return identifier.contains(block); });
+}
+
 QList<quint32> WindowManager::registeredWindowNumbers() const {
     QList<quint32> numbers;
     for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it) {
-        if (!it.value())
-            continue;
-        const bool blocked = std::any_of(blockIdentifiers.cbegin(), blockIdentifiers.cend(),
-                                         [&](const QString& block) { return it.key().contains(block); });
-        if (blocked)
+        if (it.value() && isBlocked(it.key()))
             numbers.append(quint32(it.value()->winId()));
     }
     return numbers;

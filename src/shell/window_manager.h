@@ -65,6 +65,7 @@ public:
     static const QStringList autoUnregisterIdentifiers;
     // Identifiers of the windows kept out of screen recordings (matched as substrings).
     static const QStringList blockIdentifiers;
+    static bool isBlocked(const QString& identifier);
 
     static WindowManager& shared();
     explicit WindowManager(QObject* parent = nullptr);

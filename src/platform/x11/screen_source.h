@@ -2,6 +2,7 @@
 
 #include "base/expected.h"
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -55,6 +56,12 @@ struct ScreenCaptureSettings {
     int queueDepth = 5;
     // X display name such as ":0"; empty means $DISPLAY.
     QString xDisplay;
+    // Top-level windows (X window ids) left out of the frames: where one is visible, the frame
+    // shows what lies beneath it.
+    QList<quint32> excludedWindows;
+    // Also leaves out the desktop's own windows covering the display, where file managers draw
+    // the desktop icons; the frames then show the desktop background there.
+    bool excludeDesktopWindows = false;
 };
 
 struct ScreenCaptureStatistics {
@@ -90,6 +97,9 @@ public:
     virtual QRect captureRect() const = 0;
     // Counts of the started capture, readable from any thread while it runs.
     virtual ScreenCaptureStatistics statistics() const = 0;
+    // Replaces the windows left out of the running capture (see ScreenCaptureSettings), from
+    // the next tick on. Call from the controlling thread.
+    virtual void setExcludedWindows(const QList<quint32>& windows) = 0;
 };
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "base/logging.h"
 #include "base/monotonic_clock.h"
 #include "platform/x11/randr_monitors.h"
+#include "platform/x11/x11_window_exclusion.h"
 #include "platform/x11/xcb_connection.h"
 
 #include <xcb/damage.h>
@@ -112,9 +113,11 @@ Status checkPixelFormat(const x11::XcbConnection& connection) {
 class X11ScreenSource::Capture {
 public:
     Capture(std::unique_ptr<x11::XcbConnection> connection, const ScreenCaptureSettings& settings, QRect rect,
-            FrameHandler onFrame, ErrorHandler onError)
+            QRect displayRect, FrameHandler onFrame, ErrorHandler onError)
         : m_connection(std::move(connection)),
           m_rect(rect),
+          m_displayRect(displayRect),
+          m_excludeDesktopWindows(settings.excludeDesktopWindows),
           m_screenBounds(0, 0, m_connection->screen()->width_in_pixels, m_connection->screen()->height_in_pixels),
           m_interval(1'000'000'000 / settings.frameRate),
           m_onFrame(std::move(onFrame)),
@@ -122,6 +125,8 @@ public:
         allocateSlots(settings.queueDepth);
         warmUpSlots();
         watchScreen();
+        setExcludedWindows(settings.excludedWindows);
+        applyExcludedWindows();
         QV_LOG_INFO("Screen capture of {} [{},{} {}x{}] at {} fps, queue depth {}, {}{}", m_connection->displayName(),
                     rect.x(), rect.y(), rect.width(), rect.height(), settings.frameRate, settings.queueDepth,
                     m_sharedMemory ? "MIT-SHM" : "plain GetImage", m_damage != XCB_NONE ? ", DAMAGE" : "");
@@ -136,6 +141,7 @@ public:
         }
         m_wake.notify_all();
         m_thread.join();
+        m_exclusion.reset();
         xcb_connection_t* c = m_connection->get();
         if (m_damage != XCB_NONE)
             xcb_damage_destroy(c, m_damage);
@@ -155,6 +161,12 @@ public:
     QRect rect() const { return m_rect; }
     bool sharedMemory() const { return m_sharedMemory; }
     bool detectsChanges() const { return m_damage != XCB_NONE; }
+
+    // Taken by the capture thread at its next tick.
+    void setExcludedWindows(const QList<quint32>& windows) {
+        std::lock_guard lock(m_mutex);
+        m_pendingExclusion = std::vector<xcb_window_t>(windows.cbegin(), windows.cend());
+    }
 
     ScreenCaptureStatistics statistics() const {
         return {m_completeFrames.load(), m_idleFrames.load(), m_droppedFrames.load()};
@@ -278,9 +290,36 @@ private:
         }
     }
 
+    // Hands a new set of left-out windows to the exclusion, made on first need: a capture that
+    // leaves nothing out stays as it was.
+    bool applyExcludedWindows() {
+        std::optional<std::vector<xcb_window_t>> windows;
+        {
+            std::lock_guard lock(m_mutex);
+            windows.swap(m_pendingExclusion);
+        }
+        if (!windows)
+            return false;
+        if (!m_exclusion && (windows->empty() && !m_excludeDesktopWindows))
+            return false;
+        if (!m_exclusion && !m_exclusionUnavailable) {
+            m_exclusion = x11::WindowExclusion::create(*m_connection, m_rect, m_displayRect);
+            m_exclusionUnavailable = !m_exclusion;
+            if (m_exclusion) {
+                const uint32_t rootEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | x11::WindowExclusion::rootEventMask;
+                xcb_change_window_attributes(m_connection->get(), m_connection->root(), XCB_CW_EVENT_MASK, &rootEvents);
+            }
+        }
+        if (!m_exclusion)
+            return false;
+        m_exclusion->setExcluded(*windows, m_excludeDesktopWindows);
+        return true;
+    }
+
     // One tick; the reason when the capture cannot go on. `changed` carries damage seen since
     // the last complete frame.
     std::optional<Error> tick(bool& changed) {
+        changed = applyExcludedWindows() || changed;
         changed = readEvents() || changed || m_damage == XCB_NONE;
         if (m_connection->hasError())
             return connectionLost();
@@ -306,6 +345,8 @@ private:
         if (changed) {
             if (std::optional<Error> failure = grab(*slot))
                 return failure;
+            if (m_exclusion && !m_exclusion->repaint(slot->memory, frame.bytesPerLine, slot->segment) && m_connection->hasError())
+                return connectionLost();
             changed = false;
             frame.status = ScreenFrameStatus::complete;
             frame.pixels = slot->memory;
@@ -333,17 +374,18 @@ private:
         bool damaged = false;
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
             const uint8_t type = event->response_type & 0x7f;
-            if (m_damage != XCB_NONE && type == m_damageNotify) {
-                const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+            const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+            const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            if (m_damage != XCB_NONE && type == m_damageNotify && notify->damage == m_damage) {
                 const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
-                touched = touched || area.intersects(m_rect);
+                // Drawing that only left-out windows cover does not show in a frame.
+                touched = touched || (area.intersects(m_rect) && (!m_exclusion || m_exclusion->showsRootDamage(area)));
                 damaged = true;
-            } else if (type == XCB_CONFIGURE_NOTIFY) {
-                const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-                if (configure->window == m_connection->root()) {
-                    m_screenBounds = QRect(0, 0, configure->width, configure->height);
-                    touched = true;
-                }
+            } else if (type == XCB_CONFIGURE_NOTIFY && configure->window == m_connection->root()) {
+                m_screenBounds = QRect(0, 0, configure->width, configure->height);
+                touched = true;
+            } else if (m_exclusion) {
+                touched = m_exclusion->handleEvent(event) || touched;
             }
             std::free(event);
         }
@@ -409,6 +451,11 @@ private:
 
     std::unique_ptr<x11::XcbConnection> m_connection;
     const QRect m_rect;
+    const QRect m_displayRect;
+    const bool m_excludeDesktopWindows;
+    std::unique_ptr<x11::WindowExclusion> m_exclusion; // capture thread only, once running
+    bool m_exclusionUnavailable = false;
+    std::optional<std::vector<xcb_window_t>> m_pendingExclusion; // under m_mutex
     QRect m_screenBounds;
     const qint64 m_interval;
     const FrameHandler m_onFrame;
@@ -439,8 +486,13 @@ X11ScreenSource::~X11ScreenSource() {
 
 namespace {
 
-// The root-window rectangle to capture, or why there is none.
-Expected<QRect> captureRectangle(const x11::XcbConnection& connection, const ScreenCaptureSettings& settings) {
+struct CaptureRectangles {
+    QRect display;
+    QRect captured;
+};
+
+// The root-window rectangles of the display and of the region to capture, or why there is none.
+Expected<CaptureRectangles> captureRectangle(const x11::XcbConnection& connection, const ScreenCaptureSettings& settings) {
     QRect bounds(0, 0, connection.screen()->width_in_pixels, connection.screen()->height_in_pixels);
     if (!settings.displayId.isEmpty()) {
         const QList<PlatformDisplay> displays = x11::readDisplays(connection);
@@ -451,7 +503,7 @@ Expected<QRect> captureRectangle(const x11::XcbConnection& connection, const Scr
         bounds = display->geometry.intersected(bounds);
     }
     if (!settings.area)
-        return bounds;
+        return CaptureRectangles{bounds, bounds};
     const QRect area = settings.area->translated(bounds.topLeft());
     const QRect clipped = area.intersected(bounds);
     if (clipped.isEmpty())
@@ -459,7 +511,7 @@ Expected<QRect> captureRectangle(const x11::XcbConnection& connection, const Scr
     if (clipped != area)
         QV_LOG_WARNING("Capture area [{},{} {}x{}] clipped to the display", settings.area->x(), settings.area->y(),
                        settings.area->width(), settings.area->height());
-    return clipped;
+    return CaptureRectangles{bounds, clipped};
 }
 
 } // namespace
@@ -477,10 +529,11 @@ Status X11ScreenSource::start(const ScreenCaptureSettings& settings, FrameHandle
         return connection.error();
     if (Status format = checkPixelFormat(**connection); !format)
         return format;
-    const Expected<QRect> rect = captureRectangle(**connection, settings);
+    const Expected<CaptureRectangles> rect = captureRectangle(**connection, settings);
     if (!rect)
         return rect.error();
-    m_capture = std::make_unique<Capture>(std::move(*connection), settings, *rect, std::move(onFrame), std::move(onError));
+    m_capture = std::make_unique<Capture>(std::move(*connection), settings, rect->captured, rect->display, std::move(onFrame),
+                                          std::move(onError));
     return {};
 }
 
@@ -502,6 +555,11 @@ QRect X11ScreenSource::captureRect() const {
 
 ScreenCaptureStatistics X11ScreenSource::statistics() const {
     return m_capture ? m_capture->statistics() : ScreenCaptureStatistics{};
+}
+
+void X11ScreenSource::setExcludedWindows(const QList<quint32>& windows) {
+    if (m_capture)
+        m_capture->setExcludedWindows(windows);
 }
 
 bool X11ScreenSource::usesSharedMemory() const {

@@ -11,7 +11,8 @@ namespace qv {
 // missing or refused (a remote server), it falls back to plain GetImage, which copies every
 // frame through the socket, and says so in the log. The DAMAGE extension tells which ticks
 // changed nothing in the region: those give idle frames without asking for pixels. X11's
-// GetImage never contains the pointer.
+// GetImage never contains the pointer. Left-out windows are painted over, in each complete
+// frame, with what lies beneath them (see WindowExclusion).
 class X11ScreenSource final : public ScreenSource {
 public:
     X11ScreenSource();
@@ -23,6 +24,7 @@ public:
     QSize frameSize() const override;
     QRect captureRect() const override;
     ScreenCaptureStatistics statistics() const override;
+    void setExcludedWindows(const QList<quint32>& windows) override;
 
     // Whether the started capture reads through MIT-SHM.
     bool usesSharedMemory() const;

@@ -10,6 +10,7 @@
 #include "platform/media/media_probe.h"
 #include "project/file_path_manager.h"
 #include "project/video_config.h"
+#include "recording/support/media_analysis.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -38,6 +39,28 @@ using test::tonePower;
 using test::toneRate;
 using test::UserPathTest;
 
+QColor meanColour(const QImage& image, const QRect& rect) {
+    double red = 0, green = 0, blue = 0;
+    qint64 count = 0;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            red += qRed(pixel);
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+            ++count;
+        }
+    }
+    if (count == 0)
+        return {};
+    return QColor(int(red / count), int(green / count), int(blue / count));
+}
+
+int colourDistance(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
 TEST_F(UserPathTest, RecordsWithSystemAudioEditsNothingAndExportsFromTheTitleBar) {
     playTone(toneHz);
     test::AppSession app;
@@ -54,6 +77,8 @@ TEST_F(UserPathTest, RecordsWithSystemAudioEditsNothingAndExportsFromTheTitleBar
         QTest::qWait(200);
     }
     test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_recording"));
+    const std::optional<QRect> bar = test::AppSession::windowGeometry(QStringLiteral("^Recording Control$"));
+    const QImage displayed = test::AppSession::grabDisplay();
     QTest::qWait(1000);
     m_input.pressKeys({XK_Control_L, XK_Alt_L, XK_s});
     const double recordedSeconds = recording.elapsed() / 1000.0;
@@ -68,6 +93,21 @@ TEST_F(UserPathTest, RecordsWithSystemAudioEditsNothingAndExportsFromTheTitleBar
     ASSERT_TRUE(projectInfo);
     EXPECT_GT(projectInfo->duration, 2.0);
     EXPECT_LT(projectInfo->duration, recordedSeconds + 1.0);
+
+    // The control bar was on the display, and the recording shows what lies beneath it: the
+    // desktop as beside the bar.
+    ASSERT_TRUE(bar) << "no control bar while recording";
+    const QRect beside = bar->translated(bar->width() + 10, 0);
+    EXPECT_GT(colourDistance(meanColour(displayed, *bar), meanColour(displayed, beside)), 40);
+    const auto frames = test::decodedFrames(QDir(project).filePath(RecordedFileName::screenVideo));
+    ASSERT_FALSE(frames.empty());
+    const QImage& recorded = frames[frames.size() / 2].second;
+    const double scale = double(recorded.width()) / displayed.width();
+    const auto scaled = [scale](const QRect& rect) {
+        return QRect(int(rect.x() * scale), int(rect.y() * scale), int(rect.width() * scale), int(rect.height() * scale));
+    };
+    EXPECT_LT(colourDistance(meanColour(recorded, scaled(*bar)), meanColour(recorded, scaled(beside))), 12)
+        << "the control bar is in the recording";
     QTest::qWait(1500);
     test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_editor"));
 

@@ -20,6 +20,7 @@
 #include "recording/support/moving_window.h"
 #include "recording/support/test_window_registry.h"
 #include "support/test_support.h"
+#include "x11/counter_window.h"
 #include "x11/private_x_server.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <set>
 #include <cstdio>
 #include <thread>
 
@@ -553,6 +555,97 @@ TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
     for (const QString& line : {QStringLiteral("ERROR Specified display not found"), QStringLiteral("ERROR Failed to create display filter"),
                                 QStringLiteral("ERROR Failed to setup stream configuration"), QStringLiteral("INFO Cleanup completed")})
         EXPECT_TRUE(log.lines().contains(line)) << line.toStdString();
+}
+
+// Magenta: what no other window of these tests draws.
+bool showsBarColour(const QImage& image) {
+    for (int y = 0; y < image.height(); y += 2) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 2) {
+            if (qRed(line[x]) > 190 && qGreen(line[x]) < 70 && qBlue(line[x]) > 190)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The registry's windows stay out of the video: a counter drawn beneath the control bar shows
+// through it as it changes, and a camera preview opened during the recording is left out too.
+TEST_F(RecordingEngineTest, LeavesTheApplicationsOwnWindowsOutOfTheVideo) {
+    const QColor barColour(255, 0, 255);
+    const QRect counterGeometry(80, 80, 320, 160);
+    CounterWindow counter(x.displayName(), counterGeometry);
+    const QRect barGeometry(160, 120, 200, 60);
+    registry.blockedWindows = {x.showWindow(barGeometry, barColour)};
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    engine.startRecording(RecordingConfig{});
+    ASSERT_TRUE(waitForStart());
+    waitUntil([] { return false; }, std::chrono::milliseconds(1000));
+    // Announced before the server shows it, as the window registry does on a widget's show.
+    const xcb_window_t preview = x.showWindow(QRect(420, 300, 160, 120), barColour, false);
+    registry.blockedWindows.append(preview);
+    registry.blockedWindowsChanged();
+    x.mapWindow(preview);
+    waitUntil([] { return false; }, std::chrono::milliseconds(1000));
+    engine.stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+
+    const auto frames = decodedFrames(QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4")));
+    ASSERT_GT(frames.size(), 20u);
+    const QRect underBar = barGeometry.translated(-counterGeometry.topLeft());
+    std::set<int> counts;
+    int framesWithBar = 0;
+    int framesWithoutCount = 0;
+    for (const auto& [time, image] : frames) {
+        if (time < 0.3) // the windows redraw once when the capture starts
+            continue;
+        framesWithBar += showsBarColour(image) ? 1 : 0;
+        if (const std::optional<int> count = counter.countShown(image, underBar, {}, 40))
+            counts.insert(*count);
+        else
+            ++framesWithoutCount;
+    }
+    EXPECT_EQ(framesWithBar, 0);
+    EXPECT_EQ(framesWithoutCount, 0);
+    EXPECT_GE(counts.size(), 5u) << "the counter does not change beneath the control bar";
+}
+
+// "desktopFilesIgnore" leaves the desktop's icon window out: the wallpaper shows in its place.
+TEST_F(RecordingEngineTest, LeavesTheDesktopIconsOutWhenTheSettingSaysSo) {
+    const QColor wallpaperLeft(30, 90, 200);
+    const QColor wallpaperRight(200, 160, 40);
+    const QColor icon(240, 240, 240);
+    const QColor desktopBody(10, 10, 10);
+    x.setWallpaper(wallpaperLeft, wallpaperRight);
+    const xcb_window_t desktop = x.showWindow(QRect(0, 0, 640, 480), desktopBody, false);
+    x.setWindowType(desktop, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    x.mapWindow(desktop);
+    for (const bool ignore : {true, false}) {
+        SCOPED_TRACE(ignore ? "icons hidden" : "icons shown");
+        SettingsKeys::desktopFilesIgnore.write(ignore);
+        QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+        engine.startRecording(RecordingConfig{});
+        ASSERT_TRUE(waitForStart());
+        // The file manager draws its icons (again after the capture has redirected the windows).
+        for (int step = 0; step < 6; ++step) {
+            x.fillWindow(desktop, QRect(40, 40, 64, 64), icon);
+            x.fillWindow(desktop, QRect(440, 40, 64, 64), icon);
+            waitUntil([] { return false; }, std::chrono::milliseconds(150));
+        }
+        engine.stopRecording();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+        const auto frames = decodedFrames(QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4")));
+        ASSERT_FALSE(frames.empty());
+        const QImage& last = frames.back().second;
+        const auto near = [](QColor shown, QColor wanted) {
+            return std::abs(shown.red() - wanted.red()) < 24 && std::abs(shown.green() - wanted.green()) < 24
+                && std::abs(shown.blue() - wanted.blue()) < 24;
+        };
+        EXPECT_TRUE(near(last.pixelColor(72, 72), ignore ? wallpaperLeft : icon));
+        EXPECT_TRUE(near(last.pixelColor(472, 72), ignore ? wallpaperRight : icon));
+        EXPECT_TRUE(near(last.pixelColor(200, 300), ignore ? wallpaperLeft : desktopBody));
+    }
+    SettingsKeys::desktopFilesIgnore.reset();
 }
 
 // A requested camera that cannot be opened is left out, and the finished recording says so.

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <csignal>
 #include <cstdlib>
@@ -104,16 +106,67 @@ void PrivateXServer::fillRoot(QColor colour) {
     sync();
 }
 
-xcb_window_t PrivateXServer::showWindow(const QRect& geometry, QColor colour) {
+xcb_window_t PrivateXServer::showWindow(const QRect& geometry, QColor colour, bool map) {
     const xcb_window_t window = xcb_generate_id(m_connection);
     const uint32_t values[] = {pixel(colour), 1};
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_screen->root, int16_t(geometry.x()),
                       int16_t(geometry.y()), uint16_t(geometry.width()), uint16_t(geometry.height()), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_map_window(m_connection, window);
+    if (map)
+        xcb_map_window(m_connection, window);
     sync();
     return window;
+}
+
+void PrivateXServer::mapWindow(xcb_window_t window) {
+    xcb_map_window(m_connection, window);
+    sync();
+}
+
+void PrivateXServer::fillWindow(xcb_window_t window, const QRect& rect, QColor colour) {
+    const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+    const uint32_t foreground = pixel(colour);
+    xcb_create_gc(m_connection, gc, window, XCB_GC_FOREGROUND, &foreground);
+    const xcb_rectangle_t rectangle{int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())};
+    xcb_poly_fill_rectangle(m_connection, window, gc, 1, &rectangle);
+    xcb_free_gc(m_connection, gc);
+    sync();
+}
+
+void PrivateXServer::setWallpaper(QColor left, QColor right) {
+    const uint16_t width = m_screen->width_in_pixels;
+    const uint16_t height = m_screen->height_in_pixels;
+    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    xcb_create_pixmap(m_connection, m_screen->root_depth, pixmap, m_screen->root, width, height);
+    const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+    xcb_create_gc(m_connection, gc, pixmap, 0, nullptr);
+    for (const auto& [colour, x] : {std::pair{left, 0}, std::pair{right, width / 2}}) {
+        const uint32_t foreground = pixel(colour);
+        xcb_change_gc(m_connection, gc, XCB_GC_FOREGROUND, &foreground);
+        const xcb_rectangle_t half{int16_t(x), 0, uint16_t(width - width / 2), height};
+        xcb_poly_fill_rectangle(m_connection, pixmap, gc, 1, &half);
+    }
+    xcb_free_gc(m_connection, gc);
+    xcb_change_window_attributes(m_connection, m_screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
+    xcb_clear_area(m_connection, 0, m_screen->root, 0, 0, 0, 0);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_screen->root, atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP, 32, 1,
+                        &pixmap);
+    sync();
+}
+
+void PrivateXServer::setWindowType(xcb_window_t window, const char* type) {
+    const xcb_atom_t value = atom(type);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &value);
+    sync();
+}
+
+xcb_atom_t PrivateXServer::atom(const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return result;
 }
 
 void PrivateXServer::destroyWindow(xcb_window_t window) {

@@ -24,11 +24,22 @@ public:
     bool isRunning() const { return m_connection != nullptr; }
     // ":N"
     const QString& displayName() const { return m_displayName; }
+    // The server's process.
+    pid_t pid() const { return m_pid; }
 
     // Paints the root window (the desktop background) in one colour.
     void fillRoot(QColor colour);
-    // Maps an override-redirect window of one colour; returns its id.
-    xcb_window_t showWindow(const QRect& geometry, QColor colour);
+    // Maps an override-redirect window of one colour; returns its id. Unmapped when `map` is
+    // false, for mapWindow() later.
+    xcb_window_t showWindow(const QRect& geometry, QColor colour, bool map = true);
+    void mapWindow(xcb_window_t window);
+    // Fills a rectangle of a window (window coordinates).
+    void fillWindow(xcb_window_t window, const QRect& rect, QColor colour);
+    // A wallpaper as desktops set one: the root's background pixmap, published in
+    // _XROOTPMAP_ID; its left half in one colour, its right half in the other.
+    void setWallpaper(QColor left, QColor right);
+    // Sets _NET_WM_WINDOW_TYPE, e.g. to "_NET_WM_WINDOW_TYPE_DESKTOP".
+    void setWindowType(xcb_window_t window, const char* type);
     void destroyWindow(xcb_window_t window);
     // Sets the X resource database (RESOURCE_MANAGER of the root window), e.g. "Xft.dpi:\t192\n".
     void setResources(const QByteArray& resources);
@@ -42,6 +53,7 @@ public:
 
 private:
     uint32_t pixel(QColor colour) const;
+    xcb_atom_t atom(const char* name);
 
     pid_t m_pid = -1;
     QString m_displayName;

@@ -50,6 +50,21 @@ std::optional<double> firstFrameWithColour(const QString& path, QColor colour, d
     }
 }
 
+std::vector<std::pair<double, QImage>> decodedFrames(const QString& path) {
+    std::vector<std::pair<double, QImage>> frames;
+    auto reader = VideoFrameReader::open(path, VideoPixelFormat::bgra);
+    if (!reader)
+        return frames;
+    while (true) {
+        auto frame = (*reader)->readFrame();
+        if (!frame || !*frame)
+            return frames;
+        const VideoFrame& picture = **frame;
+        frames.emplace_back(picture.timeSeconds(),
+                            QImage(picture.row(0), picture.width, picture.height, picture.stride, QImage::Format_RGB32).copy());
+    }
+}
+
 std::optional<double> toneChangeTime(const QString& path, double fromHz, double toHz) {
     const auto samples = AudioFileReader::decode(path, analysisRate, 1);
     if (!samples)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qv::test {
 
@@ -14,6 +17,9 @@ std::optional<double> firstFrameWithColour(const QString& path, QColor colour, d
 // Time (s) at which an audio file's tone changes from one frequency to the other, to within
 // 5 ms: the first 10 ms window in which the new tone is louder than the old one.
 std::optional<double> toneChangeTime(const QString& path, double fromHz, double toHz);
+
+// Every frame of a video as an image, with its time (s); empty when the file cannot be read.
+std::vector<std::pair<double, QImage>> decodedFrames(const QString& path);
 
 // Length (s) of the longest run of near-silence between the first and the last loud sample.
 double longestInnerSilence(const QString& path);

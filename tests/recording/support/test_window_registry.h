@@ -19,11 +19,13 @@ public:
     std::optional<QString> mainWindowDisplay;
     bool permissionWindowVisible = false;
     QStringList calls;
+    // What registeredWindowNumbers() gives: the windows a recording leaves out.
+    QList<quint32> blockedWindows;
 
     std::optional<QString> displayIdOfWindow(const QString& identifier) const override;
     bool hasWindow(const QString& identifier) const override { return displayIdOfWindow(identifier).has_value(); }
     bool isWindowVisible(const QString& identifier) const override;
-    QList<quint32> registeredWindowNumbers() const override { return {}; }
+    QList<quint32> registeredWindowNumbers() const override { return blockedWindows; }
     void openProjectWindow(const QString& projectDirectory, const std::optional<QString>& originalFile) override;
     void showMainWindow() override;
     void showSettings(const std::optional<QString>& page) override;

@@ -1,0 +1,555 @@
+#include "platform/x11/x11_window_exclusion.h"
+
+#include "base/logging.h"
+
+#include <xcb/composite.h>
+#include <xcb/damage.h>
+#include <xcb/shape.h>
+#include <xcb/shm.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv::x11 {
+namespace {
+
+QRect rectOf(int x, int y, int width, int height, int border) {
+    return QRect(x, y, width + 2 * border, height + 2 * border);
+}
+
+std::vector<xcb_rectangle_t> xcbRectangles(const QRegion& region, QPoint offset) {
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect& rect : region) {
+        const QRect moved = rect.translated(-offset);
+        rectangles.push_back({int16_t(moved.x()), int16_t(moved.y()), uint16_t(moved.width()), uint16_t(moved.height())});
+    }
+    return rectangles;
+}
+
+} // namespace
+
+std::unique_ptr<WindowExclusion> WindowExclusion::create(XcbConnection& connection, QRect captureRect, QRect displayRect) {
+    std::unique_ptr<WindowExclusion> exclusion(new WindowExclusion(connection, captureRect, displayRect));
+    if (!exclusion->initialise())
+        return nullptr;
+    return exclusion;
+}
+
+WindowExclusion::WindowExclusion(XcbConnection& connection, QRect captureRect, QRect displayRect)
+    : m_connection(connection), m_captureRect(captureRect), m_displayRect(displayRect) {}
+
+bool WindowExclusion::initialise() {
+    xcb_connection_t* c = m_connection.get();
+    if (!m_connection.hasExtension(&xcb_composite_id) || !m_connection.hasExtension(&xcb_render_id)
+        || !m_connection.hasExtension(&xcb_damage_id)) {
+        QV_LOG_WARNING("{} lacks Composite, Render or DAMAGE: the application's windows stay in the recording",
+                       m_connection.displayName());
+        return false;
+    }
+    XcbReply<xcb_composite_query_version_reply_t> composite(
+        xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
+    XcbReply<xcb_render_query_version_reply_t> render(xcb_render_query_version_reply(c, xcb_render_query_version(c, 0, 11), nullptr));
+    XcbReply<xcb_render_query_pict_formats_reply_t> formats(
+        xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr));
+    if (!composite || !render || !formats)
+        return false;
+    std::map<xcb_render_pictformat_t, bool> alphaOfFormat;
+    for (auto it = xcb_render_query_pict_formats_formats_iterator(formats.get()); it.rem; xcb_render_pictforminfo_next(&it))
+        alphaOfFormat[it.data->id] = it.data->type == XCB_RENDER_PICT_TYPE_DIRECT && it.data->direct.alpha_mask != 0;
+    for (auto screen = xcb_render_query_pict_formats_screens_iterator(formats.get()); screen.rem;
+         xcb_render_pictscreen_next(&screen)) {
+        for (auto depth = xcb_render_pictscreen_depths_iterator(screen.data); depth.rem; xcb_render_pictdepth_next(&depth)) {
+            for (auto visual = xcb_render_pictdepth_visuals_iterator(depth.data); visual.rem; xcb_render_pictvisual_next(&visual))
+                m_formats[visual.data->visual] = Format{visual.data->format, alphaOfFormat[visual.data->format]};
+        }
+    }
+    const std::optional<Format> rootFormat = formatOf(m_connection.screen()->root_visual);
+    if (!rootFormat)
+        return false;
+    m_rootFormat = *rootFormat;
+
+    m_damageNotify = xcb_get_extension_data(c, &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
+    if (m_connection.hasExtension(&xcb_shape_id)) {
+        m_hasShape = true;
+        m_shapeNotify = xcb_get_extension_data(c, &xcb_shape_id)->first_event + XCB_SHAPE_NOTIFY;
+    }
+    m_rootPixmapAtom = atom("_XROOTPMAP_ID");
+    m_setRootPixmapAtom = atom("ESETROOT_PMAP_ID");
+    m_windowTypeAtom = atom("_NET_WM_WINDOW_TYPE");
+    m_desktopTypeAtom = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    m_compositingManagerAtom = atom(qPrintable(QStringLiteral("_NET_WM_CM_S%1").arg(m_connection.screenNumber())));
+
+    // Without a compositing manager the windows draw straight to the screen, and what one hides
+    // of another is lost; automatic redirection keeps it and still shows the same picture. With
+    // one it changes nothing. The server undoes it when this connection closes, at the latest.
+    xcb_composite_redirect_subwindows(c, m_connection.root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    readBackground();
+    return true;
+}
+
+WindowExclusion::~WindowExclusion() {
+    xcb_connection_t* c = m_connection.get();
+    for (TopLevel& topLevel : m_stack)
+        release(topLevel);
+    if (m_background != XCB_NONE)
+        xcb_render_free_picture(c, m_background);
+    if (m_scratchPicture != XCB_NONE)
+        xcb_render_free_picture(c, m_scratchPicture);
+    if (m_scratch != XCB_NONE)
+        xcb_free_pixmap(c, m_scratch);
+    xcb_composite_unredirect_subwindows(c, m_connection.root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    xcb_flush(c);
+}
+
+void WindowExclusion::setExcluded(const std::vector<xcb_window_t>& windows, bool desktopWindows) {
+    m_requested = windows;
+    m_desktopWindows = desktopWindows;
+    // The windows may have been reparented since they were last resolved.
+    m_stackStale = true;
+}
+
+xcb_atom_t WindowExclusion::atom(const char* name) {
+    xcb_connection_t* c = m_connection.get();
+    XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+
+std::optional<WindowExclusion::Format> WindowExclusion::formatOf(xcb_visualid_t visual) const {
+    const auto found = m_formats.find(visual);
+    if (found == m_formats.end())
+        return std::nullopt;
+    return found->second;
+}
+
+// The root background as desktops publish it: a pixmap of the screen's depth, tiled from the
+// root's origin.
+void WindowExclusion::readBackground() {
+    xcb_connection_t* c = m_connection.get();
+    if (m_background != XCB_NONE) {
+        xcb_render_free_picture(c, m_background);
+        m_background = XCB_NONE;
+    }
+    for (const xcb_atom_t property : {m_rootPixmapAtom, m_setRootPixmapAtom}) {
+        if (property == XCB_NONE)
+            continue;
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, m_connection.root(), property, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+            continue;
+        const xcb_pixmap_t pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply.get()));
+        XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), nullptr));
+        if (!geometry || geometry->depth != m_connection.screen()->root_depth)
+            continue;
+        m_background = xcb_generate_id(c);
+        const uint32_t repeat = XCB_RENDER_REPEAT_NORMAL;
+        xcb_render_create_picture(c, m_background, pixmap, m_rootFormat.id, XCB_RENDER_CP_REPEAT, &repeat);
+        return;
+    }
+}
+
+void WindowExclusion::release(TopLevel& topLevel) {
+    xcb_connection_t* c = m_connection.get();
+    // Either may be gone with its window already; the server's error is ignored.
+    if (topLevel.picture != XCB_NONE)
+        xcb_render_free_picture(c, topLevel.picture);
+    if (topLevel.damage != XCB_NONE)
+        xcb_damage_destroy(c, topLevel.damage);
+    topLevel.picture = XCB_NONE;
+    topLevel.damage = XCB_NONE;
+}
+
+WindowExclusion::TopLevel* WindowExclusion::find(xcb_window_t window) {
+    const auto found = std::find_if(m_stack.begin(), m_stack.end(), [&](const TopLevel& t) { return t.window == window; });
+    return found == m_stack.end() ? nullptr : &*found;
+}
+
+// Reads the root's children in stacking order, their geometry, state and shape, in one
+// pipelined batch.
+void WindowExclusion::readStack() {
+    xcb_connection_t* c = m_connection.get();
+    const xcb_window_t root = m_connection.root();
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree)
+        return;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    struct Pending {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_shape_get_rectangles_cookie_t shape;
+    };
+    std::vector<Pending> pending(size_t(std::max(count, 0)));
+    for (int index = 0; index < count; ++index) {
+        pending[size_t(index)].attributes = xcb_get_window_attributes(c, children[index]);
+        pending[size_t(index)].geometry = xcb_get_geometry(c, children[index]);
+        if (m_hasShape)
+            pending[size_t(index)].shape = xcb_shape_get_rectangles(c, children[index], XCB_SHAPE_SK_BOUNDING);
+    }
+    std::vector<TopLevel> stack;
+    stack.reserve(size_t(std::max(count, 0)));
+    for (int index = 0; index < count; ++index) {
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, pending[size_t(index)].attributes, nullptr));
+        XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, pending[size_t(index)].geometry, nullptr));
+        XcbReply<xcb_shape_get_rectangles_reply_t> shape(
+            m_hasShape ? xcb_shape_get_rectangles_reply(c, pending[size_t(index)].shape, nullptr) : nullptr);
+        if (!attributes || !geometry)
+            continue; // gone meanwhile
+        TopLevel topLevel;
+        if (TopLevel* known = find(children[index])) {
+            topLevel = *known;
+            known->picture = XCB_NONE; // moved over
+            known->damage = XCB_NONE;
+        } else if (m_hasShape) {
+            xcb_shape_select_input(c, children[index], 1);
+        }
+        topLevel.window = children[index];
+        topLevel.outer = rectOf(geometry->x, geometry->y, geometry->width, geometry->height, geometry->border_width);
+        topLevel.origin = QPoint(geometry->x + geometry->border_width, geometry->y + geometry->border_width);
+        topLevel.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        topLevel.inputOnly = attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
+        topLevel.visual = attributes->visual;
+        topLevel.shape = QRegion(topLevel.outer);
+        if (shape) {
+            QRegion region;
+            const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
+            for (int r = 0; r < xcb_shape_get_rectangles_rectangles_length(shape.get()); ++r)
+                region += QRect(rectangles[r].x, rectangles[r].y, rectangles[r].width, rectangles[r].height);
+            topLevel.shape = region.translated(topLevel.origin) & topLevel.outer;
+        }
+        topLevel.shapeStale = false;
+        stack.push_back(topLevel);
+    }
+    for (TopLevel& gone : m_stack)
+        release(gone);
+    m_stack = std::move(stack);
+
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_compositingManagerAtom), nullptr));
+    m_compositingManager = owner && owner->owner != XCB_NONE;
+
+    m_topLevelOfRequested.clear();
+    for (const xcb_window_t window : m_requested) {
+        if (const std::optional<xcb_window_t> topLevel = topLevelOf(window))
+            m_topLevelOfRequested[window] = *topLevel;
+    }
+}
+
+// The child of the root that holds the window (the window itself when not reparented).
+std::optional<xcb_window_t> WindowExclusion::topLevelOf(xcb_window_t window) {
+    xcb_connection_t* c = m_connection.get();
+    for (int depth = 0; depth < 16 && window != XCB_NONE; ++depth) {
+        if (find(window))
+            return window;
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree || tree->parent == XCB_NONE)
+            return std::nullopt;
+        if (tree->parent == m_connection.root())
+            return window;
+        window = tree->parent;
+    }
+    return std::nullopt;
+}
+
+void WindowExclusion::readShape(TopLevel& topLevel) {
+    topLevel.shapeStale = false;
+    topLevel.shape = QRegion(topLevel.outer);
+    if (!m_hasShape)
+        return;
+    xcb_connection_t* c = m_connection.get();
+    XcbReply<xcb_shape_get_rectangles_reply_t> shape(
+        xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, topLevel.window, XCB_SHAPE_SK_BOUNDING), nullptr));
+    if (!shape)
+        return;
+    QRegion region;
+    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
+    for (int r = 0; r < xcb_shape_get_rectangles_rectangles_length(shape.get()); ++r)
+        region += QRect(rectangles[r].x, rectangles[r].y, rectangles[r].width, rectangles[r].height);
+    topLevel.shape = region.translated(topLevel.origin) & topLevel.outer;
+}
+
+// A desktop window is of type _NET_WM_WINDOW_TYPE_DESKTOP itself or, under a reparenting
+// window manager, holds one.
+bool WindowExclusion::isDesktop(TopLevel& topLevel) {
+    if (topLevel.desktop)
+        return *topLevel.desktop;
+    xcb_connection_t* c = m_connection.get();
+    const auto hasDesktopType = [&](xcb_window_t window) -> std::optional<bool> {
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, m_windowTypeAtom, XCB_ATOM_ATOM, 0, 32), nullptr));
+        if (!reply || reply->type == XCB_NONE)
+            return std::nullopt;
+        const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / 4;
+        return std::find(types, types + count, m_desktopTypeAtom) != types + count;
+    };
+    bool desktop = false;
+    if (const std::optional<bool> own = hasDesktopType(topLevel.window)) {
+        desktop = *own;
+    } else {
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, topLevel.window), nullptr));
+        if (tree) {
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            for (int index = 0; index < xcb_query_tree_children_length(tree.get()) && !desktop; ++index)
+                desktop = hasDesktopType(children[index]).value_or(false);
+        }
+    }
+    topLevel.desktop = desktop;
+    return desktop;
+}
+
+void WindowExclusion::markLeftOut() {
+    for (TopLevel& topLevel : m_stack) {
+        const bool requested =
+            std::any_of(m_topLevelOfRequested.cbegin(), m_topLevelOfRequested.cend(),
+                        [&](const auto& entry) { return entry.second == topLevel.window; });
+        topLevel.leftOut = requested
+            || (m_desktopWindows && topLevel.viewable && !topLevel.inputOnly && topLevel.outer.contains(m_displayRect)
+                && isDesktop(topLevel));
+    }
+}
+
+void WindowExclusion::refreshIfStale() {
+    if (m_stackStale) {
+        readStack();
+        m_stackStale = false;
+        m_regionStale = true;
+    }
+    for (TopLevel& topLevel : m_stack) {
+        if (topLevel.shapeStale && topLevel.viewable) {
+            readShape(topLevel);
+            m_regionStale = true;
+        }
+    }
+    if (!m_regionStale)
+        return;
+    m_regionStale = false;
+    markLeftOut();
+    // Bottom to top: a left-out window adds what it covers, any other window takes away what it
+    // covers of the left-out ones below it. A compositing manager may go on drawing a left-out
+    // window as it was shaped before (a cut-out made while recording), so then all of its
+    // rectangle is repainted.
+    QRegion region;
+    for (const TopLevel& topLevel : m_stack) {
+        if (!topLevel.viewable || topLevel.inputOnly)
+            continue;
+        if (topLevel.leftOut)
+            region += (m_compositingManager ? QRegion(topLevel.outer) : topLevel.shape) & m_captureRect;
+        else if (!region.isEmpty())
+            region -= topLevel.shape;
+    }
+    m_region = region;
+    // What the windows beneath draw there reaches the root only where nothing covers it.
+    xcb_connection_t* c = m_connection.get();
+    for (TopLevel& topLevel : m_stack) {
+        if (topLevel.viewable && !topLevel.leftOut && !topLevel.inputOnly && topLevel.damage == XCB_NONE
+            && m_region.intersects(topLevel.shape)) {
+            topLevel.damage = xcb_generate_id(c);
+            xcb_damage_create(c, topLevel.damage, topLevel.window, XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
+        }
+    }
+}
+
+QRegion WindowExclusion::repaintedRegion() {
+    refreshIfStale();
+    return m_region;
+}
+
+bool WindowExclusion::showsRootDamage(const QRect& area) {
+    return !QRegion(area & m_captureRect).subtracted(repaintedRegion()).isEmpty();
+}
+
+bool WindowExclusion::handleEvent(const xcb_generic_event_t* event) {
+    const uint8_t type = event->response_type & 0x7f;
+    const xcb_window_t root = m_connection.root();
+    const auto shows = [this](const TopLevel* topLevel) { return topLevel && topLevel->viewable && touchesCapture(topLevel->outer); };
+    switch (type) {
+    case XCB_CREATE_NOTIFY: {
+        const auto* create = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+        if (create->parent == root)
+            m_stackStale = true;
+        return false;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto* destroy = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        if (destroy->event != root)
+            return false;
+        m_stackStale = true;
+        return shows(find(destroy->window));
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        if (reparent->event != root)
+            return false;
+        m_stackStale = true;
+        return shows(find(reparent->window));
+    }
+    case XCB_CIRCULATE_NOTIFY: {
+        const auto* circulate = reinterpret_cast<const xcb_circulate_notify_event_t*>(event);
+        if (circulate->event != root)
+            return false;
+        m_stackStale = true;
+        return shows(find(circulate->window));
+    }
+    case XCB_MAP_NOTIFY:
+    case XCB_UNMAP_NOTIFY: {
+        // Both events have the event and the window at the same place.
+        const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+        if (map->event != root)
+            return false;
+        TopLevel* topLevel = find(map->window);
+        if (!topLevel) {
+            m_stackStale = true;
+            return true;
+        }
+        topLevel->viewable = type == XCB_MAP_NOTIFY;
+        topLevel->shapeStale = topLevel->shapeStale || topLevel->viewable;
+        m_regionStale = true;
+        // An unmapped window uncovers what lies beneath it; the server paints uncovered root
+        // background without reporting damage.
+        return touchesCapture(topLevel->outer);
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (configure->event != root || configure->window == root)
+            return false;
+        const auto found = std::find_if(m_stack.begin(), m_stack.end(),
+                                        [&](const TopLevel& t) { return t.window == configure->window; });
+        if (found == m_stack.end()) {
+            m_stackStale = true;
+            return true;
+        }
+        TopLevel topLevel = *found;
+        const QRect before = topLevel.outer;
+        topLevel.outer = rectOf(configure->x, configure->y, configure->width, configure->height, configure->border_width);
+        const QPoint origin(configure->x + configure->border_width, configure->y + configure->border_width);
+        if (topLevel.outer.size() == before.size())
+            topLevel.shape.translate(origin - topLevel.origin);
+        else
+            topLevel.shapeStale = true;
+        topLevel.origin = origin;
+        m_stack.erase(found);
+        auto above = m_stack.begin();
+        if (configure->above_sibling != XCB_NONE) {
+            above = std::find_if(m_stack.begin(), m_stack.end(),
+                                 [&](const TopLevel& t) { return t.window == configure->above_sibling; });
+            if (above == m_stack.end())
+                m_stackStale = true;
+            else
+                ++above;
+        }
+        m_stack.insert(above, topLevel);
+        m_regionStale = true;
+        return topLevel.viewable && (touchesCapture(before) || touchesCapture(topLevel.outer));
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (property->window != root || (property->atom != m_rootPixmapAtom && property->atom != m_setRootPixmapAtom))
+            return false;
+        readBackground();
+        return !repaintedRegion().isEmpty();
+    }
+    default:
+        break;
+    }
+    if (m_hasShape && type == m_shapeNotify) {
+        const auto* shape = reinterpret_cast<const xcb_shape_notify_event_t*>(event);
+        TopLevel* topLevel = find(shape->affected_window);
+        if (!topLevel || shape->shape_kind != XCB_SHAPE_SK_BOUNDING)
+            return false;
+        topLevel->shapeStale = true;
+        m_regionStale = true;
+        return shows(topLevel);
+    }
+    if (type == m_damageNotify) {
+        const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+        TopLevel* topLevel = find(notify->drawable);
+        if (!topLevel || topLevel->damage != notify->damage)
+            return false;
+        xcb_damage_subtract(m_connection.get(), notify->damage, XCB_NONE, XCB_NONE);
+        const QRect area = QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height).translated(topLevel->origin);
+        return repaintedRegion().intersects(area);
+    }
+    return false;
+}
+
+bool WindowExclusion::repaint(uchar* pixels, int bytesPerLine, uint32_t sharedSegment) {
+    refreshIfStale();
+    if (m_region.isEmpty())
+        return true;
+    xcb_connection_t* c = m_connection.get();
+    const QPoint offset = m_captureRect.topLeft();
+    if (m_scratch == XCB_NONE) {
+        m_scratch = xcb_generate_id(c);
+        xcb_create_pixmap(c, m_connection.screen()->root_depth, m_scratch, m_connection.root(), uint16_t(m_captureRect.width()),
+                          uint16_t(m_captureRect.height()));
+        m_scratchPicture = xcb_generate_id(c);
+        xcb_render_create_picture(c, m_scratchPicture, m_scratch, m_rootFormat.id, 0, nullptr);
+    }
+    const std::vector<xcb_rectangle_t> all = xcbRectangles(m_region, offset);
+    xcb_render_set_picture_clip_rectangles(c, m_scratchPicture, 0, 0, uint32_t(all.size()), all.data());
+    const QRect bounds = m_region.boundingRect();
+    if (m_background != XCB_NONE) {
+        xcb_render_composite(c, XCB_RENDER_PICT_OP_SRC, m_background, XCB_NONE, m_scratchPicture, int16_t(bounds.x()),
+                             int16_t(bounds.y()), 0, 0, int16_t(bounds.x() - offset.x()), int16_t(bounds.y() - offset.y()),
+                             uint16_t(bounds.width()), uint16_t(bounds.height()));
+    } else {
+        const xcb_render_color_t black{0, 0, 0, 0xffff};
+        xcb_render_fill_rectangles(c, XCB_RENDER_PICT_OP_SRC, m_scratchPicture, black, uint32_t(all.size()), all.data());
+    }
+    for (TopLevel& topLevel : m_stack) {
+        if (!topLevel.viewable || topLevel.leftOut || topLevel.inputOnly)
+            continue;
+        const QRegion part = m_region & topLevel.shape;
+        const std::optional<Format> format = formatOf(topLevel.visual);
+        if (part.isEmpty() || !format)
+            continue;
+        if (topLevel.picture == XCB_NONE) {
+            topLevel.picture = xcb_generate_id(c);
+            const uint32_t includeInferiors = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+            xcb_render_create_picture(c, topLevel.picture, topLevel.window, format->id, XCB_RENDER_CP_SUBWINDOW_MODE,
+                                      &includeInferiors);
+        }
+        const std::vector<xcb_rectangle_t> clip = xcbRectangles(part, offset);
+        xcb_render_set_picture_clip_rectangles(c, m_scratchPicture, 0, 0, uint32_t(clip.size()), clip.data());
+        const QRect box = part.boundingRect();
+        xcb_render_composite(c, format->alpha ? XCB_RENDER_PICT_OP_OVER : XCB_RENDER_PICT_OP_SRC, topLevel.picture, XCB_NONE,
+                             m_scratchPicture, int16_t(box.x() - topLevel.origin.x()), int16_t(box.y() - topLevel.origin.y()),
+                             0, 0, int16_t(box.x() - offset.x()), int16_t(box.y() - offset.y()), uint16_t(box.width()),
+                             uint16_t(box.height()));
+    }
+    // Bands as wide as the frame go straight into the frame's shared memory (an area under a
+    // left-out overlay is all one band); other rectangles come through the connection.
+    std::vector<std::pair<QRect, xcb_get_image_cookie_t>> reads;
+    std::vector<xcb_shm_get_image_cookie_t> sharedReads;
+    for (const QRect& rect : m_region) {
+        const QRect local = rect.translated(-offset);
+        if (sharedSegment != XCB_NONE && local.x() == 0 && local.width() == m_captureRect.width()) {
+            sharedReads.push_back(xcb_shm_get_image(c, m_scratch, 0, int16_t(local.y()), uint16_t(local.width()),
+                                                    uint16_t(local.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, sharedSegment,
+                                                    uint32_t(size_t(local.y()) * size_t(bytesPerLine))));
+            continue;
+        }
+        reads.emplace_back(local, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_scratch, int16_t(local.x()), int16_t(local.y()),
+                                                uint16_t(local.width()), uint16_t(local.height()), ~0u));
+    }
+    bool complete = true;
+    for (const xcb_shm_get_image_cookie_t& cookie : sharedReads)
+        complete = XcbReply<xcb_shm_get_image_reply_t>(xcb_shm_get_image_reply(c, cookie, nullptr)) != nullptr && complete;
+    for (const auto& [local, cookie] : reads) {
+        XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(c, cookie, nullptr));
+        const size_t rowBytes = size_t(local.width()) * 4;
+        if (!image || size_t(xcb_get_image_data_length(image.get())) < rowBytes * size_t(local.height())) {
+            complete = false;
+            continue;
+        }
+        const uint8_t* source = xcb_get_image_data(image.get());
+        for (int row = 0; row < local.height(); ++row)
+            std::memcpy(pixels + size_t(local.y() + row) * size_t(bytesPerLine) + size_t(local.x()) * 4,
+                        source + size_t(row) * rowBytes, rowBytes);
+    }
+    return complete;
+}
+
+} // namespace qv::x11
