@@ -232,6 +232,31 @@ TEST_F(WindowManagerTest, OnlyRecorderWindowsAreKeptOutOfRecordings) {
     manager.closeWindow(WindowRegistry::recordingControlBar);
 }
 
+// A running recording re-reads the kept-out windows whenever one comes, shows, hides or goes;
+// other windows do not disturb it.
+TEST_F(WindowManagerTest, TellsTheRecordingWhenAKeptOutWindowComesOrGoes) {
+    int told = 0;
+    manager.setBlockedWindowsObserver([&] { ++told; });
+    manager.showSettings(std::nullopt);
+    manager.showLoginWindow();
+    EXPECT_EQ(told, 0);
+
+    auto* preview = new QWidget;
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    manager.registerWindow(preview, WindowRegistry::cameraPreview);
+    EXPECT_EQ(told, 1);
+    preview->show();
+    EXPECT_EQ(told, 2);
+    preview->hide();
+    EXPECT_EQ(told, 3);
+    preview->show();
+    const int beforeClose = told;
+    manager.closeWindow(WindowRegistry::cameraPreview);
+    EXPECT_GT(told, beforeClose);
+    EXPECT_TRUE(manager.registeredWindowNumbers().isEmpty());
+    manager.setBlockedWindowsObserver(nullptr);
+}
+
 TEST_F(WindowManagerTest, DisplaysAndCentring) {
     QScreen* primary = QGuiApplication::primaryScreen();
     ASSERT_NE(primary, nullptr);
