@@ -1,5 +1,6 @@
 #include "account/account_api.h"
 
+#include "base/secure_url.h"
 #include "base/settings_keys.h"
 
 #include <QJsonDocument>
@@ -20,8 +21,8 @@ std::optional<QUrl> AccountApi::endpoint(const QString& path) {
     const QString base = SettingsKeys::isDev.read() ? AccountSettingsKeys::developmentHost.read()
                                                     : AccountSettingsKeys::productionHost.read();
     const QUrl url(base + path, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-    if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) return std::nullopt;
+    // A bearer token goes with most requests: never in the clear beyond this machine.
+    if (!isSecureOrLoopbackUrl(url)) return std::nullopt;
     return url;
 }
 

@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 // The projects named on the command line (the file manager hands ".qvrx" folders this way).
@@ -33,6 +36,14 @@ QStringList projectArguments(const QStringList& arguments) {
 
 int main(int argc, char** argv) {
     qv::setApplicationIdentity();
+    // Answered before any display or running instance is looked for.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Quorvex %s (%s)\n", qPrintable(QCoreApplication::applicationVersion()),
+                        qPrintable(qv::applicationBuildNumber()));
+            return 0;
+        }
+    }
     QApplication application(argc, argv);
     // Closing the last window leaves the application running with its tray icon.
     application.setQuitOnLastWindowClosed(false);

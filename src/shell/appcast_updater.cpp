@@ -2,11 +2,11 @@
 
 #include "base/atomic_file.h"
 #include "base/logging.h"
+#include "base/secure_url.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -79,15 +79,14 @@ AppcastUpdater::AppcastUpdater(UpdateUserDriver& driver, QObject* parent)
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-bool AppcastUpdater::isAllowedUrl(const QUrl& url) {
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    return url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
-}
-
 void AppcastUpdater::fail(const Error& error) {
     QV_LOG_ERROR("Update failed: {}", error.message.toStdString());
     m_driver.showUpdaterError(error, [] {});
+}
+
+bool AppcastUpdater::isConfigured() {
+    return !SettingsKeys::updateFeedUrl.read().trimmed().isEmpty() &&
+           !SettingsKeys::updatePublicKey.read().trimmed().isEmpty();
 }
 
 void AppcastUpdater::checkForUpdates() {
@@ -98,7 +97,11 @@ void AppcastUpdater::checkForUpdates() {
         if (m_reply)
             m_reply->abort();
     });
-    if (!feed.isValid() || !isAllowedUrl(feed)) {
+    if (!isConfigured()) {
+        fail(updateError(6, QStringLiteral("No update feed is set up: set \"updateFeedURL\" and \"updatePublicKey\"")));
+        return;
+    }
+    if (!feed.isValid() || !isSecureOrLoopbackUrl(feed)) {
         fail(updateError(1, QStringLiteral("The update feed must be an https address: %1").arg(feed.toString())));
         return;
     }
@@ -133,7 +136,7 @@ void AppcastUpdater::checkForUpdates() {
 }
 
 void AppcastUpdater::download(const AppcastItem& item) {
-    if (!isAllowedUrl(item.packageUrl)) {
+    if (!isSecureOrLoopbackUrl(item.packageUrl)) {
         fail(updateError(5, QStringLiteral("The update package must come from an https address")));
         return;
     }

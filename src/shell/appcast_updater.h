@@ -18,8 +18,8 @@ namespace qv {
 
 namespace SettingsKeys {
 // Where the update feed is read from, and the Ed25519 public key (base64) that signs packages.
-inline const SettingsKey<QString> updateFeedUrl{QStringLiteral("updateFeedURL"),
-                                                QStringLiteral("https://updates.quorvex.app/linux/appcast.xml")};
+// No feed is published with the application: whoever distributes it sets both.
+inline const SettingsKey<QString> updateFeedUrl{QStringLiteral("updateFeedURL"), QString()};
 inline const SettingsKey<QString> updatePublicKey{QStringLiteral("updatePublicKey"), QString()};
 } // namespace SettingsKeys
 
@@ -80,11 +80,12 @@ public:
     void setRelaunchHandler(std::function<void()> handler) { m_relaunch = std::move(handler); }
 
     void checkForUpdates();
+    // Both the feed address and the public key are set; until then no host is asked.
+    static bool isConfigured();
     // The verified package of the last download; empty before one.
     QString verifiedPackagePath() const { return m_packagePath; }
 
 private:
-    static bool isAllowedUrl(const QUrl& url);
     void fail(const Error& error);
     void download(const AppcastItem& item);
     void finishDownload(const AppcastItem& item, const QByteArray& data);

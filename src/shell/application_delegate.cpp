@@ -13,11 +13,13 @@
 #include "shell/window_manager.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -60,6 +62,9 @@ void ApplicationDelegate::applicationDidFinishLaunching() {
         menus.setupStatusBarIcon();
         menus.setInitialized();
     }
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::lastWindowClosed, this, &ApplicationDelegate::lastWindowDidClose,
+                Qt::UniqueConnection);
 
     if (!m_isOpenedFromFile)
         QTimer::singleShot(0, this, &ApplicationDelegate::showMainOrPermissionWindow);
@@ -207,6 +212,27 @@ void ApplicationDelegate::handleGlobalShortcut(const QString& name) {
         QTimer::singleShot(0, this, [this] { m_controls.cancel(); });
     else if (name == GlobalShortcuts::pauseResume)
         m_controls.togglePause();
+}
+
+void ApplicationDelegate::lastWindowDidClose() {
+    // Looked at on a later turn: a window that replaces the closed one (the editor after the
+    // launcher, an alert) is shown by then.
+    QTimer::singleShot(0, this, [this] {
+        if (m_terminated || m_quitRequested || QSystemTrayIcon::isSystemTrayAvailable())
+            return;
+        if ((m_controls.isCapturing && m_controls.isCapturing()) || RecordEngine::shared().isRecording() ||
+            WindowManager::shared().isAboutToRecord())
+            return;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const bool anyShown = std::any_of(windows.cbegin(), windows.cend(), [](const QWidget* window) {
+            return window->isWindow() && window->isVisible() && window->windowType() != Qt::Popup &&
+                   window->windowType() != Qt::ToolTip;
+        });
+        if (!anyShown) {
+            QV_LOG_INFO("The last window closed and there is no tray: quitting");
+            requestQuit();
+        }
+    });
 }
 
 void ApplicationDelegate::applyLightAppearance(QApplication& application) {

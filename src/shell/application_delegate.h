@@ -67,6 +67,10 @@ public:
 
     void handleGlobalShortcut(const QString& name);
 
+    // Without a tray nothing of the application is left on screen once its last window has
+    // closed: it then quits, unless a recording runs or is about to start.
+    void lastWindowDidClose();
+
     static void applyLightAppearance(QApplication& application);
 
 private:

@@ -27,8 +27,15 @@ namespace qv {
 
 namespace {
 
-const QString productSuffix = QStringLiteral(" Quorvex");
-const QString ellipsis = QStringLiteral("...");
+// The tables hold "quit" and "check_for_updates" as shown; "about" and "settings" are also
+// used alone (titles, page names), so the menus add the product name and the ellipsis.
+QString aboutText() {
+    return localizedText("about") + QStringLiteral(" Quorvex");
+}
+
+QString settingsText() {
+    return localizedText("settings") + QStringLiteral("…");
+}
 
 void showMainOrPermission() {
     const PermissionManager& permissions = PermissionManager::shared();
@@ -104,18 +111,22 @@ void MenuManager::setupStatusBarIcon() {
     m_menuItems.insert(MenuItemIdentifier::openFile, addItem(menu, localizedText("open_file"),
                                                              QKeySequence(Qt::CTRL | Qt::Key_O),
                                                              &MenuManager::handleOpenFileAction));
+    // The recent projects are one submenu, shown in the tray's menu and in the File menu.
+    if (!m_mainMenuBuilt)
+        setupMainMenu();
+    menu->addMenu(m_recentFilesMenu);
     menu->addSeparator();
     m_menuItems.insert(MenuItemIdentifier::preferences,
-                       addItem(menu, localizedText("settings") + ellipsis, QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                       addItem(menu, settingsText(), QKeySequence(Qt::CTRL | Qt::Key_Comma),
                                &MenuManager::handlePreferencesAction));
     m_menuItems.insert(MenuItemIdentifier::checkForUpdates,
-                       addItem(menu, localizedText("check_for_updates") + ellipsis, {},
+                       addItem(menu, localizedText("check_for_updates"), {},
                                &MenuManager::handleCheckForUpdatesAction));
     menu->addSeparator();
     m_menuItems.insert(MenuItemIdentifier::about,
-                       addItem(menu, localizedText("about") + productSuffix, {}, &MenuManager::handleAboutAction));
+                       addItem(menu, aboutText(), {}, &MenuManager::handleAboutAction));
     menu->addSeparator();
-    addItem(menu, localizedText("quit") + productSuffix, QKeySequence(Qt::CTRL | Qt::Key_Q), &MenuManager::quit);
+    addItem(menu, localizedText("quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &MenuManager::quit);
 
     if (m_statusItem) {
         m_statusItem->setContextMenu(menu);
@@ -140,21 +151,20 @@ void MenuManager::setupMainMenu() {
                 &MenuManager::handleStartRecordingAction);
         m_applicationMenu->addSeparator();
     }
-    addItem(m_applicationMenu, localizedText("about") + productSuffix, {}, &MenuManager::handleAboutAction);
+    addItem(m_applicationMenu, aboutText(), {}, &MenuManager::handleAboutAction);
     m_applicationMenu->addSeparator();
-    addItem(m_applicationMenu, localizedText("settings") + ellipsis, QKeySequence(Qt::CTRL | Qt::Key_Comma),
+    addItem(m_applicationMenu, settingsText(), QKeySequence(Qt::CTRL | Qt::Key_Comma),
             &MenuManager::handlePreferencesAction);
     if (!hasTray)
-        addItem(m_applicationMenu, localizedText("check_for_updates") + ellipsis, {},
+        addItem(m_applicationMenu, localizedText("check_for_updates"), {},
                 &MenuManager::handleCheckForUpdatesAction);
     m_applicationMenu->addSeparator();
-    addItem(m_applicationMenu, localizedText("quit") + productSuffix, QKeySequence(Qt::CTRL | Qt::Key_Q),
+    addItem(m_applicationMenu, localizedText("quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
             &MenuManager::quit);
 
     m_fileMenu->clear();
     m_fileMenu->setTitle(localizedText("file"));
-    addItem(m_fileMenu, localizedText("open_file"), hasTray ? QKeySequence() : QKeySequence(Qt::CTRL | Qt::Key_O),
-            &MenuManager::handleOpenFileAction);
+    addItem(m_fileMenu, localizedText("open_file"), QKeySequence(Qt::CTRL | Qt::Key_O), &MenuManager::handleOpenFileAction);
     m_fileMenu->addSeparator();
     m_recentFilesMenu->setTitle(localizedText("recent_files"));
     m_fileMenu->addMenu(m_recentFilesMenu);
@@ -169,10 +179,6 @@ QMenuBar* MenuManager::makeMenuBar(QWidget* parent) {
     bar->addMenu(m_applicationMenu);
     bar->addMenu(m_fileMenu);
     return bar;
-}
-
-QMenuBar* MenuManager::makeMenuBarWithoutTray(QWidget* parent) {
-    return QSystemTrayIcon::isSystemTrayAvailable() ? nullptr : makeMenuBar(parent);
 }
 
 void MenuManager::updateRecentFilesMenu() {
@@ -258,7 +264,10 @@ void MenuManager::handleOpenFileAction() {
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     connect(dialog, &QFileDialog::fileSelected, this, [](const QString& location) {
         if (QFileInfo(location).suffix().compare(QStringLiteral("qvrx"), Qt::CaseInsensitive) != 0) {
-            QV_LOG_ERROR("Failed to open qvrx file: {} is not a Quorvex project", location.toStdString());
+            const Error notAProject{QStringLiteral("Project"), 1,
+                                    QStringLiteral("%1 is not a Quorvex project folder (.qvrx)").arg(location)};
+            QV_LOG_ERROR("Failed to open qvrx file: {}", notAProject.description().toStdString());
+            showProjectOpenFailure(location, notAProject);
             return;
         }
         openProjectLocation(location, QStringLiteral("Failed to open qvrx file: "));
@@ -279,13 +288,7 @@ void MenuManager::handleOpenRecentFile(const QString& location) {
         return;
     }
     const QString name = QFileInfo(location).fileName();
-    openProjectLocation(location, QStringLiteral("Failed to open recent file %1: ").arg(name), [](const Error&) {
-        auto* alert = new QMessageBox(QMessageBox::Critical, localizedText("file_open_error_title"),
-                                      localizedText("file_open_error_message"), QMessageBox::NoButton);
-        alert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        alert->open();
-    });
+    openProjectLocation(location, QStringLiteral("Failed to open recent file %1: ").arg(name));
 }
 
 void MenuManager::handleClearRecentFilesAction() {

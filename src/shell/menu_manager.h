@@ -15,8 +15,9 @@ class QWidget;
 namespace qv {
 
 // The application's menus: the tray icon with its menu (where the desktop has a tray) and the
-// application and File menus with the recent projects, which windows show in their menu bar
-// (makeMenuBar). Without a tray the application menu also carries the tray's commands, so they
+// application and File menus with the recent projects, which the launcher and the editors show in
+// their menu bar (makeMenuBar) whether or not there is a tray; the tray's menu carries the recent
+// projects too. Without a tray the application menu also carries the tray's commands, so they
 // stay reachable. Rebuilt when the language changes (the application's LanguageChange, as
 // widgets retranslate, or the "LanguageChanged" notification). Main thread only.
 class MenuManager : public QObject {
@@ -38,9 +39,6 @@ public:
     void setupStatusBarIcon();
     // A menu bar holding the application and File menus, for a window to show.
     QMenuBar* makeMenuBar(QWidget* parent);
-    // The same for a real window where the desktop has no tray, so the menus stay reachable;
-    // null where the tray holds them.
-    QMenuBar* makeMenuBarWithoutTray(QWidget* parent);
     void updateRecentFilesMenu();
 
     // What the quit items do: the application's ordinary termination (installed at start-up).

@@ -2,28 +2,46 @@
 
 #include "base/logging.h"
 #include "base/main_thread.h"
+#include "project/localized_text.h"
 #include "project/project_manager.h"
 #include "shell/recent_files_manager.h"
 #include "shell/window_manager.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QThreadPool>
 
 namespace qv {
 
-void openProjectLocation(const QString& location, const QString& logPrefix, std::function<void(const Error&)> onFailure) {
-    QThreadPool::globalInstance()->start([location, logPrefix, onFailure = std::move(onFailure)] {
+void openProjectLocation(const QString& location, const QString& logPrefix) {
+    QThreadPool::globalInstance()->start([location, logPrefix] {
         Expected<OpenedProject> opened = ProjectManager::openProject(location);
-        runOnMainThread([location, logPrefix, onFailure, opened = std::move(opened)] {
+        runOnMainThread([location, logPrefix, opened = std::move(opened)] {
             if (!opened) {
                 QV_LOG_ERROR("{}{}", logPrefix.toStdString(), opened.error().description().toStdString());
-                if (onFailure)
-                    onFailure(opened.error());
+                showProjectOpenFailure(location, opened.error());
                 return;
             }
             WindowManager::shared().openProjectWindow(opened->directory, location);
             RecentFilesManager::shared().addRecentFile(opened->directory);
         });
     });
+}
+
+void showProjectOpenFailure(const QString& location, const Error& error) {
+    const QString name = QFileInfo(QDir::cleanPath(location)).fileName();
+    auto* alert = new QMessageBox(QMessageBox::Warning, localizedText("file_open_error_title"),
+                                  localizedText("file_open_error_message").arg(name), QMessageBox::NoButton);
+    alert->setInformativeText(error.description());
+    alert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setObjectName(QStringLiteral("projectOpenFailure"));
+    // In front of the launcher and the editors, which float.
+    alert->setWindowFlag(Qt::WindowStaysOnTopHint);
+    alert->show();
+    alert->raise();
+    alert->activateWindow();
 }
 
 } // namespace qv

@@ -130,6 +130,13 @@ void UpdateController::checkForUpdates(ResultHandler handler) {
 }
 
 void UpdateController::checkForUpdatesInBackground(ResultHandler handler) {
+    // Nothing to ask and nothing to wait for: the caller hears at once.
+    if (!AppcastUpdater::isConfigured()) {
+        QV_LOG_INFO("No update feed is set up; the update check is skipped");
+        if (handler)
+            handler({UpdateCheckResult::error, checkEndedError(-4, QStringLiteral("No update feed is set up"))});
+        return;
+    }
     QTimer::singleShot(2000, this, [this, handler = std::move(handler)]() mutable { start(std::move(handler), true); });
 }
 

@@ -45,9 +45,11 @@ public:
     void showExtractionReceivedProgress(double fraction) override;
     void showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) override;
 
+    // Closes the notification window and lets it go; a later state makes a new one.
+    void dropWindow();
+
 private:
     UpdateNotificationWindow& window();
-    void dropWindow();
 
     UpdateController& m_controller;
     QPointer<UpdateNotificationWindow> m_notificationWindow;
@@ -78,10 +80,14 @@ public:
 
     // The check the user asked for: the window shows every step.
     void checkForUpdates(ResultHandler handler = {});
-    // Two seconds later, silently unless an update is found.
+    // Two seconds later, silently unless an update is found; answered at once, asking nobody,
+    // while no feed is set up.
     void checkForUpdatesInBackground(ResultHandler handler = {});
     void setDisplayID(const QString& displayId);
     void moveToCenter(const QString& displayId);
+    // The launcher went away: its update window goes too, so that it is never left over the
+    // desktop (nor in a recording that starts).
+    void closeNotificationWindow() { m_userDriver->dropWindow(); }
 
     // Whether a recording runs (an update found then is not offered); the engine's by default.
     void setRecordingProbe(std::function<bool()> isRecording) { m_isRecording = std::move(isRecording); }

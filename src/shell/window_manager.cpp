@@ -9,6 +9,7 @@
 #include "shell/menu_manager.h"
 #include "shell/permission_window.h"
 #include "shell/placeholder_window.h"
+#include "shell/update_controller.h"
 #include "shell/x11_window_hints.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -164,8 +164,11 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
 void WindowManager::windowWillClose(QWidget* window) {
     const QString identifier = m_windowIdentifiers.value(window);
     m_closing.remove(window);
-    if (identifier == mainWindow && !m_isAboutToRecord)
-        closeCameraPreview();
+    if (identifier == mainWindow) {
+        UpdateController::shared().closeNotificationWindow();
+        if (!m_isAboutToRecord)
+            closeCameraPreview();
+    }
     if (!identifier.isEmpty() && m_windows.value(identifier) == window)
         unregister(identifier);
 }
@@ -212,9 +215,7 @@ bool WindowManager::bringForward(const QString& identifier, bool activate) {
 QWidget* WindowManager::makePlaceholder(const QString& identifier, const QString& title) {
     auto* placeholder = new PlaceholderWindow(identifier, title);
     placeholder->setProperty("qvRegistryOwned", true);
-    // Without a tray the application's commands live in the windows' menu bars.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        placeholder->layout()->setMenuBar(MenuManager::shared().makeMenuBar(placeholder));
+    placeholder->layout()->setMenuBar(MenuManager::shared().makeMenuBar(placeholder));
     return placeholder;
 }
 
@@ -337,6 +338,8 @@ void WindowManager::showSettings(const std::optional<QString>& page) {
     }
     QWidget* settings = m_settingsMaker ? m_settingsMaker(page)
                                         : makePlaceholder(settingsWindow, localizedText("settings"));
+    // Made for the registry: closing it through the registry releases it and its view models.
+    settings->setProperty("qvRegistryOwned", true);
     applyInitialSize(settings, {900, 650});
     if (hasWindow(mainWindow)) {
         // Floats with the launcher so it does not open behind it.
@@ -356,10 +359,7 @@ void WindowManager::showPermissionWindow() {
     if (!permission) {
         auto* window = new PermissionWindow(PermissionManager::shared());
         window->setProperty("qvRegistryOwned", true);
-        connect(window, &PermissionWindow::restartRequested, this, [this] {
-            if (m_restartHandler)
-                m_restartHandler();
-        });
+        connect(window, &PermissionWindow::restartRequested, this, &WindowManager::relaunchApplication);
         permission = window;
     }
     applyInitialSize(permission, {400, 300});
@@ -371,6 +371,13 @@ void WindowManager::showPermissionWindow() {
     registerWindow(permission, permissionWindow);
 }
 
+void WindowManager::relaunchApplication() {
+    if (m_restartHandler)
+        m_restartHandler();
+    else
+        QV_LOG_WARNING("No relaunch is installed; the application keeps running");
+}
+
 void WindowManager::showLoginWindow() {
     if (QWidget* login = window(loginWindow)) {
         login->show();
@@ -378,6 +385,7 @@ void WindowManager::showLoginWindow() {
         return;
     }
     QWidget* login = m_loginMaker ? m_loginMaker() : makePlaceholder(loginWindow, localizedText("登录"));
+    login->setProperty("qvRegistryOwned", true);
     applyInitialSize(login, {300, 500});
     centerOnPrimary(login);
     registerWindow(login, loginWindow);

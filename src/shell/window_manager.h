@@ -132,8 +132,10 @@ public:
     using CameraSourceMaker = std::function<std::unique_ptr<CameraSource>(const CameraDevice&)>;
     void setCameraSourceMaker(CameraSourceMaker maker) { m_cameraSourceMaker = std::move(maker); }
 
-    // What the permission window's restart button does (the application's relaunch).
+    // What the windows' restart buttons do (the application's relaunch, which asks the editors,
+    // closes the second-launch listener and then starts the new process).
     void setRestartHandler(std::function<void()> handler) { m_restartHandler = std::move(handler); }
+    void relaunchApplication();
 
     // Where addRecentFile() hands the projects (the recent-files list, installed at start-up).
     void setRecentFileHandler(std::function<void(const QString& projectDirectory)> handler) {

@@ -316,6 +316,21 @@ TEST(AccountApi, AnAddressThatDoesNotParseSendsNothing) {
     AccountSettingsKeys::productionHost.reset();
 }
 
+// The bearer token goes with the requests: plain http is for local servers only.
+TEST(AccountApi, PlainHttpOnlyToLoopbackAddresses) {
+    const std::pair<QString, bool> hosts[] = {
+        {QStringLiteral("https://api.example.org"), true},   {QStringLiteral("http://127.0.0.1:8080"), true},
+        {QStringLiteral("http://[::1]:8080"), true},         {QStringLiteral("http://api.example.org"), false},
+        {QStringLiteral("http://192.168.1.20:8080"), false}, {QStringLiteral("http://127.0.0.1.example.org"), false},
+    };
+    for (const auto& [host, allowed] : hosts) {
+        AccountSettingsKeys::productionHost.write(host);
+        EXPECT_EQ(AccountApi::endpoint(QStringLiteral("/api/qv/v1/user_info")).has_value(), allowed)
+            << host.toStdString();
+    }
+    AccountSettingsKeys::productionHost.reset();
+}
+
 TEST(SettingsViewModel, ShowsTheSignedInUserAndEmptiesOnSignOut) {
     UserInfo user;
     user.id = 42;

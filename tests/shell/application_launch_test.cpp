@@ -1,4 +1,5 @@
 #include "project/project_info.h"
+#include "shell/recent_files_manager.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -15,14 +16,19 @@ using namespace qv;
 
 namespace {
 
-// Top-level windows of the test's X display whose title matches the pattern exactly.
-int windowsTitled(const QString& title) {
+// The visible windows of the test's X display whose whole title matches: the title as it
+// stands, or any of the alternatives of a pattern.
+QStringList windowTitled(const QString& title, bool pattern = false) {
     QProcess search;
     search.start(QStringLiteral("xdotool"),
                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                  QStringLiteral("^%1$").arg(QRegularExpression::escape(title))});
+                  QStringLiteral("^(%1)$").arg(pattern ? title : QRegularExpression::escape(title))});
     search.waitForFinished(5000);
-    return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+    return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+int windowsTitled(const QString& title) {
+    return windowTitled(title).size();
 }
 
 class ApplicationLaunchTest : public ::testing::Test {
@@ -97,6 +103,81 @@ TEST_F(ApplicationLaunchTest, StartsWithTheLauncherOrThePermissionWindow) {
     ASSERT_TRUE(first.waitForFinished(20000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// The executable reports the version and build number the build declares.
+TEST(ApplicationVersionTest, TheExecutableReportsTheBuiltVersion) {
+    QProcess version;
+    version.start(QStringLiteral(QV_APP_PATH), {QStringLiteral("--version")});
+    ASSERT_TRUE(version.waitForFinished(10000));
+    EXPECT_EQ(version.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(version.readAllStandardOutput()).trimmed(),
+              QStringLiteral("Quorvex %1 (%2)").arg(QStringLiteral(QV_BUILT_VERSION), QStringLiteral(QV_BUILT_BUILD_NUMBER)));
+}
+
+// Opened as a file manager opens it, a project that cannot be read is named in an alert; once
+// the alert is dismissed nothing of the application is left (no tray here), so it ends.
+TEST_F(ApplicationLaunchTest, AnUnreadableProjectIsShownAndTheApplicationThenEnds) {
+    const QString broken = root.filePath(QStringLiteral("Broken.qvrx"));
+    QDir().mkpath(broken);
+    QFile info(broken + QStringLiteral("/project.json"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write("{\"name\": ");
+    info.close();
+    first.start(QStringLiteral(QV_APP_PATH), {broken});
+    ASSERT_TRUE(first.waitForStarted());
+    const QString alertTitle = QStringLiteral("Cannot Open File|无法打开文件|無法開啟檔案|file_open_error_title");
+    QString alert;
+    ASSERT_TRUE(test::waitUntil([&] {
+        alert = windowTitled(alertTitle, true).value(0);
+        return !alert.isEmpty();
+    }, std::chrono::seconds(20)));
+    EXPECT_EQ(windowsTitled(QStringLiteral("Quorvex")), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), alert});
+    QTest::qWait(300);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+// With a tray host on the display (as on KDE, Xfce, Cinnamon or MATE) the recent projects are
+// reached from the tray icon's menu and open in their editor.
+TEST_F(ApplicationLaunchTest, WithATrayOpenRecentOpensAProjectFromTheTrayMenu) {
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        GTEST_SKIP() << "needs trayer (scripts/install-deps)";
+    const QString alpha = makeProject(QStringLiteral("Alpha"));
+    RecentFilesManager::shared().clear();
+    RecentFilesManager::shared().addRecentFile(alpha);
+
+    // A 24 px tray in the top-left corner: its one icon is ours.
+    QProcess tray;
+    tray.setProcessEnvironment(first.processEnvironment());
+    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                          QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                                          QStringLiteral("--width"), QStringLiteral("24"), QStringLiteral("--height"),
+                                          QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("false")});
+    ASSERT_TRUE(tray.waitForStarted());
+    QTest::qWait(1000);
+
+    first.start(QStringLiteral(QV_APP_PATH), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    QTest::qWait(1500); // the icon is embedded in the tray
+    // Right button on the icon, then by keyboard: Start Recording, Open…, Open Recent, its first project.
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("12"), QStringLiteral("12"),
+                                                  QStringLiteral("click"), QStringLiteral("3")});
+    QTest::qWait(500);
+    for (const char* key : {"Down", "Down", "Down", "Right", "Return"}) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
+        QTest::qWait(200);
+    }
+    EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Alpha.qvrx")) == 1; }, std::chrono::seconds(20)));
+    tray.kill();
+    tray.waitForFinished(5000);
+    RecentFilesManager::shared().clear();
 }
 
 // The desktop entry is valid and the project folder type matches ".qvrx" folders.

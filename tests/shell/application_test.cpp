@@ -1,9 +1,11 @@
 #include "shell/application_delegate.h"
 #include "shell/global_shortcuts.h"
+#include "shell/menu_manager.h"
 #include "shell/permission_window.h"
 #include "shell/single_instance.h"
 #include "shell/window_manager.h"
 
+#include "project/localization_tables.h"
 #include "project/project_info.h"
 #include "recording/permission_manager.h"
 #include "support/screenshots.h"
@@ -13,10 +15,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -93,6 +99,88 @@ TEST_F(ApplicationTest, OpeningAProjectAtLaunchShowsOnlyItsEditor) {
     delegate.reopen();
     QApplication::processEvents();
     EXPECT_FALSE(WindowManager::shared().hasWindow(WindowRegistry::mainWindow));
+}
+
+// Wherever a project is opened, one that cannot be read is named in an alert with the reason.
+TEST_F(ApplicationTest, AProjectThatCannotBeOpenedIsNamedInAnAlert) {
+    QTemporaryDir root;
+    const QString project = root.filePath(QStringLiteral("Broken.qvrx"));
+    QDir().mkpath(project);
+    QFile info(project + QStringLiteral("/project.json"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write("{\"name\": ");
+    info.close();
+
+    LocalizationTables english;
+    english.setTableName(LocalizationTables::english);
+    QCoreApplication::installTranslator(&english);
+    PermissionManager permissions([] { return capabilities(true, true); });
+    ApplicationDelegate delegate(permissions);
+    const std::pair<const char*, std::function<void()>> openers[] = {
+        {"arguments or a second launch", [&] { delegate.openFile(project); }},
+        {"open recent", [&] { MenuManager::shared().handleOpenRecentFile(project); }},
+    };
+    for (const auto& [opener, open] : openers) {
+        SCOPED_TRACE(opener);
+        open();
+        QMessageBox* alert = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->objectName() == QStringLiteral("projectOpenFailure") && window->isVisible())
+                    alert = qobject_cast<QMessageBox*>(window);
+            }
+            return alert != nullptr;
+        }));
+        EXPECT_TRUE(alert->text().contains(QStringLiteral("Broken.qvrx"))) << alert->text().toStdString();
+        EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("JSON"))) << alert->informativeText().toStdString();
+        EXPECT_TRUE(WindowManager::shared().identifiers().isEmpty());
+        alert->close();
+        QApplication::processEvents();
+    }
+    QCoreApplication::removeTranslator(&english);
+}
+
+// Without a tray nothing is left of an application whose last window closed: it quits, unless
+// a recording runs or is about to start.
+TEST_F(ApplicationTest, WithoutATrayClosingTheLastWindowQuitsUnlessRecording) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the test display has no tray";
+    QApplication::setQuitOnLastWindowClosed(false); // as the application runs
+    struct Case {
+        bool capturing;
+        bool aboutToRecord;
+        bool quits;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+        SCOPED_TRACE(testing::Message() << c.capturing << c.aboutToRecord);
+        PermissionManager permissions([] { return capabilities(true, true); });
+        ApplicationDelegate delegate(permissions);
+        RecordingControls controls;
+        controls.isCapturing = [&] { return c.capturing; };
+        delegate.setRecordingControls(controls);
+        delegate.applicationDidFinishLaunching(); // shows the launcher on the next turn
+        WindowManager& windows = WindowManager::shared();
+        QTimer close;
+        close.setSingleShot(true);
+        QObject::connect(&close, &QTimer::timeout, [&] {
+            windows.setAboutToRecord(c.aboutToRecord);
+            windows.closeWindow(WindowRegistry::mainWindow);
+        });
+        close.start(300);
+        bool stillRunning = false;
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [&] {
+            stillRunning = true;
+            QCoreApplication::quit();
+        });
+        giveUp.start(3000);
+        QApplication::exec();
+        EXPECT_EQ(delegate.hasTerminated(), c.quits);
+        EXPECT_EQ(stillRunning, !c.quits);
+        windows.setAboutToRecord(false);
+        QApplication::processEvents();
+    }
+    QApplication::setQuitOnLastWindowClosed(true);
 }
 
 // An editor that keeps its window open when asked to close (the user chose Cancel).

@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QMenu>
 #include <QSettings>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -144,9 +147,9 @@ TEST_F(MenusTest, StatusMenuIsRebuiltWhenTheLanguageChanges) {
         EXPECT_NE(menus.statusMenuItem(id), nullptr);
     EXPECT_EQ(menus.statusMenuItem(Id::quit), nullptr);
     EXPECT_EQ(menus.statusMenuItem(Id::startRecording)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
-    EXPECT_EQ(menus.statusMenuItem(Id::preferences)->text(), QStringLiteral("settings..."));
+    EXPECT_EQ(menus.statusMenuItem(Id::preferences)->text(), QStringLiteral("settings…"));
     EXPECT_EQ(menus.statusMenuItem(Id::about)->text(), QStringLiteral("about Quorvex"));
-    EXPECT_EQ(menus.statusMenu()->actions().size(), 10);
+    EXPECT_EQ(menus.statusMenu()->actions().size(), 11);
 
     menus.statusMenu()->popup(QPoint(100, 100));
     QApplication::processEvents();
@@ -156,7 +159,77 @@ TEST_F(MenusTest, StatusMenuIsRebuiltWhenTheLanguageChanges) {
     const QMenu* before = menus.statusMenu();
     NotificationCenter::defaultCenter().post(NotificationName::languageChanged);
     ASSERT_TRUE(test::waitUntil([&] { return menus.statusMenu() != before; }));
-    EXPECT_EQ(menus.statusMenu()->actions().size(), 10);
+    EXPECT_EQ(menus.statusMenu()->actions().size(), 11);
+}
+
+QStringList shownTexts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    return texts;
+}
+
+// What each menu shows, from the shipped tables: nothing doubled ("……", "Quit Quorvex Quorvex"),
+// and the recent projects reachable from the tray's menu as from the File menu.
+TEST_F(MenusTest, EveryMenuTextReadsAsShownInEachLanguage) {
+    struct Case {
+        const char* table;
+        QStringList status;
+        QStringList application; // without a tray it carries the tray's commands
+        QStringList file;
+    };
+    const Case cases[] = {
+        {"en",
+         {"Start Recording", "Open…", "Open Recent", "Settings…", "Check for Updates…", "About Quorvex", "Quit Quorvex"},
+         {"Start Recording", "About Quorvex", "Settings…", "Check for Updates…", "Quit Quorvex"},
+         {"Open…", "Open Recent"}},
+        {"zh-Hans",
+         {"开始录制", "打开…", "最近打开", "设置…", "检查更新…", "关于 Quorvex", "退出 Quorvex"},
+         {"开始录制", "关于 Quorvex", "设置…", "检查更新…", "退出 Quorvex"},
+         {"打开…", "最近打开"}},
+        {"zh-Hant",
+         {"開始錄製", "開啟…", "最近開啟", "設定…", "檢查更新…", "關於 Quorvex", "結束 Quorvex"},
+         {"開始錄製", "關於 Quorvex", "設定…", "檢查更新…", "結束 Quorvex"},
+         {"開啟…", "最近開啟"}},
+    };
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the test display has no tray";
+    RecentFilesManager::shared().clear();
+    RecentFilesManager::shared().addRecentFile(project(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        LocalizationTables tables;
+        tables.setTableName(QString::fromLatin1(c.table));
+        QCoreApplication::installTranslator(&tables);
+        QApplication::processEvents(); // the rebuild the language change schedules
+        menus.setupMainMenu();
+        menus.setupStatusBarIcon();
+        menus.updateRecentFilesMenu();
+        EXPECT_EQ(shownTexts(menus.statusMenu()), c.status);
+        EXPECT_EQ(shownTexts(menus.applicationMenu()), c.application);
+        EXPECT_EQ(shownTexts(menus.fileMenu()), c.file);
+        // The tray's submenu is the File menu's, listing the same projects.
+        const QList<QAction*> statusActions = menus.statusMenu()->actions();
+        const auto recent = std::find_if(statusActions.cbegin(), statusActions.cend(),
+                                         [&](QAction* action) { return action->menu() == menus.recentFilesMenu(); });
+        ASSERT_NE(recent, statusActions.cend());
+        EXPECT_EQ(shownTexts(menus.recentFilesMenu()).first(), QStringLiteral("Project 1"));
+
+        if (QString::fromLatin1(c.table) != QStringLiteral("zh-Hant")) {
+            menus.statusMenu()->popup(QPoint(40, 40));
+            QApplication::processEvents();
+            menus.statusMenu()->setActiveAction(*recent);
+            ASSERT_TRUE(test::waitUntil([&] { return menus.recentFilesMenu()->isVisible(); }));
+            QApplication::processEvents();
+            EXPECT_FALSE(test::saveScreenshot(*menus.statusMenu(), QStringLiteral("shell-tray-menu-") + c.table).isEmpty());
+            EXPECT_FALSE(test::saveScreenshot(*menus.recentFilesMenu(), QStringLiteral("shell-tray-recent-") + c.table).isEmpty());
+            menus.statusMenu()->hide();
+        }
+        QCoreApplication::removeTranslator(&tables);
+        QApplication::processEvents();
+    }
+    RecentFilesManager::shared().clear();
 }
 
 // Windows retranslate on the application's LanguageChange; the menus their menu bars show do too,

@@ -30,6 +30,7 @@ public:
     FeedServer() {
         m_server.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(m_mutex);
+            ++m_requests;
             const auto it = m_files.find(request.path);
             if (it == m_files.end()) {
                 response.status = 404;
@@ -49,12 +50,17 @@ public:
         m_files[path] = {body.toStdString(), type};
     }
     QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+    int requests() {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
 
 private:
     httplib::Server m_server;
     std::mutex m_mutex;
     std::map<std::string, std::pair<std::string, std::string>> m_files;
     int m_port = 0;
+    int m_requests = 0;
     std::thread m_thread;
 };
 
@@ -174,6 +180,63 @@ TEST_F(UpdateTest, NoUpdateShowsUpToDateOnlyWhenTheUserAsked) {
     EXPECT_EQ(outcome->result, UpdateCheckResult::noUpdateAvailable);
     EXPECT_EQ(controller.userDriver().notificationWindow(), nullptr);
     EXPECT_FALSE(controller.isUpdateAvailable());
+}
+
+// The running version is the one the build declares; a feed entry of that version is no update,
+// one past it is.
+TEST_F(UpdateTest, TheRunningVersionIsTheBuiltOne) {
+    ASSERT_EQ(QCoreApplication::applicationVersion(), QStringLiteral(QV_BUILT_VERSION));
+    const QVersionNumber built = QVersionNumber::fromString(QStringLiteral(QV_BUILT_VERSION));
+    const std::pair<QVersionNumber, UpdateCheckResult> cases[] = {
+        {built, UpdateCheckResult::noUpdateAvailable},
+        {QVersionNumber(built.majorVersion(), built.minorVersion(), built.microVersion() + 1),
+         UpdateCheckResult::updateAvailable},
+    };
+    for (const auto& [offered, expected] : cases) {
+        SCOPED_TRACE(offered.toString().toStdString());
+        UpdateController fresh; // compares with the application's version
+        fresh.setRecordingProbe([] { return true; }); // an update found is not offered
+        server.serve("/appcast.xml",
+                     QStringLiteral(R"(<rss><channel><item><version>%1</version>
+                         <enclosure url="%2" length="1" signature=""/></item></channel></rss>)")
+                         .arg(offered.toString(), server.url(QStringLiteral("/package.tar.gz")))
+                         .toUtf8(),
+                     "application/xml");
+        std::optional<UpdateCheckOutcome> outcome;
+        fresh.checkForUpdatesInBackground([&](const UpdateCheckOutcome& o) { outcome = o; });
+        ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(outcome->result, expected);
+    }
+}
+
+// Until a feed and its key are set up nobody is asked and nobody waits: the launcher's check
+// is answered at once, the user's shows why.
+TEST_F(UpdateTest, NothingIsAskedUntilTheFeedAndItsKeyAreSet) {
+    publish(QStringLiteral("2.0.0"));
+    const QString feed = SettingsKeys::updateFeedUrl.read();
+    const QString publicKey = SettingsKeys::updatePublicKey.read();
+    const std::pair<QString, QString> settings[] = {{QString(), QString()}, {feed, QString()}, {QString(), publicKey}};
+    for (const auto& [feedUrl, keyText] : settings) {
+        SCOPED_TRACE(feedUrl.toStdString() + " " + keyText.toStdString());
+        SettingsKeys::updateFeedUrl.write(feedUrl);
+        SettingsKeys::updatePublicKey.write(keyText);
+        std::optional<UpdateCheckOutcome> outcome;
+        controller.checkForUpdatesInBackground([&](const UpdateCheckOutcome& o) { outcome = o; });
+        ASSERT_TRUE(outcome.has_value()) << "answered without waiting";
+        EXPECT_EQ(outcome->result, UpdateCheckResult::error);
+        EXPECT_EQ(controller.userDriver().notificationWindow(), nullptr);
+
+        outcome.reset();
+        controller.checkForUpdates([&](const UpdateCheckOutcome& o) { outcome = o; });
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome->result, UpdateCheckResult::error);
+        EXPECT_EQ(windowTitle(), QStringLiteral("update_error"));
+        controller.userDriver().dropWindow();
+    }
+    EXPECT_FALSE(test::waitUntil([&] { return server.requests() > 0; }, std::chrono::milliseconds(500)));
+    SettingsKeys::updateFeedUrl.reset();
+    SettingsKeys::updatePublicKey.reset();
+    EXPECT_TRUE(SettingsKeys::updateFeedUrl.read().isEmpty()) << "no feed address is built in";
 }
 
 TEST_F(UpdateTest, FoundUpdateIsDownloadedVerifiedAndInstalled) {

@@ -1,4 +1,5 @@
 #include "shell/window_manager.h"
+#include "shell/update_controller.h"
 
 #include "base/notification_center.h"
 #include "project/project_info.h"
@@ -10,6 +11,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -158,6 +160,47 @@ TEST_F(WindowManagerTest, ClosingTheLauncherClosesTheCameraPreviewUnlessAboutToR
         EXPECT_EQ(preview.isVisible(), aboutToRecord);
         manager.setAboutToRecord(false);
         manager.closeCameraPreview();
+    }
+}
+
+// The update window belongs to the launcher: it must not stay over the desktop, nor be caught by
+// the recording the launcher's close starts.
+TEST_F(WindowManagerTest, ClosingTheLauncherClosesTheUpdateWindow) {
+    UpdateController& updates = UpdateController::shared();
+    for (const bool aboutToRecord : {false, true}) {
+        SCOPED_TRACE(aboutToRecord);
+        manager.showMainWindow();
+        updates.checkForUpdates(); // no feed is set up: the window shows the error
+        ASSERT_TRUE(test::waitUntil([&] {
+            return updates.userDriver().notificationWindow() && updates.userDriver().notificationWindow()->isVisible();
+        }));
+        QPointer<QWidget> shown = updates.userDriver().notificationWindow();
+        manager.setAboutToRecord(aboutToRecord);
+        manager.closeWindow(WindowRegistry::mainWindow);
+        EXPECT_EQ(updates.userDriver().notificationWindow(), nullptr);
+        EXPECT_TRUE(!shown || !shown->isVisible());
+        manager.setAboutToRecord(false);
+    }
+}
+
+// Settings and sign-in windows are made for the registry: closed through it, they are released
+// with their view models instead of waiting hidden.
+TEST_F(WindowManagerTest, WindowsClosedThroughTheRegistryAreReleased) {
+    manager.setSettingsMaker([](const std::optional<QString>&) { return new QWidget; });
+    manager.setLoginMaker([] { return new QWidget; });
+    const std::pair<QString, std::function<void()>> cases[] = {
+        {WindowRegistry::settingsWindow, [&] { manager.showSettings(std::nullopt); }},
+        {WindowRegistry::loginWindow, [&] { manager.showLoginWindow(); }},
+    };
+    for (const auto& [identifier, show] : cases) {
+        SCOPED_TRACE(identifier.toStdString());
+        show();
+        QPointer<QWidget> window = manager.window(identifier);
+        ASSERT_TRUE(window);
+        manager.closeWindow(identifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+        EXPECT_FALSE(manager.hasWindow(identifier));
     }
 }
 

@@ -72,7 +72,7 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
     if (ProjectManager::shared().hasCachedVideoConfig(m_projectDirectory))
         m_model->setDuration(ProjectManager::shared().videoConfig(m_projectDirectory)->duration);
 
-    m_stack->setMenuBar(MenuManager::shared().makeMenuBarWithoutTray(this));
+    m_stack->setMenuBar(MenuManager::shared().makeMenuBar(this));
     m_stack->addWidget(m_loadingOverlay);
     m_stack->addWidget(m_failureView);
     connect(m_failureView, &LoadFailureView::retryRequested, this, [this] { ensureSceneLoaded(true); });

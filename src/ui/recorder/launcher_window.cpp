@@ -127,7 +127,7 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 16, 0, 16);
     layout->setSpacing(15);
-    layout->setMenuBar(MenuManager::shared().makeMenuBarWithoutTray(this));
+    layout->setMenuBar(MenuManager::shared().makeMenuBar(this));
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 0, 16, 0);

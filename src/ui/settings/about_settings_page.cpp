@@ -1,5 +1,6 @@
 #include "ui/settings/about_settings_page.h"
 
+#include "base/application_identity.h"
 #include "project/localized_text.h"
 #include "ui/settings/developer_panel.h"
 #include "ui/settings/symbol_icon.h"
@@ -76,7 +77,7 @@ void AboutSettingsPage::openDeveloperPanel() {
 
 void AboutSettingsPage::retranslate() {
     m_version->setText(versionText(localizedText("version"), QCoreApplication::applicationVersion(),
-                                   QString()));
+                                   applicationBuildNumber()));
     m_notice->setText(localizedText("copyright_notice").arg(QDate::currentDate().year()));
 }
 

@@ -3,6 +3,7 @@
 #include "account/settings_view_model.h"
 #include "base/settings_keys.h"
 #include "project/localized_text.h"
+#include "shell/window_manager.h"
 #include "ui/settings/symbol_icon.h"
 
 #include <QCheckBox>
@@ -16,8 +17,8 @@
 
 namespace qv {
 
-DeveloperPanel::DeveloperPanel(QWidget* parent, ApplicationRelauncher relauncher)
-    : QDialog(parent), m_relauncher(std::move(relauncher)), m_hammer(new QLabel), m_title(new QLabel),
+DeveloperPanel::DeveloperPanel(QWidget* parent)
+    : QDialog(parent), m_hammer(new QLabel), m_title(new QLabel),
       m_close(new QToolButton), m_toggle(new QCheckBox), m_infoIcon(new QLabel), m_info(new QLabel),
       m_restart(new QPushButton) {
     setModal(true);
@@ -80,8 +81,7 @@ DeveloperPanel::DeveloperPanel(QWidget* parent, ApplicationRelauncher relauncher
     });
     connect(m_restart, &QPushButton::clicked, this, [this] {
         m_restart->setEnabled(false);
-        ApplicationRelauncher relauncher = m_relauncher;
-        SettingsViewModel::shared().logoutKeepingWindows([relauncher]() mutable { relauncher.relaunch(); });
+        SettingsViewModel::shared().logoutKeepingWindows([] { WindowManager::shared().relaunchApplication(); });
     });
 }
 

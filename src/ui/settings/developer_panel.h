@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/settings/application_relauncher.h"
-
 #include <QDialog>
 
 class QCheckBox;
@@ -14,11 +12,11 @@ namespace qv {
 // The small panel behind the about page: developer mode (the "isDev" setting, which selects the
 // development host of the account service) and a relaunch. Every switch signs the user out
 // while keeping the windows; the relaunch signs out, waits until the stored user is erased,
-// then quits and starts the application again.
+// then relaunches through the window registry (the application's own quit and restart).
 class DeveloperPanel : public QDialog {
     Q_OBJECT
 public:
-    explicit DeveloperPanel(QWidget* parent = nullptr, ApplicationRelauncher relauncher = ApplicationRelauncher());
+    explicit DeveloperPanel(QWidget* parent = nullptr);
 
     QCheckBox* developerModeToggle() const { return m_toggle; }
     QPushButton* restartButton() const { return m_restart; }
@@ -31,7 +29,6 @@ private:
     void retranslate();
     void styleRestartButton();
 
-    ApplicationRelauncher m_relauncher;
     QLabel* m_hammer;
     QLabel* m_title;
     QToolButton* m_close;

@@ -5,6 +5,7 @@
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/keyboard_shortcuts.h"
+#include "project/localized_text.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
@@ -247,6 +248,10 @@ TEST(AboutPage, FiveQuickTapsOpenTheDeveloperPanel) {
 
     AboutSettingsPage page;
     page.show();
+    // The version and build the build declares, not the fallback.
+    EXPECT_EQ(page.versionLine()->text(), QStringLiteral("%1 %2 (%3)")
+                                              .arg(localizedText("version"), QStringLiteral(QV_BUILT_VERSION),
+                                                   QStringLiteral(QV_BUILT_BUILD_NUMBER)));
     for (int i = 0; i < 4; ++i) QTest::mouseClick(page.versionLine(), Qt::LeftButton);
     for (int i = 0; i < 4; ++i) QTest::mouseClick(page.noticeLine(), Qt::LeftButton);
     EXPECT_FALSE(page.developerPanel());
@@ -261,13 +266,13 @@ TEST(DeveloperPanel, SwitchingSignsOutAndTheRelaunchWaitsForTheErasure) {
     UserManager::shared().login(user);
     bool quitRequested = false;
     bool storeEmptyAtQuit = false;
-    DeveloperPanel panel(nullptr, ApplicationRelauncher([](const QString&, const QStringList&) { return true; },
-                                                        [&] {
-                                                            quitRequested = true;
-                                                            UserStore::read([&](std::optional<StoredUserInfo> left) {
-                                                                storeEmptyAtQuit = !left;
-                                                            });
-                                                        }));
+    // The relaunch goes through the registry to the application's own (the delegate's in the
+    // running application), which asks the editors and closes the second-launch listener first.
+    WindowManager::shared().setRestartHandler([&] {
+        quitRequested = true;
+        UserStore::read([&](std::optional<StoredUserInfo> left) { storeEmptyAtQuit = !left; });
+    });
+    DeveloperPanel panel;
     panel.show();
     panel.developerModeToggle()->click();
     EXPECT_TRUE(SettingsKeys::isDev.read());
@@ -285,6 +290,7 @@ TEST(DeveloperPanel, SwitchingSignsOutAndTheRelaunchWaitsForTheErasure) {
     ASSERT_TRUE(test::waitUntil([&] { return quitRequested; }, 30s));
     ASSERT_TRUE(test::waitUntil([&] { return storeEmptyAtQuit; }));
     EXPECT_FALSE(UserManager::shared().isLogin());
+    WindowManager::shared().setRestartHandler({});
 }
 
 // Pictures of every page and the developer panel in the three languages.
