@@ -12,7 +12,8 @@
 //
 // Leaving a window out: the engine records again with a 400 × 60 window of its own (the size of
 // the control bar) over the moving area, left out of the video, in pairs with the plain
-// recording (plain, left out, plain, left out) so that the machine's load falls on both alike.
+// recording (plain first, then left out first, by turns) so that the machine's load falls on
+// both alike.
 // Target: left_out_window_cpu_ratio (our CPU seconds with the window over those without) at most
 // 1.05. The X server's CPU seconds are shown beside, as it does the repainting.
 
@@ -312,7 +313,9 @@ int main(int argc, char** argv) {
     std::vector<Run> leftOutRuns;
     constexpr int pairs = 3;
     for (int pair = 0; pair < pairs; ++pair) {
-        for (const bool leaveOut : {false, true}) {
+        // Which goes first alternates, so that neither side always runs on a machine warmed up
+        // (or loaded) by the other.
+        for (const bool leaveOut : {pair % 2 == 1, pair % 2 == 0}) {
             const double serverBefore = processCpuSeconds(server.pid());
             Run run;
             run.result = runMeasured(QCoreApplication::applicationFilePath(),
@@ -377,7 +380,7 @@ int main(int argc, char** argv) {
     const auto completeFrames = [](const Run& run) { return run.result.output.split('\n').value(1).split(' ').value(2).toDouble(); };
     std::vector<double> cpuRatios;
     std::vector<double> perFrameRatios;
-    std::printf("one left-out 400 x 60 window over the moving area, plain and with it in %d pairs:\n", pairs);
+    std::printf("one left-out 400 x 60 window over the moving area, plain / with it, in %d pairs:\n", pairs);
     for (size_t pair = 0; pair < plainRuns.size(); ++pair) {
         const Run& plain = plainRuns[pair];
         const Run& leftOut = leftOutRuns[pair];
