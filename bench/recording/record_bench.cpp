@@ -12,7 +12,8 @@
 //
 // Leaving a window out: the engine records again with a 400 × 60 window of its own (the size of
 // the control bar) over the moving area, left out of the video, in pairs with the plain
-// recording (plain, left out, plain, left out) so that the machine's load falls on both alike.
+// recording (plain first, then left out first, by turns) so that the machine's load falls on
+// both alike.
 // Target: left_out_window_cpu_ratio (our CPU seconds with the window over those without) at most
 // 1.05. The X server's CPU seconds are shown beside, as it does the repainting.
 
@@ -310,8 +311,11 @@ int main(int argc, char** argv) {
     };
     std::vector<Run> plainRuns;
     std::vector<Run> leftOutRuns;
-    for (int pair = 0; pair < 2; ++pair) {
-        for (const bool leaveOut : {false, true}) {
+    constexpr int pairs = 3;
+    for (int pair = 0; pair < pairs; ++pair) {
+        // Which goes first alternates, so that neither side always runs on a machine warmed up
+        // (or loaded) by the other.
+        for (const bool leaveOut : {pair % 2 == 1, pair % 2 == 0}) {
             const double serverBefore = processCpuSeconds(server.pid());
             Run run;
             run.result = runMeasured(QCoreApplication::applicationFilePath(),
@@ -370,19 +374,29 @@ int main(int argc, char** argv) {
                 counts.value(4).constData(), counts.value(1).constData());
     std::printf("start latency: %s ms from the start request to the file's first frame\n", counts.value(5).constData());
     std::printf("intervals without a frame (dropped or unchanged) in our file: %lld in its first second, %lld later\n", ourGaps.firstSecond, ourGaps.later);
-    const auto total = [](const std::vector<Run>& runs, auto field) {
-        double sum = 0;
-        for (const Run& run : runs)
-            sum += field(run);
-        return sum;
+    // Pair by pair, so a change of the machine's load between pairs moves neither side alone;
+    // the median pair is the figure. CPU per complete frame is shown too: a run that loses
+    // frames to a loaded machine also spends less.
+    const auto completeFrames = [](const Run& run) { return run.result.output.split('\n').value(1).split(' ').value(2).toDouble(); };
+    std::vector<double> cpuRatios;
+    std::vector<double> perFrameRatios;
+    std::printf("one left-out 400 x 60 window over the moving area, plain / with it, in %d pairs:\n", pairs);
+    for (size_t pair = 0; pair < plainRuns.size(); ++pair) {
+        const Run& plain = plainRuns[pair];
+        const Run& leftOut = leftOutRuns[pair];
+        cpuRatios.push_back(leftOut.result.cpuSeconds / plain.result.cpuSeconds);
+        perFrameRatios.push_back((leftOut.result.cpuSeconds / std::max(1.0, completeFrames(leftOut)))
+                                 / (plain.result.cpuSeconds / std::max(1.0, completeFrames(plain))));
+        std::printf("  our CPU seconds %.2f / %.2f (%.0f / %.0f complete frames), the X server's %.2f / %.2f\n",
+                    plain.result.cpuSeconds, leftOut.result.cpuSeconds, completeFrames(plain), completeFrames(leftOut),
+                    plain.serverCpuSeconds, leftOut.serverCpuSeconds);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
     };
-    const auto ourCpu = [](const Run& run) { return run.result.cpuSeconds; };
-    const auto serverCpu = [](const Run& run) { return run.serverCpuSeconds; };
-    std::printf("one left-out 400 x 60 window over the moving area, %zu pairs: our CPU seconds %.2f plain, %.2f with it; "
-                "the X server's %.2f plain, %.2f with it\n",
-                plainRuns.size(), total(plainRuns, ourCpu), total(leftOutRuns, ourCpu), total(plainRuns, serverCpu),
-                total(leftOutRuns, serverCpu));
-    std::printf("left_out_window_cpu_ratio: %.3f\n", total(leftOutRuns, ourCpu) / total(plainRuns, ourCpu));
+    std::printf("left-out window, our CPU per complete frame over the plain recording's: %.3f\n", median(perFrameRatios));
+    std::printf("left_out_window_cpu_ratio: %.3f\n", median(cpuRatios));
     std::printf("record_cpu_vs_ffmpeg: %.3f\n", ours.cpuSeconds / ffmpeg.cpuSeconds);
     return 0;
 }

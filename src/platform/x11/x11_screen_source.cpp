@@ -343,8 +343,12 @@ private:
         frame.size = m_rect.size();
         frame.bytesPerLine = m_rect.width() * 4;
         if (changed) {
-            if (std::optional<Error> failure = grab(*slot))
-                return failure;
+            // An area that a left-out overlay covers whole is all repainted: the root's pixels
+            // would not be used.
+            const bool allRepainted = m_exclusion && m_exclusion->repaintedRegion() == QRegion(m_rect);
+            if (!allRepainted)
+                if (std::optional<Error> failure = grab(*slot))
+                    return failure;
             if (m_exclusion && !m_exclusion->repaint(slot->memory, frame.bytesPerLine, slot->segment) && m_connection->hasError())
                 return connectionLost();
             changed = false;

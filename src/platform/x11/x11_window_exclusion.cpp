@@ -83,8 +83,16 @@ bool WindowExclusion::initialise() {
     // of another is lost; automatic redirection keeps it and still shows the same picture. With
     // one it changes nothing. The server undoes it when this connection closes, at the latest.
     xcb_composite_redirect_subwindows(c, m_connection.root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    readCompositingManager();
     readBackground();
     return true;
+}
+
+void WindowExclusion::readCompositingManager() {
+    xcb_connection_t* c = m_connection.get();
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_compositingManagerAtom), nullptr));
+    m_compositingManager = owner && owner->owner != XCB_NONE;
 }
 
 WindowExclusion::~WindowExclusion() {
@@ -97,6 +105,8 @@ WindowExclusion::~WindowExclusion() {
         xcb_render_free_picture(c, m_scratchPicture);
     if (m_scratch != XCB_NONE)
         xcb_free_pixmap(c, m_scratch);
+    if (m_backgroundWindow != XCB_NONE)
+        xcb_destroy_window(c, m_backgroundWindow);
     xcb_composite_unredirect_subwindows(c, m_connection.root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     xcb_flush(c);
 }
@@ -123,12 +133,20 @@ std::optional<WindowExclusion::Format> WindowExclusion::formatOf(xcb_visualid_t 
 }
 
 // The root background as desktops publish it: a pixmap of the screen's depth, tiled from the
-// root's origin.
+// root's origin. Without one, and without a compositing manager, the root's own background
+// (which X does not let a client read) is copied by the server into a window of ours at the
+// bottom of the stack whose background is its parent's: it shows the same pixels as the bare
+// root, and takes no input. A compositing manager would draw that window in place of its own
+// backdrop, so there black stands in.
 void WindowExclusion::readBackground() {
     xcb_connection_t* c = m_connection.get();
     if (m_background != XCB_NONE) {
         xcb_render_free_picture(c, m_background);
         m_background = XCB_NONE;
+    }
+    if (m_backgroundWindow != XCB_NONE) {
+        xcb_destroy_window(c, m_backgroundWindow);
+        m_backgroundWindow = XCB_NONE;
     }
     for (const xcb_atom_t property : {m_rootPixmapAtom, m_setRootPixmapAtom}) {
         if (property == XCB_NONE)
@@ -146,6 +164,20 @@ void WindowExclusion::readBackground() {
         xcb_render_create_picture(c, m_background, pixmap, m_rootFormat.id, XCB_RENDER_CP_REPEAT, &repeat);
         return;
     }
+    if (m_compositingManager || !m_hasShape)
+        return;
+    const xcb_screen_t* screen = m_connection.screen();
+    m_backgroundWindow = xcb_generate_id(c);
+    const uint32_t values[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_backgroundWindow, screen->root, 0, 0, screen->width_in_pixels,
+                      screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, m_backgroundWindow, 0, 0, 0, nullptr);
+    const uint32_t bottom = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(c, m_backgroundWindow, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
+    xcb_map_window(c, m_backgroundWindow);
+    m_background = xcb_generate_id(c);
+    xcb_render_create_picture(c, m_background, m_backgroundWindow, m_rootFormat.id, 0, nullptr);
 }
 
 void WindowExclusion::release(TopLevel& topLevel) {
@@ -194,8 +226,8 @@ void WindowExclusion::readStack() {
         XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, pending[size_t(index)].geometry, nullptr));
         XcbReply<xcb_shape_get_rectangles_reply_t> shape(
             m_hasShape ? xcb_shape_get_rectangles_reply(c, pending[size_t(index)].shape, nullptr) : nullptr);
-        if (!attributes || !geometry)
-            continue; // gone meanwhile
+        if (!attributes || !geometry || children[index] == m_backgroundWindow)
+            continue; // gone meanwhile, or our own
         TopLevel topLevel;
         if (TopLevel* known = find(children[index])) {
             topLevel = *known;
@@ -225,9 +257,7 @@ void WindowExclusion::readStack() {
         release(gone);
     m_stack = std::move(stack);
 
-    XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_compositingManagerAtom), nullptr));
-    m_compositingManager = owner && owner->owner != XCB_NONE;
+    readCompositingManager();
 
     m_topLevelOfRequested.clear();
     for (const xcb_window_t window : m_requested) {
@@ -396,7 +426,7 @@ bool WindowExclusion::handleEvent(const xcb_generic_event_t* event) {
     case XCB_UNMAP_NOTIFY: {
         // Both events have the event and the window at the same place.
         const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-        if (map->event != root)
+        if (map->event != root || map->window == m_backgroundWindow)
             return false;
         TopLevel* topLevel = find(map->window);
         if (!topLevel) {
@@ -412,7 +442,7 @@ bool WindowExclusion::handleEvent(const xcb_generic_event_t* event) {
     }
     case XCB_CONFIGURE_NOTIFY: {
         const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        if (configure->event != root || configure->window == root)
+        if (configure->event != root || configure->window == root || configure->window == m_backgroundWindow)
             return false;
         const auto found = std::find_if(m_stack.begin(), m_stack.end(),
                                         [&](const TopLevel& t) { return t.window == configure->window; });
@@ -431,7 +461,7 @@ bool WindowExclusion::handleEvent(const xcb_generic_event_t* event) {
         topLevel.origin = origin;
         m_stack.erase(found);
         auto above = m_stack.begin();
-        if (configure->above_sibling != XCB_NONE) {
+        if (configure->above_sibling != XCB_NONE && configure->above_sibling != m_backgroundWindow) {
             above = std::find_if(m_stack.begin(), m_stack.end(),
                                  [&](const TopLevel& t) { return t.window == configure->above_sibling; });
             if (above == m_stack.end())

@@ -88,6 +88,7 @@ private:
     void markLeftOut();
     std::optional<xcb_window_t> topLevelOf(xcb_window_t window);
     void readBackground();
+    void readCompositingManager();
     xcb_atom_t atom(const char* name);
     std::optional<Format> formatOf(xcb_visualid_t visual) const;
     bool touchesCapture(const QRect& rect) const { return rect.intersects(m_captureRect); }
@@ -116,6 +117,7 @@ private:
     QRegion m_region;
 
     xcb_render_picture_t m_background = XCB_NONE;
+    xcb_window_t m_backgroundWindow = XCB_NONE; // shows the bare root background, when one is needed
     xcb_pixmap_t m_scratch = XCB_NONE;
     xcb_render_picture_t m_scratchPicture = XCB_NONE;
 };

@@ -608,6 +608,12 @@ TEST_F(RecordingEngineTest, LeavesTheApplicationsOwnWindowsOutOfTheVideo) {
     EXPECT_EQ(framesWithBar, 0);
     EXPECT_EQ(framesWithoutCount, 0);
     EXPECT_GE(counts.size(), 5u) << "the counter does not change beneath the control bar";
+    // Nothing but the desktop lies beneath the preview: a root of one colour, as a bare window
+    // manager leaves it.
+    const QColor shown = frames.back().second.pixelColor(500, 360);
+    EXPECT_NEAR(shown.red(), 40, 12);
+    EXPECT_NEAR(shown.green(), 120, 12);
+    EXPECT_NEAR(shown.blue(), 40, 12);
 }
 
 // "desktopFilesIgnore" leaves the desktop's icon window out: the wallpaper shows in its place.
