@@ -111,18 +111,23 @@ TEST_F(ApplicationTest, AProjectThatCannotBeOpenedIsNamedInAnAlert) {
     info.write("{\"name\": ");
     info.close();
 
-    LocalizationTables english;
-    english.setTableName(LocalizationTables::english);
-    QCoreApplication::installTranslator(&english);
     PermissionManager permissions([] { return capabilities(true, true); });
     ApplicationDelegate delegate(permissions);
-    const std::pair<const char*, std::function<void()>> openers[] = {
-        {"arguments or a second launch", [&] { delegate.openFile(project); }},
-        {"open recent", [&] { MenuManager::shared().handleOpenRecentFile(project); }},
+    struct Case {
+        const char* opener;
+        const char* table;
+        std::function<void()> open;
     };
-    for (const auto& [opener, open] : openers) {
-        SCOPED_TRACE(opener);
-        open();
+    const Case cases[] = {
+        {"arguments or a second launch", "en", [&] { delegate.openFile(project); }},
+        {"open recent", "zh-Hans", [&] { MenuManager::shared().handleOpenRecentFile(project); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        LocalizationTables tables;
+        tables.setTableName(QString::fromLatin1(c.table));
+        QCoreApplication::installTranslator(&tables);
+        c.open();
         QMessageBox* alert = nullptr;
         ASSERT_TRUE(test::waitUntil([&] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -134,10 +139,11 @@ TEST_F(ApplicationTest, AProjectThatCannotBeOpenedIsNamedInAnAlert) {
         EXPECT_TRUE(alert->text().contains(QStringLiteral("Broken.qvrx"))) << alert->text().toStdString();
         EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("JSON"))) << alert->informativeText().toStdString();
         EXPECT_TRUE(WindowManager::shared().identifiers().isEmpty());
+        EXPECT_FALSE(test::saveScreenshot(*alert, QStringLiteral("shell-project-open-failure-") + c.table).isEmpty());
         alert->close();
+        QCoreApplication::removeTranslator(&tables);
         QApplication::processEvents();
     }
-    QCoreApplication::removeTranslator(&english);
 }
 
 // Without a tray nothing is left of an application whose last window closed: it quits, unless
