@@ -15,6 +15,9 @@ std::optional<double> firstFrameWithColour(const QString& path, QColor colour, d
 // 5 ms: the first 10 ms window in which the new tone is louder than the old one.
 std::optional<double> toneChangeTime(const QString& path, double fromHz, double toHz);
 
+// How long (s) an audio file holds a tone: the 10 ms windows in which it sounds.
+double toneSeconds(const QString& path, double hz);
+
 // Length (s) of the longest run of near-silence between the first and the last loud sample.
 double longestInnerSilence(const QString& path);
 
