@@ -2,7 +2,7 @@
 
 #include "base/logging.h"
 #include "platform/camera/v4l2_camera_list.h"
-#include "platform/camera/v4l2_camera_source.h"
+#include "platform/camera/shared_camera_capture.h"
 #include "recording/sc_context.h"
 
 #include <limits>
@@ -10,17 +10,18 @@
 namespace qv {
 namespace {
 
-std::unique_ptr<CameraSource> v4l2Camera(const CaptureDevice& camera) {
+// The camera's one capture, which the preview panel may be reading already.
+std::unique_ptr<CameraSource> sharedCamera(const CaptureDevice& camera) {
     for (const CameraDevice& device : V4l2CameraList::cameras())
         if (device.id == camera.id || device.path == camera.id)
-            return std::make_unique<V4l2CameraSource>(device);
+            return SharedCameraCapture::shared().reader(device);
     return nullptr;
 }
 
 } // namespace
 
 std::shared_ptr<CameraRecorder> CameraRecorder::shared() {
-    static const std::shared_ptr<CameraRecorder> recorder = std::make_shared<CameraRecorder>(v4l2Camera);
+    static const std::shared_ptr<CameraRecorder> recorder = std::make_shared<CameraRecorder>(sharedCamera);
     return recorder;
 }
 
@@ -73,7 +74,8 @@ void CameraRecorder::startRecording(const CaptureDevice& camera, const QString& 
     if (!started) {
         QV_LOG_ERROR("Failed to create camera input: {}", started.error().message);
         m_source.reset();
-        dropOut(RecordError::setupFailed, started.error().message);
+        dropOut(RecordError::setupFailed, QStringLiteral("the camera %1 cannot be opened: %2")
+                                              .arg(camera.name.isEmpty() ? camera.id : camera.name, started.error().message));
         return;
     }
     const CameraFormat format = m_source->format();

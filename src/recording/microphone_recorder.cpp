@@ -56,10 +56,13 @@ void MicrophoneRecorder::startCapture(BufferSink sink) {
 }
 
 void MicrophoneRecorder::stopCapture() {
-    if (!m_source || !m_source->isRunning())
+    if (!m_source)
         return;
+    const bool capturing = m_source->isRunning();
+    // Also a capture that ended by itself: once stop() returns, its sink is never called again.
     m_source->stop();
-    m_states.setState(SourceState::notStarted(), RecordingSource::microphone);
+    if (capturing)
+        m_states.setState(SourceState::notStarted(), RecordingSource::microphone);
 }
 
 bool MicrophoneRecorder::isCapturing() const {

@@ -591,6 +591,17 @@ void RecordEngine::stopSources(bool cancelling) {
     }
     if (const std::shared_ptr<AudioSource> systemAudio = SCContext::systemAudioStream())
         systemAudio->stop();
+    // The microphone hands its buffers to the sample queue: it stops before the queue goes.
+    const QDateTime audioStopStart = QDateTime::currentDateTime();
+    if (cancelling)
+        QV_LOG_INFO("Starting to stop audio recorder in cancelRecording at: {}", audioStopStart.toString(Qt::ISODateWithMs));
+    if (m_audioRecorder)
+        m_audioRecorder->stopCapture();
+    if (cancelling) {
+        const QDateTime audioStopEnd = QDateTime::currentDateTime();
+        QV_LOG_INFO("Finished stopping audio recorder in cancelRecording at: {}, took {} seconds",
+                    audioStopEnd.toString(Qt::ISODateWithMs), double(audioStopStart.msecsTo(audioStopEnd)) / 1000.0);
+    }
     if (m_sampleQueue) {
         m_sampleQueue->sync([this] { writeClosingFrame(); });
         m_sampleQueue.reset();
@@ -599,11 +610,10 @@ void RecordEngine::stopSources(bool cancelling) {
         QV_LOG_INFO("vw markasfinished");
     if (SCContext::systemAudioTrack())
         QV_LOG_INFO("aw markasfinished");
+    if (SCContext::micTrack() && !cancelling)
+        QV_LOG_INFO("micInput markasfinished");
     QV_LOG_INFO(cancelling ? "Successfully stopped stream capture in cancelRecording" : "Successfully stopped SCContext stream capture");
 
-    const QDateTime audioStopStart = QDateTime::currentDateTime();
-    if (cancelling)
-        QV_LOG_INFO("Starting to stop audio recorder in cancelRecording at: {}", audioStopStart.toString(Qt::ISODateWithMs));
     if (m_mouseTracker) {
         if (Status tracked = m_mouseTracker->stopTracking(); !tracked) {
             QV_LOG_ERROR("Failed to write the input events: {}", tracked.error().message);
@@ -613,15 +623,6 @@ void RecordEngine::stopSources(bool cancelling) {
     }
     if (m_cameraRecorder)
         m_cameraRecorder->stopRecording();
-    if (SCContext::micTrack() && !cancelling)
-        QV_LOG_INFO("micInput markasfinished");
-    if (m_audioRecorder)
-        m_audioRecorder->stopCapture();
-    if (cancelling) {
-        const QDateTime audioStopEnd = QDateTime::currentDateTime();
-        QV_LOG_INFO("Finished stopping audio recorder in cancelRecording at: {}, took {} seconds",
-                    audioStopEnd.toString(Qt::ISODateWithMs), double(audioStopStart.msecsTo(audioStopEnd)) / 1000.0);
-    }
 }
 
 void RecordEngine::stopRecording() {

@@ -1,5 +1,6 @@
 #include "base/settings_keys.h"
-#include "platform/camera/v4l2_camera_source.h"
+#include "platform/camera/shared_camera_capture.h"
+#include "recording/camera_manager.h"
 #include "shell/camera_preview_panel.h"
 #include "shell/window_manager.h"
 
@@ -85,8 +86,8 @@ void WindowManager::showCameraPreview(const CameraDevice& device, const std::opt
     placeCameraPreview(target);
     // A drag saves once, half a second after the last move.
     m_cameraMoveConnection = connect(panel, &CameraPreviewPanel::moved, this, [this] { m_cameraWindowMoveTimer.start(); });
-    panel->startCapture(m_cameraSourceMaker ? m_cameraSourceMaker(device)
-                                            : std::make_unique<V4l2CameraSource>(device));
+    // The recorder reads the same capture: a camera takes one stream at a time.
+    panel->startCapture(m_cameraSourceMaker ? m_cameraSourceMaker(device) : SharedCameraCapture::shared().reader(device));
     panel->show();
     panel->raise();
 }

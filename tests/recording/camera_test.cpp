@@ -2,6 +2,7 @@
 #include "recording/camera_recorder.h"
 
 #include "base/monotonic_clock.h"
+#include "platform/camera/shared_camera_capture.h"
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "platform/media/media_fixtures.h"
@@ -18,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 using namespace qv;
 
@@ -128,6 +132,83 @@ TEST(CameraRecorderTest, AMissingCameraDropsOut) {
     ASSERT_TRUE(state);
     EXPECT_TRUE(state->is(SourceState::Kind::error));
     EXPECT_FALSE(QFile::exists(test::testHome() + QStringLiteral("/none.mp4")));
+    states.reset();
+}
+
+// The preview panel and the recorder read one capture of the camera: the device is opened once,
+// both get its pictures, the recording goes on after the preview closes and the preview after
+// the recording stops. Two captures of their own, as a camera that takes one stream refuses,
+// leave the camera out of the recording.
+TEST(SharedCameraCaptureTest, OneOpenFeedsThePreviewAndTheRecording) {
+    const CameraFormat format{320, 240, 15, CameraPixelFormat::yuyv};
+    auto device = std::make_shared<test::SyntheticCameraDevice>();
+    const auto openCamera = [&](const CameraDevice& camera) {
+        EXPECT_EQ(camera, front);
+        return std::make_unique<test::SyntheticCameraSource>(format, device);
+    };
+    SharedCameraCapture cameras(openCamera);
+    RecordingStateManager& states = RecordingStateManager::shared();
+    QTemporaryDir project(test::testHome() + QStringLiteral("/shared-camera-XXXXXX"));
+
+    struct Case {
+        const char* name;
+        bool shared;
+    };
+    for (const Case& c : {Case{"a capture each", false}, Case{"one shared capture", true}}) {
+        SCOPED_TRACE(c.name);
+        device->opens = 0;
+        states.reset();
+        SCContext::resetPauses();
+        states.setState(SourceState::preparing(), RecordingSource::screen);
+        const auto open = [&]() -> std::unique_ptr<CameraSource> {
+            return c.shared ? cameras.reader(front) : openCamera(front);
+        };
+        std::atomic<int> previewFrames = 0;
+        std::unique_ptr<CameraSource> preview = open();
+        ASSERT_TRUE(preview->start([&](const CameraFrame&) { ++previewFrames; }, [](const Error&) {}));
+        const QString path = QDir(project.path()).filePath(QStringLiteral("%1.mp4").arg(c.shared));
+        CameraRecorder recorder([&](const CaptureDevice&) { return open(); });
+        recorder.startRecording({front.id, front.name}, path, {});
+        if (!c.shared) {
+            EXPECT_FALSE(recorder.isRecording());
+            const std::optional<SourceState> state = states.state(RecordingSource::camera);
+            ASSERT_TRUE(state && state->failure);
+            EXPECT_EQ(state->failure->message,
+                      QStringLiteral("the camera Front Camera cannot be opened: The camera does not start: ") +
+                          QString::fromLocal8Bit(std::strerror(EBUSY)));
+            EXPECT_EQ(device->opens, 2);
+            continue;
+        }
+        ASSERT_TRUE(recorder.isRecording());
+        ASSERT_TRUE(test::waitUntil([&] { return states.state(RecordingSource::camera) == SourceState::ready(); }));
+        const qint64 start = monotonicNanoseconds();
+        states.admit(RecordingSource::screen, start);
+        sleepFor(std::chrono::milliseconds(500));
+        preview->stop(); // the user switches the preview off: the recording keeps the camera
+        const int seen = previewFrames;
+        EXPECT_GT(seen, 3);
+        sleepFor(std::chrono::milliseconds(500));
+        EXPECT_EQ(previewFrames, seen) << "a reader that left gets nothing more";
+        const double recorded = nanosecondsToSeconds(monotonicNanoseconds() - start);
+        ASSERT_TRUE(preview->start([&](const CameraFrame&) { ++previewFrames; }, [](const Error&) {}));
+        recorder.stopRecording();
+        EXPECT_TRUE(preview->isRunning()) << "the preview goes on after the recording";
+        EXPECT_TRUE(test::waitUntil([&] { return previewFrames > seen + 2; }));
+        EXPECT_EQ(device->opens, 1);
+        preview->stop();
+        EXPECT_FALSE(device->streaming) << "closed after its last reader";
+
+        const auto track = SCContext::cameraTrack();
+        SCContext::setCameraTrack(nullptr);
+        ASSERT_TRUE(track && track->writer()->finish());
+        const auto info = MediaProbe::probe(path);
+        ASSERT_TRUE(info) << info.error().message.toStdString();
+        EXPECT_NEAR(info->duration, recorded, 0.25);
+        // Opened anew for the next reader.
+        ASSERT_TRUE(preview->start([](const CameraFrame&) {}, [](const Error&) {}));
+        EXPECT_EQ(device->opens, 2);
+        preview->stop();
+    }
     states.reset();
 }
 

@@ -2,11 +2,20 @@
 
 #include "base/monotonic_clock.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace qv::test {
 
 Status SyntheticCameraSource::start(FrameHandler onFrame, ErrorHandler) {
+    if (m_device) {
+        ++m_device->opens;
+        if (m_device->streaming.exchange(true))
+            return Error{QStringLiteral("Camera"), EBUSY,
+                         QStringLiteral("The camera does not start: %1").arg(QString::fromLocal8Bit(std::strerror(EBUSY)))};
+        m_holdsDevice = true;
+    }
     m_stopping = false;
     m_running = true;
     m_thread = std::thread([this, onFrame = std::move(onFrame)] {
@@ -37,6 +46,10 @@ void SyntheticCameraSource::stop() {
     if (m_thread.joinable())
         m_thread.join();
     m_running = false;
+    if (m_holdsDevice) {
+        m_device->streaming = false;
+        m_holdsDevice = false;
+    }
 }
 
 } // namespace qv::test

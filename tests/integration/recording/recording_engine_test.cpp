@@ -19,6 +19,7 @@
 #include "recording/support/media_analysis.h"
 #include "recording/support/moving_window.h"
 #include "recording/support/test_window_registry.h"
+#include "recording/synthetic_camera_source.h"
 #include "support/test_support.h"
 #include "x11/counter_window.h"
 #include "x11/private_x_server.h"
@@ -31,9 +32,11 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
-#include <set>
+#include <cstring>
 #include <cstdio>
+#include <set>
 #include <thread>
 
 #include <sys/resource.h>
@@ -654,22 +657,43 @@ TEST_F(RecordingEngineTest, LeavesTheDesktopIconsOutWhenTheSettingSaysSo) {
     SettingsKeys::desktopFilesIgnore.reset();
 }
 
-// A requested camera that cannot be opened is left out, and the finished recording says so.
+// A requested camera that is missing, or that another application holds, is left out, and the
+// user is told what happened: at once and among the finished recording's problems.
 TEST_F(RecordingEngineTest, ListsAnOptionalSourceThatFailsAtSetUpAmongTheProblems) {
-    auto camera = std::make_shared<CameraRecorder>([](const CaptureDevice&) { return std::unique_ptr<CameraSource>(); });
-    engine.setOptionalSources({{}, [&] { return camera; }, {}});
-    RecordingConfig config;
-    config.camera = CaptureDevice{QStringLiteral("/dev/video7"), QStringLiteral("Camera")};
-    QSignalSpy sourceFailed(&engine, &RecordEngine::sourceFailed);
-    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
-    engine.startRecording(config);
-    ASSERT_TRUE(waitForStart());
-    engine.stopRecording();
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
-    engine.setOptionalSources({});
-    ASSERT_EQ(sourceFailed.count(), 1);
-    EXPECT_EQ(sourceFailed.first().at(0).toString(), recordingSourceName(RecordingSource::camera));
-    EXPECT_EQ(finished.first().at(1).toStringList(), QStringList{QStringLiteral("the camera is not connected")});
+    auto busyDevice = std::make_shared<SyntheticCameraDevice>();
+    busyDevice->streaming = true; // another application's stream
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CameraSource>()> open;
+        QString message;
+    };
+    const Case cases[] = {
+        {"missing", [] { return std::unique_ptr<CameraSource>(); }, QStringLiteral("the camera is not connected")},
+        {"busy",
+         [&] { return std::make_unique<SyntheticCameraSource>(CameraFormat{320, 240, 15, CameraPixelFormat::yuyv}, busyDevice); },
+         QStringLiteral("the camera Camera cannot be opened: The camera does not start: ") +
+             QString::fromLocal8Bit(std::strerror(EBUSY))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifications.clear();
+        auto camera = std::make_shared<CameraRecorder>([&](const CaptureDevice&) { return c.open(); });
+        engine.setOptionalSources({{}, [&] { return camera; }, {}});
+        RecordingConfig config;
+        config.camera = CaptureDevice{QStringLiteral("/dev/video7"), QStringLiteral("Camera")};
+        QSignalSpy sourceFailed(&engine, &RecordEngine::sourceFailed);
+        QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+        engine.startRecording(config);
+        ASSERT_TRUE(waitForStart());
+        ASSERT_EQ(sourceFailed.count(), 1);
+        EXPECT_EQ(sourceFailed.first().at(0).toString(), recordingSourceName(RecordingSource::camera));
+        EXPECT_EQ(sourceFailed.first().at(1).toString(), c.message);
+        engine.stopRecording();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+        engine.setOptionalSources({});
+        EXPECT_EQ(finished.first().at(1).toStringList(), QStringList{c.message});
+    }
+    EXPECT_EQ(busyDevice->opens, 1);
 }
 
 } // namespace

@@ -86,6 +86,18 @@ std::optional<double> toneChangeTime(const QString& path, double fromHz, double 
     return std::nullopt;
 }
 
+double toneSeconds(const QString& path, double hz) {
+    const auto samples = AudioFileReader::decode(path, analysisRate, 1);
+    if (!samples)
+        return -1;
+    const int window = analysisRate / 100;
+    const auto& data = samples->samples;
+    int sounding = 0;
+    for (qsizetype start = 0; start + window <= qsizetype(data.size()); start += window)
+        sounding += goertzelPower(data.data() + start, window, hz) > 1.0 ? 1 : 0;
+    return sounding * 0.01;
+}
+
 double longestInnerSilence(const QString& path) {
     const auto samples = AudioFileReader::decode(path, analysisRate, 1);
     if (!samples)

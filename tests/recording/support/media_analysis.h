@@ -21,6 +21,9 @@ std::optional<double> toneChangeTime(const QString& path, double fromHz, double 
 // Every frame of a video as an image, with its time (s); empty when the file cannot be read.
 std::vector<std::pair<double, QImage>> decodedFrames(const QString& path);
 
+// How long (s) an audio file holds a tone: the 10 ms windows in which it sounds.
+double toneSeconds(const QString& path, double hz);
+
 // Length (s) of the longest run of near-silence between the first and the last loud sample.
 double longestInnerSilence(const QString& path);
 

@@ -1,0 +1,134 @@
+#include "recording/record_engine.h"
+
+#include "audio/private_pulse_server.h"
+#include "base/settings_keys.h"
+#include "platform/audio/pulse_audio_source.h"
+#include "platform/media/media_probe.h"
+#include "platform/x11/x11_display_list.h"
+#include "recording/audio_device_manager.h"
+#include "recording/microphone_recorder.h"
+#include "recording/mouse_tracker.h"
+#include "recording/support/media_analysis.h"
+#include "recording/support/test_window_registry.h"
+#include "support/test_support.h"
+#include "x11/private_x_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+// After GoogleTest: Xlib defines macros its names would meet.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace qv::test {
+namespace {
+
+constexpr double toneHz = 523;
+
+// Moves the pointer of a display in circles through XTest until it is destroyed, as a hand
+// does while it reaches for Stop.
+class MovingPointer {
+public:
+    explicit MovingPointer(const QString& displayName) {
+        m_thread = std::thread([this, name = displayName.toUtf8()] {
+            Display* display = XOpenDisplay(name.constData());
+            if (!display)
+                return;
+            for (int step = 0; !m_stopping; ++step) {
+                const double angle = step * 0.2;
+                XTestFakeMotionEvent(display, DefaultScreen(display), 320 + int(150 * std::cos(angle)),
+                                     240 + int(150 * std::sin(angle)), CurrentTime);
+                XSync(display, False);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            XCloseDisplay(display);
+        });
+    }
+    ~MovingPointer() {
+        m_stopping = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+// A microphone of a private sound server (a remap of a null sink's monitor, a tone playing
+// into that sink) and the real input tracker on a private display, while the pointer moves:
+// a stop while buffers and events flow must finish every file without touching what the stop
+// has already let go of.
+TEST(MicrophoneStopTest, StopsWhileTheMicrophoneDeliversAndKeepsItsSound) {
+    UserDefaults::registerLaunchDefaults();
+    UserDefaults::setValue(QStringLiteral("frameRate"), 30);
+    SettingsKeys::storageWarningThreshold.write(0.0);
+
+    PrivateXServer x(QSize(640, 480));
+    ASSERT_TRUE(x.isRunning());
+    PrivatePulseServer pulse;
+    ASSERT_TRUE(pulse.isRunning());
+    ASSERT_FALSE(pulse.pactl({"load-module", "module-null-sink", "sink_name=quorvex_mic_feed"}).trimmed().isEmpty());
+    ASSERT_FALSE(pulse
+                     .pactl({"load-module", "module-remap-source", "master=quorvex_mic_feed.monitor",
+                             "source_name=quorvex_test_mic", "source_properties=device.description=QuorvexTestMic"})
+                     .trimmed()
+                     .isEmpty());
+    AudioDeviceManager::shared().setSelectedDeviceID(QStringLiteral("quorvex_test_mic"));
+
+    const auto displays = X11DisplayList::displays(x.displayName());
+    ASSERT_TRUE(displays.hasValue());
+    TestWindowRegistry registry(displays->first().id);
+    RecordEngine& engine = RecordEngine::shared();
+    engine.setXDisplay(x.displayName());
+    auto microphone = std::make_shared<MicrophoneRecorder>([] { return std::make_unique<PulseAudioSource>(); });
+    int trackers = 0;
+    engine.setOptionalSources({[&] { return microphone; }, {},
+                               [&](const RecordingSession& session) -> std::unique_ptr<InputTracking> {
+                                   ++trackers;
+                                   return MouseTracker::create(session);
+                               }});
+    RecordingConfig config;
+    config.microphone = CaptureDevice{QStringLiteral("quorvex_test_mic"), QStringLiteral("QuorvexTestMic")};
+
+    constexpr int rounds = 6;
+    pulse.play(stereoTone(toneHz, 0.5, rounds * 4.0), QStringLiteral("quorvex_mic_feed"));
+    MovingPointer pointer(x.displayName());
+    waitUntil([] { return false; }, std::chrono::milliseconds(800)); // the tone reaches the microphone
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+        engine.startRecording(config);
+        ASSERT_EQ(engine.state(), RecordEngine::State::recording);
+        ASSERT_TRUE(waitUntil([] { return RecordingStateManager::shared().state(RecordingSource::microphone) ==
+                                          SourceState::recording(); }));
+        waitUntil([] { return false; }, std::chrono::milliseconds(600));
+        ASSERT_TRUE(microphone->isCapturing()) << "the microphone must still deliver when the stop comes";
+        engine.stopRecording();
+        EXPECT_FALSE(microphone->isCapturing());
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(15)));
+        EXPECT_TRUE(finished.first().at(1).toStringList().isEmpty()) << finished.first().at(1).toStringList().join('\n').toStdString();
+
+        const QDir folder(finished.first().at(0).toString());
+        const QString voice = folder.filePath(QStringLiteral("recorded_output_mic.m4a"));
+        const auto video = MediaProbe::probe(folder.filePath(QStringLiteral("recorded_output.mp4")));
+        const auto audio = MediaProbe::probe(voice);
+        ASSERT_TRUE(video.hasValue() && audio.hasValue());
+        EXPECT_NEAR(audio->duration, video->duration, 0.15);
+        // The test microphone wakes up with a few tenths of a second of silence.
+        EXPECT_GT(toneSeconds(voice, toneHz), 0.4 * audio->duration) << "the microphone file holds the tone";
+        EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("recorded_output_mouse.json"))));
+    }
+    EXPECT_EQ(trackers, rounds);
+    engine.setOptionalSources({});
+    AudioDeviceManager::shared().setSelectedDeviceID(std::nullopt);
+}
+
+} // namespace
+} // namespace qv::test
