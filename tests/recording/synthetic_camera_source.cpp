@@ -7,6 +7,8 @@
 namespace qv::test {
 
 Status SyntheticCameraSource::start(FrameHandler onFrame, ErrorHandler) {
+    if (refusal)
+        return *refusal;
     m_stopping = false;
     m_running = true;
     m_thread = std::thread([this, onFrame = std::move(onFrame)] {

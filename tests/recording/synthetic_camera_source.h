@@ -3,6 +3,7 @@
 #include "platform/camera/camera_source.h"
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
     bool isRunning() const override { return m_running; }
     CameraFormat format() const override { return m_running ? m_format : CameraFormat{}; }
     int framesDelivered() const { return m_delivered; }
+
+    // When set, start() fails with it without starting, as a camera another program holds.
+    std::optional<Error> refusal;
 
 private:
     CameraFormat m_format;
