@@ -257,11 +257,17 @@ Status RecordEngine::createProject(const RecordingConfig& config, const CaptureC
 
 std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const RecordingConfig& config,
                                                                          const QString& displayId) {
-    const std::optional<PlatformDisplay> display = SCContext::display(displayId, m_xDisplay);
+    std::optional<PlatformDisplay> display = SCContext::display(displayId, m_xDisplay);
     if (!display) {
         QV_LOG_ERROR("Failed to create display filter");
         return std::nullopt;
     }
+    // The area comes in the points of the windows it was drawn in; their pixel ratio may differ
+    // from the display's Xft.dpi scale (QT_SCALE_FACTOR).
+    if (WindowRegistry* windows = WindowRegistry::shared())
+        if (const std::optional<double> ratio = windows->pixelRatioOfWindow(WindowRegistry::recordingControlBar);
+            ratio && *ratio > 0)
+            display->scaleFactor = *ratio;
     const RecordingDefaults defaults = RecordingDefaults::read();
     std::optional<CaptureConfiguration> capture =
         CaptureConfiguration::make(config, *display, SettingsKeys::resolution.read(), defaults.frameRate);

@@ -9,6 +9,8 @@
 namespace qv::test {
 
 Status SyntheticCameraSource::start(FrameHandler onFrame, ErrorHandler) {
+    if (refusal)
+        return *refusal;
     if (m_device) {
         ++m_device->opens;
         if (m_device->streaming.exchange(true))

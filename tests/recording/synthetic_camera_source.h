@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     bool isRunning() const override { return m_running; }
     CameraFormat format() const override { return m_running ? m_format : CameraFormat{}; }
     int framesDelivered() const { return m_delivered; }
+
+    // When set, start() fails with it without starting, as a camera another program holds.
+    std::optional<Error> refusal;
 
 private:
     CameraFormat m_format;

@@ -3,6 +3,7 @@
 #include "base/logging.h"
 #include "project/localized_text.h"
 #include "recording/record_engine.h"
+#include "ui/recorder/recording_failure_alerts.h"
 #include "ui/recorder/recording_starter.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,9 @@ QString localizedFormat(const char* key, const QStringList& arguments) {
 void RecordingAlerts::install() {
     static RecordingAlerts* alerts =
         new RecordingAlerts(RecordEngine::shared(), RecordingStarter::shared(), QCoreApplication::instance());
+    static RecordingFailureAlerts* failures = new RecordingFailureAlerts(RecordEngine::shared(), QCoreApplication::instance());
     Q_UNUSED(alerts);
+    Q_UNUSED(failures);
 }
 
 RecordingAlerts::RecordingAlerts(RecordEngine& engine, RecordingStarter& starter, QObject* parent)

@@ -20,7 +20,8 @@ class RecordingAlerts : public QObject {
     Q_OBJECT
 
 public:
-    // Installs the alerts on the shared engine once; called by the application at start-up.
+    // Installs these alerts and the failure alerts (RecordingFailureAlerts) on the shared engine
+    // once; called by the application at start-up.
     static void install();
     RecordingAlerts(RecordEngine& engine, RecordingStarter& starter, QObject* parent = nullptr);
 

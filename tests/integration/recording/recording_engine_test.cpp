@@ -533,6 +533,31 @@ TEST_F(RecordingEngineTest, RecordsAnAreaAtItsOwnSize) {
     EXPECT_EQ(parameters->area, QRectF(100, 50, 321, 240));
 }
 
+// The area is in the points of the windows that drew it: at two pixels per point (the
+// application scaled by QT_SCALE_FACTOR on a display without Xft.dpi) it covers twice as many
+// pixels each way, and "Original" records them all.
+TEST_F(RecordingEngineTest, RecordsAnAreaInThePointsOfTheWindowsThatDrewIt) {
+    MovingWindow window(x.displayName(), QSize(100, 100), before);
+    registry.controlBarPixelRatio = 2.0;
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    RecordingConfig config;
+    config.streamType = StreamType::Area;
+    config.area = QRectF(100, 50, 160, 120);
+    engine.startRecording(config);
+    ASSERT_TRUE(waitForStart());
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    engine.stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+    const QString directory = finished.first().at(0).toString();
+    const auto info = MediaProbe::probe(QDir(directory).filePath(QStringLiteral("recorded_output.mp4")));
+    ASSERT_TRUE(info.hasValue() && info->video.has_value());
+    EXPECT_EQ(info->video->width, 320);
+    EXPECT_EQ(info->video->height, 240);
+    const auto project = readProjectInfo(directory);
+    ASSERT_TRUE(project.hasValue() && project->recordMetaData.has_value());
+    EXPECT_EQ(project->recordMetaData->scaleFactor, 2);
+}
+
 TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
     LogCapture log;
     registry.controlBarDisplay.reset();

@@ -17,12 +17,17 @@ public:
 
     std::optional<QString> controlBarDisplay;
     std::optional<QString> mainWindowDisplay;
+    // The recording control bar's pixels per point; none leaves the display's own scale.
+    std::optional<double> controlBarPixelRatio;
     bool permissionWindowVisible = false;
     QStringList calls;
     // What registeredWindowNumbers() gives: the windows a recording leaves out.
     QList<quint32> blockedWindows;
 
     std::optional<QString> displayIdOfWindow(const QString& identifier) const override;
+    std::optional<double> pixelRatioOfWindow(const QString& identifier) const override {
+        return identifier == recordingControlBar ? controlBarPixelRatio : std::nullopt;
+    }
     bool hasWindow(const QString& identifier) const override { return displayIdOfWindow(identifier).has_value(); }
     bool isWindowVisible(const QString& identifier) const override;
     QList<quint32> registeredWindowNumbers() const override { return blockedWindows; }

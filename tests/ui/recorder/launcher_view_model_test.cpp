@@ -16,16 +16,21 @@
 #include "ui/recorder/bar_button.h"
 #include "ui/recorder/recording_alerts.h"
 #include "ui/recorder/recording_control_bar.h"
+#include "ui/recorder/recording_failure_alerts.h"
 #include "ui/recorder/recording_starter.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
@@ -272,6 +277,74 @@ TEST(RecordingAlerts, AMicrophoneThatFailsDuringARecordingIsReportedWithTheWayTo
     emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), QStringLiteral("again"));
     EXPECT_EQ(alerts.microphoneAlert(), box);
     box->close();
+    QTest::qWait(0);
+
+    // It speaks of the microphone, not of the screen-recording and accessibility access, and of
+    // the recording going on, in every language.
+    struct Case {
+        const char* table;
+        const char* microphone;
+        const char* goesOn;
+        const char* notAbout;
+    };
+    const Case cases[] = {{"en", "microphone", "goes on", "screen recording"},
+                          {"zh-Hans", "麦克风", "录制将继续", "屏幕录制"},
+                          {"zh-Hant", "麥克風", "錄製將繼續", "螢幕錄製"}};
+    for (const Case& language : cases) {
+        LocalizationTables tables;
+        tables.setTableName(QString::fromLatin1(language.table));
+        QCoreApplication::installTranslator(&tables);
+        emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), QStringLiteral("cannot be opened"));
+        ASSERT_TRUE(alerts.microphoneAlert());
+        const QString shown = alerts.microphoneAlert()->informativeText();
+        EXPECT_TRUE(shown.startsWith("Quorvex")) << language.table;
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(language.microphone), Qt::CaseInsensitive)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(language.goesOn))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QString::fromUtf8(language.notAbout), Qt::CaseInsensitive)) << shown.toStdString();
+        alerts.microphoneAlert()->close();
+        QTest::qWait(0);
+        QCoreApplication::removeTranslator(&tables);
+    }
+}
+
+// A failure with no recording after it was a start that failed; one the stop follows kept what
+// was recorded until then, which the alert names from the project's files.
+TEST(RecordingFailureAlerts, TellWhetherAFailedRecordingKeptAnything) {
+    LocalizationTables english;
+    QCoreApplication::installTranslator(&english);
+    const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    RecordingFailureAlerts alerts(RecordEngine::shared());
+    ASSERT_EQ(RecordEngine::shared().state(), RecordEngine::State::idle);
+    emit RecordEngine::shared().recordingFailed(QStringLiteral("The display or the area to record cannot be found"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().size() == 1; }, 2000));
+    QMessageBox* failedStart = alerts.alerts().first();
+    EXPECT_EQ(failedStart->text(), localizedText("recording_start_failed_title"));
+    EXPECT_TRUE(failedStart->informativeText().contains(localizedText("recording_nothing_recorded")));
+    EXPECT_TRUE(failedStart->informativeText().contains("cannot be found"));
+    failedStart->close();
+    QTest::qWait(0);
+
+    QTemporaryDir project;
+    for (const QString& name : {QStringLiteral("recorded_output.mp4"), QStringLiteral("recorded_output_mic.m4a")}) {
+        QFile file(project.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("media");
+    }
+    emit RecordEngine::shared().recordingFailed(QStringLiteral("Writing the screen file failed"));
+    emit RecordEngine::shared().recordingFinished(project.path(), {QStringLiteral("Writing the screen file failed"),
+                                                                   QStringLiteral("The event files cannot be written")});
+    QTest::qWait(50);
+    ASSERT_EQ(alerts.alerts().size(), 1);
+    QMessageBox* stopped = alerts.alerts().first();
+    EXPECT_EQ(stopped->text(), localizedText("recording_stopped_title"));
+    const QString shown = stopped->informativeText();
+    EXPECT_TRUE(shown.contains(localizedText("recorded_part_screen") + localizedText("list_last_separator") +
+                               localizedText("recorded_part_microphone")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(localizedText("recorded_part_camera")));
+    EXPECT_TRUE(shown.contains("Writing the screen file failed") && shown.contains("The event files cannot be written"));
+    stopped->close();
+    QTest::qWait(0);
 }
 
 TEST(RecordingAlerts, FormatsTakeNumberedOrOrderedPlaceholders) {

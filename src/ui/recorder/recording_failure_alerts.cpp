@@ -1,0 +1,190 @@
+#include "ui/recorder/recording_failure_alerts.h"
+
+#include "base/logging.h"
+#include "project/file_path_manager.h"
+#include "project/localized_text.h"
+#include "project/video_config.h"
+#include "recording/record_engine.h"
+#include "shell/window_manager.h"
+#include "ui/recorder/recording_alerts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTimer>
+
+namespace qv {
+namespace {
+
+// Less free space than this after a failure means the disk ran full: writers keep no reserve.
+constexpr qint64 fullDiskMargin = 32 * 1024 * 1024;
+
+// The recorded parts in the order they are named, with their files.
+struct RecordedPart {
+    const char* key;
+    const QString& file;
+    const char* source;
+};
+
+const RecordedPart recordedParts[] = {
+    {"recorded_part_screen", RecordedFileName::screenVideo, "screen"},
+    {"recorded_part_camera", RecordedFileName::cameraVideo, "camera"},
+    {"recorded_part_microphone", RecordedFileName::microphoneAudio, "microphone"},
+    {"recorded_part_system_audio", RecordedFileName::systemAudio, "systemAudio"},
+    {"recorded_part_input", RecordedFileName::mouseData, "mouse"},
+};
+
+// "a, b and c" in the language's own way.
+QString joinedParts(const QStringList& parts) {
+    if (parts.size() < 2)
+        return parts.value(0);
+    return parts.mid(0, parts.size() - 1).join(localizedText("list_separator")) + localizedText("list_last_separator") +
+           parts.last();
+}
+
+const char* sourceFailureKey(const QString& source) {
+    if (source == QLatin1String("camera"))
+        return "recording_camera_failed";
+    if (source == QLatin1String("systemAudio"))
+        return "recording_system_audio_failed";
+    if (source == QLatin1String("mouse"))
+        return "recording_input_failed";
+    return "recording_screen_failed";
+}
+
+} // namespace
+
+RecordingFailureAlerts::RecordingFailureAlerts(RecordEngine& engine, QObject* parent) : QObject(parent), m_engine(engine) {
+    connect(&m_engine, &RecordEngine::sourceFailed, this, &RecordingFailureAlerts::sourceFailed);
+    connect(&m_engine, &RecordEngine::recordingFailed, this, &RecordingFailureAlerts::recordingFailed);
+    connect(&m_engine, &RecordEngine::recordingFinished, this, &RecordingFailureAlerts::recordingFinished);
+    connect(&m_engine, &RecordEngine::stateChanged, this, [this](RecordEngine::State state) {
+        if (state == RecordEngine::State::idle)
+            QTimer::singleShot(0, this, &RecordingFailureAlerts::checkFailedStart);
+    });
+    connect(&m_engine, &RecordEngine::recordingCanceled, this, [this] {
+        m_pendingFailure.reset();
+        m_toldProblems.clear();
+        m_failedSources.clear();
+    });
+}
+
+QList<QMessageBox*> RecordingFailureAlerts::alerts() const {
+    QList<QMessageBox*> shown;
+    for (const QPointer<QMessageBox>& alert : m_alerts)
+        if (alert)
+            shown.append(alert);
+    return shown;
+}
+
+QStringList RecordingFailureAlerts::keptParts(const QString& projectDirectory) {
+    const QDir folder(projectDirectory);
+    QStringList parts;
+    for (const RecordedPart& part : recordedParts)
+        if (QFileInfo(folder.filePath(part.file)).size() > 0)
+            parts.append(localizedText(part.key));
+    return parts;
+}
+
+bool RecordingFailureAlerts::isDiskFull(const QString& directory) {
+    QStorageInfo storage(directory);
+    storage.refresh();
+    return storage.isValid() && storage.bytesAvailable() < fullDiskMargin;
+}
+
+// The parts the running recording still records.
+QStringList RecordingFailureAlerts::runningParts() const {
+    const std::optional<RecordingConfig> config = m_engine.currentRecordingConfig();
+    QStringList parts;
+    for (const RecordedPart& part : recordedParts) {
+        const QString source = QString::fromLatin1(part.source);
+        if (m_failedSources.contains(source))
+            continue;
+        const bool requested = source == QLatin1String("camera")        ? config && config->camera.has_value()
+                               : source == QLatin1String("microphone")  ? config && config->microphone.has_value()
+                               : source == QLatin1String("systemAudio") ? config && config->recordSystemAudio
+                                                                        : true;
+        if (requested)
+            parts.append(localizedText(part.key));
+    }
+    return parts;
+}
+
+void RecordingFailureAlerts::sourceFailed(const QString& source, const QString& message) {
+    m_failedSources.insert(source);
+    m_toldProblems.append(message);
+    // The microphone's own alert tells it, with the way to the sound settings.
+    if (source == QLatin1String("microphone"))
+        return;
+    showAlert(localizedText("recording_source_failed_title"),
+              {localizedText(sourceFailureKey(source)), localizedFormat("recording_goes_on_with", {joinedParts(runningParts())}),
+               message},
+              true);
+}
+
+void RecordingFailureAlerts::recordingFailed(const QString& message) {
+    QV_LOG_WARNING("The recording failed: {}", message);
+    m_pendingFailure = message;
+    if (m_engine.state() == RecordEngine::State::idle)
+        QTimer::singleShot(0, this, &RecordingFailureAlerts::checkFailedStart);
+}
+
+// A failure that no finished recording followed: the start failed and nothing was kept.
+void RecordingFailureAlerts::checkFailedStart() {
+    if (!m_pendingFailure || m_engine.state() != RecordEngine::State::idle)
+        return;
+    const QString message = *std::exchange(m_pendingFailure, std::nullopt);
+    m_toldProblems.clear();
+    m_failedSources.clear();
+    QStringList paragraphs;
+    if (isDiskFull(FilePathManager::shared().recordingRootDirectory()))
+        paragraphs << localizedText("recording_disk_full");
+    paragraphs << localizedText("recording_nothing_recorded") << message;
+    showAlert(localizedText("recording_start_failed_title"), paragraphs, false);
+}
+
+void RecordingFailureAlerts::recordingFinished(const QString& projectDirectory, const QStringList& problems) {
+    const std::optional<QString> failure = std::exchange(m_pendingFailure, std::nullopt);
+    QStringList untold;
+    for (const QString& problem : problems)
+        if (!m_toldProblems.contains(problem) && problem != failure && !untold.contains(problem))
+            untold.append(problem);
+    m_toldProblems.clear();
+    m_failedSources.clear();
+    if (!failure && untold.isEmpty())
+        return;
+
+    const QStringList kept = keptParts(projectDirectory);
+    QStringList paragraphs;
+    if (failure)
+        paragraphs << localizedText(isDiskFull(projectDirectory) ? "recording_disk_full" : "recording_error_stopped");
+    if (kept.isEmpty())
+        paragraphs << localizedText("recording_nothing_kept");
+    else
+        paragraphs << localizedFormat(failure ? "recording_kept_parts" : "recording_saved_parts", {joinedParts(kept)});
+    if (failure)
+        untold.prepend(*failure);
+    paragraphs << untold.join(QLatin1Char('\n'));
+    showAlert(localizedText(failure ? "recording_stopped_title" : "recording_problems_title"), paragraphs, false);
+}
+
+QMessageBox* RecordingFailureAlerts::showAlert(const QString& title, const QStringList& paragraphs, bool duringRecording) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvex"), title);
+    QStringList shown = paragraphs;
+    shown.removeAll(QString());
+    box->setInformativeText(shown.join(QStringLiteral("\n\n")));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->addButton(localizedText("ok"), QMessageBox::AcceptRole);
+    m_alerts.removeAll(nullptr);
+    m_alerts.append(box);
+    box->open();
+    if (duringRecording) {
+        // Like the control bar, left out of the screen recording.
+        WindowManager::shared().registerWindow(
+            box, WindowRegistry::recordingControlBar + QStringLiteral(".alert.%1").arg(++m_registeredAlerts));
+    }
+    return box;
+}
+
+} // namespace qv

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <optional>
+
+namespace qv {
+
+class RecordEngine;
+
+// Tells the user what went wrong with a recording and what of it was kept:
+// - a source that drops out while recording (camera, system audio, input events): the recording
+//   goes on with the others, which the alert names; the microphone has its own alert
+//   (RecordingAlerts);
+// - a recording stopped by a failure (a full disk, a failing writer, a capture that ended): what
+//   was recorded until then is kept and opens in the editor;
+// - a finished recording with problems not told yet;
+// - a start that failed: nothing was recorded.
+// Alerts never block the event loop. Those shown during a recording are registered like the
+// control bar, so the capture leaves them out.
+class RecordingFailureAlerts : public QObject {
+    Q_OBJECT
+
+public:
+    explicit RecordingFailureAlerts(RecordEngine& engine, QObject* parent = nullptr);
+
+    // The alerts on screen, oldest first.
+    QList<QMessageBox*> alerts() const;
+
+    // The localised names of the recorded parts a project folder holds, in a fixed order.
+    static QStringList keptParts(const QString& projectDirectory);
+    // The folder's file system has (next to) no space left.
+    static bool isDiskFull(const QString& directory);
+
+private:
+    void sourceFailed(const QString& source, const QString& message);
+    void recordingFailed(const QString& message);
+    void recordingFinished(const QString& projectDirectory, const QStringList& problems);
+    void checkFailedStart();
+    QStringList runningParts() const;
+    QMessageBox* showAlert(const QString& title, const QStringList& paragraphs, bool duringRecording);
+
+    RecordEngine& m_engine;
+    // A failure waiting for its stop; a start that failed has none.
+    std::optional<QString> m_pendingFailure;
+    QStringList m_toldProblems;
+    QSet<QString> m_failedSources;
+    QList<QPointer<QMessageBox>> m_alerts;
+    int m_registeredAlerts = 0;
+};
+
+} // namespace qv

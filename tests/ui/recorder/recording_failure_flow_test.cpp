@@ -1,0 +1,281 @@
+// What the user is told when a recording goes wrong, through the real windows, engine and
+// devices (a synthetic camera stands in for the machine's missing one), in English and in
+// Simplified Chinese.
+#include "base/settings_keys.h"
+#include "platform/media/video_frame_reader.h"
+#include "project/file_path_manager.h"
+#include "project/localization_tables.h"
+#include "project/localized_text.h"
+#include "recording/camera_manager.h"
+#include "recording/camera_recorder.h"
+#include "recording/mouse_tracker.h"
+#include "recording/record_engine.h"
+#include "recording/recording_state_manager.h"
+#include "recording/synthetic_camera_source.h"
+#include "shell/window_manager.h"
+#include "support/screenshots.h"
+#include "support/xtest_input.h"
+#include "ui/recorder/bar_button.h"
+#include "ui/recorder/launcher_window.h"
+#include "ui/recorder/recording_alerts.h"
+#include "ui/recorder/recording_control_bar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
+
+namespace qv {
+namespace {
+
+template <class Condition>
+bool waitFor(Condition condition, int milliseconds = 10000) {
+    return QTest::qWaitFor(condition, milliseconds);
+}
+
+QPoint centreOf(QWidget* widget) {
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+// The newest visible alert whose title is the text.
+QMessageBox* alertTitled(const QString& title) {
+    QMessageBox* found = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->text() == title)
+            found = box;
+    return found;
+}
+
+// Fresh noise over the display at every frame: the recording grows as fast as it can.
+class Noise : public QWidget {
+public:
+    Noise() : QWidget(nullptr, Qt::FramelessWindowHint) {
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        connect(&m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+        m_timer.start(16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QImage image(size() / 4, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+            QRandomGenerator::global()->fillRange(line, image.width());
+        }
+        QPainter(this).drawImage(rect(), image);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// Each case runs in one language: its name, and a word its failure alerts must show.
+struct Language {
+    const char* table;
+    const char* diskFull;
+    const char* camera;
+};
+
+class RecordingFailureFlowTest : public ::testing::TestWithParam<Language> {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display (scripts/test-env)";
+        WindowRegistry::setShared(&WindowManager::shared());
+        WindowManager::shared().setLauncherMaker(makeLauncherWindow);
+        WindowManager::shared().setProjectWindowMaker(
+            [this](const QString& directory, const std::optional<QString>&, const QString&) {
+                m_openedProjects << directory;
+                auto* editor = new QWidget;
+                editor->setAttribute(Qt::WA_DeleteOnClose);
+                return editor;
+            });
+        OptionalSources sources;
+        sources.camera = [this]() -> std::shared_ptr<CameraRecording> { return m_camera; };
+        sources.inputTracker = [](const RecordingSession& session) -> std::unique_ptr<InputTracking> {
+            return MouseTracker::create(session);
+        };
+        RecordEngine::shared().setOptionalSources(std::move(sources));
+        RecordingAlerts::install();
+        m_tables.setTableName(QString::fromLatin1(GetParam().table));
+        QCoreApplication::installTranslator(&m_tables);
+        SettingsKeys::storageWarningThreshold.write(0.0);
+        CameraManager::shared().selectCamera(std::nullopt);
+        ASSERT_TRUE(m_input.isOpen());
+    }
+
+    void TearDown() override {
+        QCoreApplication::removeTranslator(&m_tables);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(widget))
+                widget->close();
+        WindowManager& windows = WindowManager::shared();
+        for (const QString& id : windows.identifiers())
+            windows.closeWindow(id);
+        ProjectSettingsKeys::customRecordingDirectory.write(QString());
+        QTest::qWait(100);
+        if (!m_mountPoint.isEmpty())
+            ::umount2(m_mountPoint.toLocal8Bit().constData(), MNT_DETACH);
+    }
+
+    QString screenshotName(const char* alert) const {
+        return QStringLiteral("%1_%2").arg(QString::fromLatin1(alert), QString::fromLatin1(GetParam().table));
+    }
+
+    LauncherWindow* openLauncher() {
+        WindowManager::shared().showMainWindow();
+        auto* launcher = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+        if (!launcher)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(launcher));
+        EXPECT_TRUE(waitFor([&] { return launcher->mainButton()->isEnabled(); }));
+        return launcher;
+    }
+
+    // Mounts a file system of its own as the recording folder; false when this process may not.
+    bool mountSmallDisk(int megabytes, QString* why) {
+        m_mountPoint = m_folder.filePath(QStringLiteral("disk"));
+        QDir().mkpath(m_mountPoint);
+        const QByteArray options = QByteArray("size=") + QByteArray::number(megabytes) + "m";
+        if (::mount("tmpfs", m_mountPoint.toLocal8Bit().constData(), "tmpfs", 0, options.constData()) != 0) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            m_mountPoint.clear();
+            return false;
+        }
+        ProjectSettingsKeys::customRecordingDirectory.write(m_mountPoint);
+        return true;
+    }
+
+    LocalizationTables m_tables;
+    test::XTestInput m_input;
+    QTemporaryDir m_folder;
+    QString m_mountPoint;
+    QStringList m_openedProjects;
+    std::shared_ptr<CameraRecorder> m_camera;
+};
+
+TEST_P(RecordingFailureFlowTest, AFullDiskStopsTheRecordingTellsWhatWasKeptAndOpensIt) {
+    QString why;
+    if (!mountSmallDisk(48, &why))
+        GTEST_SKIP() << "a small file system for the recording cannot be mounted here (" << why.toStdString()
+                     << "); it needs root or CAP_SYS_ADMIN";
+    // Leave about 10 MB: a few seconds of noise.
+    {
+        QFile filler(QDir(m_mountPoint).filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024 * 1024, 'x');
+        for (int megabyte = 0; megabyte < 38; ++megabyte)
+            filler.write(block);
+    }
+    Noise noise;
+    noise.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&noise));
+    LauncherWindow* launcher = openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->mainButton()));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("recording_stopped_title"))) != nullptr; }, 30000));
+    noise.hide();
+    ASSERT_EQ(m_openedProjects.size(), 1);
+    const QString shown = alert->informativeText();
+    EXPECT_TRUE(shown.contains(localizedText("recording_disk_full"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(GetParam().diskFull))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(localizedText("recorded_part_screen"))) << shown.toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    test::saveScreenshot(*alert, screenshotName("disk_full_alert"));
+
+    // The part recorded until the disk filled is there to edit.
+    auto reader = VideoFrameReader::open(QDir(m_openedProjects.first()).filePath(QStringLiteral("recorded_output.mp4")));
+    ASSERT_TRUE(reader) << reader.error().message.toStdString();
+    auto frame = (*reader)->readFrame();
+    ASSERT_TRUE(frame && *frame);
+}
+
+TEST_P(RecordingFailureFlowTest, ACameraThatCannotBeOpenedIsToldAndTheRecordingGoesOn) {
+    m_camera = std::make_shared<CameraRecorder>([](const CaptureDevice&) {
+        auto camera = std::make_unique<test::SyntheticCameraSource>(CameraFormat{320, 240, 30, CameraPixelFormat::yuyv});
+        camera->refusal = Error{QStringLiteral("V4L2"), EBUSY, QStringLiteral("Cannot open /dev/video0: Device or resource busy")};
+        return camera;
+    });
+    CameraManager::shared().selectCamera(CameraDevice{QStringLiteral("test-camera"), QStringLiteral("Test Camera"),
+                                                      QStringLiteral("/dev/video0")});
+    LauncherWindow* launcher = openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->mainButton()));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("recording_source_failed_title"))) != nullptr; }));
+    const QString shown = alert->informativeText();
+    EXPECT_TRUE(shown.contains(localizedText("recording_camera_failed"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(GetParam().camera))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(localizedText("recorded_part_screen"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(localizedText("recorded_part_camera"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Device or resource busy"));
+    // Left out of the capture like the control bar.
+    EXPECT_TRUE(WindowManager::shared().registeredWindowNumbers().contains(quint32(alert->winId())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    test::saveScreenshot(*alert, screenshotName("camera_failed_alert"));
+    EXPECT_TRUE(RecordEngine::shared().isRecording());
+    alert->close();
+
+    // Stopping keeps the rest, and what was told is not told again.
+    auto* bar = qobject_cast<RecordingControlBar*>(WindowManager::shared().window(WindowRegistry::recordingControlBar));
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+    m_input.click(centreOf(bar->stopButton()));
+    ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
+    QTest::qWait(300);
+    EXPECT_FALSE(alertTitled(localizedText("recording_problems_title")));
+    EXPECT_TRUE(QFileInfo(QDir(m_openedProjects.first()).filePath(QStringLiteral("recorded_output.mp4"))).size() > 0);
+    CameraManager::shared().selectCamera(std::nullopt);
+}
+
+TEST_P(RecordingFailureFlowTest, TheStorageWarningShowsTheFreeSpaceAndTheThreshold) {
+    SettingsKeys::storageWarningThreshold.write(1.0e9);
+    LauncherWindow* launcher = openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->mainButton()));
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("storage_insufficient_title"))) != nullptr; }));
+    const QString shown = alert->informativeText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d+\\.\\d (GB|TB)")).match(shown).hasMatch()) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("1000000000.0 GB"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1Char('%'))) << shown.toStdString();
+    EXPECT_NE(shown, localizedText("storage_insufficient_message"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    test::saveScreenshot(*alert, screenshotName("storage_warning"));
+    QAbstractButton* cancel = nullptr;
+    for (QAbstractButton* button : alert->buttons())
+        if (button->text() == localizedText("cancel_recording"))
+            cancel = button;
+    ASSERT_TRUE(cancel);
+    m_input.click(centreOf(cancel));
+    EXPECT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RecordingFailureFlowTest,
+                         ::testing::Values(Language{"en", "disk", "camera"}, Language{"zh-Hans", "磁盘已满", "摄像头"}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return info.param.table == std::string("en") ? std::string("English")
+                                                                          : std::string("SimplifiedChinese");
+                         });
+
+} // namespace
+} // namespace qv
