@@ -30,6 +30,8 @@ inline const QString audioDidChange = QStringLiteral("AudioDidChange");
 inline const QString audioDevicesDidChange = QStringLiteral("AudioDevicesDidChange");
 inline const QString cameraDidChange = QStringLiteral("CameraDidChange");
 inline const QString cameraDevicesDidChange = QStringLiteral("CameraDevicesDidChange");
+// A scene's camera video was switched on or off; the object is the scene.
+inline const QString cameraFileStatusDidChange = QStringLiteral("CameraFileStatusDidChange");
 inline const QString videoProcessingProgress = QStringLiteral("VideoProcessingProgress");
 inline const QString videoProcessingComplete = QStringLiteral("VideoProcessingComplete");
 inline const QString showExitConfirmation = QStringLiteral("ShowExitConfirmation");

@@ -12,9 +12,6 @@
 namespace qv {
 namespace {
 
-// Posted when a camera file of the project appears or goes; the tracks read the scene again.
-const QString cameraFileStatusDidChange = QStringLiteral("CameraFileStatusDidChange");
-
 // Left of the fitted timeline, and the cap of the zoom for short timelines.
 constexpr double fitMargin = 20;
 constexpr double fitScaleCap = 5.0;
@@ -37,7 +34,14 @@ TimelineViewModel::TimelineViewModel(double duration, const std::shared_ptr<Scen
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(NotificationName::viewModelUpdate, this, [this](const Notification&) { emit changed(); });
-    center.addObserver(cameraFileStatusDidChange, this, [this](const Notification&) { emit changed(); });
+    // The tracks are drawn anew when the camera changes: this scene's camera video switched on
+    // or off (not another editor's or an export's scene), or the camera chosen for recording.
+    center.addObserver(NotificationName::cameraFileStatusDidChange, this, [this](const Notification& note) {
+        const auto* poster = note.object.value<QObject*>();
+        if (!poster || poster == m_scene.lock().get())
+            emit changed();
+    });
+    center.addObserver(NotificationName::cameraDidChange, this, [this](const Notification&) { emit changed(); });
     center.addObserver(NotificationName::timeUpdate, this, [this](const Notification&) { advancePlayhead(); });
 }
 

@@ -1,5 +1,6 @@
 #include "scene/scene3d.h"
 
+#include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "scene/scene_background.h"
 
@@ -141,6 +142,8 @@ void Scene3D::setShowCameraVideo(bool value) {
     }
     updateCameraVisibility();
     refreshView();
+    NotificationCenter::defaultCenter().post(NotificationName::cameraFileStatusDidChange,
+                                             QVariant::fromValue(static_cast<QObject*>(this)));
 }
 
 void Scene3D::setScenes(const QList<TimelineZoomGroup>& value) {

@@ -294,11 +294,31 @@ TEST_F(TimelineModel, SelectingABlockClearsTheOtherTracks) {
 }
 
 TEST_F(TimelineModel, SceneNotificationsReachTheViews) {
-    for (const QString& name : {NotificationName::viewModelUpdate, QStringLiteral("CameraFileStatusDidChange")}) {
+    for (const QString& name : {NotificationName::viewModelUpdate, QStringLiteral("CameraFileStatusDidChange"),
+                                QStringLiteral("CameraDidChange")}) {
         const int before = modelChanges;
         NotificationCenter::defaultCenter().post(name);
         EXPECT_EQ(modelChanges, before + 1) << name.toStdString();
     }
+}
+
+TEST_F(TimelineModel, SwitchingTheCameraVideoRedrawsTheTracks) {
+    const bool shown = scene->showCameraVideo();
+    int before = modelChanges;
+    scene->setShowCameraVideo(!shown);
+    runQueuedWork();
+    EXPECT_EQ(modelChanges, before + 1) << "switched";
+    before = modelChanges;
+    scene->setShowCameraVideo(shown);
+    runQueuedWork();
+    EXPECT_EQ(modelChanges, before + 1) << "switched back";
+
+    // Another editor's scene leaves these tracks alone.
+    const auto other = Scene3D::forNewRecording(makeFixtureProject(folder.path()), nullptr, fixtureEnvironment());
+    before = modelChanges;
+    other->setShowCameraVideo(!other->showCameraVideo());
+    runQueuedWork();
+    EXPECT_EQ(modelChanges, before);
 }
 
 TEST_F(TimelineModel, PropertiesAnnounceTheirChanges) {

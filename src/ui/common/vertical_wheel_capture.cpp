@@ -12,7 +12,7 @@ std::optional<VerticalWheelCapture::Deltas> VerticalWheelCapture::sideways(QPoin
         return std::nullopt;
     if (angleDelta.y() == 0 && pixelDelta.y() == 0)
         return std::nullopt;
-    return Deltas{QPoint(angleDelta.y(), 0), QPoint(pixelDelta.y(), 0)};
+    return Deltas{QPointF(angleDelta.y() / 10.0, 0), QPointF(pixelDelta.y() / 10.0, 0)};
 }
 
 VerticalWheelCapture* VerticalWheelCapture::install(QAbstractScrollArea* area) {
@@ -32,11 +32,22 @@ bool VerticalWheelCapture::eventFilter(QObject* watched, QEvent* event) {
     const auto turned = sideways(wheel->angleDelta(), wheel->pixelDelta());
     if (!turned)
         return false;
-    QWheelEvent sidewaysEvent(wheel->position(), wheel->globalPosition(), turned->pixel, turned->angle,
-                              wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
-                              wheel->source());
-    QCoreApplication::sendEvent(m_area->horizontalScrollBar(), &sidewaysEvent);
+    // Whole units go on now; a fine wheel's small steps add up (counted exactly, in the wheel's
+    // own units, so ten steps of 12 are one of 120).
+    const auto tenths = [](int& rest, int step) {
+        rest += step;
+        const int units = rest / 10;
+        rest -= units * 10;
+        return units;
+    };
+    const QPoint angle(tenths(m_angleRest, wheel->angleDelta().y()), 0);
+    const QPoint pixel(tenths(m_pixelRest, wheel->pixelDelta().y()), 0);
     wheel->accept();
+    if (angle.isNull() && pixel.isNull())
+        return true;
+    QWheelEvent sidewaysEvent(wheel->position(), wheel->globalPosition(), pixel, angle, wheel->buttons(),
+                              wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source());
+    QCoreApplication::sendEvent(m_area->horizontalScrollBar(), &sidewaysEvent);
     return true;
 }
 

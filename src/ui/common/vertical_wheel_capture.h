@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointF>
 
 #include <optional>
 
@@ -10,19 +11,19 @@ class QAbstractScrollArea;
 namespace qv {
 
 // Lets a plain vertical wheel move a horizontally scrolling area: a purely vertical wheel step
-// scrolls the area sideways by the same step; a wheel or touchpad movement with any sideways
-// part scrolls as it is. Installed as an event filter on the area's viewport, so it takes no
+// scrolls the area sideways by a tenth of the step; a wheel or touchpad movement with any
+// sideways part scrolls as it is. Installed as an event filter on the area's viewport, so it takes no
 // keyboard focus and never sees clicks or drags. Wheel events the area's own handler takes first
 // (Ctrl+wheel zoom) do not reach it when the area filters them out before.
 class VerticalWheelCapture : public QObject {
     Q_OBJECT
 
 public:
-    // The deltas of a wheel event turned sideways, or nothing when the event already has a
-    // sideways part (or no movement) and passes unchanged.
+    // The deltas of a wheel event turned sideways (a tenth of the vertical ones), or nothing when
+    // the event already has a sideways part (or no movement) and passes unchanged.
     struct Deltas {
-        QPoint angle;
-        QPoint pixel;
+        QPointF angle;
+        QPointF pixel;
         bool operator==(const Deltas&) const = default;
     };
     static std::optional<Deltas> sideways(QPoint angleDelta, QPoint pixelDelta);
@@ -37,6 +38,9 @@ private:
     explicit VerticalWheelCapture(QAbstractScrollArea* area);
 
     QAbstractScrollArea* m_area;
+    // Vertical movement not yet passed on: its tenth is short of a whole unit.
+    int m_angleRest = 0;
+    int m_pixelRest = 0;
 };
 
 } // namespace qv

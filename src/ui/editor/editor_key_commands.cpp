@@ -3,6 +3,7 @@
 #include "editing/edit_history_manager.h"
 #include "editing/timeline_view_model.h"
 #include "scene/scene3d.h"
+#include "ui/common/text_field_focus_manager.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -73,6 +74,8 @@ std::optional<float> EditorKeyCommands::zoomLevel(Key key) {
 }
 
 bool EditorKeyCommands::textFieldHasFocus() {
+    if (TextFieldFocusManager::shared().isTextFieldFocused())
+        return true;
     QWidget* focus = QApplication::focusWidget();
     if (!focus)
         return false;
@@ -82,15 +85,28 @@ bool EditorKeyCommands::textFieldHasFocus() {
            qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
 }
 
+bool EditorKeyCommands::focusKeepsKey(const QKeyEvent& event) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    QKeyEvent ask(QEvent::ShortcutOverride, event.key(), event.modifiers(), event.nativeScanCode(),
+                  event.nativeVirtualKey(), event.nativeModifiers(), event.text(), event.isAutoRepeat());
+    ask.ignore();
+    m_asking = true;
+    QCoreApplication::sendEvent(focus, &ask);
+    m_asking = false;
+    return ask.isAccepted();
+}
+
 bool EditorKeyCommands::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+    if (m_asking || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != &m_window || !m_window.isActiveWindow() || textFieldHasFocus())
         return false;
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     const auto key = keyOf(*keyEvent);
-    if (!key)
+    if (!key || focusKeepsKey(*keyEvent))
         return false;
     if (event->type() == QEvent::ShortcutOverride) {
         // Claims the key so no shortcut takes it; the command runs on the key press.

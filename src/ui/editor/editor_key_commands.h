@@ -15,8 +15,10 @@ class TimelineViewModel;
 // The editor's keys, by their place on the keyboard (so they work on any layout): Backspace
 // deletes the selected block, D enables or disables it, 1…9 and 0 set the selected zoom block's
 // level (1.0 … 2.6 and 3.0), C cuts at the playhead, Escape clears the selection, Ctrl+Z undoes
-// and Ctrl+Shift+Z redoes. They act only in the active editor window and never while a text
-// field has the focus; a key they answer goes no further. Modifiers other than Ctrl on Z are
+// and Ctrl+Shift+Z redoes. They act only in the active editor window, never while a text field
+// has the focus (the text-field focus flag, or a text input holding the focus), and never on a
+// key the focused widget answers itself (it accepts the key's shortcut override, as a grid
+// does for Backspace); a key they answer goes no further. Modifiers other than Ctrl on Z are
 // not looked at.
 class EditorKeyCommands : public QObject {
     Q_OBJECT
@@ -49,10 +51,13 @@ private:
     std::optional<qsizetype> selectedZoomIndex() const;
     std::optional<qsizetype> selectedLayoutIndex() const;
     static bool textFieldHasFocus();
+    // Whether the focused widget answers the key itself: asked with a shortcut override.
+    bool focusKeepsKey(const QKeyEvent& event);
 
     QWidget& m_window;
     TimelineViewModel& m_model;
     EditHistoryManager& m_history;
+    bool m_asking = false; // the focused widget is being asked; this filter stands aside
 };
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
+#include "ui/common/text_field_focus_manager.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -24,6 +25,7 @@ RenameProjectDialog::RenameProjectDialog(const QString& currentName, QWidget* pa
     layout->addWidget(m_field);
     layout->addWidget(m_buttons);
     m_field->selectAll();
+    TextFieldFocusManager::shared().track(m_field);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     retranslate();

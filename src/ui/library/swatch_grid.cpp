@@ -1,5 +1,6 @@
 #include "ui/library/swatch_grid.h"
 
+#include "ui/common/own_keys.h"
 #include "ui/library/grid_keys.h"
 #include "ui/library/library_icons.h"
 
@@ -122,6 +123,11 @@ void SwatchGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 bool SwatchGrid::event(QEvent* event) {
+    if (keepOwnKey(event, [this](int key) {
+            return !m_cells.isEmpty() &&
+                   gridKey(key, m_focusIndex, columns, int(m_cells.size())).action != GridKey::Action::None;
+        }))
+        return true;
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = indexAt(help->pos());

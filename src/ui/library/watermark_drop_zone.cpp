@@ -1,6 +1,7 @@
 #include "ui/library/watermark_drop_zone.h"
 
 #include "project/localized_text.h"
+#include "ui/common/own_keys.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
 
@@ -139,9 +140,18 @@ void WatermarkDropZone::mouseReleaseEvent(QMouseEvent* event) {
         emit clicked();
 }
 
+bool WatermarkDropZone::answers(int key) const {
+    return (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !m_uploading;
+}
+
+bool WatermarkDropZone::event(QEvent* event) {
+    if (keepOwnKey(event, [this](int key) { return answers(key); }))
+        return true;
+    return QWidget::event(event);
+}
+
 void WatermarkDropZone::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !m_uploading)
+    if (answers(event->key()))
         emit clicked();
     else
         QWidget::keyPressEvent(event);

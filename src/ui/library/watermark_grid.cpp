@@ -1,5 +1,6 @@
 #include "ui/library/watermark_grid.h"
 
+#include "ui/common/own_keys.h"
 #include "ui/library/grid_keys.h"
 #include "ui/library/library_icons.h"
 
@@ -227,6 +228,18 @@ void WatermarkGrid::keyPressEvent(QKeyEvent* event) {
         update();
         return;
     }
+}
+
+bool WatermarkGrid::event(QEvent* event) {
+    // Backspace deletes the focused watermark and Space chooses it, not the timeline's block
+    // or playback.
+    if (keepOwnKey(event, [this](int key) {
+            return !m_watermarks.isEmpty() &&
+                   gridKey(key, m_focusIndex, columnCount(width()), int(m_watermarks.size())).action !=
+                       GridKey::Action::None;
+        }))
+        return true;
+    return QWidget::event(event);
 }
 
 void WatermarkGrid::leaveEvent(QEvent*) {

@@ -1,6 +1,7 @@
 #include "ui/library/watermark_presets_section.h"
 
 #include "project/localized_text.h"
+#include "ui/common/text_field_focus_manager.h"
 #include "ui/library/library_icons.h"
 #include "ui/library/library_texts.h"
 
@@ -43,6 +44,8 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     connect(m_cancelButton, &QToolButton::clicked, this, &WatermarkPresetsSection::cancelPresetNameEntry);
     m_confirmButton->setEnabled(false);
     m_nameRow->hide();
+    // Typing a name never cuts, deletes or plays.
+    TextFieldFocusManager::shared().track(m_nameField);
 
     auto* savedLayout = new QHBoxLayout(m_savedRow);
     savedLayout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "ui/sidebar/camera_position_grid.h"
 
+#include "ui/common/own_keys.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -61,6 +63,18 @@ void CameraPositionGrid::mousePressEvent(QMouseEvent* event) {
         }
     }
     QWidget::mousePressEvent(event);
+}
+
+bool CameraPositionGrid::event(QEvent* event) {
+    if (keepOwnKey(event, [](int key) {
+            switch (key) {
+            case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+            case Qt::Key_Space: case Qt::Key_Return: case Qt::Key_Enter: return true;
+            default: return false;
+            }
+        }))
+        return true;
+    return QWidget::event(event);
 }
 
 void CameraPositionGrid::keyPressEvent(QKeyEvent* event) {

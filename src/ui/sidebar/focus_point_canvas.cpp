@@ -62,7 +62,7 @@ QPointF FocusPointCanvas::currentPoint() const {
     if (const std::shared_ptr<Scene3D> scene = m_model.scene()) {
         const QList<TimelineZoomGroup> blocks = scene->scenes();
         if (m_index >= 0 && m_index < blocks.size() && blocks[m_index].scalePoint)
-            return *blocks[m_index].scalePoint;
+            return Geometry::normalisedPoint(*blocks[m_index].scalePoint, videoSize());
     }
     return {0.5, 0.5};
 }
@@ -185,7 +185,7 @@ void FocusPointCanvas::keyPressEvent(QKeyEvent* event) {
 void FocusPointCanvas::moveTo(QPointF normalised) {
     m_dragPoint = normalised;
     if (const std::shared_ptr<Scene3D> scene = m_model.scene()) {
-        scene->updateSceneCenter(m_index, normalised);
+        scene->updateSceneCenter(m_index, Geometry::videoPoint(normalised, videoSize()));
         scene->refreshView();
     }
     update();
@@ -196,9 +196,10 @@ void FocusPointCanvas::finishDrag(QPointF normalised) {
     m_dragPoint.reset();
     const QSizeF video = videoSize();
     const std::shared_ptr<Scene3D> scene = m_model.scene();
-    if (scene && Geometry::videoPoint(m_initialPoint, video) != Geometry::videoPoint(normalised, video)) {
+    const QPointF target = Geometry::videoPoint(normalised, video);
+    if (scene && Geometry::videoPoint(m_initialPoint, video) != target) {
         runSidebarCommand(m_model, std::make_shared<UpdateSceneCenterCommand>(scene, &m_model, m_index, m_initialStored,
-                                                                              normalised));
+                                                                              target));
     } else if (scene) {
         // Back where it began: the block keeps what it had, a missing point included.
         scene->updateSceneCenter(m_index, m_initialStored);

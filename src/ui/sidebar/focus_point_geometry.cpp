@@ -32,6 +32,10 @@ QPointF videoPoint(QPointF normalised, QSizeF video) {
     return {normalised.x() * video.width(), normalised.y() * video.height()};
 }
 
+QPointF normalisedPoint(QPointF pixels, QSizeF video) {
+    return {pixels.x() / video.width(), pixels.y() / video.height()};
+}
+
 QList<QLineF> gridLines(QSizeF canvas, int divisions) {
     QList<QLineF> lines;
     const double w = canvas.width();

@@ -9,9 +9,10 @@
 
 namespace qv {
 
-// Where the focus-point canvas draws, in one place for painting and tests. Points are
-// normalised: 0 to 1 across the picture, from the top-left corner, y downwards (the zoom
-// block's stored focus point uses the same fractions).
+// Where the focus-point canvas draws, in one place for painting and tests. The canvas works in
+// normalised points: 0 to 1 across the picture, from the top-left corner, y downwards. The zoom
+// block stores its focus point in pixels of the recorded video, as the scene and the project
+// file read it; videoPoint() and normalisedPoint() convert between the two.
 namespace FocusPointGeometry {
 
 inline constexpr int gridDivisions = 4;
@@ -28,8 +29,9 @@ QSizeF videoSize(double inputWidth, double inputHeight);
 QRectF canvasRect(QSizeF available, QSizeF video);
 // The point under `location` (relative to the picture's top-left), pinned to the picture.
 QPointF normalisedAt(QPointF location, QSizeF canvas);
-// Whole pixels of the video, as the readout shows them.
+// Pixels of the recorded video at a normalised point, and back.
 QPointF videoPoint(QPointF normalised, QSizeF video);
+QPointF normalisedPoint(QPointF pixels, QSizeF video);
 // The grid: n − 1 vertical then n − 1 horizontal lines (none for n = 1).
 QList<QLineF> gridLines(QSizeF canvas, int divisions = gridDivisions);
 // The readout's centre, near the picture's top-right corner.

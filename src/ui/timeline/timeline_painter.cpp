@@ -257,32 +257,26 @@ const char* emptyHintKey(TrackType track) {
     }
 }
 
+// A track without blocks (always shown expanded): its title at the visible leading edge and,
+// on a group track, the hint in the middle of the visible part.
 void paintEmptyRow(QPainter& painter, const TimelineLayout& layout, const TimelineLayout::Row& row,
                    const TimelinePaintState& state) {
-    if (row.expanded) {
-        const char* hint = emptyHintKey(row.track);
-        if (!hint)
-            return;
-        const double w = state.visibleWidth;
-        const double centre = std::max(w / 2, std::min(layout.width - w / 2, state.visibleLeft + w / 2));
-        painter.setFont(systemFont(14, QFont::Medium));
-        painter.setPen(withAlpha(systemGrey, row.canCreate ? 1.0 : 0.5));
-        painter.drawText(QRectF(centre - 300, row.y, 600, row.height), Qt::AlignCenter, localizedText(hint));
-        return;
-    }
-    // Collapsed: the title, then a bar along the track.
+    // The video track makes no blocks by clicks, yet its title is never dimmed.
+    const bool dimmed = row.track != TrackType::Video && !row.canCreate;
     constexpr double titleWidth = 48;
-    constexpr double spacing = 8;
     const double left = std::max(0.0, state.visibleLeft);
     painter.setFont(systemFont(10, QFont::Medium));
-    painter.setPen(QColor(0, 0, 0, row.canCreate ? 255 : 128));
+    painter.setPen(QColor(0, 0, 0, dimmed ? 128 : 255));
     painter.drawText(QRectF(left + 4, row.y, titleWidth, row.height), Qt::AlignLeft | Qt::AlignVCenter,
                      localizedText(titleKey(row.track)));
-    QPainterPath bar;
-    bar.addRoundedRect(QRectF(left + 4 + titleWidth + spacing, row.y + (row.height - row.contentHeight) / 2,
-                              std::max(0.0, layout.width - left - titleWidth - spacing - 8), row.contentHeight),
-                       3, 3);
-    painter.fillPath(bar, withAlpha(row.color, row.canCreate ? 1.0 : 0.4));
+    const char* hint = emptyHintKey(row.track);
+    if (!hint)
+        return;
+    const double w = state.visibleWidth;
+    const double centre = std::max(w / 2, std::min(layout.width - w / 2, state.visibleLeft + w / 2));
+    painter.setFont(systemFont(14, QFont::Medium));
+    painter.setPen(withAlpha(systemGrey, dimmed ? 0.5 : 1.0));
+    painter.drawText(QRectF(centre - 300, row.y, 600, row.height), Qt::AlignCenter, localizedText(hint));
 }
 
 } // namespace

@@ -72,7 +72,7 @@ private:
     void showHoverAt(QPointF content);
     void endHover();
     void setHoveredRow(TrackType track);
-    void clickBlock(const TimelineLayout::Block& block);
+    void clickBlock(const TimelineLayout::Block& block, QPointF content);
     void clickBackground(QPointF content);
     void updateCursor(QPointF content);
 

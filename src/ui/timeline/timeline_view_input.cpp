@@ -180,12 +180,14 @@ void TimelineView::mouseReleaseEvent(QMouseEvent* event) {
     if (dragged || std::fabs(content.x() - press.x()) >= dragThreshold)
         return;
     if (block)
-        clickBlock(*block);
+        clickBlock(*block, content);
     else
         clickBackground(content);
 }
 
-void TimelineView::clickBlock(const TimelineLayout::Block& block) {
+void TimelineView::clickBlock(const TimelineLayout::Block& block, QPointF content) {
+    // A click anywhere on the content seeks, a block included; the block then acts.
+    seek(content.x());
     if (m_model.isInCuttingMode()) {
         // Cuts at the playhead, whichever segment or block it lies in; layout blocks do not cut.
         if (block.track == TrackType::Video)

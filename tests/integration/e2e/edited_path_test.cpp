@@ -74,8 +74,8 @@ bool isNear(QColor a, QColor b, int tolerance) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-// The colours of a decoded frame's corners, at `seconds` into the file.
-std::optional<std::pair<QColor, QColor>> cornerColours(const QString& path, double seconds) {
+// The first decoded frame at or after `seconds` into the file, in BGRA.
+std::optional<VideoFrame> readFrameAt(const QString& path, double seconds) {
     auto reader = VideoFrameReader::open(path, VideoPixelFormat::bgra);
     if (!reader)
         return std::nullopt;
@@ -84,12 +84,20 @@ std::optional<std::pair<QColor, QColor>> cornerColours(const QString& path, doub
         frame = (*reader)->readFrame();
     if (!frame || !*frame)
         return std::nullopt;
-    const VideoFrame& picture = **frame;
-    const auto colourAt = [&](int x, int y) {
-        const uint8_t* pixel = picture.row(y) + 4 * x;
-        return QColor(pixel[2], pixel[1], pixel[0]);
-    };
-    return std::pair(colourAt(4, 4), colourAt(picture.width - 5, picture.height - 5));
+    return std::move(**frame);
+}
+
+QColor colourAt(const VideoFrame& picture, QPoint point) {
+    const uint8_t* pixel = picture.row(point.y()) + 4 * point.x();
+    return QColor(pixel[2], pixel[1], pixel[0]);
+}
+
+// The colours of a decoded frame's corners, at `seconds` into the file.
+std::optional<std::pair<QColor, QColor>> cornerColours(const QString& path, double seconds) {
+    const auto picture = readFrameAt(path, seconds);
+    if (!picture)
+        return std::nullopt;
+    return std::pair(colourAt(*picture, {4, 4}), colourAt(*picture, {picture->width - 5, picture->height - 5}));
 }
 
 class EditedPathTest : public UserPathTest {
@@ -342,6 +350,7 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
         ASSERT_TRUE(gestures.changeSpeedAt(0.85, doubleSpeedEntry)) << "the last segment kept its speed";
         ASSERT_TRUE(gestures.clearZoomRow()) << "the automatic zoom blocks stayed";
         gestures.addZoomBlockAt(0.05);
+        ASSERT_TRUE(gestures.dragFocusPointToBottomRight(0.1)) << "the zoom block's focus point did not move";
         // The colour is watched in the preview past the zoom block, where the card is small.
         gestures.seekTo(0.95);
         gestures.moveAway();
@@ -404,6 +413,10 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
     EXPECT_LT(config.scenes[0].startTime, 0.5);
     EXPECT_FLOAT_EQ(config.scenes[0].zoom, 2.0f);
     EXPECT_FALSE(config.scenes[0].isDisabled);
+    // Its focus point was dragged past the bottom-right corner: the recording's corner pixel.
+    EXPECT_TRUE(config.scenes[0].isManual);
+    ASSERT_TRUE(config.scenes[0].scalePoint);
+    EXPECT_EQ(*config.scenes[0].scalePoint, QPointF(area.width(), area.height()));
     EXPECT_EQ(config.backgroundType, BackgroundType::Color);
     EXPECT_NE(config.solidColorName, defaultSolidColorName) << "the redo did not restore the chosen colour";
 
@@ -466,6 +479,47 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
     // The zoom follows the pointer, so the corner nearest it may still show the background.
     EXPECT_FALSE(isNear(zoomed->first, chosen, 48) && isNear(zoomed->second, chosen, 48))
         << "the zoom block does not zoom the export";
+
+    // The focus point at the corner: a second into the block the export shows the recording's
+    // bottom-right quarter enlarged twice, its middle the middle of that quarter. The card's
+    // size is measured where the zoom is over, from its left edge on the chosen colour.
+    {
+        auto unzoomedFrame = readFrameAt(exported, unzoomed);
+        ASSERT_TRUE(unzoomedFrame);
+        const int middleRow = unzoomedFrame->height / 2;
+        int cardLeft = 0;
+        while (cardLeft < unzoomedFrame->width / 2 && isNear(colourAt(*unzoomedFrame, {cardLeft, middleRow}), chosen, 24))
+            ++cardLeft;
+        ASSERT_GT(cardLeft, 0) << "no background beside the card";
+        const double cardPixel = (unzoomedFrame->width / 2.0 - cardLeft) / (area.width() / 2.0);
+
+        const double held = zoom.startTime + 0.95;
+        const auto source = sourceTimeAt(config.timeline, held);
+        ASSERT_TRUE(source);
+        auto zoomedFrame = readFrameAt(exported, held);
+        auto recordedFrame = readFrameAt(QDir(project).filePath(RecordedFileName::screenVideo), *source);
+        ASSERT_TRUE(zoomedFrame && recordedFrame);
+        const QPointF focus(area.width() * 0.75, area.height() * 0.75);
+        const QPointF middle(zoomedFrame->width / 2.0, zoomedFrame->height / 2.0);
+        // Points of the quarter, and where the export must show them.
+        const auto matches = [&](QPointF recordedFocus) {
+            int same = 0;
+            for (int i = 0; i < 5; ++i)
+                for (int j = 0; j < 5; ++j) {
+                    const QPointF p(area.width() * (0.55 + 0.1 * i), area.height() * (0.55 + 0.1 * j));
+                    const QPointF shown = middle + (p - focus) * 2 * cardPixel;
+                    const QPointF recorded = p - focus + recordedFocus;
+                    same += isNear(colourAt(*zoomedFrame, shown.toPoint()), colourAt(*recordedFrame, recorded.toPoint()), 40);
+                }
+            return same;
+        };
+        const int atCorner = matches(focus);
+        EXPECT_GE(atCorner, 20) << "of 25 points of the recording's bottom-right quarter, " << atCorner
+                                << " show where the zoom on that corner puts them";
+        // Where the old fault put the point (the top-left corner), the recording shows otherwise.
+        std::cout << "focus point: " << atCorner << " of 25 match the bottom-right quarter, "
+                  << matches(QPointF(area.width() * 0.25, area.height() * 0.25)) << " the top-left" << std::endl;
+    }
 
     // A second launch: File ▸ Recent Files ▸ the project shows the same edits.
     AppSession next;

@@ -25,6 +25,9 @@ constexpr QPoint colorKindFromTopRight{214, 165};
 constexpr QPoint firstSwatchFromTopRight{248, 225};
 constexpr int swatchPitch = 48;
 constexpr QPoint exportFromTopRight{77, 38};
+// The zoom block's panel, which takes the sidebar's place while the block is selected.
+constexpr QPoint manualModeFromTopRight{153, 151};
+constexpr int sidebarWidth = 340;
 constexpr int settleMs = 400;
 
 QPoint fromTopRight(const QRect& frame, QPoint offset) {
@@ -154,6 +157,47 @@ bool EditorGestures::clearZoomRow(int attempts) {
 void EditorGestures::addZoomBlockAt(double share) {
     m_input.click(zoomRow(share));
     QTest::qWait(settleMs);
+}
+
+std::optional<QPoint> EditorGestures::focusPointDot(const QImage& display) const {
+    // The dot is the system blue; its crosshair and ring are white.
+    const QColor blue(0, 122, 255);
+    qint64 sumX = 0, sumY = 0, count = 0;
+    for (int y = m_frame.top(); y < m_frame.top() + m_frame.height() / 2 + 200; ++y) {
+        for (int x = m_frame.right() - sidebarWidth; x <= m_frame.right(); ++x) {
+            const QColor c = pixel(display, {x, y});
+            if (std::abs(c.red() - blue.red()) < 16 && std::abs(c.green() - blue.green()) < 16 &&
+                std::abs(c.blue() - blue.blue()) < 16) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+    }
+    if (count < 40)
+        return std::nullopt;
+    return QPoint(int(sumX / count), int(sumY / count));
+}
+
+bool EditorGestures::dragFocusPointToBottomRight(double share) {
+    for (int attempt = 0; attempt < gestureAttempts; ++attempt) {
+        m_input.click(zoomRow(share));
+        QTest::qWait(settleMs);
+        m_input.click(fromTopRight(m_frame, manualModeFromTopRight));
+        QTest::qWait(settleMs);
+        const auto dot = focusPointDot(AppSession::grabDisplay());
+        if (!dot)
+            continue;
+        // Past the corner: the point stays on it.
+        m_input.drag(*dot, *dot + QPoint(260, 180), 12);
+        QTest::qWait(settleMs);
+        const auto moved = focusPointDot(AppSession::grabDisplay());
+        m_input.key(XK_Escape);
+        QTest::qWait(settleMs);
+        if (moved && moved->x() > dot->x() + 60 && moved->y() > dot->y() + 40)
+            return true;
+    }
+    return false;
 }
 
 void EditorGestures::chooseSolidColour(int column) {

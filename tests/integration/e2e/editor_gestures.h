@@ -39,6 +39,12 @@ public:
     bool clearZoomRow(int attempts = 8);
     // A click on the empty zoom row makes a block there.
     void addZoomBlockAt(double share);
+    // Selects the zoom block at `share`, switches it to a manual focus point, drags the point on
+    // the block's canvas past the picture's bottom-right corner and clears the selection.
+    // Answers whether the canvas showed the point moved there.
+    bool dragFocusPointToBottomRight(double share);
+    // The centre of the focus point's blue dot on the sidebar's canvas, if one is shown.
+    std::optional<QPoint> focusPointDot(const QImage& display) const;
     // The background page's Color kind, then the swatch in the first row's `column`.
     void chooseSolidColour(int column);
     void undo();

@@ -62,8 +62,8 @@ TEST(VerticalWheelCaptureTest, TurnsOnlyPurelyVerticalMovementSideways) {
         std::optional<Deltas> expected;
     };
     const Case cases[] = {
-        {{0, -30}, {}, Deltas{{-30, 0}, {}}},          // a wheel step keeps its size and sign
-        {{0, 120}, {0, 14}, Deltas{{120, 0}, {14, 0}}}, // a touchpad swipe down, pixels included
+        {{0, -30}, {}, Deltas{{-3, 0}, {}}},             // a tenth of the step, its sign kept
+        {{0, 120}, {0, 14}, Deltas{{12, 0}, {1.4, 0}}}, // a touchpad swipe down, pixels included
         {{1, -240}, {}, std::nullopt},                   // a tiny sideways part: passes unchanged
         {{0, -240}, {1, -30}, std::nullopt},            // the same, seen only in pixels
         {{90, 0}, {}, std::nullopt},                    // already sideways
@@ -96,6 +96,21 @@ TEST(VerticalWheelCaptureTest, ScrollsSidewaysLetsClicksThroughAndLeavesFocusAlo
     sendWheel(area->viewport(), {0, 120});
     EXPECT_LT(area->horizontalScrollBar()->value(), afterDown);
     EXPECT_EQ(area->wheels, 0);
+
+    // A vertical notch moves a tenth as far as a sideways notch does.
+    area->horizontalScrollBar()->setPageStep(1000); // no step here is cut to a page
+    area->horizontalScrollBar()->setValue(0);
+    sendWheel(area->horizontalScrollBar(), {-120, 0}); // a sideways notch, as the bar takes it
+    const int sideways = area->horizontalScrollBar()->value();
+    ASSERT_GT(sideways, 0);
+    area->horizontalScrollBar()->setValue(0);
+    sendWheel(area->viewport(), {0, -120});
+    EXPECT_EQ(area->horizontalScrollBar()->value() * 10, sideways);
+    // Steps finer than a unit add up instead of vanishing.
+    area->horizontalScrollBar()->setValue(0);
+    for (int step = 0; step < 10; ++step)
+        sendWheel(area->viewport(), {0, -12});
+    EXPECT_EQ(area->horizontalScrollBar()->value() * 10, sideways);
 
     // Movement with a sideways part, and Ctrl+wheel, reach the area as they are.
     sendWheel(area->viewport(), {3, -120});

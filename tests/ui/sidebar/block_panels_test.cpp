@@ -160,11 +160,30 @@ TEST_F(ZoomPanelTest, DraggingTheFocusPointIsOneStepThatUndoesToNoPoint) {
     history.redo();
     EXPECT_EQ(*block().scalePoint, QPointF(0, 0));
 
-    // An arrow key moves the point a hundredth: one step.
+    // An arrow key moves the point a hundredth of the picture: one step, in video pixels.
     canvas->setFocus();
     QTest::keyClick(canvas, Qt::Key_Right);
     EXPECT_EQ(steps(), 2);
-    EXPECT_DOUBLE_EQ(block().scalePoint->x(), 0.01);
+    EXPECT_DOUBLE_EQ(block().scalePoint->x(), 19.2);
+    EXPECT_EQ(canvas->readoutText(), QStringLiteral("X: 19\nY: 0"));
+}
+
+TEST_F(ZoomPanelTest, AStoredPointInVideoPixelsIsDrawnWhereItLies) {
+    scene->videoConfig()->inputWidth = 1920;
+    scene->videoConfig()->inputHeight = 1080;
+    scene->updateSceneIsManual(0, true);
+    scene->updateSceneCenter(0, QPointF(1440, 270));
+    ZoomConfigPanel* zoom = panel();
+    FocusPointCanvas* canvas = zoom->canvas();
+    EXPECT_EQ(canvas->currentPoint(), QPointF(0.75, 0.25));
+    EXPECT_EQ(canvas->readoutText(), QStringLiteral("X: 1440\nY: 270"));
+    // The dot is drawn there: blue at three quarters across, a quarter down.
+    const QRectF rect = canvas->canvasRect();
+    const QImage drawn = canvas->grab().toImage();
+    const QColor dot = drawn.pixelColor((rect.topLeft() + QPointF(0.75 * rect.width(), 0.25 * rect.height()) +
+                                         QPointF(3, 3)).toPoint() * drawn.devicePixelRatio());
+    EXPECT_GT(dot.blue(), 200) << dot.name().toStdString();
+    EXPECT_LT(dot.red(), 60) << dot.name().toStdString();
 }
 
 TEST_F(ZoomPanelTest, AVideoWithoutASizeReadsAsFullHd) {

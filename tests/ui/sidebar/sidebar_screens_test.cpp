@@ -1,6 +1,8 @@
 #include "sidebar_fixture.h"
 
+#include "platform/media/media_fixtures.h"
 #include "project/localization_tables.h"
+#include "scene/scene_calculator.h"
 #include "support/screenshots.h"
 #include "support/xtest_input.h"
 #include "ui/sidebar/background_panel.h"
@@ -13,6 +15,7 @@
 #include "ui/sidebar/symbol_button.h"
 #include "ui/sidebar/zoom_config_panel.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -141,4 +144,81 @@ TEST_F(SidebarScreens, AChangedSettingShowsInTheRenderedFrame) {
     EXPECT_EQ(after.pixel(160, 90), before.pixel(160, 90));
     history.undo();
     EXPECT_EQ(waitForSnapshot(snapshotSceneFrame(*scene, 1.0, size)).pixel(2, 2), before.pixel(2, 2));
+}
+
+// The focus point in one unit from the canvas to the file and the scene: a drag on the canvas
+// lands on a known pixel of the recorded video (320 × 180 here), the project file stores that
+// pixel, the scene looks at it and the rendered frame shows it in the middle, enlarged.
+TEST_F(SidebarScreens, AFocusPointDraggedOnTheCanvasIsWhereTheFrameZoomsIn) {
+    TimelineZoomGroup held = zoomBlock(0.5, 5.0, 2.0f, QStringLiteral("F"));
+    held.isManual = true;
+    scene->setScenes({held});
+    scene->setLayoutGroups({});
+    scene->setIsCursorHidden(true); // the fixture's cursor is a white square over the middle
+    viewModel->setSelectedZoomGroupId(QStringLiteral("F"));
+    ASSERT_TRUE(sidebar->zoomPanel());
+    FocusPointCanvas* canvas = sidebar->zoomPanel()->canvas();
+    settle();
+    ASSERT_TRUE(canvas->isVisible());
+
+    const QRectF rect = canvas->canvasRect();
+    const QPoint target = (rect.topLeft() + QPointF(0.6 * rect.width(), 0.6 * rect.height())).toPoint();
+    const QPointF expected((target.x() - rect.left()) / rect.width() * 320, (target.y() - rect.top()) / rect.height() * 180);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, rect.center().toPoint());
+    QTest::mouseMove(canvas, rect.center().toPoint() + QPoint(12, 12));
+    QTest::mouseMove(canvas, target);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, target);
+    ASSERT_EQ(steps(), 1);
+    ASSERT_TRUE(scene->scenes()[0].scalePoint);
+    const QPointF stored = *scene->scenes()[0].scalePoint;
+    EXPECT_NEAR(stored.x(), expected.x(), 1e-9);
+    EXPECT_NEAR(stored.y(), expected.y(), 1e-9);
+    EXPECT_EQ(canvas->readoutText(), QString::asprintf("X: %.0f\nY: %.0f", expected.x(), expected.y()));
+
+    // The file holds the same pixels.
+    const QJsonArray saved =
+        scene->makeSceneConfig().toJson().value(QStringLiteral("scenes")).toArray()[0].toObject().value(
+            QStringLiteral("scale_point")).toArray();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_DOUBLE_EQ(saved[0].toDouble(), stored.x());
+    EXPECT_DOUBLE_EQ(saved[1].toDouble(), stored.y());
+
+    // Held at 2.5 s (frame 75): the scene looks at that pixel, inside the range that keeps the
+    // zoomed view in the frame.
+    const double time = 2.5;
+    const auto& path = scene->cameraMoveData();
+    ASSERT_GT(path.size(), 75);
+    const ZoomState state = SceneCalculator::evaluateZoom(path[75], scene->scenes(), path, QSizeF(320, 180), 30, time);
+    EXPECT_DOUBLE_EQ(state.zoom, 2.0);
+    EXPECT_NEAR(state.focusX, expected.x(), 1e-9);
+    EXPECT_NEAR(state.focusY, expected.y(), 1e-9);
+
+    // The rendered frame's middle shows the recorded picture at that pixel (the pattern's
+    // gradient: blue follows x, green y, both move with the frame index).
+    const QImage frame = waitForSnapshot(snapshotSceneFrame(*scene, time, QSize(640, 360)));
+    ASSERT_FALSE(frame.isNull());
+    saveScreenshot(host, QStringLiteral("sidebar_focus_point_dragged"));
+    saveScreenshot(frame, QStringLiteral("focus_point_rendered_frame"));
+    int red = 0, green = 0, blue = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QColor c = frame.pixelColor(320 + dx, 180 + dy);
+            red += c.red();
+            green += c.green();
+            blue += c.blue();
+        }
+    const QColor middle(red / 25, green / 25, blue / 25);
+    const QPoint pixel = expected.toPoint();
+    bool matches = false;
+    QString recorded;
+    for (int index = 74; index <= 76; ++index) {
+        const auto pixels = test::patternFrame(320, 180, index);
+        const uint8_t* bgra = &pixels[(size_t(pixel.y()) * 320 + size_t(pixel.x())) * 4];
+        const QColor want(bgra[2], bgra[1], bgra[0]);
+        recorded += want.name() + QLatin1Char(' ');
+        matches = matches || (std::abs(want.red() - middle.red()) <= 24 && std::abs(want.green() - middle.green()) <= 24 &&
+                              std::abs(want.blue() - middle.blue()) <= 24);
+    }
+    EXPECT_TRUE(matches) << "the middle shows " << middle.name().toStdString() << ", the recording "
+                         << recorded.toStdString();
 }

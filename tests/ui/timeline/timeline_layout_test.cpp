@@ -2,6 +2,10 @@
 
 #include "support/test_support.h"
 #include "ui/timeline/timeline_layout.h"
+#include "ui/timeline/timeline_painter.h"
+
+#include <QImage>
+#include <QPainter>
 
 using namespace qv;
 using namespace qv::test;
@@ -124,4 +128,42 @@ TEST_F(TimelineLayoutTest, GapsAndCreationPerTrack) {
     // The fixture has a camera recording: layout blocks can be made.
     EXPECT_TRUE(layout.row(TrackType::Layout)->canCreate);
     EXPECT_FALSE(layout.row(TrackType::Video)->canCreate);
+}
+
+TEST_F(TimelineLayoutTest, AnEmptyTrackThatCannotMakeBlocksIsDrawnDimmed) {
+    scene->setLayoutGroups({});
+    viewModel->setIsLayoutTrackEnabled(true);
+    TimelineLayout layout = TimelineLayout::of(*viewModel);
+    const TimelineLayout::Row* row = layout.row(TrackType::Layout);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->expanded);
+    ASSERT_TRUE(row->canCreate) << "the fixture recorded a camera";
+    // The darkest pixel of the title's box and of the hint's, drawn on white.
+    const auto darkest = [&](const TimelineLayout& drawn) {
+        QImage image(int(drawn.width), int(drawn.height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        TimelinePaintState state;
+        state.visibleWidth = drawn.width;
+        paintTimeline(painter, drawn, *viewModel, state, QRectF(0, 0, drawn.width, drawn.height));
+        painter.end();
+        const TimelineLayout::Row* shown = drawn.row(TrackType::Layout);
+        std::pair<int, int> result{255, 255};
+        for (int y = int(shown->y); y < int(shown->y + shown->height); ++y) {
+            for (int x = 4; x < 52; ++x)
+                result.first = std::min(result.first, qGray(image.pixel(x, y)));
+            for (int x = int(drawn.width / 2 - 100); x < int(drawn.width / 2 + 100); ++x)
+                result.second = std::min(result.second, qGray(image.pixel(x, y)));
+        }
+        return result;
+    };
+    const auto [title, hint] = darkest(layout);
+    EXPECT_LT(title, 60) << "the title is black";
+    EXPECT_LT(hint, 170) << "the hint is grey";
+    for (TimelineLayout::Row& each : layout.rows)
+        if (each.track == TrackType::Layout)
+            each.canCreate = false; // as without a camera
+    const auto [dimTitle, dimHint] = darkest(layout);
+    EXPECT_GT(dimTitle, title + 60);
+    EXPECT_GT(dimHint, hint + 30);
 }

@@ -208,18 +208,38 @@ TEST_F(TimelinePanelTest, ThrottledHoverEndsUnderThePointer) {
     EXPECT_NEAR(viewModel->currentTime(), viewModel->lastTime(), 1e-9);
 }
 
-TEST_F(TimelinePanelTest, ClicksOnBlocksSelectOrCut) {
-    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(1, TrackType::Video));
-    EXPECT_EQ(viewModel->selectedVideoGroupId(), QStringLiteral("V1"));
-    EXPECT_EQ(viewModel->currentTime(), 0); // a click on a block does not seek
+TEST_F(TimelinePanelTest, ClicksOnBlocksSeekThenSelectOrCut) {
+    // A click on a block moves the playhead there, as a click anywhere does, then selects.
+    struct Case {
+        double time;
+        TrackType track;
+        const char* selected;
+    };
+    const Case cases[] = {{1, TrackType::Video, "V1"}, {3, TrackType::Zoom, "Z2"}, {1.5, TrackType::Layout, "L1"}};
+    for (const Case& c : cases) {
+        if (c.track != TrackType::Video) {
+            // A group track shows its blocks whole while the pointer is over it.
+            viewModel->setHoveredTrack(c.track, true);
+            ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == c.track; }, 2s));
+            QCoreApplication::processEvents();
+        }
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(c.time, c.track));
+        EXPECT_NEAR(viewModel->currentTime(), c.time, 0.02) << c.selected;
+        EXPECT_EQ(viewModel->lastTime(), viewModel->currentTime()) << c.selected;
+        const QString selected = c.track == TrackType::Video  ? viewModel->selectedVideoGroupId()
+                                 : c.track == TrackType::Zoom ? viewModel->selectedZoomGroupId()
+                                                              : viewModel->selectedLayoutGroupId();
+        EXPECT_EQ(selected, QString::fromLatin1(c.selected));
+    }
 
-    // Cut mode: the click cuts at the playhead, in whichever segment holds it.
+    // Cut mode: the click moves the playhead to where it lands, then cuts there.
     viewModel->setCurrentTime(4);
     viewModel->setLastTime(4);
     panel->toggleCuttingMode();
     EXPECT_TRUE(child<QToolButton>("cutMode")->isChecked());
     QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(1, TrackType::Video));
-    EXPECT_EQ(lastCommand(), QStringLiteral("Cut timeline at time 4.0"));
+    EXPECT_NEAR(viewModel->currentTime(), 1, 0.02);
+    EXPECT_EQ(lastCommand(), QStringLiteral("Cut timeline at time 1.0"));
     EXPECT_EQ(scene->timeline().size(), 4);
     // Over a video block the pointer is the scissors, one picture however often it moves.
     QTest::mouseMove(view().viewport(), at(1, TrackType::Video));
@@ -281,6 +301,118 @@ TEST_F(TimelinePanelTest, ClickingAFreeGapMakesABlock) {
     QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(4.5, TrackType::Zoom));
     EXPECT_EQ(lastCommand(), QStringLiteral("Add scene at time 3.0")); // pushed left: 2 s end at 5
     EXPECT_EQ(blocksText(scene->scenes()), QStringLiteral("[0.5,1.5]x1.5 | [3.0,5.0]x2.0"));
+}
+
+TEST_F(TimelinePanelTest, ClickingTheEmptyLayoutTrackMakesAFullScreenBlock) {
+    scene->setLayoutGroups({});
+    viewModel->setIsLayoutTrackEnabled(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view().layout().row(TrackType::Layout));
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(1, TrackType::Layout));
+    EXPECT_EQ(layoutsText(scene->layoutGroups()), QStringLiteral("[1.0,3.0]fullscreen"));
+    history.undo();
+    EXPECT_TRUE(scene->layoutGroups().isEmpty());
+
+    // A recording without a camera: the layout track lists its block, a click beside it makes
+    // nothing; the zoom track still does.
+    projectDirectory = makeFixtureProject(folder.path(), {.withCamera = false});
+    const auto withoutCamera = Scene3D::forNewRecording(projectDirectory, nullptr, fixtureEnvironment());
+    ASSERT_TRUE(withoutCamera);
+    withoutCamera->setScenes({});
+    withoutCamera->setLayoutGroups({layoutBlock(3.5, 5, LayoutGroupType::Normal, QStringLiteral("L"))});
+    viewModel->setScene(withoutCamera);
+    scene = withoutCamera;
+    viewModel->setDuration(5);
+    viewModel->setIsZoomTrackEnabled(true);
+    viewModel->setHoveredTrack(TrackType::Layout, true); // expanded, as under the pointer
+    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Layout; }, 2s));
+    QTest::qWait(400); // the tracks move into place
+    ASSERT_TRUE(view().layout().row(TrackType::Layout));
+    EXPECT_TRUE(view().layout().row(TrackType::Layout)->expanded);
+    EXPECT_FALSE(view().layout().row(TrackType::Layout)->canCreate);
+    const qsizetype steps = history.undoStack().size();
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(1, TrackType::Layout));
+    EXPECT_EQ(layoutsText(scene->layoutGroups()), QStringLiteral("[3.5,5.0]normal"));
+    EXPECT_EQ(history.undoStack().size(), steps);
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(1, TrackType::Zoom));
+    EXPECT_EQ(blocksText(scene->scenes()), QStringLiteral("[1.0,3.0]x2.0"));
+}
+
+TEST_F(TimelinePanelTest, PlayheadsStandAtTheirTimes) {
+    // The first column of the playhead's colour across the video row, in content points.
+    const auto columnOf = [&](QColor colour) -> std::optional<int> {
+        const QImage shown = view().viewport()->grab().toImage();
+        const TimelineLayout::Row* row = view().layout().row(TrackType::Video);
+        const int y = int(row->y + 3);
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixelColor(x, y) == colour)
+                return x + int(view().visibleLeft());
+        return std::nullopt;
+    };
+    const QColor red(255, 59, 48);
+    const QColor orange(255, 149, 0);
+    SettingsKeys::throttleInterval.write(0);
+    struct Case {
+        double scale;
+        double currentTime;
+        std::optional<double> hoverAt; // the pointer scrubs there
+        int redX;
+        std::optional<int> orangeX;
+    };
+    const Case cases[] = {
+        {2.0, 1.5, std::nullopt, 300, std::nullopt}, // 1.5 s at scale 2
+        {1.0, 7.0, std::nullopt, 500, std::nullopt}, // past the end: at the end
+        {2.0, 1.5, 4.0, 300, 800},                   // scrubbing: red stays at lastTime
+        {1.0, 2.5, 4.5, 250, 450},
+    };
+    for (const Case& c : cases) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&view(), &leave);
+        viewModel->setScale(c.scale);
+        view().horizontalScrollBar()->setValue(0);
+        viewModel->setCurrentTime(c.currentTime);
+        viewModel->setLastTime(c.currentTime);
+        if (c.hoverAt)
+            QTest::mouseMove(view().viewport(), at(*c.hoverAt, TrackType::Video));
+        QCoreApplication::processEvents();
+        QTest::qWait(300); // the ghost block and the preview playhead fade in
+        ASSERT_EQ(view().activePlayHead(), c.hoverAt ? PlayHeadType::Preview : PlayHeadType::Main);
+        EXPECT_EQ(columnOf(red), c.redX) << c.scale << " " << c.currentTime;
+        if (c.orangeX)
+            EXPECT_NEAR(*columnOf(orange), *c.orangeX, 1) << c.scale << " " << *c.hoverAt;
+        else
+            EXPECT_FALSE(columnOf(orange)) << c.scale << " " << c.currentTime;
+    }
+}
+
+TEST_F(TimelinePanelTest, EmptyTracksShowTheirTitlesAndHints) {
+    scene->setTimeline({});
+    scene->setScenes({});
+    scene->setLayoutGroups({});
+    viewModel->setIsLayoutTrackEnabled(true);
+    QTest::qWait(400); // the tracks move into place
+    const QString path = saveScreenshot(*panel, QStringLiteral("timeline_panel_all_tracks_empty"));
+    ASSERT_FALSE(path.isEmpty());
+    const QImage shown = view().viewport()->grab().toImage();
+    // Dark pixels (text) in a box of the viewport.
+    const auto ink = [&](QRectF box) {
+        int count = 0;
+        for (int y = int(box.top()); y < int(box.bottom()); ++y)
+            for (int x = int(box.left()); x < int(box.right()); ++x)
+                count += qGray(shown.pixel(x, y)) < 160 ? 1 : 0;
+        return count;
+    };
+    for (TrackType track : {TrackType::Video, TrackType::Zoom, TrackType::Layout}) {
+        const TimelineLayout::Row* row = view().layout().row(track);
+        ASSERT_TRUE(row);
+        EXPECT_GT(ink(QRectF(4, row->y, 48, row->height)), 20) << "no title on track " << int(track);
+        // The hint in the middle of the visible part of a group track; none on the video track.
+        const QRectF middle(shown.width() / 2.0 - 120, row->y, 240, row->height);
+        if (track == TrackType::Video)
+            EXPECT_EQ(ink(middle), 0);
+        else
+            EXPECT_GT(ink(middle), 40) << "no hint on track " << int(track);
+    }
 }
 
 TEST_F(TimelinePanelTest, Screenshots) {

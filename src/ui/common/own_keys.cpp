@@ -1,0 +1,14 @@
+#include "ui/common/own_keys.h"
+
+#include <QKeyEvent>
+
+namespace qv {
+
+bool keepOwnKey(QEvent* event, const std::function<bool(int key)>& answers) {
+    if (event->type() != QEvent::ShortcutOverride || !answers(static_cast<QKeyEvent*>(event)->key()))
+        return false;
+    event->accept();
+    return true;
+}
+
+} // namespace qv
