@@ -22,6 +22,13 @@ SettingsViewModel::SettingsViewModel(QObject* parent) : QObject(parent) {
     NotificationCenter::defaultCenter().addObserver(NotificationName::loginSuccess, this, [this](const Notification&) {
         QMetaObject::invokeMethod(this, &SettingsViewModel::loadUserInfo, Qt::QueuedConnection);
     });
+    // Every change of the signed-in user reaches the window too: a sign-in by SMS announces
+    // nothing, and a sign-out after the start-up token check must not leave the user shown.
+    connect(&UserManager::shared(), &UserManager::currentUserChanged, this, [this] {
+        const auto& user = UserManager::shared().currentUser();
+        const UserSettingsInfo info = user ? UserSettingsInfo::fromUser(*user) : UserSettingsInfo{};
+        if (info != m_userInfo) setUserInfo(info);
+    }, Qt::QueuedConnection);
 }
 
 void SettingsViewModel::loadUserInfo() {

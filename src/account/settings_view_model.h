@@ -22,8 +22,9 @@ struct UserSettingsInfo {
     bool operator==(const UserSettingsInfo&) const = default;
 };
 
-// The settings window's view of the signed-in user, refreshed on "LoginSuccessNotification",
-// with the two sign-outs of the settings side. Main thread only.
+// The settings window's view of the signed-in user, refreshed on "LoginSuccessNotification" and
+// on every later change of the signed-in user, with the two sign-outs of the settings side.
+// Main thread only.
 class SettingsViewModel : public QObject {
     Q_OBJECT
 public:
@@ -32,7 +33,7 @@ public:
 
     const UserSettingsInfo& userInfo() const { return m_userInfo; }
 
-    // Takes the signed-in user, if any (a sign-out elsewhere leaves the last one shown).
+    // Takes the signed-in user, if any; with nobody signed in the record stays as it is.
     void loadUserInfo();
     // Signs out and empties the record; `done` runs once the stored user has been erased.
     void logoutKeepingWindows(std::function<void()> done = {});

@@ -38,6 +38,7 @@ UserManager::UserManager(QObject* parent) : QObject(parent) {
             UserStore::read([self](std::optional<StoredUserInfo> stored) {
                 if (!self) return;
                 if (stored) self->setState(UserInfo::fromStored(*stored));
+                self->m_isRestored = true;
                 emit self->restored();
             });
         },

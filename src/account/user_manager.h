@@ -44,6 +44,8 @@ public:
 
     const std::optional<UserInfo>& currentUser() const { return m_currentUser; }
     bool isLogin() const { return m_isLogin; }
+    // The stored record has been read (the start-up restore is over).
+    bool isRestored() const { return m_isRestored; }
 
     // Publishes the user; the caller has stored the matching record.
     void login(const UserInfo& user);
@@ -62,6 +64,7 @@ private:
 
     std::optional<UserInfo> m_currentUser;
     bool m_isLogin = false;
+    bool m_isRestored = false;
 };
 
 } // namespace qv

@@ -74,6 +74,9 @@ LanguageManager& LanguageManager::shared() {
 
 void LanguageManager::installOnApplication() {
     if (!QCoreApplication::instance()) return;
+    // Numbers are written and read as the chosen language does (QLocale() everywhere), set
+    // before the tables so the windows that retranslate already find it.
+    QLocale::setDefault(locale());
     // Installing again moves the tables to the front and sends QEvent::LanguageChange.
     QCoreApplication::installTranslator(m_tables.get());
     m_installed = true;

@@ -24,8 +24,10 @@ std::optional<AppLanguage> appLanguageFromRaw(const QString& raw);
 QString labelKey(AppLanguage language);
 
 // The in-app language, kept under "app_language". The shared instance installs the translation
-// tables on the application, so qv::localizedText() follows it; a change reinstalls them, which
-// makes Qt send QEvent::LanguageChange to every widget, and posts "LanguageChanged".
+// tables on the application, so qv::localizedText() follows it, and makes the language's locale
+// the default one, so QLocale() formats and reads numbers as the language does; a change
+// reinstalls both, which makes Qt send QEvent::LanguageChange to every widget, and posts
+// "LanguageChanged".
 class LanguageManager : public QObject {
     Q_OBJECT
 public:

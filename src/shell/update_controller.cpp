@@ -109,7 +109,15 @@ UpdateController& UpdateController::shared() {
 
 UpdateController::UpdateController(QObject* parent)
     : QObject(parent), m_userDriver(new CustomUserDriver(*this)), m_updater(new AppcastUpdater(*m_userDriver, this)),
-      m_isRecording([] { return RecordEngine::shared().isRecording(); }) {}
+      m_isRecording([] { return RecordEngine::shared().isRecording(); }) {
+    m_automaticChecks.setInterval(automaticCheckInterval);
+    connect(&m_automaticChecks, &QTimer::timeout, this, [this] {
+        // A check already under way (one the user is watching) is not replaced.
+        if (!m_pending)
+            checkForUpdatesInBackground();
+    });
+    m_automaticChecks.start();
+}
 
 UpdateController::~UpdateController() {
     if (auto handler = std::exchange(m_pending, nullptr))

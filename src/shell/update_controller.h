@@ -6,7 +6,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -59,15 +61,18 @@ private:
     std::optional<QString> m_displayId;
 };
 
-// Looks for updates when the launcher or the menu asks, and tells the caller what it found.
-// Every caller is answered exactly once: a check the user cancels, or one replaced by a newer
-// check, answers its caller with an error. Main thread only.
+// Looks for updates when the launcher or the menu asks, and once a day by itself while the
+// application runs, and tells the caller what it found. Every caller is answered exactly once:
+// a check the user cancels, or one replaced by a newer check, answers its caller with an error.
+// Main thread only.
 class UpdateController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isUpdateAvailable READ isUpdateAvailable NOTIFY isUpdateAvailableChanged)
 
 public:
     using ResultHandler = std::function<void(const UpdateCheckOutcome&)>;
+    // How often the running application checks by itself, in the background.
+    static constexpr std::chrono::seconds automaticCheckInterval{86400};
 
     static UpdateController& shared();
     explicit UpdateController(QObject* parent = nullptr);
@@ -77,6 +82,8 @@ public:
     bool isBackgroundCheck() const { return m_isBackgroundCheck; }
     CustomUserDriver& userDriver() { return *m_userDriver; }
     AppcastUpdater& updater() { return *m_updater; }
+    // Fires every automaticCheckInterval; each firing starts a background check unless one runs.
+    QTimer& automaticChecks() { return m_automaticChecks; }
 
     // The check the user asked for: the window shows every step.
     void checkForUpdates(ResultHandler handler = {});
@@ -109,6 +116,7 @@ private:
     bool m_isBackgroundCheck = false;
     ResultHandler m_pending;
     std::function<bool()> m_isRecording;
+    QTimer m_automaticChecks;
 };
 
 } // namespace qv

@@ -331,14 +331,16 @@ void WindowManager::showMainWindow() {
     launcher->setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     centerOnPrimary(launcher);
     registerWindow(launcher, mainWindow);
-    raiseAndActivate(launcher);
+    // In front, but the keyboard stays where the user left it (a later request activates it).
+    launcher->setAttribute(Qt::WA_ShowWithoutActivating);
+    launcher->show();
+    launcher->raise();
     setOnAllWorkspaces(launcher);
 }
 
 void WindowManager::showSettings(const std::optional<QString>& page) {
     if (QWidget* settings = window(settingsWindow)) {
-        settings->show();
-        settings->raise();
+        raiseAndActivate(settings); // also out of the taskbar when it was minimised
         if (page)
             NotificationCenter::defaultCenter().post(NotificationName::switchToSettingsPage, *page);
         return;

@@ -230,10 +230,12 @@ TEST_F(SignInTest, FailedSmsSignInStoresNothing) {
 TEST_F(SignInTest, TokenValidationOutcomes) {
     bool answered = false;
     bool valid = true;
+    TokenCheck outcome = TokenCheck::accepted;
     auto validate = [&] {
         answered = false;
-        AuthService::shared().validateToken([&](bool ok) {
-            valid = ok;
+        AuthService::shared().validateToken([&](TokenCheck result) {
+            outcome = result;
+            valid = result == TokenCheck::accepted;
             answered = true;
         });
         return test::waitUntil([&] { return answered; }, 30s);
@@ -261,6 +263,8 @@ TEST_F(SignInTest, TokenValidationOutcomes) {
     ASSERT_TRUE(validate());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(valid);
+    EXPECT_EQ(outcome, TokenCheck::rejected);
+    EXPECT_EQ(storedUser()->token, QStringLiteral("tok-old"));
     EXPECT_EQ(server.requests(userInfoPath).first().headers.find("Authorization")->second, "Bearer tok-old");
 
     server.answer(userInfoPath, CannedAnswer{200, R"({"code":200,"data":)" + test::loginDataJson("N", "t", 1, "mobile") + "}"});
@@ -287,6 +291,45 @@ TEST_F(SignInTest, TokenValidationOutcomes) {
     EXPECT_FALSE(valid);
     EXPECT_EQ(failure.rfind("Token validation failed: ", 0), 0u) << failure;
     EXPECT_EQ(storedUser()->token, QStringLiteral("tok-new"));
+}
+
+// The check after the start-up restore: a refused token signs out, anything else keeps the user.
+TEST_F(SignInTest, StartUpCheckSignsOutOnlyWhenTheServiceRefusesTheToken) {
+    struct Case {
+        int status;
+        std::string body;
+        TokenCheck expected;
+        bool signedInAfter;
+    };
+    const Case cases[] = {
+        {200, R"({"code":200,"data":)" + test::loginDataJson("Fresh", "tok-fresh") + "}", TokenCheck::accepted, true},
+        {500, R"({"code":500})", TokenCheck::failed, true},
+        {401, R"({"code":401,"msg":"token expired"})", TokenCheck::rejected, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        const StoredUserInfo record = StoredUserInfo::fromLoginData(
+            *WeixinLoginStatusResponse::decode(QByteArray::fromStdString(signedIn()))->data);
+        bool written = false;
+        UserStore::write(record, [&] { written = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return written; }, 30s));
+        UserManager::shared().login(UserInfo::fromStored(record));
+        server.answer(userInfoPath, CannedAnswer{c.status, c.body});
+
+        std::optional<TokenCheck> outcome;
+        AuthService::shared().checkRestoredSignIn([&](TokenCheck result) { outcome = result; });
+        ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 30s));
+        EXPECT_EQ(*outcome, c.expected);
+        EXPECT_EQ(UserManager::shared().isLogin(), c.signedInAfter);
+        EXPECT_EQ(storedUser().has_value(), c.signedInAfter);
+    }
+    // Nobody signed in: nothing is asked.
+    const qsizetype asked = server.requests(userInfoPath).size();
+    std::optional<TokenCheck> outcome;
+    AuthService::shared().checkRestoredSignIn([&](TokenCheck result) { outcome = result; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, TokenCheck::failed);
+    EXPECT_EQ(server.requests(userInfoPath).size(), asked);
 }
 
 TEST_F(SignInTest, DeveloperModeSendsToTheOtherHostAtOnce) {

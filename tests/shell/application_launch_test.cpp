@@ -1,3 +1,5 @@
+#include "account/account_test_server.h"
+#include "account/user_manager.h"
 #include "project/project_info.h"
 #include "shell/recent_files_manager.h"
 #include "support/test_support.h"
@@ -6,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,6 +181,55 @@ TEST_F(ApplicationLaunchTest, WithATrayOpenRecentOpensAProjectFromTheTrayMenu) {
     tray.kill();
     tray.waitForFinished(5000);
     RecentFilesManager::shared().clear();
+}
+
+std::optional<StoredUserInfo> storedUser() {
+    QSettings().sync(); // the application writes the same settings file
+    std::optional<StoredUserInfo> result;
+    bool done = false;
+    UserStore::read([&](std::optional<StoredUserInfo> stored) {
+        result = stored;
+        done = true;
+    });
+    test::waitUntil([&] { return done; }, std::chrono::seconds(30));
+    return result;
+}
+
+// A sign-in outlives the process: the next start restores it and checks its token with the
+// account service, which refreshes the user; once the service refuses the token, that start
+// signs the user out.
+TEST_F(ApplicationLaunchTest, ARestartKeepsTheSignInUntilTheServiceRefusesItsToken) {
+    const std::string userInfoPath = "/api/qv/v1/user_info";
+    test::AccountTestServer server;
+    server.answer(userInfoPath, test::CannedAnswer{200, R"({"code":200,"data":)" + test::loginDataJson("Ada Renamed", "tok-2") + "}"});
+    StoredUserInfo record;
+    record.uid = 42;
+    record.nickname = QStringLiteral("Ada");
+    record.token = QStringLiteral("tok-1");
+    bool written = false;
+    UserStore::write(record, [&] { written = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return written; }, std::chrono::seconds(30)));
+    QSettings().sync();
+
+    for (const char* expectedToken : {"Bearer tok-1", "Bearer tok-2"}) {
+        const qsizetype asked = server.requests(userInfoPath).size();
+        first.start(QStringLiteral(QV_APP_PATH), {});
+        ASSERT_TRUE(first.waitForStarted());
+        ASSERT_TRUE(test::waitUntil([&] { return server.requests(userInfoPath).size() == asked + 1; },
+                                    std::chrono::seconds(30)));
+        EXPECT_EQ(server.requests(userInfoPath).last().headers.find("Authorization")->second, expectedToken);
+        if (std::string(expectedToken) == "Bearer tok-1") {
+            // The service's fresh record replaces the stored one, new token included.
+            ASSERT_TRUE(test::waitUntil([] { return storedUser() && storedUser()->token == QStringLiteral("tok-2"); },
+                                        std::chrono::seconds(20)));
+            EXPECT_EQ(storedUser()->nickname, QStringLiteral("Ada Renamed"));
+            server.answer(userInfoPath, test::CannedAnswer{401, R"({"code":401,"msg":"token expired"})"});
+        } else {
+            ASSERT_TRUE(test::waitUntil([] { return !storedUser(); }, std::chrono::seconds(20)));
+        }
+        first.terminate();
+        ASSERT_TRUE(first.waitForFinished(20000));
+    }
 }
 
 // The desktop entry is valid and the project folder type matches ".qvrx" folders.

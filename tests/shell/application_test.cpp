@@ -75,6 +75,37 @@ TEST_F(ApplicationTest, FirstWindowFollowsThePermissions) {
     }
 }
 
+// At start the launcher comes to the front but the keyboard stays where it was; asked for again,
+// the launcher takes it.
+TEST_F(ApplicationTest, TheLauncherAppearsWithoutTakingTheKeyboard) {
+    QWidget typing;
+    typing.resize(200, 80);
+    typing.show();
+    typing.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&typing));
+    WindowManager::shared().showMainWindow();
+    QWidget* launcher = WindowManager::shared().window(WindowRegistry::mainWindow);
+    ASSERT_TRUE(launcher);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(launcher));
+    QTest::qWait(300);
+    EXPECT_TRUE(typing.isActiveWindow());
+    EXPECT_FALSE(launcher->isActiveWindow());
+    WindowManager::shared().showMainWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(launcher));
+}
+
+TEST_F(ApplicationTest, AMinimisedSettingsWindowComesBackWhenOpenedAgain) {
+    WindowManager::shared().showSettings(std::nullopt);
+    QWidget* settings = WindowManager::shared().window(WindowRegistry::settingsWindow);
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    settings->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->isMinimized(); }, 2000));
+    WindowManager::shared().showSettings(std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !settings->isMinimized() && settings->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(settings));
+}
+
 TEST_F(ApplicationTest, OpeningAProjectAtLaunchShowsOnlyItsEditor) {
     QTemporaryDir root;
     const QString project = root.filePath(QStringLiteral("Demo.qvrx"));

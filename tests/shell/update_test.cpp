@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -237,6 +238,30 @@ TEST_F(UpdateTest, NothingIsAskedUntilTheFeedAndItsKeyAreSet) {
     SettingsKeys::updateFeedUrl.reset();
     SettingsKeys::updatePublicKey.reset();
     EXPECT_TRUE(SettingsKeys::updateFeedUrl.read().isEmpty()) << "no feed address is built in";
+}
+
+// While the application runs it checks by itself once a day, silently unless something is found,
+// and never over a check the user is watching.
+TEST_F(UpdateTest, RunningApplicationChecksOnceADay) {
+    QTimer& daily = controller.automaticChecks();
+    EXPECT_TRUE(daily.isActive());
+    EXPECT_FALSE(daily.isSingleShot());
+    EXPECT_EQ(daily.intervalAsDuration(), std::chrono::milliseconds(86'400'000));
+
+    publish(QStringLiteral("1.0.0"));
+    std::optional<UpdateCheckOutcome> watched;
+    controller.checkForUpdates([&](const UpdateCheckOutcome& o) { watched = o; });
+    QMetaObject::invokeMethod(&daily, "timeout");
+    ASSERT_TRUE(test::waitUntil([&] { return watched.has_value(); }));
+    EXPECT_EQ(watched->result, UpdateCheckResult::noUpdateAvailable);
+    QTest::qWait(2500); // a background check would have started by now and closed the window
+    EXPECT_EQ(windowTitle(), QStringLiteral("already_up_to_date"));
+    press(QStringLiteral("ok"));
+
+    publish(QStringLiteral("2.0.0"));
+    QMetaObject::invokeMethod(&daily, "timeout");
+    ASSERT_TRUE(test::waitUntil([&] { return controller.isUpdateAvailable(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(windowTitle(), QStringLiteral("update_available"));
 }
 
 TEST_F(UpdateTest, FoundUpdateIsDownloadedVerifiedAndInstalled) {

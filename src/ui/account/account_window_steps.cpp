@@ -1,5 +1,6 @@
 #include "ui/account/account_window_steps.h"
 
+#include "account/auth_service.h"
 #include "account/settings_view_model.h"
 #include "account/sign_in_completion.h"
 #include "account/user_manager.h"
@@ -34,7 +35,7 @@ void installAccountWindowSteps() {
 
 void installSettingsAndAccount() {
     LanguageManager::shared();
-    UserManager::shared();
+    AuthService::shared().checkRestoredSignIn();
     installAccountWindowSteps();
     WindowManager& windows = WindowManager::shared();
     windows.setSettingsMaker([](const std::optional<QString>& page) { return new SettingsWindow(page); });

@@ -9,8 +9,9 @@ namespace qv {
 void installAccountWindowSteps();
 
 // Everything the application sets up once for the settings, language and account: the in-app
-// language's tables, the restore of the signed-in user, the window steps above and the makers
-// of the "settings" and "login" windows. Call it after the QApplication exists, before any window.
+// language's tables, the restore of the signed-in user and its token check, the window steps
+// above and the makers of the "settings" and "login" windows. Call it after the QApplication
+// exists, before any window.
 void installSettingsAndAccount();
 
 // The step after a sign-in, with the permissions as found.

@@ -6,6 +6,7 @@
 #include "export/renderer.h"
 #include "platform/system/file_manager_reveal.h"
 #include "project/localized_text.h"
+#include "ui/common/shortcut_hover_popover.h"
 #include "ui/editor/export_button.h"
 #include "ui/editor/project_name_editor.h"
 
@@ -41,6 +42,8 @@ EditorTitleBar::EditorTitleBar(TimelineViewModel& model, EditHistoryManager& his
       m_delete(iconButton(QStringLiteral(":/icons/editor/trash.svg"), this)),
       m_undo(iconButton(QStringLiteral(":/icons/editor/arrow.uturn.backward.svg"), this)),
       m_redo(iconButton(QStringLiteral(":/icons/editor/arrow.uturn.forward.svg"), this)),
+      m_undoHover(new ShortcutHoverPopover(*m_undo, QKeySequence(Qt::CTRL | Qt::Key_Z))),
+      m_redoHover(new ShortcutHoverPopover(*m_redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z))),
       m_exportButton(new ExportButton(model, this)) {
     setObjectName(QStringLiteral("editorTitleBar"));
     setFixedHeight(40);
@@ -212,8 +215,8 @@ void EditorTitleBar::retranslate() {
     if (m_sourceFile)
         m_sourceFile->setText(localizedText("view_original_file"));
     m_delete->setToolTip(localizedText("delete_and_record_again"));
-    m_undo->setToolTip(localizedText("undo") + QStringLiteral("  Ctrl+Z"));
-    m_redo->setToolTip(localizedText("redo") + QStringLiteral("  Ctrl+Shift+Z"));
+    m_undoHover->setDescription(localizedText("undo"));
+    m_redoHover->setDescription(localizedText("redo"));
 }
 
 } // namespace qv

@@ -16,6 +16,7 @@ namespace qv {
 class EditHistoryManager;
 class ExportButton;
 class ProjectNameEditor;
+class ShortcutHoverPopover;
 class TimelineViewModel;
 struct ExportResult;
 
@@ -35,6 +36,8 @@ public:
     ExportButton& exportButton() const { return *m_exportButton; }
     QToolButton& undoButton() const { return *m_undo; }
     QToolButton& redoButton() const { return *m_redo; }
+    ShortcutHoverPopover& undoHover() const { return *m_undoHover; }
+    ShortcutHoverPopover& redoHover() const { return *m_redoHover; }
     QToolButton& deleteButton() const { return *m_delete; }
     QPushButton* sourceFileButton() const { return m_sourceFile; }
     QMessageBox* deleteConfirmation() const { return m_deleteConfirmation; }
@@ -71,6 +74,8 @@ private:
     QToolButton* m_delete;
     QToolButton* m_undo;
     QToolButton* m_redo;
+    ShortcutHoverPopover* m_undoHover;
+    ShortcutHoverPopover* m_redoHover;
     ExportButton* m_exportButton;
     QPointer<QMessageBox> m_deleteConfirmation;
     std::optional<QString> m_lastOutputPath;

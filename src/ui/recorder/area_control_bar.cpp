@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -250,15 +249,6 @@ void AreaControlBar::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     QWidget::changeEvent(event);
-}
-
-void AreaControlBar::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
-        if (onClose)
-            onClose();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void AreaControlBar::paintEvent(QPaintEvent*) {

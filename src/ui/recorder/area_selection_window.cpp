@@ -9,6 +9,7 @@
 #include "ui/recorder/area_control_bar.h"
 #include "ui/recorder/recording_starter.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,6 +89,8 @@ AreaSelectionWindow::AreaSelectionWindow(QScreen* screen, QSizeF initialSize, bo
     center.addObserver(NotificationName::recordingStarted, this, [this](const Notification&) { m_allowCursorChange = false; });
     center.addObserver(NotificationName::recordingStopProcessing, this, [this](const Notification&) { m_allowCursorChange = true; });
     center.addObserver(NotificationName::recordingCanceled, this, [this](const Notification&) { m_allowCursorChange = true; });
+    // Escape is heard in every window of the application, not only while this one has the keyboard.
+    qApp->installEventFilter(this);
 }
 
 AreaSelectionWindow::~AreaSelectionWindow() {
@@ -301,16 +304,21 @@ void AreaSelectionWindow::mouseReleaseEvent(QMouseEvent* event) {
         saveArea(m_screen->name(), *m_selection);
 }
 
-void AreaSelectionWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
-        // While a recording runs it needs the flag; otherwise nothing is about to be recorded.
-        dismiss(!RecordEngine::shared().isRecording());
-        return;
-    }
-    QWidget::keyPressEvent(event);
+bool AreaSelectionWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // An open dialog or menu keeps its own Escape.
+    if (key->key() != Qt::Key_Escape || key->isAutoRepeat() || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+        return false;
+    // While a recording runs it needs the flag; otherwise nothing is about to be recorded.
+    dismiss(!RecordEngine::shared().isRecording());
+    return true;
 }
 
 void AreaSelectionWindow::dismiss(bool clearAboutToRecord) {
+    qApp->removeEventFilter(this);
     WindowManager& windows = WindowManager::shared();
     windows.closeWindow(WindowRegistry::areaSelectorPanel);
     windows.closeWindow(WindowRegistry::areaSelection);

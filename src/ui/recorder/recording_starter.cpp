@@ -7,6 +7,8 @@
 #include "recording/permission_manager.h"
 #include "recording/record_engine.h"
 #include "shell/window_manager.h"
+#include "shell/x11_window_hints.h"
+#include "ui/recorder/control_bar_places.h"
 #include "ui/recorder/recording_control_bar.h"
 
 #include <QCoreApplication>
@@ -107,11 +109,12 @@ QWidget* showRecordingControlBar(const QString& initialTime, const std::optional
     bar->resize(50, 340);
     if (QScreen* screen = WindowManager::screenOfDisplay(displayId)) {
         bar->setScreen(screen);
-        const QRect visible = screen->availableGeometry();
-        bar->move(visible.left(), visible.center().y() - bar->height() / 2);
+        bar->move(controlBarOrigin(*screen, bar->size()));
     }
+    QObject::connect(bar, &RecordingControlBar::moved, bar, [bar] { rememberControlBarPlace(*bar); });
     bar->show();
     bar->raise();
+    setOnAllWorkspaces(bar);
     windows.registerWindow(bar, WindowRegistry::recordingControlBar);
     return bar;
 }

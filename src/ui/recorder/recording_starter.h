@@ -52,8 +52,9 @@ private:
     Outcome m_pending;
 };
 
-// Opens the recording control bar at the left edge of the display (the primary one when it is
-// not found), registered as "recordingControlBar"; null when a bar is already open.
+// Opens the recording control bar on the display (the primary one when it is not found), where
+// the user last left it there, else at its left edge, on every workspace, registered as
+// "recordingControlBar"; null when a bar is already open.
 QWidget* showRecordingControlBar(const QString& initialTime, const std::optional<QString>& displayId);
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "base/settings_keys.h"
 #include "project/app_language.h"
 #include "project/localized_text.h"
+#include "ui/settings/account_row.h"
 #include "ui/settings/settings_form.h"
 
 #include <QComboBox>
@@ -11,9 +12,15 @@
 namespace qv {
 
 GeneralSettingsPage::GeneralSettingsPage(QWidget* parent)
-    : QWidget(parent), m_interval(new QComboBox(this)), m_language(new QComboBox(this)) {
+    : QWidget(parent), m_interval(new QComboBox(this)), m_language(new QComboBox(this)),
+      m_account(new AccountRow(SettingsViewModel::shared(), this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
+    auto* accountForm = new SettingsForm(this);
+    m_accountRow = new SettingsRow(m_account, accountForm);
+    accountForm->addWidget(m_accountRow);
+    layout->addWidget(accountForm);
+    layout->addSpacing(12);
     auto* form = new SettingsForm(this);
     m_intervalRow = new SettingsRow(m_interval, form);
     m_languageRow = new SettingsRow(m_language, form);
@@ -29,7 +36,6 @@ GeneralSettingsPage::GeneralSettingsPage(QWidget* parent)
     for (AppLanguage language : allAppLanguages()) m_language->addItem({}, rawValue(language));
     retranslate();
     m_interval->setCurrentIndex(int(allUpdateCheckIntervals().indexOf(SettingsKeys::updateCheckInterval.read())));
-    m_language->setCurrentIndex(int(allAppLanguages().indexOf(LanguageManager::shared().selectedLanguage())));
 
     connect(m_interval, &QComboBox::activated, this, [](int index) {
         SettingsKeys::updateCheckInterval.write(allUpdateCheckIntervals().value(index));
@@ -44,12 +50,15 @@ GeneralSettingsPage::GeneralSettingsPage(QWidget* parent)
 }
 
 void GeneralSettingsPage::retranslate() {
+    m_accountRow->label()->setText(localizedText("account"));
     m_intervalRow->label()->setText(localizedText("check_interval"));
     m_languageRow->label()->setText(localizedText("language"));
     for (int i = 0; i < m_interval->count(); ++i)
         m_interval->setItemText(i, localizedText(labelKey(allUpdateCheckIntervals()[i]).toUtf8().constData()));
     for (int i = 0; i < m_language->count(); ++i)
         m_language->setItemText(i, localizedText(labelKey(allAppLanguages()[i]).toUtf8().constData()));
+    // The language in use, whichever picker chose it.
+    m_language->setCurrentIndex(int(allAppLanguages().indexOf(LanguageManager::shared().selectedLanguage())));
 }
 
 void GeneralSettingsPage::changeEvent(QEvent* event) {

@@ -6,9 +6,10 @@ class QComboBox;
 
 namespace qv {
 
+class AccountRow;
 class SettingsRow;
 
-// How often the launcher looks for updates, and the in-app language.
+// The account, how often the launcher looks for updates, and the in-app language.
 class GeneralSettingsPage : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +17,7 @@ public:
 
     QComboBox* intervalPicker() const { return m_interval; }
     QComboBox* languagePicker() const { return m_language; }
+    AccountRow* accountRow() const { return m_account; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -25,6 +27,8 @@ private:
 
     QComboBox* m_interval;
     QComboBox* m_language;
+    AccountRow* m_account;
+    SettingsRow* m_accountRow;
     SettingsRow* m_intervalRow;
     SettingsRow* m_languageRow;
 };

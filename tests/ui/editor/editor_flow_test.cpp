@@ -8,6 +8,7 @@
 #include "shell/application_delegate.h"
 #include "shell/window_manager.h"
 #include "export/renderer.h"
+#include "ui/common/shortcut_hover_popover.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_title_bar.h"
 #include "ui/editor/editor_window.h"
@@ -23,12 +24,15 @@
 #include <QSignalSpy>
 #include <QUrl>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +228,53 @@ TEST_F(EditorFlowTest, AfterAnExportTheEditorStillDrawsAndTheSheetHasNoGap) {
     EXPECT_GT(qGray(shown.pixel(QPoint(editor->width() / 2, 30))), 128);
     sheet->cancelButton()->click();
     EXPECT_FALSE(sheet->isVisible());
+}
+
+// Resting on undo or redo shows what it does and its shortcut, in the chosen language.
+TEST_F(EditorFlowTest, UndoAndRedoShowTheirShortcutsOnHover) {
+    QPointer<EditorWindow> editor = openNewRecording();
+    ASSERT_TRUE(editor);
+    EditorTitleBar& titleBar = editor->editorLayout()->titleBar();
+    EXPECT_TRUE(titleBar.undoButton().toolTip().isEmpty());
+    struct Case {
+        AppLanguage language;
+        const char* suffix;
+        const char* undo;
+        const char* redo;
+    };
+    const Case cases[] = {{AppLanguage::English, "en", "Undo", "Redo"}, {AppLanguage::Chinese, "zh-Hans", "撤销", "重做"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        LanguageManager::shared().setSelectedLanguage(c.language);
+        QApplication::processEvents();
+        const std::tuple<QToolButton*, ShortcutHoverPopover*, const char*, const char*, const char*> controls[] = {
+            {&titleBar.undoButton(), &titleBar.undoHover(), c.undo, "Ctrl + Z", "undo"},
+            {&titleBar.redoButton(), &titleBar.redoHover(), c.redo, "Ctrl + Shift + Z", "redo"}};
+        for (const auto& [button, hover, description, keys, name] : controls) {
+            const QPointF inside(button->rect().center());
+            QEnterEvent enter(inside, inside, button->mapToGlobal(inside));
+            QCoreApplication::sendEvent(button, &enter);
+            ASSERT_TRUE(waitUntil([&] { return hover->isVisible(); }, 2s));
+            EXPECT_EQ(hover->descriptionLabel()->text(), QString::fromUtf8(description));
+            EXPECT_EQ(hover->keyCap()->text(), QString::fromLatin1(keys));
+            // Under the button, centred on it.
+            const QRect below = hover->frameGeometry();
+            EXPECT_GE(below.top(), button->mapToGlobal(QPoint(0, button->height())).y());
+            EXPECT_NEAR(below.center().x(), button->mapToGlobal(button->rect().center()).x(), 2);
+            test::saveScreenshot(*hover, QStringLiteral("editor_%1_hover_%2").arg(QString::fromLatin1(name), QString::fromLatin1(c.suffix)));
+            // The description reads as dark text, also over a button that is disabled (nothing to undo).
+            const QImage picture = hover->grab(hover->descriptionLabel()->geometry()).toImage();
+            int darkest = 255;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+            EXPECT_LT(darkest, 80) << "description drawn greyed out";
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(button, &leave);
+            EXPECT_FALSE(hover->isVisible());
+        }
+    }
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
 }
 
 } // namespace

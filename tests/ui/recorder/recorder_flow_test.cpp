@@ -13,6 +13,7 @@
 #include "ui/recorder/area_control_bar.h"
 #include "ui/recorder/area_selection_window.h"
 #include "ui/recorder/bar_button.h"
+#include "ui/recorder/control_bar_places.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/launcher_window.h"
 #include "ui/recorder/recording_alerts.h"
@@ -37,10 +38,14 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace qv {
 namespace {
@@ -57,6 +62,28 @@ bool waitFor(Condition condition, int milliseconds = 10000) {
 QStringList projectFolders() {
     return QDir(FilePathManager::shared().recordingRootDirectory() + QStringLiteral("/projects"))
         .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// The workspace the window manager is asked to show the window on (_NET_WM_DESKTOP).
+std::optional<quint32> workspaceOf(QWidget* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return std::nullopt;
+    xcb_connection_t* connection = x11->connection();
+    const char name[] = "_NET_WM_DESKTOP";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return std::nullopt;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, xcb_window_t(window->winId()), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+        nullptr);
+    free(atom);
+    std::optional<quint32> desktop;
+    if (property && xcb_get_property_value_length(property) == 4)
+        desktop = *static_cast<const quint32*>(xcb_get_property_value(property));
+    free(property);
+    return desktop;
 }
 
 class RecorderFlowTest : public ::testing::TestWithParam<bool> {
@@ -86,6 +113,7 @@ protected:
         SettingsKeys::storageWarningThreshold.write(0.0);
         UserDefaults::removeValue(QStringLiteral("savedArea"));
         SettingsKeys::resolution.write(Resolution::Original);
+        RecorderSettingsKeys::controlBarPlaces.reset();
         ASSERT_TRUE(m_input.isOpen());
     }
 
@@ -296,6 +324,96 @@ TEST_P(RecorderFlowTest, EscapeInTheAreaSelectionBringsTheLauncherBackIdle) {
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelection));
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelectorPanel));
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
+}
+
+// Escape abandons the selection whichever of the application's windows has the keyboard, and
+// during the area's recording it closes the selection while the recording goes on.
+TEST_P(RecorderFlowTest, EscapeActsFromWhicheverWindowHasTheKeyboard) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    QWidget notes;
+    notes.setWindowTitle(QStringLiteral("notes"));
+    auto* field = new QLineEdit(&notes);
+    notes.resize(300, 80);
+    notes.move(700, 80);
+    auto typeEscapeInNotes = [&] {
+        notes.show();
+        notes.raise();
+        notes.activateWindow();
+        field->setFocus();
+        ASSERT_TRUE(waitFor([&] { return notes.isActiveWindow() && field->hasFocus(); }, 3000));
+        m_input.key(XK_Escape);
+    };
+    auto openSelection = [&] {
+        LauncherWindow* launcher = openLauncher();
+        ASSERT_TRUE(launcher);
+        m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
+        ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowManager::shared().window(WindowRegistry::areaSelection)));
+    };
+
+    openSelection();
+    typeEscapeInNotes();
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
+    EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelection));
+    EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelectorPanel));
+    EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
+
+    openSelection();
+    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    ASSERT_TRUE(overlay && overlay->controlBar());
+    m_input.click(centreOf(overlay->controlBar()->recordButton()));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+    typeEscapeInNotes();
+    ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
+    QTest::qWait(500);
+    EXPECT_TRUE(RecordEngine::shared().isRecording());
+    RecordingControlBar* bar = controlBar();
+    ASSERT_TRUE(bar);
+    m_openedProjects.clear();
+    m_input.click(centreOf(bar->stopButton()));
+    EXPECT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
+}
+
+// The control bar comes back where the user left it, and stands on every workspace.
+TEST_P(RecorderFlowTest, TheControlBarKeepsItsPlaceAndStandsOnEveryWorkspace) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    auto startAndFindBar = [&]() -> RecordingControlBar* {
+        LauncherWindow* launcher = openLauncher();
+        if (!launcher)
+            return nullptr;
+        m_input.click(centreOf(launcher->mainButton()));
+        EXPECT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+        RecordingControlBar* bar = controlBar();
+        if (bar)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(bar));
+        return bar;
+    };
+    auto cancel = [&](RecordingControlBar* bar) {
+        EXPECT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+        m_input.click(centreOf(bar->deleteButton()));
+        EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+        EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::recordingControlBar); }));
+    };
+
+    RecordingControlBar* bar = startAndFindBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(workspaceOf(bar), 0xFFFFFFFFu);
+    const QRect visible = bar->screen()->availableGeometry();
+    EXPECT_EQ(bar->frameGeometry().left(), visible.left());
+    // Dragged by its background, below the buttons.
+    const QPoint grip = bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() - 6));
+    m_input.drag(grip, grip + QPoint(300, -120));
+    const QPoint left = bar->frameGeometry().topLeft();
+    EXPECT_EQ(left.x(), visible.left() + 300);
+    cancel(bar);
+
+    bar = startAndFindBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->frameGeometry().topLeft(), left);
+    EXPECT_EQ(workspaceOf(bar), 0xFFFFFFFFu);
+    cancel(bar);
 }
 
 // Declining the storage warning puts every window back instead of leaving a stuck launcher.

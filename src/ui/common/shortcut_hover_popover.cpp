@@ -1,0 +1,117 @@
+#include "ui/common/shortcut_hover_popover.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr int gapBelowControl = 6;
+
+} // namespace
+
+ShortcutHoverPopover::ShortcutHoverPopover(QWidget& control, const QKeySequence& shortcut)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                           Qt::WindowDoesNotAcceptFocus),
+      m_control(control), m_description(new QLabel(this)), m_keyCap(new QLabel(this)) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Not a child of the control: a disabled control (nothing to undo) or its group's style sheet
+    // would grey the popover out. It goes with the control.
+    connect(&control, &QObject::destroyed, this, &QObject::deleteLater);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(8);
+    QFont descriptionFont = m_description->font();
+    descriptionFont.setPixelSize(12);
+    descriptionFont.setWeight(QFont::Medium);
+    m_description->setFont(descriptionFont);
+    QFont capFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    capFont.setPixelSize(11);
+    capFont.setWeight(QFont::DemiBold);
+    m_keyCap->setFont(capFont);
+    m_keyCap->setText(formattedShortcut(shortcut));
+    m_keyCap->setStyleSheet(QStringLiteral("color: white; background: rgba(0, 0, 0, 204);"
+                                           " border: 1px solid rgba(255, 255, 255, 77); border-radius: 4px;"
+                                           " padding: 3px 8px;"));
+    layout->addWidget(m_description);
+    layout->addWidget(m_keyCap);
+    control.installEventFilter(this);
+}
+
+void ShortcutHoverPopover::setDescription(const QString& description) {
+    m_description->setText(description);
+    adjustSize();
+}
+
+QString ShortcutHoverPopover::formattedShortcut(const QKeySequence& shortcut) {
+    if (shortcut.isEmpty())
+        return {};
+    const QKeyCombination combination = shortcut[0];
+    QStringList parts;
+    const std::pair<Qt::KeyboardModifier, const char*> modifiers[] = {
+        {Qt::ControlModifier, "Ctrl"}, {Qt::AltModifier, "Alt"}, {Qt::ShiftModifier, "Shift"}, {Qt::MetaModifier, "Meta"}};
+    for (const auto& [modifier, name] : modifiers)
+        if (combination.keyboardModifiers().testFlag(modifier))
+            parts << QString::fromLatin1(name);
+    parts << QKeySequence(combination.key()).toString(QKeySequence::NativeText);
+    return parts.join(QStringLiteral(" + "));
+}
+
+bool ShortcutHoverPopover::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &m_control)
+        return false;
+    switch (event->type()) {
+    case QEvent::Enter:
+        m_hovering = true;
+        // Nothing is cancelled when the pointer leaves early: the check after the delay decides.
+        QTimer::singleShot(hoverDelay, this, [this] {
+            if (m_hovering)
+                showUnderControl();
+        });
+        break;
+    case QEvent::Leave:
+    case QEvent::Hide:
+        m_hovering = false;
+        hide();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void ShortcutHoverPopover::showUnderControl() {
+    adjustSize();
+    const QPoint anchor = m_control.mapToGlobal(QPoint(m_control.width() / 2, m_control.height() + gapBelowControl));
+    QPoint topLeft(anchor.x() - width() / 2, anchor.y());
+    if (const QScreen* screen = m_control.screen()) {
+        const QRect visible = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), visible.left(), std::max(visible.left(), visible.right() + 1 - width())));
+    }
+    move(topLeft);
+    show();
+    raise();
+}
+
+void ShortcutHoverPopover::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), palette().window());
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(outline, palette().base());
+    painter.setPen(QColor(0, 0, 0, 40));
+    painter.drawPath(outline);
+}
+
+} // namespace qv

@@ -1,0 +1,103 @@
+#include "ui/settings/account_row.h"
+
+#include "project/localized_text.h"
+#include "shell/window_manager.h"
+#include "ui/settings/settings_form.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace qv {
+
+namespace {
+
+constexpr int avatarSize = 36;
+
+} // namespace
+
+AccountRow::AccountRow(SettingsViewModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_name(new QLabel(this)), m_detail(makeSecondaryLabel(this)),
+      m_button(new QPushButton(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(avatarSize + 12, 4, 0, 4);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QFont nameFont = m_name->font();
+    nameFont.setWeight(QFont::DemiBold);
+    m_name->setFont(nameFont);
+    m_detail->setWordWrap(false);
+    texts->addWidget(m_name);
+    texts->addWidget(m_detail);
+    layout->addLayout(texts, 1);
+    layout->addSpacing(12);
+    layout->addWidget(m_button, 0, Qt::AlignVCenter);
+    setMinimumHeight(avatarSize + 8);
+
+    connect(m_button, &QPushButton::clicked, this, &AccountRow::buttonClicked);
+    connect(&m_model, &SettingsViewModel::userInfoChanged, this, &AccountRow::show);
+    show(m_model.userInfo());
+}
+
+QString AccountRow::detailText(const UserSettingsInfo& info) {
+    QStringList parts;
+    for (const QString& part : {info.phone, info.wechat})
+        if (!part.isEmpty() && part != info.name) parts << part;
+    return parts.join(QStringLiteral(" · "));
+}
+
+void AccountRow::show(const UserSettingsInfo& info) {
+    // The record's id is set for every signed-in user, whatever else the service left empty.
+    m_signedIn = !info.id.isEmpty();
+    const QString name = !info.name.isEmpty() ? info.name : !info.wechat.isEmpty() ? info.wechat : info.phone;
+    m_name->setProperty("userName", m_signedIn ? name : QString());
+    m_detail->setText(m_signedIn ? detailText(info) : QString());
+    m_detail->setVisible(m_signedIn && !m_detail->text().isEmpty());
+    m_initial = m_signedIn && !name.isEmpty() ? name.left(1).toUpper() : QString();
+    retranslate();
+    update();
+}
+
+void AccountRow::retranslate() {
+    m_name->setText(m_signedIn ? m_name->property("userName").toString() : localizedText("not_signed_in"));
+    m_button->setText(localizedText(m_signedIn ? "sign_out" : "sign_in"));
+}
+
+void AccountRow::buttonClicked() {
+    if (m_signedIn)
+        m_model.logout();
+    else
+        WindowManager::shared().showLoginWindow();
+}
+
+void AccountRow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+void AccountRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(0.5, (height() - avatarSize) / 2.0 + 0.5, avatarSize - 1, avatarSize - 1);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_signedIn ? QColor(0x63, 0x66, 0xF1) : palette().color(QPalette::Midlight));
+    painter.drawEllipse(circle);
+    if (m_signedIn && !m_initial.isEmpty()) {
+        QFont font = painter.font();
+        font.setPixelSize(avatarSize / 2);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(circle, Qt::AlignCenter, m_initial);
+    } else {
+        // A head and shoulders.
+        painter.setBrush(palette().color(QPalette::Mid));
+        const QPointF centre = circle.center();
+        painter.drawEllipse(QRectF(centre.x() - 6, centre.y() - 11, 12, 12));
+        painter.drawChord(QRectF(centre.x() - 12, centre.y() + 3, 24, 22), 0, 180 * 16);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,69 @@
+// The shortcut popover: what it shows and when.
+#include "ui/common/shortcut_hover_popover.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+TEST(ShortcutHoverPopover, ShortcutsReadAsKeyCaps) {
+    const std::pair<QKeySequence, const char*> cases[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), "Ctrl + Z"},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "Ctrl + Shift + Z"},
+        {QKeySequence(Qt::META | Qt::ALT | Qt::Key_F4), "Alt + Meta + F4"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), "Ctrl + +"},
+        {QKeySequence(Qt::Key_Z), "Z"},
+        {QKeySequence(), ""},
+    };
+    for (const auto& [shortcut, text] : cases)
+        EXPECT_EQ(ShortcutHoverPopover::formattedShortcut(shortcut), QString::fromLatin1(text)) << text;
+}
+
+void enter(QWidget& control) {
+    const QPointF inside(control.rect().center());
+    QEnterEvent event(inside, inside, control.mapToGlobal(inside));
+    QCoreApplication::sendEvent(&control, &event);
+}
+
+void leave(QWidget& control) {
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(&control, &event);
+}
+
+TEST(ShortcutHoverPopover, ShowsOnlyAfterThePointerRestsAndGoesWhenItLeaves) {
+    QWidget window;
+    window.resize(200, 100);
+    auto* button = new QToolButton(&window);
+    button->setGeometry(80, 10, 28, 24);
+    auto* hover = new ShortcutHoverPopover(*button, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    hover->setDescription(QStringLiteral("Undo"));
+    window.show();
+
+    // A pass that leaves before 0.3 s shows nothing, also after the delay.
+    enter(*button);
+    QTest::qWait(100);
+    leave(*button);
+    QTest::qWait(400);
+    EXPECT_FALSE(hover->isVisible());
+
+    enter(*button);
+    QTest::qWait(150);
+    EXPECT_FALSE(hover->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hover->isVisible(); }, 1000));
+    EXPECT_EQ(hover->keyCap()->text(), QStringLiteral("Ctrl + Z"));
+    EXPECT_TRUE(hover->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(hover->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    QTest::qWait(500);
+    EXPECT_TRUE(hover->isVisible()); // until the pointer leaves
+    leave(*button);
+    EXPECT_FALSE(hover->isVisible());
+}
+
+} // namespace
