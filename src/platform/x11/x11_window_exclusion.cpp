@@ -444,6 +444,11 @@ bool WindowExclusion::handleEvent(const xcb_generic_event_t* event) {
         const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
         if (configure->event != root || configure->window == root || configure->window == m_backgroundWindow)
             return false;
+        if (configure->above_sibling == XCB_NONE && m_backgroundWindow != XCB_NONE) {
+            // A window lowered beneath the background copy would be hidden by it.
+            const uint32_t bottom = XCB_STACK_MODE_BELOW;
+            xcb_configure_window(m_connection.get(), m_backgroundWindow, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
+        }
         const auto found = std::find_if(m_stack.begin(), m_stack.end(),
                                         [&](const TopLevel& t) { return t.window == configure->window; });
         if (found == m_stack.end()) {

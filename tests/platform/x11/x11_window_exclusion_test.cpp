@@ -407,6 +407,28 @@ TEST_P(X11WindowExclusionTest, AreaUnderACutOutOverlayShowsTheWallpaperFromTheFi
     }
 }
 
+// A root of one colour, with no wallpaper published: what a bare window manager leaves. The
+// capture shows the root's own background there, and leaves the screen as it was.
+TEST_P(X11WindowExclusionTest, BareRootBackgroundShowsBeneathALeftOutWindow) {
+    if (GetParam())
+        GTEST_SKIP() << "a compositing manager paints a backdrop of its own, which cannot be read";
+    const QColor rootColour(90, 40, 120);
+    server.fillRoot(rootColour);
+    Painter painter(server.displayName());
+    const xcb_window_t bar = painter.window(QRect(100, 100, 200, 60), barColour);
+    ASSERT_TRUE(start({bar}));
+    EXPECT_TRUE(waitForFrame([&](const QImage& image) {
+        return QColor(image.pixel(150, 130)) == rootColour && QColor(image.pixel(400, 400)) == rootColour;
+    }));
+    // A window lowered to the bottom of the stack stays in sight.
+    const xcb_window_t lowered = painter.window(QRect(320, 200, 100, 100), test::CounterWindow::colours[1]);
+    const uint32_t bottom = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(painter.connection(), lowered, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
+    painter.fill(lowered, QRect(0, 0, 100, 100), test::CounterWindow::colours[1]);
+    painter.sync();
+    EXPECT_TRUE(waitForFrame([](const QImage& image) { return QColor(image.pixel(370, 250)) == test::CounterWindow::colours[1]; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositing, X11WindowExclusionTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("WithCompositingManager") : std::string("WithoutCompositingManager");
