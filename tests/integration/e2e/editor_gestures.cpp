@@ -121,11 +121,16 @@ int EditorGestures::segmentCount(const QImage& display) const {
     const auto isSegment = [](QColor c) {
         return isPlainSegment(c) || isChangedSpeed(c) || (c.green() > 150 && c.red() < 100 && c.blue() < 150);
     };
+    // The playhead, which a click on a segment moves there, crosses a segment without parting it.
+    const auto isPlayhead = [](QColor c) { return c.red() > 200 && c.green() < 110 && c.blue() < 110; };
     const int y = videoRow(0).y();
     int count = 0;
     bool inside = false;
     for (int x = rowLeft() - 4; x <= rowRight() + 4; ++x) {
-        const bool segment = isSegment(pixel(display, {x, y}));
+        const QColor colour = pixel(display, {x, y});
+        if (isPlayhead(colour))
+            continue;
+        const bool segment = isSegment(colour);
         if (segment && !inside)
             ++count;
         inside = segment;
@@ -159,7 +164,7 @@ void EditorGestures::addZoomBlockAt(double share) {
     QTest::qWait(settleMs);
 }
 
-std::optional<QPoint> EditorGestures::focusPointDot(const QImage& display) const {
+std::optional<QPoint> EditorGestures::focusPointDot(const QImage& display, int leastPixels) const {
     // The dot is the system blue; its crosshair and ring are white.
     const QColor blue(0, 122, 255);
     qint64 sumX = 0, sumY = 0, count = 0;
@@ -174,7 +179,7 @@ std::optional<QPoint> EditorGestures::focusPointDot(const QImage& display) const
             }
         }
     }
-    if (count < 40)
+    if (count < leastPixels)
         return std::nullopt;
     return QPoint(int(sumX / count), int(sumY / count));
 }
@@ -191,7 +196,9 @@ bool EditorGestures::dragFocusPointToBottomRight(double share) {
         // Past the corner: the point stays on it.
         m_input.drag(*dot, *dot + QPoint(260, 180), 12);
         QTest::qWait(settleMs);
-        const auto moved = focusPointDot(AppSession::grabDisplay());
+        AppSession::saveDisplayScreenshot(QStringLiteral("e2e_focus_point"));
+        // On the corner only a quarter of the dot lies on the canvas.
+        const auto moved = focusPointDot(AppSession::grabDisplay(), 8);
         m_input.key(XK_Escape);
         QTest::qWait(settleMs);
         if (moved && moved->x() > dot->x() + 60 && moved->y() > dot->y() + 40)

@@ -43,8 +43,9 @@ public:
     // the block's canvas past the picture's bottom-right corner and clears the selection.
     // Answers whether the canvas showed the point moved there.
     bool dragFocusPointToBottomRight(double share);
-    // The centre of the focus point's blue dot on the sidebar's canvas, if one is shown.
-    std::optional<QPoint> focusPointDot(const QImage& display) const;
+    // The centre of the focus point's blue dot on the sidebar's canvas, if at least
+    // `leastPixels` of it are shown.
+    std::optional<QPoint> focusPointDot(const QImage& display, int leastPixels = 40) const;
     // The background page's Color kind, then the swatch in the first row's `column`.
     void chooseSolidColour(int column);
     void undo();

@@ -347,6 +347,23 @@ TEST_F(EditorWindowTest, KeysEditTheSelectionAndLeaveTextFieldsAlone) {
     EXPECT_EQ(scene->timeline().size(), 2);
 }
 
+TEST_F(EditorWindowTest, SpaceRightAfterOpeningPlaysWhateverTookTheFocus) {
+    const QString project = makeProject(workDirectory());
+    EditorWindow* window = open(project, project);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The window hands its focus to a first widget of its own; Space is still playback's.
+    constexpr unsigned spaceKey = 65;
+    test::XTestInput keyboard;
+    ASSERT_TRUE(keyboard.isOpen());
+    const QWidget* focus = QApplication::focusWidget();
+    keyboard.pressKeyCodes({spaceKey});
+    EXPECT_TRUE(waitUntil([&] { return window->timelineViewModel().isPlaying(); }))
+        << (focus ? focus->metaObject()->className() : "no focus");
+    keyboard.pressKeyCodes({spaceKey});
+    EXPECT_TRUE(waitUntil([&] { return !window->timelineViewModel().isPlaying(); }));
+}
+
 TEST_F(EditorWindowTest, CloseRequestsAskOnlyTheirWindowAndNeverDuringASave) {
     const QString work = workDirectory();
     const QString first = makeProject(work);
