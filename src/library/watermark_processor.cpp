@@ -78,8 +78,8 @@ Status fileSystemError(const QString& path) {
 
 const QStringList& WatermarkProcessor::allowedExtensions() {
     static const QStringList extensions{QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-                                        QStringLiteral("heic"), QStringLiteral("tiff"), QStringLiteral("tif"),
-                                        QStringLiteral("bmp"),  QStringLiteral("gif"),  QStringLiteral("webp")};
+                                        QStringLiteral("heic"), QStringLiteral("tiff"), QStringLiteral("bmp"),
+                                        QStringLiteral("gif"),  QStringLiteral("webp")};
     return extensions;
 }
 

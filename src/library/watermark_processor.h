@@ -37,7 +37,7 @@ public:
     static constexpr qint64 maxFileSize = 10 * 1024 * 1024;
     static inline const QSizeF maxResolution{4096, 4096};
 
-    static const QStringList& allowedExtensions(); // lower case: png jpg jpeg heic tiff tif bmp gif webp
+    static const QStringList& allowedExtensions(); // lower case: png jpg jpeg heic tiff bmp gif webp
 
     // The file's format (by its extension), its size in bytes and its nominal size. A missing
     // or unreadable file fails with the file system's reason (domain "File").

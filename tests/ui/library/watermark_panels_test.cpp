@@ -261,8 +261,8 @@ TEST_F(WatermarkPanelsTest, AChangeWaitingForItsDelayIsStoredOnItsOwnImage) {
     }
 }
 
-// The upload dialog leaves the editor usable and offers TIFF images (".tif" and ".tiff"), which
-// the library then takes.
+// The upload dialog leaves the editor usable and offers every format the library takes, TIFF
+// among them, in both cases of their extensions.
 TEST_F(WatermarkPanelsTest, TheUploadDialogBlocksNothingAndTakesTiffImages) {
     CustomWatermarksPanel panel(*model, *watermarks, *presets);
     show(panel);
@@ -277,18 +277,18 @@ TEST_F(WatermarkPanelsTest, TheUploadDialogBlocksNothingAndTakesTiffImages) {
     EXPECT_FALSE(dialog->isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     const QString filter = dialog->nameFilters().join(' ');
-    for (const char* pattern : {"*.tif ", "*.tiff ", "*.png ", "*.webp "})
+    for (const char* pattern : {"*.tiff ", "*.TIFF ", "*.png ", "*.heic ", "*.webp "})
         EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern << " in " << filter.toStdString();
 
     bool finished = false;
     QObject::connect(&panel.placementPanel(), &InlineWatermarkPanel::uploadsFinished, [&] { finished = true; });
-    const QString tiff = image(QStringLiteral("scan.tif"), Qt::darkMagenta, {64, 32});
+    const QString tiff = image(QStringLiteral("scan.tiff"), Qt::darkMagenta, {64, 32});
     dialog->setDirectory(sources);
-    dialog->selectFile(QStringLiteral("scan.tif"));
+    dialog->selectFile(QStringLiteral("scan.tiff"));
     static_cast<QDialog*>(dialog)->accept();
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     ASSERT_EQ(watermarks->watermarks().size(), 1);
-    EXPECT_TRUE(watermarks->watermarks()[0].filename.endsWith(QStringLiteral(".tif")));
+    EXPECT_TRUE(watermarks->watermarks()[0].filename.endsWith(QStringLiteral(".tiff")));
     EXPECT_GT(watermarks->watermarks()[0].dimensions.width(), watermarks->watermarks()[0].dimensions.height());
     EXPECT_TRUE(panel.placementPanel().uploadError().isEmpty());
     EXPECT_FALSE(tiff.isEmpty());
