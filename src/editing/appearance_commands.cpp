@@ -69,8 +69,13 @@ QString CursorVisibilityCommand::description() const {
 }
 
 void CursorVisibilityCommand::apply(const bool& hidden) {
-    if (Scene3D* scene = this->scene())
-        scene->setIsCursorHidden(hidden);
+    Scene3D* scene = this->scene();
+    if (!scene)
+        return;
+    scene->setIsCursorHidden(hidden);
+    // Showing always refreshes the cursor's look, also when it was shown already.
+    if (!hidden)
+        scene->refreshCursorAppearance();
 }
 
 CustomBackgroundSelectionCommand::CustomBackgroundSelectionCommand(Scene3D* scene, BackgroundType oldBackgroundType,

@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "base/serial_queue.h"
+#include "platform/media/forward_frame_cursor.h"
 #include "platform/media/video_frame_reader.h"
 
 #include <QFileInfo>
@@ -19,6 +20,7 @@ constexpr double forwardDecodeLimit = 0.1;
 // The queue's decoding state: the frame on screen, the one after it (read ahead), the reader.
 struct PreviewFrameLoader::Decoder {
     QString path;
+    double lead = 0;
     std::unique_ptr<VideoFrameReader> reader;
     bool failed = false;
     std::shared_ptr<const VideoFrame> current;
@@ -69,7 +71,7 @@ struct PreviewFrameLoader::Decoder {
         if (stepping) {
             for (;;) {
                 readAhead();
-                if (!next || next->timeSeconds() > seconds + timeEpsilon)
+                if (!next || !ForwardFrameCursor::isShownAt(next->timeSeconds(), current->timeSeconds(), seconds, lead))
                     return current;
                 current = std::move(next);
                 next = nullptr;
@@ -81,16 +83,26 @@ struct PreviewFrameLoader::Decoder {
         }
         next = nullptr;
         ended = false;
-        if (auto frame = read())
-            current = std::move(frame);
+        auto frame = read();
+        if (!frame)
+            return current;
+        // The seek lands on the last frame at or before the time; the one after it is shown
+        // instead when the export would show it, being nearer.
+        current = std::move(frame);
+        readAhead();
+        if (next && ForwardFrameCursor::isShownAt(next->timeSeconds(), current->timeSeconds(), seconds, lead)) {
+            current = std::move(next);
+            next = nullptr;
+        }
         return current;
     }
 };
 
-PreviewFrameLoader::PreviewFrameLoader(QString path, QObject* parent)
+PreviewFrameLoader::PreviewFrameLoader(QString path, double exportFrameRate, QObject* parent)
     : QObject(parent), m_path(std::move(path)), m_decoder(std::make_unique<Decoder>()),
       m_queue(std::make_unique<SerialQueue>("quorvex.preview.frames")) {
     m_decoder->path = m_path;
+    m_decoder->lead = exportFrameRate > 0 ? 0.5 / exportFrameRate : 0;
 }
 
 PreviewFrameLoader::~PreviewFrameLoader() {

@@ -26,12 +26,15 @@ class VideoFrameReader;
 class PreviewFrameLoader : public QObject {
     Q_OBJECT
 public:
-    explicit PreviewFrameLoader(QString path, QObject* parent = nullptr);
+    // Frames are chosen as an export at `exportFrameRate` chooses them (ForwardFrameCursor), so
+    // the preview and the exported file show the same recorded frame for the same time.
+    PreviewFrameLoader(QString path, double exportFrameRate, QObject* parent = nullptr);
     ~PreviewFrameLoader() override;
 
     const QString& path() const { return m_path; }
 
-    // Asks for the frame on screen at `seconds` (the last frame whose time is not after it).
+    // Asks for the frame on screen at `seconds`: the last frame whose time is not after it, or
+    // the next one when that is nearer and at most half an export frame away.
     void request(double seconds);
 
     // The frame delivered last; null until the first one. Its `frameId` changes with it.

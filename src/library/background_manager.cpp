@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/json_reader.h"
+#include "base/main_thread.h"
 #include "library/library_json.h"
 #include "project/file_path_manager.h"
 #include "project/project_assets.h"
@@ -130,17 +131,28 @@ Status BackgroundManager::deleteBackground(const QString& id) {
     return saveMetadata();
 }
 
+// Any thread: the list is read and changed on the manager's thread only; the project's copy is
+// checked and copied on the caller's, so a scene built on a worker never blocks the windows on
+// disk, and two scenes restoring one image list it once.
 std::optional<CustomBackground> BackgroundManager::loadBackground(const QString& id,
                                                                   const std::optional<QString>& projectDirectory) {
-    if (const CustomBackground* entry = find(id))
-        return *entry;
+    const auto listed = callOnThreadOf(this, [&]() -> std::optional<CustomBackground> {
+        if (const CustomBackground* entry = find(id))
+            return *entry;
+        return std::nullopt;
+    });
+    if (listed)
+        return listed;
     if (!projectDirectory)
         return std::nullopt;
     const std::optional<LibraryStorage::ProjectCopy> copy = LibraryStorage::findProjectCopy(
         QDir(*projectDirectory).filePath(ProjectAssetName::usedBackgroundsFolder), id);
     if (!copy)
         return std::nullopt;
-    const Expected<CustomBackground> restored = restoreBackground(copy->path, id, copy->filename);
+    const Expected<LibraryStorage::StoredImage> stored = restoreFiles(copy->path, id, copy->filename);
+    if (!stored)
+        return std::nullopt;
+    const Expected<CustomBackground> restored = callOnThreadOf(this, [&] { return adopt(*stored); });
     if (!restored)
         return std::nullopt;
     return *restored;
@@ -150,6 +162,14 @@ Expected<CustomBackground> BackgroundManager::restoreBackground(const QString& b
                                                                 const QString& filename) {
     if (const CustomBackground* entry = find(id))
         return *entry;
+    const Expected<LibraryStorage::StoredImage> stored = restoreFiles(backupPath, id, filename);
+    if (!stored)
+        return stored.error();
+    return adopt(*stored);
+}
+
+Expected<LibraryStorage::StoredImage> BackgroundManager::restoreFiles(const QString& backupPath, const QString& id,
+                                                                      const QString& filename) const {
     if (!QFileInfo::exists(backupPath))
         return managerError(3, QStringLiteral("Backup file not found"));
     const Expected<QString> hash = LibraryStorage::fileSha256Hex(backupPath);
@@ -157,11 +177,13 @@ Expected<CustomBackground> BackgroundManager::restoreBackground(const QString& b
         return hash.error();
     if (*hash != id)
         return managerError(4, QStringLiteral("Backup file hash mismatch"));
-    const Expected<LibraryStorage::StoredImage> stored =
-        LibraryStorage::restoreImage(m_libraryDirectory, backupPath, id, filename);
-    if (!stored)
-        return stored.error();
-    return append(*stored);
+    return LibraryStorage::restoreImage(m_libraryDirectory, backupPath, id, filename);
+}
+
+Expected<CustomBackground> BackgroundManager::adopt(const LibraryStorage::StoredImage& stored) {
+    if (const CustomBackground* entry = find(stored.id))
+        return *entry;
+    return append(stored);
 }
 
 QList<LibraryImageEntry> BackgroundManager::libraryImageEntries() const {

@@ -46,7 +46,8 @@ public:
     Status deleteBackground(const QString& id);
 
     // The entry, restored from the project's "backgrounds/used_backgrounds" copy when the
-    // library lacks it; nothing when neither has it.
+    // library lacks it; nothing when neither has it. Any thread (the list is touched on the
+    // manager's own thread, which must not be waiting for the caller).
     std::optional<CustomBackground> loadBackground(const QString& id, const std::optional<QString>& projectDirectory);
 
     // Brings a project's copy back after checking that its SHA-256 is `id`.
@@ -65,6 +66,11 @@ private:
     const CustomBackground* find(const QString& id) const;
     // Adds the stored image as a new entry at the end of the order and saves.
     Expected<CustomBackground> append(const LibraryStorage::StoredImage& stored);
+    // The checked copy of a project's image in the library's folders; touches no list.
+    Expected<LibraryStorage::StoredImage> restoreFiles(const QString& backupPath, const QString& id,
+                                                       const QString& filename) const;
+    // The listed entry of restored files: the one already there, else a new one.
+    Expected<CustomBackground> adopt(const LibraryStorage::StoredImage& stored);
 
     QString m_libraryDirectory;
     QList<CustomBackground> m_backgrounds;

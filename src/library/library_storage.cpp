@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 #include "base/json_reader.h"
 #include "base/logging.h"
+#include "base/serial_queue.h"
 #include "library/watermark_processor.h"
 #include "project/file_operations.h"
 
@@ -141,8 +142,10 @@ void importInBackground(QObject* owner, const QString& libraryDirectory, const Q
     });
 }
 
-Expected<StoredImage> restoreImage(const QString& libraryDirectory, const QString& backup, const QString& id,
-                                   const QString& filename) {
+namespace {
+
+Expected<StoredImage> restoreImageNow(const QString& libraryDirectory, const QString& backup, const QString& id,
+                                      const QString& filename) {
     if (const Status made = ensureFolders(libraryDirectory); !made)
         return made.error();
     const QString original = originalPath(libraryDirectory, id, filename);
@@ -163,6 +166,18 @@ Expected<StoredImage> restoreImage(const QString& libraryDirectory, const QStrin
     if (const Expected<QSizeF> made = WatermarkProcessor::makeThumbnail(original, thumbnail); !made)
         return made.error();
     return measure(id, filename, original, thumbnail);
+}
+
+} // namespace
+
+Expected<StoredImage> restoreImage(const QString& libraryDirectory, const QString& backup, const QString& id,
+                                   const QString& filename) {
+    // Scenes built at the same time may restore the same image: one restore at a time, so the
+    // later one finds the earlier one's copy in place.
+    static SerialQueue queue("quorvex.library.restore");
+    std::optional<Expected<StoredImage>> result;
+    queue.sync([&] { result.emplace(restoreImageNow(libraryDirectory, backup, id, filename)); });
+    return std::move(*result);
 }
 
 QString setAsideDamagedFile(const QString& path, const QString& reason) {

@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 #include "base/json_reader.h"
 #include "base/logging.h"
+#include "base/main_thread.h"
 #include "library/library_json.h"
 #include "project/file_path_manager.h"
 #include "project/project_assets.h"
@@ -179,10 +180,13 @@ Status WatermarkManager::reorderWatermarks(const QStringList& ids) {
     return changed();
 }
 
+// Any thread: the list is read and changed on the manager's thread only; the project's copy is
+// checked and copied on the caller's, so a scene built on a worker never blocks the windows on
+// disk, and two scenes restoring one image list it once.
 std::optional<CustomWatermark> WatermarkManager::loadWatermark(const QString& id,
                                                                const std::optional<QString>& projectDirectory) {
-    if (const CustomWatermark* entry = find(id))
-        return *entry;
+    if (const std::optional<CustomWatermark> listed = callOnThreadOf(this, [&] { return watermark(id); }))
+        return listed;
     if (!projectDirectory)
         return std::nullopt;
     const QString folder = QDir(*projectDirectory).filePath(ProjectAssetName::usedWatermarksFolder);
@@ -193,7 +197,9 @@ std::optional<CustomWatermark> WatermarkManager::loadWatermark(const QString& id
     const std::optional<LibraryStorage::ProjectCopy> copy = LibraryStorage::findProjectCopy(folder, id);
     if (!copy)
         return std::nullopt;
-    const Expected<CustomWatermark> restored = restoreWatermark(copy->path, id, copy->filename);
+    const Expected<LibraryStorage::StoredImage> stored = restoreFiles(copy->path, id, copy->filename);
+    const Expected<CustomWatermark> restored =
+        stored ? callOnThreadOf(this, [&] { return adopt(*stored); }) : Expected<CustomWatermark>(stored.error());
     if (!restored) {
         QV_LOG_WARNING("Failed to restore watermark from backup: {}", restored.error().message);
         return std::nullopt;
@@ -205,6 +211,14 @@ Expected<CustomWatermark> WatermarkManager::restoreWatermark(const QString& back
                                                              const QString& filename) {
     if (const CustomWatermark* entry = find(id))
         return *entry;
+    const Expected<LibraryStorage::StoredImage> stored = restoreFiles(backupPath, id, filename);
+    if (!stored)
+        return stored.error();
+    return adopt(*stored);
+}
+
+Expected<LibraryStorage::StoredImage> WatermarkManager::restoreFiles(const QString& backupPath, const QString& id,
+                                                                     const QString& filename) const {
     if (!QFileInfo::exists(backupPath))
         return Error{WatermarkManagerError::domain, WatermarkManagerError::WatermarkNotFound,
                      QStringLiteral("Backup file not found: ") + backupPath};
@@ -214,11 +228,13 @@ Expected<CustomWatermark> WatermarkManager::restoreWatermark(const QString& back
     if (*hash != id)
         return Error{WatermarkManagerError::domain, WatermarkManagerError::CorruptedData,
                      QStringLiteral("Backup file hash doesn't match expected ID")};
-    const Expected<LibraryStorage::StoredImage> stored =
-        LibraryStorage::restoreImage(m_libraryDirectory, backupPath, id, filename);
-    if (!stored)
-        return stored.error();
-    return append(*stored);
+    return LibraryStorage::restoreImage(m_libraryDirectory, backupPath, id, filename);
+}
+
+Expected<CustomWatermark> WatermarkManager::adopt(const LibraryStorage::StoredImage& stored) {
+    if (const CustomWatermark* entry = find(stored.id))
+        return *entry;
+    return append(stored);
 }
 
 QList<LibraryImageEntry> WatermarkManager::libraryImageEntries() const {

@@ -22,8 +22,9 @@ enum Code { WatermarkNotFound = 1, InvalidReorderOperation, CorruptedData };
 // The user's watermark images with their placements: "metadata.json" (an object with
 // "watermarks", "nextSortOrder" and "lastUpdated"), "originals" and "thumbnails". The order
 // shown is by sortOrder, kept 0…n-1. Every change saves the list (atomically) before it
-// returns and emits watermarksChanged(). The list is changed on the main thread only; an
-// import's validation, hashing, copying and thumbnail run on the thread pool.
+// returns and emits watermarksChanged(). The list is read and changed on the main thread only
+// (loadWatermark() hops there); an import's validation, hashing, copying and thumbnail run on
+// the thread pool.
 class WatermarkManager : public QObject, public ImageLibrarySource {
     Q_OBJECT
 public:
@@ -49,7 +50,8 @@ public:
     Status reorderWatermarks(const QStringList& ids);
 
     // The entry, restored from the project's "watermarks/used_watermarks" copy when the library
-    // lacks it; a failed restore is logged as a warning.
+    // lacks it; a failed restore is logged as a warning. Any thread (the list is touched on the
+    // manager's own thread, which must not be waiting for the caller).
     std::optional<CustomWatermark> loadWatermark(const QString& id, const std::optional<QString>& projectDirectory);
     Expected<CustomWatermark> restoreWatermark(const QString& backupPath, const QString& id, const QString& filename);
 
@@ -63,6 +65,11 @@ private:
     Status saveMetadata() const;
     CustomWatermark* find(const QString& id);
     Expected<CustomWatermark> append(const LibraryStorage::StoredImage& stored);
+    // The checked copy of a project's image in the library's folders; touches no list.
+    Expected<LibraryStorage::StoredImage> restoreFiles(const QString& backupPath, const QString& id,
+                                                       const QString& filename) const;
+    // The listed entry of restored files: the one already there, else a new one.
+    Expected<CustomWatermark> adopt(const LibraryStorage::StoredImage& stored);
     Status changed();
 
     QString m_libraryDirectory;

@@ -109,6 +109,10 @@ VideoConfigPtr ProjectManager::videoConfig(const QString& projectDirectory) {
     return config;
 }
 
+void ProjectManager::cacheVideoConfig(const QString& projectDirectory, VideoConfigPtr config) {
+    m_videoConfigCache.insert(cacheKey(projectDirectory), std::move(config));
+}
+
 void ProjectManager::removeVideoConfig(const QString& projectDirectory) {
     m_videoConfigCache.remove(cacheKey(projectDirectory));
 }

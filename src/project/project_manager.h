@@ -42,6 +42,8 @@ public:
     static VideoConfigPtr loadVideoConfig(const QString& projectDirectory);
     // The shared parameters of the folder, loaded and cached on first request.
     VideoConfigPtr videoConfig(const QString& projectDirectory);
+    // Keeps `config` as the folder's shared parameters (one read by a scene, say).
+    void cacheVideoConfig(const QString& projectDirectory, VideoConfigPtr config);
     void removeVideoConfig(const QString& projectDirectory);
     bool hasCachedVideoConfig(const QString& projectDirectory) const;
 

@@ -119,7 +119,7 @@ void Scene3D::construct(Kind kind, const SceneConfig* exportSettings) {
         apply(*exportSettings);
     }
 
-    loadVideoInfo();
+    loadVideoInfo(kind != Kind::Export);
     setupScene();
     loadEvents();
     preloadCursorImages();

@@ -37,6 +37,19 @@ namespace qv {
 class SceneBackground;
 class SerialQueue;
 
+// A recorded file the scene could not (wholly) use, for the editor to tell the user.
+struct MediaProblem {
+    enum class Kind {
+        Missing,     // the file is not there
+        Unreadable,  // not a media file that can be opened, or no picture can be decoded
+        NoVideo,     // no video track
+        CutShort,    // the pictures end well before the recording's length
+    };
+    QString path;
+    Kind kind = Kind::Unreadable;
+    QString detail;  // the reader's own words, when it gave any
+};
+
 // What a scene reads from outside its project folder; the defaults are the application's own.
 struct SceneEnvironment {
     std::shared_ptr<WatermarkLibrary> watermarks;   // no watermarks when unset
@@ -201,6 +214,8 @@ public:
     // Hiding and showing the cursor: the same as setIsCursorHidden(true) and (false).
     void setCursorHidden() { setIsCursorHidden(true); }
     void showCursor() { setIsCursorHidden(false); }
+    // Shows the node of the effective cursor shape again, even when the cursor was not hidden.
+    void refreshCursorAppearance();
     // The base camera configuration, made from the camera settings when there is none.
     UserCameraConfigPtr currentUserCameraConfig();
     UserCameraConfigPtr savedUserCameraConfig() const { return m_savedUserCameraConfig; }
@@ -209,6 +224,8 @@ public:
 
     // --- Loaded and computed data (read only) --------------------------------------------------
     const VideoConfigPtr& videoConfig() const { return m_videoConfig; }
+    // What could not be read of the screen recording (editor scenes only; empty for an export).
+    const QList<MediaProblem>& mediaProblems() const { return m_mediaProblems; }
     StreamType streamType() const { return m_streamType; }
     const QString& projectDirectory() const { return m_projectDirectory; }
     const QList<MouseEvent>& mouseEvents() const { return m_mouseEvents; }
@@ -359,7 +376,8 @@ private:
     bool store(T& field, const T& value, void (Scene3D::*changed)());
 
     // Loading.
-    void loadVideoInfo();
+    void loadVideoInfo(bool checkPictures);
+    void checkScreenPictures(const QString& path, double duration);
     void loadEvents();
     void rebuildCursorPositions();
     PlaneMapping planeMapping() const;
@@ -465,6 +483,7 @@ private:
     float m_rotationIntensity = defaultRotationIntensity;
 
     // Events, samples and paths.
+    QList<MediaProblem> m_mediaProblems;
     QList<MouseEvent> m_mouseEvent; // mouse records only
     QList<MouseEvent> m_mouseEvents;
     QList<MouseEvent> m_originalMouseEvents;

@@ -26,11 +26,16 @@ void Scene3D::setIsCursorHidden(bool value) {
         for (const SceneNodePtr& node : std::as_const(m_cursorNodes))
             node->hidden = true;
     } else {
-        // Every node is hidden: the effective shape's node counts as not shown yet.
-        m_lastCursorType = CursorType::Kind::Other;
-        updateCursorAppearance();
+        refreshCursorAppearance();
     }
     refreshView();
+}
+
+void Scene3D::refreshCursorAppearance() {
+    // The effective shape's node counts as not shown yet, so it is shown again whatever the
+    // nodes' state.
+    m_lastCursorType = CursorType::Kind::Other;
+    updateCursorAppearance();
 }
 
 void Scene3D::setCameraHeightRatio(float value) {

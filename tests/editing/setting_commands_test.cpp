@@ -289,6 +289,24 @@ TEST_F(SettingCommands, AShadowCommandWithTheCurrentValueRedrawsNothing) {
     EXPECT_GT(redraws, 0);
 }
 
+// "Show cursor" always refreshes the cursor's look: a node that went out of step with the
+// setting is shown again, although the cursor was never hidden.
+TEST_F(SettingCommands, ShowingAShownCursorShowsItsShapeAgain) {
+    scene->setForcedCursorType(CursorType(CursorType::Kind::Touch));
+    scene->update(0);
+    const SceneNodePtr touch = scene->cursorNodes().value(CursorType::Kind::Touch);
+    ASSERT_TRUE(touch);
+    ASSERT_FALSE(scene->isCursorHidden());
+    ASSERT_FALSE(touch->hidden);
+    touch->hidden = true;
+    int redraws = 0;
+    QObject::connect(scene.get(), &Scene3D::redrawRequested, [&] { ++redraws; });
+    history.execute(std::make_shared<CursorVisibilityCommand>(scene.get(), false, false));
+    EXPECT_FALSE(touch->hidden);
+    EXPECT_EQ(scene->mouseNode(), touch);
+    EXPECT_GT(redraws, 0);
+}
+
 TEST_F(SettingCommands, UndoingACustomBackgroundBringsBackTheKindInForceBefore) {
     scene->setBackgroundType(BackgroundType::Gradient);
     history.execute(std::make_shared<CustomBackgroundSelectionCommand>(scene.get(), BackgroundType::Gradient,

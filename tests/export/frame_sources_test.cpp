@@ -2,6 +2,7 @@
 
 #include "export/black_frame_check.h"
 #include "export/export_fixture.h"
+#include "export/preview_frame_loader.h"
 #include "export/video_frame_processor.h"
 #include "project/video_config.h"
 #include "support/test_support.h"
@@ -77,6 +78,42 @@ QImage filled(QColor color, QSize size = {64, 36}) {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
     return image;
+}
+
+// The editor's preview shows the recorded frame the export shows for the same time, after a
+// jump anywhere (forward or back) as after a playback step, at each export frame rate.
+TEST_F(VideoFrameProcessorTest, ThePreviewShowsTheFrameTheExportShows) {
+    const QString path = QDir(s_project).filePath(RecordedFileName::screenVideo);
+    struct Case {
+        double s;
+        int counter;  // at 60 and at 30 frames per second
+    };
+    // Frame k is stamped k / 30 s.
+    const Case cases[] = {
+        {1.03, 31},      // a jump forward, 3 ms before frame 31
+        {0.496, 15},     // a jump back, 4 ms before frame 15
+        {0.506, 15},     // a playback step
+        {0.53, 16},      // a step that ends 3 ms before frame 16
+        {1.02, 30},      // 13 ms before frame 31: nearer frame 30 at 60 fps
+        {0.0, 0},
+        {1.99, 59},      // after the last frame
+    };
+    for (const double frameRate : {60.0, 30.0}) {
+        PreviewFrameLoader preview(path, frameRate);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.s << " s at " << frameRate << " fps");
+            auto reader = VideoFrameReader::open(path);
+            ASSERT_TRUE(reader);
+            VideoFrameProcessor exported(std::move(*reader), 2.0, frameRate);
+            const int exportedCounter = counterAt(exported, c.s, c.s);
+            preview.request(c.s);
+            ASSERT_TRUE(test::waitUntil([&] { return preview.isCurrent(); }));
+            ASSERT_TRUE(preview.frame());
+            EXPECT_EQ(test::readFrameCounter(*preview.frame()), exportedCounter);
+            if (frameRate == 60)
+                EXPECT_EQ(exportedCounter, c.counter);
+        }
+    }
 }
 
 TEST(BlackFrameCheck, CountsDarkSamples) {

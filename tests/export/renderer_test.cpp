@@ -6,6 +6,7 @@
 #include "export/export_request.h"
 #include "platform/media/media_probe.h"
 #include "platform/media/video_frame_reader.h"
+#include "project/log_capture.h"
 #include "project/project_manager.h"
 #include "support/posted_notifications.h"
 #include "support/test_support.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,90 @@ TEST_F(RendererTest, ARecordingOfOneFrameGivesAOneFrameVideo) {
     auto frame = (*reader)->readFrame();
     ASSERT_TRUE(frame && *frame);
     EXPECT_EQ(test::readFrameCounter(**frame), 0);
+}
+
+// The timing report written when an export ends: its lines in order, the start shown as the
+// start line showed it, the job count equal to the frames written, the totals within the
+// export's own time and the averages and rate computed from them.
+TEST_F(RendererTest, TheTimingReportAccountsForTheWholeExport) {
+    test::ExportFixtureOptions options;
+    options.seconds = 1;
+    options.withMicrophone = false;
+    options.withSystemAudio = false;
+    const QString project = test::makeExportFixtureProject(m_dir, options);
+    const spdlog::level::level_enum level = Logging::core().level();
+    Logging::core().set_level(spdlog::level::trace);
+    test::LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    auto renderer = Renderer::create(exportScene(project), {0, 0}, 30, 0.7);
+    ASSERT_TRUE(renderer);
+    const test::ExportRun run = test::runExport(*renderer, m_output);
+    const double elapsed = double(clock.nsecsElapsed()) / 1e9;
+    Logging::core().set_level(level);
+    ASSERT_TRUE(run.result && run.result->succeeded());
+    auto written = MediaProbe::probe(m_output);
+    ASSERT_TRUE(written && written->video);
+
+    QStringList lines;
+    for (const QString& line : log.lines())
+        if (line.startsWith(QStringLiteral("VERBOSE ")))
+            lines.append(line.mid(8));
+    const QString number = QStringLiteral("([0-9]+(?:\\.[0-9]+)?)");
+    const QString date = QStringLiteral("([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \\+0000)");
+    const QStringList report{
+        QStringLiteral("\n=== Final Processing Report ==="),
+        QStringLiteral("Processing started at: ") + date,
+        QStringLiteral("Processing ended at: ") + date,
+        QStringLiteral("Total wall clock time: ") + number + QStringLiteral(" seconds"),
+        QStringLiteral("===========================\n"),
+        QStringLiteral("Performance Statistics:"),
+        QStringLiteral("------------------------"),
+        QStringLiteral("Total processed job: ([0-9]+)"),
+        QStringLiteral("Total time from start to finish: ") + number + QStringLiteral("s"),
+        QStringLiteral("Total f time: ") + number + QStringLiteral("s"),
+        QStringLiteral("Total r time: ") + number + QStringLiteral("s"),
+        QStringLiteral("Total w time: ") + number + QStringLiteral("s"),
+        QStringLiteral("------------------------"),
+        QStringLiteral("Average f time: ") + number + QStringLiteral("s"),
+        QStringLiteral("Average r time: ") + number + QStringLiteral("s"),
+        QStringLiteral("Average w time: ") + number + QStringLiteral("s"),
+        QStringLiteral("Average total time per job: ") + number + QStringLiteral("s"),
+        QStringLiteral("jps: ") + number,
+        QStringLiteral("------------------------"),
+    };
+    // The start line comes first; the report's lines follow one another in this order.
+    const QRegularExpression startLine(QStringLiteral("^Processing started at: ") + date + u'$');
+    const qsizetype start = lines.indexOf(startLine);
+    ASSERT_GE(start, 0) << lines.join('\n').toStdString();
+    const qsizetype first = lines.indexOf(QStringLiteral("\n=== Final Processing Report ==="), start);
+    ASSERT_GT(first, start);
+    ASSERT_LE(first + report.size(), lines.size());
+    QList<QRegularExpressionMatch> found;
+    for (qsizetype i = 0; i < report.size(); ++i)
+        found.append(QRegularExpression(u'^' + report[i] + u'$').match(lines[first + i]));
+    for (qsizetype i = 0; i < report.size(); ++i)
+        ASSERT_TRUE(found[i].hasMatch()) << "expected " << report[i].toStdString() << "\ngot " << lines[first + i].toStdString();
+
+    EXPECT_EQ(found[1].captured(1), startLine.match(lines[start]).captured(1));
+    EXPECT_LE(found[1].captured(1), found[2].captured(1));
+    const qint64 jobs = found[7].captured(1).toLongLong();
+    EXPECT_EQ(jobs, written->video->frameCount);
+    const double total = found[3].captured(1).toDouble();
+    EXPECT_EQ(found[8].captured(1).toDouble(), total);
+    EXPECT_GT(total, 0);
+    EXPECT_LE(total, elapsed + 0.01);
+    const double f = found[9].captured(1).toDouble(), r = found[10].captured(1).toDouble(),
+                 w = found[11].captured(1).toDouble();
+    for (const double part : {f, r, w})
+        EXPECT_GE(part, 0);
+    EXPECT_GT(r, 0);
+    // Averages from the totals, to the totals' rounding.
+    EXPECT_NEAR(found[13].captured(1).toDouble(), f / double(jobs), 0.005 / double(jobs) + 1e-4);
+    EXPECT_NEAR(found[14].captured(1).toDouble(), r / double(jobs), 0.005 / double(jobs) + 1e-4);
+    EXPECT_NEAR(found[15].captured(1).toDouble(), w / double(jobs), 0.005 / double(jobs) + 1e-4);
+    EXPECT_NEAR(found[16].captured(1).toDouble(), total / double(jobs), 0.005 / double(jobs) + 1e-4);
+    EXPECT_NEAR(found[17].captured(1).toDouble(), double(jobs) / total, double(jobs) / total * 0.01 + 0.01);
 }
 
 TEST_F(RendererTest, CancellingKeepsTheExistingFile) {

@@ -10,8 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace qv;
 
@@ -251,4 +255,51 @@ TEST_F(WatermarkManagerTest, AProjectSavedWithItsImagesRestoresThemIntoAnEmptyLi
     const std::optional<CustomBackground> restoredBackground = otherBackgrounds.loadBackground((*background)->id, project);
     ASSERT_TRUE(restoredBackground.has_value());
     EXPECT_EQ(restoredBackground->filename, (*background)->filename);
+}
+
+// Editor and export scenes are built on workers and may each restore the same missing image:
+// the lists are changed on the main thread only, so the image is listed once.
+TEST_F(WatermarkManagerTest, ScenesOnWorkersRestoreAnImageOnceOnTheMainThread) {
+    WatermarkManager watermarks(library);
+    BackgroundManager backgrounds(test::freshFolder(QStringLiteral("backgrounds")));
+    const Expected<CustomWatermark> watermark = uploadAndWait(watermarks, image(QStringLiteral("mark.png"), Qt::red));
+    std::optional<Expected<CustomBackground>> background;
+    backgrounds.addBackground(image(QStringLiteral("sky.png"), Qt::cyan), std::nullopt,
+                              [&](const Expected<CustomBackground>& added) { background.emplace(added); });
+    ASSERT_TRUE(test::waitUntil([&] { return background.has_value(); }));
+    ASSERT_TRUE(watermark.hasValue() && background->hasValue());
+    const QString project = test::freshFolder(QStringLiteral("project"));
+    ASSERT_TRUE(saveWatermarkData(project, watermark->id, &watermarks).ok());
+    ASSERT_TRUE(saveBackgroundData(project, (*background)->id, &backgrounds).ok());
+
+    WatermarkManager otherWatermarks(test::freshFolder(QStringLiteral("watermarks")));
+    BackgroundManager otherBackgrounds(test::freshFolder(QStringLiteral("backgrounds")));
+    QList<QThread*> changedOn;
+    QObject::connect(&otherWatermarks, &WatermarkManager::watermarksChanged, &otherWatermarks,
+                     [&] { changedOn.append(QThread::currentThread()); }, Qt::DirectConnection);
+    QObject::connect(&otherBackgrounds, &BackgroundManager::backgroundsChanged, &otherBackgrounds,
+                     [&] { changedOn.append(QThread::currentThread()); }, Qt::DirectConnection);
+    constexpr int sceneCount = 4;
+    std::atomic<int> finished = 0;
+    std::atomic<int> found = 0;
+    std::vector<std::thread> scenes;
+    for (int i = 0; i < sceneCount; ++i)
+        scenes.emplace_back([&] {
+            if (const auto entry = otherWatermarks.loadWatermark(watermark->id, project); entry && entry->id == watermark->id)
+                ++found;
+            if (const auto entry = otherBackgrounds.loadBackground((*background)->id, project);
+                entry && entry->id == (*background)->id)
+                ++found;
+            ++finished;
+        });
+    const bool done = test::waitUntil([&] { return finished == sceneCount; }, std::chrono::seconds(30));
+    for (std::thread& scene : scenes)
+        scene.join();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(found, 2 * sceneCount);
+    EXPECT_EQ(otherWatermarks.watermarks().size(), 1);
+    EXPECT_EQ(otherBackgrounds.backgrounds().size(), 1);
+    ASSERT_FALSE(changedOn.isEmpty());
+    for (QThread* thread : changedOn)
+        EXPECT_EQ(thread, QThread::currentThread());
 }

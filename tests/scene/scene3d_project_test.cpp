@@ -11,6 +11,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 using namespace qv;
@@ -346,6 +348,50 @@ TEST_F(SceneProject, LoadingSkipsWhatItCannotUse) {
     EXPECT_FALSE(scene->cameraVideoPlaneNode());
     EXPECT_FALSE(scene->cameraShadowPlaneNode());
     EXPECT_EQ(log.count("Camera video file does not exist"), 1);
+}
+
+// What cannot be read of the screen recording is listed for the editor, file and kind; a
+// recording that reads to its end lists nothing, and an export scene checks nothing.
+TEST_F(SceneProject, AnUnreadableScreenRecordingIsListedAsAProblem) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& video)> damage;
+        std::optional<MediaProblem::Kind> kind;
+    };
+    const Case cases[] = {
+        {"whole", [](const QString&) {}, std::nullopt},
+        {"missing", [](const QString& video) { ASSERT_TRUE(QFile::remove(video)); }, MediaProblem::Kind::Missing},
+        {"not a media file",
+         [](const QString& video) {
+             QFile file(video);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray(4096, '\x5a'));
+         },
+         MediaProblem::Kind::Unreadable},
+        {"cut short",
+         [](const QString& video) {
+             QFile file(video);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.resize(file.size() / 3));
+         },
+         MediaProblem::Kind::CutShort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString directory = project({StreamType::Screen, false});
+        const QString video = QDir(directory).filePath(QStringLiteral("recorded_output.mp4"));
+        c.damage(video);
+        const auto scene = opened(directory);
+        if (!c.kind) {
+            EXPECT_TRUE(scene->mediaProblems().isEmpty());
+        } else {
+            ASSERT_EQ(scene->mediaProblems().size(), 1);
+            EXPECT_EQ(scene->mediaProblems().first().kind, *c.kind);
+            EXPECT_EQ(scene->mediaProblems().first().path, video);
+        }
+        const auto exported = Scene3D::forExport(directory, scene->makeSceneConfig(), scene->videoConfig());
+        EXPECT_TRUE(exported->mediaProblems().isEmpty());
+    }
 }
 
 TEST_F(SceneProject, AnEventNamingNoShapeKeepsTheCursorShown) {

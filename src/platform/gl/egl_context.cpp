@@ -1,6 +1,7 @@
 #include "platform/gl/egl_context.h"
 
 #include "base/logging.h"
+#include "platform/gl/gpu_device_choice.h"
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -20,26 +21,78 @@ bool hasClientExtension(const char* name) {
     return epoxy_has_egl_extension(EGL_NO_DISPLAY, name);
 }
 
-// Mesa's surfaceless platform first (no display server, picks a render node or llvmpipe);
-// otherwise the first device of EGL_EXT_device_enumeration (other vendors' drivers).
+#ifndef EGL_DRM_RENDER_NODE_FILE_EXT
+#define EGL_DRM_RENDER_NODE_FILE_EXT 0x3377
+#endif
+
+bool deviceHasExtension(EGLDeviceEXT device, const char* name) {
+    const char* extensions = eglQueryDeviceStringEXT(device, EGL_EXTENSIONS);
+    return extensions && QString::fromLatin1(extensions).split(QLatin1Char(' ')).contains(QLatin1String(name));
+}
+
+GpuDevice describeEglDevice(EGLDeviceEXT device) {
+    if (deviceHasExtension(device, "EGL_MESA_device_software"))
+        return {QStringLiteral("software rasteriser"), GpuDevice::Kind::Software, false};
+    const char* node = nullptr;
+    if (deviceHasExtension(device, "EGL_EXT_device_drm_render_node"))
+        node = eglQueryDeviceStringEXT(device, EGL_DRM_RENDER_NODE_FILE_EXT);
+    if (!node && deviceHasExtension(device, "EGL_EXT_device_drm"))
+        node = eglQueryDeviceStringEXT(device, EGL_DRM_DEVICE_FILE_EXT);
+    if (!node)
+        return {QStringLiteral("EGL device"), GpuDevice::Kind::Unknown, false};
+    const QString path = QString::fromLocal8Bit(node);
+    const QString sysfs = QStringLiteral("/sys/class/drm/%1/device").arg(path.section(QLatin1Char('/'), -1));
+    return describeDrmDevice(path, sysfs);
+}
+
+std::vector<EGLDeviceEXT> eglDevices() {
+    if (!hasClientExtension("EGL_EXT_platform_device") || !hasClientExtension("EGL_EXT_device_enumeration"))
+        return {};
+    EGLint count = 0;
+    if (!eglQueryDevicesEXT(0, nullptr, &count) || count <= 0)
+        return {};
+    std::vector<EGLDeviceEXT> devices(static_cast<size_t>(count));
+    if (!eglQueryDevicesEXT(count, devices.data(), &count))
+        return {};
+    devices.resize(size_t(count));
+    return devices;
+}
+
+EGLDisplay openDevice(EGLDeviceEXT device) {
+    EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, device, nullptr);
+    return display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) ? display : EGL_NO_DISPLAY;
+}
+
+EGLDisplay openSurfaceless() {
+    if (!hasClientExtension("EGL_MESA_platform_surfaceless"))
+        return EGL_NO_DISPLAY;
+    EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    return display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) ? display : EGL_NO_DISPLAY;
+}
+
+// The graphics device chosen among the machine's EGL devices (a discrete GPU first, then an
+// integrated one, the software rasteriser last; chooseGpuDevice()), opened on its own. Where
+// the choice is the default or cannot be opened by itself, Mesa's surfaceless platform, which
+// picks the default render node or llvmpipe; otherwise the first device that opens.
 EGLDisplay openHeadlessDisplay() {
-    if (hasClientExtension("EGL_MESA_platform_surfaceless")) {
-        EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
+    const std::vector<EGLDeviceEXT> devices = eglDevices();
+    QList<GpuDevice> described;
+    for (EGLDeviceEXT device : devices)
+        described.append(describeEglDevice(device));
+    const std::optional<qsizetype> chosen = chooseGpuDevice(described);
+    if (chosen) {
+        const GpuDevice& device = described[*chosen];
+        QV_LOG_INFO("Graphics device: {} ({}{}), chosen among {} devices", device.name, describe(device.kind),
+                    device.lowPower ? QStringLiteral(", low-power") : QString(), described.size());
+        if (device.kind != GpuDevice::Kind::Software)
+            if (EGLDisplay display = openDevice(devices[size_t(*chosen)]); display != EGL_NO_DISPLAY)
+                return display;
+    }
+    if (EGLDisplay display = openSurfaceless(); display != EGL_NO_DISPLAY)
+        return display;
+    for (EGLDeviceEXT device : devices)
+        if (EGLDisplay display = openDevice(device); display != EGL_NO_DISPLAY)
             return display;
-    }
-    if (hasClientExtension("EGL_EXT_platform_device") && hasClientExtension("EGL_EXT_device_enumeration")) {
-        EGLint count = 0;
-        eglQueryDevicesEXT(0, nullptr, &count);
-        std::vector<EGLDeviceEXT> devices(size_t(std::max(count, 0)));
-        if (count > 0 && eglQueryDevicesEXT(count, devices.data(), &count)) {
-            for (EGLDeviceEXT device : devices) {
-                EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, device, nullptr);
-                if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
-                    return display;
-            }
-        }
-    }
     return EGL_NO_DISPLAY;
 }
 

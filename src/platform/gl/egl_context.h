@@ -8,9 +8,10 @@
 
 namespace qv {
 
-// A headless OpenGL 3.3 core context on EGL without any surface or display server: Mesa's
-// surfaceless platform (a render node, or llvmpipe where there is no GPU), else the first EGL
-// device. Drawing goes to framebuffer objects.
+// A headless OpenGL 3.3 core context on EGL without any surface or display server, on the
+// graphics device chosen by chooseGpuDevice() among the machine's EGL devices (a discrete GPU
+// first), else on Mesa's surfaceless platform (the default render node, or llvmpipe where
+// there is no GPU). The chosen device is named in the log. Drawing goes to framebuffer objects.
 //
 // A context is current on at most one thread at a time. makeCurrent() binds it to the calling
 // thread (releasing it from no other thread: the previous user must have called doneCurrent()).

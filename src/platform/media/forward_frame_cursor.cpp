@@ -15,10 +15,11 @@ constexpr double roundingTolerance = 0.5e-3;
 
 // A tie between two frames goes to the earlier one: a 60 fps track at 120 shows each frame twice
 // from its own stamp on, not from the middle of its predecessor.
-bool ForwardFrameCursor::isShownAt(const VideoFrame& frame, double seconds) const {
-    const double halfInterval = m_last ? (frame.timeSeconds() - m_last->timeSeconds()) / 2 : 0;
-    const double lead = std::max(roundingTolerance, std::min(m_lead, halfInterval - roundingTolerance));
-    return frame.timeSeconds() <= seconds + lead;
+bool ForwardFrameCursor::isShownAt(double frameTime, std::optional<double> previousTime, double seconds,
+                                   double lead) {
+    const double halfInterval = previousTime ? (frameTime - *previousTime) / 2 : 0;
+    const double shownEarly = std::max(roundingTolerance, std::min(lead, halfInterval - roundingTolerance));
+    return frameTime <= seconds + shownEarly;
 }
 
 std::shared_ptr<const VideoFrame> ForwardFrameCursor::frameAt(double seconds) {
@@ -26,7 +27,7 @@ std::shared_ptr<const VideoFrame> ForwardFrameCursor::frameAt(double seconds) {
         m_last = next();
         m_current = m_last ? next() : nullptr;
     }
-    while (m_current && isShownAt(*m_current, seconds)) {
+    while (m_current && isShownAt(m_current->timeSeconds(), m_last->timeSeconds(), seconds, m_lead)) {
         m_last = m_current;
         m_current = next();
     }

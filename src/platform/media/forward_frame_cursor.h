@@ -3,6 +3,7 @@
 #include "platform/media/video_frame_reader.h"
 
 #include <memory>
+#include <optional>
 
 namespace qv {
 
@@ -26,10 +27,13 @@ public:
     // Null only when the track yields no frame at all.
     std::shared_ptr<const VideoFrame> frameAt(double seconds);
 
+    // The rule itself, for readers that seek: whether a frame stamped `frameTime`, following
+    // one stamped `previousTime` (none for the track's first), is on screen at `seconds`
+    // rather than that previous one.
+    static bool isShownAt(double frameTime, std::optional<double> previousTime, double seconds, double lead);
+
 private:
     std::shared_ptr<const VideoFrame> next();
-
-    bool isShownAt(const VideoFrame& frame, double seconds) const;
 
     VideoFrameReader& m_reader;
     double m_lead;

@@ -21,9 +21,12 @@ struct BoxScan {
     bool hasMedia = false;   // a box other than 'ftyp' and 'free'
     qint64 completeEnd = 0;  // end of the last top-level box that is wholly in the file
 
+    bool empty = false;
+
     // Fragments, or a header that never got its index: a recording killed early writes nothing
-    // or only its file-type box.
-    bool unfinished() const { return exists && (fragmented || !hasIndex); }
+    // or only its file-type box. A file in which not even one whole box is found is no
+    // recording of ours but a damaged file: it is left to the reader to report.
+    bool unfinished() const { return exists && (empty || completeEnd > 0) && (fragmented || !hasIndex); }
 };
 
 struct BoxHeader {
@@ -72,6 +75,7 @@ BoxScan scanTopLevelBoxes(const QString& path) {
         return scan;
     scan.exists = true;
     const qint64 size = file.size();
+    scan.empty = size == 0;
     while (scan.completeEnd < size) {
         BoxHeader header;
         if (!file.seek(scan.completeEnd) || !readBoxHeader(file, size, header))

@@ -11,8 +11,8 @@ namespace qv {
 
 QFuture<std::shared_ptr<Scene3D>> loadEditorScene(const QString& projectDirectory,
                                                  const std::optional<QString>& originalFile,
-                                                 const SceneEnvironment& environment) {
-    return QtConcurrent::run([projectDirectory, originalFile, environment] {
+                                                 const SceneEnvironment& environment, VideoConfigPtr videoConfig) {
+    return QtConcurrent::run([projectDirectory, originalFile, environment, videoConfig] {
         const double start = monotonicSeconds();
         QV_LOG_DEBUG("=== SceneBootstrapper.loadScene() started ===");
         QV_LOG_DEBUG("ProjectDirectory: {}", projectDirectory);
@@ -28,10 +28,10 @@ QFuture<std::shared_ptr<Scene3D>> loadEditorScene(const QString& projectDirector
         std::shared_ptr<Scene3D> scene;
         if (originalFile) {
             QV_LOG_DEBUG("Creating Scene3D with originalFile");
-            scene = Scene3D::forOpenedProject(projectDirectory, nullptr, environment);
+            scene = Scene3D::forOpenedProject(projectDirectory, videoConfig, environment);
         } else {
             QV_LOG_DEBUG("Creating Scene3D without originalFile");
-            scene = Scene3D::forNewRecording(projectDirectory, nullptr, environment);
+            scene = Scene3D::forNewRecording(projectDirectory, videoConfig, environment);
         }
         QV_LOG_DEBUG("Scene3D initialization completed in {:.2f}ms", (monotonicSeconds() - t0) * 1000);
         scene->setMixedAudioPlayer(PreviewAudioMixPlayer::create(*scene));

@@ -14,9 +14,10 @@ namespace qv {
 // media that an interrupted recording left unfinished, then builds the scene (the saved
 // settings of an opened file, or the initial ones of a new recording) and logs how long that
 // took, and gives it its preview sound player. The scene arrives on the main thread's side
-// (Scene3D moves itself there).
+// (Scene3D moves itself there). `videoConfig` is the project's cached configuration, or null
+// for a new one.
 QFuture<std::shared_ptr<Scene3D>> loadEditorScene(const QString& projectDirectory,
                                                  const std::optional<QString>& originalFile,
-                                                 const SceneEnvironment& environment);
+                                                 const SceneEnvironment& environment, VideoConfigPtr videoConfig);
 
 } // namespace qv

@@ -139,6 +139,7 @@ void EditorTitleBar::startExport(const QString& outputPath, QSizeF size, int fra
     const auto scene = m_model.scene();
     if (!scene) {
         QV_LOG_WARNING("Export not started: the editor has no scene");
+        m_exportButton->setRendering(false);
         return;
     }
     // The export scenes read the media and event files, the renderer sets up its GL contexts:

@@ -113,8 +113,17 @@ void EditorWindow::ensureSceneLoaded(bool force) {
     m_loadError.clear();
     setLoadState(LoadState::loading);
     m_loadTimer.start();
-    loadEditorScene(m_projectDirectory, m_originalFile, m_environment)
-        .then(this, [this](std::shared_ptr<Scene3D> scene) { installScene(std::move(scene)); })
+    // The project's video parameters are read once per run: a project opened again, or just
+    // recorded, uses the cached object.
+    ProjectManager& projects = ProjectManager::shared();
+    const VideoConfigPtr cached =
+        projects.hasCachedVideoConfig(m_projectDirectory) ? projects.videoConfig(m_projectDirectory) : nullptr;
+    loadEditorScene(m_projectDirectory, m_originalFile, m_environment, cached)
+        .then(this, [this](std::shared_ptr<Scene3D> scene) {
+            if (!ProjectManager::shared().hasCachedVideoConfig(m_projectDirectory))
+                ProjectManager::shared().cacheVideoConfig(m_projectDirectory, scene->videoConfig());
+            installScene(std::move(scene));
+        })
         .onFailed(this, [this](const std::exception& error) {
             m_loadError = QString::fromUtf8(error.what());
             QV_LOG_ERROR("The project could not be loaded: {}", m_loadError);
@@ -150,6 +159,37 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
     QV_LOG_INFO("The editor is ready {} ms after its load began (scene {} ms, layout {} ms)", m_loadTimer.elapsed(),
                 sceneMs, m_loadTimer.elapsed() - sceneMs);
     scheduleSceneRefreshes();
+    showMediaProblems(m_scene->mediaProblems());
+}
+
+// The editor shows what it could read; what it could not is named, file by file.
+void EditorWindow::showMediaProblems(const QList<MediaProblem>& problems) {
+    delete m_mediaProblemAlert;
+    if (problems.isEmpty())
+        return;
+    QStringList lines;
+    for (const MediaProblem& problem : problems) {
+        const char* key = "media_file_unreadable";
+        switch (problem.kind) {
+        case MediaProblem::Kind::Missing: key = "media_file_missing"; break;
+        case MediaProblem::Kind::Unreadable: key = "media_file_unreadable"; break;
+        case MediaProblem::Kind::NoVideo: key = "media_file_no_video"; break;
+        case MediaProblem::Kind::CutShort: key = "media_file_cut_short"; break;
+        }
+        lines.append(QFileInfo(problem.path).fileName() + QStringLiteral(": ") + localizedText(key));
+    }
+    m_mediaProblemAlert = new QMessageBox(QMessageBox::Warning, localizedText("recording_partly_unreadable"),
+                                          lines.join(QLatin1Char('\n')), QMessageBox::NoButton, this);
+    m_mediaProblemAlert->setObjectName(QStringLiteral("mediaProblemAlert"));
+    m_mediaProblemAlert->setAttribute(Qt::WA_DeleteOnClose);
+    QStringList details;
+    for (const MediaProblem& problem : problems)
+        if (!problem.detail.isEmpty())
+            details.append(problem.path + QStringLiteral(": ") + problem.detail);
+    if (!details.isEmpty())
+        m_mediaProblemAlert->setDetailedText(details.join(QLatin1Char('\n')));
+    m_mediaProblemAlert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
+    m_mediaProblemAlert->open();
 }
 
 void EditorWindow::scheduleSceneRefreshes() {

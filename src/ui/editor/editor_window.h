@@ -68,6 +68,8 @@ public:
     LoadFailureView& loadFailureView() const { return *m_failureView; }
     QMessageBox* exitConfirmation() const { return m_exitConfirmation; }
     QMessageBox* fileOperationAlert() const { return m_fileOperationAlert; }
+    // Names the recorded files that could not be read, if any; open beside the loaded editor.
+    QMessageBox* mediaProblemAlert() const { return m_mediaProblemAlert; }
     FileOperationOverlay* fileOperationOverlay() const { return m_overlay; }
 
     // Loads the scene unless one is there or loading (force: load again).
@@ -103,6 +105,7 @@ private:
     void finishFileOperation();
     void failFileOperation(const char* key, const QString& description);
     void showAlert(const QString& message);
+    void showMediaProblems(const QList<MediaProblem>& problems);
     void closeThisWindow();
     void endCloseQuestion(bool closed);
     void rename(const QString& name);
@@ -129,6 +132,7 @@ private:
     QPointer<FileOperationOverlay> m_overlay;
     QPointer<QMessageBox> m_exitConfirmation;
     QPointer<QMessageBox> m_fileOperationAlert;
+    QPointer<QMessageBox> m_mediaProblemAlert;
     std::vector<std::function<void(bool)>> m_closeQuestionWaiters;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/editor/export_button.h"
 
+#include "base/logging.h"
 #include "base/notification_center.h"
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
@@ -40,7 +41,11 @@ void ExportButton::openSheet() {
     if (!m_sheet) {
         m_sheet = new ExportOptionsSheet(m_aspectRatio, m_originalSize, window());
         connect(m_sheet, &ExportOptionsSheet::exportRequested, this, [this](const ExportOptions& options) {
+            if (m_choosingFile || m_preparing || m_rendering)
+                return;
+            m_choosingFile = true;
             showExportSavePanel(m_sheet, defaultExportFileName(), [this, options](std::optional<QString> path) {
+                m_choosingFile = false;
                 if (path)
                     exportTo(*path, options);
             });
@@ -52,8 +57,13 @@ void ExportButton::openSheet() {
 }
 
 void ExportButton::exportTo(const QString& path, const ExportOptions& options) {
-    if (!m_sheet)
-        openSheet();
+    // One export at a time: a second one would race the first for the progress and the sheet.
+    if (m_preparing || m_rendering) {
+        QV_LOG_WARNING("Export to {} not started: another export is running", path);
+        return;
+    }
+    // The sheet shows the export from here on, also when it was closed while the file was chosen.
+    openSheet();
     m_preparing = true;
     updateSheet();
     emit renderRequested(path, outputSize(options.resolution, m_aspectRatio, m_originalSize), int(options.frameRate),

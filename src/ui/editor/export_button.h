@@ -17,7 +17,9 @@ class TimelineViewModel;
 
 // The export button of the title bar. A click pauses playback and opens the options sheet;
 // the sheet's "export_video" asks for the file, then hands file and options on
-// (renderRequested) and shows "preparing" until the owner reports the start (exportStarted).
+// (renderRequested), shows the sheet again if it was closed meanwhile, and shows "preparing"
+// until the owner reports the start (exportStarted). One export at a time: while one is
+// prepared or rendered, another is not handed on.
 // While rendering the sheet shows the progress the owner sets and the elapsed time; when the
 // owner ends the export (setRendering(false)) the total time is posted as
 // "ShowExportCompleteNotification" half a second later.
@@ -58,6 +60,7 @@ private:
     QSizeF m_originalSize{1920, 1080};
     bool m_rendering = false;
     bool m_preparing = false;
+    bool m_choosingFile = false;  // the save dialog is open
     double m_progress = 0;
     std::optional<qint64> m_exportStartMs;
     std::optional<double> m_totalExportTime;

@@ -4,6 +4,7 @@
 #include "ui/common/hex_color.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -178,7 +179,7 @@ void ExportOptionsSheet::refresh() {
         for (QAbstractButton* button : group->buttons())
             button->setEnabled(!m_rendering);
     m_cancel->setEnabled(!m_rendering);
-    m_export->setEnabled(!m_rendering);
+    m_export->setEnabled(!m_rendering && !m_preparing);
 
     const bool resized = m_preparingLine->isVisibleTo(this) != m_preparing ||
                          m_progressGroup->isVisibleTo(this) != m_rendering;
@@ -192,6 +193,19 @@ void ExportOptionsSheet::refresh() {
     // The sheet follows its lines both ways: a hidden progress leaves no empty gap behind.
     if (resized)
         adjustSize();
+}
+
+void ExportOptionsSheet::reject() {
+    if (!m_rendering)
+        QDialog::reject();
+}
+
+void ExportOptionsSheet::closeEvent(QCloseEvent* event) {
+    if (m_rendering) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void ExportOptionsSheet::changeEvent(QEvent* event) {

@@ -38,11 +38,15 @@ public:
     QPushButton* exportButton() const { return m_export; }
     QPushButton* cancelButton() const { return m_cancel; }
 
+    // Escape and the window's close end the sheet like "cancel", except while rendering.
+    void reject() override;
+
 signals:
     void exportRequested(const qv::ExportOptions& options);
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* optionRow(QButtonGroup* group, const QList<QPair<QString, int>>& options);

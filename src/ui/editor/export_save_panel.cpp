@@ -4,14 +4,45 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QStandardPaths>
 
 namespace qv {
+namespace {
+
+// The dialog's own widgets, so the message can stand above its rows: every row moves down one.
+void showMessage(QFileDialog& dialog, const QString& text) {
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return;
+    struct Placed {
+        QLayoutItem* item;
+        int row, column, rowSpan, columnSpan;
+    };
+    QList<Placed> placed;
+    while (grid->count() > 0) {
+        Placed entry{};
+        grid->getItemPosition(0, &entry.row, &entry.column, &entry.rowSpan, &entry.columnSpan);
+        entry.item = grid->takeAt(0);
+        placed.append(entry);
+    }
+    for (const Placed& entry : placed)
+        grid->addItem(entry.item, entry.row + 1, entry.column, entry.rowSpan, entry.columnSpan);
+    auto* message = new QLabel(text, &dialog);
+    message->setObjectName(QStringLiteral("exportSaveMessage"));
+    message->setWordWrap(true);
+    grid->addWidget(message, 0, 0, 1, std::max(1, grid->columnCount()));
+}
+
+} // namespace
 
 void showExportSavePanel(QWidget* parent, const QString& defaultName,
                          std::function<void(std::optional<QString> path)> completion) {
     auto* dialog = new QFileDialog(parent, localizedText("export_video"));
     dialog->setObjectName(QStringLiteral("exportSavePanel"));
+    // Qt's own dialog everywhere: the platform's dialogs have no place for the message.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -20,7 +51,7 @@ void showExportSavePanel(QWidget* parent, const QString& defaultName,
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
     dialog->selectFile(defaultName);
     dialog->setLabelText(QFileDialog::Accept, localizedText("save"));
-    dialog->setToolTip(localizedText("select_video_save_location"));
+    showMessage(*dialog, localizedText("select_video_save_location"));
     // A modeless dialog reports once, through whichever way it ends.
     auto done = std::make_shared<bool>(false);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion, done](int result) {

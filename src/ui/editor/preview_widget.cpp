@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "editing/timeline_view_model.h"
+#include "export/export_options.h"
 #include "export/preview_frame_loader.h"
 #include "export/preview_frame_renderer.h"
 #include "scene/scene3d.h"
@@ -40,10 +41,12 @@ PreviewWidget::PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> 
     setMinimumSize(64, 36);
     if (m_scene) {
         const auto& paths = m_scene->videoConfig()->filePaths;
-        m_screen = new PreviewFrameLoader(paths.videoPath(), this);
+        // The frames the export would show at the frame rate chosen for it.
+        const double exportFrameRate = double(int(ExportOptions::stored().frameRate));
+        m_screen = new PreviewFrameLoader(paths.videoPath(), exportFrameRate, this);
         connect(m_screen, &PreviewFrameLoader::frameReady, this, qOverload<>(&QWidget::update));
         if (m_scene->cameraVideoPlaneNode()) {
-            m_camera = new PreviewFrameLoader(paths.cameraVideoPath(), this);
+            m_camera = new PreviewFrameLoader(paths.cameraVideoPath(), exportFrameRate, this);
             connect(m_camera, &PreviewFrameLoader::frameReady, this, qOverload<>(&QWidget::update));
         }
         connect(m_scene.get(), &Scene3D::redrawRequested, this, qOverload<>(&QWidget::update));

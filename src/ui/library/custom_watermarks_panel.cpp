@@ -145,7 +145,11 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     loadWatermarks();
 }
 
-CustomWatermarksPanel::~CustomWatermarksPanel() = default;
+CustomWatermarksPanel::~CustomWatermarksPanel() {
+    // The placement editor stores a change still waiting for its delay as it goes, and this
+    // panel follows the library's list: it must still be whole then.
+    delete m_placement;
+}
 
 void CustomWatermarksPanel::followSwitch() {
     const std::shared_ptr<Scene3D> scene = m_model.scene();

@@ -163,12 +163,18 @@ void InlineWatermarkPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+InlineWatermarkPanel::~InlineWatermarkPanel() {
+    flushPendingCommit();
+}
+
 void InlineWatermarkPanel::setWatermark(const std::optional<CustomWatermark>& watermark) {
     const bool sameId = m_watermark && watermark && m_watermark->id == watermark->id;
+    if (!sameId)
+        flushPendingCommit();
     m_watermark = watermark;
     if (!sameId) {
+        // The corner mark stays: it shows the last corner button pressed, not the entry's place.
         m_previewThumbnail = QImage();
-        m_selectedCorner.reset();
         loadPreviewThumbnail();
         syncFromWatermark();
     }
@@ -256,7 +262,17 @@ void InlineWatermarkPanel::scheduleCommit() {
     m_commitTimer.start();
 }
 
+// A change still waiting for its delay belongs to the entry shown now: it is stored before
+// another entry replaces it or the panel goes.
+void InlineWatermarkPanel::flushPendingCommit() {
+    if (!m_commitTimer.isActive())
+        return;
+    m_commitTimer.stop();
+    commitPosition();
+}
+
 void InlineWatermarkPanel::commitPosition() {
+    m_commitTimer.stop();
     if (!m_watermark)
         return;
     const QPointF centre = placementGeometry().normalizedCentre(m_dragOffset);

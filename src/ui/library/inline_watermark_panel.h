@@ -39,8 +39,10 @@ public:
 
     InlineWatermarkPanel(TimelineViewModel& model, WatermarkManager& library, WatermarkPositionPresetManager& presets,
                          QWidget* parent = nullptr);
+    ~InlineWatermarkPanel() override;
 
-    // The entry to place; a change of id starts afresh from the entry's stored placement.
+    // The entry to place; a change of id first stores a change still waiting for its delay,
+    // then starts afresh from the new entry's stored placement.
     void setWatermark(const std::optional<CustomWatermark>& watermark);
     const std::optional<CustomWatermark>& watermark() const { return m_watermark; }
     // Called after each successful upload from the drop zone.
@@ -90,6 +92,7 @@ private:
     void refreshControls();
     void openFileDialog();
     void refreshScene();
+    void flushPendingCommit();
 
     TimelineViewModel& m_model;
     WatermarkManager& m_library;

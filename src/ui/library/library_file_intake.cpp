@@ -1,5 +1,7 @@
 #include "ui/library/library_file_intake.h"
 
+#include "library/watermark_processor.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
@@ -44,17 +46,28 @@ std::shared_ptr<LibraryFileIntake> LibraryFileIntake::fromFiles(QStringList file
     return intake;
 }
 
+QString libraryImageNameFilter() {
+    QStringList patterns;
+    for (const QString& extension : WatermarkProcessor::allowedExtensions())
+        patterns.append(QStringLiteral("*.") + extension);
+    for (const QString& extension : WatermarkProcessor::allowedExtensions())
+        patterns.append(QStringLiteral("*.") + extension.toUpper());
+    return QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
 void openLibraryImageDialog(QWidget* parent, const QString& title, std::function<void(QStringList)> chosen) {
     auto* dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(QStringLiteral("libraryImageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.tiff *.bmp *.gif *.webp "
-                                         "*.PNG *.JPG *.JPEG *.HEIC *.TIFF *.BMP *.GIF *.WEBP)"));
+    dialog->setNameFilter(libraryImageNameFilter());
     QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen = std::move(chosen)](const QStringList& files) {
         if (!files.isEmpty())
             chosen(files);
     });
-    dialog->open();
+    // The editor stays usable while the user looks for images.
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
 }
 
 void runOneAfterAnother(QStringList files, std::function<void(const QString&, std::function<void()>)> step,

@@ -35,8 +35,11 @@ private:
     QList<std::shared_ptr<QTemporaryFile>> m_temporaries;
 };
 
-// Opens a non-blocking dialog for several image files of the library formats; `chosen` gets
-// them when the user confirms, and is not called on cancel.
+// The open dialog's filter: every extension the libraries import, in both cases.
+QString libraryImageNameFilter();
+
+// Opens a dialog for several image files of the library formats that blocks no window;
+// `chosen` gets them when the user confirms, and is not called on cancel.
 void openLibraryImageDialog(QWidget* parent, const QString& title, std::function<void(QStringList)> chosen);
 
 // Runs `step` for each file in order; a step calls `next` when its import has finished.

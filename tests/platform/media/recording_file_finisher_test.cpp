@@ -204,6 +204,18 @@ TEST_F(RecordingFileFinisherTest, RegularAndMissingFiles) {
     EXPECT_TRUE(RecordingFileFinisher::finish(regular));
     EXPECT_EQ(contents(regular), before);
 
+    // Random bytes are a damaged file, not a recording to finish (nor to remove as empty).
+    const QString damaged = m_folder.filePath(QStringLiteral("damaged.mp4"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    file.write(noise);
+    file.close();
+    EXPECT_FALSE(RecordingFileFinisher::isUnfinished(damaged));
+    EXPECT_EQ(contents(damaged), noise);
+
     const QString missing = m_folder.filePath(QStringLiteral("missing.mp4"));
     EXPECT_FALSE(RecordingFileFinisher::isUnfinished(missing));
     const Status finished = RecordingFileFinisher::finish(missing);

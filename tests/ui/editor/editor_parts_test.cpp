@@ -1,7 +1,9 @@
+#include "editing/timeline_view_model.h"
 #include "export/export_options.h"
 #include "project/app_language.h"
 #include "ui/editor/editor_key_commands.h"
 #include "ui/editor/editor_layout.h"
+#include "ui/editor/export_button.h"
 #include "ui/editor/export_options_sheet.h"
 #include "ui/editor/export_save_panel.h"
 #include "ui/editor/project_name_editor.h"
@@ -10,12 +12,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +236,127 @@ TEST_F(ExportOptionsSheetTest, ResolutionLabelsFollowTheLanguage) {
 TEST(ExportSavePanelTest, DefaultNameCarriesTheMomentToTheSecond) {
     const QDateTime moment(QDate(2025, 3, 7), QTime(14, 5, 9));
     EXPECT_EQ(defaultExportFileName(moment), QStringLiteral("recording_2025-03-07_14-05-09.mp4"));
+}
+
+QFileDialog* openSavePanel() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget);
+            dialog && dialog->objectName() == QStringLiteral("exportSavePanel") && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+void pressEscape(QWidget& widget) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+}
+
+// The save dialog asks in words, above its rows, without blocking the editor, and reports the
+// user's answer once: the chosen file with ".mp4", or nothing.
+TEST(ExportSavePanelTest, ShowsItsMessageAndReportsTheAnswerOnce) {
+    QTemporaryDir folder;
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "save" : "cancel");
+        QList<std::optional<QString>> answers;
+        showExportSavePanel(nullptr, QStringLiteral("recording_2025-03-07_14-05-09.mp4"),
+                            [&](std::optional<QString> path) { answers.append(path); });
+        QFileDialog* dialog = openSavePanel();
+        ASSERT_TRUE(dialog);
+        EXPECT_FALSE(dialog->isModal());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        auto* message = dialog->findChild<QLabel*>(QStringLiteral("exportSaveMessage"));
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_EQ(message->text(), QStringLiteral("Choose where to save the video"));
+        auto* files = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(files);
+        EXPECT_EQ(files->text(), QStringLiteral("recording_2025-03-07_14-05-09.mp4"));
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_TRUE(list);
+        EXPECT_LT(message->mapTo(dialog, QPoint(0, 0)).y(), list->mapTo(dialog, QPoint(0, 0)).y());
+        if (accept) {
+            test::saveScreenshot(*dialog, QStringLiteral("editor_export_save_panel"));
+            dialog->setDirectory(folder.path());
+            dialog->selectFile(QStringLiteral("demo"));
+            static_cast<QDialog*>(dialog)->accept();
+        } else {
+            dialog->reject();
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(answers.size(), 1);
+        if (accept)
+            EXPECT_EQ(answers.first(), QDir(folder.path()).filePath(QStringLiteral("demo.mp4")));
+        else
+            EXPECT_EQ(answers.first(), std::nullopt);
+        EXPECT_FALSE(openSavePanel());
+    }
+}
+
+// From the file's choice to the end of rendering the sheet shows the export: cancelled while
+// the save dialog was open, it comes back with the chosen file; while rendering neither Escape
+// nor the window's close takes it away; and a second export waits until the first has ended.
+TEST_F(ExportOptionsSheetTest, TheSheetFollowsOneExportToItsEnd) {
+    QTemporaryDir folder;
+    TimelineViewModel model(0, nullptr, QStringLiteral("export-test"), folder.path(), std::nullopt);
+    QWidget host;
+    auto* button = new ExportButton(model, &host);
+    button->setSource(16.0 / 9.0, QSizeF(1920, 1080));
+    host.show();
+    QSignalSpy requested(button, &ExportButton::renderRequested);
+
+    button->click();
+    ExportOptionsSheet* sheet = button->sheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->isVisible());
+    sheet->exportButton()->click();
+    QFileDialog* dialog = openSavePanel();
+    ASSERT_TRUE(dialog);
+    sheet->exportButton()->click(); // the dialog is already open: no second one
+    sheet->cancelButton()->click();
+    EXPECT_FALSE(sheet->isVisible());
+    dialog->setDirectory(folder.path());
+    dialog->selectFile(QStringLiteral("first.mp4"));
+    static_cast<QDialog*>(dialog)->accept();
+    QApplication::processEvents();
+    EXPECT_FALSE(openSavePanel());
+    ASSERT_EQ(requested.size(), 1);
+    EXPECT_EQ(requested.first().at(0).toString(), QDir(folder.path()).filePath(QStringLiteral("first.mp4")));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(button->isPreparing());
+    EXPECT_FALSE(sheet->exportButton()->isEnabled());
+
+    // Neither a second file nor a second confirmation starts another export meanwhile.
+    button->exportTo(QDir(folder.path()).filePath(QStringLiteral("second.mp4")), ExportOptions{});
+    sheet->exportButton()->click();
+    EXPECT_FALSE(openSavePanel());
+    EXPECT_EQ(requested.size(), 1);
+
+    button->exportStarted();
+    button->setProgress(0.42);
+    pressEscape(*sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->close());
+    EXPECT_TRUE(sheet->isVisible());
+    button->exportTo(QDir(folder.path()).filePath(QStringLiteral("second.mp4")), ExportOptions{});
+    EXPECT_EQ(requested.size(), 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet->findChild<QProgressBar*>()->isVisible());
+    EXPECT_EQ(sheet->findChild<QProgressBar*>()->value(), 420);
+    EXPECT_TRUE(sheet->progressText().endsWith(QStringLiteral(" - 42%")));
+    EXPECT_FALSE(sheet->cancelButton()->isEnabled());
+    EXPECT_FALSE(button->isEnabled());
+    test::saveScreenshot(*sheet, QStringLiteral("editor_export_sheet_mid_render"));
+
+    // Ended, the sheet closes as usual and the next export may start.
+    button->setRendering(false);
+    EXPECT_TRUE(sheet->exportButton()->isEnabled());
+    pressEscape(*sheet);
+    EXPECT_FALSE(sheet->isVisible());
+    button->exportTo(QDir(folder.path()).filePath(QStringLiteral("second.mp4")), ExportOptions{});
+    EXPECT_EQ(requested.size(), 2);
+    EXPECT_TRUE(sheet->isVisible());
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "project/localized_text.h"
 #include "platform/media/video_frame_reader.h"
 #include "project/project_info.h"
+#include "project/project_manager.h"
+#include "project/video_config.h"
+#include "project/log_capture.h"
 #include "render/offscreen_renderer.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
@@ -172,7 +175,7 @@ TEST_F(EditorWindowTest, OpensBehindTheLoadingOverlayAndPreviewsTheMappedFrame) 
     ASSERT_TRUE(waitUntil([&] { return window->loadState() == EditorWindow::LoadState::loaded; }, 60s));
     EXPECT_FALSE(window->findChild<LoadingOverlay*>()->isVisible());
 
-    // The recording's frames, 30 per second; the frame on screen at t is the last one not after it.
+    // The recording's frames, 30 per second; at the time of a frame's stamp that frame shows.
     for (double time : {0.5, 2.0, 4.3, 1.0 / 3})
         EXPECT_EQ(shownFrameAt(*window, time), int(std::floor(time * 30 + 1e-6))) << time;
 
@@ -217,6 +220,83 @@ TEST_F(EditorWindowTest, OpensBehindTheLoadingOverlayAndPreviewsTheMappedFrame) 
                                 std::abs(qBlue(a) - qBlue(b))});
         }
     EXPECT_LE(largest, 2);
+}
+
+// A project's video parameters are read once per run: the editor keeps them in the project
+// manager's cache and an editor opened again uses that very object.
+TEST_F(EditorWindowTest, OpeningAgainUsesTheCachedVideoParameters) {
+    const QString project = makeProject(workDirectory());
+    ProjectManager& projects = ProjectManager::shared();
+    projects.removeVideoConfig(project);
+    EditorWindow* first = open(project, project);
+    const VideoConfigPtr config = first->scene()->videoConfig();
+    ASSERT_TRUE(projects.hasCachedVideoConfig(project));
+    EXPECT_EQ(projects.videoConfig(project), config);
+    EXPECT_EQ(config->inputWidth, 320);
+    first->markForceClosed();
+    first->close();
+    QApplication::processEvents();
+
+    EditorWindow* again = open(project, project);
+    EXPECT_EQ(again->scene()->videoConfig(), config);
+    EXPECT_NEAR(again->timelineViewModel().duration(), 6.0, 0.05);
+}
+
+// A recording that cannot be read opens an editor that says so, naming the file, and shows
+// what it can: the project's length when the file was cut short. The log tells what happened.
+TEST_F(EditorWindowTest, AnUnreadableRecordingIsNamedToTheUser) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& video)> damage;
+        QString reason;
+        std::optional<double> duration;
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [](const QString& video) {
+             QFile file(video);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             QByteArray noise(200 * 1024, Qt::Uninitialized);
+             for (qsizetype i = 0; i < noise.size(); ++i)
+                 noise[i] = char((quint32(i) * 2654435761u) >> 13);
+             file.write(noise);
+         },
+         QStringLiteral("The file cannot be read."), std::nullopt},
+        {"cut short",
+         [](const QString& video) {
+             QFile file(video);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.resize(file.size() / 3));
+         },
+         QStringLiteral("The file ends early: the rest of the recording stays black."), 6.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString project = makeProject(workDirectory());
+        const QString video = QDir(project).filePath(RecordedFileName::screenVideo);
+        c.damage(video);
+        const QByteArray damaged = [&] {
+            QFile file(video);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        test::LogCapture log;
+        EditorWindow* window = open(project, project);
+        ASSERT_TRUE(waitUntil([&] { return window->mediaProblemAlert() && window->mediaProblemAlert()->isVisible(); }));
+        QMessageBox& alert = *window->mediaProblemAlert();
+        EXPECT_EQ(alert.text(), QStringLiteral("recorded_output.mp4: ") + c.reason);
+        EXPECT_EQ(alert.windowTitle(), QStringLiteral("Part of the recording cannot be read"));
+        test::saveScreenshot(alert, QStringLiteral("editor_media_problem_") + QString::fromLatin1(c.name).replace(' ', '_'));
+        if (c.duration) {
+            EXPECT_NEAR(window->timelineViewModel().duration(), *c.duration, 0.05);
+        }
+        EXPECT_TRUE(log.lines().filter(QStringLiteral("Main video file does not exist")).isEmpty());
+        EXPECT_FALSE(log.lines().filter(video).isEmpty()) << log.lines().join('\n').toStdString();
+        // Nothing of the damaged file is lost.
+        QFile file(video);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), damaged);
+        alert.close();
+    }
 }
 
 TEST_F(EditorWindowTest, TextsFollowTheInAppLanguageLive) {

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QKeyEvent>
@@ -210,4 +211,85 @@ TEST_F(WatermarkPanelsTest, PlacementCommitsCornersDragsSlidersAndPresets) {
     EXPECT_FALSE(panel.selectedWatermarkId().has_value());
     EXPECT_TRUE(panel.grid().isVisible());
     EXPECT_FALSE(panel.placementPanel().isVisible());
+}
+
+// A slider change waits 0.1 s before it is stored; choosing another image or closing the panel
+// in that time stores it at once, on the image it was made on, and never on the next one.
+TEST_F(WatermarkPanelsTest, AChangeWaitingForItsDelayIsStoredOnItsOwnImage) {
+    enum class Ending { SelectAnother, ClosePanel };
+    for (const Ending ending : {Ending::SelectAnother, Ending::ClosePanel}) {
+        SCOPED_TRACE(ending == Ending::SelectAnother ? "select another" : "close the panel");
+        auto panel = std::make_unique<CustomWatermarksPanel>(*model, *watermarks, *presets);
+        show(*panel);
+        if (watermarks->watermarks().isEmpty())
+            uploadThroughButton(*panel, {image(QStringLiteral("first.png"), Qt::red, {100, 100}),
+                                         image(QStringLiteral("second.png"), Qt::blue, {100, 100})});
+        const QStringList ids = shownIds(*panel);
+        ASSERT_EQ(ids.size(), 2);
+        panel->selectWatermark(ids[0]);
+        for (const QString& id : ids)
+            ASSERT_TRUE(watermarks->updateWatermark(id, WatermarkPosition::Custom, QPointF(0.5, 0.5), 1.0, 1.0));
+        panel->selectWatermark(ids[1]);
+        panel->selectWatermark(ids[0]);
+        InlineWatermarkPanel& placement = panel->placementPanel();
+        placement.selectCorner(WatermarkCorner::TopRight);
+        const QPointF corner = *watermarks->watermark(ids[0])->customPosition;
+        placement.setOpacityValue(0.4);
+        placement.setScaleValue(2.0);
+        EXPECT_EQ(watermarks->watermark(ids[0])->opacity, 1.0); // still waiting
+
+        if (ending == Ending::SelectAnother) {
+            panel->selectWatermark(ids[1]);
+            // The corner mark is the last corner pressed; another image does not clear it.
+            EXPECT_EQ(placement.selectedCorner(), WatermarkCorner::TopRight);
+        } else {
+            panel.reset();
+        }
+        const CustomWatermark changed = *watermarks->watermark(ids[0]);
+        EXPECT_EQ(changed.opacity, 0.4);
+        EXPECT_EQ(changed.scale, 2.0);
+        EXPECT_NE(*changed.customPosition, QPointF(0.5, 0.5));
+        EXPECT_NEAR(changed.customPosition->y(), corner.y(), 0.05);
+        // Nothing of it reaches the other image, now or when the delay would have ended.
+        waitUntil([] { return false; }, std::chrono::milliseconds(3 * InlineWatermarkPanel::commitDelayMs));
+        const CustomWatermark other = *watermarks->watermark(ids[1]);
+        EXPECT_EQ(other.opacity, 1.0);
+        EXPECT_EQ(other.scale, 1.0);
+        EXPECT_EQ(*other.customPosition, QPointF(0.5, 0.5));
+        EXPECT_EQ(watermarks->watermark(ids[0])->opacity, 0.4);
+        EXPECT_EQ(watermarks->watermark(ids[0])->customPosition, changed.customPosition);
+    }
+}
+
+// The upload dialog leaves the editor usable and offers every format the library takes, TIFF
+// among them, in both cases of their extensions.
+TEST_F(WatermarkPanelsTest, TheUploadDialogBlocksNothingAndTakesTiffImages) {
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel);
+    WatermarkDropZone& zone = panel.placementPanel().dropZone();
+    ASSERT_TRUE(zone.isVisible());
+    click(zone, zone.rect().center());
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = window->findChild<QFileDialog*>(QStringLiteral("libraryImageDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const QString filter = dialog->nameFilters().join(' ');
+    for (const char* pattern : {"*.tiff ", "*.TIFF ", "*.png ", "*.heic ", "*.webp "})
+        EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern << " in " << filter.toStdString();
+
+    bool finished = false;
+    QObject::connect(&panel.placementPanel(), &InlineWatermarkPanel::uploadsFinished, [&] { finished = true; });
+    const QString tiff = image(QStringLiteral("scan.tiff"), Qt::darkMagenta, {64, 32});
+    dialog->setDirectory(sources);
+    dialog->selectFile(QStringLiteral("scan.tiff"));
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    ASSERT_EQ(watermarks->watermarks().size(), 1);
+    EXPECT_TRUE(watermarks->watermarks()[0].filename.endsWith(QStringLiteral(".tiff")));
+    EXPECT_GT(watermarks->watermarks()[0].dimensions.width(), watermarks->watermarks()[0].dimensions.height());
+    EXPECT_TRUE(panel.placementPanel().uploadError().isEmpty());
+    EXPECT_FALSE(tiff.isEmpty());
 }
