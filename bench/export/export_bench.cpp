@@ -238,6 +238,8 @@ int main(int argc, char** argv) {
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quorvex-export-bench-XXXXXX"));
     std::printf("cpu: %s\n", qPrintable(cpuModel()));
     std::printf("cores: %d\n", QThread::idealThreadCount());
+    std::printf("bit_rate: %lld\n",
+                static_cast<long long>(exportAverageBitRate(1920, 1080, frameRate, rawValue(VideoQuality::medium))));
     std::fflush(stdout);
     double worst = 0;
     for (const Case* c : {&moving, &still}) {
