@@ -1,16 +1,22 @@
-// Export of a generated 30 s project (screen 1920 × 1080 at 60 fps, camera 640 × 360 at 30 fps,
-// microphone), at 1080p and 60 fps in the medium quality: decoding both videos, composing every
-// frame (background, card with shadow, camera overlay, cursor) on the offscreen renderer,
-// reading it back and encoding it with x264 "veryfast", High profile, at the export's bit rate,
-// with the audio mix in AAC.
+// Exports of two generated projects at 1080p and 60 fps in the medium quality: decoding the
+// recorded videos, composing every frame (background, card with shadow, camera overlay, cursor)
+// on the offscreen renderer, reading it back and encoding it with x264 "veryfast", High
+// profile, at the export's bit rate, with the audio mix in AAC.
+// - moving: 30 s of a 1920 × 1080, 60 fps screen that changes every frame, a 640 × 360 camera
+//   at 30 fps, a pointer always on the move.
+// - still: 3 minutes of a 1280 × 720 screen that changes three times a second and is written
+//   again every tenth of a second in between (as a recording of a still screen is), a pointer
+//   that moves for one second in ten; no camera.
 //
 // Baseline, measured in the same run on the same files: ffmpeg doing the comparable work in
 // one process — decode, scale the screen and pad it onto a background, scale and overlay the
-// camera, encode with the same x264 preset, profile, bit rate and VBV, and AAC audio.
-// Target: export_vs_ffmpeg ≤ 1.0, with composition overlapped with encoding so the encoder is
-// the bottleneck. Headline (last line): export_vs_ffmpeg, the export's time over ffmpeg's.
-// Beside it: the CPU model, the render lane count and the CPU seconds each side used (the
-// fairer comparison on a machine that others load). Pin it to fewer cores with taskset.
+// camera, encode with the same x264 preset, profile, bit rate, VBV and key-frame interval (two
+// seconds), and AAC audio.
+// Each export and each ffmpeg run is a child process of its own, so wall time, CPU time and
+// peak memory are measured alike (wait4).
+// Targets: each case's export time at most ffmpeg's (export_vs_ffmpeg ≤ 1.0; pinned to 4 cores
+// with taskset, the moving case ≤ 1.3), the still case's peak memory at most ffmpeg's.
+// Headline (last line): export_vs_ffmpeg, the larger of the two cases' time ratios.
 
 #include "base/application_identity.h"
 #include "base/logging.h"
@@ -21,6 +27,7 @@
 #include "project/input_event_files.h"
 #include "project/project_info.h"
 #include "project/project_manager.h"
+#include "support/measured_child.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,12 +35,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -41,7 +48,6 @@ using namespace qv;
 
 namespace {
 
-constexpr int seconds = 30;
 constexpr int frameRate = 60;
 
 bool runFfmpeg(const QString& ffmpeg, const QStringList& arguments) {
@@ -56,16 +62,35 @@ bool runFfmpeg(const QString& ffmpeg, const QStringList& arguments) {
     return true;
 }
 
+struct Case {
+    const char* name;
+    int seconds;
+    QSize screen;
+    // The screen video's lavfi source; %1 the duration, %2 the size.
+    const char* screenSource;
+    bool camera;
+    // The pointer moves while this is true of the time.
+    bool (*pointerMoves)(double seconds);
+};
+
+const Case moving{"moving", 30, {1920, 1080}, "testsrc2=size=%2:rate=60:duration=%1", true,
+                  [](double) { return true; }};
+// A few changes a second, the picture written again every tenth of a second in between.
+const Case still{"still", 180, {1280, 720}, "testsrc2=size=%2:rate=3:duration=%1,fps=10", false,
+                 [](double t) { return std::fmod(t, 10.0) < 1.0; }};
+
 // A recorded project: test patterns stand in for the screen and the camera, a tone for the
-// microphone, a pointer that wanders, written like the recorder writes them (x264 ultrafast).
-bool makeProject(const QString& ffmpeg, const QString& directory) {
+// microphone, written like the recorder writes them (x264 ultrafast).
+bool makeProject(const QString& ffmpeg, const QString& directory, const Case& c) {
     const QDir dir(directory);
-    const QString duration = QString::number(seconds);
-    if (!runFfmpeg(ffmpeg, {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=1920x1080:rate=60:duration=%1").arg(duration),
-                            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+    const QString duration = QString::number(c.seconds);
+    const QString size = QStringLiteral("%1x%2").arg(c.screen.width()).arg(c.screen.height());
+    if (!runFfmpeg(ffmpeg, {"-f", "lavfi", "-i", QString::fromLatin1(c.screenSource).arg(duration, size), "-c:v",
+                            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
                             dir.filePath(RecordedFileName::screenVideo)}))
         return false;
-    if (!runFfmpeg(ffmpeg, {"-f", "lavfi", "-i", QStringLiteral("testsrc=size=640x360:rate=30:duration=%1").arg(duration),
+    if (c.camera &&
+        !runFfmpeg(ffmpeg, {"-f", "lavfi", "-i", QStringLiteral("testsrc=size=640x360:rate=30:duration=%1").arg(duration),
                             "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
                             dir.filePath(RecordedFileName::cameraVideo)}))
         return false;
@@ -75,23 +100,20 @@ bool makeProject(const QString& ffmpeg, const QString& directory) {
         return false;
     std::vector<RecordedMouseEvent> mouse;
     const auto arrow = CursorType(CursorType::Kind::Arrow);
-    for (int i = 0; i <= seconds * 10; ++i) {
+    QPointF at(c.screen.width() / 2.0, c.screen.height() / 2.0);
+    for (int i = 0; i <= c.seconds * 10; ++i) {
         const double t = i / 10.0;
-        mouse.push_back({t, QPointF(960 + 700 * std::sin(t * 0.7), 540 + 400 * std::sin(t * 1.1)), "mouseMoved", arrow});
+        if (c.pointerMoves(t))
+            at = QPointF(c.screen.width() * (0.5 + 0.35 * std::sin(t * 0.7)),
+                         c.screen.height() * (0.5 + 0.35 * std::sin(t * 1.1)));
+        mouse.push_back({t, at, "mouseMoved", arrow});
     }
     if (!saveMouseEvents(directory, mouse) || !saveKeyboardEvents(directory, {}))
         return false;
     ProjectInfo info = makeNewProjectInfo(QStringLiteral("Export benchmark"));
     info.sceneConfig.scale = 0.8;
-    info.sceneConfig.showCameraVideo = true;
+    info.sceneConfig.showCameraVideo = c.camera;
     return bool(writeProjectInfo(directory, info));
-}
-
-// CPU seconds of this process, or of its finished children (ffmpeg).
-double cpuSeconds(int who = RUSAGE_SELF) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // "model name" of /proc/cpuinfo.
@@ -104,19 +126,15 @@ QString cpuModel() {
     return QStringLiteral("unknown");
 }
 
-double exportSeconds(const QString& project, const QString& output, ExportPipelineStatistics& statistics,
-                     qint64& bitRate) {
+// The child: one export, its pipeline figures on standard output.
+int exportProject(const QString& project, const QString& output) {
     auto editor = Scene3D::forOpenedProject(project, ProjectManager::loadVideoConfig(project));
     const ExportOptions options{ResolutionOption::p1080, FrameRateOption::fps60, VideoQuality::medium};
     const ExportRequest request = ExportRequest::fromOptions(options, *editor, output);
-    bitRate = exportAverageBitRate(1920, 1080, request.frameRate, request.quality);
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = cpuSeconds();
     auto renderer = startExport(*editor, request);
     if (!renderer) {
         std::fprintf(stderr, "export_bench: %s\n", qPrintable(renderer.error().description()));
-        return -1;
+        return 1;
     }
     std::optional<ExportResult> result;
     QEventLoop loop;
@@ -125,38 +143,81 @@ double exportSeconds(const QString& project, const QString& output, ExportPipeli
         loop.quit();
     });
     loop.exec();
-    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
     if (!result->succeeded()) {
         std::fprintf(stderr, "export_bench: export failed: %s\n", qPrintable(result->error->description()));
-        return -1;
+        return 1;
     }
-    statistics = (*renderer)->pipelineStatistics();
-    std::printf("export_frames: %lld\n", static_cast<long long>(result->framesWritten));
-    std::printf("export_cpu_s: %.2f\n", cpuSeconds() - cpuStart);
-    return elapsed;
+    const ExportPipelineStatistics statistics = (*renderer)->pipelineStatistics();
+    std::printf("frames: %lld\n", static_cast<long long>(result->framesWritten));
+    std::printf("frames_repeated: %lld\n", static_cast<long long>(statistics.writer.framesRepeated));
+    std::printf("render_lanes: %d\n", statistics.renderLanes);
+    std::printf("stage_decode_s: %.2f\n", statistics.decodeTime);
+    std::printf("stage_render_s: %.2f (read-back wait %.2f)\n", statistics.renderTime, statistics.readbackWaitTime);
+    std::printf("stage_encode_s: %.2f\n", statistics.writer.encoderBusyTime);
+    std::printf("render_waiting_for_frames_s: %.2f\n", statistics.frameWaitTime);
+    std::printf("render_waiting_for_encoder_s: %.2f\n", statistics.writer.waitingForEncoderTime);
+    return 0;
 }
 
 // The same work for ffmpeg: the card at 80 % on a coloured background, the camera at the
 // bottom left, the same encoder settings.
-double ffmpegSeconds(const QString& ffmpeg, const QString& project, const QString& output, qint64 bitRate) {
+QStringList ffmpegArguments(const QString& project, const QString& output, const Case& c, qint64 bitRate) {
     const QDir dir(project);
-    const QString filter = QStringLiteral(
-        "[0:v]scale=1536:864,pad=1920:1080:192:108:color=0x4A6FA5[card];"
-        "[1:v]scale=432:243[camera];[card][camera]overlay=48:789:eof_action=repeat[out]");
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = cpuSeconds(RUSAGE_CHILDREN);
-    const bool ok = runFfmpeg(ffmpeg, {"-i", dir.filePath(RecordedFileName::screenVideo), "-i",
-                                       dir.filePath(RecordedFileName::cameraVideo), "-i",
-                                       dir.filePath(RecordedFileName::microphoneAudio), "-filter_complex", filter,
-                                       "-map", "[out]", "-map", "2:a", "-r", QString::number(frameRate), "-c:v",
-                                       "libx264", "-preset", "veryfast", "-profile:v", "high", "-b:v",
-                                       QString::number(bitRate), "-maxrate", QString::number(bitRate * 3 / 2),
-                                       "-bufsize", QString::number(bitRate * 2), "-pix_fmt", "yuv420p", "-c:a", "aac",
-                                       "-b:a", "128k", "-ar", "44100", "-f", "mp4", output});
-    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("ffmpeg_cpu_s: %.2f\n", cpuSeconds(RUSAGE_CHILDREN) - cpuStart);
-    return ok ? elapsed : -1;
+    QStringList inputs{"-i", dir.filePath(RecordedFileName::screenVideo)};
+    QString filter = QStringLiteral("[0:v]scale=1536:864,pad=1920:1080:192:108:color=0x4A6FA5");
+    QString audio = QStringLiteral("1:a");
+    if (c.camera) {
+        inputs << "-i" << dir.filePath(RecordedFileName::cameraVideo);
+        filter += QStringLiteral("[card];[1:v]scale=432:243[camera];[card][camera]overlay=48:789:eof_action=repeat");
+        audio = QStringLiteral("2:a");
+    }
+    inputs << "-i" << dir.filePath(RecordedFileName::microphoneAudio);
+    return QStringList{"-hide_banner", "-loglevel", "error", "-y"} + inputs +
+           QStringList{"-filter_complex", filter + QStringLiteral("[out]"), "-map", "[out]", "-map", audio,
+                       "-r", QString::number(frameRate), "-c:v", "libx264", "-preset", "veryfast",
+                       "-profile:v", "high", "-g", QString::number(2 * frameRate), "-b:v", QString::number(bitRate),
+                       "-maxrate", QString::number(bitRate * 3 / 2), "-bufsize", QString::number(bitRate * 2),
+                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-ar", "44100", "-f", "mp4", output};
+}
+
+// One case: the export, then ffmpeg; the ratio of their times, or a negative value on failure.
+double runCase(const QString& ffmpeg, const QString& work, const Case& c) {
+    const QString project = QDir(work).filePath(QStringLiteral("%1.qvrx").arg(QLatin1String(c.name)));
+    QDir().mkpath(project);
+    if (!makeProject(ffmpeg, project, c))
+        return -1;
+    const bench::ChildResult ours = bench::runMeasured(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--export"), project, QDir(work).filePath(QStringLiteral("%1-export.mp4").arg(QLatin1String(c.name)))});
+    if (!ours.ok) {
+        std::fprintf(stderr, "export_bench: the %s export failed\n", c.name);
+        return -1;
+    }
+    const qint64 bitRate = exportAverageBitRate(1920, 1080, frameRate, rawValue(VideoQuality::medium));
+    const bench::ChildResult theirs = bench::runMeasured(
+        ffmpeg, ffmpegArguments(project, QDir(work).filePath(QStringLiteral("%1-ffmpeg.mp4").arg(QLatin1String(c.name))), c,
+                                bitRate));
+    if (!theirs.ok) {
+        std::fprintf(stderr, "export_bench: ffmpeg failed on the %s case\n", c.name);
+        return -1;
+    }
+    // The figures only, not the log lines the export prints on its way.
+    static const QRegularExpression figure(QStringLiteral("^[a-z_]+: "));
+    for (const QByteArray& line : ours.output.trimmed().split('\n'))
+        if (figure.match(QString::fromUtf8(line)).hasMatch())
+            std::printf("%s_%s\n", c.name, line.constData());
+    const double ratio = ours.wallSeconds / theirs.wallSeconds;
+    std::printf("%s_export_s: %.2f\n", c.name, ours.wallSeconds);
+    std::printf("%s_ffmpeg_s: %.2f\n", c.name, theirs.wallSeconds);
+    std::printf("%s_export_cpu_s: %.2f\n", c.name, ours.cpuSeconds);
+    std::printf("%s_ffmpeg_cpu_s: %.2f\n", c.name, theirs.cpuSeconds);
+    std::printf("%s_export_peak_mb: %.1f\n", c.name, ours.peakMemoryMB);
+    std::printf("%s_ffmpeg_peak_mb: %.1f\n", c.name, theirs.peakMemoryMB);
+    std::printf("%s_export_vs_ffmpeg: %.2f (target <= 1.0: %s)\n", c.name, ratio, ratio <= 1.0 ? "met" : "missed");
+    std::printf("%s_memory_vs_ffmpeg: %.2f (target <= 1.0: %s)\n", c.name, ours.peakMemoryMB / theirs.peakMemoryMB,
+                ours.peakMemoryMB <= theirs.peakMemoryMB ? "met" : "missed");
+    std::fflush(stdout);
+    return ratio;
 }
 
 } // namespace
@@ -165,37 +226,28 @@ int main(int argc, char** argv) {
     setApplicationIdentity();
     QCoreApplication application(argc, argv);
     Logging::core();  // INFO and above only: the export's VERBOSE report stays out of the timing
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("--export"))
+        return exportProject(arguments[2], arguments[3]);
+
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty()) {
         std::fprintf(stderr, "export_bench: ffmpeg is not installed\n");
         return 1;
     }
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quorvex-export-bench-XXXXXX"));
-    const QString project = QDir(work.path()).filePath(QStringLiteral("Bench.qvrx"));
-    QDir().mkpath(project);
-    if (!makeProject(ffmpeg, project))
-        return 1;
-
-    ExportPipelineStatistics statistics;
-    qint64 bitRate = 0;
-    const double ours = exportSeconds(project, QDir(work.path()).filePath(QStringLiteral("export.mp4")), statistics, bitRate);
-    if (ours < 0)
-        return 1;
-    const double theirs = ffmpegSeconds(ffmpeg, project, QDir(work.path()).filePath(QStringLiteral("ffmpeg.mp4")), bitRate);
-    if (theirs < 0)
-        return 1;
-
     std::printf("cpu: %s\n", qPrintable(cpuModel()));
     std::printf("cores: %d\n", QThread::idealThreadCount());
-    std::printf("render_lanes: %d\n", statistics.renderLanes);
-    std::printf("bit_rate: %lld\n", static_cast<long long>(bitRate));
-    std::printf("stage_decode_s: %.2f\n", statistics.decodeTime);
-    std::printf("stage_render_s: %.2f (read-back wait %.2f)\n", statistics.renderTime, statistics.readbackWaitTime);
-    std::printf("stage_encode_s: %.2f\n", statistics.writer.encoderBusyTime);
-    std::printf("render_waiting_for_frames_s: %.2f\n", statistics.frameWaitTime);
-    std::printf("render_waiting_for_encoder_s: %.2f\n", statistics.writer.waitingForEncoderTime);
-    std::printf("export_s: %.2f\n", ours);
-    std::printf("ffmpeg_s: %.2f\n", theirs);
-    std::printf("export_vs_ffmpeg: %.2f\n", ours / theirs);
+    std::printf("bit_rate: %lld\n",
+                static_cast<long long>(exportAverageBitRate(1920, 1080, frameRate, rawValue(VideoQuality::medium))));
+    std::fflush(stdout);
+    double worst = 0;
+    for (const Case* c : {&moving, &still}) {
+        const double ratio = runCase(ffmpeg, work.path(), *c);
+        if (ratio < 0)
+            return 1;
+        worst = std::max(worst, ratio);
+    }
+    std::printf("export_vs_ffmpeg: %.2f\n", worst);
     return 0;
 }

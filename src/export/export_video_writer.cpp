@@ -19,6 +19,8 @@ namespace {
 
 // Frames waiting for the encoder: enough to keep it busy while the next frame is rendered.
 constexpr size_t encoderQueueDepth = 3;
+// Buffers: those of the waiting frames, and the last frame's, kept for repeats.
+constexpr size_t frameBufferCount = encoderQueueDepth + 1;
 constexpr int audioSampleRate = 44100;
 constexpr int audioChannels = 2;
 constexpr qint64 audioBitRate = 128000;
@@ -47,7 +49,7 @@ VideoFrameView viewOf(const std::vector<uint8_t>& pixels, QSize size, qint64 tim
 
 ExportVideoWriter::ExportVideoWriter(ExportWriterSettings settings)
     : m_settings(std::move(settings)), m_size(evenSize(m_settings.size)), m_encodeJobs(encoderQueueDepth),
-      m_freeBuffers(encoderQueueDepth) {}
+      m_freeBuffers(frameBufferCount) {}
 
 ExportVideoWriter::~ExportVideoWriter() {
     if (m_isRecording)
@@ -121,7 +123,7 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
     writer->m_file->startSession(0);
 
     // Sized by the first frame.
-    for (size_t i = 0; i < encoderQueueDepth; ++i)
+    for (size_t i = 0; i < frameBufferCount; ++i)
         writer->m_freeBuffers.push(std::vector<uint8_t>());
     writer->m_encodeQueue = std::make_unique<SerialQueue>("quorvex.export.encode");
     writer->m_audioQueue = std::make_unique<SerialQueue>("quorvex.export.audio");
@@ -181,6 +183,25 @@ bool ExportVideoWriter::writeFrame(const YuvFrameView& frame) {
                             frame.planes[plane] + qsizetype(y) * frame.strides[plane], size_t(size.width()));
         }
     });
+}
+
+bool ExportVideoWriter::writeRepeatedFrame() {
+    if (!m_isRecording)
+        return false;
+    if (m_frameCount == 0) {
+        fail(mediaError(MediaErrorCode::invalidArgument, QStringLiteral("No frame to repeat at the start of the export")));
+        return false;
+    }
+    const double start = monotonicSeconds();
+    if (!m_encodeJobs.push({{}, m_frameCount, true}))
+        return false;
+    ++m_frameCount;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_statistics.framesRepeated;
+    }
+    noteWriteTimes(start);
+    return true;
 }
 
 bool ExportVideoWriter::handOver(QSize size, const std::function<void(const Yuv420Planes&)>& copy) {
@@ -259,16 +280,22 @@ void ExportVideoWriter::noteWriteTimes(double start) {
 }
 
 void ExportVideoWriter::encodeFrames() {
+    std::optional<std::vector<uint8_t>> previous;  // the last new picture, for repeats
     while (std::optional<EncodeJob> job = m_encodeJobs.pop()) {
         if (failure()) {
-            m_freeBuffers.push(std::move(job->pixels));
+            if (!job->repeat)
+                m_freeBuffers.push(std::move(job->pixels));
             continue;
         }
         const double start = monotonicSeconds();
         const auto timeNs = qint64(std::llround(double(job->index) * 1e9 / m_settings.frameRate));
-        const Status written = m_file->writeVideoFrame(viewOf(job->pixels, m_size, timeNs));
+        const Status written = m_file->writeVideoFrame(viewOf(job->repeat ? *previous : job->pixels, m_size, timeNs));
         const double busy = monotonicSeconds() - start;
-        m_freeBuffers.push(std::move(job->pixels));
+        if (!job->repeat) {
+            if (previous)
+                m_freeBuffers.push(std::move(*previous));
+            previous = std::move(job->pixels);
+        }
         if (!written) {
             fail(written.error());
             continue;

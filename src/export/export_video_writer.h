@@ -46,6 +46,7 @@ struct ExportWriterSettings {
 struct ExportWriterStatistics {
     qint64 framesWritten = 0;       // frames appended (handed to the encoder)
     qint64 framesEncoded = 0;       // frames the encoder took
+    qint64 framesRepeated = 0;      // of the frames written, those that were the previous picture again
     qint64 audioFramesWritten = 0;  // audio samples per channel, at 44.1 kHz
     double totalRecordingTime = 0;  // writeFrame() calls, hand-over included
     double maxRecordingTime = 0;
@@ -95,6 +96,9 @@ public:
     bool writeFrame(const PixelView& frame);
     // The same for a frame already in the encoder's YUV 4:2:0 (BT.709, limited range), copied.
     bool writeFrame(const YuvFrameView& frame);
+    // The previous frame's picture once more, neither converted nor copied; fails the export
+    // when no frame has been written yet.
+    bool writeRepeatedFrame();
 
     // Ends the export as a failure with `error` (the first error is kept): the loop stops at the
     // next frame and the file is abandoned. Any thread.
@@ -116,8 +120,9 @@ private:
     void logFinalReport() const;
 
     struct EncodeJob {
-        std::vector<uint8_t> pixels;  // YUV 4:2:0, planes back to back
+        std::vector<uint8_t> pixels;  // YUV 4:2:0, planes back to back; none for a repeat
         qint64 index = 0;
+        bool repeat = false;  // the previous job's pixels again
     };
 
     ExportWriterSettings m_settings;

@@ -53,6 +53,22 @@ bool FrameOrder::isAborted() const {
     return m_aborted;
 }
 
+bool FrameOrder::showsPreviousPicture(qint64 index, PictureKey key) {
+    std::unique_lock lock(m_mutex);
+    // The next frame's lane may take the stored key away while this one waits.
+    m_keys.insert_or_assign(index, key);
+    m_changed.notify_all();
+    if (index == 0)
+        return false;
+    m_changed.wait(lock, [&] { return m_aborted || m_keys.contains(index - 1); });
+    if (m_aborted)
+        return false;
+    const auto previous = m_keys.find(index - 1);
+    const bool same = key && previous->second && *key == *previous->second;
+    m_keys.erase(previous);
+    return same;
+}
+
 RenderLane::RenderLane(std::shared_ptr<Scene3D> scene, std::unique_ptr<OffscreenRenderer> offscreen)
     : m_scene(std::move(scene)), m_offscreen(std::move(offscreen)), m_jobs(laneQueueDepth) {}
 
@@ -106,32 +122,41 @@ bool RenderLane::render(const Job& job) {
     const double start = monotonicSeconds();
     const double writeBefore = m_writeTime;
     m_scene->update(job.timelineTime);
-    if (m_offscreen->isFull() && !writeOldest())
-        return false;
-    if (Status rendered = m_offscreen->renderFrame(m_scene->nodeTree(), {imageOf(job.screen), imageOf(job.camera)},
-                                                   clearColor);
-        !rendered) {
-        QV_LOG_ERROR("Failed to get required resources for rendering: {}", rendered.error().description());
-        m_writer->fail(exportError(ExportErrorCode::renderingUnavailable, rendered.error().description()));
-        return false;
+    const FrameInputs frames{imageOf(job.screen), imageOf(job.camera)};
+    // Asked before this lane waits to write anything: the next frame's lane waits for the answer.
+    const bool repeat =
+        m_order->showsPreviousPicture(job.index, m_offscreen->pictureKey(m_scene->nodeTree(), frames, clearColor));
+    while (m_inFlight.size() >= size_t(m_offscreen->framesInFlight()))
+        if (!writeOldest())
+            return false;
+    if (!repeat) {
+        if (Status rendered = m_offscreen->renderFrame(m_scene->nodeTree(), frames, clearColor); !rendered) {
+            QV_LOG_ERROR("Failed to get required resources for rendering: {}", rendered.error().description());
+            m_writer->fail(exportError(ExportErrorCode::renderingUnavailable, rendered.error().description()));
+            return false;
+        }
     }
-    m_inFlight.push_back(job.index);
+    m_inFlight.push_back({job.index, repeat});
     m_renderTime += monotonicSeconds() - start - (m_writeTime - writeBefore);
     return true;
 }
 
 // Writes the oldest frame in flight once every frame before it has been written.
 bool RenderLane::writeOldest() {
-    const qint64 index = m_inFlight.front();
+    const InFlight oldest = m_inFlight.front();
     m_inFlight.pop_front();
-    if (!m_order->waitForTurn(index))
+    if (!m_order->waitForTurn(oldest.index))
         return false;
     // The writer times each hand-over; while it is this lane's turn no other lane writes.
     const double writtenBefore = m_writer->statistics().totalRecordingTime;
     bool written = false;
-    const bool taken = m_offscreen->readbackFormat() == OffscreenRenderer::ReadbackFormat::yuv420
-                           ? m_offscreen->takeYuvFrame([&](const YuvFrameView& frame) { written = m_writer->writeFrame(frame); })
-                           : m_offscreen->takeFrame([&](const PixelView& pixels) { written = m_writer->writeFrame(pixels); });
+    bool taken = true;
+    if (oldest.repeat)
+        written = m_writer->writeRepeatedFrame();
+    else if (m_offscreen->readbackFormat() == OffscreenRenderer::ReadbackFormat::yuv420)
+        taken = m_offscreen->takeYuvFrame([&](const YuvFrameView& frame) { written = m_writer->writeFrame(frame); });
+    else
+        taken = m_offscreen->takeFrame([&](const PixelView& pixels) { written = m_writer->writeFrame(pixels); });
     m_writeTime += m_writer->statistics().totalRecordingTime - writtenBefore;
     if (!taken) {
         m_writer->fail(exportError(ExportErrorCode::renderingUnavailable, QStringLiteral("A rendered frame could not be read back")));
@@ -141,7 +166,7 @@ bool RenderLane::writeOldest() {
         QV_LOG_ERROR("Failed to write frame");
         return false;
     }
-    m_order->done(index);
+    m_order->done(oldest.index);
     return true;
 }
 

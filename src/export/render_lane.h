@@ -2,14 +2,17 @@
 
 #include "export/bounded_queue.h"
 #include "export/video_frame_processor.h"
+#include "render/layer_cache.h"
 
 #include <QImage>
 #include <QtGlobal>
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace qv {
 
@@ -19,20 +22,30 @@ class Scene3D;
 class SerialQueue;
 
 // Hands frames rendered by several lanes to the writer in file order: a lane waits for its
-// frame's turn before writing it.
+// frame's turn before writing it. It also tells a lane whether its frame shows the picture of
+// the frame before, which another lane may have: such a frame is neither drawn nor converted.
 class FrameOrder {
 public:
+    // What a frame's picture follows from; none when it cannot be told.
+    using PictureKey = std::optional<LayerCache::Key>;
+
     // False once the export has been aborted.
     bool waitForTurn(qint64 index);
     void done(qint64 index);
     void abort();
     bool isAborted() const;
 
+    // Keeps frame `index`'s key for the next frame's lane, then waits for the previous frame's
+    // key (given by its lane as soon as it takes that frame, before any wait for a turn) and
+    // says whether both are known and equal. False for the first frame and once aborted.
+    bool showsPreviousPicture(qint64 index, PictureKey key);
+
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     qint64 m_next = 0;
     bool m_aborted = false;
+    std::map<qint64, PictureKey> m_keys;  // given and not yet compared
 };
 
 // One render pipeline of an export: an export scene of its own and an offscreen renderer with
@@ -82,7 +95,11 @@ private:
     ExportVideoWriter* m_writer = nullptr;
     FrameOrder* m_order = nullptr;
     BoundedQueue<Job> m_jobs;
-    std::deque<qint64> m_inFlight;  // file indices of the frames drawn and not yet written
+    struct InFlight {
+        qint64 index = 0;  // place in the file
+        bool repeat = false;  // the previous frame's picture again: nothing drawn
+    };
+    std::deque<InFlight> m_inFlight;  // frames taken and not yet written
     double m_renderTime = 0;
     double m_writeTime = 0;  // the writer's time for this lane's frames
     std::unique_ptr<SerialQueue> m_queue;

@@ -58,7 +58,9 @@ struct ExportPipelineStatistics {
 // more render lanes, each with its own copy of the export scene and its own GL context, which
 // update, draw and read back (a few frames in flight) and write the frames in file order; the
 // encoder and the audio mix run on the writer's own queues. Each stage waits for the next when
-// it is ahead, so memory stays bounded and the slowest stage sets the pace.
+// it is ahead, so memory stays bounded and the slowest stage sets the pace. A frame whose
+// picture follows from the same inputs as the frame before (source and camera pictures, every
+// plane of the scene) is neither drawn nor converted: the encoder takes the previous picture again.
 //
 // Progress and completion belong to this export: started(), progressChanged() and finished()
 // come on the main thread; the notifications "VideoProcessingProgress" (every 15th step, with

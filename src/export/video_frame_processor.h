@@ -16,7 +16,9 @@ class VideoFrameProcessor {
 public:
     struct Frame {
         std::shared_ptr<const VideoFrame> picture;
-        quint64 id = 0;  // changes exactly when the picture does (non-zero with a picture)
+        // Changes exactly when the pixels do (non-zero with a picture): a recording repeats a
+        // still screen's picture, and such a frame keeps the id of the one before it.
+        quint64 id = 0;
     };
 
     VideoFrameProcessor(std::unique_ptr<VideoFrameReader> reader, double videoDuration, double frameRate);

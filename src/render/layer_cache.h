@@ -38,7 +38,7 @@ public:
         bool writesDepth = true;
         QColor color;
         TextureSource source = TextureSource::None;
-        qint64 imageKey = 0;
+        qint64 imageKey = 0;  // the image's cache key; in a picture key, a frame's id
         ShapeMask mask;
         std::map<std::string, float> uniforms;
 

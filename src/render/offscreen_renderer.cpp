@@ -7,11 +7,19 @@
 #include "render/scene_renderer.h"
 #include "render/yuv_converter.h"
 
+#include <QHash>
+
 #include <epoxy/gl.h>
 
 #include <cmath>
 
 namespace qv {
+namespace {
+
+// Image hashes kept: the background, the cursor's shapes, a watermark.
+constexpr size_t maximumKnownImages = 64;
+
+} // namespace
 
 // Makes the renderer's context current on this thread for the length of one call.
 class OffscreenRenderer::CurrentScope {
@@ -112,6 +120,28 @@ Status OffscreenRenderer::renderFrame(const NodeTree& tree, const FrameInputs& f
 
 int OffscreenRenderer::pendingFrames() const {
     return m_readback->pending();
+}
+
+int OffscreenRenderer::framesInFlight() const {
+    return m_readback->depth();
+}
+
+std::optional<OffscreenRenderer::PictureKey> OffscreenRenderer::pictureKey(const NodeTree& tree, const FrameInputs& frames,
+                                                                          const QVector4D& clearColor) const {
+    // Hashed once per image: a background is megabytes, the key is asked for every frame.
+    const auto identity = [this](const QImage& image) {
+        const auto known = m_imageHashes.find(image.cacheKey());
+        if (known != m_imageHashes.end())
+            return known->second;
+        if (m_imageHashes.size() >= maximumKnownImages)
+            m_imageHashes.clear();
+        const QImage::Format format = image.format();
+        size_t hash = qHashMulti(0, image.width(), image.height(), int(format));
+        for (int y = 0; y < image.height(); ++y)
+            hash = qHashBits(image.constScanLine(y), size_t((qsizetype(image.width()) * image.depth() + 7) / 8), hash);
+        return m_imageHashes.emplace(image.cacheKey(), qint64(hash)).first->second;
+    };
+    return SceneRenderer::pictureKey(tree, frames, frameSize(), clearColor, identity);
 }
 
 bool OffscreenRenderer::isFull() const {

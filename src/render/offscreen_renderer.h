@@ -2,6 +2,7 @@
 
 #include "base/expected.h"
 #include "render/frame_input.h"
+#include "render/layer_cache.h"
 #include "scene/scene_node.h"
 
 #include <QImage>
@@ -10,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 namespace qv {
 
@@ -55,6 +58,7 @@ public:
     // Fails when `framesInFlight` frames are pending: take one first.
     Status renderFrame(const NodeTree& tree, const FrameInputs& frames, const QVector4D& clearColor = {});
     int pendingFrames() const;
+    int framesInFlight() const;  // as asked at creation
     bool isFull() const;
     // Hands the oldest pending frame to the consumer, waiting for the GPU if it is not done.
     // False when no frame is pending or its pixels cannot be had. takeFrame() reads frames of
@@ -63,6 +67,13 @@ public:
     bool takeYuvFrame(const YuvFrameConsumer& consume);
     // Seconds spent in takeFrame() waiting for read-backs, since creation.
     double secondsWaitingForReadback() const;
+
+    // What renderFrame() would draw for these inputs: equal keys, equal pictures (none when a
+    // frame cannot be told from another). Images count by their pixels, so the keys of renderers
+    // whose scenes made the same images each on their own compare equal.
+    using PictureKey = LayerCache::Key;
+    std::optional<PictureKey> pictureKey(const NodeTree& tree, const FrameInputs& frames,
+                                         const QVector4D& clearColor = {}) const;
 
     // Renders one frame and reads it back at once (snapshots, black-frame checks, tests); the
     // pending frames are not disturbed. Format_ARGB32 (BGRA bytes), sRGB.
@@ -77,6 +88,7 @@ private:
     std::unique_ptr<GlFramebuffer> m_target;
     std::unique_ptr<YuvConverter> m_yuv;  // with the YUV read-back format
     std::unique_ptr<GlReadbackQueue> m_readback;
+    mutable std::unordered_map<qint64, qint64> m_imageHashes;  // by the images' cache keys
 };
 
 } // namespace qv

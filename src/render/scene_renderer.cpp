@@ -178,6 +178,30 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
     dropImagesOfGoneMaterials();
 }
 
+std::optional<LayerCache::Key> SceneRenderer::pictureKey(const NodeTree& tree, const FrameInputs& frames,
+                                                         QSize targetSize, const QVector4D& clearColor,
+                                                         const std::function<qint64(const QImage&)>& imageIdentity) {
+    const QMatrix4x4 projection = viewProjection(tree.camera, targetSize);
+    LayerCache::Key key{targetSize, clearColor, {}};
+    for (const NodeTree::DrawItem& item : tree.drawList()) {
+        LayerCache::Layer layer = LayerCache::layerOf(item, projection * item.world, {});
+        if (layer.source == TextureSource::Image)
+            layer.imageKey = imageIdentity(item.node->material->image);
+        if (layer.source == TextureSource::ScreenFrame || layer.source == TextureSource::CameraFrame) {
+            const FrameImage& frame = layer.source == TextureSource::ScreenFrame ? frames.screen : frames.camera;
+            if (std::holds_alternative<TextureView>(frame))
+                return std::nullopt;
+            if (const auto* pixels = std::get_if<PixelView>(&frame)) {
+                if (pixels->frameId == 0)
+                    return std::nullopt;
+                layer.imageKey = qint64(pixels->frameId);
+            }
+        }
+        key.layers.push_back(std::move(layer));
+    }
+    return key;
+}
+
 void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& modelViewProjection,
                              const PlaneRegion& region, QSize targetSize, const FrameInputs& frames) {
     const SceneNode& node = *item.node;

@@ -13,7 +13,9 @@
 #include <QRegion>
 #include <QVector4D>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +43,13 @@ public:
     // the picture top first. The orthographic camera spans the target's aspect.
     void render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
                 const QVector4D& clearColor = {});
+
+    // Everything the picture of render() follows from: two calls whose keys are equal draw the
+    // same pixels. A plane's image counts by `imageIdentity`, which must differ for different
+    // pixels. None when a frame cannot be told from another (a texture, or a frame id of 0).
+    static std::optional<LayerCache::Key> pictureKey(const NodeTree& tree, const FrameInputs& frames, QSize targetSize,
+                                                     const QVector4D& clearColor,
+                                                     const std::function<qint64(const QImage&)>& imageIdentity);
 
     // A plane's image as its material shows it now. prepareImages() uploads such images (and
     // makes their mipmaps) before the planes are first drawn, wherever it is called: a large

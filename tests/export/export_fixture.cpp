@@ -26,7 +26,7 @@ namespace {
 // picture (which would hold the export back in its black-frame warm-up).
 constexpr uint8_t darkBandLevel = 64;
 
-void writeCounterVideo(const QString& path, QSize size, double frameRate, double seconds) {
+void writeCounterVideo(const QString& path, QSize size, double frameRate, double seconds, int holdFrames) {
     MediaWriterSettings settings;
     settings.path = path;
     VideoEncoderSettings video;
@@ -45,7 +45,7 @@ void writeCounterVideo(const QString& path, QSize size, double frameRate, double
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {
                 const int band = std::min(x / bandWidth, counterBands - 1);
-                const uint8_t value = (frame >> band) & 1 ? 255 : darkBandLevel;
+                const uint8_t value = ((frame - frame % holdFrames) >> band) & 1 ? 255 : darkBandLevel;
                 uint8_t* pixel = pixels.data() + (size_t(y) * size_t(size.width()) + size_t(x)) * 4;
                 pixel[0] = pixel[1] = pixel[2] = value;
                 pixel[3] = 255;
@@ -125,7 +125,8 @@ QString makeExportFixtureProject(const QString& parent, const ExportFixtureOptio
     static int counter = 0;
     const QDir directory(QDir(parent).filePath(QStringLiteral("Export-%1.qvrx").arg(++counter)));
     QDir().mkpath(directory.path());
-    writeCounterVideo(directory.filePath(RecordedFileName::screenVideo), options.size, options.frameRate, options.seconds);
+    writeCounterVideo(directory.filePath(RecordedFileName::screenVideo), options.size, options.frameRate, options.seconds,
+                      options.holdFrames);
     const auto wholeSeconds = size_t(std::ceil(options.seconds));
     if (options.withMicrophone) {
         std::vector<double> levels(wholeSeconds);

@@ -18,7 +18,8 @@
 namespace qv::test {
 
 // A recorded project made by the test itself, for exports: a screen video whose frames show
-// their own number as a row of dark grey and white bands (bit 0 at the left), a microphone file
+// their own number as a row of dark grey and white bands (bit 0 at the left; with a hold of k,
+// each picture stays for k frames and shows the number of its first), a microphone file
 // with a 440 Hz tone whose level changes every second, a system-audio file with a 1000 Hz tone,
 // the event files, a cursor image and "project.json" with a full-frame card, no corners, no
 // zoom blocks and a hidden cursor, so the exported frames show the recorded ones.
@@ -29,6 +30,7 @@ struct ExportFixtureOptions {
     bool withMicrophone = true;
     bool withSystemAudio = true;
     bool withCamera = false;
+    int holdFrames = 1;
 };
 
 // The microphone tone's amplitude during each second of the recording.

@@ -23,12 +23,13 @@
 namespace qv {
 namespace {
 
-// Frames of one grey level each (frame i: 4 × i), rendered on demand.
+// Frames of one grey level each (frame i: 4 × i), rendered on demand; with a hold of k, frame i
+// repeats the previous picture unless k divides i.
 class GreySource : public ExportFrameSource {
 public:
-    GreySource(ExportVideoWriter& writer, int frames, int failAt = -1)
-        : m_writer(writer), m_frames(frames), m_failAt(failAt), m_pixels(size_t(writer.targetSize().width()) * 4 *
-                                                                          size_t(writer.targetSize().height())) {}
+    GreySource(ExportVideoWriter& writer, int frames, int failAt = -1, int hold = 1)
+        : m_writer(writer), m_frames(frames), m_failAt(failAt), m_hold(hold),
+          m_pixels(size_t(writer.targetSize().width()) * 4 * size_t(writer.targetSize().height())) {}
 
     bool renderNextFrame() override {
         if (m_produced == m_failAt) {
@@ -39,7 +40,8 @@ public:
             return false;
         std::fill(m_pixels.begin(), m_pixels.end(), uint8_t(4 * m_produced));
         const QSize size = m_writer.targetSize();
-        if (!m_writer.writeFrame(PixelView{m_pixels.data(), size.width() * 4, size, 0}))
+        if (!(m_produced % m_hold == 0 ? m_writer.writeFrame(PixelView{m_pixels.data(), size.width() * 4, size, 0})
+                                       : m_writer.writeRepeatedFrame()))
             return false;
         ++m_produced;
         return true;
@@ -49,8 +51,19 @@ private:
     ExportVideoWriter& m_writer;
     int m_frames;
     int m_failAt;
+    int m_hold;
     int m_produced = 0;
     std::vector<uint8_t> m_pixels;
+};
+
+// Repeats a picture it never gave.
+class RepeatingSource : public ExportFrameSource {
+public:
+    explicit RepeatingSource(ExportVideoWriter& writer) : m_writer(writer) {}
+    bool renderNextFrame() override { return m_writer.writeRepeatedFrame(); }
+
+private:
+    ExportVideoWriter& m_writer;
 };
 
 // Frames of one colour, given as four bytes in the frames' channel order.
@@ -215,6 +228,35 @@ TEST_F(ExportWriterTest, WritesEveryFrameBackToBackInHighProfile) {
         EXPECT_NEAR((*frame)->row(45)[80 * 4], 4 * i, 4) << "frame " << i;
     }
     EXPECT_EQ(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.mp4")});
+}
+
+// A still picture is handed over once: the frames after it repeat it, each stamped in its own
+// place, and showing that picture.
+TEST_F(ExportWriterTest, ARepeatedFrameShowsThePreviousPictureInItsOwnPlace) {
+    auto writer = ExportVideoWriter::create(settings());
+    ASSERT_TRUE(writer);
+    GreySource source(**writer, 20, -1, 3);
+    const Status result = runToEnd(**writer, source);
+    ASSERT_TRUE(result) << result.error().description().toStdString();
+    EXPECT_EQ((*writer)->statistics().framesEncoded, 20);
+    EXPECT_EQ((*writer)->statistics().framesRepeated, 13);
+
+    auto reader = VideoFrameReader::open(m_output);
+    ASSERT_TRUE(reader);
+    for (int i = 0; i < 20; ++i) {
+        auto frame = (*reader)->readFrame();
+        ASSERT_TRUE(frame && *frame);
+        EXPECT_NEAR((*frame)->timeSeconds(), i / 30.0, 1e-3);
+        EXPECT_NEAR((*frame)->row(45)[80 * 4], 4 * (i - i % 3), 4) << "frame " << i;
+    }
+
+    // Nothing to repeat: the export fails and leaves the previous file.
+    writeOldExport();
+    auto first = ExportVideoWriter::create(settings());
+    ASSERT_TRUE(first);
+    RepeatingSource repeating(**first);
+    EXPECT_FALSE(runToEnd(**first, repeating));
+    expectOldExportUntouched();
 }
 
 TEST_F(ExportWriterTest, TheAudioEndsWithTheVideoOrBeforeIt) {

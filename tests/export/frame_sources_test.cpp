@@ -74,6 +74,29 @@ TEST_F(VideoFrameProcessorTest, TheIdChangesExactlyWithThePicture) {
     EXPECT_NE(b.id, c.id);
 }
 
+// A recording repeats a still screen's picture: the repeat is a new decoded frame with the
+// same pixels, and keeps the id, so the export can tell the picture has not changed.
+TEST(VideoFrameProcessor, ARepeatedPictureKeepsItsId) {
+    const QString project =
+        test::makeExportFixtureProject(test::testHome(), {QSize(320, 180), 30, 1, false, false, false, 3});
+    auto reader = VideoFrameReader::open(QDir(project).filePath(RecordedFileName::screenVideo));
+    ASSERT_TRUE(reader);
+    VideoFrameProcessor processor(std::move(*reader), 1, 30);
+    std::vector<VideoFrameProcessor::Frame> frames;
+    for (int i = 0; i < 7; ++i)
+        frames.push_back(processor.frame(i / 30.0, i / 30.0));
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_TRUE(frames[size_t(i)].picture);
+        EXPECT_EQ(test::readFrameCounter(*frames[size_t(i)].picture), i - i % 3) << "frame " << i;
+    }
+    EXPECT_NE(frames[0].picture, frames[1].picture) << "each is a frame of its own";
+    EXPECT_EQ(frames[0].id, frames[1].id);
+    EXPECT_EQ(frames[1].id, frames[2].id);
+    EXPECT_NE(frames[2].id, frames[3].id);
+    EXPECT_EQ(frames[3].id, frames[5].id);
+    EXPECT_NE(frames[5].id, frames[6].id);
+}
+
 QImage filled(QColor color, QSize size = {64, 36}) {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);

@@ -294,6 +294,41 @@ TEST_F(RendererTest, LanesTakeTurnsAndWriteTheFramesInOrder) {
     }
 }
 
+// A recording of a still screen repeats its picture: a frame whose inputs are those of the frame
+// before is neither drawn nor converted again, whichever lane has the frame before, and the file
+// still shows every picture in its place.
+TEST_F(RendererTest, AFrameShowingThePreviousPictureIsWrittenAgainWithoutDrawing) {
+    test::ExportFixtureOptions options;
+    options.seconds = 3;
+    options.holdFrames = 4;
+    const QString project = test::makeExportFixtureProject(m_dir, options);
+    auto editor = Scene3D::forOpenedProject(project, ProjectManager::loadVideoConfig(project));
+    for (const int lanes : {1, 3}) {
+        SCOPED_TRACE(lanes);
+        std::vector<std::shared_ptr<Scene3D>> scenes;
+        for (int lane = 0; lane < lanes; ++lane)
+            scenes.push_back(Scene3D::forExport(project, editor->makeSceneConfig(), editor->videoConfig()));
+        auto renderer = Renderer::create(std::move(scenes), {0, 0}, 30, 0.7);
+        ASSERT_TRUE(renderer);
+        QFile::remove(m_output);
+        const test::ExportRun run = test::runExport(*renderer, m_output);
+        ASSERT_TRUE(run.result && run.result->succeeded());
+        ASSERT_EQ(run.result->framesWritten, 92);
+        // 23 pictures (frames 0, 4, …, 88); the rest, the two past the recording's end among
+        // them, repeat the one before.
+        EXPECT_EQ((*renderer)->pipelineStatistics().writer.framesRepeated, 92 - 23);
+
+        auto reader = VideoFrameReader::open(m_output);
+        ASSERT_TRUE(reader);
+        for (int i = 0; i < 92; ++i) {
+            auto frame = (*reader)->readFrame();
+            ASSERT_TRUE(frame && *frame);
+            const int recorded = std::min(i, 89);
+            EXPECT_EQ(test::readFrameCounter(**frame), recorded - recorded % 4) << "frame " << i;
+        }
+    }
+}
+
 TEST_F(RendererTest, ComposesTheCameraOverlayAndSavesTheWarmUpSnapshot) {
     test::ExportFixtureOptions options;
     options.withCamera = true;

@@ -259,6 +259,58 @@ TEST(RenderPipelineTest, StillLayersAreReusedOnlyWhileTheyStayTheSame) {
     }
 }
 
+// An export draws a frame again only when its picture key differs from the frame before's: the
+// key follows every input of the picture, and is not given where a frame has no identity.
+TEST(RenderPipelineTest, ThePictureKeyChangesWithEveryInputOfThePicture) {
+    OffscreenRenderer& renderer = offscreenRenderer(smallFrame);
+    const QImage screen = solidFrame(Qt::red);
+    const QImage camera = makeCameraFrame();
+    const auto inputs = [&](quint64 screenId, quint64 cameraId) {
+        return FrameInputs{PixelView{screen.constBits(), screen.bytesPerLine(), screen.size(), screenId},
+                           PixelView{camera.constBits(), camera.bytesPerLine(), camera.size(), cameraId}};
+    };
+    const auto same = [](TestScene&) {};
+    const struct {
+        const char* name;
+        std::function<void(TestScene&)> change;
+        FrameInputs frames;
+        QVector4D clearColor;
+        bool equal;
+    } cases[] = {
+        {"nothing", same, inputs(1, 1), {}, true},
+        {"the screen frame", same, inputs(2, 1), {}, false},
+        {"the camera frame", same, inputs(1, 2), {}, false},
+        {"no camera frame", same, {inputs(1, 1).screen, {}}, {}, false},
+        {"the card's place", [](TestScene& s) { s.card->position.setX(0.1f); }, inputs(1, 1), {}, false},
+        {"the card's opacity", [](TestScene& s) { s.card->opacity = 0.5f; }, inputs(1, 1), {}, false},
+        {"the card's corners", [](TestScene& s) { s.card->material->mask.cornerRadius += 1; }, inputs(1, 1), {}, false},
+        {"the shadow's offset", [](TestScene& s) { s.cardShadow->material->uniforms["videoOffsetU"] = 0.05f; },
+         inputs(1, 1), {}, false},
+        {"the background's picture", [](TestScene& s) { s.background->material->image = solidFrame(Qt::blue); },
+         inputs(1, 1), {}, false},
+        {"the background's hiding", [](TestScene& s) { s.background->hidden = true; }, inputs(1, 1), {}, false},
+        {"the clear colour", same, inputs(1, 1), {0.5f, 0, 0, 1}, false},
+    };
+    const auto makeScene = [] {
+        TestScene scene({.background = solidFrame(QColor("#8EA7E9"))});
+        scene.addCamera({.shape = "circle", .position = "bottomRight"});
+        return scene;
+    };
+    TestScene reference = makeScene();
+    const std::optional<OffscreenRenderer::PictureKey> before = renderer.pictureKey(reference.tree, inputs(1, 1));
+    ASSERT_TRUE(before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScene scene = makeScene();
+        c.change(scene);
+        const std::optional<OffscreenRenderer::PictureKey> after = renderer.pictureKey(scene.tree, c.frames, c.clearColor);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(*after == *before, c.equal);
+    }
+    EXPECT_FALSE(renderer.pictureKey(reference.tree, inputs(0, 1))) << "a frame without id";
+    EXPECT_FALSE(renderer.pictureKey(reference.tree, {TextureView{1, QSize(4, 4)}, {}})) << "a frame on the GPU";
+}
+
 TEST(RenderPipelineTest, RendersFromAnyThreadOneAtATime) {
     OffscreenRenderer& renderer = offscreenRenderer(smallFrame);
     TestScene scene = composition();

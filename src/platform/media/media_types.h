@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 // Value types shared by the media writers and readers. Nothing here refers to FFmpeg: callers
@@ -58,12 +61,36 @@ struct VideoFrameView {
 };
 
 // A decoded picture in BGRA or RGBA that owns its pixels (rows of `stride` bytes).
+// An allocator that leaves new elements uninitialised: a decoded picture's bytes are all written
+// by its converter, and zeroing 8 MB first for every frame of an export cost as much as a stage.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+
+using PixelBuffer = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
 struct VideoFrame {
     VideoPixelFormat format = VideoPixelFormat::bgra;
     int width = 0;
     int height = 0;
     int stride = 0;
-    std::vector<uint8_t> pixels;
+    PixelBuffer pixels;
     qint64 timeNs = 0;  // presentation time in the file, from its first frame's time line
 
     double timeSeconds() const { return double(timeNs) / 1e9; }
