@@ -2,7 +2,6 @@
 
 #include "recording/camera_manager.h"
 #include "recording/camera_recorder.h"
-#include "recording/display_state.h"
 #include "recording/microphone_recorder.h"
 #include "recording/mouse_tracker.h"
 #include "recording/record_engine.h"
@@ -19,14 +18,7 @@ void wireRecordingEngine(WindowManager& windows) {
     };
     RecordEngine::shared().setOptionalSources(std::move(sources));
 
-    CameraManager& cameras = CameraManager::shared();
-    QObject::connect(&cameras, &CameraManager::cameraPreviewShouldClose, &windows,
-                     [&windows] { windows.closeCameraPreview(); });
-    QObject::connect(&cameras, &CameraManager::cameraPreviewShouldOpen, &windows,
-                     [&windows](const CameraDevice& camera) {
-                         const std::optional<DisplayInfo>& display = DisplayState::shared().selectedDisplay();
-                         windows.showCameraPreview(camera, display ? std::optional(display->id) : std::nullopt);
-                     });
+    windows.followCameraChoice(CameraManager::shared());
 }
 
 } // namespace qv

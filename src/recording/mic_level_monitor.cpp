@@ -87,10 +87,11 @@ void MicLevelMonitor::stop() {
 
 void MicLevelMonitor::publish() {
     const double pending = m_pendingLevel;
-    if (pending == m_level)
-        return;
-    m_level = pending;
-    emit levelChanged(m_level);
+    if (pending != m_level) {
+        m_level = pending;
+        emit levelChanged(m_level);
+    }
+    emit levelMeasured(m_level);
 }
 
 } // namespace qv

@@ -49,6 +49,9 @@ public:
 
 signals:
     void levelChanged(double level);
+    // Every tick of the meter while it runs, changed or not: a level that stays at 0 is news too
+    // (the silence warning counts how long it lasts).
+    void levelMeasured(double level);
 
 private:
     void publish();

@@ -17,8 +17,6 @@ void MicStatusButton::setSelectedMic(const std::optional<AudioDevice>& microphon
 }
 
 void MicStatusButton::setLevel(double level, Clock::time_point now) {
-    if (level == m_level)
-        return; // only a change of value counts
     m_level = level;
     if (!m_selectedMic) {
         m_belowSince.reset();

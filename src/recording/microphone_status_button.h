@@ -31,8 +31,8 @@ struct MicRecordButtonInputs {
 
 // The small square microphone indicator of the launcher, without its drawing: whether a
 // microphone is chosen, whether the recorder is idle, the live level, and a warning once the
-// chosen microphone has given only near-silence for two seconds. The view feeds it the level
-// meter's changes and draws buttonInputs().
+// chosen microphone has given only near-silence for two seconds. The view feeds it every tick of
+// the level meter and draws buttonInputs().
 class MicStatusButton {
 public:
     using Clock = std::chrono::steady_clock;
@@ -42,9 +42,9 @@ public:
     // A change of the chosen microphone (another one, or none) clears the warning.
     void setSelectedMic(const std::optional<AudioDevice>& microphone);
     void setRecordingState(RecordingUIState state) { m_recordingState = state; }
-    // The level meter's new value at `now`. Below the threshold on two changes at least two
-    // seconds apart, with nothing louder between them, turns the warning on; anything at or
-    // above it, or no microphone, turns it off.
+    // The level meter's value at `now`, given on every tick of the meter. Below the threshold
+    // for two seconds, with nothing louder between, turns the warning on; anything at or above
+    // it, or no microphone, turns it off.
     void setLevel(double level, Clock::time_point now = Clock::now());
 
     bool isSilent() const { return m_isSilent; }

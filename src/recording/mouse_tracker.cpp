@@ -140,7 +140,7 @@ std::optional<QString> MouseTracker::mouseEventTypeName(const InputEvent& event)
             return QStringLiteral("leftMouseDragged");
         if (event.heldButtons & InputButton::right)
             return QStringLiteral("rightMouseDragged");
-        if (event.heldButtons & InputButton::middle)
+        if (event.heldButtons & (InputButton::middle | InputButton::other))
             return QStringLiteral("otherMouseDragged");
         return QStringLiteral("mouseMoved");
     case InputEventType::buttonPressed:
@@ -218,12 +218,10 @@ void MouseTracker::handleKeyboardEvent(const InputEvent& event) {
         return;
     const bool pressed = event.type == InputEventType::keyPressed;
     if (const std::optional<double> time = SCContext::recordingSeconds(event.timestamp)) {
-        // The caret is looked up once per recorded key press (each look-up can take a while); the
-        // release keeps the press's place.
-        if (pressed)
-            m_keyPosition = typingPosition();
+        // The release is looked up too: typing moves the caret, so it stands elsewhere by then.
+        const QPointF position = typingPosition();
         std::lock_guard lock(m_eventsMutex);
-        m_keyboardEvents.push_back({*time, qint64(event.keyCode), event.text.left(4), pressed, m_keyPosition});
+        m_keyboardEvents.push_back({*time, qint64(event.keyCode), event.text.left(4), pressed, position});
     }
     // What was typed stays out of the logs: it may be a password.
     QV_LOG_INFO("Key event: isPressed: {}", pressed);

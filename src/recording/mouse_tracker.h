@@ -92,7 +92,6 @@ private:
     std::optional<CursorShapeIdentifier> m_cursorShapes;
     std::optional<std::pair<quint32, CursorType>> m_lastCursor; // by the cursor's serial
     std::optional<RecordedMouseEvent> m_lastValidPosition;
-    QPointF m_keyPosition;
     bool m_caretFailureLogged = false;
 
     mutable std::mutex m_eventsMutex;

@@ -520,7 +520,9 @@ void RecordEngine::checkSourceReadiness(int generation) {
     for (const RecordingSource source : states.preparingSources()) {
         if (source == RecordingSource::screen) {
             handleFailure(SCContext::Failure::source, source,
-                          recordError(RecordError::synchronizationFailed, QStringLiteral("The screen capture delivered no frame")));
+                          recordError(RecordError::synchronizationFailed,
+                                      QStringLiteral("the screen capture delivered no picture for %1 seconds")
+                                          .arg(double(m_readinessTimeout.count()) / 1000.0)));
             return;
         }
         QV_LOG_WARNING("The {} source has delivered nothing yet; it joins the recording when it does",
@@ -545,7 +547,9 @@ void RecordEngine::handleFailure(SCContext::Failure failure, RecordingSource sou
     else
         QV_LOG_ERROR("Writing the {} file failed, the recording stops: {}", recordingSourceName(source), error.message);
     m_problems.append(error.message);
-    emit recordingFailed(error.message);
+    // Before the first frame nothing is kept: the stop ends as a failed start and says so then.
+    if (RecordingStateManager::shared().recordingTime())
+        emit recordingFailed(error.message);
     stopRecording();
 }
 
@@ -674,6 +678,9 @@ void RecordEngine::finishFiles(bool cancelling) {
                                                         : NotificationName::recordingStopProcessing);
     const QString projectDirectory = m_currentProjectDirectory.value_or(QString());
     finishing.then(this, [this, cancelling, projectDirectory](const QList<FinishedFile>& files) {
+        for (const FinishedFile& file : files)
+            if (file.source == RecordingSource::camera && file.status)
+                QV_LOG_INFO("Camera recording completed: {}", file.path);
         if (cancelling)
             completeCancel(files, projectDirectory);
         else
@@ -682,16 +689,22 @@ void RecordEngine::finishFiles(bool cancelling) {
 }
 
 void RecordEngine::completeStop(const QList<FinishedFile>& files) {
+    bool screenRecorded = false;
     for (const FinishedFile& file : files) {
         if (file.source == RecordingSource::screen) {
             m_statistics.writtenFrames = file.statistics.videoFramesWritten;
             m_statistics.writerDroppedFrames = file.statistics.videoFramesDropped;
+            screenRecorded = file.statistics.videoFramesWritten > 0;
         }
         if (!file.status) {
             QV_LOG_ERROR("Failed to finish {}: {}", file.path, file.status.error().message);
             m_problems.append(file.status.error().message);
         }
         RecordingStateManager::shared().setState(SourceState::notStarted(), file.source);
+    }
+    if (!screenRecorded) {
+        completeFailedStart();
+        return;
     }
     m_audioRecorder.reset();
     cleanup();
@@ -725,6 +738,29 @@ void RecordEngine::completeStop(const QList<FinishedFile>& files) {
     }
     setState(State::idle);
     emit recordingFinished(*directory, m_problems);
+}
+
+// A recording whose screen never delivered a frame has nothing to edit: its project goes, the
+// launcher comes back as after a cancel, and the user is told why.
+void RecordEngine::completeFailedStart() {
+    const QString reason = m_problems.isEmpty() ? QStringLiteral("the screen capture delivered no picture") : m_problems.first();
+    const QString message = QStringLiteral("Nothing was recorded and the empty recording was removed: %1").arg(reason);
+    QV_LOG_ERROR("The recording got no frame of the screen: {}", reason);
+    m_audioRecorder.reset();
+    cleanup();
+    const std::optional<QString> directory = std::exchange(m_currentProjectDirectory, std::nullopt);
+    if (WindowRegistry* windows = WindowRegistry::shared()) {
+        windows->closeWindow(WindowRegistry::recordingControlBar);
+        windows->closeCameraPreview();
+        windows->closeWindow(WindowRegistry::areaSelection);
+        windows->showMainWindow();
+    }
+    setState(State::idle);
+    // The recorder windows go back to idle as after a cancel.
+    NotificationCenter::defaultCenter().post(NotificationName::recordingCanceled);
+    if (directory)
+        discardProject(*directory);
+    emit recordingFailed(message);
 }
 
 void RecordEngine::completeCancel(const QList<FinishedFile>& files, const QString& projectDirectory) {

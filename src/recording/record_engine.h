@@ -113,8 +113,8 @@ signals:
     // A source failed and the recording goes on without it.
     void sourceFailed(const QString& source, const QString& message);
     // The recording is being stopped because of a failure; the stop follows as usual. Also a
-    // start that failed once its project was made: the empty project is deleted again and
-    // nothing follows.
+    // start that failed once its project was made, or a recording that never got a frame of the
+    // screen: the empty project is deleted again and nothing follows.
     void recordingFailed(const QString& message);
     // The files are finished and the project is kept; problems lists what went wrong on the way.
     void recordingFinished(const QString& projectDirectory, const QStringList& problems);
@@ -144,6 +144,7 @@ private:
     void stopSources(bool cancelling);
     void finishFiles(bool cancelling);
     void completeStop(const QList<FinishedFile>& files);
+    void completeFailedStart();
     void completeCancel(const QList<FinishedFile>& files, const QString& projectDirectory);
     void cleanup();
     void handleFailure(SCContext::Failure failure, RecordingSource source, const Error& error);

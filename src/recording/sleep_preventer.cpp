@@ -25,7 +25,10 @@ void SleepPreventer::preventSleep(const QString& reason) {
 }
 
 void SleepPreventer::allowSleep() {
-    m_queue.async([this] { m_inhibitor->release(); });
+    m_queue.async([this] {
+        if (Status released = m_inhibitor->release(); !released)
+            QV_LOG_ERROR("[SleepPreventer] Failed to release assertion: {}", released.error().message);
+    });
 }
 
 bool SleepPreventer::isAssertionActive() const {

@@ -23,6 +23,7 @@ class QWidget;
 
 namespace qv {
 
+class CameraManager;
 class CameraPreviewPanel;
 
 // An editor window that normally asks before closing; the registry marks it before closing it
@@ -120,6 +121,10 @@ public:
     // else on the display it was last left on (when still connected), else on the primary one,
     // at the place remembered for that display.
     void showCameraPreview(const CameraDevice& device, const std::optional<QString>& displayId);
+    // Keeps the preview in step with the camera choice: closed when the manager asks, reopened
+    // on the display the launcher stands on (without a launcher, as showCameraPreview() places
+    // it without a display).
+    void followCameraChoice(CameraManager& cameras);
     // Moves an open preview to the remembered place on the display, else 20 px inside the
     // bottom-left corner of its available area.
     void placeCameraPreview(const std::optional<QString>& displayId);

@@ -92,6 +92,12 @@ void WindowManager::showCameraPreview(const CameraDevice& device, const std::opt
     panel->raise();
 }
 
+void WindowManager::followCameraChoice(CameraManager& cameras) {
+    connect(&cameras, &CameraManager::cameraPreviewShouldClose, this, [this] { closeCameraPreview(); });
+    connect(&cameras, &CameraManager::cameraPreviewShouldOpen, this,
+            [this](const CameraDevice& camera) { showCameraPreview(camera, displayIdOfWindow(mainWindow)); });
+}
+
 void WindowManager::closeCameraPreview() {
     if (QWidget* panel = window(cameraPreview)) {
         saveCameraWindowPosition(panel);

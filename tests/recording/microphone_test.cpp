@@ -14,6 +14,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include "support/posted_notifications.h"
@@ -131,7 +132,7 @@ TEST(MicStatusButtonTest, SilenceWarning) {
     button.setLevel(0.0006, t0 + 2100ms);
     EXPECT_TRUE(button.isSilent());
     EXPECT_EQ(button.buttonInputs().state, MicRecordButtonState::silent);
-    button.setLevel(0.0006, t0 + 5s); // the same value is no change
+    button.setLevel(0.0006, t0 + 5s); // the same value on the next tick
     EXPECT_TRUE(button.isSilent());
     button.setSelectedMic(AudioDevice{"other", "Other"}); // another microphone clears it at once
     EXPECT_FALSE(button.isSilent());
@@ -226,6 +227,26 @@ TEST_F(MicrophoneTest, TheMeterShowsSilenceAsZeroAndFullScaleAsOne) {
     EXPECT_TRUE(test::waitUntil([&] { return monitor.level() > 0.95; }, std::chrono::seconds(3))) << monitor.level();
     monitor.start(std::nullopt);
     EXPECT_EQ(monitor.level(), 0.0);
+}
+
+// A microphone that hears nothing from the very start never changes the meter's level from 0;
+// the warning still comes on after the hold time, as the launcher feeds the button.
+TEST_F(MicrophoneTest, AMicrophoneSilentFromTheStartRaisesTheWarning) {
+    ASSERT_FALSE(loadMicrophone().isEmpty());
+    server.play(std::vector<float>(48000 * 5 * 2, 0.0f), QStringLiteral("quorvex_mic_feed"));
+    MicLevelMonitor monitor;
+    MicStatusButton button;
+    button.setSelectedMic(microphone);
+    QObject::connect(&monitor, &MicLevelMonitor::levelMeasured, [&](double level) { button.setLevel(level); });
+    QElapsedTimer clock;
+    clock.start();
+    monitor.start(microphone);
+    ASSERT_TRUE(test::waitUntil([&] { return button.isSilent(); }, std::chrono::seconds(4)));
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_EQ(monitor.level(), 0.0);
+    EXPECT_EQ(button.buttonInputs().state, MicRecordButtonState::silent);
+    server.play(squareWave(1.0), QStringLiteral("quorvex_mic_feed"));
+    EXPECT_TRUE(test::waitUntil([&] { return !button.isSilent(); }, std::chrono::seconds(3)));
 }
 
 TEST_F(MicrophoneTest, RecordsTheMicrophoneIntoItsFile) {

@@ -115,6 +115,14 @@ TEST_F(MouseTrackerTest, AreaRecordingKeepsEventsTheirTimesPositionsAndCursorSha
     act([&] { server.moveTo({450, 150}); });
     act([&] { server.button(3, true); });
     act([&] { server.button(3, false); });
+    // A drag with a side button (8) is another button's drag; its press and release are left out,
+    // so nothing tells when the tracker has taken them.
+    const auto settle = [] { test::waitUntil([] { return false; }, std::chrono::milliseconds(300)); };
+    server.button(8, true);
+    settle();
+    act([&] { server.moveTo({460, 160}); });
+    server.button(8, false);
+    settle();
     act([&] { server.moveTo({900, 600}); }); // outside the area: the last place again
     act([&] { server.type(XK_h); });
     const double beforePause = tracker->mouseEvents().back().timestamp;
@@ -140,8 +148,8 @@ TEST_F(MouseTrackerTest, AreaRecordingKeepsEventsTheirTimesPositionsAndCursorSha
         {"mouseMoved", {100, 200}, "iBeam"},       {"leftMouseDown", {100, 200}, "iBeam"},
         {"leftMouseDragged", {120, 240}, "iBeam"}, {"leftMouseUp", {120, 240}, "iBeam"},
         {"mouseMoved", {700, 200}, "c_"},          {"rightMouseDown", {700, 200}, "c_"},
-        {"rightMouseUp", {700, 200}, "c_"},        {"mouseMoved", {700, 200}, "arrow"},
-        {"mouseMoved", {300, 400}, "iBeam"},
+        {"rightMouseUp", {700, 200}, "c_"},        {"otherMouseDragged", {720, 220}, "c_"},
+        {"mouseMoved", {720, 220}, "arrow"},       {"mouseMoved", {300, 400}, "iBeam"},
     };
     ASSERT_EQ(mouse.size(), qsizetype(std::size(expected))) << QJsonDocument(mouse).toJson().toStdString();
     double previous = 0;

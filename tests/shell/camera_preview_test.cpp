@@ -2,9 +2,11 @@
 #include "shell/window_manager.h"
 
 #include "base/settings_keys.h"
+#include "recording/camera_manager.h"
 #include "recording/synthetic_camera_source.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "ui/recorder/extra_monitor.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -147,6 +149,51 @@ TEST_F(CameraPreviewTest, PositionsThatLeaveTooLittleOnScreenAreRefused) {
     SettingsKeys::cameraWindowMemory.write(memory);
     manager.showCameraPreview(camera, std::nullopt);
     EXPECT_EQ(panel()->pos(), QPoint(visible().left() + 20, visible().bottom() + 1 - 20 - 200));
+}
+
+// Choosing a camera reopens the preview on the display the launcher stands on, not on the one
+// chosen for the recording, nor on the one it was left on last.
+TEST_F(CameraPreviewTest, ReopensOnTheDisplayTheLauncherStandsOn) {
+    test::ExtraMonitor left("quorvex-left", 0, 0, 640, 800, true);
+    test::ExtraMonitor right("quorvex-right", 640, 0, 640, 800);
+    ASSERT_TRUE(test::waitUntil([] { return QGuiApplication::screens().size() == 2; }));
+    QScreen* leftScreen = nullptr;
+    QScreen* rightScreen = nullptr;
+    for (QScreen* screen : QGuiApplication::screens())
+        (screen->name() == QStringLiteral("quorvex-right") ? rightScreen : leftScreen) = screen;
+    ASSERT_TRUE(leftScreen && rightScreen);
+    CameraManager cameras([this] { return QList<CameraDevice>{camera}; });
+    manager.followCameraChoice(cameras);
+    const auto previewScreen = [&] { return panel() && panel()->isVisible() ? panel()->screen() : nullptr; };
+
+    struct Case {
+        const char* name;
+        QScreen* launcher; // none: no launcher window
+        QScreen* expected;
+    };
+    // The preview was last left on the right display: that is where it goes without a launcher.
+    manager.showCameraPreview(camera, rightScreen->name());
+    manager.closeCameraPreview();
+    for (const Case& c : {Case{"launcher on the left", leftScreen, leftScreen},
+                          Case{"launcher on the right", rightScreen, rightScreen},
+                          Case{"no launcher: the display it was last left on", nullptr, rightScreen}}) {
+        SCOPED_TRACE(c.name);
+        QWidget* launcher = nullptr;
+        if (c.launcher) {
+            launcher = new QWidget;
+            launcher->setAttribute(Qt::WA_DeleteOnClose);
+            launcher->setGeometry(QRect(c.launcher->geometry().topLeft() + QPoint(100, 100), QSize(200, 150)));
+            launcher->show();
+            ASSERT_TRUE(test::waitUntil([&] { return launcher->isVisible() && launcher->screen() == c.launcher; }));
+            manager.registerWindow(launcher, WindowRegistry::mainWindow);
+        }
+        cameras.selectCamera(camera);
+        EXPECT_TRUE(test::waitUntil([&] { return previewScreen() == c.expected; }))
+            << (previewScreen() ? previewScreen()->name().toStdString() : "no preview");
+        manager.closeCameraPreview();
+        if (launcher)
+            manager.closeWindow(WindowRegistry::mainWindow);
+    }
 }
 
 } // namespace

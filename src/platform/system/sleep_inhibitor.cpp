@@ -64,7 +64,8 @@ SleepInhibitor::SleepInhibitor(const QString& sessionBusAddress, const QString& 
                                       connectTo(systemBusAddress, QStringLiteral("system")), true)) {}
 
 SleepInhibitor::~SleepInhibitor() {
-    release();
+    if (Status released = release(); !released)
+        QV_LOG_WARNING("Releasing the display-sleep inhibition failed: {}", released.error().message);
 }
 
 SleepInhibitor::Method SleepInhibitor::method() const {
@@ -105,19 +106,21 @@ Status SleepInhibitor::inhibit(const QString& reason) {
     return Error{QStringLiteral("SleepInhibitor"), 1, message};
 }
 
-void SleepInhibitor::release() {
+Status SleepInhibitor::release() {
     State& state = *m_state;
+    Status released;
     if (state.method == Method::screenSaver) {
         QDBusMessage call = QDBusMessage::createMethodCall(screenSaverService, screenSaverPath, screenSaverService,
                                                            QStringLiteral("UnInhibit"));
         call << state.cookie;
         const QDBusMessage reply = state.session.call(call, QDBus::Block, callTimeoutMilliseconds);
         if (reply.type() != QDBusMessage::ReplyMessage)
-            QV_LOG_WARNING("Releasing the display-sleep inhibition failed: {}", failure(state.session, reply));
+            released = Error{QStringLiteral("SleepInhibitor"), 2, failure(state.session, reply)};
     }
     state.lock = QDBusUnixFileDescriptor();
     state.cookie = 0;
     state.method = Method::none;
+    return released;
 }
 
 } // namespace qv

@@ -31,8 +31,9 @@ public:
     // Takes the inhibition, with the reason shown by the desktop ("Screen recording in
     // progress"). Does nothing while one is held.
     Status inhibit(const QString& reason);
-    // Gives it back; does nothing when none is held. Forgets it even if the bus call fails.
-    void release();
+    // Gives it back; does nothing when none is held. Forgets it even if the bus call fails, and
+    // says why it failed.
+    Status release();
 
     bool isActive() const { return method() != Method::none; }
     Method method() const;

@@ -16,6 +16,9 @@ namespace InputButton {
 inline constexpr quint32 left = 1u << 0;
 inline constexpr quint32 middle = 1u << 1;
 inline constexpr quint32 right = 1u << 2;
+// Any button from 8 on (back, forward and the like); the pointer's state does not show them, so
+// the tap follows their presses and releases.
+inline constexpr quint32 other = 1u << 3;
 } // namespace InputButton
 
 // One pointer or key event of the user's session.

@@ -45,7 +45,8 @@ void LauncherViewModel::setUpdateService(UpdateService service) {
 
 LauncherViewModel::LauncherViewModel(QObject* parent)
     : QObject(parent), m_selectedResolution(SettingsKeys::resolution.read()) {
-    connect(&m_micMonitor, &MicLevelMonitor::levelChanged, this, &LauncherViewModel::microphoneLevelChanged);
+    // Every tick, not only changes: the silence warning counts how long a level of 0 lasts.
+    connect(&m_micMonitor, &MicLevelMonitor::levelMeasured, this, &LauncherViewModel::microphoneLevelChanged);
 }
 
 LauncherViewModel::~LauncherViewModel() {

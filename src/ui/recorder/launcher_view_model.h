@@ -94,6 +94,7 @@ public:
 
 signals:
     void changed();
+    // On every tick of the microphone meter, a steady level included.
     void microphoneLevelChanged(double level);
     // The display-change toast, with its text.
     void toastRequested(const QString& message);

@@ -82,7 +82,8 @@ RecordingConfig RecordingStarter::configForDevices(StreamType streamType, std::o
     RecordingConfig config;
     config.streamType = streamType;
     config.area = area;
-    if (AudioManager::shared().selectedMicrophone())
+    // The switch as the area bar shows it: a microphone switched off stays chosen for later.
+    if (AudioManager::shared().isMicrophoneEnabled())
         if (const std::optional<AudioDevice> microphone = AudioDeviceManager::shared().selectedDevice())
             config.microphone = CaptureDevice{microphone->id, microphone->name};
     if (const std::optional<CameraDevice> camera = CameraManager::shared().selectedCamera())

@@ -10,10 +10,13 @@
 #include "platform/media/media_probe.h"
 #include "project/file_path_manager.h"
 #include "project/video_config.h"
+#include "recording/audio_device_manager.h"
 #include "recording/support/media_analysis.h"
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QJsonObject>
 #include <QSettings>
 #include <QUrl>
@@ -151,6 +154,68 @@ TEST_F(UserPathTest, RecordsWithSystemAudioEditsNothingAndExportsFromTheTitleBar
     ASSERT_FALSE(recent.isEmpty());
     const QString kept = QUrl(recent.first().value(QStringLiteral("url")).toString()).toLocalFile();
     EXPECT_TRUE(QFileInfo::exists(QDir(kept).filePath(RecordedFileName::screenVideo))) << kept.toStdString();
+}
+
+// With a microphone switched on (a source that hears what the display's sound output plays) the
+// microphone is recorded beside the display, and Stop on the control bar opens the editor, while
+// the pointer moves and the microphone delivers.
+TEST_F(UserPathTest, RecordsTheMicrophoneAndStopsFromTheControlBar) {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {"load-module", "module-remap-source", "master=@DEFAULT_MONITOR@",
+                                          "source_name=quorvex_e2e_mic", "source_properties=device.description=E2EMic"});
+    ASSERT_TRUE(pactl.waitForFinished(10000) && pactl.exitCode() == 0) << pactl.readAllStandardError().toStdString();
+    const QString module = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+    UserDefaults::setValue(AudioSettingsKey::selectedMicrophoneID, QStringLiteral("quorvex_e2e_mic"));
+    UserDefaults::setValue(AudioSettingsKey::micDeviceID, QStringLiteral("quorvex_e2e_mic"));
+    UserDefaults::setValue(AudioSettingsKey::isMicrophoneEnabled, true);
+    UserDefaults::setValue(AudioSettingsKey::isSystemAudioEnabled, false);
+    playTone(toneHz);
+    const QStringList before = folderEntries(FilePathManager::shared().projectsDirectory());
+    test::AppSession app;
+    ASSERT_TRUE(app.start());
+
+    startRecordingFromTheLauncher();
+    if (HasFatalFailure())
+        return;
+    const auto bar = test::AppSession::waitForWindow(QStringLiteral("^Recording Control$"));
+    ASSERT_TRUE(bar) << "no control bar";
+    for (int step = 0; step < 10; ++step) {
+        m_input.moveTo(QPoint(300 + step * 40, 300 + step * 20));
+        QTest::qWait(250);
+    }
+    test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_microphone_recording"));
+    // Stop: the bar's first button, at its top.
+    m_input.click(at(*bar, bar->width() / 2, 16 + 16));
+
+    const auto editor = test::AppSession::waitForWindow(QStringLiteral("\\.qvrx$"), 60s);
+    ASSERT_TRUE(editor) << "no editor after Stop";
+    QStringList projects = folderEntries(FilePathManager::shared().projectsDirectory());
+    for (const QString& earlier : before)
+        projects.removeAll(earlier);
+    ASSERT_EQ(projects.size(), 1);
+    const QDir project(QDir(FilePathManager::shared().projectsDirectory()).filePath(projects.first()));
+    const auto video = MediaProbe::probe(project.filePath(RecordedFileName::screenVideo));
+    const auto voice = MediaProbe::probe(project.filePath(RecordedFileName::microphoneAudio));
+    ASSERT_TRUE(video && voice) << folderEntries(project.path()).join(' ').toStdString();
+    EXPECT_GT(video->duration, 2.0);
+    EXPECT_NEAR(voice->duration, video->duration, 0.2);
+    const auto audio = AudioFileReader::decode(project.filePath(RecordedFileName::microphoneAudio), toneRate, 1, 0.5,
+                                               voice->duration - 1.0);
+    ASSERT_TRUE(audio);
+    ASSERT_GT(audio->frameCount(), toneRate);
+    const double tone = tonePower(audio->samples, toneRate, toneHz);
+    EXPECT_GT(tone, 100 * tonePower(audio->samples, toneRate, 1000)) << "the microphone did not hear the tone";
+    EXPECT_GT(tone, 0.001);
+    EXPECT_FALSE(QFileInfo::exists(project.filePath(RecordedFileName::systemAudio)));
+
+    closeEditorByQuitting(QStringLiteral("^Save this recording\\?$"));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(app.process().waitForFinished(20000)) << "the application did not quit";
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process().exitCode(), 0);
+    pactl.start(QStringLiteral("pactl"), {"unload-module", module});
+    pactl.waitForFinished(10000);
 }
 
 // Killed during a recording: the next launch finishes the media, losing at most about a second,

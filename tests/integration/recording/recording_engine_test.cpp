@@ -244,6 +244,30 @@ TEST_F(RecordingEngineTest, KeepsWhatIsShownRightAfterTheStartRequest) {
     EXPECT_TRUE(firstFrameWithColour(video, flash, 0.9)) << "the flash after the start request is not in the video";
 }
 
+// The elapsed time stands still while paused and goes on one second ahead after the resume.
+TEST_F(RecordingEngineTest, TheElapsedTimeResumesOneSecondAheadOfWhereItStood) {
+    engine.startRecording(RecordingConfig{});
+    ASSERT_TRUE(waitForStart());
+    const std::optional<qint64> start = RecordingStateManager::shared().startTime();
+    ASSERT_TRUE(start);
+    // Paused at 1.4 s on the clock: far from the next whole second either way.
+    waitUntil([&] { return monotonicNanoseconds() - *start >= 1'400'000'000; }, std::chrono::seconds(3));
+    engine.togglePause();
+    ASSERT_EQ(engine.state(), RecordEngine::State::paused);
+    EXPECT_EQ(engine.recordingDurationText(), QStringLiteral("00:00:01"));
+    waitUntil([] { return false; }, std::chrono::milliseconds(1300));
+    EXPECT_EQ(engine.recordingDurationText(), QStringLiteral("00:00:01")) << "frozen while paused";
+    engine.togglePause();
+    ASSERT_EQ(engine.state(), RecordEngine::State::recording);
+    // The pause flag clears on its own queue: the clock shows again once it has.
+    EXPECT_TRUE(waitUntil([&] { return engine.recordingDurationText() == QStringLiteral("00:00:02"); },
+                          std::chrono::milliseconds(400)))
+        << engine.recordingDurationText().toStdString();
+    waitUntil([] { return false; }, std::chrono::milliseconds(1000));
+    EXPECT_EQ(engine.recordingDurationText(), QStringLiteral("00:00:03"));
+    engine.cancelRecording();
+}
+
 TEST_F(RecordingEngineTest, CancelFinishesTheFilesAndDeletesTheProject) {
     LogCapture log;
     QSignalSpy canceled(&engine, &RecordEngine::recordingCanceled);

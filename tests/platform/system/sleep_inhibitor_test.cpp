@@ -98,6 +98,9 @@ public:
         m_daemon.waitForFinished(3000);
     }
 
+    // The services go off the bus, as a desktop's do when it restarts.
+    void withdraw() { QDBusConnection::disconnectFromBus(QStringLiteral("quorvex-test-services")); }
+
     bool offer(QObject* service, const QString& name, const QString& path) {
         service->moveToThread(&m_thread);
         QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("quorvex-test-services"));
@@ -148,6 +151,22 @@ TEST(SleepInhibitorTest, HoldsOneScreenSaverInhibitionAtATime) {
     EXPECT_EQ(screenSaver->takeCalls(),
               (QStringList{QStringLiteral("Inhibit Quorvex Screen recording in progress"), QStringLiteral("UnInhibit 42"),
                            QStringLiteral("Inhibit Quorvex next recording"), QStringLiteral("UnInhibit 42")}));
+}
+
+// A desktop whose screen-saver service went away meanwhile cannot take the inhibition back: the
+// release says so and the inhibition is forgotten all the same.
+TEST(SleepInhibitorTest, ReportsAReleaseTheDesktopCannotTake) {
+    PrivateBus bus;
+    auto* screenSaver = new FakeScreenSaver;
+    ASSERT_TRUE(bus.offer(screenSaver, QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver")));
+    SleepInhibitor inhibitor{bus.address, QString()};
+    ASSERT_TRUE(inhibitor.inhibit(QStringLiteral("Screen recording in progress")));
+    bus.withdraw();
+    const Status released = inhibitor.release();
+    ASSERT_FALSE(released);
+    EXPECT_FALSE(released.error().message.isEmpty());
+    EXPECT_FALSE(inhibitor.isActive());
+    EXPECT_TRUE(inhibitor.release()) << "nothing held: nothing to give back";
 }
 
 TEST(SleepInhibitorTest, FallsBackToALogindIdleLock) {

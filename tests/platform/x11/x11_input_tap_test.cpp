@@ -71,8 +71,17 @@ TEST_F(InputTapTest, PointerMovesButtonsAndDragsCarryThePlaceAndHeldButtons) {
     server.button(3, true);
     waitFor(5);
     server.button(3, false);
+    waitFor(6);
+    // A side button, which the pointer's state does not show: the tap follows it.
+    server.button(8, true);
+    waitFor(7);
+    server.moveTo({150, 170});
+    waitFor(8);
+    server.button(8, false);
+    waitFor(9);
+    server.moveTo({160, 180});
 
-    const std::vector<InputEvent> got = take(6);
+    const std::vector<InputEvent> got = take(10);
     struct Expected {
         InputEventType type;
         QPoint position;
@@ -86,6 +95,10 @@ TEST_F(InputTapTest, PointerMovesButtonsAndDragsCarryThePlaceAndHeldButtons) {
         {InputEventType::buttonReleased, {140, 160}, 0, 1},
         {InputEventType::buttonPressed, {140, 160}, InputButton::right, 3},
         {InputEventType::buttonReleased, {140, 160}, 0, 3},
+        {InputEventType::buttonPressed, {140, 160}, InputButton::other, 8},
+        {InputEventType::pointerMoved, {150, 170}, InputButton::other, 0},
+        {InputEventType::buttonReleased, {150, 170}, 0, 8},
+        {InputEventType::pointerMoved, {160, 180}, 0, 0},
     };
     ASSERT_EQ(got.size(), std::size(expected));
     for (size_t index = 0; index < got.size(); ++index) {

@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -461,6 +462,50 @@ TEST(RecorderTexts, ChineseLauncherScreenshot) {
     // Nothing of the area bar is pushed out of its fixed width.
     EXPECT_LE(areaBar.layout()->minimumSize().width(), areaBar.width());
     QCoreApplication::removeTranslator(&chinese);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+QString pactl(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    return process.waitForFinished(10000) && process.exitCode() == 0 ? QString::fromUtf8(process.readAllStandardOutput()).trimmed()
+                                                                      : QString();
+}
+
+// A microphone the user chose and then switched off stays out of the recording, as the area
+// bar shows it.
+TEST(RecordingStarterTest, TheRequestTakesTheMicrophoneOnlyWhenItIsSwitchedOn) {
+    const QString module = pactl({"load-module", "module-remap-source", "master=@DEFAULT_MONITOR@",
+                                  "source_name=quorvex_starter_mic", "source_properties=device.description=StarterMic"});
+    ASSERT_FALSE(module.isEmpty()) << "no sound server";
+    AudioManager& audio = AudioManager::shared();
+    const auto listed = [&] {
+        audio.refreshMicrophones();
+        for (const AudioDevice& device : audio.availableMicrophones())
+            if (device.id == QStringLiteral("quorvex_starter_mic"))
+                return std::optional(device);
+        return std::optional<AudioDevice>();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed().has_value(); }, 5000));
+    const AudioDevice microphone = *listed();
+
+    audio.selectMicrophone(microphone);
+    EXPECT_EQ(RecordingStarter::configForDevices(StreamType::Screen).microphone,
+              (CaptureDevice{microphone.id, microphone.name}));
+    // Switched off in an earlier session: the choice is remembered, the microphone is off.
+    UserDefaults::setValue(AudioSettingsKey::isMicrophoneEnabled, false);
+    audio.loadSettings();
+    ASSERT_EQ(audio.selectedMicrophone(), microphone);
+    ASSERT_FALSE(audio.isMicrophoneEnabled());
+    EXPECT_FALSE(RecordingStarter::configForDevices(StreamType::Screen).microphone);
+
+    audio.selectMicrophone(std::nullopt);
+    pactl({"unload-module", module});
 }
 
 } // namespace
