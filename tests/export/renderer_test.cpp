@@ -215,7 +215,8 @@ TEST_F(RendererTest, TheTimingReportAccountsForTheWholeExport) {
     EXPECT_NEAR(found[14].captured(1).toDouble(), r / double(jobs), 0.005 / double(jobs) + 1e-4);
     EXPECT_NEAR(found[15].captured(1).toDouble(), w / double(jobs), 0.005 / double(jobs) + 1e-4);
     EXPECT_NEAR(found[16].captured(1).toDouble(), total / double(jobs), 0.005 / double(jobs) + 1e-4);
-    EXPECT_NEAR(found[17].captured(1).toDouble(), double(jobs) / total, double(jobs) / total * 0.01 + 0.01);
+    // The rate comes from the unrounded total: up to half a hundredth of a second either way.
+    EXPECT_NEAR(found[17].captured(1).toDouble(), double(jobs) / total, double(jobs) * 0.005 / (total * (total - 0.005)) + 0.01);
 }
 
 TEST_F(RendererTest, CancellingKeepsTheExistingFile) {
