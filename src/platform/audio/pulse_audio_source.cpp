@@ -2,12 +2,13 @@
 
 #include "base/logging.h"
 #include "base/monotonic_clock.h"
+#include "platform/audio/capture_clock.h"
 #include "platform/audio/pulse_connection.h"
 
 #include <pulse/stream.h>
 
 #include <atomic>
-#include <cstdlib>
+#include <optional>
 
 namespace qv {
 namespace {
@@ -15,9 +16,6 @@ namespace {
 Error audioError(const QString& message) {
     return Error{QStringLiteral("AudioCapture"), 1, message};
 }
-
-// A buffer time that strays further than this from the latency measurement starts anew.
-constexpr qint64 maximumDrift = 20'000'000;
 
 } // namespace
 
@@ -88,6 +86,13 @@ private:
             self->m_sampleRate = int(actual->rate);
             self->m_channels = int(actual->channels);
             self->m_deviceName = QString::fromUtf8(pa_stream_get_device_name(stream));
+            self->m_clock.emplace(self->m_sampleRate);
+            // The stream's first latency report may date from before the device started for
+            // it; its audio waits in the stream until a report from the running stream came.
+            if (pa_operation* update = pa_stream_update_timing_info(stream, &Stream::onTimingUpdated, self))
+                pa_operation_unref(update);
+            else
+                self->m_timed = true;
         }
         if (self->m_running && (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)) {
             self->m_running = false;
@@ -100,16 +105,26 @@ private:
 
     static void onOverflow(pa_stream*, void* userData) {
         // Audio was lost: the next buffer is placed by the clock, not after the last one.
-        static_cast<Stream*>(userData)->m_anchored = false;
+        auto* self = static_cast<Stream*>(userData);
+        if (self->m_clock)
+            self->m_clock->restart();
+    }
+
+    static void onTimingUpdated(pa_stream* stream, int, void* userData) {
+        auto* self = static_cast<Stream*>(userData);
+        self->m_timed = true;
+        onReadable(stream, 0, userData);
     }
 
     static void onReadable(pa_stream* stream, size_t, void* userData) {
         auto* self = static_cast<Stream*>(userData);
+        if (!self->m_timed || !self->m_clock)
+            return;
         const void* data = nullptr;
         size_t bytes = 0;
         while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
             if (!data) { // a hole in the stream
-                self->m_anchored = false;
+                self->m_clock->restart();
                 pa_stream_drop(stream);
                 continue;
             }
@@ -134,17 +149,7 @@ private:
         qint64 measured = now - frames * 1'000'000'000 / m_sampleRate;
         if (pa_stream_get_latency(stream, &latency, &negative) == 0)
             measured = now - (negative ? -1 : 1) * qint64(latency) * 1000;
-        const qint64 expected = m_anchorTime + m_framesSinceAnchor * 1'000'000'000 / m_sampleRate;
-        if (!m_anchored || std::llabs(measured - expected) > maximumDrift) {
-            if (m_anchored)
-                QV_LOG_DEBUG("Audio time of {} moved by {} ms", m_deviceName, (measured - expected) / 1'000'000);
-            m_anchored = true;
-            m_anchorTime = measured;
-            m_framesSinceAnchor = 0;
-        }
-        const qint64 timestamp = m_anchorTime + m_framesSinceAnchor * 1'000'000'000 / m_sampleRate;
-        m_framesSinceAnchor += frames;
-        return timestamp;
+        return m_clock->place(measured, frames);
     }
 
     std::unique_ptr<pulse::PulseConnection> m_connection;
@@ -156,9 +161,8 @@ private:
     QString m_deviceName;
     std::atomic<bool> m_running{false};
     // Time line of the buffers; touched on the mainloop thread only.
-    bool m_anchored = false;
-    qint64 m_anchorTime = 0;
-    qint64 m_framesSinceAnchor = 0;
+    std::optional<CaptureClock> m_clock;
+    bool m_timed = false; // a latency report of the running stream came
 };
 
 PulseAudioSource::PulseAudioSource() = default;
