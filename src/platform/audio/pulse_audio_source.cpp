@@ -7,7 +7,9 @@
 
 #include <pulse/stream.h>
 
+#include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <optional>
 
 namespace qv {
@@ -140,15 +142,32 @@ private:
         }
     }
 
-    // Capture time of the first frame of the chunk at the read index; called before the drop,
-    // when the stream latency still counts that chunk.
+    // Capture time of the first frame of the chunk at the read index, by the stream's last
+    // timing report: at the report's time the server had captured up to its write index, plus
+    // what the device still held, less what a monitored sink had not yet played. Taken from the
+    // report itself rather than from the client library's interpolation, which slews for a
+    // second or more after the stream starts or the device's latency changes.
     qint64 stamp(pa_stream* stream, qint64 frames) {
         const qint64 now = monotonicNanoseconds();
-        pa_usec_t latency = 0;
-        int negative = 0;
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
         qint64 measured = now - frames * 1'000'000'000 / m_sampleRate;
-        if (pa_stream_get_latency(stream, &latency, &negative) == 0)
-            measured = now - (negative ? -1 : 1) * qint64(latency) * 1000;
+        if (timing && spec && !timing->read_index_corrupt && !timing->write_index_corrupt && timing->timestamp.tv_sec > 0) {
+            timespec wall{};
+            clock_gettime(CLOCK_REALTIME, &wall);
+            const qint64 wallNow = qint64(wall.tv_sec) * 1'000'000'000 + wall.tv_nsec;
+            const qint64 reported = qint64(timing->timestamp.tv_sec) * 1'000'000'000 + qint64(timing->timestamp.tv_usec) * 1000
+                                    - (wallNow - now);
+            const qint64 captured = qint64(pa_bytes_to_usec(uint64_t(std::max<int64_t>(timing->write_index, 0)), spec))
+                                    + qint64(timing->source_usec) - qint64(timing->sink_usec);
+            const qint64 read = qint64(pa_bytes_to_usec(uint64_t(std::max<int64_t>(timing->read_index, 0)), spec));
+            measured = reported + (read - captured) * 1000;
+        } else {
+            pa_usec_t latency = 0;
+            int negative = 0;
+            if (pa_stream_get_latency(stream, &latency, &negative) == 0)
+                measured = now - (negative ? -1 : 1) * qint64(latency) * 1000;
+        }
         return m_clock->place(measured, frames);
     }
 
