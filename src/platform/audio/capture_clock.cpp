@@ -18,6 +18,19 @@ qint64 CaptureClock::place(qint64 measured, qint64 frames) {
         m_errors.clear();
         m_windowFrames = 0;
     }
+    // A device whose latency changed at once (a sink leaving its long first block) is followed
+    // at once: two reports in a row that far off are not noise.
+    const qint64 error = measured - lineTime();
+    if (error > jumpNs || error < -jumpNs) {
+        if (++m_farReports >= 2) {
+            m_anchorTime += error;
+            m_errors.clear();
+            m_windowFrames = 0;
+            m_farReports = 0;
+        }
+    } else {
+        m_farReports = 0;
+    }
     const qint64 timestamp = lineTime();
     m_errors.push_back(measured - timestamp);
     m_framesSinceAnchor += frames;
@@ -36,6 +49,7 @@ qint64 CaptureClock::place(qint64 measured, qint64 frames) {
 
 void CaptureClock::restart() {
     m_anchored = false;
+    m_farReports = 0;
 }
 
 } // namespace qv

@@ -12,8 +12,9 @@ namespace qv {
 // changed (a playing client asking a shorter or longer buffer moves a sink's latency), and the
 // first report of a stream may still be the one from before it started. A device captures at
 // its own steady rate, so the chunks lie on one line: the line is anchored to the first report,
-// and moved only when the median error of a second of reports says the line is off by more
-// than the tolerance. A single report, however far off, never moves it.
+// and moved when the median error of a second of reports says the line is off by more than the
+// tolerance, or at once when reports in a row are off by more than a jump. A single report,
+// however far off, never moves it.
 class CaptureClock {
 public:
     explicit CaptureClock(int sampleRate);
@@ -28,6 +29,8 @@ public:
     static constexpr qint64 toleranceNs = 3'000'000;
     // Audio over which the reports' error is measured.
     static constexpr qint64 windowNs = 1'000'000'000;
+    // An error beyond which the device's latency changed rather than the reports erred.
+    static constexpr qint64 jumpNs = 20'000'000;
 
 private:
     qint64 lineTime() const;
@@ -39,6 +42,7 @@ private:
     // Errors of the reports (report − line) since the window started, and its length in frames.
     std::vector<qint64> m_errors;
     qint64 m_windowFrames = 0;
+    int m_farReports = 0; // reports in a row off by more than jumpNs
 };
 
 } // namespace qv

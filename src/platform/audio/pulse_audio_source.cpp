@@ -89,12 +89,6 @@ private:
             self->m_channels = int(actual->channels);
             self->m_deviceName = QString::fromUtf8(pa_stream_get_device_name(stream));
             self->m_clock.emplace(self->m_sampleRate);
-            // The stream's first latency report may date from before the device started for
-            // it; its audio waits in the stream until a report from the running stream came.
-            if (pa_operation* update = pa_stream_update_timing_info(stream, &Stream::onTimingUpdated, self))
-                pa_operation_unref(update);
-            else
-                self->m_timed = true;
         }
         if (self->m_running && (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)) {
             self->m_running = false;
@@ -112,16 +106,18 @@ private:
             self->m_clock->restart();
     }
 
-    static void onTimingUpdated(pa_stream* stream, int, void* userData) {
-        auto* self = static_cast<Stream*>(userData);
-        self->m_timed = true;
-        onReadable(stream, 0, userData);
-    }
-
     static void onReadable(pa_stream* stream, size_t, void* userData) {
         auto* self = static_cast<Stream*>(userData);
-        if (!self->m_timed || !self->m_clock)
+        if (!self->m_clock)
             return;
+        // The first reports of a stream may date from before its audio flowed (a sink still in
+        // its long first block): the audio waits in the stream for a report that counts some.
+        if (!self->m_timed) {
+            const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+            if (!timing || timing->write_index_corrupt || timing->write_index <= 0)
+                return;
+            self->m_timed = true;
+        }
         const void* data = nullptr;
         size_t bytes = 0;
         while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
@@ -181,7 +177,7 @@ private:
     std::atomic<bool> m_running{false};
     // Time line of the buffers; touched on the mainloop thread only.
     std::optional<CaptureClock> m_clock;
-    bool m_timed = false; // a latency report of the running stream came
+    bool m_timed = false; // a report counting some of the stream's audio came
 };
 
 PulseAudioSource::PulseAudioSource() = default;

@@ -44,6 +44,7 @@ TEST(CaptureClockTest, StampsHoldToTheDeviceWhateverSingleReportsSay) {
         std::function<qint64(qint64, size_t)> report;
         qint64 shiftAt; // from then on the truth is `shift` later
         qint64 shift;
+        qint64 settling = 2 * CaptureClock::windowNs; // after the start and after the shift
     };
     const auto sawtooth = [](qint64 t) { return qint64(std::fmod(double(t), 1.5e9) / 1.5e9 * 8 * ms) - 4 * ms; };
     const Case cases[] = {
@@ -56,6 +57,9 @@ TEST(CaptureClockTest, StampsHoldToTheDeviceWhateverSingleReportsSay) {
          4'300 * ms, 30 * ms},
         {"latency shrinks by 30 ms", [](qint64 t, size_t) { return -std::clamp<qint64>((t - 4'000 * ms) / 10, 0, 30 * ms); },
          4'300 * ms, -30 * ms},
+        // A sink leaving its long first block: the latency drops by 300 ms from one report on.
+        {"latency drops by 300 ms at once", [](qint64 t, size_t) { return t >= 4'000 * ms ? -300 * ms : 0; }, 4'000 * ms,
+         -300 * ms, 20 * ms},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -66,14 +70,14 @@ TEST(CaptureClockTest, StampsHoldToTheDeviceWhateverSingleReportsSay) {
             const qint64 t = result.truth[index] - result.truth[0];
             const qint64 truth = result.truth[index] + (c.shift != 0 && t >= c.shiftAt ? c.shift : 0);
             // Settled two measuring windows after the start and after the device changed.
-            const bool settled = t >= 2 * CaptureClock::windowNs && (c.shift == 0 || t < 4'000 * ms || t >= c.shiftAt + 2 * CaptureClock::windowNs);
+            const bool settled = t >= c.settling && (c.shift == 0 || t < 4'000 * ms || t >= c.shiftAt + c.settling);
             if (settled)
                 worst = std::max(worst, std::llabs(result.stamps[index] - truth));
             const qint64 jump = index > 0 ? result.stamps[index] - result.stamps[index - 1] - result.durations[index - 1] : 0;
             if (std::llabs(jump) > 1000) {
                 ++moves;
                 // The line moves by what the reports say of it, not by any one of them.
-                EXPECT_LE(std::llabs(jump), 32 * ms) << "at " << t / ms << " ms";
+                EXPECT_LE(std::llabs(jump), std::max<qint64>(32 * ms, std::llabs(c.shift))) << "at " << t / ms << " ms";
             }
         }
         EXPECT_LE(worst, CaptureClock::toleranceNs + ms);
