@@ -4,12 +4,15 @@
 // same beeps), with a pause in the middle. The recording is then exported at 60 fps, and each
 // file is judged on its own: the time of the first frame showing a flash against the onset of
 // its beep, allowing half a capture tick for the flash falling anywhere within one.
+// The whole is done twice, with a player asking a short (20 ms) and a long (200 ms) latency of
+// the server: the sink's latency follows what its clients ask, and the offset must not.
 //
 // Baseline: the instant each beep is rendered by the sink, from the playback stream's own
 // latency report, and the flash drawn at that instant (X sync), in the same run.
 // Target: |mean offset| ≤ 10 ms and no event beyond 20 ms, for system audio and microphone,
-// before and after the pause, in the recording and in its export. Headline (last line):
-// av_offset_ms, the mean of the worst of those sets, with the largest single offset beside.
+// before and after the pause, in the recording and in its export, with either player. Headline
+// (last line): av_offset_ms, the mean of the worst of those sets over both players, with the
+// largest single offset beside.
 // Negative offsets: the sound comes before the picture.
 #include "audio/private_pulse_server.h"
 #include "base/monotonic_clock.h"
@@ -137,11 +140,12 @@ private:
 // the instant each beep is heard (by the stream's latency report) to the flasher.
 class BeepPlayer {
 public:
-    BeepPlayer(std::vector<qint64> plan, Flasher& flasher) : m_plan(std::move(plan)), m_flasher(flasher) {
+    BeepPlayer(std::vector<qint64> plan, int latencyMilliseconds, Flasher& flasher)
+        : m_plan(std::move(plan)), m_flasher(flasher) {
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, sampleRate, 2};
         pa_buffer_attr attributes{};
         attributes.maxlength = uint32_t(-1);
-        attributes.tlength = uint32_t(pa_usec_to_bytes(30'000, &spec));
+        attributes.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(latencyMilliseconds) * 1000, &spec));
         attributes.prebuf = uint32_t(-1);
         attributes.minreq = uint32_t(-1);
         attributes.fragsize = uint32_t(-1);
@@ -279,7 +283,8 @@ Offsets offsets(const std::vector<double>& flashes, const std::vector<double>& b
 
 // The recording: the project's folder, or an empty string.
 // `lateness`: how long after its beep each flash was drawn.
-QString record(test::PrivateXServer& x, test::PrivatePulseServer& pulse, std::vector<qint64>& lateness) {
+QString record(test::PrivateXServer& x, test::PrivatePulseServer& pulse, int playerLatencyMilliseconds,
+               std::vector<qint64>& lateness) {
     const auto displays = X11DisplayList::displays(x.displayName());
     if (!displays)
         return {};
@@ -309,7 +314,7 @@ QString record(test::PrivateXServer& x, test::PrivatePulseServer& pulse, std::ve
         if (t < pauseAt - 0.4 || t > resumeAt + 0.3)
             plan.push_back(requested + seconds(t));
     Flasher flasher(x);
-    BeepPlayer player(plan, flasher);
+    BeepPlayer player(plan, playerLatencyMilliseconds, flasher);
     if (!player.isRunning()) {
         std::fprintf(stderr, "av_sync_bench: no playback stream\n");
         return {};
@@ -324,6 +329,60 @@ QString record(test::PrivateXServer& x, test::PrivatePulseServer& pulse, std::ve
     std::printf("events: %d beeps, %zu flashes (latest drawn %.1f ms after its beep; each offset allows for it)\n",
                 player.beeps(), lateness.size(), double(worst) / 1e6);
     return directory;
+}
+
+// The mean of the worst set of one recording and its export, and the largest single offset.
+struct Verdict {
+    double mean = 0;
+    double largest = 0;
+    bool complete = false; // every set had events
+};
+
+std::optional<Verdict> recordAndJudge(test::PrivateXServer& x, test::PrivatePulseServer& pulse, int playerLatency) {
+    std::vector<qint64> lateness;
+    const QString directory = record(x, pulse, playerLatency, lateness);
+    if (directory.isEmpty())
+        return std::nullopt;
+    const QDir folder(directory);
+    const std::vector<double> recordedFlashes = flashTimes(folder.filePath(RecordedFileName::screenVideo));
+    struct Set {
+        const char* name;
+        Offsets offsets;
+    };
+    std::vector<Set> sets{
+        {"recording, system audio", offsets(recordedFlashes, beepOnsets(folder.filePath(RecordedFileName::systemAudio)), lateness)},
+        {"recording, microphone", offsets(recordedFlashes, beepOnsets(folder.filePath(RecordedFileName::microphoneAudio)), lateness)},
+    };
+    const QString exported = exportForAvSync(directory, frameRate);
+    if (!exported.isEmpty()) {
+        const std::vector<double> flashes = flashTimes(exported);
+        const std::vector<double> beeps = beepOnsets(exported);
+        std::printf("export: %zu flashes, %zu beeps found\n", flashes.size(), beeps.size());
+        sets.push_back({"export", offsets(flashes, beeps, lateness)});
+    }
+
+    const Set* worst = nullptr;
+    double largest = 0;
+    bool complete = sets.size() == 3;
+    for (const Set& set : sets) {
+        std::printf("%-24s %2zu events, mean %+6.1f ms, largest %5.1f ms:", set.name, set.offsets.ms.size(),
+                    set.offsets.mean(), set.offsets.largest());
+        for (const double value : set.offsets.ms)
+            std::printf(" %+.0f", value);
+        std::printf("\n");
+        if (set.offsets.ms.empty()) {
+            std::fprintf(stderr, "av_sync_bench: no events found in the %s\n", set.name);
+            complete = false;
+            continue;
+        }
+        if (!worst || std::fabs(set.offsets.mean()) > std::fabs(worst->offsets.mean()))
+            worst = &set;
+        largest = std::max(largest, set.offsets.largest());
+    }
+    if (!worst)
+        return std::nullopt;
+    std::printf("player asking %d ms: mean %+.1f ms (max %.1f)\n", playerLatency, worst->offsets.mean(), largest);
+    return Verdict{worst->offsets.mean(), largest, complete};
 }
 
 } // namespace
@@ -355,46 +414,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<qint64> lateness;
-    const QString directory = record(x, pulse, lateness);
-    if (directory.isEmpty())
-        return 1;
-    const QDir folder(directory);
-    const std::vector<double> recordedFlashes = flashTimes(folder.filePath(RecordedFileName::screenVideo));
-    struct Set {
-        const char* name;
-        Offsets offsets;
-    };
-    std::vector<Set> sets{
-        {"recording, system audio", offsets(recordedFlashes, beepOnsets(folder.filePath(RecordedFileName::systemAudio)), lateness)},
-        {"recording, microphone", offsets(recordedFlashes, beepOnsets(folder.filePath(RecordedFileName::microphoneAudio)), lateness)},
-    };
-    const QString exported = exportForAvSync(directory, frameRate);
-    if (!exported.isEmpty()) {
-        const std::vector<double> flashes = flashTimes(exported);
-        const std::vector<double> beeps = beepOnsets(exported);
-        std::printf("export: %zu flashes, %zu beeps found\n", flashes.size(), beeps.size());
-        sets.push_back({"export", offsets(flashes, beeps, lateness)});
-    }
-
-    const Set* worst = nullptr;
-    double largest = 0;
-    for (const Set& set : sets) {
-        std::printf("%-24s %2zu events, mean %+6.1f ms, largest %5.1f ms:", set.name, set.offsets.ms.size(),
-                    set.offsets.mean(), set.offsets.largest());
-        for (const double value : set.offsets.ms)
-            std::printf(" %+.0f", value);
-        std::printf("\n");
-        if (set.offsets.ms.empty()) {
-            std::fprintf(stderr, "av_sync_bench: no events found in the %s\n", set.name);
+    std::optional<Verdict> worst;
+    bool complete = true;
+    for (const int playerLatency : {20, 200}) {
+        std::printf("player asking %d ms:\n", playerLatency);
+        const std::optional<Verdict> verdict = recordAndJudge(x, pulse, playerLatency);
+        if (!verdict) {
+            complete = false;
             continue;
         }
-        if (!worst || std::fabs(set.offsets.mean()) > std::fabs(worst->offsets.mean()))
-            worst = &set;
-        largest = std::max(largest, set.offsets.largest());
+        complete = complete && verdict->complete;
+        const double largest = std::max(verdict->largest, worst ? worst->largest : 0.0);
+        if (!worst || std::fabs(verdict->mean) > std::fabs(worst->mean))
+            worst = verdict;
+        worst->largest = largest;
     }
     if (!worst)
         return 1;
-    std::printf("av_offset_ms: %.1f (max %.1f)\n", worst->offsets.mean(), largest);
-    return sets.size() == 3 ? 0 : 1;
+    std::printf("av_offset_ms: %.1f (max %.1f)\n", worst->mean, worst->largest);
+    return complete ? 0 : 1;
 }

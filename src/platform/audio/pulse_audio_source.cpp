@@ -2,12 +2,15 @@
 
 #include "base/logging.h"
 #include "base/monotonic_clock.h"
+#include "platform/audio/capture_clock.h"
 #include "platform/audio/pulse_connection.h"
 
 #include <pulse/stream.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cstdlib>
+#include <ctime>
+#include <optional>
 
 namespace qv {
 namespace {
@@ -15,9 +18,6 @@ namespace {
 Error audioError(const QString& message) {
     return Error{QStringLiteral("AudioCapture"), 1, message};
 }
-
-// A buffer time that strays further than this from the latency measurement starts anew.
-constexpr qint64 maximumDrift = 20'000'000;
 
 } // namespace
 
@@ -88,6 +88,7 @@ private:
             self->m_sampleRate = int(actual->rate);
             self->m_channels = int(actual->channels);
             self->m_deviceName = QString::fromUtf8(pa_stream_get_device_name(stream));
+            self->m_clock.emplace(self->m_sampleRate);
         }
         if (self->m_running && (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)) {
             self->m_running = false;
@@ -100,16 +101,28 @@ private:
 
     static void onOverflow(pa_stream*, void* userData) {
         // Audio was lost: the next buffer is placed by the clock, not after the last one.
-        static_cast<Stream*>(userData)->m_anchored = false;
+        auto* self = static_cast<Stream*>(userData);
+        if (self->m_clock)
+            self->m_clock->restart();
     }
 
     static void onReadable(pa_stream* stream, size_t, void* userData) {
         auto* self = static_cast<Stream*>(userData);
+        if (!self->m_clock)
+            return;
+        // The first reports of a stream may date from before its audio flowed (a sink still in
+        // its long first block): the audio waits in the stream for a report that counts some.
+        if (!self->m_timed) {
+            const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+            if (!timing || timing->write_index_corrupt || timing->write_index <= 0)
+                return;
+            self->m_timed = true;
+        }
         const void* data = nullptr;
         size_t bytes = 0;
         while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
             if (!data) { // a hole in the stream
-                self->m_anchored = false;
+                self->m_clock->restart();
                 pa_stream_drop(stream);
                 continue;
             }
@@ -125,26 +138,33 @@ private:
         }
     }
 
-    // Capture time of the first frame of the chunk at the read index; called before the drop,
-    // when the stream latency still counts that chunk.
+    // Capture time of the first frame of the chunk at the read index, by the stream's last
+    // timing report: at the report's time the server had captured up to its write index, plus
+    // what the device still held, less what a monitored sink had not yet played. Taken from the
+    // report itself rather than from the client library's interpolation, which slews for a
+    // second or more after the stream starts or the device's latency changes.
     qint64 stamp(pa_stream* stream, qint64 frames) {
         const qint64 now = monotonicNanoseconds();
-        pa_usec_t latency = 0;
-        int negative = 0;
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
         qint64 measured = now - frames * 1'000'000'000 / m_sampleRate;
-        if (pa_stream_get_latency(stream, &latency, &negative) == 0)
-            measured = now - (negative ? -1 : 1) * qint64(latency) * 1000;
-        const qint64 expected = m_anchorTime + m_framesSinceAnchor * 1'000'000'000 / m_sampleRate;
-        if (!m_anchored || std::llabs(measured - expected) > maximumDrift) {
-            if (m_anchored)
-                QV_LOG_DEBUG("Audio time of {} moved by {} ms", m_deviceName, (measured - expected) / 1'000'000);
-            m_anchored = true;
-            m_anchorTime = measured;
-            m_framesSinceAnchor = 0;
+        if (timing && spec && !timing->read_index_corrupt && !timing->write_index_corrupt && timing->timestamp.tv_sec > 0) {
+            timespec wall{};
+            clock_gettime(CLOCK_REALTIME, &wall);
+            const qint64 wallNow = qint64(wall.tv_sec) * 1'000'000'000 + wall.tv_nsec;
+            const qint64 reported = qint64(timing->timestamp.tv_sec) * 1'000'000'000 + qint64(timing->timestamp.tv_usec) * 1000
+                                    - (wallNow - now);
+            const qint64 captured = qint64(pa_bytes_to_usec(uint64_t(std::max<int64_t>(timing->write_index, 0)), spec))
+                                    + qint64(timing->source_usec) - qint64(timing->sink_usec);
+            const qint64 read = qint64(pa_bytes_to_usec(uint64_t(std::max<int64_t>(timing->read_index, 0)), spec));
+            measured = reported + (read - captured) * 1000;
+        } else {
+            pa_usec_t latency = 0;
+            int negative = 0;
+            if (pa_stream_get_latency(stream, &latency, &negative) == 0)
+                measured = now - (negative ? -1 : 1) * qint64(latency) * 1000;
         }
-        const qint64 timestamp = m_anchorTime + m_framesSinceAnchor * 1'000'000'000 / m_sampleRate;
-        m_framesSinceAnchor += frames;
-        return timestamp;
+        return m_clock->place(measured, frames);
     }
 
     std::unique_ptr<pulse::PulseConnection> m_connection;
@@ -156,9 +176,8 @@ private:
     QString m_deviceName;
     std::atomic<bool> m_running{false};
     // Time line of the buffers; touched on the mainloop thread only.
-    bool m_anchored = false;
-    qint64 m_anchorTime = 0;
-    qint64 m_framesSinceAnchor = 0;
+    std::optional<CaptureClock> m_clock;
+    bool m_timed = false; // a report counting some of the stream's audio came
 };
 
 PulseAudioSource::PulseAudioSource() = default;

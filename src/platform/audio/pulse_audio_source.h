@@ -8,9 +8,8 @@ namespace qv {
 
 // Audio capture through a PulseAudio record stream (pipewire-pulse included): a microphone
 // (a source), or the system audio (the default sink's monitor source). Time stamps come from
-// the stream's latency: the first buffer is placed at now − latency, the following ones follow
-// by sample count, and a drift of more than 20 ms from the measured latency, or an overrun,
-// places the next buffer anew.
+// the stream's latency reports (for a monitor: when the sink plays the audio), held to one line
+// by sample count (CaptureClock); an overrun places the next buffer anew.
 class PulseAudioSource final : public AudioSource {
 public:
     PulseAudioSource();
