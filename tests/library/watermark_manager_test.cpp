@@ -52,6 +52,27 @@ protected:
             result.append(manager.watermark(id) ? manager.watermark(id)->sortOrder : -1);
         return result;
     }
+    // A project saved with a watermark and a background from this machine's libraries.
+    struct SavedProject {
+        QString folder;
+        CustomWatermark watermark;
+        CustomBackground background;
+    };
+    std::optional<SavedProject> projectSavedWithImages() {
+        WatermarkManager watermarks(library);
+        BackgroundManager backgrounds(test::freshFolder(QStringLiteral("backgrounds")));
+        const Expected<CustomWatermark> watermark = uploadAndWait(watermarks, image(QStringLiteral("mark.v2.png"), Qt::red));
+        std::optional<Expected<CustomBackground>> background;
+        backgrounds.addBackground(image(QStringLiteral("sky.png"), Qt::cyan), std::nullopt,
+                                  [&](const Expected<CustomBackground>& added) { background.emplace(added); });
+        if (!test::waitUntil([&] { return background.has_value(); }) || !watermark.hasValue() || !background->hasValue())
+            return std::nullopt;
+        const QString project = test::freshFolder(QStringLiteral("project"));
+        if (!saveWatermarkData(project, watermark->id, &watermarks).ok() ||
+            !saveBackgroundData(project, (*background)->id, &backgrounds).ok())
+            return std::nullopt;
+        return SavedProject{project, *watermark, **background};
+    }
 };
 
 } // namespace
@@ -232,45 +253,26 @@ TEST_F(WatermarkManagerTest, RestoresAProjectCopyAndReusesAMatchingStoredFile) {
 }
 
 TEST_F(WatermarkManagerTest, AProjectSavedWithItsImagesRestoresThemIntoAnEmptyLibrary) {
-    WatermarkManager watermarks(library);
-    BackgroundManager backgrounds(test::freshFolder(QStringLiteral("backgrounds")));
-    const Expected<CustomWatermark> watermark = uploadAndWait(watermarks, image(QStringLiteral("mark.v2.png"), Qt::red));
-    std::optional<Expected<CustomBackground>> background;
-    backgrounds.addBackground(image(QStringLiteral("sky.png"), Qt::cyan), std::nullopt,
-                              [&](const Expected<CustomBackground>& added) { background.emplace(added); });
-    ASSERT_TRUE(test::waitUntil([&] { return background.has_value(); }));
-    ASSERT_TRUE(watermark.hasValue() && background->hasValue());
-
-    const QString project = test::freshFolder(QStringLiteral("project"));
-    ASSERT_TRUE(saveWatermarkData(project, watermark->id, &watermarks).ok());
-    ASSERT_TRUE(saveBackgroundData(project, (*background)->id, &backgrounds).ok());
+    const std::optional<SavedProject> saved = projectSavedWithImages();
+    ASSERT_TRUE(saved);
 
     // Another machine: both libraries are empty.
     WatermarkManager otherWatermarks(test::freshFolder(QStringLiteral("watermarks")));
     BackgroundManager otherBackgrounds(test::freshFolder(QStringLiteral("backgrounds")));
-    const std::optional<CustomWatermark> restoredWatermark = otherWatermarks.loadWatermark(watermark->id, project);
+    const std::optional<CustomWatermark> restoredWatermark = otherWatermarks.loadWatermark(saved->watermark.id, saved->folder);
     ASSERT_TRUE(restoredWatermark.has_value());
-    EXPECT_EQ(restoredWatermark->filename, watermark->filename);
-    EXPECT_EQ(test::sha256Hex(restoredWatermark->originalPath), watermark->id);
-    const std::optional<CustomBackground> restoredBackground = otherBackgrounds.loadBackground((*background)->id, project);
+    EXPECT_EQ(restoredWatermark->filename, saved->watermark.filename);
+    EXPECT_EQ(test::sha256Hex(restoredWatermark->originalPath), saved->watermark.id);
+    const std::optional<CustomBackground> restoredBackground = otherBackgrounds.loadBackground(saved->background.id, saved->folder);
     ASSERT_TRUE(restoredBackground.has_value());
-    EXPECT_EQ(restoredBackground->filename, (*background)->filename);
+    EXPECT_EQ(restoredBackground->filename, saved->background.filename);
 }
 
 // Editor and export scenes are built on workers and may each restore the same missing image:
 // the lists are changed on the main thread only, so the image is listed once.
 TEST_F(WatermarkManagerTest, ScenesOnWorkersRestoreAnImageOnceOnTheMainThread) {
-    WatermarkManager watermarks(library);
-    BackgroundManager backgrounds(test::freshFolder(QStringLiteral("backgrounds")));
-    const Expected<CustomWatermark> watermark = uploadAndWait(watermarks, image(QStringLiteral("mark.png"), Qt::red));
-    std::optional<Expected<CustomBackground>> background;
-    backgrounds.addBackground(image(QStringLiteral("sky.png"), Qt::cyan), std::nullopt,
-                              [&](const Expected<CustomBackground>& added) { background.emplace(added); });
-    ASSERT_TRUE(test::waitUntil([&] { return background.has_value(); }));
-    ASSERT_TRUE(watermark.hasValue() && background->hasValue());
-    const QString project = test::freshFolder(QStringLiteral("project"));
-    ASSERT_TRUE(saveWatermarkData(project, watermark->id, &watermarks).ok());
-    ASSERT_TRUE(saveBackgroundData(project, (*background)->id, &backgrounds).ok());
+    const std::optional<SavedProject> saved = projectSavedWithImages();
+    ASSERT_TRUE(saved);
 
     WatermarkManager otherWatermarks(test::freshFolder(QStringLiteral("watermarks")));
     BackgroundManager otherBackgrounds(test::freshFolder(QStringLiteral("backgrounds")));
@@ -285,10 +287,10 @@ TEST_F(WatermarkManagerTest, ScenesOnWorkersRestoreAnImageOnceOnTheMainThread) {
     std::vector<std::thread> scenes;
     for (int i = 0; i < sceneCount; ++i)
         scenes.emplace_back([&] {
-            if (const auto entry = otherWatermarks.loadWatermark(watermark->id, project); entry && entry->id == watermark->id)
+            if (const auto entry = otherWatermarks.loadWatermark(saved->watermark.id, saved->folder); entry && entry->id == saved->watermark.id)
                 ++found;
-            if (const auto entry = otherBackgrounds.loadBackground((*background)->id, project);
-                entry && entry->id == (*background)->id)
+            if (const auto entry = otherBackgrounds.loadBackground(saved->background.id, saved->folder);
+                entry && entry->id == saved->background.id)
                 ++found;
             ++finished;
         });

@@ -21,6 +21,7 @@
 #include "ui/recorder/recording_starter.h"
 #include "recording/support/media_analysis.h"
 #include "extra_monitor.h"
+#include "recorder_windows.h"
 #include "support/xtest_input.h"
 
 #include <QApplication>
@@ -98,15 +99,7 @@ protected:
         } else {
             ASSERT_FALSE(isCompositingManagerRunning());
         }
-        WindowRegistry::setShared(&WindowManager::shared());
-        WindowManager::shared().setLauncherMaker(makeLauncherWindow);
-        WindowManager::shared().setProjectWindowMaker(
-            [this](const QString& directory, const std::optional<QString>&, const QString&) {
-                m_openedProjects << directory;
-                auto* editor = new QWidget;
-                editor->setAttribute(Qt::WA_DeleteOnClose);
-                return editor;
-            });
+        test::installRecorderWindows(m_openedProjects);
         RecordingAlerts::install();
         static LocalizationTables english;
         QCoreApplication::installTranslator(&english);
@@ -118,33 +111,16 @@ protected:
     }
 
     void TearDown() override {
-        WindowManager& windows = WindowManager::shared();
-        for (const QString& id : windows.identifiers())
-            windows.closeWindow(id);
-        QTest::qWait(100);
+        test::closeRegisteredWindows();
         if (m_compositor.state() != QProcess::NotRunning) {
             m_compositor.terminate();
             m_compositor.waitForFinished(3000);
         }
     }
 
-    LauncherWindow* openLauncher() {
-        WindowManager::shared().showMainWindow();
-        auto* launcher = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
-        if (!launcher)
-            return nullptr;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(launcher));
-        EXPECT_TRUE(waitFor([&] { return launcher->mainButton()->isEnabled(); }));
-        return launcher;
-    }
-
-    RecordingControlBar* controlBar() {
-        return qobject_cast<RecordingControlBar*>(WindowManager::shared().window(WindowRegistry::recordingControlBar));
-    }
-
     // Pause, resume and stop through the control bar's buttons; returns the opened project.
     QString pauseResumeAndStop() {
-        RecordingControlBar* bar = controlBar();
+        RecordingControlBar* bar = test::recordingControlBar();
         EXPECT_TRUE(bar);
         if (!bar)
             return {};
@@ -175,7 +151,7 @@ protected:
 };
 
 TEST_P(RecorderFlowTest, FullDisplayRecordingFromTheLauncherPausesResumesAndStopsIntoAProject) {
-    LauncherWindow* launcher = openLauncher();
+    LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     const QString display = DisplayState::shared().selectedDisplay()->id;
     test::saveScreenshot(*launcher, GetParam() ? "launcher" : "launcher_no_compositor");
@@ -185,7 +161,7 @@ TEST_P(RecorderFlowTest, FullDisplayRecordingFromTheLauncherPausesResumesAndStop
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::mainWindow));
     EXPECT_TRUE(WindowManager::shared().isAboutToRecord());
-    RecordingControlBar* bar = controlBar();
+    RecordingControlBar* bar = test::recordingControlBar();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->screen()->name(), display);
     EXPECT_EQ(bar->frameGeometry().left(), bar->screen()->availableGeometry().left());
@@ -193,7 +169,7 @@ TEST_P(RecorderFlowTest, FullDisplayRecordingFromTheLauncherPausesResumesAndStop
     // Opening the launcher during the recording leaves the bar, the only way to stop it by mouse.
     WindowManager::shared().showMainWindow();
     QTest::qWait(100);
-    EXPECT_EQ(controlBar(), bar);
+    EXPECT_EQ(test::recordingControlBar(), bar);
     WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
 
     const QString project = pauseResumeAndStop();
@@ -204,12 +180,12 @@ TEST_P(RecorderFlowTest, FullDisplayRecordingFromTheLauncherPausesResumesAndStop
 
 TEST_P(RecorderFlowTest, CancelFromTheControlBarLeavesNothingAndBringsTheLauncherBack) {
     const QStringList before = projectFolders();
-    LauncherWindow* launcher = openLauncher();
+    LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(centreOf(launcher->mainButton()));
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
     ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
-    RecordingControlBar* bar = controlBar();
+    RecordingControlBar* bar = test::recordingControlBar();
     ASSERT_TRUE(bar);
     m_input.click(centreOf(bar->deleteButton()));
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
@@ -253,7 +229,7 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     Backdrop backdrop(QGuiApplication::primaryScreen());
     backdrop.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
-    LauncherWindow* launcher = openLauncher();
+    LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
     ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
@@ -296,8 +272,8 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     ASSERT_TRUE(RecordEngine::shared().currentRecordingConfig());
     EXPECT_EQ(RecordEngine::shared().currentRecordingConfig()->streamType, StreamType::Area);
     EXPECT_EQ(RecordEngine::shared().currentRecordingConfig()->area, expected);
-    ASSERT_TRUE(controlBar());
-    EXPECT_EQ(controlBar()->screen(), overlay->displayScreen());
+    ASSERT_TRUE(test::recordingControlBar());
+    EXPECT_EQ(test::recordingControlBar()->screen(), overlay->displayScreen());
 
     // What happens in the area during the recording is what the video shows.
     const QColor green(0, 200, 0);
@@ -310,7 +286,7 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
 }
 
 TEST_P(RecorderFlowTest, EscapeInTheAreaSelectionBringsTheLauncherBackIdle) {
-    LauncherWindow* launcher = openLauncher();
+    LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
     ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
@@ -345,7 +321,7 @@ TEST_P(RecorderFlowTest, EscapeActsFromWhicheverWindowHasTheKeyboard) {
         m_input.key(XK_Escape);
     };
     auto openSelection = [&] {
-        LauncherWindow* launcher = openLauncher();
+        LauncherWindow* launcher = test::openLauncher();
         ASSERT_TRUE(launcher);
         m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
         ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
@@ -368,7 +344,7 @@ TEST_P(RecorderFlowTest, EscapeActsFromWhicheverWindowHasTheKeyboard) {
     ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
     QTest::qWait(500);
     EXPECT_TRUE(RecordEngine::shared().isRecording());
-    RecordingControlBar* bar = controlBar();
+    RecordingControlBar* bar = test::recordingControlBar();
     ASSERT_TRUE(bar);
     m_openedProjects.clear();
     m_input.click(centreOf(bar->stopButton()));
@@ -380,14 +356,15 @@ TEST_P(RecorderFlowTest, TheControlBarKeepsItsPlaceAndStandsOnEveryWorkspace) {
     if (GetParam())
         GTEST_SKIP() << "once is enough";
     auto startAndFindBar = [&]() -> RecordingControlBar* {
-        LauncherWindow* launcher = openLauncher();
+        LauncherWindow* launcher = test::openLauncher();
         if (!launcher)
             return nullptr;
         m_input.click(centreOf(launcher->mainButton()));
         EXPECT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
-        RecordingControlBar* bar = controlBar();
-        if (bar)
+        RecordingControlBar* bar = test::recordingControlBar();
+        if (bar) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(bar));
+        }
         return bar;
     };
     auto cancel = [&](RecordingControlBar* bar) {
@@ -419,7 +396,7 @@ TEST_P(RecorderFlowTest, TheControlBarKeepsItsPlaceAndStandsOnEveryWorkspace) {
 // Declining the storage warning puts every window back instead of leaving a stuck launcher.
 TEST_P(RecorderFlowTest, DecliningTheStorageWarningBringsTheLauncherBack) {
     SettingsKeys::storageWarningThreshold.write(1.0e9);
-    LauncherWindow* launcher = openLauncher();
+    LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(centreOf(launcher->mainButton()));
     QMessageBox* alert = nullptr;
@@ -472,7 +449,7 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(backdrop));
     }
 
-    LauncherWindow* launcher = openLauncher();
+    LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     ASSERT_TRUE(waitFor([] { return DisplayState::shared().availableDisplays().size() == 2; }));
     QAction* rightItem = nullptr;
@@ -486,7 +463,7 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
 
     m_input.click(centreOf(launcher->mainButton()));
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
-    RecordingControlBar* bar = controlBar();
+    RecordingControlBar* bar = test::recordingControlBar();
     ASSERT_TRUE(bar);
     EXPECT_EQ(WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar), "quorvex-right");
     EXPECT_EQ(bar->frameGeometry().left(), 640);
@@ -495,7 +472,7 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     EXPECT_TRUE(test::firstFrameWithColour(QDir(project).filePath("recorded_output.mp4"), QColor(0, 200, 0), 0.9).has_value());
 
     // An area of the chosen display: the selection, its bar and the recording stay on it.
-    launcher = openLauncher();
+    launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     for (QAction* item : launcher->panels()->displayMenuButton()->menu()->actions())
         if (item->text() == LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1)))

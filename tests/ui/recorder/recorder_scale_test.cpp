@@ -9,6 +9,7 @@
 #include "recording/record_engine.h"
 #include "recording/recording_state_manager.h"
 #include "shell/window_manager.h"
+#include "recorder_windows.h"
 #include "support/xtest_input.h"
 #include "ui/recorder/area_control_bar.h"
 #include "ui/recorder/area_selection_window.h"
@@ -90,15 +91,7 @@ protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs an X display (scripts/test-env)";
-        WindowRegistry::setShared(&WindowManager::shared());
-        WindowManager::shared().setLauncherMaker(makeLauncherWindow);
-        WindowManager::shared().setProjectWindowMaker(
-            [this](const QString& directory, const std::optional<QString>&, const QString&) {
-                m_openedProjects << directory;
-                auto* editor = new QWidget;
-                editor->setAttribute(Qt::WA_DeleteOnClose);
-                return editor;
-            });
+        test::installRecorderWindows(m_openedProjects);
         OptionalSources sources;
         sources.inputTracker = [](const RecordingSession& session) -> std::unique_ptr<InputTracking> {
             return MouseTracker::create(session);
@@ -118,31 +111,14 @@ protected:
     }
 
     void TearDown() override {
-        WindowManager& windows = WindowManager::shared();
-        for (const QString& id : windows.identifiers())
-            windows.closeWindow(id);
-        QTest::qWait(100);
-    }
-
-    LauncherWindow* openLauncher() {
-        WindowManager::shared().showMainWindow();
-        auto* launcher = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
-        if (!launcher)
-            return nullptr;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(launcher));
-        EXPECT_TRUE(waitFor([&] { return launcher->mainButton()->isEnabled(); }));
-        return launcher;
-    }
-
-    RecordingControlBar* controlBar() {
-        return qobject_cast<RecordingControlBar*>(WindowManager::shared().window(WindowRegistry::recordingControlBar));
+        test::closeRegisteredWindows();
     }
 
     // Stops from the control bar once the recording has run a while; the opened project.
     QString stopFromTheControlBar() {
         EXPECT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
         QTest::qWait(800);
-        RecordingControlBar* bar = controlBar();
+        RecordingControlBar* bar = test::recordingControlBar();
         EXPECT_TRUE(bar);
         if (!bar)
             return {};
@@ -160,7 +136,7 @@ protected:
 TEST_F(RecorderScaleTest, AnAreaIsRecordedFromTheDisplaysPixelsAtFullResolution) {
     QScreen* screen = QGuiApplication::primaryScreen();
     const double ratio = screen->devicePixelRatio();
-    LauncherWindow* launcher = openLauncher();
+    LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(nativeCentreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
     ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
@@ -212,7 +188,7 @@ TEST_F(RecorderScaleTest, AnAreaIsRecordedFromTheDisplaysPixelsAtFullResolution)
 // Clicks on a full-display recording land on the video where they were made.
 TEST_F(RecorderScaleTest, ClicksOnAFullDisplayRecordingLandWhereTheyWereMade) {
     QScreen* screen = QGuiApplication::primaryScreen();
-    LauncherWindow* launcher = openLauncher();
+    LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(nativeCentreOf(launcher->mainButton()));
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));

@@ -14,6 +14,7 @@
 #include "recording/synthetic_camera_source.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
+#include "recorder_windows.h"
 #include "support/xtest_input.h"
 #include "ui/recorder/bar_button.h"
 #include "ui/recorder/launcher_window.h"
@@ -95,15 +96,7 @@ protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs an X display (scripts/test-env)";
-        WindowRegistry::setShared(&WindowManager::shared());
-        WindowManager::shared().setLauncherMaker(makeLauncherWindow);
-        WindowManager::shared().setProjectWindowMaker(
-            [this](const QString& directory, const std::optional<QString>&, const QString&) {
-                m_openedProjects << directory;
-                auto* editor = new QWidget;
-                editor->setAttribute(Qt::WA_DeleteOnClose);
-                return editor;
-            });
+        test::installRecorderWindows(m_openedProjects);
         OptionalSources sources;
         sources.camera = [this]() -> std::shared_ptr<CameraRecording> { return m_camera; };
         sources.inputTracker = [](const RecordingSession& session) -> std::unique_ptr<InputTracking> {
@@ -134,16 +127,6 @@ protected:
 
     QString screenshotName(const char* alert) const {
         return QStringLiteral("%1_%2").arg(QString::fromLatin1(alert), QString::fromLatin1(GetParam().table));
-    }
-
-    LauncherWindow* openLauncher() {
-        WindowManager::shared().showMainWindow();
-        auto* launcher = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
-        if (!launcher)
-            return nullptr;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(launcher));
-        EXPECT_TRUE(waitFor([&] { return launcher->mainButton()->isEnabled(); }));
-        return launcher;
     }
 
     // Mounts a file system of its own as the recording folder; false when this process may not.
@@ -184,7 +167,7 @@ TEST_P(RecordingFailureFlowTest, AFullDiskStopsTheRecordingTellsWhatWasKeptAndOp
     Noise noise;
     noise.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&noise));
-    LauncherWindow* launcher = openLauncher();
+    LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(centreOf(launcher->mainButton()));
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
@@ -215,7 +198,7 @@ TEST_P(RecordingFailureFlowTest, ACameraThatCannotBeOpenedIsToldAndTheRecordingG
     });
     CameraManager::shared().selectCamera(CameraDevice{QStringLiteral("test-camera"), QStringLiteral("Test Camera"),
                                                       QStringLiteral("/dev/video0")});
-    LauncherWindow* launcher = openLauncher();
+    LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(centreOf(launcher->mainButton()));
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
@@ -249,7 +232,7 @@ TEST_P(RecordingFailureFlowTest, ACameraThatCannotBeOpenedIsToldAndTheRecordingG
 
 TEST_P(RecordingFailureFlowTest, TheStorageWarningShowsTheFreeSpaceAndTheThreshold) {
     SettingsKeys::storageWarningThreshold.write(1.0e9);
-    LauncherWindow* launcher = openLauncher();
+    LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(centreOf(launcher->mainButton()));
     QMessageBox* alert = nullptr;
