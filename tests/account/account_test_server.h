@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace qv::test {
@@ -52,6 +53,13 @@ private:
     std::map<std::string, std::function<CannedAnswer(const SeenRequest&)>> m_handlers;
     QList<SeenRequest> m_requests;
 };
+
+// The account service's paths the tests answer.
+inline const std::string qrPath = "/api/account/v1/weixin_show_mp_qrcode";
+inline const std::string statusPath = "/api/account/v1/weixin_query_mp_stat";
+inline const std::string userInfoPath = "/api/qv/v1/user_info";
+inline const std::string smsCodePath = "/api/account/v1/sms_code";
+inline const std::string smsLoginPath = "/api/account/v1/sms_login";
 
 // A complete login data object, with fields the test may override.
 std::string loginDataJson(const std::string& nickname = "Ada", const std::string& token = "tok-1",

@@ -26,11 +26,11 @@ namespace {
 using namespace std::chrono_literals;
 using test::CannedAnswer;
 
-const std::string qrPath = "/api/account/v1/weixin_show_mp_qrcode";
-const std::string statusPath = "/api/account/v1/weixin_query_mp_stat";
-const std::string userInfoPath = "/api/qv/v1/user_info";
-const std::string smsCodePath = "/api/account/v1/sms_code";
-const std::string smsLoginPath = "/api/account/v1/sms_login";
+using test::qrPath;
+using test::statusPath;
+using test::userInfoPath;
+using test::smsCodePath;
+using test::smsLoginPath;
 
 std::string qrAnswer(const std::string& token, long long expireSeconds, const std::string& url) {
     return R"({"code":200,"data":{"token":")" + token + R"(","url":"x","weixin_data":{"ticket":"k","expire_seconds":)" +

@@ -199,7 +199,7 @@ std::optional<StoredUserInfo> storedUser() {
 // account service, which refreshes the user; once the service refuses the token, that start
 // signs the user out.
 TEST_F(ApplicationLaunchTest, ARestartKeepsTheSignInUntilTheServiceRefusesItsToken) {
-    const std::string userInfoPath = "/api/qv/v1/user_info";
+    using test::userInfoPath;
     test::AccountTestServer server;
     server.answer(userInfoPath, test::CannedAnswer{200, R"({"code":200,"data":)" + test::loginDataJson("Ada Renamed", "tok-2") + "}"});
     StoredUserInfo record;

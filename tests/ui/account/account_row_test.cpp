@@ -30,9 +30,9 @@ namespace {
 using namespace std::chrono_literals;
 using test::CannedAnswer;
 
-const std::string qrPath = "/api/account/v1/weixin_show_mp_qrcode";
-const std::string statusPath = "/api/account/v1/weixin_query_mp_stat";
-const std::string smsLoginPath = "/api/account/v1/sms_login";
+using test::qrPath;
+using test::statusPath;
+using test::smsLoginPath;
 const std::string qrCode =
     R"({"code":200,"data":{"token":"t1","url":"x","weixin_data":{"ticket":"k","expire_seconds":300,"url":"https://qr.example/t1"}}})";
 

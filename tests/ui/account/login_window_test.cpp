@@ -24,8 +24,8 @@ namespace {
 using test::CannedAnswer;
 using CodeArea = QrLoginView::CodeArea;
 
-const std::string qrPath = "/api/account/v1/weixin_show_mp_qrcode";
-const std::string smsCodePath = "/api/account/v1/sms_code";
+using test::qrPath;
+using test::smsCodePath;
 const std::string goodCode =
     R"({"code":200,"data":{"token":"t1","url":"x","weixin_data":{"ticket":"k","expire_seconds":300,"url":"https://qr.example/t1"}}})";
 
