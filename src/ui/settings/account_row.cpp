@@ -37,31 +37,35 @@ AccountRow::AccountRow(SettingsViewModel& model, QWidget* parent)
     setMinimumHeight(avatarSize + 8);
 
     connect(m_button, &QPushButton::clicked, this, &AccountRow::buttonClicked);
-    connect(&m_model, &SettingsViewModel::userInfoChanged, this, &AccountRow::show);
-    show(m_model.userInfo());
+    connect(&m_model, &SettingsViewModel::userInfoChanged, this, &AccountRow::showUser);
+    showUser(m_model.userInfo());
+}
+
+QString AccountRow::titleText(const UserSettingsInfo& info) {
+    return !info.name.isEmpty() ? info.name : !info.wechat.isEmpty() ? info.wechat : info.phone;
 }
 
 QString AccountRow::detailText(const UserSettingsInfo& info) {
+    const QString title = titleText(info);
     QStringList parts;
     for (const QString& part : {info.phone, info.wechat})
-        if (!part.isEmpty() && part != info.name) parts << part;
+        if (!part.isEmpty() && part != title) parts << part;
     return parts.join(QStringLiteral(" · "));
 }
 
-void AccountRow::show(const UserSettingsInfo& info) {
+void AccountRow::showUser(const UserSettingsInfo& info) {
     // The record's id is set for every signed-in user, whatever else the service left empty.
     m_signedIn = !info.id.isEmpty();
-    const QString name = !info.name.isEmpty() ? info.name : !info.wechat.isEmpty() ? info.wechat : info.phone;
-    m_name->setProperty("userName", m_signedIn ? name : QString());
+    m_userName = titleText(info);
     m_detail->setText(m_signedIn ? detailText(info) : QString());
     m_detail->setVisible(m_signedIn && !m_detail->text().isEmpty());
-    m_initial = m_signedIn && !name.isEmpty() ? name.left(1).toUpper() : QString();
+    m_initial = m_signedIn ? m_userName.left(1).toUpper() : QString();
     retranslate();
     update();
 }
 
 void AccountRow::retranslate() {
-    m_name->setText(m_signedIn ? m_name->property("userName").toString() : localizedText("not_signed_in"));
+    m_name->setText(m_signedIn ? m_userName : localizedText("not_signed_in"));
     m_button->setText(localizedText(m_signedIn ? "sign_out" : "sign_in"));
 }
 

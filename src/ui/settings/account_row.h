@@ -22,7 +22,9 @@ public:
     QPushButton* button() const { return m_button; }
     bool showsUser() const { return m_signedIn; }
 
-    // The line under the name: the phone number and the messaging-app nickname, whichever are set.
+    // The name shown: the user's name, else the messaging-app nickname, else the phone number.
+    static QString titleText(const UserSettingsInfo& info);
+    // The line under it: the phone number and the nickname, whichever are set and not the title.
     static QString detailText(const UserSettingsInfo& info);
 
 protected:
@@ -30,7 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void show(const UserSettingsInfo& info);
+    void showUser(const UserSettingsInfo& info);
     void retranslate();
     void buttonClicked();
 
@@ -39,6 +41,7 @@ private:
     QLabel* m_detail;
     QPushButton* m_button;
     bool m_signedIn = false;
+    QString m_userName;
     QString m_initial; // drawn in the avatar circle
 };
 

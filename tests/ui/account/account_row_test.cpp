@@ -141,6 +141,25 @@ TEST_F(AccountRowTest, SignInBySmsShowsTheUser) {
     EXPECT_EQ(storedUser()->token, QStringLiteral("tok-sms"));
 }
 
+// What the row names a user by when the service left some of the texts empty.
+TEST(AccountRowText, NameFallsBackToTheNicknameThenThePhone) {
+    struct Case {
+        UserSettingsInfo info;
+        const char* title;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {{{}, "Ada", "138", "ada_wx", "42", "1"}, "Ada", "138 · ada_wx"},
+        {{{}, {}, "138", "ada_wx", "42", "1"}, "ada_wx", "138"},
+        {{{}, {}, "138", {}, "42", "1"}, "138", ""},
+        {{{}, "Ada", {}, {}, "42", "1"}, "Ada", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AccountRow::titleText(c.info), QString::fromUtf8(c.title));
+        EXPECT_EQ(AccountRow::detailText(c.info), QString::fromUtf8(c.detail)) << c.title;
+    }
+}
+
 // Pictures of the row signed out and signed in, in English and Simplified Chinese.
 TEST_F(AccountRowTest, RowScreenshots) {
     struct Language {
