@@ -94,6 +94,7 @@ AreaSelectionWindow::AreaSelectionWindow(QScreen* screen, QSizeF initialSize, bo
 }
 
 AreaSelectionWindow::~AreaSelectionWindow() {
+    qApp->removeEventFilter(this);
     if (m_controlBar)
         WindowManager::shared().closeWindow(WindowRegistry::areaSelectorPanel);
     if (m_controlBar)
