@@ -1,6 +1,7 @@
 // The account as a user reaches it: the settings window's general page, the login window it
 // opens, the local account server answering, and the row following every change of the user.
 #include "account/account_test_server.h"
+#include "account/auth_service.h"
 #include "account/settings_view_model.h"
 #include "account/user_manager.h"
 #include "project/app_language.h"
@@ -139,6 +140,27 @@ TEST_F(AccountRowTest, SignInBySmsShowsTheUser) {
     ASSERT_TRUE(test::waitUntil([&] { return row->showsUser(); }, 15s));
     EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Lin"));
     EXPECT_EQ(storedUser()->token, QStringLiteral("tok-sms"));
+}
+
+// A sign-in the service no longer accepts leaves the row when the start-up check finds it out.
+TEST_F(AccountRowTest, AnExpiredSignInLeavesTheRow) {
+    StoredUserInfo record;
+    record.uid = 7;
+    record.nickname = QStringLiteral("Ada");
+    record.token = QStringLiteral("tok-old");
+    bool written = false;
+    UserStore::write(record, [&] { written = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return written; }, 30s));
+    UserManager::shared().login(UserInfo::fromStored(record));
+    AccountRow* row = openSettingsRow();
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(test::waitUntil([&] { return row->showsUser(); }));
+
+    server.answer("/api/qv/v1/user_info", CannedAnswer{401, R"({"code":401,"msg":"token expired"})"});
+    AuthService::shared().checkRestoredSignIn();
+    ASSERT_TRUE(test::waitUntil([&] { return !row->showsUser(); }, 15s));
+    EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Not signed in"));
+    EXPECT_FALSE(storedUser());
 }
 
 // What the row names a user by when the service left some of the texts empty.
