@@ -181,8 +181,11 @@ void LauncherWindow::retranslate() {
     setWindowTitle(QStringLiteral("Quorvex"));
     m_name->setText(localizedText("app_name"));
     m_development->setText(localizedText("development_version"));
+    // Icon-only buttons: a screen reader names them by these.
     m_webButton->setToolTip(webSite);
+    m_webButton->setAccessibleName(webSite);
     m_settingsButton->setToolTip(localizedText("settings"));
+    m_settingsButton->setAccessibleName(localizedText("settings"));
     refresh();
 }
 
