@@ -9,6 +9,7 @@
 
 #include "account/account_test_server.h"
 #include "account/user_manager.h"
+#include "project/app_language.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "support/xtest_input.h"
@@ -158,7 +159,27 @@ bool showsTheAvatar(const QImage& picture) {
     return false;
 }
 
-class AccountRestartTest : public ::testing::Test {
+// What the user reads in the application's windows, in one in-app language.
+struct Texts {
+    AppLanguage language;
+    const char* suffix;
+    const char* settings; // the settings window's title and the launcher's button
+    const char* settingsItem;
+    const char* quit;
+    const char* login; // the login window's title
+    const char* notSignedIn;
+    const char* signIn;
+    const char* signOut;
+
+    QString operator()(const char* text) const { return QString::fromUtf8(text); }
+};
+
+const Texts english{AppLanguage::English, "en", "Settings", "Settings…", "Quit Quorvex",
+                    "Sign In", "Not signed in", "Sign In…", "Sign Out"};
+const Texts simplifiedChinese{AppLanguage::Chinese, "zh-Hans", "设置", "设置…", "退出 Quorvex",
+                              "登录", "未登录", "登录…", "退出登录"};
+
+class AccountRestartTest : public ::testing::TestWithParam<Texts> {
 protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
@@ -178,7 +199,12 @@ protected:
             return confirmed ? CannedAnswer{200, signedIn("Ada", "tok-qr")} : CannedAnswer{200, R"({"code":201})"};
         });
         server.answer(test::userInfoPath, CannedAnswer{200, signedIn("Ada", "tok-qr")});
-        QSettings().sync(); // the server's host, for the application to read
+        // Each case starts signed out, whatever an earlier one left.
+        bool erased = false;
+        UserStore::write(std::nullopt, [&] { erased = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return erased; }, 30s));
+        LanguageManager::shared().setSelectedLanguage(texts.language);
+        QSettings().sync(); // the server's host and the language, for the application to read
     }
     void TearDown() override {
         if (application.state() != QProcess::NotRunning) {
@@ -236,7 +262,7 @@ protected:
     }
     // The launcher's menu bar: the application menu, then one of its items.
     bool chooseFromTheApplicationMenu(const QString& item) {
-        return click(launcherTitle, ATSPI_ROLE_MENU_ITEM, QStringLiteral("Quorvex")) &&
+        return click(launcherTitle, ATSPI_ROLE_MENU_ITEM, launcherTitle) &&
                click(launcherTitle, ATSPI_ROLE_MENU_ITEM, item);
     }
     // The account row on the settings window's general page shows this name and offers this button.
@@ -255,9 +281,10 @@ protected:
         return picture;
     }
 
+    const Texts texts = GetParam();
     const QString launcherTitle = QStringLiteral("Quorvex");
-    const QString settingsTitle = QStringLiteral("Settings");
-    const QString loginTitle = QStringLiteral("Sign In");
+    const QString settingsTitle = texts(texts.settings);
+    const QString loginTitle = texts(texts.login);
     test::XTestInput input;
     Node desktop;
     Node root;
@@ -268,35 +295,35 @@ protected:
 
 // Signed in by QR code in one run, the next run of the executable shows the user on its settings
 // page and checks the token with the service; signed out there, a third run stays signed out.
-TEST_F(AccountRestartTest, ASignInByQrCodeOutlivesARestartUntilSignOut) {
+TEST_P(AccountRestartTest, ASignInByQrCodeOutlivesARestartUntilSignOut) {
     // First run: from the row on the settings page to the login window and back.
     ASSERT_TRUE(start());
-    ASSERT_TRUE(chooseFromTheApplicationMenu(QStringLiteral("Settings…")));
-    ASSERT_TRUE(rowShows(QStringLiteral("Not signed in"), QStringLiteral("Sign In…")));
-    ASSERT_TRUE(click(settingsTitle, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Sign In…")));
+    ASSERT_TRUE(chooseFromTheApplicationMenu(texts(texts.settingsItem)));
+    ASSERT_TRUE(rowShows(texts(texts.notSignedIn), texts(texts.signIn)));
+    ASSERT_TRUE(click(settingsTitle, ATSPI_ROLE_PUSH_BUTTON, texts(texts.signIn)));
     ASSERT_TRUE(test::waitUntil([&] { return bool(shownWindow(root, loginTitle)); }, 15s));
     // The code is on the screen once its request is answered; the user scans it and confirms.
     ASSERT_TRUE(test::waitUntil([&] { return !server.requests(test::statusPath).isEmpty(); }, 15s));
     EXPECT_EQ(server.requests(test::qrPath).size(), 1);
     confirmed = true;
-    ASSERT_TRUE(rowShows(QStringLiteral("Ada"), QStringLiteral("Sign Out")));
+    ASSERT_TRUE(rowShows(QStringLiteral("Ada"), texts(texts.signOut)));
     EXPECT_TRUE(test::waitUntil([&] { return !shownWindow(root, loginTitle); }, 15s));
     EXPECT_TRUE(server.requests(test::userInfoPath).isEmpty()) << "nothing restored to check at the first start";
-    ASSERT_TRUE(chooseFromTheApplicationMenu(QStringLiteral("Quit Quorvex")));
+    ASSERT_TRUE(chooseFromTheApplicationMenu(texts(texts.quit)));
     ASSERT_TRUE(finished());
 
     // Second run: the user is back on the settings page, opened from the launcher's header.
     ASSERT_TRUE(start());
     ASSERT_TRUE(click(launcherTitle, ATSPI_ROLE_PUSH_BUTTON, settingsTitle));
-    ASSERT_TRUE(rowShows(QStringLiteral("Ada"), QStringLiteral("Sign Out")));
+    ASSERT_TRUE(rowShows(QStringLiteral("Ada"), texts(texts.signOut)));
     EXPECT_TRUE(waitForShown(settingsTitle, ATSPI_ROLE_LABEL, QStringLiteral("13800000000 · ada_wx")));
-    EXPECT_TRUE(showsTheAvatar(settingsPicture(QStringLiteral("restarted_settings_account_signed_in_en"))));
+    EXPECT_TRUE(showsTheAvatar(settingsPicture(QStringLiteral("restarted_settings_account_signed_in_%1").arg(texts(texts.suffix)))));
     ASSERT_TRUE(test::waitUntil([&] { return server.requests(test::userInfoPath).size() == 1; }, 15s));
     const test::SeenRequest check = server.requests(test::userInfoPath).first();
     EXPECT_EQ(check.headers.count("Authorization") ? check.headers.at("Authorization") : std::string(), "Bearer tok-qr");
 
     // Signing out closes the settings window and the launcher and offers the login window.
-    ASSERT_TRUE(click(settingsTitle, ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Sign Out")));
+    ASSERT_TRUE(click(settingsTitle, ATSPI_ROLE_PUSH_BUTTON, texts(texts.signOut)));
     ASSERT_TRUE(test::waitUntil([&] { return bool(shownWindow(root, loginTitle)); }, 15s));
     EXPECT_FALSE(shownWindow(root, settingsTitle));
     EXPECT_FALSE(shownWindow(root, launcherTitle));
@@ -308,12 +335,17 @@ TEST_F(AccountRestartTest, ASignInByQrCodeOutlivesARestartUntilSignOut) {
     // Third run: still signed out, and no token to check.
     ASSERT_TRUE(start());
     ASSERT_TRUE(click(launcherTitle, ATSPI_ROLE_PUSH_BUTTON, settingsTitle));
-    ASSERT_TRUE(rowShows(QStringLiteral("Not signed in"), QStringLiteral("Sign In…")));
-    EXPECT_FALSE(showsTheAvatar(settingsPicture(QStringLiteral("restarted_settings_account_signed_out_en"))));
+    ASSERT_TRUE(rowShows(texts(texts.notSignedIn), texts(texts.signIn)));
+    EXPECT_FALSE(showsTheAvatar(settingsPicture(QStringLiteral("restarted_settings_account_signed_out_%1").arg(texts(texts.suffix)))));
     EXPECT_EQ(server.requests(test::userInfoPath).size(), 1);
     application.terminate();
     EXPECT_TRUE(finished());
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, AccountRestartTest, ::testing::Values(english, simplifiedChinese),
+                         [](const ::testing::TestParamInfo<Texts>& info) {
+                             return info.param.language == AppLanguage::English ? "English" : "SimplifiedChinese";
+                         });
 
 } // namespace
 } // namespace qv
