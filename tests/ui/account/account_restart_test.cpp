@@ -309,6 +309,10 @@ TEST_P(AccountRestartTest, ASignInByQrCodeOutlivesARestartUntilSignOut) {
     ASSERT_TRUE(rowShows(QStringLiteral("Ada"), texts(texts.signOut)));
     EXPECT_TRUE(test::waitUntil([&] { return !shownWindow(root, loginTitle); }, 15s));
     EXPECT_TRUE(server.requests(test::userInfoPath).isEmpty()) << "nothing restored to check at the first start";
+    // The settings window is closed (it would otherwise stand over the launcher), then the
+    // application is quit from the launcher's menu.
+    ASSERT_NO_FATAL_FAILURE(closeLikeTheCloseButton(settingsTitle));
+    ASSERT_TRUE(test::waitUntil([&] { return !shownWindow(root, settingsTitle); }, 15s));
     ASSERT_TRUE(chooseFromTheApplicationMenu(texts(texts.quit)));
     ASSERT_TRUE(finished());
 
@@ -329,7 +333,7 @@ TEST_P(AccountRestartTest, ASignInByQrCodeOutlivesARestartUntilSignOut) {
     EXPECT_FALSE(shownWindow(root, launcherTitle));
     EXPECT_TRUE(test::waitUntil([] { return !storedUser(); }, 20s));
     // Closing the one window left ends the application: there is no tray here.
-    closeLikeTheCloseButton(loginTitle);
+    ASSERT_NO_FATAL_FAILURE(closeLikeTheCloseButton(loginTitle));
     ASSERT_TRUE(finished());
 
     // Third run: still signed out, and no token to check.
