@@ -84,7 +84,8 @@ RecordEngine& RecordEngine::shared() {
     return *engine;
 }
 
-RecordEngine::RecordEngine() : m_screenPath(std::make_unique<ScreenPath>()) {
+RecordEngine::RecordEngine()
+    : m_makeScreenSource([] { return std::make_shared<X11ScreenSource>(); }), m_screenPath(std::make_unique<ScreenPath>()) {
     m_elapsedTimer.setInterval(500);
     connect(&m_elapsedTimer, &QTimer::timeout, this, [this] { emit elapsedTimeChanged(recordingDurationText()); });
     SCContext::setFailureHandler([this](SCContext::Failure failure, RecordingSource source, const Error& error) {
@@ -100,6 +101,10 @@ void RecordEngine::setOptionalSources(OptionalSources sources) {
 
 void RecordEngine::setXDisplay(const QString& xDisplay) {
     m_xDisplay = xDisplay;
+}
+
+void RecordEngine::setScreenSourceFactory(ScreenSourceFactory factory) {
+    m_makeScreenSource = std::move(factory);
 }
 
 void RecordEngine::setSourceReadinessTimeout(std::chrono::milliseconds timeout) {
@@ -333,7 +338,7 @@ Status RecordEngine::startScreenCapture(const CaptureConfiguration& capture) {
     m_startGate.emplace();
     queue->async([opened = m_startGate->get_future().share()] { opened.wait(); });
 
-    auto screen = std::make_shared<X11ScreenSource>();
+    std::shared_ptr<ScreenSource> screen = m_makeScreenSource();
     ScreenCaptureSettings settings = capture.screenCaptureSettings(m_xDisplay);
     // The application's own recorder windows stay out of the recording, and so, on request, do
     // the desktop icons.

@@ -12,6 +12,7 @@
 #include "base/settings_keys.h"
 #include "platform/media/media_probe.h"
 #include "platform/x11/x11_display_list.h"
+#include "platform/x11/x11_screen_source.h"
 #include "project/file_path_manager.h"
 #include "project/project_info.h"
 #include "project/project_manager.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -509,6 +511,58 @@ TEST_F(RecordingEngineTest, StopsAndKeepsTheProjectWhenTheDiskFillsUp) {
     EXPECT_GT(info->duration, 0.05);
     EXPECT_FALSE(RecordingFileFinisher::isUnfinished(video));
     EXPECT_EQ(registry.calls.first(), QStringLiteral("openProjectWindow %1 -").arg(finished.first().at(0).toString()));
+}
+
+// A capture that starts and never delivers a picture.
+class BlankScreen final : public ScreenSource {
+public:
+    Status start(const ScreenCaptureSettings&, FrameHandler, ErrorHandler) override {
+        m_running = true;
+        return {};
+    }
+    void stop() override { m_running = false; }
+    bool isRunning() const override { return m_running; }
+    QSize frameSize() const override { return {}; }
+    QRect captureRect() const override { return {}; }
+    ScreenCaptureStatistics statistics() const override { return {}; }
+    void setExcludedWindows(const QList<quint32>&) override {}
+
+private:
+    bool m_running = false;
+};
+
+// A screen that gives no frame within its three seconds leaves nothing to edit: the empty
+// project goes, the recorder windows go back as after a cancel, no editor opens, and the user
+// is told why.
+TEST_F(RecordingEngineTest, AScreenThatNeverDeliversRemovesTheProjectAndSaysWhy) {
+    LogCapture log;
+    engine.setScreenSourceFactory([] { return std::make_shared<BlankScreen>(); });
+    const auto restore = qScopeGuard([this] { engine.setScreenSourceFactory([] { return std::make_shared<X11ScreenSource>(); }); });
+    QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    QElapsedTimer clock;
+    clock.start();
+    engine.startRecording(RecordingConfig{});
+    ASSERT_EQ(engine.state(), RecordEngine::State::recording);
+    const QString directory = engine.currentProjectDirectory().value_or(QString());
+    ASSERT_TRUE(QFileInfo(directory).isDir());
+
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, std::chrono::seconds(10)));
+    EXPECT_GE(clock.elapsed(), 2900);
+    EXPECT_EQ(failed.first().at(0).toString(),
+              QStringLiteral("Nothing was recorded and the empty recording was removed: "
+                             "the screen capture delivered no picture for 3 seconds"));
+    EXPECT_EQ(engine.state(), RecordEngine::State::idle);
+    EXPECT_FALSE(engine.isRecording());
+    EXPECT_FALSE(engine.currentProjectDirectory());
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(directory); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(notifications.contains(NotificationName::recordingCanceled)) << notifications.join(' ').toStdString();
+    EXPECT_FALSE(notifications.contains(NotificationName::recordingStarted));
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(registry.calls.filter(QStringLiteral("openProjectWindow")).isEmpty()) << registry.calls.join('\n').toStdString();
+    EXPECT_TRUE(registry.calls.contains(QStringLiteral("showMainWindow")));
+    EXPECT_TRUE(waitUntil([&] { return log.lines().contains(QStringLiteral("INFO Successfully deleted temporary recording project.")); }));
 }
 
 // A capture that ends by itself (the X server went away) stops the recording like a stop.
