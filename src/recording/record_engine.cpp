@@ -268,11 +268,15 @@ std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const
         return std::nullopt;
     }
     // The area comes in the points of the windows it was drawn in; their pixel ratio may differ
-    // from the display's Xft.dpi scale (QT_SCALE_FACTOR).
-    if (WindowRegistry* windows = WindowRegistry::shared())
-        if (const std::optional<double> ratio = windows->pixelRatioOfWindow(WindowRegistry::recordingControlBar);
-            ratio && *ratio > 0)
-            display->scaleFactor = *ratio;
+    // from the display's Xft.dpi scale (QT_SCALE_FACTOR). Without the control bar's screen the
+    // display's own scale stands, which is 1 unless Xft.dpi says otherwise.
+    WindowRegistry* windows = WindowRegistry::shared();
+    const std::optional<double> ratio =
+        windows ? windows->pixelRatioOfWindow(WindowRegistry::recordingControlBar) : std::nullopt;
+    if (ratio && *ratio > 0)
+        display->scaleFactor = *ratio;
+    else if (display->scaleFactor == 1)
+        QV_LOG_VERBOSE("Using default scale factor: 1");
     const RecordingDefaults defaults = RecordingDefaults::read();
     std::optional<CaptureConfiguration> capture =
         CaptureConfiguration::make(config, *display, SettingsKeys::resolution.read(), defaults.frameRate);

@@ -636,6 +636,34 @@ TEST_F(RecordingEngineTest, RecordsAnAreaInThePointsOfTheWindowsThatDrewIt) {
     EXPECT_EQ(project->recordMetaData->scaleFactor, 2);
 }
 
+// The scale comes from the control bar's screen; a registry that cannot tell it leaves the
+// display's own, 1 here (no Xft.dpi), and the log says so.
+TEST_F(RecordingEngineTest, LogsTheScaleFactorAndWhereItCameFrom) {
+    const spdlog::level::level_enum level = Logging::core().level();
+    Logging::core().set_level(spdlog::level::trace);
+    const auto restoreLevel = qScopeGuard([level] { Logging::core().set_level(level); });
+    struct Case {
+        std::optional<double> controlBarPixelRatio;
+        bool usesDefault;
+        QString scaleLine;
+    };
+    const Case cases[] = {{std::nullopt, true, QStringLiteral("VERBOSE Display scale factor: 1")},
+                          {2.0, false, QStringLiteral("VERBOSE Display scale factor: 2")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scaleLine.toStdString());
+        LogCapture log;
+        registry.controlBarPixelRatio = c.controlBarPixelRatio;
+        QSignalSpy canceled(&engine, &RecordEngine::recordingCanceled);
+        engine.startRecording(RecordingConfig{});
+        ASSERT_EQ(engine.state(), RecordEngine::State::recording);
+        engine.cancelRecording();
+        ASSERT_TRUE(waitUntil([&] { return canceled.count() == 1; }, std::chrono::seconds(10)));
+        const QStringList lines = log.lines();
+        EXPECT_EQ(lines.contains(QStringLiteral("VERBOSE Using default scale factor: 1")), c.usesDefault);
+        EXPECT_EQ(lines.filter(QStringLiteral("VERBOSE Display scale factor: ")), QStringList{c.scaleLine});
+    }
+}
+
 TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
     LogCapture log;
     registry.controlBarDisplay.reset();
