@@ -17,6 +17,7 @@
 #include "project/project_info.h"
 #include "project/project_manager.h"
 #include "recording/recording_pause_state.h"
+#include "recording/support/blank_screen.h"
 #include "recording/support/media_analysis.h"
 #include "recording/support/moving_window.h"
 #include "recording/support/test_window_registry.h"
@@ -512,24 +513,6 @@ TEST_F(RecordingEngineTest, StopsAndKeepsTheProjectWhenTheDiskFillsUp) {
     EXPECT_FALSE(RecordingFileFinisher::isUnfinished(video));
     EXPECT_EQ(registry.calls.first(), QStringLiteral("openProjectWindow %1 -").arg(finished.first().at(0).toString()));
 }
-
-// A capture that starts and never delivers a picture.
-class BlankScreen final : public ScreenSource {
-public:
-    Status start(const ScreenCaptureSettings&, FrameHandler, ErrorHandler) override {
-        m_running = true;
-        return {};
-    }
-    void stop() override { m_running = false; }
-    bool isRunning() const override { return m_running; }
-    QSize frameSize() const override { return {}; }
-    QRect captureRect() const override { return {}; }
-    ScreenCaptureStatistics statistics() const override { return {}; }
-    void setExcludedWindows(const QList<quint32>&) override {}
-
-private:
-    bool m_running = false;
-};
 
 // A screen that gives no frame within its three seconds leaves nothing to edit: the empty
 // project goes, the recorder windows go back as after a cancel, no editor opens, and the user
