@@ -10,13 +10,28 @@ AudioDeviceManager& AudioDeviceManager::shared() {
     return manager;
 }
 
-QList<AudioDevice> AudioDeviceManager::availableDevices() const {
+namespace {
+
+Expected<QList<AudioDevice>> listDevices() {
     PulseAudioDeviceList list;
-    if (const Status started = list.start(); !started) {
-        QV_LOG_WARNING("The microphones cannot be listed: {}", started.error().message);
+    if (const Status started = list.start(); !started)
+        return started.error();
+    return list.devices();
+}
+
+void warnUnlisted(const Error& error) {
+    QV_LOG_WARNING("The microphones cannot be listed: {}", error.message);
+}
+
+} // namespace
+
+QList<AudioDevice> AudioDeviceManager::availableDevices() const {
+    const Expected<QList<AudioDevice>> devices = listDevices();
+    if (!devices) {
+        warnUnlisted(devices.error());
         return {};
     }
-    return list.devices();
+    return *devices;
 }
 
 std::optional<QString> AudioDeviceManager::selectedDeviceID() const {
@@ -27,13 +42,25 @@ std::optional<QString> AudioDeviceManager::selectedDeviceID() const {
 }
 
 std::optional<AudioDevice> AudioDeviceManager::selectedDevice() const {
+    const Expected<std::optional<AudioDevice>> device = lookUpSelectedDevice();
+    if (!device) {
+        warnUnlisted(device.error());
+        return std::nullopt;
+    }
+    return *device;
+}
+
+Expected<std::optional<AudioDevice>> AudioDeviceManager::lookUpSelectedDevice() const {
     const std::optional<QString> id = selectedDeviceID();
     if (!id)
-        return std::nullopt;
-    for (const AudioDevice& device : availableDevices())
+        return std::optional<AudioDevice>();
+    const Expected<QList<AudioDevice>> devices = listDevices();
+    if (!devices)
+        return devices.error();
+    for (const AudioDevice& device : *devices)
         if (device.id == *id)
-            return device;
-    return std::nullopt;
+            return std::optional<AudioDevice>(device);
+    return std::optional<AudioDevice>();
 }
 
 void AudioDeviceManager::setSelectedDeviceID(const std::optional<QString>& id) {

@@ -35,6 +35,9 @@ public:
     // The microphone stored under "micDeviceID" when the server has it now (exact comparison);
     // none when nothing is stored or the device is gone. No other device is tried.
     std::optional<AudioDevice> selectedDevice() const;
+    // The same, but a sound server that cannot be asked is a failure, so a refusal can be told
+    // (isAudioAccessDenied()).
+    Expected<std::optional<AudioDevice>> lookUpSelectedDevice() const;
     std::optional<QString> selectedDeviceID() const;
     // Stores the id under "micDeviceID", or removes the key for none.
     void setSelectedDeviceID(const std::optional<QString>& id);

@@ -25,10 +25,14 @@ void MicrophoneRecorder::setupAudioCapture() {
     stopCapture();
     m_source.reset();
     m_states.setState(SourceState::preparing(), RecordingSource::microphone);
-    m_device = m_devices.selectedDevice();
+    const Expected<std::optional<AudioDevice>> device = m_devices.lookUpSelectedDevice();
+    if (!device && dropOutIfDenied(device.error()))
+        return;
+    m_device = device.valueOr(std::nullopt);
     if (!m_device) {
         QV_LOG_ERROR("Unable to access microphone");
-        dropOut(RecordError::invalidDevice, QStringLiteral("no microphone is chosen, or the chosen one is gone"));
+        dropOut(RecordError::invalidDevice,
+                device ? QStringLiteral("no microphone is chosen, or the chosen one is gone") : device.error().message);
         return;
     }
     m_source = m_makeSource();
@@ -47,8 +51,10 @@ void MicrophoneRecorder::startCapture(BufferSink sink) {
             SCContext::reportSourceFailure(RecordingSource::microphone, error);
         });
     if (!started) {
-        QV_LOG_ERROR("Unable to create audio input: {}", started.error().message);
-        dropOut(RecordError::setupFailed, started.error().message);
+        if (!dropOutIfDenied(started.error())) {
+            QV_LOG_ERROR("Unable to create audio input: {}", started.error().message);
+            dropOut(RecordError::setupFailed, started.error().message);
+        }
         m_source.reset();
         return;
     }
@@ -67,6 +73,15 @@ void MicrophoneRecorder::stopCapture() {
 
 bool MicrophoneRecorder::isCapturing() const {
     return m_source && m_source->isRunning();
+}
+
+// The sound server refused us (a sandbox, its policy, a wrong cookie): no device will do.
+bool MicrophoneRecorder::dropOutIfDenied(const Error& error) {
+    if (!isAudioAccessDenied(error))
+        return false;
+    QV_LOG_ERROR("Microphone access denied");
+    dropOut(RecordError::deviceAccessDenied, error.message);
+    return true;
 }
 
 // The engine logs the failure and lists it among the recording's problems.

@@ -35,6 +35,7 @@ public:
 
 private:
     void dropOut(RecordError kind, const QString& reason);
+    bool dropOutIfDenied(const Error& error);
 
     SourceFactory m_makeSource;
     AudioDeviceManager& m_devices;

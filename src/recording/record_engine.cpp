@@ -84,7 +84,8 @@ RecordEngine& RecordEngine::shared() {
     return *engine;
 }
 
-RecordEngine::RecordEngine() : m_screenPath(std::make_unique<ScreenPath>()) {
+RecordEngine::RecordEngine()
+    : m_makeScreenSource([] { return std::make_shared<X11ScreenSource>(); }), m_screenPath(std::make_unique<ScreenPath>()) {
     m_elapsedTimer.setInterval(500);
     connect(&m_elapsedTimer, &QTimer::timeout, this, [this] { emit elapsedTimeChanged(recordingDurationText()); });
     SCContext::setFailureHandler([this](SCContext::Failure failure, RecordingSource source, const Error& error) {
@@ -100,6 +101,10 @@ void RecordEngine::setOptionalSources(OptionalSources sources) {
 
 void RecordEngine::setXDisplay(const QString& xDisplay) {
     m_xDisplay = xDisplay;
+}
+
+void RecordEngine::setScreenSourceFactory(ScreenSourceFactory factory) {
+    m_makeScreenSource = std::move(factory);
 }
 
 void RecordEngine::setSourceReadinessTimeout(std::chrono::milliseconds timeout) {
@@ -263,11 +268,15 @@ std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const
         return std::nullopt;
     }
     // The area comes in the points of the windows it was drawn in; their pixel ratio may differ
-    // from the display's Xft.dpi scale (QT_SCALE_FACTOR).
-    if (WindowRegistry* windows = WindowRegistry::shared())
-        if (const std::optional<double> ratio = windows->pixelRatioOfWindow(WindowRegistry::recordingControlBar);
-            ratio && *ratio > 0)
-            display->scaleFactor = *ratio;
+    // from the display's Xft.dpi scale (QT_SCALE_FACTOR). Without the control bar's screen the
+    // display's own scale stands, which is 1 unless Xft.dpi says otherwise.
+    WindowRegistry* windows = WindowRegistry::shared();
+    const std::optional<double> ratio =
+        windows ? windows->pixelRatioOfWindow(WindowRegistry::recordingControlBar) : std::nullopt;
+    if (ratio && *ratio > 0)
+        display->scaleFactor = *ratio;
+    else if (display->scaleFactor == 1)
+        QV_LOG_VERBOSE("Using default scale factor: 1");
     const RecordingDefaults defaults = RecordingDefaults::read();
     std::optional<CaptureConfiguration> capture =
         CaptureConfiguration::make(config, *display, SettingsKeys::resolution.read(), defaults.frameRate);
@@ -333,7 +342,7 @@ Status RecordEngine::startScreenCapture(const CaptureConfiguration& capture) {
     m_startGate.emplace();
     queue->async([opened = m_startGate->get_future().share()] { opened.wait(); });
 
-    auto screen = std::make_shared<X11ScreenSource>();
+    std::shared_ptr<ScreenSource> screen = m_makeScreenSource();
     ScreenCaptureSettings settings = capture.screenCaptureSettings(m_xDisplay);
     // The application's own recorder windows stay out of the recording, and so, on request, do
     // the desktop icons.

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -66,6 +67,9 @@ public:
         qint64 writerDroppedFrames = 0;    // frames the writer refused (out of order, before the start)
     };
 
+    // Makes the screen capture of a recording.
+    using ScreenSourceFactory = std::function<std::shared_ptr<ScreenSource>()>;
+
     static RecordEngine& shared();
     ~RecordEngine() override;
 
@@ -73,6 +77,8 @@ public:
     void setOptionalSources(OptionalSources sources);
     // The X display to record; empty (the default) means $DISPLAY.
     void setXDisplay(const QString& xDisplay);
+    // Where the screen's frames come from: the X11 capture unless set.
+    void setScreenSourceFactory(ScreenSourceFactory factory);
     // How long the recording waits for a source's first sample before it starts without it.
     void setSourceReadinessTimeout(std::chrono::milliseconds timeout);
 
@@ -174,6 +180,7 @@ private:
     std::unique_ptr<QLockFile> m_recordingLock;
 
     QString m_xDisplay;
+    ScreenSourceFactory m_makeScreenSource;
     std::chrono::milliseconds m_readinessTimeout{3000};
     QTimer m_elapsedTimer;
     std::unique_ptr<SerialQueue> m_sampleQueue;

@@ -9,6 +9,7 @@
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "platform/media/media_probe.h"
+#include "project/log_capture.h"
 #include "recording/capture_configuration.h"
 #include "recording/sc_context.h"
 #include "support/test_support.h"
@@ -285,6 +286,41 @@ TEST_F(MicrophoneTest, RecordsTheMicrophoneIntoItsFile) {
     EXPECT_EQ(info->audio->channels, 2);
     EXPECT_GT(info->audio->duration, 0.4); // about a second, less the start on a loaded machine
     EXPECT_LT(info->audio->duration, 1.5);
+    states.reset();
+}
+
+// A sound server that refuses us (here its cookie does not match, as a sandbox or the server's
+// policy would refuse) is told as a denied microphone, whether it refuses the look-up of the
+// chosen device or the capture itself; the microphone drops out and holds nothing back.
+TEST_F(MicrophoneTest, ARefusingSoundServerIsToldAsAccessDenied) {
+    ASSERT_FALSE(loadMicrophone().isEmpty());
+    AudioDeviceManager::shared().setSelectedDeviceID(microphone.id);
+    RecordingStateManager& states = RecordingStateManager::shared();
+    for (const bool refusedAtSetUp : {true, false}) {
+        SCOPED_TRACE(refusedAtSetUp ? "refused at set-up" : "refused at the start of the capture");
+        states.reset();
+        test::LogCapture log;
+        MicrophoneRecorder recorder([] { return std::make_unique<PulseAudioSource>(); });
+        if (refusedAtSetUp)
+            ASSERT_TRUE(server.refuseNewClients());
+        recorder.setupAudioCapture();
+        if (!refusedAtSetUp)
+            ASSERT_TRUE(server.refuseNewClients());
+        recorder.startCapture([](AudioBufferPtr) {});
+        server.acceptNewClients();
+        EXPECT_FALSE(recorder.isCapturing());
+        const std::optional<SourceState> state = states.state(RecordingSource::microphone);
+        ASSERT_TRUE(state && state->is(SourceState::Kind::error));
+        ASSERT_TRUE(state->failure);
+        EXPECT_EQ(recordErrorKind(*state->failure), RecordError::deviceAccessDenied);
+        EXPECT_TRUE(state->failure->message.contains(QStringLiteral("Access denied"))) << state->failure->message.toStdString();
+        const QStringList errors = log.linesStartingWith(QStringLiteral("ERROR "));
+        EXPECT_EQ(errors.value(0), QStringLiteral("ERROR Microphone access denied")) << errors.join('\n').toStdString();
+        EXPECT_EQ(errors.filter(QStringLiteral("Microphone access denied")).size(), 1);
+        EXPECT_TRUE(errors.filter(QStringLiteral("Unable to")).isEmpty()) << errors.join('\n').toStdString();
+        states.setState(SourceState::ready(), RecordingSource::screen);
+        EXPECT_TRUE(states.allSourcesReady());
+    }
     states.reset();
 }
 

@@ -10,6 +10,19 @@
 
 namespace qv {
 
+// The codes of the audio backend's errors (domains "PulseAudio" and "AudioCapture").
+enum class AudioErrorCode {
+    failed = 1,
+    // The sound server refused the client or its stream: a sandbox's portal or the server's
+    // policy denies access, or the client's credentials do not match the server's.
+    accessDenied = 2,
+};
+
+inline bool isAudioAccessDenied(const Error& error) {
+    return (error.domain == QLatin1String("PulseAudio") || error.domain == QLatin1String("AudioCapture"))
+           && error.code == int(AudioErrorCode::accessDenied);
+}
+
 // A run of captured audio frames.
 struct AudioBuffer {
     // CLOCK_MONOTONIC nanoseconds (qv::monotonicNanoseconds) at which the first frame was

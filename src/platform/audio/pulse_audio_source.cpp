@@ -15,8 +15,8 @@
 namespace qv {
 namespace {
 
-Error audioError(const QString& message) {
-    return Error{QStringLiteral("AudioCapture"), 1, message};
+Error audioError(const QString& message, int code = int(AudioErrorCode::failed)) {
+    return Error{QStringLiteral("AudioCapture"), code, message};
 }
 
 } // namespace
@@ -44,7 +44,8 @@ public:
             return audioError(QStringLiteral("Unsupported audio format: %1 Hz, %2 channels").arg(settings.sampleRate).arg(settings.channels));
         m_stream = pa_stream_new(m_connection->context(), settings.streamName.toUtf8().constData(), &requested, nullptr);
         if (!m_stream)
-            return audioError(QStringLiteral("Cannot create an audio stream: %1").arg(m_connection->lastError()));
+            return audioError(QStringLiteral("Cannot create an audio stream: %1").arg(m_connection->lastError()),
+                              m_connection->lastErrorCode());
         pa_stream_set_state_callback(m_stream, &Stream::onStateChanged, this);
         pa_stream_set_read_callback(m_stream, &Stream::onReadable, this);
         pa_stream_set_overflow_callback(m_stream, &Stream::onOverflow, this);
@@ -64,9 +65,11 @@ public:
         if (pa_stream_connect_record(m_stream, device.isEmpty() ? nullptr : device.constData(), &attributes,
                                      pa_stream_flags_t(flags))
             < 0)
-            return audioError(QStringLiteral("Cannot record from \"%1\": %2").arg(settings.deviceId, m_connection->lastError()));
+            return audioError(QStringLiteral("Cannot record from \"%1\": %2").arg(settings.deviceId, m_connection->lastError()),
+                              m_connection->lastErrorCode());
         if (!m_connection->waitUntilReady(m_stream))
-            return audioError(QStringLiteral("Cannot record from \"%1\": %2").arg(settings.deviceId, m_connection->lastError()));
+            return audioError(QStringLiteral("Cannot record from \"%1\": %2").arg(settings.deviceId, m_connection->lastError()),
+                              m_connection->lastErrorCode());
 
         m_running = true;
         QV_LOG_INFO("Audio capture from {} at {} Hz, {} channels", m_deviceName, m_sampleRate, m_channels);

@@ -1,13 +1,15 @@
 #include "platform/audio/pulse_connection.h"
 
+#include "platform/audio/audio_source.h"
+
 #include <pulse/error.h>
 #include <pulse/subscribe.h>
 
 namespace qv::pulse {
 namespace {
 
-Error pulseError(const QString& message) {
-    return Error{QStringLiteral("PulseAudio"), 1, message};
+Error pulseError(const QString& message, int code = int(AudioErrorCode::failed)) {
+    return Error{QStringLiteral("PulseAudio"), code, message};
 }
 
 bool isFinal(pa_context_state_t state) {
@@ -37,11 +39,11 @@ Expected<std::unique_ptr<PulseConnection>> PulseConnection::open(const QString& 
 
     Lock lock(*connection);
     if (pa_context_connect(connection->m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return pulseError(QStringLiteral("No PulseAudio server: %1").arg(connection->lastError()));
+        return connection->connectionError();
     while (!isFinal(pa_context_get_state(connection->m_context)))
         pa_threaded_mainloop_wait(connection->m_mainloop);
     if (pa_context_get_state(connection->m_context) != PA_CONTEXT_READY)
-        return pulseError(QStringLiteral("No PulseAudio server: %1").arg(connection->lastError()));
+        return connection->connectionError();
     return connection;
 }
 
@@ -64,6 +66,18 @@ PulseConnection::~PulseConnection() {
 
 QString PulseConnection::lastError() const {
     return QString::fromUtf8(pa_strerror(pa_context_errno(m_context)));
+}
+
+int PulseConnection::lastErrorCode() const {
+    return int(pa_context_errno(m_context) == PA_ERR_ACCESS ? AudioErrorCode::accessDenied : AudioErrorCode::failed);
+}
+
+Error PulseConnection::connectionError() const {
+    const int code = lastErrorCode();
+    return pulseError((code == int(AudioErrorCode::accessDenied) ? QStringLiteral("The PulseAudio server denies access: %1")
+                                                                  : QStringLiteral("No PulseAudio server: %1"))
+                          .arg(lastError()),
+                      code);
 }
 
 void PulseConnection::waitFor(pa_operation* operation) const {

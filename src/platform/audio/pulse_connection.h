@@ -29,8 +29,9 @@ public:
 
     pa_threaded_mainloop* mainloop() const { return m_mainloop; }
     pa_context* context() const { return m_context; }
-    // The context's last error, as text.
+    // The context's last error, as text and as an AudioErrorCode.
     QString lastError() const;
+    int lastErrorCode() const;
 
     class Lock {
     public:
@@ -58,6 +59,7 @@ public:
 
 private:
     PulseConnection() = default;
+    Error connectionError() const;
 
     pa_threaded_mainloop* m_mainloop = nullptr;
     pa_context* m_context = nullptr;

@@ -12,10 +12,12 @@
 #include "base/settings_keys.h"
 #include "platform/media/media_probe.h"
 #include "platform/x11/x11_display_list.h"
+#include "platform/x11/x11_screen_source.h"
 #include "project/file_path_manager.h"
 #include "project/project_info.h"
 #include "project/project_manager.h"
 #include "recording/recording_pause_state.h"
+#include "recording/support/blank_screen.h"
 #include "recording/support/media_analysis.h"
 #include "recording/support/moving_window.h"
 #include "recording/support/test_window_registry.h"
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -511,6 +514,40 @@ TEST_F(RecordingEngineTest, StopsAndKeepsTheProjectWhenTheDiskFillsUp) {
     EXPECT_EQ(registry.calls.first(), QStringLiteral("openProjectWindow %1 -").arg(finished.first().at(0).toString()));
 }
 
+// A screen that gives no frame within its three seconds leaves nothing to edit: the empty
+// project goes, the recorder windows go back as after a cancel, no editor opens, and the user
+// is told why.
+TEST_F(RecordingEngineTest, AScreenThatNeverDeliversRemovesTheProjectAndSaysWhy) {
+    LogCapture log;
+    engine.setScreenSourceFactory([] { return std::make_shared<BlankScreen>(); });
+    const auto restore = qScopeGuard([this] { engine.setScreenSourceFactory([] { return std::make_shared<X11ScreenSource>(); }); });
+    QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    QElapsedTimer clock;
+    clock.start();
+    engine.startRecording(RecordingConfig{});
+    ASSERT_EQ(engine.state(), RecordEngine::State::recording);
+    const QString directory = engine.currentProjectDirectory().value_or(QString());
+    ASSERT_TRUE(QFileInfo(directory).isDir());
+
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, std::chrono::seconds(10)));
+    EXPECT_GE(clock.elapsed(), 2900);
+    EXPECT_EQ(failed.first().at(0).toString(),
+              QStringLiteral("Nothing was recorded and the empty recording was removed: "
+                             "the screen capture delivered no picture for 3 seconds"));
+    EXPECT_EQ(engine.state(), RecordEngine::State::idle);
+    EXPECT_FALSE(engine.isRecording());
+    EXPECT_FALSE(engine.currentProjectDirectory());
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(directory); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(notifications.contains(NotificationName::recordingCanceled)) << notifications.join(' ').toStdString();
+    EXPECT_FALSE(notifications.contains(NotificationName::recordingStarted));
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(registry.calls.filter(QStringLiteral("openProjectWindow")).isEmpty()) << registry.calls.join('\n').toStdString();
+    EXPECT_TRUE(registry.calls.contains(QStringLiteral("showMainWindow")));
+    EXPECT_TRUE(waitUntil([&] { return log.lines().contains(QStringLiteral("INFO Successfully deleted temporary recording project.")); }));
+}
+
 // A capture that ends by itself (the X server went away) stops the recording like a stop.
 TEST_F(RecordingEngineTest, StopsWhenTheCaptureEndsByItself) {
     LogCapture log;
@@ -580,6 +617,34 @@ TEST_F(RecordingEngineTest, RecordsAnAreaInThePointsOfTheWindowsThatDrewIt) {
     const auto project = readProjectInfo(directory);
     ASSERT_TRUE(project.hasValue() && project->recordMetaData.has_value());
     EXPECT_EQ(project->recordMetaData->scaleFactor, 2);
+}
+
+// The scale comes from the control bar's screen; a registry that cannot tell it leaves the
+// display's own, 1 here (no Xft.dpi), and the log says so.
+TEST_F(RecordingEngineTest, LogsTheScaleFactorAndWhereItCameFrom) {
+    const spdlog::level::level_enum level = Logging::core().level();
+    Logging::core().set_level(spdlog::level::trace);
+    const auto restoreLevel = qScopeGuard([level] { Logging::core().set_level(level); });
+    struct Case {
+        std::optional<double> controlBarPixelRatio;
+        bool usesDefault;
+        QString scaleLine;
+    };
+    const Case cases[] = {{std::nullopt, true, QStringLiteral("VERBOSE Display scale factor: 1")},
+                          {2.0, false, QStringLiteral("VERBOSE Display scale factor: 2")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scaleLine.toStdString());
+        LogCapture log;
+        registry.controlBarPixelRatio = c.controlBarPixelRatio;
+        QSignalSpy canceled(&engine, &RecordEngine::recordingCanceled);
+        engine.startRecording(RecordingConfig{});
+        ASSERT_EQ(engine.state(), RecordEngine::State::recording);
+        engine.cancelRecording();
+        ASSERT_TRUE(waitUntil([&] { return canceled.count() == 1; }, std::chrono::seconds(10)));
+        const QStringList lines = log.lines();
+        EXPECT_EQ(lines.contains(QStringLiteral("VERBOSE Using default scale factor: 1")), c.usesDefault);
+        EXPECT_EQ(lines.filter(QStringLiteral("VERBOSE Display scale factor: ")), QStringList{c.scaleLine});
+    }
 }
 
 TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {

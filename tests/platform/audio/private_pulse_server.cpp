@@ -7,6 +7,11 @@
 
 #include <cmath>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace qv::test {
 
 PrivatePulseServer::PrivatePulseServer(bool keepOutputBusy) {
@@ -84,7 +89,65 @@ bool PrivatePulseServer::warmUp() {
     return received >= 48000;
 }
 
+namespace {
+
+// A TCP port on 127.0.0.1 that nothing listens on now; 0 when none can be found.
+int freeLoopbackPort() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+        && ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(socket);
+    return port;
+}
+
+} // namespace
+
+bool PrivatePulseServer::refuseNewClients() {
+    if (!m_refusingModule.isEmpty())
+        return true;
+    const int port = freeLoopbackPort();
+    if (port == 0)
+        return false;
+    // The listener takes the server's own cookie, made in its home folder.
+    m_refusingModule = pactl({QStringLiteral("load-module"), QStringLiteral("module-native-protocol-tcp"),
+                              QStringLiteral("listen=127.0.0.1"), QStringLiteral("port=%1").arg(port),
+                              QStringLiteral("auth-anonymous=0")})
+                           .trimmed();
+    if (m_refusingModule.isEmpty())
+        return false;
+    const QString cookie = m_folder.filePath(QStringLiteral("wrong-cookie"));
+    QFile wrong(cookie);
+    if (!wrong.open(QIODevice::WriteOnly) || wrong.write(QByteArray(256, '\0')) != 256)
+        return false;
+    wrong.close();
+    m_previousCookie = qgetenv("PULSE_COOKIE");
+    qputenv("PULSE_SERVER", QStringLiteral("tcp:127.0.0.1:%1").arg(port).toUtf8());
+    qputenv("PULSE_COOKIE", cookie.toUtf8());
+    return true;
+}
+
+void PrivatePulseServer::acceptNewClients() {
+    if (m_refusingModule.isEmpty())
+        return;
+    qputenv("PULSE_SERVER", "unix:" + m_folder.filePath(QStringLiteral("native")).toUtf8());
+    if (m_previousCookie.isNull())
+        qunsetenv("PULSE_COOKIE");
+    else
+        qputenv("PULSE_COOKIE", m_previousCookie);
+    pactl({QStringLiteral("unload-module"), m_refusingModule});
+    m_refusingModule.clear();
+}
+
 PrivatePulseServer::~PrivatePulseServer() {
+    acceptNewClients();
     for (auto& player : m_players)
         player->kill();
     m_players.clear();

@@ -30,6 +30,14 @@ public:
     bool startServer();
     static QString sinkName() { return QStringLiteral("quorvex_test_sink"); }
 
+    // Points PULSE_SERVER at a TCP listener of the server on 127.0.0.1 that asks for the
+    // server's authentication cookie, and PULSE_COOKIE at one that does not match: the server
+    // then refuses every new client of this process with "Access denied", as a sandbox or the
+    // server's policy would. Clients connected before keep their connection.
+    bool refuseNewClients();
+    // Undoes refuseNewClients().
+    void acceptNewClients();
+
     // Runs pactl against the server; its standard output, or a null string when it failed.
     QString pactl(const QStringList& arguments) const;
     // Plays interleaved stereo float samples at 48 kHz into a sink through pacat; returns at once.
@@ -43,6 +51,8 @@ private:
     QTemporaryDir m_folder;
     QProcess m_server;
     QByteArray m_previousServer;
+    QByteArray m_previousCookie;
+    QString m_refusingModule;
     bool m_running = false;
     std::vector<std::unique_ptr<QProcess>> m_players;
     QProcess m_silence;

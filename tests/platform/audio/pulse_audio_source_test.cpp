@@ -1,4 +1,5 @@
 #include "platform/audio/audio_level_meter.h"
+#include "platform/audio/pulse_audio_device_list.h"
 #include "platform/audio/pulse_audio_source.h"
 
 #include "audio/private_pulse_server.h"
@@ -183,6 +184,27 @@ TEST_F(PulseAudioSourceTest, RejectsMissingDevices) {
     }
 }
 
+// A server that refuses us is told apart from one that is missing: the capture and the device
+// list both fail as denied, and once the server lets us in again the capture starts.
+TEST_F(PulseAudioSourceTest, ARefusingServerIsAccessDenied) {
+    ASSERT_TRUE(server->refuseNewClients());
+    AudioCaptureSettings settings;
+    settings.deviceId = test::PrivatePulseServer::sinkName() + QStringLiteral(".monitor");
+    PulseAudioSource source;
+    const Status started = source.start(settings, [](AudioBufferPtr) {}, [](const Error&) {});
+    PulseAudioDeviceList list;
+    const Status listed = list.start();
+    server->acceptNewClients();
+    ASSERT_FALSE(started);
+    EXPECT_TRUE(isAudioAccessDenied(started.error())) << started.error().message.toStdString();
+    EXPECT_TRUE(started.error().message.contains(QStringLiteral("Access denied"))) << started.error().message.toStdString();
+    ASSERT_FALSE(listed);
+    EXPECT_TRUE(isAudioAccessDenied(listed.error())) << listed.error().message.toStdString();
+
+    ASSERT_TRUE(source.start(settings, [](AudioBufferPtr) {}, [](const Error&) {}));
+    source.stop();
+}
+
 TEST(PulseAudioSourceServerTest, NoServerIsAnError) {
     const QByteArray previous = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/quorvex-pulse");
@@ -191,6 +213,7 @@ TEST(PulseAudioSourceServerTest, NoServerIsAnError) {
     qputenv("PULSE_SERVER", previous);
     ASSERT_FALSE(status);
     EXPECT_TRUE(status.error().message.contains(QStringLiteral("PulseAudio")));
+    EXPECT_FALSE(isAudioAccessDenied(status.error()));
 }
 
 TEST(AudioLevelMeterTest, MeasuresRmsAndPeak) {

@@ -2,6 +2,7 @@
 // devices (a synthetic camera stands in for the machine's missing one), in English and in
 // Simplified Chinese.
 #include "base/settings_keys.h"
+#include "platform/x11/x11_screen_source.h"
 #include "platform/media/video_frame_reader.h"
 #include "project/file_path_manager.h"
 #include "project/localization_tables.h"
@@ -11,6 +12,7 @@
 #include "recording/mouse_tracker.h"
 #include "recording/record_engine.h"
 #include "recording/recording_state_manager.h"
+#include "recording/support/blank_screen.h"
 #include "recording/synthetic_camera_source.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
@@ -28,6 +30,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,6 +231,34 @@ TEST_P(RecordingFailureFlowTest, ACameraThatCannotBeOpenedIsToldAndTheRecordingG
     EXPECT_FALSE(alertTitled(localizedText("recording_problems_title")));
     EXPECT_TRUE(QFileInfo(QDir(m_openedProjects.first()).filePath(QStringLiteral("recorded_output.mp4"))).size() > 0);
     CameraManager::shared().selectCamera(std::nullopt);
+}
+
+// A screen that never gives a picture: the user is told that nothing was recorded and why, the
+// empty project is gone, no editor opens and the launcher is back.
+TEST_P(RecordingFailureFlowTest, AScreenThatNeverDeliversIsToldAndLeavesNothing) {
+    RecordEngine& engine = RecordEngine::shared();
+    engine.setScreenSourceFactory([] { return std::make_shared<test::BlankScreen>(); });
+    const auto restore = qScopeGuard([&] { engine.setScreenSourceFactory([] { return std::make_shared<X11ScreenSource>(); }); });
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->mainButton()));
+    ASSERT_TRUE(waitFor([&] { return engine.isRecording(); }));
+    const QString directory = engine.currentProjectDirectory().value_or(QString());
+    ASSERT_TRUE(QFileInfo(directory).isDir());
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("recording_start_failed_title"))) != nullptr; }, 15000));
+    const QString shown = alert->informativeText();
+    EXPECT_TRUE(shown.contains(localizedText("recording_nothing_recorded"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("the screen capture delivered no picture"))) << shown.toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    test::saveScreenshot(*alert, screenshotName("nothing_recorded_alert"));
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(directory); }));
+    EXPECT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
+    EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::recordingControlBar));
+    QTest::qWait(300);
+    EXPECT_TRUE(m_openedProjects.isEmpty());
+    EXPECT_FALSE(alertTitled(localizedText("recording_stopped_title")));
 }
 
 TEST_P(RecordingFailureFlowTest, TheStorageWarningShowsTheFreeSpaceAndTheThreshold) {
