@@ -331,8 +331,8 @@ int main(int argc, char** argv) {
     const auto counts = [](const Run& run) { return run.result.output.split('\n').value(1).split(' '); };
     const auto pathOf = [](const Run& run) { return QString::fromLocal8Bit(run.result.output.split('\n').value(0)); };
 
-    std::printf("%-12s %9s %9s %9s %12s %14s %12s %10s\n", "", "expected", "written", "dropped", "CPU seconds", "peak memory MB",
-                "start ms", "load");
+    std::printf("%-12s %9s %9s %9s %12s %14s %12s\n", "", "expected", "written", "dropped", "CPU seconds", "peak memory MB",
+                "start ms");
     qint64 totalDropped = 0;
     std::vector<double> ourMemory;
     std::vector<double> startLatencies;
