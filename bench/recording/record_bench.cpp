@@ -1,14 +1,16 @@
 // Records 10 s of a headless 1920 × 1080 X display at 60 frames per second while a textured
-// window moves across it, once with the recording engine and once with ffmpeg's x11grab
-// (MIT-SHM) encoding with libx264 at the same preset, tune, thread count, average bit rate, VBV
-// and key-frame interval. Each runs in a child process of its own, so their CPU time and peak
-// memory are measured alike (wait4).
+// window moves across it, ten times in a row with the recording engine, and three times with
+// ffmpeg's x11grab (MIT-SHM) encoding with libx264 at the same preset, tune, thread count,
+// average bit rate, VBV and key-frame interval, each next to one of ours. Each runs in a child
+// process of its own, so their CPU time and peak memory are measured alike (wait4). The x264
+// options each file records are compared, so both encoders are known to do the same work.
 //
 // Baseline: ffmpeg -f x11grab ... -c:v libx264 -preset ultrafast -tune zerolatency -threads N,
 // same run, same content.
-// Targets: no dropped frames at 1080p60; record_cpu_vs_ffmpeg (our CPU seconds over ffmpeg's)
-// at most 0.95; our peak memory no higher than ffmpeg's; the file's first frame captured within
-// 250 ms of the start request (start latency, on the capture's own monotonic stamps).
+// Targets: no dropped frame in any of the ten recordings at 1080p60; record_cpu_vs_ffmpeg (our
+// CPU seconds over ffmpeg's, median of the pairs) at most 0.95; our peak memory (median) no
+// higher than ffmpeg's; the file's first frame captured within 250 ms of the start request
+// (start latency, on the capture's own monotonic stamps).
 //
 // Leaving a window out: the engine records again with a 400 × 60 window of its own (the size of
 // the control bar) over the moving area, left out of the video, in pairs with the plain
@@ -205,12 +207,11 @@ int recordWithEngine(const QString& xDisplay, bool leaveWindowOut) {
     });
     QObject::connect(&engine, &RecordEngine::recordingFinished, [&](const QString& directory, const QStringList& problems) {
         const RecordEngine::Statistics statistics = engine.lastStatistics();
-        std::printf("%s\n%llu %llu %llu %llu %llu %.1f\n", qPrintable(QDir(directory).filePath(QStringLiteral("recorded_output.mp4"))),
+        std::printf("%s\n%llu %llu %llu %llu %.1f\n", qPrintable(QDir(directory).filePath(QStringLiteral("recorded_output.mp4"))),
                     static_cast<unsigned long long>(statistics.captureDroppedFrames),
                     static_cast<unsigned long long>(statistics.writerDroppedFrames),
                     static_cast<unsigned long long>(statistics.capturedFrames),
-                    static_cast<unsigned long long>(statistics.idleFrames),
-                    static_cast<unsigned long long>(statistics.copiedFrames), double(firstFrameAt - requestedAt) / 1e6);
+                    static_cast<unsigned long long>(statistics.idleFrames), double(firstFrameAt - requestedAt) / 1e6);
         exitCode = problems.isEmpty() ? 0 : 1;
         QCoreApplication::quit();
     });
@@ -257,46 +258,9 @@ int main(int argc, char** argv) {
     }
     MovingTexture content(server.displayName());
 
-    // Plain and with a left-out window, in alternating pairs; the first plain one is the
-    // recording reported against ffmpeg.
-    struct Run {
-        ChildResult result;
-        double serverCpuSeconds = 0;
-    };
-    std::vector<Run> plainRuns;
-    std::vector<Run> leftOutRuns;
-    constexpr int pairs = 3;
-    for (int pair = 0; pair < pairs; ++pair) {
-        // Which goes first alternates, so that neither side always runs on a machine warmed up
-        // (or loaded) by the other.
-        for (const bool leaveOut : {pair % 2 == 1, pair % 2 == 0}) {
-            const double serverBefore = processCpuSeconds(server.pid());
-            Run run;
-            run.result = runMeasured(QCoreApplication::applicationFilePath(),
-                                     {leaveOut ? QStringLiteral("--record-leaving-out") : QStringLiteral("--record"), server.displayName()});
-            run.serverCpuSeconds = processCpuSeconds(server.pid()) - serverBefore;
-            if (!run.result.ok) {
-                std::fprintf(stderr, "The recording failed\n");
-                return 1;
-            }
-            (leaveOut ? leftOutRuns : plainRuns).push_back(run);
-        }
-    }
-    const ChildResult& ours = plainRuns.front().result;
-    const QList<QByteArray> lines = ours.output.split('\n');
-    if (lines.size() < 2) {
-        std::fprintf(stderr, "The recording failed\n");
-        return 1;
-    }
-    Frames ourFrames = framesOf(QString::fromLocal8Bit(lines[0]));
-    const Gaps ourGaps = gapsOf(QString::fromLocal8Bit(lines[0]));
-    const QList<QByteArray> counts = lines[1].split(' ');
-    ourFrames.unchanged = counts.value(3).toLongLong();
-
     RecordingDefaults defaults;
     defaults.frameRate = frameRate;
     const VideoEncoderSettings encoder = screenVideoSettings(screenSize, defaults);
-    const QString ffmpegOutput = home.filePath(QStringLiteral("ffmpeg.mp4"));
     // The encoder exactly as ours is set up: preset, tune, threads, rate control, key frames.
     QStringList ffmpegArguments{
         QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-draw_mouse"),
@@ -309,48 +273,158 @@ int main(int argc, char** argv) {
     if (encoder.lowLatency)
         ffmpegArguments << QStringLiteral("-tune") << QStringLiteral("zerolatency");
     ffmpegArguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-fps_mode")
-                    << QStringLiteral("passthrough") << ffmpegOutput;
-    const ChildResult ffmpeg = runMeasured(QStringLiteral("ffmpeg"), ffmpegArguments);
-    if (!ffmpeg.ok) {
-        std::fprintf(stderr, "ffmpeg failed\n");
-        return 1;
-    }
-    const Frames theirFrames = framesOf(ffmpegOutput);
+                    << QStringLiteral("passthrough");
 
-    std::printf("%-8s %9s %9s %9s %12s %14s\n", "", "expected", "written", "dropped", "CPU seconds", "peak memory MB");
-    std::printf("%-8s %9lld %9lld %9lld %12.2f %14.1f\n", "quorvex", ourFrames.expected, ourFrames.written, ourFrames.dropped(),
-                ours.cpuSeconds, ours.peakMemoryMB);
-    std::printf("%-8s %9lld %9lld %9lld %12.2f %14.1f\n", "ffmpeg", theirFrames.expected, theirFrames.written,
-                theirFrames.dropped(), ffmpeg.cpuSeconds, ffmpeg.peakMemoryMB);
-    std::printf("capture: %s complete, %s idle ticks (nothing changed), %s dropped (frame buffers full), %s copied "
-                "out of the buffers while the encoder was behind; writer refused %s\n",
-                counts.value(2).constData(), counts.value(3).constData(), counts.value(0).constData(),
-                counts.value(4).constData(), counts.value(1).constData());
-    std::printf("start latency: %s ms from the start request to the file's first frame\n", counts.value(5).constData());
-    std::printf("intervals without a frame (dropped or unchanged) in our file: %lld in its first second, %lld later\n", ourGaps.firstSecond, ourGaps.later);
+    // Ten plain recordings; the first three in pairs with a left-out window (plain first, then
+    // left out first, by turns), and three next to an ffmpeg recording (ffmpeg after, then
+    // before, by turns), so that a change of the machine's load falls on both sides alike.
+    struct Run {
+        ChildResult result;
+        double serverCpuSeconds = 0;
+    };
+    const auto record = [&](bool leaveOut, Run& run) {
+        const double serverBefore = processCpuSeconds(server.pid());
+        run.result = runMeasured(QCoreApplication::applicationFilePath(),
+                                 {leaveOut ? QStringLiteral("--record-leaving-out") : QStringLiteral("--record"), server.displayName()});
+        run.serverCpuSeconds = processCpuSeconds(server.pid()) - serverBefore;
+        return run.result.ok && run.result.output.split('\n').size() >= 2;
+    };
+    constexpr int recordings = 10;
+    constexpr int pairs = 3;
+    const std::vector<int> pairedWithFfmpeg{4, 6, 8};
+    std::vector<Run> plainRuns(recordings);
+    std::vector<Run> leftOutRuns(pairs);
+    std::vector<ChildResult> ffmpegRuns;
+    std::vector<size_t> ffmpegPartners;
+    QStringList ffmpegOutputs;
+    for (int index = 0; index < recordings; ++index) {
+        const auto runFfmpeg = [&] {
+            ffmpegOutputs << home.filePath(QStringLiteral("ffmpeg-%1.mp4").arg(ffmpegOutputs.size() + 1));
+            ffmpegRuns.push_back(runMeasured(QStringLiteral("ffmpeg"), QStringList(ffmpegArguments) << ffmpegOutputs.back()));
+            ffmpegPartners.push_back(size_t(index));
+            return ffmpegRuns.back().ok;
+        };
+        const auto ffmpegTurn = std::find(pairedWithFfmpeg.begin(), pairedWithFfmpeg.end(), index);
+        const bool ffmpegFirst = ffmpegTurn != pairedWithFfmpeg.end() && (ffmpegTurn - pairedWithFfmpeg.begin()) % 2 == 1;
+        const bool leftOutFirst = index < pairs && index % 2 == 1;
+        bool ok = true;
+        if (ffmpegFirst)
+            ok = runFfmpeg();
+        if (ok && leftOutFirst)
+            ok = record(true, leftOutRuns[size_t(index)]);
+        ok = ok && record(false, plainRuns[size_t(index)]);
+        if (ok && index < pairs && !leftOutFirst)
+            ok = record(true, leftOutRuns[size_t(index)]);
+        if (ok && ffmpegTurn != pairedWithFfmpeg.end() && !ffmpegFirst)
+            ok = runFfmpeg();
+        if (!ok) {
+            std::fprintf(stderr, "A recording failed\n");
+            return 1;
+        }
+    }
+
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    };
+    const auto counts = [](const Run& run) { return run.result.output.split('\n').value(1).split(' '); };
+    const auto pathOf = [](const Run& run) { return QString::fromLocal8Bit(run.result.output.split('\n').value(0)); };
+
+    std::printf("%-12s %9s %9s %9s %12s %14s %12s\n", "", "expected", "written", "dropped", "CPU seconds", "peak memory MB",
+                "start ms");
+    qint64 totalDropped = 0;
+    std::vector<double> ourMemory;
+    std::vector<double> startLatencies;
+    for (size_t index = 0; index < plainRuns.size(); ++index) {
+        const Run& run = plainRuns[index];
+        Frames frames = framesOf(pathOf(run));
+        frames.unchanged = counts(run).value(3).toLongLong();
+        const Gaps gaps = gapsOf(pathOf(run));
+        totalDropped += frames.dropped();
+        ourMemory.push_back(run.result.peakMemoryMB);
+        startLatencies.push_back(counts(run).value(4).toDouble());
+        std::printf("quorvex %-4zu %9lld %9lld %9lld %12.2f %14.1f %12s   capture: %s complete, %s idle, %s lost (buffers "
+                    "full); writer refused %s; intervals without a frame: %lld in the first second, %lld later\n",
+                    index + 1, frames.expected, frames.written, frames.dropped(), run.result.cpuSeconds, run.result.peakMemoryMB,
+                    counts(run).value(4).constData(), counts(run).value(2).constData(), counts(run).value(3).constData(),
+                    counts(run).value(0).constData(), counts(run).value(1).constData(), gaps.firstSecond, gaps.later);
+    }
+    std::vector<double> theirMemory;
+    std::vector<double> cpuRatios;
+    for (size_t index = 0; index < ffmpegRuns.size(); ++index) {
+        const ChildResult& ffmpeg = ffmpegRuns[index];
+        const Frames frames = framesOf(ffmpegOutputs[qsizetype(index)]);
+        theirMemory.push_back(ffmpeg.peakMemoryMB);
+        cpuRatios.push_back(plainRuns[ffmpegPartners[index]].result.cpuSeconds / ffmpeg.cpuSeconds);
+        std::printf("ffmpeg  %-4zu %9lld %9lld %9lld %12.2f %14.1f   (next to recording %zu)\n", index + 1, frames.expected,
+                    frames.written, frames.dropped(), ffmpeg.cpuSeconds, ffmpeg.peakMemoryMB, ffmpegPartners[index] + 1);
+    }
+
+    // Both encoders must do the same work: x264 writes its options into the stream.
+    const auto x264Options = [](const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray head = file.read(4 << 20);
+        const qsizetype start = head.indexOf("options: ");
+        return start < 0 ? QByteArray() : head.mid(start, head.indexOf('\0', start) - start);
+    };
+    const QList<QByteArray> ours = x264Options(pathOf(plainRuns.back())).split(' ');
+    const QList<QByteArray> theirs = x264Options(ffmpegOutputs.back()).split(' ');
+    QStringList differences;
+    for (const QByteArray& option : ours)
+        if (!theirs.contains(option))
+            differences << QString::fromLatin1(option);
+    QStringList theirDifferences;
+    for (const QByteArray& option : theirs)
+        if (!ours.contains(option))
+            theirDifferences << QString::fromLatin1(option);
+    if (differences.isEmpty() && theirDifferences.isEmpty())
+        std::printf("x264 options: the same in both files (%s)\n", x264Options(ffmpegOutputs.back()).constData());
+    else
+        std::printf("x264 options that differ: ours %s, ffmpeg's %s\n", qPrintable(differences.join(u' ')),
+                    qPrintable(theirDifferences.join(u' ')));
+
     // Pair by pair, so a change of the machine's load between pairs moves neither side alone;
     // the median pair is the figure. CPU per complete frame is shown too: a run that loses
     // frames to a loaded machine also spends less.
-    const auto completeFrames = [](const Run& run) { return run.result.output.split('\n').value(1).split(' ').value(2).toDouble(); };
-    std::vector<double> cpuRatios;
+    const auto completeFrames = [&](const Run& run) { return counts(run).value(2).toDouble(); };
+    std::vector<double> leftOutRatios;
     std::vector<double> perFrameRatios;
     std::printf("one left-out 400 x 60 window over the moving area, plain / with it, in %d pairs:\n", pairs);
-    for (size_t pair = 0; pair < plainRuns.size(); ++pair) {
+    for (size_t pair = 0; pair < leftOutRuns.size(); ++pair) {
         const Run& plain = plainRuns[pair];
         const Run& leftOut = leftOutRuns[pair];
-        cpuRatios.push_back(leftOut.result.cpuSeconds / plain.result.cpuSeconds);
+        leftOutRatios.push_back(leftOut.result.cpuSeconds / plain.result.cpuSeconds);
         perFrameRatios.push_back((leftOut.result.cpuSeconds / std::max(1.0, completeFrames(leftOut)))
                                  / (plain.result.cpuSeconds / std::max(1.0, completeFrames(plain))));
         std::printf("  our CPU seconds %.2f / %.2f (%.0f / %.0f complete frames), the X server's %.2f / %.2f\n",
                     plain.result.cpuSeconds, leftOut.result.cpuSeconds, completeFrames(plain), completeFrames(leftOut),
                     plain.serverCpuSeconds, leftOut.serverCpuSeconds);
     }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
     std::printf("left-out window, our CPU per complete frame over the plain recording's: %.3f\n", median(perFrameRatios));
-    std::printf("left_out_window_cpu_ratio: %.3f\n", median(cpuRatios));
-    std::printf("record_cpu_vs_ffmpeg: %.3f\n", ours.cpuSeconds / ffmpeg.cpuSeconds);
+
+    const auto verdict = [](bool met) { return met ? "met" : "not met"; };
+    const double cpuRatio = median(cpuRatios);
+    const double leftOutRatio = median(leftOutRatios);
+    std::printf("dropped frames per recording:");
+    for (const Run& run : plainRuns) {
+        Frames frames = framesOf(pathOf(run));
+        frames.unchanged = counts(run).value(3).toLongLong();
+        std::printf(" %lld", frames.dropped());
+    }
+    std::printf(", total %lld\n", totalDropped);
+    std::printf("target no dropped frame in %d recordings: %s (%lld dropped)\n", recordings, verdict(totalDropped == 0), totalDropped);
+    std::printf("target peak memory at most ffmpeg's: %s (ours %.1f MB median, %.1f MB highest; ffmpeg's %.1f MB median)\n",
+                verdict(median(ourMemory) <= median(theirMemory)), median(ourMemory),
+                *std::max_element(ourMemory.begin(), ourMemory.end()), median(theirMemory));
+    std::printf("target CPU at most 0.95 of ffmpeg's: %s (%.3f, median of %zu pairs)\n", verdict(cpuRatio <= 0.95), cpuRatio,
+                cpuRatios.size());
+    std::printf("target start latency at most 250 ms: %s (%.1f ms median)\n", verdict(median(startLatencies) <= 250),
+                median(startLatencies));
+    std::printf("target left-out window CPU at most 1.05 of the plain recording's: %s\n", verdict(leftOutRatio <= 1.05));
+    std::printf("left_out_window_cpu_ratio: %.3f\n", leftOutRatio);
+    std::printf("record_cpu_vs_ffmpeg: %.3f\n", cpuRatio);
     return 0;
 }

@@ -37,7 +37,9 @@ struct CaptureConfiguration {
     // The display's pixels per point as a whole number (at least 1), as the project records it.
     qint64 integerScaleFactor = 1;
     int frameRate = 60;
-    int queueDepth = 5;
+    // The capture's own buffers: the recording converts each frame before the next tick, so
+    // one is enough.
+    int queueDepth = 1;
 
     // The configuration of a request on a display; none when an area recording's area does
     // not meet the display. Window and application recordings take the whole display.

@@ -39,6 +39,13 @@ const QString sleepReason = QStringLiteral("Screen recording in progress");
 constexpr std::chrono::nanoseconds stillPictureInterval = std::chrono::milliseconds(101);
 static_assert(stillPictureInterval > recordingFragmentDuration);
 
+// Screen frames in 4:2:0 that may be held at once: the last picture, the one being encoded and
+// two waiting (3 MB each at 1080p). A longer stall of the encoder (its first frames, a loaded
+// machine) holds the capture back, for up to a quarter of a second at 60 frames per second, and
+// the capture makes the delay good afterwards.
+constexpr int screenFramePool = 4;
+constexpr int longestCaptureWaitInFrames = 15;
+
 QString urlText(const QString& path) {
     return QUrl::fromLocalFile(path).toString();
 }
@@ -60,7 +67,7 @@ struct RecordEngine::FinishedFile {
 // What the screen sample path keeps between frames (sample queue only).
 struct RecordEngine::ScreenPath {
     FixedLengthArray<qint64> frameQueue{20};
-    ScreenFramePtr lastCompleteFrame;
+    Yuv420ScreenFramePtr lastCompleteFrame;
     bool sessionStarted = false;
     qint64 lastWrittenCapture = 0;
     std::optional<qint64> lastTickCapture;
@@ -350,19 +357,16 @@ Status RecordEngine::startScreenCapture(const CaptureConfiguration& capture) {
     if (windows)
         settings.excludedWindows = windows->registeredWindowNumbers();
     settings.excludeDesktopWindows = SettingsKeys::desktopFilesIgnore.read();
-    const QRect captured = capture.sourceRect;
-    m_screenBacklog = std::make_shared<ScreenFrameBacklog>(settings.queueDepth, qint64(captured.width()) * 4 * captured.height());
-    // Before the capture: the first frames wait for the writers, and a copy faulted in on the
-    // capture thread made it miss ticks.
-    m_screenBacklog->prepareCopies();
+    // Frames are converted to the encoder's 4:2:0 on the capture thread: the capture's buffer is
+    // free again at once, and those waiting for the encoder take 1.5 bytes a pixel, not 4.
+    m_screenConverter = std::make_shared<ScreenFrameConverter>(
+        capture.sourceRect.size(), screenFramePool,
+        std::chrono::milliseconds(longestCaptureWaitInFrames * 1000 / std::max(capture.frameRate, 1)));
     const Status started = screen->start(
         settings,
-        [this, queue, backlog = m_screenBacklog](ScreenFramePtr frame) {
-            ScreenFramePtr queued = backlog->admit(std::move(frame));
-            queue->async([this, queued, backlog] {
-                handleScreenFrame(queued);
-                backlog->done();
-            });
+        [this, queue, converter = m_screenConverter](const ScreenFramePtr& frame) {
+            if (Yuv420ScreenFramePtr converted = converter->convert(*frame))
+                queue->async([this, converted = std::move(converted)] { handleScreenFrame(converted); });
         },
         [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::screen, error); });
     if (!started) {
@@ -451,7 +455,7 @@ void RecordEngine::abortSetup() {
 
 // ---- The sample path (sample queue) ----
 
-void RecordEngine::handleScreenFrame(const ScreenFramePtr& tick) {
+void RecordEngine::handleScreenFrame(const Yuv420ScreenFramePtr& tick) {
     const std::shared_ptr<RecordedVideoTrack> track = SCContext::screenTrack();
     if (!track || !SCContext::timelineTime(tick->timestamp))
         return;
@@ -467,7 +471,7 @@ void RecordEngine::handleScreenFrame(const ScreenFramePtr& tick) {
     // not keep the recording waiting. Later its picture goes in again now and then: the file
     // writes out a fragment only when a later frame comes, so a recording killed on a still
     // screen keeps all but the last moments.
-    const ScreenFrame& picture = *path.lastCompleteFrame;
+    const Yuv420ScreenFrame& picture = *path.lastCompleteFrame;
     const PauseTimeline pauses = SCContext::pauseTimeline();
     const qint64 offset = pauses.offsetAt(tick->timestamp);
     const qint64 end = tick->timestamp - offset + std::max<qint64>(tick->duration, 0);
@@ -480,9 +484,7 @@ void RecordEngine::handleScreenFrame(const ScreenFramePtr& tick) {
     path.frameQueue.append(end);
     if (offset > 0)
         QV_LOG_VERBOSE("调整时间偏移: {}", seconds(offset));
-    const VideoFrameView view = VideoFrameView::packed(picture.pixels, picture.bytesPerLine, picture.size.width(),
-                                                       picture.size.height(), VideoPixelFormat::bgra, tick->timestamp);
-    const SampleAdmission::Action action = track->append(view);
+    const SampleAdmission::Action action = track->append(picture.view(tick->timestamp));
     if (action == SampleAdmission::Action::drop)
         return;
     path.sessionStarted = true;
@@ -498,12 +500,11 @@ void RecordEngine::writeClosingFrame() {
     ScreenPath& path = *m_screenPath;
     const std::shared_ptr<RecordedVideoTrack> track = SCContext::screenTrack();
     if (track && path.sessionStarted && path.lastCompleteFrame && path.lastTickCapture) {
-        const ScreenFrame& frame = *path.lastCompleteFrame;
+        const Yuv420ScreenFrame& frame = *path.lastCompleteFrame;
         const qint64 last = *path.lastTickCapture;
         for (const qint64 time : {last - frame.duration, last}) {
             if (time > path.lastWrittenCapture) {
-                track->append(VideoFrameView::packed(frame.pixels, frame.bytesPerLine, frame.size.width(),
-                                                     frame.size.height(), VideoPixelFormat::bgra, time));
+                track->append(frame.view(time));
                 path.lastWrittenCapture = time;
             }
         }
@@ -605,8 +606,7 @@ void RecordEngine::stopSources(bool cancelling) {
         stream->stop();
         m_statistics.capturedFrames = capture.completeFrames;
         m_statistics.idleFrames = capture.idleFrames;
-        m_statistics.captureDroppedFrames = capture.droppedFrames;
-        m_statistics.copiedFrames = m_screenBacklog ? m_screenBacklog->copiedFrames() : 0;
+        m_statistics.captureDroppedFrames = capture.droppedFrames + (m_screenConverter ? m_screenConverter->droppedFrames() : 0);
     }
     if (const std::shared_ptr<AudioSource> systemAudio = SCContext::systemAudioStream())
         systemAudio->stop();

@@ -11,7 +11,7 @@
 #include "recording/recording_config.h"
 #include "recording/recording_session.h"
 #include "recording/sc_context.h"
-#include "recording/screen_frame_backlog.h"
+#include "recording/screen_frame_converter.h"
 
 #include <QObject>
 #include <QStringList>
@@ -62,7 +62,6 @@ public:
         quint64 capturedFrames = 0;        // complete frames the capture delivered
         quint64 idleFrames = 0;            // ticks that found nothing changed (no frame needed)
         quint64 captureDroppedFrames = 0;  // ticks lost because every frame buffer was still held
-        quint64 copiedFrames = 0;          // frames copied out of the capture's buffers during a stall
         qint64 writtenFrames = 0;          // frames in "recorded_output.mp4"
         qint64 writerDroppedFrames = 0;    // frames the writer refused (out of order, before the start)
     };
@@ -158,7 +157,7 @@ private:
     void onRecordingStarted();
 
     // On the sample queue.
-    void handleScreenFrame(const ScreenFramePtr& tick);
+    void handleScreenFrame(const Yuv420ScreenFramePtr& tick);
     void handleSystemAudio(const AudioBufferPtr& buffer);
     void writeClosingFrame();
 
@@ -185,7 +184,7 @@ private:
     QTimer m_elapsedTimer;
     std::unique_ptr<SerialQueue> m_sampleQueue;
     std::optional<std::promise<void>> m_startGate; // holds the sample queue until the writers are open
-    std::shared_ptr<ScreenFrameBacklog> m_screenBacklog;
+    std::shared_ptr<ScreenFrameConverter> m_screenConverter;
     std::unique_ptr<ScreenPath> m_screenPath; // used on the sample queue only
 };
 

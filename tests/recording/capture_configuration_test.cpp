@@ -114,7 +114,7 @@ TEST(CaptureConfigurationTest, TurnsABottomLeftAreaInPointsIntoPixelsOfTheDispla
     EXPECT_EQ(settings.displayId, QStringLiteral("DP-1"));
     EXPECT_EQ(settings.area, QRect(200, 834, 1600, 1200));
     EXPECT_EQ(settings.frameRate, 60);
-    EXPECT_EQ(settings.queueDepth, 5);
+    EXPECT_EQ(settings.queueDepth, 1);
     EXPECT_EQ(settings.xDisplay, QStringLiteral(":5"));
     EXPECT_EQ(RecordingConfig::areaFromTopLeft(QRectF(100, 417, 800, 600), 1117), QRectF(100, 100, 800, 600));
 }

@@ -4,10 +4,16 @@
 #include "recording/recording_source.h"
 #include "recording/recording_state_manager.h"
 #include "recording/sc_context.h"
-#include "recording/screen_frame_backlog.h"
+#include "recording/screen_frame_converter.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace qv::test {
 namespace {
@@ -232,46 +238,93 @@ TEST(RecordingValuesTest, RecordErrorsTravelAsErrors) {
 
 // ---- Frames waiting for the encoder ----
 
-TEST(ScreenFrameBacklogTest, CopiesFramesOutOfThePoolOnlyWhileTheEncoderIsBehind) {
-    std::vector<uchar> pool(64 * 4 * 32, 7);
-    auto frame = [&] {
-        auto made = std::make_shared<ScreenFrame>();
-        made->size = QSize(64, 32);
-        made->bytesPerLine = 64 * 4;
-        made->pixels = pool.data();
-        return ScreenFramePtr(made);
-    };
-    const qint64 frameBytes = qint64(pool.size());
-    // Copies start with two frames waiting; one buffer made ready, room for two copies.
-    auto backlog = std::make_unique<ScreenFrameBacklog>(5, frameBytes, 1, 2 * frameBytes);
-    backlog->prepareCopies();
-    const ScreenFramePtr first = backlog->admit(frame());
-    const ScreenFramePtr second = backlog->admit(frame());
-    EXPECT_EQ(first->pixels, pool.data());
-    EXPECT_EQ(second->pixels, pool.data());
-    const ScreenFramePtr third = backlog->admit(frame());
-    ScreenFramePtr fourth = backlog->admit(frame());
-    const ScreenFramePtr fifth = backlog->admit(frame());
-    EXPECT_NE(third->pixels, pool.data());
-    EXPECT_EQ(third->pixels[100], 7);
-    EXPECT_NE(fourth->pixels, pool.data());
-    EXPECT_EQ(fifth->pixels, pool.data()) << "over the memory budget: the pool's own buffer";
-    EXPECT_EQ(backlog->copiedFrames(), 2u);
-    const uchar* fourthPixels = fourth->pixels;
-    fourth.reset(); // a copy done with gives its memory back, and its buffer is used again
-    const ScreenFramePtr sixth = backlog->admit(frame());
-    EXPECT_EQ(sixth->pixels, fourthPixels);
-    for (int handled = 0; handled < 6; ++handled)
-        backlog->done();
-    EXPECT_EQ(backlog->admit(frame())->pixels, pool.data()) << "caught up: no copies";
-    backlog.reset();
-    EXPECT_EQ(third->pixels[100], 7) << "a copy outlives the backlog";
+// A captured frame of one colour (B, G, R, padding) with padded rows, as the capture hands it.
+struct CapturedFrame {
+    QSize size;
+    std::vector<uchar> pixels;
 
-    // Frames larger than the whole budget are never copied.
-    ScreenFrameBacklog tooLarge(5, frameBytes, 4, frameBytes - 1);
-    for (int waiting = 0; waiting < 4; ++waiting)
-        EXPECT_EQ(tooLarge.admit(frame())->pixels, pool.data());
-    EXPECT_EQ(tooLarge.copiedFrames(), 0u);
+    CapturedFrame(QSize frameSize, std::array<uchar, 4> colour) : size(frameSize) {
+        pixels.resize(size_t(stride()) * size_t(size.height()), 0xee);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                std::copy(colour.begin(), colour.end(), pixels.begin() + ptrdiff_t(y) * stride() + x * 4);
+    }
+    int stride() const { return size.width() * 4 + 12; }
+    ScreenFrame frame(qint64 timestamp) const {
+        ScreenFrame frame;
+        frame.timestamp = timestamp;
+        frame.duration = 16'666'667;
+        frame.size = size;
+        frame.bytesPerLine = stride();
+        frame.pixels = pixels.data();
+        return frame;
+    }
+};
+
+TEST(ScreenFrameConverterTest, QueuesTheEncodersPlanesAndLosesTicksOnlyWhileEveryBufferIsHeld) {
+    // An odd size: the chroma planes round up.
+    const QSize size(65, 33);
+    const CapturedFrame red(size, {0, 0, 255, 0});
+    const CapturedFrame white(size, {255, 255, 255, 0});
+    auto converter = std::make_unique<ScreenFrameConverter>(size, 2, std::chrono::milliseconds(0));
+
+    Yuv420ScreenFramePtr first = converter->convert(red.frame(100));
+    ASSERT_TRUE(first);
+    const VideoFrameView view = first->view(7);
+    EXPECT_EQ(view.format, VideoPixelFormat::i420);
+    EXPECT_EQ(view.yuvMatrix, YuvMatrix::bt709);
+    EXPECT_EQ(QSize(view.width, view.height), size);
+    EXPECT_EQ(view.timeNs, 7);
+    EXPECT_EQ(first->timestamp, 100);
+    EXPECT_EQ(first->duration, 16'666'667);
+    // Pure red in BT.709 limited range: Y 63, Cb 102, Cr 240; every sample, the last ones too.
+    const auto sample = [](const Yuv420ScreenFramePtr& frame, int plane, int x, int y) {
+        return int(frame->planes[size_t(plane)][ptrdiff_t(y) * frame->strides[size_t(plane)] + x]);
+    };
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{64, 32}, std::pair{31, 17}})
+        EXPECT_EQ(sample(first, 0, x, y), 63) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{32, 16}}) {
+        EXPECT_NEAR(sample(first, 1, x, y), 102, 1);
+        EXPECT_NEAR(sample(first, 2, x, y), 240, 1);
+    }
+
+    // An idle tick takes no buffer.
+    const Yuv420ScreenFramePtr idle = converter->convert(ScreenFrame{200, 16'666'667, 1, ScreenFrameStatus::idle, size, 0, nullptr});
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(idle->status, ScreenFrameStatus::idle);
+    EXPECT_EQ(idle->planes[0], nullptr);
+
+    Yuv420ScreenFramePtr second = converter->convert(white.frame(300));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(sample(second, 0, 10, 10), 235);
+    EXPECT_EQ(converter->convert(white.frame(400)), nullptr) << "every buffer held: the tick is lost";
+    EXPECT_EQ(converter->droppedFrames(), 1u);
+    EXPECT_EQ(sample(first, 0, 10, 10), 63) << "a held frame is never written over";
+
+    const uint8_t* secondLuma = second->planes[0];
+    second.reset();
+    const Yuv420ScreenFramePtr fourth = converter->convert(white.frame(500));
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->planes[0], secondLuma) << "a released buffer is used again";
+    EXPECT_EQ(converter->droppedFrames(), 1u);
+
+    // A capture that waits gets the buffer an encoder gives back meanwhile: the tick is late, not lost.
+    ScreenFrameConverter waiting(size, 2, std::chrono::seconds(10));
+    Yuv420ScreenFramePtr held = waiting.convert(red.frame(100));
+    const Yuv420ScreenFramePtr kept = waiting.convert(red.frame(200));
+    std::thread encoder([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        held.reset();
+    });
+    const Yuv420ScreenFramePtr late = waiting.convert(white.frame(300));
+    encoder.join();
+    ASSERT_TRUE(late);
+    EXPECT_EQ(sample(late, 0, 0, 0), 235);
+    EXPECT_EQ(waiting.droppedFrames(), 0u);
+
+    converter.reset();
+    EXPECT_EQ(sample(first, 0, 64, 32), 63) << "frames outlive the converter";
+    EXPECT_EQ(sample(fourth, 0, 64, 32), 235);
 }
 
 } // namespace

@@ -150,7 +150,7 @@ Status MediaFileWriter::failUnlessCallerError(const Error& error) {
 }
 
 Status MediaFileWriter::writeVideoFrame(const VideoFrameView& frame) {
-    if (!m_video)
+    if (!m_settings.video)
         return mediaError(MediaErrorCode::invalidArgument, QStringLiteral("%1 has no video stream").arg(m_settings.path));
     std::lock_guard lock(m_videoMutex);
     if (auto failed = failure())
@@ -168,7 +168,7 @@ Status MediaFileWriter::writeVideoFrame(const VideoFrameView& frame) {
 }
 
 Status MediaFileWriter::writeAudio(const AudioBufferView& audio) {
-    if (!m_audio)
+    if (!m_settings.audio)
         return mediaError(MediaErrorCode::invalidArgument, QStringLiteral("%1 has no audio stream").arg(m_settings.path));
     std::lock_guard lock(m_audioMutex);
     if (auto failed = failure())
@@ -188,6 +188,10 @@ Status MediaFileWriter::finish() {
         return *failed;
     }
     Status result = drainEncoders();
+    // Their memory (the video encoder's pictures, tens of megabytes) goes before the file is
+    // completed, which needs memory of its own.
+    m_video.reset();
+    m_audio.reset();
     const bool wroteSomething = statistics().videoFramesWritten > 0 || statistics().audioFramesWritten > 0;
     if (result)
         result = m_muxer->finish();

@@ -3,14 +3,12 @@
 #include "platform/media/rgb_to_yuv420.h"
 
 extern "C" {
-#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 namespace qv {
 namespace {
@@ -115,18 +113,6 @@ Expected<std::unique_ptr<VideoStreamEncoder>> VideoStreamEncoder::create(const V
     encoder->m_frameDuration = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(context->framerate), context->time_base));
     encoder->m_packet = ffmpeg::makePacket();
     encoder->m_input = ffmpeg::makeFrame();
-    encoder->m_picture = ffmpeg::makeFrame();
-    encoder->m_picture->format = context->pix_fmt;
-    encoder->m_picture->width = context->width;
-    encoder->m_picture->height = context->height;
-    if (const int bufferResult = av_frame_get_buffer(encoder->m_picture.get(), 0); bufferResult < 0)
-        return ffmpeg::error(MediaErrorCode::encoderFailure, QStringLiteral("Cannot allocate a picture"), bufferResult);
-    // Faulting the picture's pages in on the first frames, while the encoder sets up its threads,
-    // made those frames late enough to lose screen ticks; they are written once here instead.
-    const int chromaHeight = (context->height + 1) / 2;
-    std::memset(encoder->m_picture->data[0], 16, size_t(encoder->m_picture->linesize[0]) * size_t(context->height));
-    std::memset(encoder->m_picture->data[1], 128, size_t(encoder->m_picture->linesize[1]) * size_t(chromaHeight));
-    std::memset(encoder->m_picture->data[2], 128, size_t(encoder->m_picture->linesize[2]) * size_t(chromaHeight));
     return encoder;
 }
 
@@ -135,17 +121,53 @@ Status VideoStreamEncoder::encode(const VideoFrameView& frame, qint64 sessionTim
     const int64_t pts = av_rescale_q_rnd(sessionTimeNs, nanoseconds, m_context->time_base, AV_ROUND_NEAR_INF);
     if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts)
         return {};
-    if (Status converted = convert(frame); !converted)
-        return converted;
-    m_picture->pts = pts;
-    if (const int result = avcodec_send_frame(m_context.get(), m_picture.get()); result < 0)
+    Expected<AVFrame*> picture = convert(frame);
+    if (!picture)
+        return picture.error();
+    (*picture)->pts = pts;
+    if (const int result = avcodec_send_frame(m_context.get(), *picture); result < 0) {
+        av_frame_unref(m_input.get());
         return ffmpeg::error(MediaErrorCode::encoderFailure, QStringLiteral("The video encoder refused a frame"), result);
+    }
     m_lastPts = pts;
     written = true;
-    return drain(sink);
+    // The encoder has taken its copy of a caller's picture once it asks for the next one.
+    Status drained = drain(sink);
+    av_frame_unref(m_input.get());
+    return drained;
 }
 
-Status VideoStreamEncoder::convert(const VideoFrameView& frame) {
+// Made on first need: a recording's screen frames come in the encoder's format and never use it.
+Status VideoStreamEncoder::makePicture() {
+    if (m_picture)
+        return {};
+    ffmpeg::FramePtr picture = ffmpeg::makeFrame();
+    picture->format = m_context->pix_fmt;
+    picture->width = m_context->width;
+    picture->height = m_context->height;
+    if (const int result = av_frame_get_buffer(picture.get(), 0); result < 0)
+        return ffmpeg::error(MediaErrorCode::encoderFailure, QStringLiteral("Cannot allocate a picture"), result);
+    m_picture = std::move(picture);
+    return {};
+}
+
+// Wraps the caller's pixels in m_input without a copy; the reference frees nothing.
+Status VideoStreamEncoder::wrap(const VideoFrameView& frame, AVPixelFormat format, int width, int height) {
+    AVFrame* input = m_input.get();
+    input->format = format;
+    input->width = width;
+    input->height = height;
+    for (size_t plane = 0; plane < 3; ++plane) {
+        input->data[plane] = const_cast<uint8_t*>(frame.planes[plane]);
+        input->linesize[plane] = frame.strides[plane];
+    }
+    input->buf[0] = av_buffer_create(input->data[0], 1, noRelease, nullptr, AV_BUFFER_FLAG_READONLY);
+    if (!input->buf[0])
+        return mediaError(MediaErrorCode::encoderFailure, QStringLiteral("Out of memory for a frame"));
+    return {};
+}
+
+Expected<AVFrame*> VideoStreamEncoder::convert(const VideoFrameView& frame) {
     const int width = m_context->width;
     const int height = m_context->height;
     for (int plane = 0; plane < planeCount(frame.format); ++plane) {
@@ -157,25 +179,27 @@ Status VideoStreamEncoder::convert(const VideoFrameView& frame) {
                           QStringLiteral("Cannot encode a %1x%2 frame").arg(frame.width).arg(frame.height));
     // A frame one pixel larger than the even encoder size is cropped, not scaled.
     const bool crop = (frame.width == width || frame.width == width + 1) && (frame.height == height || frame.height == height + 1);
-    if (crop && frame.format == VideoPixelFormat::i420 && frame.yuvMatrix == YuvMatrix::bt709) {
-        // Already the encoder's format, matrix and range: copied as it is.
-        if (const int result = av_frame_make_writable(m_picture.get()); result < 0)
-            return ffmpeg::error(MediaErrorCode::encoderFailure, QStringLiteral("Cannot convert a video frame"), result);
-        const uint8_t* planes[4] = {frame.planes[0], frame.planes[1], frame.planes[2], nullptr};
-        const int strides[4] = {frame.strides[0], frame.strides[1], frame.strides[2], 0};
-        av_image_copy(m_picture->data, m_picture->linesize, planes, strides, AV_PIX_FMT_YUV420P, width, height);
-        return {};
+    if (crop && frame.format == VideoPixelFormat::i420 && frame.yuvMatrix == YuvMatrix::bt709
+        && m_context->pix_fmt == AV_PIX_FMT_YUV420P) {
+        // Already the encoder's format, matrix and range (screen frames, converted as they were
+        // captured): handed over as they are, the encoder copies them in.
+        if (Status wrapped = wrap(frame, AV_PIX_FMT_YUV420P, width, height); !wrapped)
+            return wrapped.error();
+        return m_input.get();
     }
+    if (Status made = makePicture(); !made)
+        return made.error();
     if (crop && !isYuv(frame.format) && m_context->pix_fmt == AV_PIX_FMT_YUV420P) {
-        // Screen frames at the encoder's size, every tick of a recording: the direct path.
+        // Packed frames at the encoder's size (an export's rendered frames): the direct path.
         if (const int result = av_frame_make_writable(m_picture.get()); result < 0)
             return ffmpeg::error(MediaErrorCode::encoderFailure, QStringLiteral("Cannot convert a video frame"), result);
         convertRgbToYuv420(frame.planes[0], frame.strides[0], frame.format, width, height,
                            {{m_picture->data[0], m_picture->data[1], m_picture->data[2]},
                             {m_picture->linesize[0], m_picture->linesize[1], m_picture->linesize[2]}});
-        return {};
+        return m_picture.get();
     }
-    const InputShape shape{frame.format, crop ? width : frame.width, crop ? height : frame.height};
+    const YuvMatrix matrix = isYuv(frame.format) ? frame.yuvMatrix : YuvMatrix::bt709;
+    const InputShape shape{frame.format, crop ? width : frame.width, crop ? height : frame.height, matrix};
     if (m_scalerInput != shape) {
         m_scaler.reset(sws_alloc_context());
         SwsContext* scaler = m_scaler.get();
@@ -192,32 +216,23 @@ Status VideoStreamEncoder::convert(const VideoFrameView& frame) {
             m_scalerInput.reset();
             return ffmpeg::error(MediaErrorCode::invalidArgument, QStringLiteral("Cannot convert these video frames"), result);
         }
-        // Cameras deliver BT.601 YUV; our files are BT.709, limited range.
-        const int* inputTable = sws_getCoefficients(isYuv(shape.format) ? SWS_CS_ITU601 : SWS_CS_ITU709);
+        // Cameras deliver BT.601 YUV, screen frames BT.709; our files are BT.709, limited range.
+        const int* inputTable = sws_getCoefficients(shape.matrix == YuvMatrix::bt601 ? SWS_CS_ITU601 : SWS_CS_ITU709);
         const int* outputTable = sws_getCoefficients(SWS_CS_ITU709);
         sws_setColorspaceDetails(scaler, inputTable, isYuv(shape.format) ? 0 : 1, outputTable, 0, 0, 1 << 16, 1 << 16);
         m_scalerInput = shape;
     }
 
-    AVFrame* input = m_input.get();
-    input->format = ffmpeg::toAVPixelFormat(shape.format);
-    input->width = shape.width;
-    input->height = shape.height;
-    for (size_t plane = 0; plane < 3; ++plane) {
-        input->data[plane] = const_cast<uint8_t*>(frame.planes[plane]);
-        input->linesize[plane] = frame.strides[plane];
-    }
-    // The scaler takes references to its input; a reference that frees nothing avoids a copy.
-    input->buf[0] = av_buffer_create(input->data[0], 1, noRelease, nullptr, AV_BUFFER_FLAG_READONLY);
-    if (!input->buf[0])
-        return mediaError(MediaErrorCode::encoderFailure, QStringLiteral("Out of memory for a frame"));
+    // The scaler takes references to its input.
+    if (Status wrapped = wrap(frame, ffmpeg::toAVPixelFormat(shape.format), shape.width, shape.height); !wrapped)
+        return wrapped.error();
     int result = av_frame_make_writable(m_picture.get());
     if (result >= 0)
-        result = sws_scale_frame(m_scaler.get(), m_picture.get(), input);
-    av_frame_unref(input);
+        result = sws_scale_frame(m_scaler.get(), m_picture.get(), m_input.get());
+    av_frame_unref(m_input.get());
     if (result < 0)
         return ffmpeg::error(MediaErrorCode::encoderFailure, QStringLiteral("Cannot convert a video frame"), result);
-    return {};
+    return m_picture.get();
 }
 
 Status VideoStreamEncoder::flush(const PacketSink& sink) {

@@ -30,13 +30,16 @@ public:
 
 private:
     VideoStreamEncoder() = default;
-    Status convert(const VideoFrameView& frame);
+    // The picture to encode: the caller's own where it is the encoder's format already.
+    Expected<AVFrame*> convert(const VideoFrameView& frame);
+    Status makePicture();
+    Status wrap(const VideoFrameView& frame, AVPixelFormat format, int width, int height);
     Status drain(const PacketSink& sink);
 
     ffmpeg::CodecContextPtr m_context;
     ffmpeg::ScalerPtr m_scaler;
-    ffmpeg::FramePtr m_picture;   // the converted picture handed to the encoder
-    ffmpeg::FramePtr m_input;     // the caller's pixels, wrapped without a copy
+    ffmpeg::FramePtr m_picture;   // the converted picture handed to the encoder (made on first need)
+    ffmpeg::FramePtr m_input;     // the caller's pixels, wrapped without a copy for one call
     ffmpeg::PacketPtr m_packet;
     int64_t m_lastPts = AV_NOPTS_VALUE;
     int64_t m_frameDuration = 1;  // one nominal frame in the time base
@@ -44,6 +47,7 @@ private:
         VideoPixelFormat format;
         int width;
         int height;
+        YuvMatrix matrix;
         bool operator==(const InputShape&) const = default;
     };
     std::optional<InputShape> m_scalerInput;

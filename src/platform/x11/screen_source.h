@@ -72,8 +72,8 @@ struct ScreenCaptureStatistics {
 };
 
 // A running capture of a display or of a region of it. The pixels are the display's own: the
-// capture neither scales nor converts them (the video writer does both in one pass), and the
-// pointer is not drawn into them.
+// capture neither scales nor converts them (its consumer does), and the pointer is not drawn
+// into them.
 class ScreenSource {
 public:
     // Called on the capture thread for every frame; keep it short (hand the frame to a queue).

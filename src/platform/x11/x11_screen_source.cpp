@@ -9,6 +9,7 @@
 #include <xcb/damage.h>
 #include <xcb/shm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,6 +26,10 @@
 
 namespace qv {
 namespace {
+
+// Ticks a capture behind its schedule makes good by ticking sooner (half a second at 60 frames
+// per second); further behind, the machine stalled, and they are lost.
+constexpr int maximumCatchUp = 30;
 
 Error captureError(const QString& message) {
     return Error{QStringLiteral("ScreenCapture"), 1, message};
@@ -269,13 +274,19 @@ private:
         using Clock = std::chrono::steady_clock; // CLOCK_MONOTONIC, like the frame stamps
         const auto interval = std::chrono::nanoseconds(m_interval);
         auto due = Clock::now();
+        auto lastTick = due - interval;
         bool changed = true; // the first frame is always complete
         while (true) {
+            // Behind the schedule (woken late on a loaded machine, a slow read), the next ticks
+            // come a quarter interval sooner until it is caught up: a late tick delays the
+            // frames after it a little instead of losing one, and none come in a burst.
+            const auto wake = std::max(due, lastTick + interval * 3 / 4);
             {
                 std::unique_lock lock(m_mutex);
-                if (m_wake.wait_until(lock, due, [this] { return m_stopping; }))
+                if (m_wake.wait_until(lock, wake, [this] { return m_stopping; }))
                     return;
             }
+            lastTick = Clock::now();
             if (std::optional<Error> failure = tick(changed)) {
                 m_running = false;
                 QV_LOG_ERROR("Screen capture ended: {}", failure->message);
@@ -284,9 +295,10 @@ private:
             }
             due += interval;
             warmColdSlots(due);
-            const auto now = Clock::now();
-            if (due < now) // late: skip the ticks already missed instead of catching up in a burst
-                due += interval * ((now - due) / interval + 1);
+            // Further behind than a short catching up can make good (the machine stalled): the
+            // ticks missed are skipped.
+            if (const auto behind = Clock::now() - due; behind > interval * maximumCatchUp)
+                due += interval * (behind / interval);
         }
     }
 

@@ -647,6 +647,36 @@ TEST_F(RecordingEngineTest, LogsTheScaleFactorAndWhereItCameFrom) {
     }
 }
 
+// The capture's pixels are converted to the encoder's 4:2:0 as they come and scaled by the
+// writer: at "720p" the 640 x 480 display is recorded at 960 x 720, and its colours are those
+// of the screen, each where the screen shows it.
+TEST_F(RecordingEngineTest, RecordsTheScreensColoursWhenTheResolutionScalesIt) {
+    const QColor desktop(30, 60, 200);
+    const QColor window(220, 30, 30);
+    x.fillRoot(desktop);
+    x.showWindow(QRect(320, 240, 320, 240), window);
+    SettingsKeys::resolution.write(Resolution::Res720p);
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    engine.startRecording(RecordingConfig{});
+    const bool started = waitForStart();
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    engine.stopRecording();
+    SettingsKeys::resolution.write(Resolution::Original);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+    const auto frames = decodedFrames(QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4")));
+    ASSERT_FALSE(frames.empty());
+    const QImage& last = frames.back().second;
+    ASSERT_EQ(last.size(), QSize(960, 720));
+    for (const auto& [point, colour] : {std::pair{QPoint(200, 150), desktop}, std::pair{QPoint(720, 540), window},
+                                        std::pair{QPoint(900, 120), desktop}}) {
+        const QColor shown = last.pixelColor(point);
+        EXPECT_NEAR(shown.red(), colour.red(), 12) << point.x() << "," << point.y();
+        EXPECT_NEAR(shown.green(), colour.green(), 12) << point.x() << "," << point.y();
+        EXPECT_NEAR(shown.blue(), colour.blue(), 12) << point.x() << "," << point.y();
+    }
+}
+
 TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
     LogCapture log;
     registry.controlBarDisplay.reset();

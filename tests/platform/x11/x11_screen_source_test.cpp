@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace qv {
@@ -172,6 +175,33 @@ TEST_F(X11ScreenSourceTest, TicksAtTheFrameRateWithMonotonicStamps) {
         EXPECT_GE(double(span) / double(frames.size() - 1), 1e9 / 30 * 0.9);
     }
     EXPECT_EQ(errors, 0);
+}
+
+// A consumer that holds the capture thread up for four intervals once (an encoder catching up)
+// costs no tick: the ticks after it come sooner until the capture is back on its schedule.
+TEST_F(X11ScreenSourceTest, MakesALateTickGoodInsteadOfLosingTheNext) {
+    constexpr qint64 interval = 1'000'000'000 / 30;
+    std::atomic<int> delivered{0};
+    const Status started = source.start(
+        settings(),
+        [&](ScreenFramePtr frame) {
+            log.add(std::move(frame));
+            if (delivered.fetch_add(1) == 2)
+                std::this_thread::sleep_for(std::chrono::nanoseconds(4 * interval));
+        },
+        [this](const Error&) { ++errors; });
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(test::waitUntil([&] { return log.count() >= 12; }));
+    source.stop();
+    const std::vector<ScreenFrame> frames = log.frames();
+    // After the stall the capture is four intervals behind; the next ticks close the gap.
+    int sooner = 0;
+    for (size_t index = 3; index < 9; ++index)
+        sooner += frames[index + 1].timestamp - frames[index].timestamp < interval * 85 / 100;
+    EXPECT_GE(sooner, 4) << "ticks after a stall come at the plain rate: the ticks it took are lost";
+    const qint64 span = frames[11].timestamp - frames[0].timestamp;
+    EXPECT_LE(span, 13 * interval) << "twelve frames took " << double(span) / double(interval) << " intervals";
+    EXPECT_EQ(source.statistics().droppedFrames, 0u);
 }
 
 TEST_F(X11ScreenSourceTest, UnchangedTicksAreIdleUntilTheAreaChanges) {

@@ -1,0 +1,175 @@
+#include "recording/screen_frame_converter.h"
+
+#include "platform/media/rgb_to_yuv420.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include <sys/mman.h>
+
+namespace qv {
+namespace {
+
+constexpr int align(int value, int to) {
+    return (value + to - 1) / to * to;
+}
+
+// The first buffers are touched before the first frame, the others while the capture starts.
+constexpr size_t readyAtStart = 2;
+
+} // namespace
+
+// The pool's memory is one mapping in huge pages where the kernel allows them: faulting in 25 MB
+// page by page took 350-450 ms on a virtual machine, in huge pages 50-60 ms.
+struct ScreenFrameConverter::Pool {
+    struct Slot {
+        Yuv420ScreenFrame frame;
+        std::array<uint8_t*, 3> planes{};
+        bool held = false;
+    };
+
+    uint8_t* memory = nullptr;
+    size_t size = 0;
+    size_t slotBytes = 0;
+    std::vector<Slot> buffers;
+    std::mutex mutex;
+    std::condition_variable released;
+    size_t ready = 0;  // buffers touched so far, from the first (under mutex)
+    size_t next = 0;   // where the search for a free slot starts
+    bool stopping = false;
+
+    ~Pool() {
+        if (memory)
+            munmap(memory, size);
+    }
+
+    void prepare(size_t index) {
+        std::memset(buffers[index].planes[0], 0, slotBytes);
+        std::lock_guard lock(mutex);
+        ready = index + 1;
+        released.notify_all();
+    }
+
+    // A free slot's index, waiting up to `wait` for one; none when the wait ran out.
+    std::optional<size_t> take(std::chrono::milliseconds wait) {
+        std::unique_lock lock(mutex);
+        std::optional<size_t> found;
+        released.wait_for(lock, wait, [&] {
+            for (size_t step = 0; step < ready; ++step) {
+                const size_t index = (next + step) % ready;
+                if (!buffers[index].held) {
+                    found = index;
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (found) {
+            buffers[*found].held = true;
+            next = *found + 1;
+        }
+        return found;
+    }
+
+    void give(size_t index) {
+        std::lock_guard lock(mutex);
+        buffers[index].held = false;
+        released.notify_all();
+    }
+};
+
+VideoFrameView Yuv420ScreenFrame::view(qint64 timeNs) const {
+    VideoFrameView view;
+    view.format = VideoPixelFormat::i420;
+    view.yuvMatrix = YuvMatrix::bt709;
+    view.width = size.width();
+    view.height = size.height();
+    view.planes = planes;
+    view.strides = strides;
+    view.timeNs = timeNs;
+    return view;
+}
+
+ScreenFrameConverter::ScreenFrameConverter(QSize frameSize, int poolSize, std::chrono::milliseconds longestWait)
+    : m_frameSize(frameSize), m_longestWait(longestWait), m_pool(std::make_shared<Pool>()) {
+    const int width = std::max(frameSize.width(), 1);
+    const int height = std::max(frameSize.height(), 1);
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    // Rows start 64-byte aligned, as the encoder's own pictures do.
+    const std::array<int, 3> strides{align(width, 64), align(chromaWidth, 64), align(chromaWidth, 64)};
+    const std::array<size_t, 3> planeBytes{size_t(strides[0]) * size_t(height), size_t(strides[1]) * size_t(chromaHeight),
+                                           size_t(strides[2]) * size_t(chromaHeight)};
+    Pool& pool = *m_pool;
+    pool.slotBytes = planeBytes[0] + planeBytes[1] + planeBytes[2];
+    pool.buffers.resize(size_t(std::max(poolSize, 1)));
+    pool.size = pool.slotBytes * pool.buffers.size();
+    void* memory = mmap(nullptr, pool.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    madvise(memory, pool.size, MADV_HUGEPAGE); // a hint: without huge pages it works as before
+    pool.memory = static_cast<uint8_t*>(memory);
+    for (size_t index = 0; index < pool.buffers.size(); ++index) {
+        uint8_t* start = pool.memory + pool.slotBytes * index;
+        pool.buffers[index].planes = {start, start + planeBytes[0], start + planeBytes[0] + planeBytes[1]};
+        pool.buffers[index].frame.strides = strides;
+        pool.buffers[index].frame.size = frameSize;
+    }
+    const size_t atStart = std::min(readyAtStart, pool.buffers.size());
+    for (size_t index = 0; index < atStart; ++index)
+        pool.prepare(index);
+    if (atStart < pool.buffers.size())
+        m_preparing = std::thread([pool = m_pool, atStart] {
+            for (size_t index = atStart; index < pool->buffers.size(); ++index) {
+                {
+                    std::lock_guard lock(pool->mutex);
+                    if (pool->stopping)
+                        return;
+                }
+                pool->prepare(index);
+            }
+        });
+}
+
+ScreenFrameConverter::~ScreenFrameConverter() {
+    {
+        std::lock_guard lock(m_pool->mutex);
+        m_pool->stopping = true;
+    }
+    if (m_preparing.joinable())
+        m_preparing.join();
+}
+
+Yuv420ScreenFramePtr ScreenFrameConverter::convert(const ScreenFrame& frame) {
+    if (frame.status != ScreenFrameStatus::complete || !frame.pixels) {
+        auto idle = std::make_shared<Yuv420ScreenFrame>();
+        idle->timestamp = frame.timestamp;
+        idle->duration = frame.duration;
+        idle->status = ScreenFrameStatus::idle;
+        idle->size = frame.size;
+        return idle;
+    }
+    const std::optional<size_t> index = frame.size == m_frameSize ? m_pool->take(m_longestWait) : std::nullopt;
+    if (!index) {
+        m_dropped.fetch_add(1);
+        return nullptr;
+    }
+    Pool::Slot& slot = m_pool->buffers[*index];
+    Yuv420ScreenFrame& converted = slot.frame;
+    converted.timestamp = frame.timestamp;
+    converted.duration = frame.duration;
+    converted.status = ScreenFrameStatus::complete;
+    convertRgbToYuv420(frame.pixels, frame.bytesPerLine, VideoPixelFormat::bgra, frame.size.width(), frame.size.height(),
+                       {slot.planes, converted.strides});
+    converted.planes = {slot.planes[0], slot.planes[1], slot.planes[2]};
+    // The frame gives its buffer back when its last pointer goes; the pool outlives the converter
+    // while frames hold it.
+    return Yuv420ScreenFramePtr(&converted, [pool = m_pool, slot = *index](const Yuv420ScreenFrame*) { pool->give(slot); });
+}
+
+} // namespace qv
