@@ -66,6 +66,7 @@ struct PlaybackFigures {
     int shown = 0;
     int asked = 0;
     double longestGapMs = 0;
+    double longestGapEndsAt = 0;  // the playhead time of the frame after it
     double longestStallMs = 0;
     std::vector<std::pair<double, double>> soundOffsets;  // (playhead, audio position − playhead)
 };
@@ -98,7 +99,10 @@ PlaybackFigures play(EditorWindow& window, int rate) {
         if (now > playSeconds * 1000)
             return;
         ++figures.shown;
-        figures.longestGapMs = std::max(figures.longestGapMs, now - lastShownAt);
+        if (now - lastShownAt > figures.longestGapMs) {
+            figures.longestGapMs = now - lastShownAt;
+            figures.longestGapEndsAt = time;
+        }
         lastShownAt = now;
         lastShownTime = time;
         if (sound)
@@ -123,7 +127,10 @@ PlaybackFigures play(EditorWindow& window, int rate) {
     ticks.stop();
     QObject::disconnect(shown);
     // The time after the last frame shown counts as a gap too.
-    figures.longestGapMs = std::max(figures.longestGapMs, playSeconds * 1000 - lastShownAt);
+    if (playSeconds * 1000 - lastShownAt > figures.longestGapMs) {
+        figures.longestGapMs = playSeconds * 1000 - lastShownAt;
+        figures.longestGapEndsAt = model.currentTime();
+    }
     return figures;
 }
 
@@ -181,8 +188,8 @@ int main(int argc, char** argv) {
         const double gapFrames = figures.longestGapMs * rate / 1000;
         std::printf("rate_%d_frames_shown: %d of %d (%.3f; target >= %.2f: %s)\n", rate, figures.shown, figures.asked,
                     shownRatio, shownTarget, verdict(shownRatio >= shownTarget));
-        std::printf("rate_%d_longest_gap: %.1f ms, %.2f frame intervals (target <= %.0f: %s)\n", rate,
-                    figures.longestGapMs, gapFrames, gapTarget, verdict(gapFrames <= gapTarget));
+        std::printf("rate_%d_longest_gap: %.1f ms, %.2f frame intervals, ending at %.2f s (target <= %.0f: %s)\n", rate,
+                    figures.longestGapMs, gapFrames, figures.longestGapEndsAt, gapTarget, verdict(gapFrames <= gapTarget));
         std::printf("rate_%d_longest_stall_ms: %.1f\n", rate, figures.longestStallMs);
         if (figures.soundOffsets.size() >= 2) {
             const double end = figures.soundOffsets.back().first;
