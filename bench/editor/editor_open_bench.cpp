@@ -1,14 +1,15 @@
-// Opening the editor on a 640 × 360, 30 fps recording of 8 s (made here with the project's own
-// writer), as after a recording stops:
+// Opening the editor, in a window that fills a 1920 × 1080 screen, on a 640 × 360, 30 fps
+// recording of 8 s (made here with the project's own writer), as after a recording stops:
 //  - when the editor is loaded, when the preview's renderer is ready (its GL context and programs
-//    are made on a worker) and when the first preview frame is on screen, from show();
+//    are made on the preview's render thread, started with the window) and when the first
+//    preview frame is on screen, from show();
 //  - the longest the window's thread went without handling its events meanwhile (a 2 ms timer's
 //    longest gap), in each phase, and apart from them the longest gap holding a paint of the
-//    preview (its frames are drawn and read back on the window's thread), for the first frame and
-//    for four playhead jumps after it.
+//    preview, for the first frame and for four playhead jumps after it.
 // Baseline, measured in the same run: opening the recording and decoding its first frame with
-// VideoFrameReader. Target: the window never stalls longer than 100 ms. Prints
-// `first_frame_vs_first_decode: <ratio>` last.
+// VideoFrameReader. Targets: the window's thread never stalls longer than 50 ms, from show() to
+// the first frame and in the later paints; the first frame is on screen within 400 ms of show().
+// Prints whether each is met, and `first_frame_vs_first_decode: <ratio>` last.
 
 #include "platform/media/video_frame_reader.h"
 #include "editing/timeline_view_model.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -31,6 +33,11 @@
 #include <utility>
 
 using namespace qv;
+
+namespace {
+constexpr double stallTarget = 50;        // ms
+constexpr double firstFrameTarget = 400;  // ms after show()
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -59,7 +66,9 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     auto window = std::make_unique<EditorWindow>(project, project, QString());
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(1280, 800);
+    // As large as a full-HD desktop lets it be (scripts/run-benchmarks gives one).
+    const QRect screen = window->screen()->availableGeometry();
+    window->setGeometry(screen.intersected(QRect(screen.topLeft(), QSize(1920, 1080))));
 
     QEventLoop loop;
     QTimer::singleShot(std::chrono::seconds(60), &loop, [&] { loop.exit(1); });
@@ -120,8 +129,9 @@ int main(int argc, char** argv) {
     }
     ticks.stop();
     std::printf("later_preview_paint_longest_stall_ms: %.1f\n", longestStall[previewPaint]);
-    longestStall[previewPaint] = firstPaintStall;
 
+    const double laterPaintStall = longestStall[previewPaint];
+    longestStall[previewPaint] = firstPaintStall;
     int worst = 0;
     for (int i = 0; i < phaseCount; ++i) {
         if (i != previewPaint)
@@ -132,6 +142,10 @@ int main(int argc, char** argv) {
     }
     std::printf("first_decode_ms: %.1f\n", decodeMs);
     std::printf("longest_stall_in: %s\n", phaseNames[size_t(worst)]);
+    const double longest = std::max(longestStall[size_t(worst)], laterPaintStall);
+    std::printf("target_longest_stall_50_ms: %.1f, %s\n", longest, longest <= stallTarget ? "met" : "not met");
+    std::printf("target_first_frame_400_ms: %.1f, %s\n", endsAt[drawing],
+                endsAt[drawing] <= firstFrameTarget ? "met" : "not met");
     window.reset();
     std::printf("first_frame_vs_first_decode: %.2f\n", endsAt[drawing] / decodeMs);
     return 0;

@@ -24,17 +24,16 @@
 #include "export/export_request.h"
 #include "export/renderer.h"
 #include "platform/media/media_probe.h"
-#include "project/input_event_files.h"
 #include "project/project_info.h"
 #include "project/project_manager.h"
 #include "support/measured_child.h"
+#include "support/recorded_project.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -49,72 +48,6 @@ using namespace qv;
 namespace {
 
 constexpr int frameRate = 60;
-
-bool runFfmpeg(const QString& ffmpeg, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(ffmpeg, QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                      QStringLiteral("-y")} + arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "export_bench: ffmpeg failed: %s\n", qPrintable(arguments.join(u' ')));
-        return false;
-    }
-    return true;
-}
-
-struct Case {
-    const char* name;
-    int seconds;
-    QSize screen;
-    // The screen video's lavfi source; %1 the duration, %2 the size.
-    const char* screenSource;
-    bool camera;
-    // The pointer moves while this is true of the time.
-    bool (*pointerMoves)(double seconds);
-};
-
-const Case moving{"moving", 30, {1920, 1080}, "testsrc2=size=%2:rate=60:duration=%1", true,
-                  [](double) { return true; }};
-// A few changes a second, the picture written again every tenth of a second in between.
-const Case still{"still", 180, {1280, 720}, "testsrc2=size=%2:rate=3:duration=%1,fps=10", false,
-                 [](double t) { return std::fmod(t, 10.0) < 1.0; }};
-
-// A recorded project: test patterns stand in for the screen and the camera, a tone for the
-// microphone, written like the recorder writes them (x264 ultrafast).
-bool makeProject(const QString& ffmpeg, const QString& directory, const Case& c) {
-    const QDir dir(directory);
-    const QString duration = QString::number(c.seconds);
-    const QString size = QStringLiteral("%1x%2").arg(c.screen.width()).arg(c.screen.height());
-    if (!runFfmpeg(ffmpeg, {"-f", "lavfi", "-i", QString::fromLatin1(c.screenSource).arg(duration, size), "-c:v",
-                            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                            dir.filePath(RecordedFileName::screenVideo)}))
-        return false;
-    if (c.camera &&
-        !runFfmpeg(ffmpeg, {"-f", "lavfi", "-i", QStringLiteral("testsrc=size=640x360:rate=30:duration=%1").arg(duration),
-                            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                            dir.filePath(RecordedFileName::cameraVideo)}))
-        return false;
-    if (!runFfmpeg(ffmpeg, {"-f", "lavfi", "-i",
-                            QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(duration), "-ac",
-                            "2", "-c:a", "aac", "-b:a", "128k", dir.filePath(RecordedFileName::microphoneAudio)}))
-        return false;
-    std::vector<RecordedMouseEvent> mouse;
-    const auto arrow = CursorType(CursorType::Kind::Arrow);
-    QPointF at(c.screen.width() / 2.0, c.screen.height() / 2.0);
-    for (int i = 0; i <= c.seconds * 10; ++i) {
-        const double t = i / 10.0;
-        if (c.pointerMoves(t))
-            at = QPointF(c.screen.width() * (0.5 + 0.35 * std::sin(t * 0.7)),
-                         c.screen.height() * (0.5 + 0.35 * std::sin(t * 1.1)));
-        mouse.push_back({t, at, "mouseMoved", arrow});
-    }
-    if (!saveMouseEvents(directory, mouse) || !saveKeyboardEvents(directory, {}))
-        return false;
-    ProjectInfo info = makeNewProjectInfo(QStringLiteral("Export benchmark"));
-    info.sceneConfig.scale = 0.8;
-    info.sceneConfig.showCameraVideo = c.camera;
-    return bool(writeProjectInfo(directory, info));
-}
 
 // "model name" of /proc/cpuinfo.
 QString cpuModel() {
@@ -161,7 +94,8 @@ int exportProject(const QString& project, const QString& output) {
 
 // The same work for ffmpeg: the card at 80 % on a coloured background, the camera at the
 // bottom left, the same encoder settings.
-QStringList ffmpegArguments(const QString& project, const QString& output, const Case& c, qint64 bitRate) {
+QStringList ffmpegArguments(const QString& project, const QString& output, const bench::RecordingCase& c,
+                            qint64 bitRate) {
     const QDir dir(project);
     QStringList inputs{"-i", dir.filePath(RecordedFileName::screenVideo)};
     QString filter = QStringLiteral("[0:v]scale=1536:864,pad=1920:1080:192:108:color=0x4A6FA5");
@@ -181,10 +115,10 @@ QStringList ffmpegArguments(const QString& project, const QString& output, const
 }
 
 // One case: the export, then ffmpeg; the ratio of their times, or a negative value on failure.
-double runCase(const QString& ffmpeg, const QString& work, const Case& c) {
+double runCase(const QString& ffmpeg, const QString& work, const bench::RecordingCase& c) {
     const QString project = QDir(work).filePath(QStringLiteral("%1.qvrx").arg(QLatin1String(c.name)));
     QDir().mkpath(project);
-    if (!makeProject(ffmpeg, project, c))
+    if (!bench::makeRecordedProject(ffmpeg, project, c))
         return -1;
     const bench::ChildResult ours = bench::runMeasured(
         QCoreApplication::applicationFilePath(),
@@ -242,8 +176,8 @@ int main(int argc, char** argv) {
                 static_cast<long long>(exportAverageBitRate(1920, 1080, frameRate, rawValue(VideoQuality::medium))));
     std::fflush(stdout);
     double worst = 0;
-    for (const Case* c : {&moving, &still}) {
-        const double ratio = runCase(ffmpeg, work.path(), *c);
+    for (const bench::RecordingCase& c : {bench::movingRecording(30), bench::stillRecording(180)}) {
+        const double ratio = runCase(ffmpeg, work.path(), c);
         if (ratio < 0)
             return 1;
         worst = std::max(worst, ratio);

@@ -1,91 +1,128 @@
 #include "export/preview_frame_renderer.h"
 
 #include "base/logging.h"
+#include "base/serial_queue.h"
 #include "platform/gl/egl_context.h"
 #include "platform/gl/gl_framebuffer.h"
-#include "render/scene_renderer.h"
 
 namespace qv {
 
 namespace {
 
-// Releases the context when a call ends, so the thread is left as it was found.
-class ReleaseOnExit {
-public:
-    explicit ReleaseOnExit(EglContext& context) : m_context(context) {}
-    ~ReleaseOnExit() { m_context.doneCurrent(); }
-    ReleaseOnExit(const ReleaseOnExit&) = delete;
-    ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
-
-private:
-    EglContext& m_context;
-};
+FrameImage pixelsOf(const std::shared_ptr<const VideoFrame>& frame, quint64 frameId) {
+    if (!frame)
+        return std::monostate{};
+    PixelView view;
+    view.data = frame->pixels.data();
+    view.stride = frame->stride;
+    view.size = QSize(frame->width, frame->height);
+    view.frameId = frameId;
+    view.order = frame->format == VideoPixelFormat::rgba ? PixelView::Order::rgba : PixelView::Order::bgra;
+    return view;
+}
 
 } // namespace
 
-Expected<std::unique_ptr<PreviewFrameRenderer>> PreviewFrameRenderer::create(const std::vector<SceneRenderer::PlaneImage>& images) {
-    auto context = EglContext::create();
-    if (!context)
-        return context.error();
-    std::unique_ptr<PreviewFrameRenderer> result(new PreviewFrameRenderer);
-    result->m_context = std::move(*context);
-    ReleaseOnExit release(*result->m_context);
-    auto renderer = SceneRenderer::create();
-    if (!renderer)
-        return renderer.error();
-    result->m_renderer = std::move(*renderer);
-    result->m_renderer->prepareImages(images);
-    return result;
+// The render thread's state: the context stays current on that thread for its whole life.
+struct PreviewFrameRenderer::Gl {
+    std::unique_ptr<EglContext> context;
+    std::unique_ptr<SceneRenderer> renderer;
+    std::unique_ptr<GlFramebuffer> target;
+
+    ~Gl() {
+        // The GL names go with the context; deleting them first needs it current, as it is here.
+        target.reset();
+        renderer.reset();
+    }
+
+    QImage draw(const Frame& frame) {
+        if (frame.size.isEmpty())
+            return {};
+        if (!target || target->size() != frame.size) {
+            target.reset();
+            auto made = GlFramebuffer::create(frame.size);
+            if (!made) {
+                QV_LOG_ERROR("The preview cannot make its target: {}", made.error().description());
+                return {};
+            }
+            target = std::make_unique<GlFramebuffer>(std::move(*made));
+        }
+        renderer->render(frame.tree, FrameInputs{pixelsOf(frame.screen, frame.screenId), pixelsOf(frame.camera, frame.cameraId)},
+                         *target, frame.clearColor);
+        // A new image each frame: the window's thread may still paint the previous one.
+        QImage image(frame.size, QImage::Format_RGB32);
+        target->readInto(image);
+        return image;
+    }
+};
+
+PreviewFrameRenderer::PreviewFrameRenderer(QObject* parent)
+    : QObject(parent), m_queue(std::make_unique<SerialQueue>("quorvex.preview.render")) {
+    m_queue->async([this] {
+        auto gl = std::make_unique<Gl>();
+        QString failure;
+        if (auto context = EglContext::create(); !context) {
+            failure = context.error().description();
+        } else {
+            gl->context = std::move(*context);
+            if (auto renderer = SceneRenderer::create(); renderer)
+                gl->renderer = std::move(*renderer);
+            else
+                failure = renderer.error().description();
+        }
+        const QString deviceName = gl->context ? gl->context->rendererName() : QString();
+        if (failure.isEmpty())
+            m_gl = std::move(gl);
+        QMetaObject::invokeMethod(
+            this,
+            [this, failure, deviceName] {
+                m_failure = failure;
+                m_deviceName = deviceName;
+                m_ready = failure.isEmpty();
+                emit readyChanged();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 PreviewFrameRenderer::~PreviewFrameRenderer() {
-    if (!m_context)
-        return;
-    ReleaseOnExit release(*m_context);
-    if (!makeCurrent()) {
-        // Deleting GL names now would delete those of whatever context is current here; the
-        // context's own objects go with it.
-        (void)m_target.release();
-        (void)m_renderer.release();
-        return;
-    }
-    m_target.reset();
-    m_renderer.reset();
+    m_queue->async([this] { m_gl.reset(); });
+    m_queue.reset();
 }
 
-bool PreviewFrameRenderer::makeCurrent() {
-    if (m_context->makeCurrent())
-        return true;
-    QV_LOG_ERROR("The preview cannot make its OpenGL context current on this thread");
-    return false;
+void PreviewFrameRenderer::prepareImages(std::vector<SceneRenderer::PlaneImage> images) {
+    m_queue->async([this, images = std::move(images)] {
+        if (m_gl)
+            m_gl->renderer->prepareImages(images);
+    });
 }
 
-const QString& PreviewFrameRenderer::deviceName() const {
-    return m_context->rendererName();
+quint64 PreviewFrameRenderer::render(Frame frame) {
+    const quint64 id = ++m_lastId;
+    if (m_rendering)
+        m_waiting.emplace(std::move(frame), id);
+    else
+        start(std::move(frame), id);
+    return id;
 }
 
-QImage PreviewFrameRenderer::render(const NodeTree& tree, const FrameInputs& frames, QSize size,
-                                    const QVector4D& clearColor) {
-    if (size.isEmpty())
-        return {};
-    ReleaseOnExit release(*m_context);
-    if (!makeCurrent())
-        return {};
-    if (!m_target || m_target->size() != size) {
-        m_target.reset();
-        auto target = GlFramebuffer::create(size);
-        if (!target) {
-            QV_LOG_ERROR("The preview cannot make its target: {}", target.error().description());
-            return {};
-        }
-        m_target = std::make_unique<GlFramebuffer>(std::move(*target));
-    }
-    m_renderer->render(tree, frames, *m_target, clearColor);
-    // The last frame's image is painted and dropped by now: its memory is read into again.
-    if (m_image.size() != size)
-        m_image = QImage(size, QImage::Format_RGB32);
-    m_target->readInto(m_image);
-    return m_image;
+void PreviewFrameRenderer::start(Frame frame, quint64 id) {
+    m_rendering = true;
+    m_queue->async([this, frame = std::move(frame), id] {
+        QImage image = m_gl ? m_gl->draw(frame) : QImage();
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, image = std::move(image)] {
+                m_rendering = false;
+                if (m_waiting) {
+                    auto [next, nextId] = std::move(*m_waiting);
+                    m_waiting.reset();
+                    start(std::move(next), nextId);
+                }
+                emit frameRendered(id, image);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace qv

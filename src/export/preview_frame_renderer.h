@@ -1,52 +1,82 @@
 #pragma once
 
-#include "base/expected.h"
-#include "render/frame_input.h"
+#include "platform/media/media_types.h"
 #include "render/scene_renderer.h"
 #include "scene/scene_node.h"
 
 #include <QImage>
+#include <QObject>
 #include <QSize>
+#include <QString>
 #include <QVector4D>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace qv {
 
-class EglContext;
-class GlFramebuffer;
+class SerialQueue;
 
-// Draws the editor preview's frames with the export's scene renderer, in a headless context of
-// its own, and reads each one back into an image the preview widget paints. The window itself
-// stays a plain raster window: a new frame repaints and flushes only the preview's area, and no
-// toolkit GL context shares a thread with the export's contexts.
+// Draws the editor preview's frames with the export's scene renderer on a thread of its own,
+// which makes the headless GL context (its programs take a while to compile) and is the only
+// thread to use it, and reads each frame back into an image the preview widget paints. The
+// window's thread hands over what a frame needs (a copy of the node tree, the decoded frames,
+// the size) and gets the image back: it never waits for GL. The window stays a plain raster
+// window: a new frame repaints and flushes only the preview's area.
 //
-// One thread at a time: create() may run on a worker (it compiles the programs and uploads the
-// images), render() and
-// the destructor then on the widget's thread. Every call makes the context current and releases
-// it before returning.
-class PreviewFrameRenderer {
+// One frame at a time: a frame asked for while another is drawn waits, and a newer one replaces
+// it, so frames never queue up behind one another. Made, asked and destroyed on the main
+// thread; frames may be asked for before the context is made.
+class PreviewFrameRenderer : public QObject {
+    Q_OBJECT
 public:
-    // `images` (SceneRenderer::imagesOf the tree, taken on the scene's thread) are uploaded here.
-    static Expected<std::unique_ptr<PreviewFrameRenderer>> create(const std::vector<SceneRenderer::PlaneImage>& images);
-    ~PreviewFrameRenderer();
-    PreviewFrameRenderer(const PreviewFrameRenderer&) = delete;
-    PreviewFrameRenderer& operator=(const PreviewFrameRenderer&) = delete;
+    struct Frame {
+        NodeTree tree;  // a copy that nothing changes any more (NodeTreeSnapshots)
+        std::shared_ptr<const VideoFrame> screen;
+        quint64 screenId = 0;  // the same non-zero id: the same pixels, not uploaded again
+        std::shared_ptr<const VideoFrame> camera;
+        quint64 cameraId = 0;
+        QSize size;  // device pixels
+        QVector4D clearColor;  // linear, premultiplied
+    };
 
-    // The tree drawn at `size` device pixels, top row first, in the export's sRGB bytes
-    // (Format_RGB32); a null image when the context cannot be used or the size is empty.
-    QImage render(const NodeTree& tree, const FrameInputs& frames, QSize size, const QVector4D& clearColor);
+    explicit PreviewFrameRenderer(QObject* parent = nullptr);
+    ~PreviewFrameRenderer() override;
 
-    const QString& deviceName() const;
+    // The context and programs are made (ready) or could not be (failure says why).
+    bool isReady() const { return m_ready; }
+    const QString& failure() const { return m_failure; }
+    const QString& deviceName() const { return m_deviceName; }
+
+    // Uploads images (SceneRenderer::imagesOf a snapshot) ahead of the frames that show them, so
+    // a large background costs the render thread's time before the first frame, not in it.
+    void prepareImages(std::vector<SceneRenderer::PlaneImage> images);
+
+    // Draws the frame, now or after the one being drawn; replaces a frame still waiting.
+    // Returns the frame's id, which comes back with its image (ids grow with every frame).
+    quint64 render(Frame frame);
+    bool isRendering() const { return m_rendering; }
+
+signals:
+    // Once, when the context is made or has failed.
+    void readyChanged();
+    // The frame of `id`, top row first, in the export's sRGB bytes (Format_RGB32); a null image
+    // when it could not be drawn.
+    void frameRendered(quint64 id, const QImage& image);
 
 private:
-    PreviewFrameRenderer() = default;
-    bool makeCurrent();
+    struct Gl;
+    void start(Frame frame, quint64 id);
 
-    std::unique_ptr<EglContext> m_context;
-    std::unique_ptr<SceneRenderer> m_renderer;
-    std::unique_ptr<GlFramebuffer> m_target;
-    QImage m_image;
+    bool m_ready = false;
+    QString m_failure;
+    QString m_deviceName;
+    bool m_rendering = false;
+    quint64 m_lastId = 0;
+    std::optional<std::pair<Frame, quint64>> m_waiting;
+    std::unique_ptr<Gl> m_gl;  // used on the queue only
+    std::unique_ptr<SerialQueue> m_queue;  // last: stops before the GL state goes
 };
 
 } // namespace qv

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -116,6 +117,21 @@ struct NodeTree {
         float opacity;
     };
     std::vector<DrawItem> drawList() const;
+};
+
+// Copies of a tree that another thread reads while the scene goes on changing the original:
+// the visible nodes are copied, and so are their materials, except that a material equal to
+// the one copied last time shares that copy, so a renderer that keeps textures per material
+// keeps them. A copy is never changed once handed out. One thread (the scene's) takes them.
+class NodeTreeSnapshots {
+public:
+    NodeTree take(const NodeTree& tree);
+
+private:
+    std::shared_ptr<Material> copyOf(const std::shared_ptr<Material>& material);
+
+    std::unordered_map<const Material*, std::shared_ptr<Material>> m_copies;
+    std::unordered_map<const Material*, std::shared_ptr<Material>> m_taking;
 };
 
 } // namespace qv

@@ -3,11 +3,14 @@
 #include "export/black_frame_check.h"
 #include "export/export_fixture.h"
 #include "export/preview_frame_loader.h"
+#include "export/preview_frame_renderer.h"
 #include "export/video_frame_processor.h"
 #include "project/video_config.h"
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,93 @@ TEST_F(VideoFrameProcessorTest, ThePreviewShowsTheFrameTheExportShows) {
                 EXPECT_EQ(exportedCounter, c.counter);
         }
     }
+}
+
+// A 16:9 frame with one plane filling it, in the colour given, and a small square in front.
+struct PreviewTree {
+    NodeTree tree;
+    SceneNodePtr fill = std::make_shared<SceneNode>();
+    SceneNodePtr square = std::make_shared<SceneNode>();
+
+    explicit PreviewTree(QColor color) {
+        fill->geometry = PlaneGeometry{16.0 / 9.0, 1.0};
+        fill->material = std::make_shared<Material>();
+        fill->material->color = color;
+        square->geometry = PlaneGeometry{0.2, 0.2};
+        square->position = QVector3D(0, 0, 1);
+        square->material = std::make_shared<Material>();
+        square->material->color = Qt::white;
+        tree.root->addChild(fill);
+        tree.root->addChild(square);
+    }
+};
+
+PreviewFrameRenderer::Frame previewFrame(NodeTree tree) {
+    PreviewFrameRenderer::Frame frame;
+    frame.tree = std::move(tree);
+    frame.size = QSize(160, 90);
+    return frame;
+}
+
+// The preview's frames are drawn on the renderer's own thread, one at a time: a frame asked
+// for while one is drawn waits, replaced by any newer one, so the images come back on the
+// main thread for the first and the newest frames asked for.
+TEST(PreviewFrameRenderer, DrawsTheNewestFrameAskedForOnItsOwnThread) {
+    PreviewFrameRenderer renderer;
+    QSignalSpy rendered(&renderer, &PreviewFrameRenderer::frameRendered);
+    NodeTreeSnapshots snapshots;
+    const QColor colors[] = {Qt::red, Qt::green, Qt::blue};
+    std::vector<quint64> ids;
+    for (const QColor& color : colors)
+        ids.push_back(renderer.render(previewFrame(snapshots.take(PreviewTree(color).tree))));
+    ASSERT_TRUE(test::waitUntil([&] { return rendered.size() == 2; }, std::chrono::seconds(60)))
+        << renderer.failure().toStdString();
+    EXPECT_TRUE(renderer.isReady());
+    QTest::qWait(100);
+    ASSERT_EQ(rendered.size(), 2);
+    for (const auto& [index, id, color] : {std::tuple{0, ids[0], QColor(Qt::red)}, std::tuple{1, ids[2], QColor(Qt::blue)}}) {
+        EXPECT_EQ(rendered[index][0].toULongLong(), id);
+        const QImage image = rendered[index][1].value<QImage>();
+        ASSERT_EQ(image.size(), QSize(160, 90));
+        EXPECT_EQ(image.pixelColor(10, 10), color);
+        EXPECT_EQ(image.pixelColor(80, 45), QColor(Qt::white));
+    }
+    EXPECT_FALSE(renderer.isRendering());
+}
+
+// The render thread reads a snapshot while the scene goes on changing its tree: the snapshot
+// shows the tree as it was taken, and shares a material with the previous snapshot only while
+// it stays the same (so the renderer keeps its textures).
+TEST(PreviewFrameRenderer, SnapshotsKeepTheTreeAsItWasTaken) {
+    PreviewTree scene(Qt::red);
+    NodeTreeSnapshots snapshots;
+    const NodeTree first = snapshots.take(scene.tree);
+    scene.fill->material->color = Qt::green;
+    scene.square->position = QVector3D(0.5f, 0, 1);
+    const NodeTree second = snapshots.take(scene.tree);
+    scene.square->hidden = true;
+    const NodeTree third = snapshots.take(scene.tree);
+
+    const auto planes = [](const NodeTree& tree) { return tree.drawList(); };
+    ASSERT_EQ(planes(first).size(), 2u);
+    ASSERT_EQ(planes(second).size(), 2u);
+    ASSERT_EQ(planes(third).size(), 1u) << "a hidden node is left out";
+    EXPECT_EQ(planes(first)[0].node->material->color, QColor(Qt::red));
+    EXPECT_EQ(planes(second)[0].node->material->color, QColor(Qt::green));
+    EXPECT_NE(planes(first)[0].node->material, scene.fill->material);
+    EXPECT_NE(planes(first)[0].node->material, planes(second)[0].node->material) << "the fill's colour changed";
+    EXPECT_EQ(planes(first)[1].node->material, planes(second)[1].node->material) << "the square's material did not";
+    EXPECT_EQ(planes(second)[0].node->material, planes(third)[0].node->material);
+    EXPECT_EQ(planes(first)[1].node->position, QVector3D(0, 0, 1));
+    EXPECT_EQ(planes(second)[1].node->position, QVector3D(0.5f, 0, 1));
+
+    PreviewFrameRenderer renderer;
+    QSignalSpy rendered(&renderer, &PreviewFrameRenderer::frameRendered);
+    renderer.render(previewFrame(first));
+    ASSERT_TRUE(test::waitUntil([&] { return rendered.size() == 1; }, std::chrono::seconds(60)));
+    const QImage image = rendered[0][1].value<QImage>();
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(80, 45), QColor(Qt::white));
 }
 
 TEST(BlackFrameCheck, CountsDarkSamples) {

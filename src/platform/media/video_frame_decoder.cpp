@@ -54,9 +54,30 @@ Expected<ffmpeg::FramePtr> VideoFrameDecoder::next() {
     if (!m_queued.empty()) {
         ffmpeg::FramePtr picture = std::move(m_queued.front());
         m_queued.pop_front();
+        keepLastTaken(picture.get());
         return picture;
     }
-    return decode();
+    auto picture = decode();
+    if (picture && *picture)
+        keepLastTaken(picture->get());
+    return picture;
+}
+
+void VideoFrameDecoder::keepLastTaken(const AVFrame* picture) {
+    m_lastTaken.reset(av_frame_clone(picture));
+}
+
+bool VideoFrameDecoder::reachesByDecoding(qint64 targetNs, int64_t target) const {
+    if (!m_lastTaken || m_inputEnded || targetNs < timeOf(m_lastTaken.get()))
+        return false;
+    // Decoding on costs less than seeking when the seek would land on a key frame at or before
+    // the picture decoded last (it would decode the same pictures again).
+    const int index = av_index_search_timestamp(m_stream, target, AVSEEK_FLAG_BACKWARD);
+    const AVIndexEntry* keyFrame = index >= 0 ? avformat_index_get_entry(m_stream, index) : nullptr;
+    if (!keyFrame)
+        return false;
+    const int64_t lastTaken = av_rescale_q(timeOf(m_lastTaken.get()), nanoseconds, m_stream->time_base);
+    return keyFrame->timestamp <= lastTaken;
 }
 
 Expected<ffmpeg::FramePtr> VideoFrameDecoder::decode() {
@@ -89,30 +110,44 @@ Expected<ffmpeg::FramePtr> VideoFrameDecoder::decode() {
 }
 
 Status VideoFrameDecoder::seek(double seconds) {
-    const int64_t target = av_rescale_q(llround(seconds * 1e9), nanoseconds, m_stream->time_base);
-    // The key frame at or before the target, else (a target before the first one) the nearest.
-    int result = avformat_seek_file(m_format.get(), m_stream->index, INT64_MIN, target, target, 0);
-    if (result < 0)
-        result = avformat_seek_file(m_format.get(), m_stream->index, INT64_MIN, target, INT64_MAX, 0);
-    if (result < 0)
-        return ffmpeg::error(MediaErrorCode::decoderFailure, QStringLiteral("Cannot seek in %1").arg(m_path), result);
-    avcodec_flush_buffers(m_codec.get());
-    m_queued.clear();
-    m_inputEnded = false;
-
     const qint64 targetNs = llround(seconds * 1e9);
+    const int64_t target = av_rescale_q(targetNs, nanoseconds, m_stream->time_base);
     ffmpeg::FramePtr shown;
+    if (reachesByDecoding(targetNs, target)) {
+        // On from where decoding stands: the picture taken last is still on screen until a
+        // later one is due.
+        shown = std::move(m_lastTaken);
+    } else {
+        // The key frame at or before the target, else (a target before the first one) the nearest.
+        int result = avformat_seek_file(m_format.get(), m_stream->index, INT64_MIN, target, target, 0);
+        if (result < 0)
+            result = avformat_seek_file(m_format.get(), m_stream->index, INT64_MIN, target, INT64_MAX, 0);
+        if (result < 0)
+            return ffmpeg::error(MediaErrorCode::decoderFailure, QStringLiteral("Cannot seek in %1").arg(m_path), result);
+        avcodec_flush_buffers(m_codec.get());
+        m_queued.clear();
+        m_inputEnded = false;
+    }
+    m_lastTaken.reset();
+
     while (true) {
-        auto picture = decode();
+        ffmpeg::FramePtr picture;
+        if (!m_queued.empty()) {
+            picture = std::move(m_queued.front());
+            m_queued.pop_front();
+        } else {
+            auto decoded = decode();
+            if (!decoded)
+                return decoded.error();
+            picture = std::move(*decoded);
+        }
         if (!picture)
-            return picture.error();
-        if (!*picture)
             break;
-        if (timeOf(picture->get()) > targetNs) {
-            m_queued.push_back(std::move(*picture));
+        if (timeOf(picture.get()) > targetNs) {
+            m_queued.push_front(std::move(picture));
             break;
         }
-        shown = std::move(*picture);
+        shown = std::move(picture);
     }
     if (shown)
         m_queued.push_front(std::move(shown));

@@ -27,6 +27,8 @@ private:
     VideoFrameDecoder() = default;
     Expected<ffmpeg::FramePtr> decode();
     qint64 timeOf(const AVFrame* picture) const;
+    void keepLastTaken(const AVFrame* picture);
+    bool reachesByDecoding(qint64 targetNs, int64_t target) const;
 
     QString m_path;
     VideoPixelFormat m_outputFormat = VideoPixelFormat::bgra;
@@ -37,6 +39,7 @@ private:
     ffmpeg::ScalerPtr m_scaler;
     std::deque<ffmpeg::FramePtr> m_queued;  // pictures decoded ahead by a seek
     bool m_inputEnded = false;
+    ffmpeg::FramePtr m_lastTaken;  // a reference to the picture next() gave last
 };
 
 } // namespace qv

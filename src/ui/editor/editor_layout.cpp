@@ -53,7 +53,8 @@ QWidget* EditorLayout::makeSidebarArea(TimelineViewModel& model, QWidget* parent
 
 // --- Preview column ----------------------------------------------------------------------------
 
-PreviewColumn::PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, QWidget* parent)
+PreviewColumn::PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, PreviewFrameRenderer& renderer,
+                             QWidget* parent)
     : QWidget(parent), m_rateLabel(new QLabel(this)), m_rateMenu(new QComboBox(this)), m_rateRow(new QWidget(this)) {
     setObjectName(QStringLiteral("previewColumn"));
     m_aspect = 16.0 / 9.0;
@@ -61,7 +62,7 @@ PreviewColumn::PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> 
         const VideoConfig& config = *scene->videoConfig();
         if (config.inputWidth > 0 && config.inputHeight > 0)
             m_aspect = config.inputWidth / config.inputHeight;
-        m_preview = new PreviewWidget(model, scene, this);
+        m_preview = new PreviewWidget(model, scene, renderer, this);
         m_preview->setObjectName(QStringLiteral("preview"));
     } else {
         m_placeholder = new QWidget(this);
@@ -154,9 +155,9 @@ void PreviewColumn::retranslate() {
 // --- Editor layout -----------------------------------------------------------------------------
 
 EditorLayout::EditorLayout(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, EditorTitleBar* titleBar,
-                           QWidget* parent)
+                           PreviewFrameRenderer& previewRenderer, QWidget* parent)
     : QWidget(parent), m_model(model), m_titleBar(titleBar), m_body(new QWidget(this)),
-      m_previewColumn(new PreviewColumn(model, std::move(scene), m_body)),
+      m_previewColumn(new PreviewColumn(model, std::move(scene), previewRenderer, m_body)),
       m_sidebar(makeSidebarArea(model, m_body)), m_timeline(makeTimelineArea(model, m_body)) {
     setObjectName(QStringLiteral("editorLayout"));
     setMinimumSize(EditorMetrics::minimumWidth, EditorMetrics::minimumHeight);

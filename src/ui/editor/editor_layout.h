@@ -11,6 +11,7 @@ class QLabel;
 namespace qv {
 
 class EditorTitleBar;
+class PreviewFrameRenderer;
 class PreviewWidget;
 class Scene3D;
 class TimelineViewModel;
@@ -34,7 +35,8 @@ QSizeF previewSize(QSizeF area, double timelineHeight, double aspect);
 class PreviewColumn : public QWidget {
     Q_OBJECT
 public:
-    PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, QWidget* parent = nullptr);
+    PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, PreviewFrameRenderer& renderer,
+                  QWidget* parent = nullptr);
 
     PreviewWidget* preview() const { return m_preview; }
     QComboBox& rateMenu() const { return *m_rateMenu; }
@@ -67,7 +69,7 @@ class EditorLayout : public QWidget {
     Q_OBJECT
 public:
     EditorLayout(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, EditorTitleBar* titleBar,
-                 QWidget* parent = nullptr);
+                 PreviewFrameRenderer& previewRenderer, QWidget* parent = nullptr);
 
     EditorTitleBar& titleBar() const { return *m_titleBar; }
     PreviewColumn& previewColumn() const { return *m_previewColumn; }

@@ -15,6 +15,7 @@
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
 #include "ui/editor/editor_scene_loading.h"
+#include "export/preview_frame_renderer.h"
 #include "ui/editor/editor_title_bar.h"
 
 #include <QCloseEvent>
@@ -60,7 +61,7 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
       m_environment(std::move(environment)), m_history(new EditHistoryManager(this)),
       m_model(new TimelineViewModel(0, nullptr, m_identifier, m_projectDirectory, m_originalFile, this)),
       m_stack(new QStackedLayout(this)), m_loadingOverlay(new LoadingOverlay(this)),
-      m_failureView(new LoadFailureView(this)), m_keys(new EditorKeyCommands(*this, *m_model, *m_history)) {
+      m_failureView(new LoadFailureView(this)), m_previewRenderer(new PreviewFrameRenderer(this)), m_keys(new EditorKeyCommands(*this, *m_model, *m_history)) {
     setObjectName(QStringLiteral("editorWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(EditorMetrics::minimumWidth, EditorMetrics::minimumHeight);
@@ -149,7 +150,7 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
     connect(titleBar, &EditorTitleBar::renamed, this, &EditorWindow::rename);
     connect(titleBar, &EditorTitleBar::revealSourceFileRequested, this, &EditorWindow::revealProject);
     connect(titleBar, &EditorTitleBar::renderingChanged, this, [this](bool rendering) { m_rendering = rendering; });
-    m_layout = new EditorLayout(*m_model, m_scene, titleBar, this);
+    m_layout = new EditorLayout(*m_model, m_scene, titleBar, *m_previewRenderer, this);
     m_stack->addWidget(m_layout);
     if (old) {
         m_stack->removeWidget(old);

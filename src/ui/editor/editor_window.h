@@ -21,6 +21,7 @@ namespace qv {
 class EditHistoryManager;
 class EditorKeyCommands;
 class EditorLayout;
+class PreviewFrameRenderer;
 class TimelineViewModel;
 struct Notification;
 
@@ -127,6 +128,8 @@ private:
     QStackedLayout* m_stack;
     LoadingOverlay* m_loadingOverlay;
     LoadFailureView* m_failureView;
+    // Made with the window: its context and programs are ready by the time the scene is.
+    PreviewFrameRenderer* m_previewRenderer;
     EditorLayout* m_layout = nullptr;
     EditorKeyCommands* m_keys;
     QPointer<FileOperationOverlay> m_overlay;

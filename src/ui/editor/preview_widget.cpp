@@ -7,27 +7,11 @@
 #include "export/preview_frame_renderer.h"
 #include "scene/scene3d.h"
 
-#include <QFutureWatcher>
 #include <QPainter>
-#include <QPointer>
-#include <QtConcurrent>
 
 namespace qv {
 
 namespace {
-
-FrameImage frameImage(const PreviewFrameLoader* loader) {
-    if (!loader || !loader->frame())
-        return std::monostate{};
-    const VideoFrame& frame = *loader->frame();
-    PixelView view;
-    view.data = frame.pixels.data();
-    view.stride = frame.stride;
-    view.size = QSize(frame.width, frame.height);
-    view.frameId = loader->frameId();
-    view.order = frame.format == VideoPixelFormat::rgba ? PixelView::Order::rgba : PixelView::Order::bgra;
-    return view;
-}
 
 // The dark grey around the card before the background is drawn (sRGB 0.1, stored linear).
 const QVector4D clearColor(0.01f, 0.01f, 0.01f, 1.0f);
@@ -35,58 +19,63 @@ const QColor placeholderColor(26, 26, 26);
 
 } // namespace
 
-PreviewWidget::PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, QWidget* parent)
-    : QWidget(parent), m_model(model), m_scene(std::move(scene)) {
+PreviewWidget::PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, PreviewFrameRenderer& renderer,
+                             QWidget* parent)
+    : QWidget(parent), m_model(model), m_scene(std::move(scene)), m_renderer(renderer) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(64, 36);
     if (m_scene) {
+        connect(&m_renderer, &PreviewFrameRenderer::readyChanged, this, &PreviewWidget::rendererReadyChanged);
+        connect(&m_renderer, &PreviewFrameRenderer::frameRendered, this, &PreviewWidget::showFrame);
         const auto& paths = m_scene->videoConfig()->filePaths;
         // The frames the export would show at the frame rate chosen for it.
         const double exportFrameRate = double(int(ExportOptions::stored().frameRate));
         m_screen = new PreviewFrameLoader(paths.videoPath(), exportFrameRate, this);
-        connect(m_screen, &PreviewFrameLoader::frameReady, this, qOverload<>(&QWidget::update));
+        connect(m_screen, &PreviewFrameLoader::frameReady, this, [this] { frameArrived(*m_screen); });
         if (m_scene->cameraVideoPlaneNode()) {
             m_camera = new PreviewFrameLoader(paths.cameraVideoPath(), exportFrameRate, this);
-            connect(m_camera, &PreviewFrameLoader::frameReady, this, qOverload<>(&QWidget::update));
+            connect(m_camera, &PreviewFrameLoader::frameReady, this, [this] { frameArrived(*m_camera); });
         }
-        connect(m_scene.get(), &Scene3D::redrawRequested, this, qOverload<>(&QWidget::update));
+        connect(m_scene.get(), &Scene3D::redrawRequested, this, &PreviewWidget::requestFrame);
     }
     connect(&m_model, &TimelineViewModel::currentTimeChanged, this, &PreviewWidget::followPlayhead);
     // A segment edit changes which recording time the playhead shows.
     connect(&m_model, &TimelineViewModel::changed, this, &PreviewWidget::followPlayhead);
     followPlayhead();
-    startRenderer();
+    if (m_scene) {
+        // The background's upload and mipmaps go ahead of the first frame, on the render thread.
+        m_scene->update(m_currentTime);
+        m_renderer.prepareImages(SceneRenderer::imagesOf(m_snapshots.take(m_scene->nodeTree())));
+        if (!m_renderer.failure().isEmpty())
+            rendererReadyChanged();
+    }
 }
 
 PreviewWidget::~PreviewWidget() = default;
 
-void PreviewWidget::startRenderer() {
-    if (!m_scene)
-        return;
-    auto* watcher = new QFutureWatcher<Expected<std::unique_ptr<PreviewFrameRenderer>>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        auto renderer = watcher->future().takeResult();
-        watcher->deleteLater();
-        if (renderer) {
-            m_renderer = std::move(*renderer);
-        } else {
-            m_failure = renderer.error().description();
-            QV_LOG_ERROR("The preview cannot draw: {}", m_failure);
-        }
+bool PreviewWidget::isRendererReady() const {
+    return m_scene && m_renderer.isReady();
+}
+
+void PreviewWidget::rendererReadyChanged() {
+    if (!m_renderer.isReady()) {
+        m_failure = m_renderer.failure();
+        QV_LOG_ERROR("The preview cannot draw: {}", m_failure);
         update();
-    });
-    // The background's upload and mipmaps go with the set-up, off the window's thread.
-    m_scene->update(m_currentTime);
-    watcher->setFuture(QtConcurrent::run(
-        [images = SceneRenderer::imagesOf(m_scene->nodeTree())] { return PreviewFrameRenderer::create(images); }));
+    }
 }
 
 double PreviewWidget::sourceTime() const {
     return m_scene ? m_scene->sourceTime(m_currentTime) : m_currentTime;
 }
 
-bool PreviewWidget::isShowingCurrentFrames() const {
+bool PreviewWidget::loadersAreCurrent() const {
     return (!m_screen || m_screen->isCurrent()) && (!m_camera || m_camera->isCurrent());
+}
+
+bool PreviewWidget::isShowingCurrentFrames() const {
+    return loadersAreCurrent() && !m_frameRequested && m_painted.id == m_lastFrameId && m_painted.currentFrames &&
+           m_painted.time == m_currentTime;
 }
 
 void PreviewWidget::followPlayhead() {
@@ -100,33 +89,92 @@ void PreviewWidget::followPlayhead() {
             loader->request(source);
             requested = true;
         }
-    // With a frame on its way, the one paint comes with it: a paint of the old frame would
-    // only delay the new one.
+    // With a frame on its way, the one drawing comes with it: drawing the old frame would only
+    // delay the new one.
     if (moved && !requested)
-        update();
+        requestFrame();
+}
+
+void PreviewWidget::frameArrived(const PreviewFrameLoader& loader) {
+    // When both loaders work on the newest time, one frame is drawn with both answers, not one
+    // with each. A loader that answers an older time is behind: what there is is drawn then.
+    if (loader.isCurrent() && !loadersAreCurrent())
+        return;
+    requestFrame();
+}
+
+void PreviewWidget::requestFrame() {
+    if (!m_scene || !m_failure.isEmpty() || m_frameRequested)
+        return;
+    // Every request of this turn of the event loop (both loaders' frames, a redraw) makes one frame.
+    m_frameRequested = true;
+    QMetaObject::invokeMethod(this, &PreviewWidget::renderFrame, Qt::QueuedConnection);
+}
+
+void PreviewWidget::renderFrame() {
+    m_frameRequested = false;
+    const qreal ratio = devicePixelRatioF();
+    const QSize size(qRound(width() * ratio), qRound(height() * ratio));
+    if (size.isEmpty())
+        return;
+    // The render thread gets a copy of the tree as the scene places it now: the scene goes on
+    // changing its own.
+    m_scene->update(m_currentTime);
+    PreviewFrameRenderer::Frame frame;
+    frame.tree = m_snapshots.take(m_scene->nodeTree());
+    if (m_screen) {
+        frame.screen = m_screen->frame();
+        frame.screenId = m_screen->frameId();
+    }
+    if (m_camera) {
+        frame.camera = m_camera->frame();
+        frame.cameraId = m_camera->frameId();
+    }
+    frame.size = size;
+    frame.clearColor = clearColor;
+    const bool currentFrames = loadersAreCurrent();
+    m_lastFrameId = m_renderer.render(std::move(frame));
+    m_inFlight.push_back({m_lastFrameId, m_currentTime, currentFrames});
+}
+
+void PreviewWidget::showFrame(quint64 id, const QImage& image) {
+    // Frames that were replaced before they were drawn never come.
+    while (!m_inFlight.empty() && m_inFlight.front().id < id)
+        m_inFlight.pop_front();
+    if (m_inFlight.empty() || m_inFlight.front().id != id)
+        return;
+    const Drawn drawn = m_inFlight.front();
+    m_inFlight.pop_front();
+    if (image.isNull())
+        return;
+    m_image = image;
+    m_image.setDevicePixelRatio(devicePixelRatioF());
+    m_imageDrawn = drawn;
+    update();
+}
+
+void PreviewWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    requestFrame();
 }
 
 void PreviewWidget::paintEvent(QPaintEvent*) {
     ++m_paintCount;
     QPainter painter(this);
-    if (!m_renderer || !m_scene) {
+    if (m_image.isNull() || !m_scene) {
         drawPlaceholder(painter);
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    m_scene->update(m_currentTime);
-    QImage frame = m_renderer->render(m_scene->nodeTree(), FrameInputs{frameImage(m_screen), frameImage(m_camera)},
-                                      QSize(qRound(width() * ratio), qRound(height() * ratio)), clearColor);
-    if (frame.isNull()) {
-        drawPlaceholder(painter);
-        return;
-    }
-    frame.setDevicePixelRatio(ratio);
-    painter.drawImage(QPoint(), frame);
-    if (isShowingCurrentFrames()) {
+    if (m_image.size() == QSize(qRound(width() * ratio), qRound(height() * ratio)))
+        painter.drawImage(QPoint(), m_image);
+    else
+        painter.drawImage(rect(), m_image);  // until the frame of the new size comes
+    m_painted = m_imageDrawn;
+    if (m_painted.currentFrames) {
         // The window flushes this paint to the screen before it handles the next event.
         QMetaObject::invokeMethod(
-            this, [this, time = m_currentTime] { emit currentFramesDrawn(time); }, Qt::QueuedConnection);
+            this, [this, time = m_painted.time] { emit currentFramesDrawn(time); }, Qt::QueuedConnection);
     }
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "scene/scene_node.h"
+
+#include <QImage>
 #include <QWidget>
 
+#include <deque>
 #include <memory>
 
 namespace qv {
@@ -11,18 +15,21 @@ class PreviewFrameRenderer;
 class Scene3D;
 class TimelineViewModel;
 
-// The live preview: the composed frame of the project at the playhead, drawn with the export's
-// scene renderer in a headless context of its own and painted as an image, so a new frame
-// repaints and flushes only this widget's area of the window. It never draws on a timer: only a
-// playhead change, a scene's redraw request, a newly decoded frame or a resize asks for a paint.
-// The playhead is read from the view model and never changed; it is mapped to the recording's
-// time through the scene's segments, and the two frame loaders decode the screen and camera
-// frames of that time off the main thread. The renderer is made on a worker (its programs take
-// a while to compile); until then the preview shows its dark background.
+// The live preview: the composed frame of the project at the playhead, drawn at the widget's
+// size in device pixels by the export's scene renderer on a render thread of its own and painted
+// as an image, so a new frame repaints and flushes only this widget's area of the window, and
+// the window's thread never waits for GL. It never draws on a timer: only a playhead change, a
+// scene's redraw request, a newly decoded frame or a resize asks for a frame; a paint shows the
+// latest finished one. The playhead is read from the view model and never changed; it is mapped
+// to the recording's time through the scene's segments, and the two frame loaders decode the
+// screen and camera frames of that time off the main thread. Until the first frame is drawn the
+// preview shows its dark background.
 class PreviewWidget : public QWidget {
     Q_OBJECT
 public:
-    PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, QWidget* parent = nullptr);
+    // `renderer` (the window's) outlives the widget.
+    PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, PreviewFrameRenderer& renderer,
+                  QWidget* parent = nullptr);
     ~PreviewWidget() override;
 
     // The timeline time shown, and the recording time its frames come from.
@@ -30,12 +37,13 @@ public:
     double sourceTime() const;
     // Paints since creation; an idle preview does not add any.
     quint64 paintCount() const { return m_paintCount; }
-    // True once the frames of the current time have been decoded and drawn.
+    // True once the frames of the current time have been decoded, drawn with the scene as it
+    // is and painted.
     bool isShowingCurrentFrames() const;
     // Why the preview cannot draw (no OpenGL 3.3), empty when it can.
     const QString& failure() const { return m_failure; }
-    // The renderer is made (off the main thread, after construction) and can draw.
-    bool isRendererReady() const { return m_renderer != nullptr; }
+    // The renderer is made (on its thread, after construction) and can draw.
+    bool isRendererReady() const;
 
 signals:
     // After each paint that showed the decoded frames of the current time, once the window
@@ -44,18 +52,38 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What a frame was drawn from.
+    struct Drawn {
+        quint64 id = 0;
+        double time = -1;
+        bool currentFrames = false;  // the decoded frames of that time
+    };
+
     void followPlayhead();
-    void startRenderer();
+    void frameArrived(const PreviewFrameLoader& loader);
+    void requestFrame();
+    void renderFrame();
+    void showFrame(quint64 id, const QImage& image);
+    void rendererReadyChanged();
+    bool loadersAreCurrent() const;
     void drawPlaceholder(QPainter& painter);
 
     TimelineViewModel& m_model;
     std::shared_ptr<Scene3D> m_scene;
     double m_currentTime = -1;
-    std::unique_ptr<PreviewFrameRenderer> m_renderer;
+    PreviewFrameRenderer& m_renderer;
     PreviewFrameLoader* m_screen = nullptr;
     PreviewFrameLoader* m_camera = nullptr;
+    NodeTreeSnapshots m_snapshots;
+    bool m_frameRequested = false;
+    quint64 m_lastFrameId = 0;
+    std::deque<Drawn> m_inFlight;
+    QImage m_image;  // the latest finished frame
+    Drawn m_imageDrawn;
+    Drawn m_painted;  // the frame the last paint showed
     quint64 m_paintCount = 0;
     QString m_failure;
 };

@@ -132,8 +132,11 @@ TEST_F(MediaReaderTest, SeekLandsOnTheFrameOnScreenAtThatTime) {
         double seconds;
         int frame;  // -1: the end
     };
-    const Case cases[] = {{0.0, 0}, {-1.0, 0}, {1.0, 30}, {1.0 + 0.5 / 30, 30}, {1.0 - 1e-4, 29},
-                          {0.25, 7}, {1.97, 59}, {5.0, 59}, {0.9, 27}};
+    // Each seek follows two frames read; forward ones within reach decode on from there,
+    // the picture read last included.
+    const Case cases[] = {{0.0, 0},        {-1.0, 0},  {1.0, 30},  {1.0 + 0.5 / 30, 30}, {1.0 - 1e-4, 29},
+                          {0.25, 7},       {0.4, 12},  {0.45, 13}, {0.5 + 1e-4, 15},     {16.5 / 30, 16},
+                          {1.97, 59},      {5.0, 59},  {0.9, 27}};
     auto reader = openMovie();
     ASSERT_TRUE(reader);
     for (const Case& testCase : cases) {

@@ -1,0 +1,219 @@
+// Playback in the editor's preview: the export benchmark's moving recording (1920 × 1080 at
+// 60 fps that changes every frame, a 640 × 360 camera at 30 fps, a pointer always on the move,
+// the card at 80 %) in an editor window that fills a 1920 × 1080 screen, played for 10 s from
+// the start at the preview rates 40 and 60 (chosen in the editor's rate menu, Play pressed on
+// the timeline's view model, the playhead moved by the preview clock). For each rate:
+//  - the frames shown (a paint that put the decoded frames of a new playhead time on screen)
+//    against the frames the rate asks for in those 10 s, the baseline;
+//  - the longest gap between two frames shown (from Play to the first one included), in ms and
+//    in frame intervals of the rate;
+//  - the longest stall of the window's thread (a 2 ms timer's longest gap);
+//  - whether the sound kept its place: the audio player's position less the playhead, its
+//    median over the first and over the last second, and their difference.
+// Targets: at least 95 % of the frames shown and no gap over three frame intervals, at each
+// rate; the sound's place moves by at most 45 ms. Prints
+// `preview_playback_shown_ratio: <the lower of the two rates' ratios>` last.
+
+#include "editing/timeline_view_model.h"
+#include "export/preview_audio_mix_player.h"
+#include "scene/scene3d.h"
+#include "shell/time_updater.h"
+#include "ui/editor/editor_layout.h"
+#include "ui/editor/editor_window.h"
+#include "ui/editor/preview_widget.h"
+
+#include "support/recorded_project.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace qv;
+
+namespace {
+
+constexpr double playSeconds = 10;
+constexpr double shownTarget = 0.95;
+constexpr double gapTarget = 3;       // frame intervals
+constexpr double soundDriftTarget = 0.045;  // seconds
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return std::nan("");
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "not met";
+}
+
+struct PlaybackFigures {
+    int shown = 0;
+    int asked = 0;
+    double longestGapMs = 0;
+    double longestGapEndsAt = 0;  // the playhead time of the frame after it
+    double longestStallMs = 0;
+    std::vector<std::pair<double, double>> soundOffsets;  // (playhead, audio position − playhead)
+};
+
+// Chooses the rate in the editor's menu, as a click on its item does.
+bool chooseRate(PreviewColumn& column, int rate) {
+    QComboBox& menu = column.rateMenu();
+    const int index = menu.findData(rate);
+    if (index < 0)
+        return false;
+    menu.setCurrentIndex(index);
+    emit menu.activated(index);
+    return TimeUpdater::shared().ticksPerPost() == TimeUpdater::ticksPerSecond / rate;
+}
+
+PlaybackFigures play(EditorWindow& window, int rate) {
+    TimelineViewModel& model = window.timelineViewModel();
+    PreviewWidget& preview = *window.editorLayout()->previewColumn().preview();
+    auto* sound = dynamic_cast<PreviewAudioMixPlayer*>(window.scene()->mixedAudioPlayer());
+    PlaybackFigures figures;
+    figures.asked = int(std::lround(playSeconds * rate));
+
+    QElapsedTimer clock;
+    double lastShownAt = 0;
+    double lastShownTime = -1;
+    QMetaObject::Connection shown = QObject::connect(&preview, &PreviewWidget::currentFramesDrawn, [&](double time) {
+        if (!model.isPlaying() || time == lastShownTime)
+            return;
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        if (now > playSeconds * 1000)
+            return;
+        ++figures.shown;
+        if (now - lastShownAt > figures.longestGapMs) {
+            figures.longestGapMs = now - lastShownAt;
+            figures.longestGapEndsAt = time;
+        }
+        lastShownAt = now;
+        lastShownTime = time;
+        if (sound)
+            figures.soundOffsets.emplace_back(model.currentTime(), sound->position() - model.currentTime());
+    });
+    QTimer ticks;
+    ticks.setInterval(2);
+    double lastTick = 0;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        figures.longestStallMs = std::max(figures.longestStallMs, now - lastTick);
+        lastTick = now;
+    });
+
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(int(playSeconds * 1000)), &loop, &QEventLoop::quit);
+    clock.start();
+    ticks.start();
+    model.play();
+    loop.exec();
+    model.pause();
+    ticks.stop();
+    QObject::disconnect(shown);
+    // The time after the last frame shown counts as a gap too.
+    if (playSeconds * 1000 - lastShownAt > figures.longestGapMs) {
+        figures.longestGapMs = playSeconds * 1000 - lastShownAt;
+        figures.longestGapEndsAt = model.currentTime();
+    }
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) {
+        std::fprintf(stderr, "preview_playback_bench: ffmpeg is not installed\n");
+        return 1;
+    }
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quorvex-playback-bench-XXXXXX"));
+    const QString project = QDir(work.path()).filePath(QStringLiteral("moving.qvrx"));
+    QDir().mkpath(project);
+    // Long enough for 10 s of playback to end before the recording does.
+    if (!bench::makeRecordedProject(ffmpeg, project, bench::movingRecording(int(playSeconds) + 2)))
+        return 1;
+
+    TimeUpdater::shared().start();
+    auto owned = std::make_unique<EditorWindow>(project, project, QString());
+    EditorWindow& window = *owned;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    const QRect screen = window.screen()->availableGeometry();
+    std::printf("screen: %d x %d\n", screen.width(), screen.height());
+    window.setGeometry(screen.intersected(QRect(screen.topLeft(), QSize(1920, 1080))));
+    window.show();
+    if (!test::waitUntil([&] { return window.loadState() == EditorWindow::LoadState::loaded; },
+                         std::chrono::seconds(120))) {
+        std::fprintf(stderr, "preview_playback_bench: the editor did not load\n");
+        return 1;
+    }
+    PreviewColumn& column = window.editorLayout()->previewColumn();
+    PreviewWidget& preview = *column.preview();
+    if (!test::waitUntil([&] { return preview.isRendererReady() && preview.isShowingCurrentFrames(); },
+                         std::chrono::seconds(60))) {
+        std::fprintf(stderr, "preview_playback_bench: the preview did not draw\n");
+        return 1;
+    }
+    const qreal ratio = preview.devicePixelRatioF();
+    std::printf("window: %d x %d\n", window.width(), window.height());
+    std::printf("preview_pixels: %d x %d\n", qRound(preview.width() * ratio), qRound(preview.height() * ratio));
+
+    double lowest = 1;
+    bool allMet = true;
+    for (int rate : {40, 60}) {
+        if (!chooseRate(column, rate)) {
+            std::fprintf(stderr, "preview_playback_bench: the rate menu has no %d\n", rate);
+            return 1;
+        }
+        window.timelineViewModel().seekToStart();
+        QTest::qWait(1000);
+        const PlaybackFigures figures = play(window, rate);
+        const double shownRatio = double(figures.shown) / figures.asked;
+        const double gapFrames = figures.longestGapMs * rate / 1000;
+        std::printf("rate_%d_frames_shown: %d of %d (%.3f; target >= %.2f: %s)\n", rate, figures.shown, figures.asked,
+                    shownRatio, shownTarget, verdict(shownRatio >= shownTarget));
+        std::printf("rate_%d_longest_gap: %.1f ms, %.2f frame intervals, ending at %.2f s (target <= %.0f: %s)\n", rate,
+                    figures.longestGapMs, gapFrames, figures.longestGapEndsAt, gapTarget, verdict(gapFrames <= gapTarget));
+        std::printf("rate_%d_longest_stall_ms: %.1f\n", rate, figures.longestStallMs);
+        if (figures.soundOffsets.size() >= 2) {
+            const double end = figures.soundOffsets.back().first;
+            std::vector<double> first, last;
+            for (const auto& [time, offset] : figures.soundOffsets) {
+                if (time < figures.soundOffsets.front().first + 1)
+                    first.push_back(offset);
+                if (time > end - 1)
+                    last.push_back(offset);
+            }
+            const double drift = median(last) - median(first);
+            std::printf("rate_%d_sound_ahead_of_playhead_ms: first second %.1f, last second %.1f, moved %.1f "
+                        "(target within %.0f: %s)\n",
+                        rate, median(first) * 1000, median(last) * 1000, drift * 1000, soundDriftTarget * 1000,
+                        verdict(std::abs(drift) <= soundDriftTarget));
+        } else {
+            std::printf("rate_%d_sound_ahead_of_playhead_ms: not measurable\n", rate);
+        }
+        lowest = std::min(lowest, shownRatio);
+        allMet = allMet && shownRatio >= shownTarget && gapFrames <= gapTarget;
+    }
+    std::printf("targets: %s\n", verdict(allMet));
+    owned.reset();
+    TimeUpdater::shared().stop();
+    std::printf("preview_playback_shown_ratio: %.3f\n", lowest);
+    return 0;
+}
