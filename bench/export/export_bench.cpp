@@ -14,9 +14,11 @@
 // seconds), and AAC audio.
 // Each export and each ffmpeg run is a child process of its own, so wall time, CPU time and
 // peak memory are measured alike (wait4).
-// Targets: each case's export time at most ffmpeg's (export_vs_ffmpeg ≤ 1.0; pinned to 4 cores
-// with taskset, the moving case ≤ 1.3), the still case's peak memory at most ffmpeg's.
-// Headline (last line): export_vs_ffmpeg, the larger of the two cases' time ratios.
+// - moving_pinned4: the moving case over 10 s, both sides pinned to four cores (taskset), as
+//   on a smaller machine.
+// Targets: each case's export time at most ffmpeg's (export_vs_ffmpeg ≤ 1.0; pinned, ≤ 1.3),
+// each case's peak memory at most ffmpeg's.
+// Headline (last line): export_vs_ffmpeg, the larger of the moving and still cases' time ratios.
 
 #include "base/application_identity.h"
 #include "base/logging.h"
@@ -71,6 +73,8 @@ struct Case {
     bool camera;
     // The pointer moves while this is true of the time.
     bool (*pointerMoves)(double seconds);
+    // Both sides run on this many cores (taskset); 0: on every core.
+    int pinnedCores = 0;
 };
 
 const Case moving{"moving", 30, {1920, 1080}, "testsrc2=size=%2:rate=60:duration=%1", true,
@@ -78,6 +82,18 @@ const Case moving{"moving", 30, {1920, 1080}, "testsrc2=size=%2:rate=60:duration
 // A few changes a second, the picture written again every tenth of a second in between.
 const Case still{"still", 180, {1280, 720}, "testsrc2=size=%2:rate=3:duration=%1,fps=10", false,
                  [](double t) { return std::fmod(t, 10.0) < 1.0; }};
+const Case movingPinned{"moving_pinned4", 10, {1920, 1080}, "testsrc2=size=%2:rate=60:duration=%1", true,
+                        [](double) { return true; }, 4};
+
+// The program and its arguments, run on the case's cores only.
+bench::ChildResult runPinned(const Case& c, const QString& program, const QStringList& arguments) {
+    if (c.pinnedCores == 0)
+        return bench::runMeasured(program, arguments);
+    // taskset executes the program in its own process, so wait4 measures the program.
+    return bench::runMeasured(QStringLiteral("taskset"),
+                              QStringList{QStringLiteral("-c"), QStringLiteral("0-%1").arg(c.pinnedCores - 1), program} +
+                                  arguments);
+}
 
 // A recorded project: test patterns stand in for the screen and the camera, a tone for the
 // microphone, written like the recorder writes them (x264 ultrafast).
@@ -186,16 +202,16 @@ double runCase(const QString& ffmpeg, const QString& work, const Case& c) {
     QDir().mkpath(project);
     if (!makeProject(ffmpeg, project, c))
         return -1;
-    const bench::ChildResult ours = bench::runMeasured(
-        QCoreApplication::applicationFilePath(),
+    const bench::ChildResult ours = runPinned(
+        c, QCoreApplication::applicationFilePath(),
         {QStringLiteral("--export"), project, QDir(work).filePath(QStringLiteral("%1-export.mp4").arg(QLatin1String(c.name)))});
     if (!ours.ok) {
         std::fprintf(stderr, "export_bench: the %s export failed\n", c.name);
         return -1;
     }
     const qint64 bitRate = exportAverageBitRate(1920, 1080, frameRate, rawValue(VideoQuality::medium));
-    const bench::ChildResult theirs = bench::runMeasured(
-        ffmpeg, ffmpegArguments(project, QDir(work).filePath(QStringLiteral("%1-ffmpeg.mp4").arg(QLatin1String(c.name))), c,
+    const bench::ChildResult theirs = runPinned(
+        c, ffmpeg, ffmpegArguments(project, QDir(work).filePath(QStringLiteral("%1-ffmpeg.mp4").arg(QLatin1String(c.name))), c,
                                 bitRate));
     if (!theirs.ok) {
         std::fprintf(stderr, "export_bench: ffmpeg failed on the %s case\n", c.name);
@@ -213,7 +229,8 @@ double runCase(const QString& ffmpeg, const QString& work, const Case& c) {
     std::printf("%s_ffmpeg_cpu_s: %.2f\n", c.name, theirs.cpuSeconds);
     std::printf("%s_export_peak_mb: %.1f\n", c.name, ours.peakMemoryMB);
     std::printf("%s_ffmpeg_peak_mb: %.1f\n", c.name, theirs.peakMemoryMB);
-    std::printf("%s_export_vs_ffmpeg: %.2f (target <= 1.0: %s)\n", c.name, ratio, ratio <= 1.0 ? "met" : "missed");
+    const double target = c.pinnedCores > 0 ? 1.3 : 1.0;
+    std::printf("%s_export_vs_ffmpeg: %.2f (target <= %.1f: %s)\n", c.name, ratio, target, ratio <= target ? "met" : "missed");
     std::printf("%s_memory_vs_ffmpeg: %.2f (target <= 1.0: %s)\n", c.name, ours.peakMemoryMB / theirs.peakMemoryMB,
                 ours.peakMemoryMB <= theirs.peakMemoryMB ? "met" : "missed");
     std::fflush(stdout);
@@ -242,11 +259,12 @@ int main(int argc, char** argv) {
                 static_cast<long long>(exportAverageBitRate(1920, 1080, frameRate, rawValue(VideoQuality::medium))));
     std::fflush(stdout);
     double worst = 0;
-    for (const Case* c : {&moving, &still}) {
+    for (const Case* c : {&moving, &still, &movingPinned}) {
         const double ratio = runCase(ffmpeg, work.path(), *c);
         if (ratio < 0)
             return 1;
-        worst = std::max(worst, ratio);
+        if (c->pinnedCores == 0)
+            worst = std::max(worst, ratio);
     }
     std::printf("export_vs_ffmpeg: %.2f\n", worst);
     return 0;

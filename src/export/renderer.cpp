@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -21,10 +23,11 @@
 namespace qv {
 namespace {
 
-// Frames each lane may draw ahead of its read-back.
-constexpr int framesInFlight = 2;
+// Frames each lane may draw ahead of its read-back: one, as the lanes already overlap one
+// another's drawing and each frame more costs a read-back buffer.
+constexpr int framesInFlight = 1;
 // Decoded frames waiting for the render loop.
-constexpr size_t decodedFrameDepth = 3;
+constexpr size_t decodedFrameDepth = 2;
 // Progress is announced every this many output steps.
 constexpr quint64 progressInterval = 15;
 constexpr int maximumSide = 16384;
@@ -228,6 +231,9 @@ void Renderer::startWriting(std::function<void()> callback) {
         return;
     }
     m_state = State::writing;
+    // Building the scenes and the lanes left large freed blocks (decoded wallpapers, their
+    // scaled copies) between live ones; the frame loop would keep them resident to its end.
+    malloc_trim(0);
     for (const auto& lane : m_lanes) {
         m_readbackWaitAtStart += lane->offscreen().secondsWaitingForReadback();
         lane->start(*m_writer, m_order);

@@ -124,7 +124,7 @@ qint64 VideoFrameDecoder::timeOf(const AVFrame* picture) const {
     return pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, m_stream->time_base, nanoseconds);
 }
 
-Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture) {
+Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture, PixelBuffer pixels) {
     VideoFrame frame;
     frame.format = m_outputFormat;
     frame.width = picture->width;
@@ -135,6 +135,7 @@ Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture) {
     constexpr int rowAlignment = 16 * 4;
     frame.stride = FFALIGN(picture->width * 4, rowAlignment);
     frame.timeNs = timeOf(picture);
+    frame.pixels = std::move(pixels);
     frame.pixels.resize(size_t(frame.stride) * size_t(frame.height));
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), picture->width, picture->height, AVPixelFormat(picture->format),
                                         frame.width, frame.height, ffmpeg::toAVPixelFormat(m_outputFormat), SWS_BILINEAR,

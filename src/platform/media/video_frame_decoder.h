@@ -21,7 +21,8 @@ public:
 
     Status seek(double seconds);
 
-    Expected<VideoFrame> convert(const AVFrame* picture);
+    // Into `pixels` (resized), so a caller may hand an old frame's buffer back.
+    Expected<VideoFrame> convert(const AVFrame* picture, PixelBuffer pixels = {});
 
 private:
     VideoFrameDecoder() = default;
