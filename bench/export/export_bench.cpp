@@ -9,9 +9,10 @@
 //   that moves for one second in ten; no camera.
 //
 // Baseline, measured in the same run on the same files: ffmpeg doing the comparable work in
-// one process — decode, scale the screen and pad it onto a background, scale and overlay the
-// camera, encode with the same x264 preset, profile, bit rate, VBV and key-frame interval (two
-// seconds), and AAC audio.
+// one process — decode, scale the screen and lay it over the project's background picture (the
+// scene's own, saved as a PNG: a flat colour would leave x264 far less to encode), scale and
+// overlay the camera, encode with the same x264 preset, profile, bit rate, VBV and key-frame
+// interval (two seconds), and AAC audio.
 // Each export and each ffmpeg run is a child process of its own, so wall time, CPU time and
 // peak memory are measured alike (wait4).
 // - moving_pinned4: the moving case over 10 s, both sides pinned to four cores (taskset), as
@@ -29,6 +30,7 @@
 #include "project/input_event_files.h"
 #include "project/project_info.h"
 #include "project/project_manager.h"
+#include "scene/scene3d.h"
 #include "support/measured_child.h"
 
 #include <QCoreApplication>
@@ -132,6 +134,14 @@ bool makeProject(const QString& ffmpeg, const QString& directory, const Case& c)
     return bool(writeProjectInfo(directory, info));
 }
 
+// The picture the project's scene shows behind the card, for ffmpeg to compose on.
+bool saveBackground(const QString& project, const QString& path) {
+    auto scene = Scene3D::forOpenedProject(project, ProjectManager::loadVideoConfig(project));
+    const SceneNodePtr& background = scene->backgroundNode();
+    return background && background->material && !background->material->image.isNull() &&
+           background->material->image.save(path);
+}
+
 // "model name" of /proc/cpuinfo.
 QString cpuModel() {
     QFile file(QStringLiteral("/proc/cpuinfo"));
@@ -175,12 +185,19 @@ int exportProject(const QString& project, const QString& output) {
     return 0;
 }
 
-// The same work for ffmpeg: the card at 80 % on a coloured background, the camera at the
+// The same work for ffmpeg: the card at 80 % on the background picture, the camera at the
 // bottom left, the same encoder settings.
-QStringList ffmpegArguments(const QString& project, const QString& output, const Case& c, qint64 bitRate) {
+QStringList ffmpegArguments(const QString& project, const QString& background, const QString& output, const Case& c,
+                            qint64 bitRate) {
     const QDir dir(project);
     QStringList inputs{"-i", dir.filePath(RecordedFileName::screenVideo)};
-    QString filter = QStringLiteral("[0:v]scale=1536:864,pad=1920:1080:192:108:color=0x4A6FA5");
+    const int backgroundInput = c.camera ? 3 : 2;
+    // The picture is decoded and scaled once, then repeated (an image input that loops would
+    // decode the file again for every frame).
+    QString filter = QStringLiteral("[%1:v]scale=1920:1080,format=yuv420p,loop=loop=-1:size=1[background];"
+                                    "[0:v]scale=1536:864[screen];"
+                                    "[background][screen]overlay=192:108:shortest=1")
+                         .arg(backgroundInput);
     QString audio = QStringLiteral("1:a");
     if (c.camera) {
         inputs << "-i" << dir.filePath(RecordedFileName::cameraVideo);
@@ -188,6 +205,7 @@ QStringList ffmpegArguments(const QString& project, const QString& output, const
         audio = QStringLiteral("2:a");
     }
     inputs << "-i" << dir.filePath(RecordedFileName::microphoneAudio);
+    inputs << "-framerate" << QString::number(frameRate) << "-i" << background;
     return QStringList{"-hide_banner", "-loglevel", "error", "-y"} + inputs +
            QStringList{"-filter_complex", filter + QStringLiteral("[out]"), "-map", "[out]", "-map", audio,
                        "-r", QString::number(frameRate), "-c:v", "libx264", "-preset", "veryfast",
@@ -200,7 +218,8 @@ QStringList ffmpegArguments(const QString& project, const QString& output, const
 double runCase(const QString& ffmpeg, const QString& work, const Case& c) {
     const QString project = QDir(work).filePath(QStringLiteral("%1.qvrx").arg(QLatin1String(c.name)));
     QDir().mkpath(project);
-    if (!makeProject(ffmpeg, project, c))
+    const QString background = QDir(work).filePath(QStringLiteral("%1-background.png").arg(QLatin1String(c.name)));
+    if (!makeProject(ffmpeg, project, c) || !saveBackground(project, background))
         return -1;
     const bench::ChildResult ours = runPinned(
         c, QCoreApplication::applicationFilePath(),
@@ -211,7 +230,7 @@ double runCase(const QString& ffmpeg, const QString& work, const Case& c) {
     }
     const qint64 bitRate = exportAverageBitRate(1920, 1080, frameRate, rawValue(VideoQuality::medium));
     const bench::ChildResult theirs = runPinned(
-        c, ffmpeg, ffmpegArguments(project, QDir(work).filePath(QStringLiteral("%1-ffmpeg.mp4").arg(QLatin1String(c.name))), c,
+        c, ffmpeg, ffmpegArguments(project, background, QDir(work).filePath(QStringLiteral("%1-ffmpeg.mp4").arg(QLatin1String(c.name))), c,
                                 bitRate));
     if (!theirs.ok) {
         std::fprintf(stderr, "export_bench: ffmpeg failed on the %s case\n", c.name);

@@ -28,6 +28,10 @@ namespace {
 constexpr int framesInFlight = 1;
 // Decoded frames waiting for the render loop.
 constexpr size_t decodedFrameDepth = 2;
+// Decoding threads of the screen and camera videos: a recording decodes many times faster than
+// the export draws, and each thread more holds a copy of the decoder and pictures of its own.
+constexpr int screenDecoderThreads = 2;
+constexpr int cameraDecoderThreads = 1;
 // Progress is announced every this many output steps.
 constexpr quint64 progressInterval = 15;
 constexpr int maximumSide = 16384;
@@ -183,7 +187,7 @@ bool Renderer::isRecordedFile(const QString& path) const {
 
 Status Renderer::setupVideoProcessing() {
     // Decoded in the order the renderer's textures keep, so uploads are plain copies.
-    auto reader = VideoFrameReader::open(m_videoPath, VideoPixelFormat::rgba);
+    auto reader = VideoFrameReader::open(m_videoPath, VideoPixelFormat::rgba, screenDecoderThreads);
     if (!reader) {
         if (mediaErrorCode(reader.error()) == MediaErrorCode::noVideoTrack)
             QV_LOG_ERROR("Error: No video track found");
@@ -197,7 +201,7 @@ Status Renderer::setupVideoProcessing() {
     // A missing or unreadable camera video is no error: the export goes on without the overlay.
     if (!m_scene->cameraVideoPlaneNode() || !QFileInfo::exists(m_cameraVideoPath))
         return {};
-    auto camera = VideoFrameReader::open(m_cameraVideoPath, VideoPixelFormat::rgba);
+    auto camera = VideoFrameReader::open(m_cameraVideoPath, VideoPixelFormat::rgba, cameraDecoderThreads);
     if (!camera) {
         if (mediaErrorCode(camera.error()) != MediaErrorCode::noVideoTrack)
             QV_LOG_ERROR("Failed to setup video processing: {}", camera.error().description());

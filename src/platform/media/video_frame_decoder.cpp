@@ -26,7 +26,8 @@ bool isFullRange(const AVFrame* picture) {
 
 } // namespace
 
-Expected<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(const QString& path, VideoPixelFormat outputFormat) {
+Expected<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(const QString& path, VideoPixelFormat outputFormat,
+                                                                     int threads) {
     if (outputFormat != VideoPixelFormat::bgra && outputFormat != VideoPixelFormat::rgba)
         return mediaError(MediaErrorCode::invalidArgument, QStringLiteral("Frames are read as BGRA or RGBA only"));
     auto format = ffmpeg::openInput(path);
@@ -42,7 +43,7 @@ Expected<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(const QStri
     for (unsigned i = 0; i < decoder->m_format->nb_streams; ++i)
         decoder->m_format->streams[i]->discard = AVDISCARD_ALL;
     decoder->m_stream->discard = AVDISCARD_DEFAULT;
-    auto codec = ffmpeg::openDecoder(decoder->m_stream);
+    auto codec = ffmpeg::openDecoder(decoder->m_stream, threads);
     if (!codec)
         return codec.error();
     decoder->m_codec = std::move(*codec);

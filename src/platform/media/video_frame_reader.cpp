@@ -6,8 +6,9 @@ namespace qv {
 
 VideoFrameReader::~VideoFrameReader() = default;
 
-Expected<std::unique_ptr<VideoFrameReader>> VideoFrameReader::open(const QString& path, VideoPixelFormat outputFormat) {
-    auto decoder = VideoFrameDecoder::open(path, outputFormat);
+Expected<std::unique_ptr<VideoFrameReader>> VideoFrameReader::open(const QString& path, VideoPixelFormat outputFormat,
+                                                                   int decoderThreads) {
+    auto decoder = VideoFrameDecoder::open(path, outputFormat, decoderThreads);
     if (!decoder)
         return decoder.error();
     std::unique_ptr<VideoFrameReader> reader(new VideoFrameReader);

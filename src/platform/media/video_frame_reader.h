@@ -19,9 +19,11 @@ class VideoFrameReader {
 public:
     ~VideoFrameReader();
 
-    // `outputFormat` is bgra or rgba. Fails with fileNotFound, unreadable or noVideoTrack.
+    // `outputFormat` is bgra or rgba. `decoderThreads`: 0 lets the decoder take a thread per
+    // core, each holding pictures of its own. Fails with fileNotFound, unreadable or noVideoTrack.
     static Expected<std::unique_ptr<VideoFrameReader>> open(const QString& path,
-                                                            VideoPixelFormat outputFormat = VideoPixelFormat::bgra);
+                                                            VideoPixelFormat outputFormat = VideoPixelFormat::bgra,
+                                                            int decoderThreads = 0);
 
     const VideoTrackInfo& info() const { return m_info; }
 
