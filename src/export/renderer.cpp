@@ -91,7 +91,7 @@ Expected<std::shared_ptr<Renderer>> Renderer::create(std::vector<std::shared_ptr
 }
 
 int Renderer::recommendedLaneCount() {
-    return QThread::idealThreadCount() >= 4 ? 2 : 1;
+    return QThread::idealThreadCount() > 4 ? 2 : 1;
 }
 
 Renderer::Renderer(std::shared_ptr<Scene3D> scene, QSizeF size, QSize frameSize, double targetFrameRate,
