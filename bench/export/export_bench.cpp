@@ -9,14 +9,17 @@
 //   that moves for one second in ten; no camera.
 //
 // Baseline, measured in the same run on the same files: ffmpeg doing the comparable work in
-// one process — decode, scale the screen and pad it onto a background, scale and overlay the
-// camera, encode with the same x264 preset, profile, bit rate, VBV and key-frame interval (two
-// seconds), and AAC audio.
+// one process — decode, scale the screen and lay it over the project's background picture (the
+// scene's own, saved as a PNG: a flat colour would leave x264 far less to encode), scale and
+// overlay the camera, encode with the same x264 preset, profile, bit rate, VBV and key-frame
+// interval (two seconds), and AAC audio.
 // Each export and each ffmpeg run is a child process of its own, so wall time, CPU time and
 // peak memory are measured alike (wait4).
-// Targets: each case's export time at most ffmpeg's (export_vs_ffmpeg ≤ 1.0; pinned to 4 cores
-// with taskset, the moving case ≤ 1.3), the still case's peak memory at most ffmpeg's.
-// Headline (last line): export_vs_ffmpeg, the larger of the two cases' time ratios.
+// - moving_pinned4: the moving case over 10 s, both sides pinned to four cores (taskset), as
+//   on a smaller machine.
+// Targets: each case's export time at most ffmpeg's (export_vs_ffmpeg ≤ 1.0; pinned, ≤ 1.3),
+// each case's peak memory at most ffmpeg's.
+// Headline (last line): export_vs_ffmpeg, the larger of the moving and still cases' time ratios.
 
 #include "base/application_identity.h"
 #include "base/logging.h"
@@ -26,6 +29,7 @@
 #include "platform/media/media_probe.h"
 #include "project/project_info.h"
 #include "project/project_manager.h"
+#include "scene/scene3d.h"
 #include "support/measured_child.h"
 #include "support/recorded_project.h"
 
@@ -48,6 +52,23 @@ using namespace qv;
 namespace {
 
 constexpr int frameRate = 60;
+
+// The program and its arguments, run on the first `cores` cores only (0: on every core).
+bench::ChildResult runPinned(int cores, const QString& program, const QStringList& arguments) {
+    if (cores == 0)
+        return bench::runMeasured(program, arguments);
+    // taskset executes the program in its own process, so wait4 measures the program.
+    return bench::runMeasured(QStringLiteral("taskset"),
+                              QStringList{QStringLiteral("-c"), QStringLiteral("0-%1").arg(cores - 1), program} + arguments);
+}
+
+// The picture the project's scene shows behind the card, for ffmpeg to compose on.
+bool saveBackground(const QString& project, const QString& path) {
+    auto scene = Scene3D::forOpenedProject(project, ProjectManager::loadVideoConfig(project));
+    const SceneNodePtr& background = scene->backgroundNode();
+    return background && background->material && !background->material->image.isNull() &&
+           background->material->image.save(path);
+}
 
 // "model name" of /proc/cpuinfo.
 QString cpuModel() {
@@ -92,13 +113,20 @@ int exportProject(const QString& project, const QString& output) {
     return 0;
 }
 
-// The same work for ffmpeg: the card at 80 % on a coloured background, the camera at the
+// The same work for ffmpeg: the card at 80 % on the background picture, the camera at the
 // bottom left, the same encoder settings.
-QStringList ffmpegArguments(const QString& project, const QString& output, const bench::RecordingCase& c,
+QStringList ffmpegArguments(const QString& project, const QString& background, const QString& output,
+                            const bench::RecordingCase& c,
                             qint64 bitRate) {
     const QDir dir(project);
     QStringList inputs{"-i", dir.filePath(RecordedFileName::screenVideo)};
-    QString filter = QStringLiteral("[0:v]scale=1536:864,pad=1920:1080:192:108:color=0x4A6FA5");
+    const int backgroundInput = c.camera ? 3 : 2;
+    // The picture is decoded and scaled once, then repeated (an image input that loops would
+    // decode the file again for every frame).
+    QString filter = QStringLiteral("[%1:v]scale=1920:1080,format=yuv420p,loop=loop=-1:size=1[background];"
+                                    "[0:v]scale=1536:864[screen];"
+                                    "[background][screen]overlay=192:108:shortest=1")
+                         .arg(backgroundInput);
     QString audio = QStringLiteral("1:a");
     if (c.camera) {
         inputs << "-i" << dir.filePath(RecordedFileName::cameraVideo);
@@ -106,6 +134,7 @@ QStringList ffmpegArguments(const QString& project, const QString& output, const
         audio = QStringLiteral("2:a");
     }
     inputs << "-i" << dir.filePath(RecordedFileName::microphoneAudio);
+    inputs << "-framerate" << QString::number(frameRate) << "-i" << background;
     return QStringList{"-hide_banner", "-loglevel", "error", "-y"} + inputs +
            QStringList{"-filter_complex", filter + QStringLiteral("[out]"), "-map", "[out]", "-map", audio,
                        "-r", QString::number(frameRate), "-c:v", "libx264", "-preset", "veryfast",
@@ -115,21 +144,22 @@ QStringList ffmpegArguments(const QString& project, const QString& output, const
 }
 
 // One case: the export, then ffmpeg; the ratio of their times, or a negative value on failure.
-double runCase(const QString& ffmpeg, const QString& work, const bench::RecordingCase& c) {
+double runCase(const QString& ffmpeg, const QString& work, const bench::RecordingCase& c, int pinnedCores) {
     const QString project = QDir(work).filePath(QStringLiteral("%1.qvrx").arg(QLatin1String(c.name)));
     QDir().mkpath(project);
-    if (!bench::makeRecordedProject(ffmpeg, project, c))
+    const QString background = QDir(work).filePath(QStringLiteral("%1-background.png").arg(QLatin1String(c.name)));
+    if (!bench::makeRecordedProject(ffmpeg, project, c) || !saveBackground(project, background))
         return -1;
-    const bench::ChildResult ours = bench::runMeasured(
-        QCoreApplication::applicationFilePath(),
+    const bench::ChildResult ours = runPinned(
+        pinnedCores, QCoreApplication::applicationFilePath(),
         {QStringLiteral("--export"), project, QDir(work).filePath(QStringLiteral("%1-export.mp4").arg(QLatin1String(c.name)))});
     if (!ours.ok) {
         std::fprintf(stderr, "export_bench: the %s export failed\n", c.name);
         return -1;
     }
     const qint64 bitRate = exportAverageBitRate(1920, 1080, frameRate, rawValue(VideoQuality::medium));
-    const bench::ChildResult theirs = bench::runMeasured(
-        ffmpeg, ffmpegArguments(project, QDir(work).filePath(QStringLiteral("%1-ffmpeg.mp4").arg(QLatin1String(c.name))), c,
+    const bench::ChildResult theirs = runPinned(
+        pinnedCores, ffmpeg, ffmpegArguments(project, background, QDir(work).filePath(QStringLiteral("%1-ffmpeg.mp4").arg(QLatin1String(c.name))), c,
                                 bitRate));
     if (!theirs.ok) {
         std::fprintf(stderr, "export_bench: ffmpeg failed on the %s case\n", c.name);
@@ -147,7 +177,8 @@ double runCase(const QString& ffmpeg, const QString& work, const bench::Recordin
     std::printf("%s_ffmpeg_cpu_s: %.2f\n", c.name, theirs.cpuSeconds);
     std::printf("%s_export_peak_mb: %.1f\n", c.name, ours.peakMemoryMB);
     std::printf("%s_ffmpeg_peak_mb: %.1f\n", c.name, theirs.peakMemoryMB);
-    std::printf("%s_export_vs_ffmpeg: %.2f (target <= 1.0: %s)\n", c.name, ratio, ratio <= 1.0 ? "met" : "missed");
+    const double target = pinnedCores > 0 ? 1.3 : 1.0;
+    std::printf("%s_export_vs_ffmpeg: %.2f (target <= %.1f: %s)\n", c.name, ratio, target, ratio <= target ? "met" : "missed");
     std::printf("%s_memory_vs_ffmpeg: %.2f (target <= 1.0: %s)\n", c.name, ours.peakMemoryMB / theirs.peakMemoryMB,
                 ours.peakMemoryMB <= theirs.peakMemoryMB ? "met" : "missed");
     std::fflush(stdout);
@@ -176,11 +207,19 @@ int main(int argc, char** argv) {
                 static_cast<long long>(exportAverageBitRate(1920, 1080, frameRate, rawValue(VideoQuality::medium))));
     std::fflush(stdout);
     double worst = 0;
-    for (const bench::RecordingCase& c : {bench::movingRecording(30), bench::stillRecording(180)}) {
-        const double ratio = runCase(ffmpeg, work.path(), c);
+    struct Run {
+        bench::RecordingCase recording;
+        // Both sides on this many cores (taskset); 0: on every core.
+        int pinnedCores;
+    };
+    bench::RecordingCase pinned = bench::movingRecording(10);
+    pinned.name = "moving_pinned4";
+    for (const Run& run : {Run{bench::movingRecording(30), 0}, Run{bench::stillRecording(180), 0}, Run{pinned, 4}}) {
+        const double ratio = runCase(ffmpeg, work.path(), run.recording, run.pinnedCores);
         if (ratio < 0)
             return 1;
-        worst = std::max(worst, ratio);
+        if (run.pinnedCores == 0)
+            worst = std::max(worst, ratio);
     }
     std::printf("export_vs_ffmpeg: %.2f\n", worst);
     return 0;

@@ -12,7 +12,7 @@ namespace qv {
 namespace {
 
 // Jobs waiting for a lane.
-constexpr size_t laneQueueDepth = 2;
+constexpr size_t laneQueueDepth = 1;
 // Where nothing of the scene covers the frame.
 const QVector4D clearColor(0.1f, 0.1f, 0.1f, 1.0f);
 

@@ -72,7 +72,7 @@ public:
 
     // Renders the jobs it is given and writes them in turn until it is closed or aborted.
     void start(ExportVideoWriter& writer, FrameOrder& order);
-    // Waits while two jobs are queued; false once the lane has stopped.
+    // Waits while a job is queued; false once the lane has stopped.
     bool submit(Job job);
     // No more jobs: the lane writes what is in flight, in turn with the other lanes, and stops.
     void close();

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -21,10 +23,15 @@
 namespace qv {
 namespace {
 
-// Frames each lane may draw ahead of its read-back.
-constexpr int framesInFlight = 2;
+// Frames each lane may draw ahead of its read-back: one, as the lanes already overlap one
+// another's drawing and each frame more costs a read-back buffer.
+constexpr int framesInFlight = 1;
 // Decoded frames waiting for the render loop.
-constexpr size_t decodedFrameDepth = 3;
+constexpr size_t decodedFrameDepth = 2;
+// Decoding threads of the screen and camera videos: a recording decodes many times faster than
+// the export draws, and each thread more holds a copy of the decoder and pictures of its own.
+constexpr int screenDecoderThreads = 2;
+constexpr int cameraDecoderThreads = 1;
 // Progress is announced every this many output steps.
 constexpr quint64 progressInterval = 15;
 constexpr int maximumSide = 16384;
@@ -84,7 +91,7 @@ Expected<std::shared_ptr<Renderer>> Renderer::create(std::vector<std::shared_ptr
 }
 
 int Renderer::recommendedLaneCount() {
-    return QThread::idealThreadCount() >= 4 ? 2 : 1;
+    return QThread::idealThreadCount() > 4 ? 2 : 1;
 }
 
 Renderer::Renderer(std::shared_ptr<Scene3D> scene, QSizeF size, QSize frameSize, double targetFrameRate,
@@ -180,7 +187,7 @@ bool Renderer::isRecordedFile(const QString& path) const {
 
 Status Renderer::setupVideoProcessing() {
     // Decoded in the order the renderer's textures keep, so uploads are plain copies.
-    auto reader = VideoFrameReader::open(m_videoPath, VideoPixelFormat::rgba);
+    auto reader = VideoFrameReader::open(m_videoPath, VideoPixelFormat::rgba, screenDecoderThreads);
     if (!reader) {
         if (mediaErrorCode(reader.error()) == MediaErrorCode::noVideoTrack)
             QV_LOG_ERROR("Error: No video track found");
@@ -194,7 +201,7 @@ Status Renderer::setupVideoProcessing() {
     // A missing or unreadable camera video is no error: the export goes on without the overlay.
     if (!m_scene->cameraVideoPlaneNode() || !QFileInfo::exists(m_cameraVideoPath))
         return {};
-    auto camera = VideoFrameReader::open(m_cameraVideoPath, VideoPixelFormat::rgba);
+    auto camera = VideoFrameReader::open(m_cameraVideoPath, VideoPixelFormat::rgba, cameraDecoderThreads);
     if (!camera) {
         if (mediaErrorCode(camera.error()) != MediaErrorCode::noVideoTrack)
             QV_LOG_ERROR("Failed to setup video processing: {}", camera.error().description());
@@ -228,6 +235,9 @@ void Renderer::startWriting(std::function<void()> callback) {
         return;
     }
     m_state = State::writing;
+    // Building the scenes and the lanes left large freed blocks (decoded wallpapers, their
+    // scaled copies) between live ones; the frame loop would keep them resident to its end.
+    malloc_trim(0);
     for (const auto& lane : m_lanes) {
         m_readbackWaitAtStart += lane->offscreen().secondsWaitingForReadback();
         lane->start(*m_writer, m_order);

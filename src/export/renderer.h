@@ -83,8 +83,9 @@ public:
                                                       double targetFrameRate, double videoQuality);
     ~Renderer() override;
 
-    // Lanes worth running on this machine: two where there are cores to spare for a second
-    // GL context (a software rasteriser leaves them idle between frames), else one.
+    // Lanes worth running on this machine: two on more than four cores, which a second GL
+    // context keeps busy while a software rasteriser waits between frames; else one (on four
+    // cores two lanes were no faster and held 80 MB more).
     static int recommendedLaneCount();
 
     quint64 exportId() const { return m_exportId; }

@@ -143,6 +143,8 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
             LayerCache::layerOf(items[i], footprints[i].modelViewProjection, regions[i].region));
     const bool restored = still > 0 && m_layerCache.restore(stillLayers, target);
 
+    if (!backToFront)
+        target.attachDepthStencil();
     target.bind();
     glEnable(GL_FRAMEBUFFER_SRGB);
     glDisable(GL_SCISSOR_TEST);

@@ -18,13 +18,9 @@ Expected<GlFramebuffer> GlFramebuffer::create(QSize size) {
 
     GlFramebuffer framebuffer;
     framebuffer.m_color = GlTexture::create(size, GlTexture::Encoding::Srgb);
-    glGenRenderbuffers(1, &framebuffer.m_depthStencil);
-    glBindRenderbuffer(GL_RENDERBUFFER, framebuffer.m_depthStencil);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH32F_STENCIL8, size.width(), size.height());
     glGenFramebuffers(1, &framebuffer.m_id);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.m_id);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, framebuffer.m_color.id(), 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, framebuffer.m_depthStencil);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
         return Error{"GlFramebuffer", int(status),
@@ -61,6 +57,17 @@ void GlFramebuffer::release() {
 void GlFramebuffer::bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, m_id);
     glViewport(0, 0, size().width(), size().height());
+}
+
+void GlFramebuffer::attachDepthStencil() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, m_id);
+    if (m_depthStencil)
+        return;
+    glGenRenderbuffers(1, &m_depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH32F_STENCIL8, size().width(), size().height());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
 }
 
 void GlFramebuffer::readInto(QImage& image) const {

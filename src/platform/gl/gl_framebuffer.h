@@ -10,8 +10,9 @@ class QImage;
 namespace qv {
 
 // An offscreen render target of the current GL context: an sRGB-encoded 8-bit colour texture
-// (blending happens on linear values, storage is sRGB) and a 32-bit float depth with 8-bit
-// stencil buffer that is never read back. Move-only.
+// (blending happens on linear values, storage is sRGB) and, once asked for, a 32-bit float
+// depth with 8-bit stencil buffer that is never read back (twice the colour's memory, which a
+// scene drawn back to front does without). Move-only.
 class GlFramebuffer {
 public:
     static Expected<GlFramebuffer> create(QSize size);
@@ -26,6 +27,8 @@ public:
     const GlTexture& colorTexture() const { return m_color; }
 
     void bind() const;
+    // Attaches the depth and stencil buffer, made on the first call; binds the target.
+    void attachDepthStencil() const;
     // Reads the colour into a 32-bit image of this size (B, G, R, A bytes in memory), in the
     // current context.
     void readInto(QImage& image) const;
@@ -34,7 +37,7 @@ private:
     void release();
 
     unsigned m_id = 0;
-    unsigned m_depthStencil = 0;
+    mutable unsigned m_depthStencil = 0;
     GlTexture m_color;
 };
 

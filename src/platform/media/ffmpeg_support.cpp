@@ -91,7 +91,7 @@ Expected<InputContextPtr> openInput(const QString& path) {
     return context;
 }
 
-Expected<CodecContextPtr> openDecoder(const AVStream* stream) {
+Expected<CodecContextPtr> openDecoder(const AVStream* stream, int threads) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
         return mediaError(MediaErrorCode::decoderFailure,
@@ -102,7 +102,7 @@ Expected<CodecContextPtr> openDecoder(const AVStream* stream) {
     if (const int result = avcodec_parameters_to_context(context.get(), stream->codecpar); result < 0)
         return error(MediaErrorCode::decoderFailure, QStringLiteral("Cannot configure the decoder"), result);
     context->pkt_timebase = stream->time_base;
-    context->thread_count = 0;
+    context->thread_count = threads;
     if (const int result = avcodec_open2(context.get(), codec, nullptr); result < 0)
         return error(MediaErrorCode::decoderFailure,
                      QStringLiteral("Cannot open the %1 decoder").arg(QString::fromLatin1(codec->name)), result);

@@ -62,8 +62,8 @@ void installLogBridge();
 // Opens a media file for reading and reads its stream information.
 Expected<InputContextPtr> openInput(const QString& path);
 
-// The decoder of one stream, opened with automatic threading.
-Expected<CodecContextPtr> openDecoder(const AVStream* stream);
+// The decoder of one stream, with `threads` threads (0: as many as suit the machine).
+Expected<CodecContextPtr> openDecoder(const AVStream* stream, int threads = 0);
 
 AVPixelFormat toAVPixelFormat(VideoPixelFormat format);
 

@@ -3,7 +3,9 @@
 #include "platform/media/video_frame_reader.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace qv {
 
@@ -20,6 +22,10 @@ namespace qv {
 // capture stamps each frame when its tick woke, a little after the tick, and a rule of "at or
 // before" would show such a frame a whole output frame late; half an output frame as the lead
 // resamples to the nearest frame, as players and converters do.
+//
+// The pixel buffers of frames that every holder has let go of (on any thread) are read into
+// again: a frame of a video is megabytes, and a new allocation for each, freed on another
+// thread, leaves the allocator's per-thread arenas holding many of them.
 class ForwardFrameCursor {
 public:
     explicit ForwardFrameCursor(VideoFrameReader& reader, double lead = 0) : m_reader(reader), m_lead(lead) {}
@@ -35,11 +41,18 @@ public:
 private:
     std::shared_ptr<const VideoFrame> next();
 
+    // Buffers of released frames, shared with the frames' deleters (which may outlive the cursor).
+    struct SpareBuffers {
+        std::mutex mutex;
+        std::vector<PixelBuffer> buffers;
+    };
+
     VideoFrameReader& m_reader;
     double m_lead;
     std::shared_ptr<const VideoFrame> m_current;  // read last, not yet passed
     std::shared_ptr<const VideoFrame> m_last;     // the frame returned
     bool m_ended = false;  // the reader has no more frames
+    std::shared_ptr<SpareBuffers> m_spares = std::make_shared<SpareBuffers>();
 };
 
 } // namespace qv

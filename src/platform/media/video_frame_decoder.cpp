@@ -26,7 +26,8 @@ bool isFullRange(const AVFrame* picture) {
 
 } // namespace
 
-Expected<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(const QString& path, VideoPixelFormat outputFormat) {
+Expected<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(const QString& path, VideoPixelFormat outputFormat,
+                                                                     int threads) {
     if (outputFormat != VideoPixelFormat::bgra && outputFormat != VideoPixelFormat::rgba)
         return mediaError(MediaErrorCode::invalidArgument, QStringLiteral("Frames are read as BGRA or RGBA only"));
     auto format = ffmpeg::openInput(path);
@@ -42,7 +43,7 @@ Expected<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(const QStri
     for (unsigned i = 0; i < decoder->m_format->nb_streams; ++i)
         decoder->m_format->streams[i]->discard = AVDISCARD_ALL;
     decoder->m_stream->discard = AVDISCARD_DEFAULT;
-    auto codec = ffmpeg::openDecoder(decoder->m_stream);
+    auto codec = ffmpeg::openDecoder(decoder->m_stream, threads);
     if (!codec)
         return codec.error();
     decoder->m_codec = std::move(*codec);
@@ -159,7 +160,7 @@ qint64 VideoFrameDecoder::timeOf(const AVFrame* picture) const {
     return pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, m_stream->time_base, nanoseconds);
 }
 
-Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture) {
+Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture, PixelBuffer pixels) {
     VideoFrame frame;
     frame.format = m_outputFormat;
     frame.width = picture->width;
@@ -170,6 +171,7 @@ Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture) {
     constexpr int rowAlignment = 16 * 4;
     frame.stride = FFALIGN(picture->width * 4, rowAlignment);
     frame.timeNs = timeOf(picture);
+    frame.pixels = std::move(pixels);
     frame.pixels.resize(size_t(frame.stride) * size_t(frame.height));
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), picture->width, picture->height, AVPixelFormat(picture->format),
                                         frame.width, frame.height, ffmpeg::toAVPixelFormat(m_outputFormat), SWS_BILINEAR,

@@ -11,7 +11,8 @@ namespace qv {
 
 class VideoFrameDecoder {
 public:
-    static Expected<std::unique_ptr<VideoFrameDecoder>> open(const QString& path, VideoPixelFormat outputFormat);
+    static Expected<std::unique_ptr<VideoFrameDecoder>> open(const QString& path, VideoPixelFormat outputFormat,
+                                                             int threads = 0);
 
     const AVFormatContext* format() const { return m_format.get(); }
     const AVStream* stream() const { return m_stream; }
@@ -21,7 +22,8 @@ public:
 
     Status seek(double seconds);
 
-    Expected<VideoFrame> convert(const AVFrame* picture);
+    // Into `pixels` (resized), so a caller may hand an old frame's buffer back.
+    Expected<VideoFrame> convert(const AVFrame* picture, PixelBuffer pixels = {});
 
 private:
     VideoFrameDecoder() = default;

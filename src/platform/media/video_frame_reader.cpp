@@ -6,8 +6,9 @@ namespace qv {
 
 VideoFrameReader::~VideoFrameReader() = default;
 
-Expected<std::unique_ptr<VideoFrameReader>> VideoFrameReader::open(const QString& path, VideoPixelFormat outputFormat) {
-    auto decoder = VideoFrameDecoder::open(path, outputFormat);
+Expected<std::unique_ptr<VideoFrameReader>> VideoFrameReader::open(const QString& path, VideoPixelFormat outputFormat,
+                                                                   int decoderThreads) {
+    auto decoder = VideoFrameDecoder::open(path, outputFormat, decoderThreads);
     if (!decoder)
         return decoder.error();
     std::unique_ptr<VideoFrameReader> reader(new VideoFrameReader);
@@ -16,13 +17,13 @@ Expected<std::unique_ptr<VideoFrameReader>> VideoFrameReader::open(const QString
     return reader;
 }
 
-Expected<std::optional<VideoFrame>> VideoFrameReader::readFrame() {
+Expected<std::optional<VideoFrame>> VideoFrameReader::readFrame(PixelBuffer reuse) {
     auto picture = m_decoder->next();
     if (!picture)
         return picture.error();
     if (!*picture)
         return std::optional<VideoFrame>();
-    auto frame = m_decoder->convert(picture->get());
+    auto frame = m_decoder->convert(picture->get(), std::move(reuse));
     if (!frame)
         return frame.error();
     return std::optional<VideoFrame>(std::move(*frame));

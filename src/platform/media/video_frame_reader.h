@@ -19,16 +19,19 @@ class VideoFrameReader {
 public:
     ~VideoFrameReader();
 
-    // `outputFormat` is bgra or rgba. Fails with fileNotFound, unreadable or noVideoTrack.
+    // `outputFormat` is bgra or rgba. `decoderThreads`: 0 lets the decoder take a thread per
+    // core, each holding pictures of its own. Fails with fileNotFound, unreadable or noVideoTrack.
     static Expected<std::unique_ptr<VideoFrameReader>> open(const QString& path,
-                                                            VideoPixelFormat outputFormat = VideoPixelFormat::bgra);
+                                                            VideoPixelFormat outputFormat = VideoPixelFormat::bgra,
+                                                            int decoderThreads = 0);
 
     const VideoTrackInfo& info() const { return m_info; }
 
     // The next frame in presentation order; nothing at the end of the track. A damaged
     // stretch of the file ends the track early (logged), as players do. Its rows may be padded
-    // past width * 4 bytes: step through them by the frame's stride.
-    Expected<std::optional<VideoFrame>> readFrame();
+    // past width * 4 bytes: step through them by the frame's stride. `reuse`, a buffer of an
+    // earlier frame that is no longer needed, takes the pixels without a new allocation.
+    Expected<std::optional<VideoFrame>> readFrame(PixelBuffer reuse = {});
 
     // Moves so that the next readFrame() returns the frame on screen at `seconds` (the last
     // frame whose time is not after it, or the first frame for earlier times), then those after.
