@@ -1,6 +1,12 @@
 #include "account/account_test_server.h"
 
 #include "account/account_api.h"
+#include "account/user_manager.h"
+#include "support/test_support.h"
+
+#include <QSettings>
+
+#include <chrono>
 
 namespace qv::test {
 
@@ -75,6 +81,22 @@ std::string loginDataJson(const std::string& nickname, const std::string& token,
         json += "\"" + key + "\":" + value;
     }
     return json + "}";
+}
+
+std::string signedInAnswer(const std::string& nickname, const std::string& token) {
+    return R"({"code":200,"data":)" + loginDataJson(nickname, token) + "}";
+}
+
+std::optional<StoredUserInfo> storedUser() {
+    QSettings().sync();
+    std::optional<StoredUserInfo> result;
+    bool done = false;
+    UserStore::read([&](std::optional<StoredUserInfo> stored) {
+        result = stored;
+        done = true;
+    });
+    waitUntil([&] { return done; }, std::chrono::seconds(30));
+    return result;
 }
 
 } // namespace qv::test

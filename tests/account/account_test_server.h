@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include "account/account_records.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -64,5 +67,11 @@ inline const std::string smsLoginPath = "/api/account/v1/sms_login";
 // A complete login data object, with fields the test may override.
 std::string loginDataJson(const std::string& nickname = "Ada", const std::string& token = "tok-1",
                           long long uid = 42, const std::string& omit = {});
+// A successful sign-in's answer for that user.
+std::string signedInAnswer(const std::string& nickname = "Ada", const std::string& token = "tok-1");
+
+// The user the store holds now, read as the application reads it; the settings file is read
+// again first, as another process may have written it.
+std::optional<StoredUserInfo> storedUser();
 
 } // namespace qv::test

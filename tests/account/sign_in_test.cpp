@@ -37,10 +37,6 @@ std::string qrAnswer(const std::string& token, long long expireSeconds, const st
            std::to_string(expireSeconds) + R"(,"url":")" + url + R"("}}})";
 }
 
-std::string signedIn(const std::string& nickname = "Ada", const std::string& token = "tok-1") {
-    return R"({"code":200,"data":)" + test::loginDataJson(nickname, token) + "}";
-}
-
 QString decodeQRCode(const QImage& image) {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     QByteArray pixels;
@@ -51,17 +47,6 @@ QString decodeQRCode(const QImage& image) {
     zbar::Image frame(gray.width(), gray.height(), "Y800", pixels.constData(), pixels.size());
     if (scanner.scan(frame) <= 0) return {};
     return QString::fromStdString(frame.symbol_begin()->get_data());
-}
-
-std::optional<StoredUserInfo> storedUser() {
-    std::optional<StoredUserInfo> result;
-    bool done = false;
-    UserStore::read([&](std::optional<StoredUserInfo> stored) {
-        result = stored;
-        done = true;
-    });
-    test::waitUntil([&] { return done; }, 30s);
-    return result;
 }
 
 void clearStoredUser() {
@@ -115,7 +100,7 @@ TEST_F(SignInTest, ConfirmedQRSignInStoresAnnouncesOnceAndIgnoresLaterAnswers) {
     std::atomic<int> polls = 0;
     server.answer(statusPath, [&](const test::SeenRequest&) {
         // Not yet, then signed in on every later poll.
-        return ++polls < 2 ? CannedAnswer{200, R"({"code":201})"} : CannedAnswer{200, signedIn("Grace", "tok-q")};
+        return ++polls < 2 ? CannedAnswer{200, R"({"code":201})"} : CannedAnswer{200, test::signedInAnswer("Grace", "tok-q")};
     });
     test::PostedNotifications announced(NotificationName::loginSuccess);
     QSignalSpy completed(&SignInCompletion::shared(), &SignInCompletion::completed);
@@ -132,7 +117,7 @@ TEST_F(SignInTest, ConfirmedQRSignInStoresAnnouncesOnceAndIgnoresLaterAnswers) {
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(queries.first().body)).object(),
               (QJsonObject{{"business", 5}, {"token", "attempt-7"}}));
 
-    const auto stored = storedUser();
+    const auto stored = test::storedUser();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->token, QStringLiteral("tok-q"));
     EXPECT_EQ(UserManager::shared().currentUser()->name, QStringLiteral("Grace"));
@@ -193,7 +178,7 @@ TEST(PhoneInput, FieldsKeepNumericCharactersWithinTheirLength) {
 }
 
 TEST_F(SignInTest, SmsSignInCompletesEvenAfterTheViewIsGoneAndAnnouncesNothing) {
-    server.answer(smsLoginPath, CannedAnswer{200, signedIn("Lin", "tok-sms")});
+    server.answer(smsLoginPath, CannedAnswer{200, test::signedInAnswer("Lin", "tok-sms")});
     test::PostedNotifications announced(NotificationName::loginSuccess);
     QSignalSpy completed(&SignInCompletion::shared(), &SignInCompletion::completed);
     {
@@ -209,7 +194,7 @@ TEST_F(SignInTest, SmsSignInCompletesEvenAfterTheViewIsGoneAndAnnouncesNothing) 
     const auto request = server.requests(smsLoginPath).first();
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object(),
               (QJsonObject{{"business", 5}, {"code", "123456"}, {"phone", "13800000000"}}));
-    EXPECT_EQ(storedUser()->token, QStringLiteral("tok-sms"));
+    EXPECT_EQ(test::storedUser()->token, QStringLiteral("tok-sms"));
     EXPECT_TRUE(announced.notifications.isEmpty());
 }
 
@@ -223,7 +208,7 @@ TEST_F(SignInTest, FailedSmsSignInStoresNothing) {
         model.setVerificationCode(QStringLiteral("123456"));
         model.login();
         ASSERT_TRUE(test::waitUntil([&] { return !model.isLoading(); }));
-        EXPECT_FALSE(storedUser()) << answer;
+        EXPECT_FALSE(test::storedUser()) << answer;
     }
 }
 
@@ -264,7 +249,7 @@ TEST_F(SignInTest, TokenValidationOutcomes) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(valid);
     EXPECT_EQ(outcome, TokenCheck::rejected);
-    EXPECT_EQ(storedUser()->token, QStringLiteral("tok-old"));
+    EXPECT_EQ(test::storedUser()->token, QStringLiteral("tok-old"));
     EXPECT_EQ(server.requests(userInfoPath).first().headers.find("Authorization")->second, "Bearer tok-old");
 
     server.answer(userInfoPath, CannedAnswer{200, R"({"code":200,"data":)" + test::loginDataJson("N", "t", 1, "mobile") + "}"});
@@ -274,13 +259,13 @@ TEST_F(SignInTest, TokenValidationOutcomes) {
     EXPECT_EQ(printed.rfind("Token validation failed: ", 0), 0u) << printed;
     EXPECT_EQ(printed.find("tok-old"), std::string::npos);
     EXPECT_FALSE(valid);
-    EXPECT_EQ(storedUser()->nickname, QStringLiteral("Old"));
+    EXPECT_EQ(test::storedUser()->nickname, QStringLiteral("Old"));
 
     server.answer(userInfoPath, CannedAnswer{200, R"({"code":500,"data":)" + test::loginDataJson("New", "tok-new") + "}"});
     ASSERT_TRUE(validate());
     EXPECT_TRUE(valid);
-    EXPECT_EQ(storedUser()->nickname, QStringLiteral("New"));
-    EXPECT_EQ(storedUser()->token, QStringLiteral("tok-new"));
+    EXPECT_EQ(test::storedUser()->nickname, QStringLiteral("New"));
+    EXPECT_EQ(test::storedUser()->token, QStringLiteral("tok-new"));
     EXPECT_EQ(UserManager::shared().currentUser()->name, QStringLiteral("New"));
 
     // A failed transfer: one line on standard output, the record kept.
@@ -290,7 +275,7 @@ TEST_F(SignInTest, TokenValidationOutcomes) {
     const std::string failure = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(valid);
     EXPECT_EQ(failure.rfind("Token validation failed: ", 0), 0u) << failure;
-    EXPECT_EQ(storedUser()->token, QStringLiteral("tok-new"));
+    EXPECT_EQ(test::storedUser()->token, QStringLiteral("tok-new"));
 }
 
 // The check after the start-up restore: a refused token signs out, anything else keeps the user.
@@ -309,7 +294,7 @@ TEST_F(SignInTest, StartUpCheckSignsOutOnlyWhenTheServiceRefusesTheToken) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         const StoredUserInfo record = StoredUserInfo::fromLoginData(
-            *WeixinLoginStatusResponse::decode(QByteArray::fromStdString(signedIn()))->data);
+            *WeixinLoginStatusResponse::decode(QByteArray::fromStdString(test::signedInAnswer()))->data);
         bool written = false;
         UserStore::write(record, [&] { written = true; });
         ASSERT_TRUE(test::waitUntil([&] { return written; }, 30s));
@@ -321,7 +306,7 @@ TEST_F(SignInTest, StartUpCheckSignsOutOnlyWhenTheServiceRefusesTheToken) {
         ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 30s));
         EXPECT_EQ(*outcome, c.expected);
         EXPECT_EQ(UserManager::shared().isLogin(), c.signedInAfter);
-        EXPECT_EQ(storedUser().has_value(), c.signedInAfter);
+        EXPECT_EQ(test::storedUser().has_value(), c.signedInAfter);
     }
     // Nobody signed in: nothing is asked.
     const qsizetype asked = server.requests(userInfoPath).size();

@@ -183,18 +183,6 @@ TEST_F(ApplicationLaunchTest, WithATrayOpenRecentOpensAProjectFromTheTrayMenu) {
     RecentFilesManager::shared().clear();
 }
 
-std::optional<StoredUserInfo> storedUser() {
-    QSettings().sync(); // the application writes the same settings file
-    std::optional<StoredUserInfo> result;
-    bool done = false;
-    UserStore::read([&](std::optional<StoredUserInfo> stored) {
-        result = stored;
-        done = true;
-    });
-    test::waitUntil([&] { return done; }, std::chrono::seconds(30));
-    return result;
-}
-
 // A sign-in outlives the process: the next start restores it and checks its token with the
 // account service, which refreshes the user; once the service refuses the token, that start
 // signs the user out.
@@ -220,12 +208,12 @@ TEST_F(ApplicationLaunchTest, ARestartKeepsTheSignInUntilTheServiceRefusesItsTok
         EXPECT_EQ(server.requests(userInfoPath).last().headers.find("Authorization")->second, expectedToken);
         if (std::string(expectedToken) == "Bearer tok-1") {
             // The service's fresh record replaces the stored one, new token included.
-            ASSERT_TRUE(test::waitUntil([] { return storedUser() && storedUser()->token == QStringLiteral("tok-2"); },
+            ASSERT_TRUE(test::waitUntil([] { return test::storedUser() && test::storedUser()->token == QStringLiteral("tok-2"); },
                                         std::chrono::seconds(20)));
-            EXPECT_EQ(storedUser()->nickname, QStringLiteral("Ada Renamed"));
+            EXPECT_EQ(test::storedUser()->nickname, QStringLiteral("Ada Renamed"));
             server.answer(userInfoPath, test::CannedAnswer{401, R"({"code":401,"msg":"token expired"})"});
         } else {
-            ASSERT_TRUE(test::waitUntil([] { return !storedUser(); }, std::chrono::seconds(20)));
+            ASSERT_TRUE(test::waitUntil([] { return !test::storedUser(); }, std::chrono::seconds(20)));
         }
         first.terminate();
         ASSERT_TRUE(first.waitForFinished(20000));

@@ -135,22 +135,6 @@ void closeLikeTheCloseButton(const QString& title) {
     XCloseDisplay(display);
 }
 
-std::string signedIn(const std::string& nickname, const std::string& token) {
-    return R"({"code":200,"data":)" + test::loginDataJson(nickname, token) + "}";
-}
-
-std::optional<StoredUserInfo> storedUser() {
-    QSettings().sync(); // the application writes the same settings file
-    std::optional<StoredUserInfo> result;
-    bool done = false;
-    UserStore::read([&](std::optional<StoredUserInfo> stored) {
-        result = stored;
-        done = true;
-    });
-    test::waitUntil([&] { return done; }, 30s);
-    return result;
-}
-
 // The signed-in row draws the user's initial in this colour; nothing else on the page has it.
 bool showsTheAvatar(const QImage& picture) {
     for (int y = 0; y < picture.height(); ++y)
@@ -196,9 +180,9 @@ protected:
                                                       R"({"ticket":"k","expire_seconds":300,"url":"https://qr.example/t1"}}})"});
         // Not signed in until the user has scanned the code and confirmed on the phone.
         server.answer(test::statusPath, [this](const test::SeenRequest&) {
-            return confirmed ? CannedAnswer{200, signedIn("Ada", "tok-qr")} : CannedAnswer{200, R"({"code":201})"};
+            return confirmed ? CannedAnswer{200, test::signedInAnswer("Ada", "tok-qr")} : CannedAnswer{200, R"({"code":201})"};
         });
-        server.answer(test::userInfoPath, CannedAnswer{200, signedIn("Ada", "tok-qr")});
+        server.answer(test::userInfoPath, CannedAnswer{200, test::signedInAnswer("Ada", "tok-qr")});
         // Each case starts signed out, whatever an earlier one left.
         bool erased = false;
         UserStore::write(std::nullopt, [&] { erased = true; });
@@ -331,7 +315,7 @@ TEST_P(AccountRestartTest, ASignInByQrCodeOutlivesARestartUntilSignOut) {
     ASSERT_TRUE(test::waitUntil([&] { return bool(shownWindow(root, loginTitle)); }, 15s));
     EXPECT_FALSE(shownWindow(root, settingsTitle));
     EXPECT_FALSE(shownWindow(root, launcherTitle));
-    EXPECT_TRUE(test::waitUntil([] { return !storedUser(); }, 20s));
+    EXPECT_TRUE(test::waitUntil([] { return !test::storedUser(); }, 20s));
     // Closing the one window left ends the application: there is no tray here.
     ASSERT_NO_FATAL_FAILURE(closeLikeTheCloseButton(loginTitle));
     ASSERT_TRUE(finished());

@@ -37,21 +37,6 @@ using test::smsLoginPath;
 const std::string qrCode =
     R"({"code":200,"data":{"token":"t1","url":"x","weixin_data":{"ticket":"k","expire_seconds":300,"url":"https://qr.example/t1"}}})";
 
-std::string signedIn(const std::string& nickname, const std::string& token) {
-    return R"({"code":200,"data":)" + test::loginDataJson(nickname, token) + "}";
-}
-
-std::optional<StoredUserInfo> storedUser() {
-    std::optional<StoredUserInfo> result;
-    bool done = false;
-    UserStore::read([&](std::optional<StoredUserInfo> stored) {
-        result = stored;
-        done = true;
-    });
-    test::waitUntil([&] { return done; }, 30s);
-    return result;
-}
-
 class AccountRowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,9 +45,9 @@ protected:
         server.answer(qrPath, CannedAnswer{200, qrCode});
         // Not confirmed on the phone until the test says so.
         server.answer(statusPath, [this](const test::SeenRequest&) {
-            return confirmed ? CannedAnswer{200, signedIn("Ada", "tok-qr")} : CannedAnswer{200, R"({"code":201})"};
+            return confirmed ? CannedAnswer{200, test::signedInAnswer("Ada", "tok-qr")} : CannedAnswer{200, R"({"code":201})"};
         });
-        server.answer(smsLoginPath, CannedAnswer{200, signedIn("Lin", "tok-sms")});
+        server.answer(smsLoginPath, CannedAnswer{200, test::signedInAnswer("Lin", "tok-sms")});
     }
     void TearDown() override {
         WindowManager& windows = WindowManager::shared();
@@ -109,7 +94,7 @@ TEST_F(AccountRowTest, SignInByQRShowsTheUserAndSignOutClearsIt) {
     EXPECT_EQ(row->detailLabel()->text(), QStringLiteral("13800000000 · ada_wx"));
     EXPECT_EQ(row->button()->text(), QStringLiteral("Sign Out"));
     EXPECT_TRUE(test::waitUntil([] { return !WindowManager::shared().isWindowVisible(QStringLiteral("login")); }));
-    EXPECT_EQ(storedUser()->token, QStringLiteral("tok-qr"));
+    EXPECT_EQ(test::storedUser()->token, QStringLiteral("tok-qr"));
 
     QTest::mouseClick(row->button(), Qt::LeftButton);
     // The full sign-out: the settings window and the launcher close, the login window opens.
@@ -117,7 +102,7 @@ TEST_F(AccountRowTest, SignInByQRShowsTheUserAndSignOutClearsIt) {
     EXPECT_FALSE(WindowManager::shared().isWindowVisible(QStringLiteral("settings")));
     EXPECT_FALSE(WindowManager::shared().isWindowVisible(QStringLiteral("main")));
     ASSERT_TRUE(test::waitUntil([] { return !UserManager::shared().isLogin(); }, 30s));
-    EXPECT_FALSE(storedUser());
+    EXPECT_FALSE(test::storedUser());
     AccountRow* reopened = openSettingsRow();
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(test::waitUntil([&] { return !reopened->showsUser(); }));
@@ -139,7 +124,7 @@ TEST_F(AccountRowTest, SignInBySmsShowsTheUser) {
     QTest::mouseClick(phone->signInButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return row->showsUser(); }, 15s));
     EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Lin"));
-    EXPECT_EQ(storedUser()->token, QStringLiteral("tok-sms"));
+    EXPECT_EQ(test::storedUser()->token, QStringLiteral("tok-sms"));
 }
 
 // A sign-in the service no longer accepts leaves the row when the start-up check finds it out.
@@ -160,7 +145,7 @@ TEST_F(AccountRowTest, AnExpiredSignInLeavesTheRow) {
     AuthService::shared().checkRestoredSignIn();
     ASSERT_TRUE(test::waitUntil([&] { return !row->showsUser(); }, 15s));
     EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Not signed in"));
-    EXPECT_FALSE(storedUser());
+    EXPECT_FALSE(test::storedUser());
 }
 
 // What the row names a user by when the service left some of the texts empty.
