@@ -157,9 +157,10 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
         m_stack->removeWidget(old);
         old->deleteLater();
     }
-    // Shown in the next turn of the event loop: its first paint does not add to the time its
-    // building held the window's thread.
-    QTimer::singleShot(0, this, [this, layout = m_layout, sceneMs] {
+    // Shown in a later turn of the event loop, from a timer (a zero delay would post it, to run
+    // before anything else waiting): the window's input and timers come between the building
+    // and the first paint, which would otherwise hold the window's thread as one.
+    QTimer::singleShot(1, this, [this, layout = m_layout, sceneMs] {
         if (m_layout != layout)
             return;
         setLoadState(LoadState::loaded);
