@@ -7,6 +7,9 @@
 
 #include <QFileInfo>
 
+#include <mutex>
+#include <vector>
+
 namespace qv {
 
 namespace {
@@ -15,10 +18,37 @@ constexpr double timeEpsilon = 1e-6;
 // A step ahead shorter than this (a few frames, as playback makes) decodes forward; a longer
 // one seeks, which decodes from the key frame without converting the pictures it passes.
 constexpr double forwardDecodeLimit = 0.1;
+
+// The pixels of frames nobody holds any more, for the next frames to be decoded into. A frame
+// is let go on any thread (the window's, the render thread); the pool outlives the loader while
+// frames are out. Playback keeps a few frames alive at once (on screen, read ahead, drawn):
+// their memory is written once and then reused, not faulted in afresh for every frame.
+class PixelPool {
+public:
+    PixelBuffer take() {
+        std::lock_guard lock(m_mutex);
+        if (m_free.empty())
+            return {};
+        PixelBuffer pixels = std::move(m_free.back());
+        m_free.pop_back();
+        return pixels;
+    }
+    void give(PixelBuffer pixels) {
+        std::lock_guard lock(m_mutex);
+        if (m_free.size() < kept)
+            m_free.push_back(std::move(pixels));
+    }
+
+private:
+    static constexpr size_t kept = 4;
+    std::mutex m_mutex;
+    std::vector<PixelBuffer> m_free;
+};
 } // namespace
 
 // The queue's decoding state: the frame on screen, the one after it (read ahead), the reader.
 struct PreviewFrameLoader::Decoder {
+    std::shared_ptr<PixelPool> pool = std::make_shared<PixelPool>();
     QString path;
     double lead = 0;
     std::unique_ptr<VideoFrameReader> reader;
@@ -46,14 +76,18 @@ struct PreviewFrameLoader::Decoder {
     }
 
     std::shared_ptr<const VideoFrame> read() {
-        auto frame = reader->readFrame();
+        auto frame = reader->readFrame(pool->take());
         if (!frame) {
             QV_LOG_ERROR("Preview decoding failed in {}: {}", path, frame.error().description());
             return nullptr;
         }
         if (!*frame)
             return nullptr;
-        return std::make_shared<const VideoFrame>(std::move(**frame));
+        return std::shared_ptr<const VideoFrame>(new VideoFrame(std::move(**frame)),
+                                                 [pool = pool](const VideoFrame* released) {
+                                                     pool->give(std::move(const_cast<VideoFrame*>(released)->pixels));
+                                                     delete released;
+                                                 });
     }
 
     void readAhead() {

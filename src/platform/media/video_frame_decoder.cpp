@@ -159,8 +159,9 @@ qint64 VideoFrameDecoder::timeOf(const AVFrame* picture) const {
     return pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, m_stream->time_base, nanoseconds);
 }
 
-Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture) {
+Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture, PixelBuffer reuse) {
     VideoFrame frame;
+    frame.pixels = std::move(reuse);
     frame.format = m_outputFormat;
     frame.width = picture->width;
     frame.height = picture->height;

@@ -21,7 +21,8 @@ public:
 
     Status seek(double seconds);
 
-    Expected<VideoFrame> convert(const AVFrame* picture);
+    // `reuse`: pixels of an earlier frame to write into (no new memory when it is as large).
+    Expected<VideoFrame> convert(const AVFrame* picture, PixelBuffer reuse = {});
 
 private:
     VideoFrameDecoder() = default;

@@ -16,13 +16,13 @@ Expected<std::unique_ptr<VideoFrameReader>> VideoFrameReader::open(const QString
     return reader;
 }
 
-Expected<std::optional<VideoFrame>> VideoFrameReader::readFrame() {
+Expected<std::optional<VideoFrame>> VideoFrameReader::readFrame(PixelBuffer reuse) {
     auto picture = m_decoder->next();
     if (!picture)
         return picture.error();
     if (!*picture)
         return std::optional<VideoFrame>();
-    auto frame = m_decoder->convert(picture->get());
+    auto frame = m_decoder->convert(picture->get(), std::move(reuse));
     if (!frame)
         return frame.error();
     return std::optional<VideoFrame>(std::move(*frame));

@@ -27,8 +27,10 @@ public:
 
     // The next frame in presentation order; nothing at the end of the track. A damaged
     // stretch of the file ends the track early (logged), as players do. Its rows may be padded
-    // past width * 4 bytes: step through them by the frame's stride.
-    Expected<std::optional<VideoFrame>> readFrame();
+    // past width * 4 bytes: step through them by the frame's stride. `reuse`: the pixels of a
+    // frame no longer needed, written over rather than new memory (which costs a page fault
+    // per 4 KB when first written: 30–80 ms for a full-HD frame on a virtual machine).
+    Expected<std::optional<VideoFrame>> readFrame(PixelBuffer reuse = {});
 
     // Moves so that the next readFrame() returns the frame on screen at `seconds` (the last
     // frame whose time is not after it, or the first frame for earlier times), then those after.
