@@ -6,11 +6,14 @@
 //  - the longest the window's thread went without handling its events meanwhile (a 2 ms timer's
 //    longest gap), in each phase, and apart from them the longest gap holding a paint of the
 //    preview, for the first frame and for four playhead jumps after it.
+// The application loads the graphics driver at its start (EglContext::loadDriver): here too,
+// before the editor opens, as it would after a recording.
 // Baseline, measured in the same run: opening the recording and decoding its first frame with
 // VideoFrameReader. Targets: the window's thread never stalls longer than 50 ms, from show() to
 // the first frame and in the later paints; the first frame is on screen within 400 ms of show().
 // Prints whether each is met, and `first_frame_vs_first_decode: <ratio>` last.
 
+#include "platform/gl/egl_context.h"
 #include "platform/media/video_frame_reader.h"
 #include "editing/timeline_view_model.h"
 #include "ui/editor/editor_layout.h"
@@ -46,6 +49,8 @@ int main(int argc, char** argv) {
     options.size = QSize(640, 360);
     options.seconds = 8;
     const QString project = test::makeExportFixtureProject(work.path(), options);
+
+    EglContext::loadDriver();
 
     QElapsedTimer decode;
     decode.start();

@@ -1,6 +1,7 @@
 #include "app/window_makers.h"
 
 #include "library/background_manager.h"
+#include "platform/gl/egl_context.h"
 #include "library/watermark_manager.h"
 #include "project/project_manager.h"
 #include "shell/update_controller.h"
@@ -11,6 +12,8 @@
 #include "ui/recorder/launcher_view_model.h"
 #include "ui/recorder/launcher_window.h"
 #include "ui/recorder/recording_alerts.h"
+
+#include <QThreadPool>
 
 namespace qv {
 namespace {
@@ -53,6 +56,9 @@ void installWindowMakers(WindowManager& windows) {
     RecordingAlerts::install();
     windows.setLauncherMaker(&makeLauncherWindow);
     windows.setProjectWindowMaker(&EditorWindow::make);
+    // The editor's preview draws with OpenGL: its driver loads now, while the launcher is up,
+    // not while an editor opens.
+    QThreadPool::globalInstance()->start([] { EglContext::loadDriver(); });
 }
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "base/logging.h"
 #include "base/serial_queue.h"
 #include "platform/media/forward_frame_cursor.h"
+#include "platform/media/pixel_buffer_pool.h"
 #include "platform/media/video_frame_reader.h"
 
 #include <QFileInfo>
@@ -15,10 +16,14 @@ constexpr double timeEpsilon = 1e-6;
 // A step ahead shorter than this (a few frames, as playback makes) decodes forward; a longer
 // one seeks, which decodes from the key frame without converting the pictures it passes.
 constexpr double forwardDecodeLimit = 0.1;
+
 } // namespace
 
 // The queue's decoding state: the frame on screen, the one after it (read ahead), the reader.
 struct PreviewFrameLoader::Decoder {
+    // Playback keeps a few frames alive at once (on screen, read ahead, drawn), released on the
+    // window's or the render thread.
+    std::shared_ptr<PixelBufferPool> pool = std::make_shared<PixelBufferPool>(4);
     QString path;
     double lead = 0;
     std::unique_ptr<VideoFrameReader> reader;
@@ -46,14 +51,14 @@ struct PreviewFrameLoader::Decoder {
     }
 
     std::shared_ptr<const VideoFrame> read() {
-        auto frame = reader->readFrame();
+        auto frame = reader->readFrame(pool->take());
         if (!frame) {
             QV_LOG_ERROR("Preview decoding failed in {}: {}", path, frame.error().description());
             return nullptr;
         }
         if (!*frame)
             return nullptr;
-        return std::make_shared<const VideoFrame>(std::move(**frame));
+        return PixelBufferPool::share(pool, std::move(**frame));
     }
 
     void readAhead() {

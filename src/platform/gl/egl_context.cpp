@@ -98,6 +98,12 @@ EGLDisplay openHeadlessDisplay() {
 
 } // namespace
 
+void EglContext::loadDriver() {
+    // The display stays open, as the contexts' displays do.
+    if (openHeadlessDisplay() == EGL_NO_DISPLAY)
+        QV_LOG_WARNING("No headless EGL display is available");
+}
+
 Expected<std::unique_ptr<EglContext>> EglContext::create() {
     EGLDisplay display = openHeadlessDisplay();
     if (display == EGL_NO_DISPLAY)

@@ -19,6 +19,12 @@ class EglContext {
 public:
     // The new context is current on the calling thread.
     static Expected<std::unique_ptr<EglContext>> create();
+    // Opens the headless display, which loads the graphics driver's libraries for the rest of
+    // the process; blocks meanwhile. Loading them holds the dynamic loader's lock for a long
+    // while (100–200 ms with llvmpipe), and any thread that starts a thread meanwhile waits for
+    // it: done once ahead, on a thread of its own, the first context made later does not load
+    // anything and no window's thread waits on it.
+    static void loadDriver();
     ~EglContext();
     EglContext(const EglContext&) = delete;
     EglContext& operator=(const EglContext&) = delete;

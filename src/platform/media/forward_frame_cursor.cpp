@@ -10,8 +10,6 @@ namespace {
 // Stamps rounded to a coarse time base, and source times computed in doubles: a frame stamped
 // this little after s is taken as stamped at s.
 constexpr double roundingTolerance = 0.5e-3;
-// Released buffers kept for reuse; more are freed.
-constexpr size_t maximumSpareBuffers = 2;
 
 } // namespace
 
@@ -40,15 +38,7 @@ std::shared_ptr<const VideoFrame> ForwardFrameCursor::frameAt(double seconds) {
 std::shared_ptr<const VideoFrame> ForwardFrameCursor::next() {
     if (m_ended)
         return nullptr;
-    PixelBuffer reuse;
-    {
-        std::lock_guard lock(m_spares->mutex);
-        if (!m_spares->buffers.empty()) {
-            reuse = std::move(m_spares->buffers.back());
-            m_spares->buffers.pop_back();
-        }
-    }
-    auto frame = m_reader.readFrame(std::move(reuse));
+    auto frame = m_reader.readFrame(m_spares->take());
     if (!frame) {
         QV_LOG_ERROR("Video decoding stopped: {}", frame.error().message);
         m_ended = true;
@@ -58,14 +48,7 @@ std::shared_ptr<const VideoFrame> ForwardFrameCursor::next() {
         m_ended = true;
         return nullptr;
     }
-    return std::shared_ptr<const VideoFrame>(new VideoFrame(std::move(**frame)), [spares = m_spares](const VideoFrame* done) {
-        {
-            std::lock_guard lock(spares->mutex);
-            if (spares->buffers.size() < maximumSpareBuffers)
-                spares->buffers.push_back(std::move(const_cast<VideoFrame*>(done)->pixels));
-        }
-        delete done;
-    });
+    return PixelBufferPool::share(m_spares, std::move(**frame));
 }
 
 } // namespace qv

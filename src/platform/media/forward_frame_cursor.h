@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/media/pixel_buffer_pool.h"
 #include "platform/media/video_frame_reader.h"
 
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <vector>
 
 namespace qv {
 
@@ -41,18 +40,13 @@ public:
 private:
     std::shared_ptr<const VideoFrame> next();
 
-    // Buffers of released frames, shared with the frames' deleters (which may outlive the cursor).
-    struct SpareBuffers {
-        std::mutex mutex;
-        std::vector<PixelBuffer> buffers;
-    };
-
     VideoFrameReader& m_reader;
     double m_lead;
     std::shared_ptr<const VideoFrame> m_current;  // read last, not yet passed
     std::shared_ptr<const VideoFrame> m_last;     // the frame returned
     bool m_ended = false;  // the reader has no more frames
-    std::shared_ptr<SpareBuffers> m_spares = std::make_shared<SpareBuffers>();
+    // Two released frames' buffers kept: the frame shown and the one read ahead are out.
+    std::shared_ptr<PixelBufferPool> m_spares = std::make_shared<PixelBufferPool>(2);
 };
 
 } // namespace qv

@@ -16,6 +16,7 @@
 #include "ui/editor/editor_overlays.h"
 #include "ui/editor/editor_scene_loading.h"
 #include "export/preview_frame_renderer.h"
+#include "ui/common/window_surface.h"
 #include "ui/editor/editor_title_bar.h"
 
 #include <QCloseEvent>
@@ -156,11 +157,17 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
         m_stack->removeWidget(old);
         old->deleteLater();
     }
-    setLoadState(LoadState::loaded);
-    QV_LOG_INFO("The editor is ready {} ms after its load began (scene {} ms, layout {} ms)", m_loadTimer.elapsed(),
-                sceneMs, m_loadTimer.elapsed() - sceneMs);
-    scheduleSceneRefreshes();
-    showMediaProblems(m_scene->mediaProblems());
+    // Shown in a later turn of the event loop, from a timer (a zero delay would post it, to run
+    // before anything else waiting): the window's input and timers come between the building
+    // and the first paint, which would otherwise hold the window's thread as one.
+    QTimer::singleShot(1, this, [this, layout = m_layout, sceneMs] {
+        if (m_layout != layout)
+            return;
+        setLoadState(LoadState::loaded);
+        QV_LOG_INFO("The editor is ready {} ms after its load began (scene {} ms)", m_loadTimer.elapsed(), sceneMs);
+        scheduleSceneRefreshes();
+        showMediaProblems(m_scene->mediaProblems());
+    });
 }
 
 // The editor shows what it could read; what it could not is named, file by file.
@@ -200,6 +207,12 @@ void EditorWindow::scheduleSceneRefreshes() {
             if (const auto scene = m_model->scene())
                 scene->refreshView();
         });
+}
+
+void EditorWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window is large: its surface's pages are mapped while the window waits for its first paint.
+    prepareWindowSurface(*this);
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {

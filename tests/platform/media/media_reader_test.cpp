@@ -127,6 +127,24 @@ TEST_F(MediaReaderTest, ReadsEveryFrameInOrderWithItsTime) {
     }
 }
 
+// Each frame decoded into the previous one's pixels: the same pictures, in the same memory.
+TEST_F(MediaReaderTest, ReadsIntoThePixelsOfAnEarlierFrame) {
+    auto reader = VideoFrameReader::open(moviePath(), VideoPixelFormat::rgba);
+    ASSERT_TRUE(reader);
+    auto first = (*reader)->readFrame();
+    ASSERT_TRUE(first && *first);
+    PixelBuffer pixels = std::move((*first)->pixels);
+    const uint8_t* memory = pixels.data();
+    for (int index = 1; index < 60; ++index) {
+        auto frame = (*reader)->readFrame(std::move(pixels));
+        ASSERT_TRUE(frame && *frame);
+        EXPECT_EQ((*frame)->pixels.data(), memory);
+        EXPECT_EQ(test::patternIndex(**frame), index);
+        EXPECT_NEAR((*frame)->timeSeconds(), index / 30.0, 1e-6);
+        pixels = std::move((*frame)->pixels);
+    }
+}
+
 TEST_F(MediaReaderTest, SeekLandsOnTheFrameOnScreenAtThatTime) {
     struct Case {
         double seconds;
