@@ -2,6 +2,7 @@
 
 // Internal to the X11 backend: nothing outside src/platform/x11 includes this header.
 
+#include "platform/x11/x11_shared_memory.h"
 #include "platform/x11/xcb_connection.h"
 
 #include <QRect>
@@ -52,7 +53,8 @@ public:
     bool showsRootDamage(const QRect& area);
     // Repaints a frame of the captured region where left-out windows are visible. False when
     // the server refused to give the pixels. `sharedSegment`: the MIT-SHM segment that holds
-    // the frame (from its first byte), none for a frame in ordinary memory.
+    // the frame (from its first byte), none for a frame in ordinary memory. While nothing
+    // beneath the left-out windows changes, the pixels of the last repaint are used again.
     bool repaint(uchar* pixels, int bytesPerLine, uint32_t sharedSegment);
     // The part of the captured region that repaint() paints, in root coordinates.
     QRegion repaintedRegion();
@@ -92,6 +94,8 @@ private:
     xcb_atom_t atom(const char* name);
     std::optional<Format> formatOf(xcb_visualid_t visual) const;
     bool touchesCapture(const QRect& rect) const { return rect.intersects(m_captureRect); }
+    void paintScratch();
+    uchar* keptPixels(size_t bytes);
 
     XcbConnection& m_connection;
     const QRect m_captureRect;
@@ -120,6 +124,14 @@ private:
     xcb_window_t m_backgroundWindow = XCB_NONE; // shows the bare root background, when one is needed
     xcb_pixmap_t m_scratch = XCB_NONE;
     xcb_render_picture_t m_scratchPicture = XCB_NONE;
+
+    // What the last repaint read of the rectangles narrower than the frame, one after another,
+    // in shared memory when the server offers it. Valid while nothing beneath changed.
+    bool m_sharedMemory = false;
+    std::unique_ptr<SharedSegment> m_keptSegment;
+    std::vector<uchar> m_keptHeap;
+    std::vector<QRect> m_keptRects; // in the frame
+    bool m_beneathChanged = true;
 };
 
 } // namespace qv::x11
