@@ -335,10 +335,12 @@ private:
             // An area that a left-out overlay covers whole is all repainted: the root's pixels
             // would not be used.
             const bool allRepainted = m_exclusion && m_exclusion->repaintedRegion() == QRegion(m_rect);
+            if (m_exclusion)
+                m_exclusion->beginRepaint(frame.bytesPerLine, slot->segment);
             if (!allRepainted)
                 if (std::optional<Error> failure = grab(*slot))
                     return failure;
-            if (m_exclusion && !m_exclusion->repaint(slot->memory, frame.bytesPerLine, slot->segment) && m_connection->hasError())
+            if (m_exclusion && !m_exclusion->finishRepaint(slot->memory) && m_connection->hasError())
                 return connectionLost();
             changed = false;
             frame.status = ScreenFrameStatus::complete;

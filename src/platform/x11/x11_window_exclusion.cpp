@@ -356,8 +356,25 @@ void WindowExclusion::refreshIfStale() {
             m_regionStale = true;
         }
     }
-    if (!m_regionStale)
+    if (!m_regionStale && !m_watchStale)
         return;
+    m_watchStale = false;
+    if (m_regionStale)
+        computeRegion();
+    // What the windows beneath draw there reaches the root only where nothing covers it.
+    xcb_connection_t* c = m_connection.get();
+    for (TopLevel& topLevel : m_stack) {
+        if (topLevel.viewable && !topLevel.leftOut && !topLevel.inputOnly && topLevel.damage == XCB_NONE
+            && m_region.intersects(topLevel.shape)) {
+            topLevel.damage = xcb_generate_id(c);
+            xcb_damage_create(c, topLevel.damage, topLevel.window, XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
+            // What it drew before is read by the next repaint, what it draws after is reported.
+            m_beneathChanged = true;
+        }
+    }
+}
+
+void WindowExclusion::computeRegion() {
     m_regionStale = false;
     markLeftOut();
     // Bottom to top: a left-out window adds what it covers, any other window takes away what it
@@ -374,17 +391,6 @@ void WindowExclusion::refreshIfStale() {
             region -= topLevel.shape;
     }
     m_region = region;
-    // What the windows beneath draw there reaches the root only where nothing covers it.
-    xcb_connection_t* c = m_connection.get();
-    for (TopLevel& topLevel : m_stack) {
-        if (topLevel.viewable && !topLevel.leftOut && !topLevel.inputOnly && topLevel.damage == XCB_NONE
-            && m_region.intersects(topLevel.shape)) {
-            topLevel.damage = xcb_generate_id(c);
-            xcb_damage_create(c, topLevel.damage, topLevel.window, XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
-            // What it drew before is read by the next repaint, what it draws after is reported.
-            m_beneathChanged = true;
-        }
-    }
 }
 
 QRegion WindowExclusion::repaintedRegion() {
@@ -462,6 +468,10 @@ bool WindowExclusion::handleEvent(const xcb_generic_event_t* event) {
             m_stackStale = true;
             return true;
         }
+        const auto beneathLeftOut = [this](std::vector<TopLevel>::const_iterator it) {
+            return std::none_of(m_stack.cbegin(), std::next(it), [](const TopLevel& t) { return t.leftOut; });
+        };
+        const bool wasBeneath = !m_regionStale && beneathLeftOut(found);
         TopLevel topLevel = *found;
         const QRect before = topLevel.outer;
         topLevel.outer = rectOf(configure->x, configure->y, configure->width, configure->height, configure->border_width);
@@ -481,8 +491,14 @@ bool WindowExclusion::handleEvent(const xcb_generic_event_t* event) {
             else
                 ++above;
         }
-        m_stack.insert(above, topLevel);
-        m_regionStale = true;
+        const auto inserted = m_stack.insert(above, topLevel);
+        // Beneath every left-out window before and after, it changes nothing of what is
+        // repainted, only what shows there (but a desktop window's size can make it one to
+        // leave out).
+        if (wasBeneath && !m_desktopWindows && beneathLeftOut(inserted))
+            m_watchStale = true;
+        else
+            m_regionStale = true;
         // Moved or restacked where windows are repainted; a change of what is repainted itself
         // shows as other rectangles.
         m_beneathChanged = m_beneathChanged || m_region.intersects(before) || m_region.intersects(topLevel.outer);
@@ -584,85 +600,97 @@ uchar* WindowExclusion::keptPixels(size_t bytes) {
     return m_keptSegment ? m_keptSegment->memory() : nullptr;
 }
 
-bool WindowExclusion::repaint(uchar* pixels, int bytesPerLine, uint32_t sharedSegment) {
+void WindowExclusion::beginRepaint(int bytesPerLine, uint32_t sharedSegment) {
+    m_pending.reset();
     refreshIfStale();
     if (m_region.isEmpty())
-        return true;
-    xcb_connection_t* c = m_connection.get();
+        return;
+    Pending& pending = m_pending.emplace();
+    pending.bytesPerLine = bytesPerLine;
+    pending.sharedSegment = sharedSegment;
     // Bands as wide as the frame go straight into the frame's shared memory (an area under a
     // left-out overlay is all one band); the other rectangles are read once into memory of
     // ours and kept for the frames after, to which nothing beneath them changes.
-    std::vector<QRect> bands;
-    std::vector<QRect> kept;
     size_t keptBytes = 0;
     for (const QRect& rect : m_region) {
         const QRect local = rect.translated(-m_captureRect.topLeft());
         if (sharedSegment != XCB_NONE && local.x() == 0 && local.width() == m_captureRect.width()) {
-            bands.push_back(local);
+            pending.bands.push_back(local);
         } else {
-            kept.push_back(local);
+            pending.kept.push_back(local);
             keptBytes += size_t(local.width()) * size_t(local.height()) * 4;
         }
     }
-    const auto copyKept = [&](const uchar* source) {
-        for (const QRect& local : kept) {
-            const size_t rowBytes = size_t(local.width()) * 4;
-            for (int row = 0; row < local.height(); ++row, source += rowBytes)
-                std::memcpy(pixels + size_t(local.y() + row) * size_t(bytesPerLine) + size_t(local.x()) * 4, source, rowBytes);
-        }
-    };
-    if (!m_beneathChanged && bands.empty() && kept == m_keptRects) {
-        copyKept(m_sharedMemory ? m_keptSegment->memory() : m_keptHeap.data());
-        return true;
+    if (!m_beneathChanged && pending.bands.empty() && pending.kept == m_keptRects) {
+        pending.reuse = true;
+        return;
     }
     m_keptRects.clear();
-    uchar* keptMemory = nullptr;
-    if (!kept.empty()) {
-        keptMemory = keptPixels(keptBytes);
-        if (!keptMemory) {
+    if (!pending.kept.empty()) {
+        pending.keptMemory = keptPixels(keptBytes);
+        if (!pending.keptMemory) {
             m_sharedMemory = false; // refused: read through the connection from now on
-            keptMemory = keptPixels(keptBytes);
+            pending.keptMemory = keptPixels(keptBytes);
         }
     }
     paintScratch();
-
-    std::vector<xcb_shm_get_image_cookie_t> sharedReads;
-    for (const QRect& local : bands)
-        sharedReads.push_back(xcb_shm_get_image(c, m_scratch, 0, int16_t(local.y()), uint16_t(local.width()),
-                                                uint16_t(local.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, sharedSegment,
-                                                uint32_t(size_t(local.y()) * size_t(bytesPerLine))));
-    std::vector<xcb_shm_get_image_cookie_t> keptSharedReads;
-    std::vector<xcb_get_image_cookie_t> keptReads;
+    xcb_connection_t* c = m_connection.get();
     size_t offset = 0;
-    for (const QRect& local : kept) {
+    for (const QRect& local : pending.kept) {
         if (m_sharedMemory)
-            keptSharedReads.push_back(xcb_shm_get_image(c, m_scratch, int16_t(local.x()), int16_t(local.y()), uint16_t(local.width()),
-                                                        uint16_t(local.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                                        m_keptSegment->id(), uint32_t(offset)));
+            pending.keptSharedReads.push_back(xcb_shm_get_image(c, m_scratch, int16_t(local.x()), int16_t(local.y()),
+                                                                uint16_t(local.width()), uint16_t(local.height()), ~0u,
+                                                                XCB_IMAGE_FORMAT_Z_PIXMAP, m_keptSegment->id(), uint32_t(offset)));
         else
-            keptReads.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_scratch, int16_t(local.x()), int16_t(local.y()),
-                                              uint16_t(local.width()), uint16_t(local.height()), ~0u));
+            pending.keptReads.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_scratch, int16_t(local.x()),
+                                                      int16_t(local.y()), uint16_t(local.width()), uint16_t(local.height()), ~0u));
         offset += size_t(local.width()) * size_t(local.height()) * 4;
     }
+}
+
+bool WindowExclusion::finishRepaint(uchar* pixels) {
+    if (!m_pending)
+        return true;
+    const Pending pending = std::move(*m_pending);
+    m_pending.reset();
+    const auto copyKept = [&](const uchar* source) {
+        for (const QRect& local : pending.kept) {
+            const size_t rowBytes = size_t(local.width()) * 4;
+            for (int row = 0; row < local.height(); ++row, source += rowBytes)
+                std::memcpy(pixels + size_t(local.y() + row) * size_t(pending.bytesPerLine) + size_t(local.x()) * 4, source,
+                            rowBytes);
+        }
+    };
+    if (pending.reuse) {
+        copyKept(m_sharedMemory ? m_keptSegment->memory() : m_keptHeap.data());
+        return true;
+    }
+    xcb_connection_t* c = m_connection.get();
+    // After the grab, which would overwrite them.
+    std::vector<xcb_shm_get_image_cookie_t> bandReads;
+    for (const QRect& local : pending.bands)
+        bandReads.push_back(xcb_shm_get_image(c, m_scratch, 0, int16_t(local.y()), uint16_t(local.width()), uint16_t(local.height()),
+                                              ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, pending.sharedSegment,
+                                              uint32_t(size_t(local.y()) * size_t(pending.bytesPerLine))));
     bool complete = true;
-    for (const xcb_shm_get_image_cookie_t& cookie : sharedReads)
+    for (const xcb_shm_get_image_cookie_t& cookie : pending.keptSharedReads)
         complete = XcbReply<xcb_shm_get_image_reply_t>(xcb_shm_get_image_reply(c, cookie, nullptr)) != nullptr && complete;
-    for (const xcb_shm_get_image_cookie_t& cookie : keptSharedReads)
-        complete = XcbReply<xcb_shm_get_image_reply_t>(xcb_shm_get_image_reply(c, cookie, nullptr)) != nullptr && complete;
-    offset = 0;
-    for (size_t index = 0; index < keptReads.size(); ++index) {
-        XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(c, keptReads[index], nullptr));
-        const size_t bytes = size_t(kept[index].width()) * size_t(kept[index].height()) * 4;
+    size_t offset = 0;
+    for (size_t index = 0; index < pending.keptReads.size(); ++index) {
+        XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(c, pending.keptReads[index], nullptr));
+        const size_t bytes = size_t(pending.kept[index].width()) * size_t(pending.kept[index].height()) * 4;
         if (image && size_t(xcb_get_image_data_length(image.get())) >= bytes)
-            std::memcpy(keptMemory + offset, xcb_get_image_data(image.get()), bytes);
+            std::memcpy(pending.keptMemory + offset, xcb_get_image_data(image.get()), bytes);
         else
             complete = false;
         offset += bytes;
     }
+    for (const xcb_shm_get_image_cookie_t& cookie : bandReads)
+        complete = XcbReply<xcb_shm_get_image_reply_t>(xcb_shm_get_image_reply(c, cookie, nullptr)) != nullptr && complete;
     if (!complete)
         return false; // the frame keeps the root's pixels there, the next repaint reads again
-    copyKept(keptMemory);
-    m_keptRects = std::move(kept);
+    copyKept(pending.keptMemory);
+    m_keptRects = pending.kept;
     m_beneathChanged = false;
     return true;
 }

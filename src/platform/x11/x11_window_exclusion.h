@@ -51,12 +51,16 @@ public:
     // Whether damage of the root in `area` can show in a frame: not where left-out windows
     // are repainted anyway.
     bool showsRootDamage(const QRect& area);
-    // Repaints a frame of the captured region where left-out windows are visible. False when
-    // the server refused to give the pixels. `sharedSegment`: the MIT-SHM segment that holds
-    // the frame (from its first byte), none for a frame in ordinary memory. While nothing
-    // beneath the left-out windows changes, the pixels of the last repaint are used again.
-    bool repaint(uchar* pixels, int bytesPerLine, uint32_t sharedSegment);
-    // The part of the captured region that repaint() paints, in root coordinates.
+    // Repaints a frame of the captured region where left-out windows are visible, in two steps
+    // around the frame's grab: the first sends the requests that need not wait for the grab,
+    // so that one round trip brings both, and both show the screen of one moment; the second
+    // writes the pixels into the grabbed frame. False when the server refused to give them.
+    // `sharedSegment`: the MIT-SHM segment that holds the frame (from its first byte), none for
+    // a frame in ordinary memory. While nothing beneath the left-out windows changes, the
+    // pixels of the last repaint are used again.
+    void beginRepaint(int bytesPerLine, uint32_t sharedSegment);
+    bool finishRepaint(uchar* pixels);
+    // The part of the captured region that is repainted, in root coordinates.
     QRegion repaintedRegion();
 
 private:
@@ -85,6 +89,7 @@ private:
     void release(TopLevel& topLevel);
     TopLevel* find(xcb_window_t window);
     void refreshIfStale();
+    void computeRegion();
     void readShape(TopLevel& topLevel);
     bool isDesktop(TopLevel& topLevel);
     void markLeftOut();
@@ -118,6 +123,7 @@ private:
     std::vector<TopLevel> m_stack; // bottom to top
     bool m_stackStale = true;
     bool m_regionStale = true;
+    bool m_watchStale = false; // a window beneath moved: it may need watching for damage
     QRegion m_region;
 
     xcb_render_picture_t m_background = XCB_NONE;
@@ -132,6 +138,19 @@ private:
     std::vector<uchar> m_keptHeap;
     std::vector<QRect> m_keptRects; // in the frame
     bool m_beneathChanged = true;
+
+    // A repaint between its two steps.
+    struct Pending {
+        int bytesPerLine = 0;
+        uint32_t sharedSegment = XCB_NONE;
+        bool reuse = false;              // the kept pixels serve
+        std::vector<QRect> bands;        // read straight into the frame, once grabbed
+        std::vector<QRect> kept;
+        uchar* keptMemory = nullptr;
+        std::vector<xcb_shm_get_image_cookie_t> keptSharedReads;
+        std::vector<xcb_get_image_cookie_t> keptReads;
+    };
+    std::optional<Pending> m_pending;
 };
 
 } // namespace qv::x11

@@ -345,6 +345,21 @@ TEST_P(X11WindowExclusionTest, AreaBeneathStaysRightWhileOnlyTheRestChanges) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(QColor(frames.last().pixel(245, 150)), aboveColour);
     EXPECT_EQ(QColor(frames.last().pixel(120, 150)), beneathColour);
+
+    // A window at the bottom that had nothing under the bar moves there, then draws there.
+    const xcb_window_t visitor = painter.window(QRect(20, 300, 30, 30), beneathColour);
+    const uint32_t bottom[] = {XCB_STACK_MODE_BELOW};
+    xcb_configure_window(painter.connection(), visitor, XCB_CONFIG_WINDOW_STACK_MODE, bottom);
+    painter.sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const uint32_t underBar[] = {265, 125};
+    xcb_configure_window(painter.connection(), visitor, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, underBar);
+    painter.sync();
+    EXPECT_TRUE(waitForFrame([&](const QImage& image) { return QColor(image.pixel(280, 140)) == beneathColour; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    painter.fill(visitor, QRect(0, 0, 30, 30), aboveColour);
+    painter.sync();
+    EXPECT_TRUE(waitForFrame([&](const QImage& image) { return QColor(image.pixel(280, 140)) == aboveColour; }));
 }
 
 TEST_P(X11WindowExclusionTest, DesktopIconsAreLeftOutOnRequest) {
