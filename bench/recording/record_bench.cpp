@@ -15,7 +15,8 @@
 // Leaving a window out: the engine records again with a 400 × 60 window of its own (the size of
 // the control bar) over the moving area, left out of the video, in pairs with the plain
 // recording (plain first, then left out first, by turns) so that the machine's load falls on
-// both alike.
+// both alike. Two recordings of one kind differ by up to a tenth in CPU on a loaded machine, so
+// the figure is the median of eight pairs.
 // Target: left_out_window_cpu_ratio (our CPU seconds with the window over those without) at most
 // 1.05. The X server's CPU seconds are shown beside, as it does the repainting.
 
@@ -275,7 +276,7 @@ int main(int argc, char** argv) {
     ffmpegArguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-fps_mode")
                     << QStringLiteral("passthrough");
 
-    // Ten plain recordings; the first three in pairs with a left-out window (plain first, then
+    // Ten plain recordings; the first eight in pairs with a left-out window (plain first, then
     // left out first, by turns), and three next to an ffmpeg recording (ffmpeg after, then
     // before, by turns), so that a change of the machine's load falls on both sides alike.
     struct Run {
@@ -290,7 +291,7 @@ int main(int argc, char** argv) {
         return run.result.ok && run.result.output.split('\n').size() >= 2;
     };
     constexpr int recordings = 10;
-    constexpr int pairs = 3;
+    constexpr int pairs = 8; // as many with the plain recording first as with it second
     const std::vector<int> pairedWithFfmpeg{4, 6, 8};
     std::vector<Run> plainRuns(recordings);
     std::vector<Run> leftOutRuns(pairs);

@@ -3,6 +3,7 @@
 #include "base/logging.h"
 #include "base/monotonic_clock.h"
 #include "platform/x11/randr_monitors.h"
+#include "platform/x11/x11_shared_memory.h"
 #include "platform/x11/x11_window_exclusion.h"
 #include "platform/x11/xcb_connection.h"
 
@@ -21,8 +22,6 @@
 #include <vector>
 
 #include <pthread.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -42,49 +41,27 @@ struct FrameSlot {
     ScreenFrame frame;
     uchar* memory = nullptr;
     size_t size = 0;
-    bool mapped = false;           // mmap'ed shared memory rather than heap
     xcb_shm_seg_t segment = XCB_NONE;
-
-    ~FrameSlot() {
-        if (mapped)
-            munmap(memory, size);
-        else
-            delete[] memory;
-    }
+    std::unique_ptr<x11::SharedSegment> shared; // or, without MIT-SHM:
+    std::unique_ptr<uchar[]> heap;
 };
 
-// Maps a memfd segment and lends it to the server (MIT-SHM 1.2). Null when the server refuses it.
 std::shared_ptr<FrameSlot> makeSharedSlot(xcb_connection_t* c, size_t size) {
-    const int fd = memfd_create("quorvex-screen-frame", MFD_CLOEXEC);
-    if (fd < 0)
+    std::unique_ptr<x11::SharedSegment> shared = x11::SharedSegment::attach(c, size);
+    if (!shared)
         return nullptr;
-    if (ftruncate(fd, off_t(size)) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    // Populated now: the encoder's first read of each buffer would otherwise fault in 2,000 pages
-    // while the recording starts, late enough to lose screen ticks.
-    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
-    if (memory == MAP_FAILED) {
-        close(fd);
-        return nullptr;
-    }
     auto slot = std::make_shared<FrameSlot>();
-    slot->memory = static_cast<uchar*>(memory);
+    slot->memory = shared->memory();
     slot->size = size;
-    slot->mapped = true;
-    slot->segment = xcb_generate_id(c);
-    // libxcb sends the descriptor and closes it.
-    x11::XcbReply<xcb_generic_error_t> error(
-        xcb_request_check(c, xcb_shm_attach_fd_checked(c, slot->segment, fd, 0)));
-    if (error)
-        return nullptr;
+    slot->segment = shared->id();
+    slot->shared = std::move(shared);
     return slot;
 }
 
 std::shared_ptr<FrameSlot> makeHeapSlot(size_t size) {
     auto slot = std::make_shared<FrameSlot>();
-    slot->memory = new uchar[size];
+    slot->heap.reset(new uchar[size]); // uninitialised: the first grab fills it
+    slot->memory = slot->heap.get();
     slot->size = size;
     return slot;
 }
@@ -358,10 +335,12 @@ private:
             // An area that a left-out overlay covers whole is all repainted: the root's pixels
             // would not be used.
             const bool allRepainted = m_exclusion && m_exclusion->repaintedRegion() == QRegion(m_rect);
+            if (m_exclusion)
+                m_exclusion->beginRepaint(frame.bytesPerLine, slot->segment);
             if (!allRepainted)
                 if (std::optional<Error> failure = grab(*slot))
                     return failure;
-            if (m_exclusion && !m_exclusion->repaint(slot->memory, frame.bytesPerLine, slot->segment) && m_connection->hasError())
+            if (m_exclusion && !m_exclusion->finishRepaint(slot->memory) && m_connection->hasError())
                 return connectionLost();
             changed = false;
             frame.status = ScreenFrameStatus::complete;

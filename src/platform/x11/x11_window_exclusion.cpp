@@ -85,6 +85,7 @@ bool WindowExclusion::initialise() {
     xcb_composite_redirect_subwindows(c, m_connection.root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     readCompositingManager();
     readBackground();
+    m_sharedMemory = m_connection.hasSharedMemory();
     return true;
 }
 
@@ -107,6 +108,8 @@ WindowExclusion::~WindowExclusion() {
         xcb_free_pixmap(c, m_scratch);
     if (m_backgroundWindow != XCB_NONE)
         xcb_destroy_window(c, m_backgroundWindow);
+    if (m_keptSegment)
+        m_keptSegment->detach(c);
     xcb_composite_unredirect_subwindows(c, m_connection.root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     xcb_flush(c);
 }
@@ -345,6 +348,7 @@ void WindowExclusion::refreshIfStale() {
         readStack();
         m_stackStale = false;
         m_regionStale = true;
+        m_beneathChanged = true;
     }
     for (TopLevel& topLevel : m_stack) {
         if (topLevel.shapeStale && topLevel.viewable) {
@@ -352,8 +356,25 @@ void WindowExclusion::refreshIfStale() {
             m_regionStale = true;
         }
     }
-    if (!m_regionStale)
+    if (!m_regionStale && !m_watchStale)
         return;
+    m_watchStale = false;
+    if (m_regionStale)
+        computeRegion();
+    // What the windows beneath draw there reaches the root only where nothing covers it.
+    xcb_connection_t* c = m_connection.get();
+    for (TopLevel& topLevel : m_stack) {
+        if (topLevel.viewable && !topLevel.leftOut && !topLevel.inputOnly && topLevel.damage == XCB_NONE
+            && m_region.intersects(topLevel.shape)) {
+            topLevel.damage = xcb_generate_id(c);
+            xcb_damage_create(c, topLevel.damage, topLevel.window, XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
+            // What it drew before is read by the next repaint, what it draws after is reported.
+            m_beneathChanged = true;
+        }
+    }
+}
+
+void WindowExclusion::computeRegion() {
     m_regionStale = false;
     markLeftOut();
     // Bottom to top: a left-out window adds what it covers, any other window takes away what it
@@ -370,15 +391,6 @@ void WindowExclusion::refreshIfStale() {
             region -= topLevel.shape;
     }
     m_region = region;
-    // What the windows beneath draw there reaches the root only where nothing covers it.
-    xcb_connection_t* c = m_connection.get();
-    for (TopLevel& topLevel : m_stack) {
-        if (topLevel.viewable && !topLevel.leftOut && !topLevel.inputOnly && topLevel.damage == XCB_NONE
-            && m_region.intersects(topLevel.shape)) {
-            topLevel.damage = xcb_generate_id(c);
-            xcb_damage_create(c, topLevel.damage, topLevel.window, XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
-        }
-    }
 }
 
 QRegion WindowExclusion::repaintedRegion() {
@@ -436,6 +448,7 @@ bool WindowExclusion::handleEvent(const xcb_generic_event_t* event) {
         topLevel->viewable = type == XCB_MAP_NOTIFY;
         topLevel->shapeStale = topLevel->shapeStale || topLevel->viewable;
         m_regionStale = true;
+        m_beneathChanged = m_beneathChanged || m_region.intersects(topLevel->outer);
         // An unmapped window uncovers what lies beneath it; the server paints uncovered root
         // background without reporting damage.
         return touchesCapture(topLevel->outer);
@@ -455,6 +468,10 @@ bool WindowExclusion::handleEvent(const xcb_generic_event_t* event) {
             m_stackStale = true;
             return true;
         }
+        const auto beneathLeftOut = [this](std::vector<TopLevel>::const_iterator it) {
+            return std::none_of(m_stack.cbegin(), std::next(it), [](const TopLevel& t) { return t.leftOut; });
+        };
+        const bool wasBeneath = !m_regionStale && beneathLeftOut(found);
         TopLevel topLevel = *found;
         const QRect before = topLevel.outer;
         topLevel.outer = rectOf(configure->x, configure->y, configure->width, configure->height, configure->border_width);
@@ -474,8 +491,17 @@ bool WindowExclusion::handleEvent(const xcb_generic_event_t* event) {
             else
                 ++above;
         }
-        m_stack.insert(above, topLevel);
-        m_regionStale = true;
+        const auto inserted = m_stack.insert(above, topLevel);
+        // Beneath every left-out window before and after, it changes nothing of what is
+        // repainted, only what shows there (but a desktop window's size can make it one to
+        // leave out).
+        if (wasBeneath && !m_desktopWindows && beneathLeftOut(inserted))
+            m_watchStale = true;
+        else
+            m_regionStale = true;
+        // Moved or restacked where windows are repainted; a change of what is repainted itself
+        // shows as other rectangles.
+        m_beneathChanged = m_beneathChanged || m_region.intersects(before) || m_region.intersects(topLevel.outer);
         return topLevel.viewable && (touchesCapture(before) || touchesCapture(topLevel.outer));
     }
     case XCB_PROPERTY_NOTIFY: {
@@ -483,6 +509,7 @@ bool WindowExclusion::handleEvent(const xcb_generic_event_t* event) {
         if (property->window != root || (property->atom != m_rootPixmapAtom && property->atom != m_setRootPixmapAtom))
             return false;
         readBackground();
+        m_beneathChanged = true;
         return !repaintedRegion().isEmpty();
     }
     default:
@@ -495,6 +522,7 @@ bool WindowExclusion::handleEvent(const xcb_generic_event_t* event) {
             return false;
         topLevel->shapeStale = true;
         m_regionStale = true;
+        m_beneathChanged = m_beneathChanged || m_region.intersects(topLevel->outer);
         return shows(topLevel);
     }
     if (type == m_damageNotify) {
@@ -504,15 +532,16 @@ bool WindowExclusion::handleEvent(const xcb_generic_event_t* event) {
             return false;
         xcb_damage_subtract(m_connection.get(), notify->damage, XCB_NONE, XCB_NONE);
         const QRect area = QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height).translated(topLevel->origin);
-        return repaintedRegion().intersects(area);
+        const bool shows = repaintedRegion().intersects(area);
+        m_beneathChanged = m_beneathChanged || shows;
+        return shows;
     }
     return false;
 }
 
-bool WindowExclusion::repaint(uchar* pixels, int bytesPerLine, uint32_t sharedSegment) {
-    refreshIfStale();
-    if (m_region.isEmpty())
-        return true;
+// Paints the repainted region into the scratch pixmap: the root background, then the windows
+// beneath, bottom to top.
+void WindowExclusion::paintScratch() {
     xcb_connection_t* c = m_connection.get();
     const QPoint offset = m_captureRect.topLeft();
     if (m_scratch == XCB_NONE) {
@@ -554,37 +583,116 @@ bool WindowExclusion::repaint(uchar* pixels, int bytesPerLine, uint32_t sharedSe
                              0, 0, int16_t(box.x() - offset.x()), int16_t(box.y() - offset.y()), uint16_t(box.width()),
                              uint16_t(box.height()));
     }
+}
+
+// Room for `bytes` of kept pixels; null when the server refuses a shared segment.
+uchar* WindowExclusion::keptPixels(size_t bytes) {
+    if (!m_sharedMemory) {
+        m_keptHeap.resize(std::max(m_keptHeap.size(), bytes));
+        return m_keptHeap.data();
+    }
+    if (!m_keptSegment || m_keptSegment->size() < bytes) {
+        if (m_keptSegment)
+            m_keptSegment->detach(m_connection.get());
+        constexpr size_t granule = 64 * 1024; // a window resized a little needs no new segment
+        m_keptSegment = SharedSegment::attach(m_connection.get(), (bytes + granule - 1) / granule * granule);
+    }
+    return m_keptSegment ? m_keptSegment->memory() : nullptr;
+}
+
+void WindowExclusion::beginRepaint(int bytesPerLine, uint32_t sharedSegment) {
+    m_pending.reset();
+    refreshIfStale();
+    if (m_region.isEmpty())
+        return;
+    Pending& pending = m_pending.emplace();
+    pending.bytesPerLine = bytesPerLine;
+    pending.sharedSegment = sharedSegment;
     // Bands as wide as the frame go straight into the frame's shared memory (an area under a
-    // left-out overlay is all one band); other rectangles come through the connection.
-    std::vector<std::pair<QRect, xcb_get_image_cookie_t>> reads;
-    std::vector<xcb_shm_get_image_cookie_t> sharedReads;
+    // left-out overlay is all one band); the other rectangles are read once into memory of
+    // ours and kept for the frames after, to which nothing beneath them changes.
+    size_t keptBytes = 0;
     for (const QRect& rect : m_region) {
-        const QRect local = rect.translated(-offset);
+        const QRect local = rect.translated(-m_captureRect.topLeft());
         if (sharedSegment != XCB_NONE && local.x() == 0 && local.width() == m_captureRect.width()) {
-            sharedReads.push_back(xcb_shm_get_image(c, m_scratch, 0, int16_t(local.y()), uint16_t(local.width()),
-                                                    uint16_t(local.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, sharedSegment,
-                                                    uint32_t(size_t(local.y()) * size_t(bytesPerLine))));
-            continue;
+            pending.bands.push_back(local);
+        } else {
+            pending.kept.push_back(local);
+            keptBytes += size_t(local.width()) * size_t(local.height()) * 4;
         }
-        reads.emplace_back(local, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_scratch, int16_t(local.x()), int16_t(local.y()),
-                                                uint16_t(local.width()), uint16_t(local.height()), ~0u));
     }
+    if (!m_beneathChanged && pending.bands.empty() && pending.kept == m_keptRects) {
+        pending.reuse = true;
+        return;
+    }
+    m_keptRects.clear();
+    if (!pending.kept.empty()) {
+        pending.keptMemory = keptPixels(keptBytes);
+        if (!pending.keptMemory) {
+            m_sharedMemory = false; // refused: read through the connection from now on
+            pending.keptMemory = keptPixels(keptBytes);
+        }
+    }
+    paintScratch();
+    xcb_connection_t* c = m_connection.get();
+    size_t offset = 0;
+    for (const QRect& local : pending.kept) {
+        if (m_sharedMemory)
+            pending.keptSharedReads.push_back(xcb_shm_get_image(c, m_scratch, int16_t(local.x()), int16_t(local.y()),
+                                                                uint16_t(local.width()), uint16_t(local.height()), ~0u,
+                                                                XCB_IMAGE_FORMAT_Z_PIXMAP, m_keptSegment->id(), uint32_t(offset)));
+        else
+            pending.keptReads.push_back(xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_scratch, int16_t(local.x()),
+                                                      int16_t(local.y()), uint16_t(local.width()), uint16_t(local.height()), ~0u));
+        offset += size_t(local.width()) * size_t(local.height()) * 4;
+    }
+}
+
+bool WindowExclusion::finishRepaint(uchar* pixels) {
+    if (!m_pending)
+        return true;
+    const Pending pending = std::move(*m_pending);
+    m_pending.reset();
+    const auto copyKept = [&](const uchar* source) {
+        for (const QRect& local : pending.kept) {
+            const size_t rowBytes = size_t(local.width()) * 4;
+            for (int row = 0; row < local.height(); ++row, source += rowBytes)
+                std::memcpy(pixels + size_t(local.y() + row) * size_t(pending.bytesPerLine) + size_t(local.x()) * 4, source,
+                            rowBytes);
+        }
+    };
+    if (pending.reuse) {
+        copyKept(m_sharedMemory ? m_keptSegment->memory() : m_keptHeap.data());
+        return true;
+    }
+    xcb_connection_t* c = m_connection.get();
+    // After the grab, which would overwrite them.
+    std::vector<xcb_shm_get_image_cookie_t> bandReads;
+    for (const QRect& local : pending.bands)
+        bandReads.push_back(xcb_shm_get_image(c, m_scratch, 0, int16_t(local.y()), uint16_t(local.width()), uint16_t(local.height()),
+                                              ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, pending.sharedSegment,
+                                              uint32_t(size_t(local.y()) * size_t(pending.bytesPerLine))));
     bool complete = true;
-    for (const xcb_shm_get_image_cookie_t& cookie : sharedReads)
+    for (const xcb_shm_get_image_cookie_t& cookie : pending.keptSharedReads)
         complete = XcbReply<xcb_shm_get_image_reply_t>(xcb_shm_get_image_reply(c, cookie, nullptr)) != nullptr && complete;
-    for (const auto& [local, cookie] : reads) {
-        XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(c, cookie, nullptr));
-        const size_t rowBytes = size_t(local.width()) * 4;
-        if (!image || size_t(xcb_get_image_data_length(image.get())) < rowBytes * size_t(local.height())) {
+    size_t offset = 0;
+    for (size_t index = 0; index < pending.keptReads.size(); ++index) {
+        XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(c, pending.keptReads[index], nullptr));
+        const size_t bytes = size_t(pending.kept[index].width()) * size_t(pending.kept[index].height()) * 4;
+        if (image && size_t(xcb_get_image_data_length(image.get())) >= bytes)
+            std::memcpy(pending.keptMemory + offset, xcb_get_image_data(image.get()), bytes);
+        else
             complete = false;
-            continue;
-        }
-        const uint8_t* source = xcb_get_image_data(image.get());
-        for (int row = 0; row < local.height(); ++row)
-            std::memcpy(pixels + size_t(local.y() + row) * size_t(bytesPerLine) + size_t(local.x()) * 4,
-                        source + size_t(row) * rowBytes, rowBytes);
+        offset += bytes;
     }
-    return complete;
+    for (const xcb_shm_get_image_cookie_t& cookie : bandReads)
+        complete = XcbReply<xcb_shm_get_image_reply_t>(xcb_shm_get_image_reply(c, cookie, nullptr)) != nullptr && complete;
+    if (!complete)
+        return false; // the frame keeps the root's pixels there, the next repaint reads again
+    copyKept(pending.keptMemory);
+    m_keptRects = pending.kept;
+    m_beneathChanged = false;
+    return true;
 }
 
 } // namespace qv::x11

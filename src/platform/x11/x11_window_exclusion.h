@@ -2,6 +2,7 @@
 
 // Internal to the X11 backend: nothing outside src/platform/x11 includes this header.
 
+#include "platform/x11/x11_shared_memory.h"
 #include "platform/x11/xcb_connection.h"
 
 #include <QRect>
@@ -50,11 +51,16 @@ public:
     // Whether damage of the root in `area` can show in a frame: not where left-out windows
     // are repainted anyway.
     bool showsRootDamage(const QRect& area);
-    // Repaints a frame of the captured region where left-out windows are visible. False when
-    // the server refused to give the pixels. `sharedSegment`: the MIT-SHM segment that holds
-    // the frame (from its first byte), none for a frame in ordinary memory.
-    bool repaint(uchar* pixels, int bytesPerLine, uint32_t sharedSegment);
-    // The part of the captured region that repaint() paints, in root coordinates.
+    // Repaints a frame of the captured region where left-out windows are visible, in two steps
+    // around the frame's grab: the first sends the requests that need not wait for the grab,
+    // so that one round trip brings both, and both show the screen of one moment; the second
+    // writes the pixels into the grabbed frame. False when the server refused to give them.
+    // `sharedSegment`: the MIT-SHM segment that holds the frame (from its first byte), none for
+    // a frame in ordinary memory. While nothing beneath the left-out windows changes, the
+    // pixels of the last repaint are used again.
+    void beginRepaint(int bytesPerLine, uint32_t sharedSegment);
+    bool finishRepaint(uchar* pixels);
+    // The part of the captured region that is repainted, in root coordinates.
     QRegion repaintedRegion();
 
 private:
@@ -83,6 +89,7 @@ private:
     void release(TopLevel& topLevel);
     TopLevel* find(xcb_window_t window);
     void refreshIfStale();
+    void computeRegion();
     void readShape(TopLevel& topLevel);
     bool isDesktop(TopLevel& topLevel);
     void markLeftOut();
@@ -92,6 +99,8 @@ private:
     xcb_atom_t atom(const char* name);
     std::optional<Format> formatOf(xcb_visualid_t visual) const;
     bool touchesCapture(const QRect& rect) const { return rect.intersects(m_captureRect); }
+    void paintScratch();
+    uchar* keptPixels(size_t bytes);
 
     XcbConnection& m_connection;
     const QRect m_captureRect;
@@ -114,12 +123,34 @@ private:
     std::vector<TopLevel> m_stack; // bottom to top
     bool m_stackStale = true;
     bool m_regionStale = true;
+    bool m_watchStale = false; // a window beneath moved: it may need watching for damage
     QRegion m_region;
 
     xcb_render_picture_t m_background = XCB_NONE;
     xcb_window_t m_backgroundWindow = XCB_NONE; // shows the bare root background, when one is needed
     xcb_pixmap_t m_scratch = XCB_NONE;
     xcb_render_picture_t m_scratchPicture = XCB_NONE;
+
+    // What the last repaint read of the rectangles narrower than the frame, one after another,
+    // in shared memory when the server offers it. Valid while nothing beneath changed.
+    bool m_sharedMemory = false;
+    std::unique_ptr<SharedSegment> m_keptSegment;
+    std::vector<uchar> m_keptHeap;
+    std::vector<QRect> m_keptRects; // in the frame
+    bool m_beneathChanged = true;
+
+    // A repaint between its two steps.
+    struct Pending {
+        int bytesPerLine = 0;
+        uint32_t sharedSegment = XCB_NONE;
+        bool reuse = false;              // the kept pixels serve
+        std::vector<QRect> bands;        // read straight into the frame, once grabbed
+        std::vector<QRect> kept;
+        uchar* keptMemory = nullptr;
+        std::vector<xcb_shm_get_image_cookie_t> keptSharedReads;
+        std::vector<xcb_get_image_cookie_t> keptReads;
+    };
+    std::optional<Pending> m_pending;
 };
 
 } // namespace qv::x11

@@ -299,6 +299,69 @@ TEST_P(X11WindowExclusionTest, StillAreaUnderALeftOutWindowGivesIdleFrames) {
     EXPECT_TRUE(waitForFrame([](const QImage& image) { return QColor(image.pixel(130, 115)) == test::CounterWindow::colours[3]; }));
 }
 
+// Frames in which only the rest of the screen changes take the repainted pixels from the last
+// repaint: they must go on showing what lies beneath, in every piece of a left-out window that
+// another window cuts up, and follow a window beneath as soon as it moves or draws.
+TEST_P(X11WindowExclusionTest, AreaBeneathStaysRightWhileOnlyTheRestChanges) {
+    Painter painter(server.displayName());
+    server.setWallpaper(wallpaperLeft, wallpaperRight);
+    const QColor beneathColour = test::CounterWindow::colours[1];
+    const QColor aboveColour = test::CounterWindow::colours[2];
+    const xcb_window_t beneath = painter.window(QRect(100, 100, 100, 60), beneathColour);
+    const xcb_window_t bar = painter.window(QRect(100, 100, 200, 60), barColour);
+    // Above the bar, in its middle: what is repainted falls into several rectangles.
+    painter.window(QRect(180, 120, 40, 20), aboveColour);
+    test::CounterWindow counter(server.displayName(), QRect(400, 300, 160, 120));
+    ASSERT_TRUE(start({bar}));
+    const auto showsBeneath = [&](const QImage& image, int beneathRight) {
+        for (int y = 100; y < 160; y += 3) {
+            for (int x = 100; x < 300; x += 3) {
+                const bool above = QRect(180, 120, 40, 20).contains(x, y);
+                const QColor expected = above ? aboveColour : x < beneathRight ? beneathColour : wallpaperLeft;
+                if (QColor(image.pixel(x, y)) != expected)
+                    return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitForFrame([&](const QImage& image) { return showsBeneath(image, 200); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // redirection makes the windows redraw once
+    frames.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const std::vector<QImage> whileCounting = frames.images();
+    ASSERT_GE(whileCounting.size(), 4u) << "the counter elsewhere did not make frames complete";
+    for (const QImage& image : whileCounting)
+        EXPECT_TRUE(showsBeneath(image, 200));
+
+    // Moved further under the bar, then drawn on where only the bar covers it.
+    const uint32_t wider[] = {160};
+    xcb_configure_window(painter.connection(), beneath, XCB_CONFIG_WINDOW_WIDTH, wider);
+    painter.fill(beneath, QRect(0, 0, 160, 60), beneathColour);
+    painter.sync();
+    EXPECT_TRUE(waitForFrame([&](const QImage& image) { return showsBeneath(image, 260); }));
+    painter.fill(beneath, QRect(130, 0, 30, 60), aboveColour);
+    painter.sync();
+    EXPECT_TRUE(waitForFrame([&](const QImage& image) { return QColor(image.pixel(245, 150)) == aboveColour; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(QColor(frames.last().pixel(245, 150)), aboveColour);
+    EXPECT_EQ(QColor(frames.last().pixel(120, 150)), beneathColour);
+
+    // A window at the bottom that had nothing under the bar moves there, then draws there.
+    const xcb_window_t visitor = painter.window(QRect(20, 300, 30, 30), beneathColour);
+    const uint32_t bottom[] = {XCB_STACK_MODE_BELOW};
+    xcb_configure_window(painter.connection(), visitor, XCB_CONFIG_WINDOW_STACK_MODE, bottom);
+    painter.sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const uint32_t underBar[] = {265, 125};
+    xcb_configure_window(painter.connection(), visitor, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, underBar);
+    painter.sync();
+    EXPECT_TRUE(waitForFrame([&](const QImage& image) { return QColor(image.pixel(280, 140)) == beneathColour; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    painter.fill(visitor, QRect(0, 0, 30, 30), aboveColour);
+    painter.sync();
+    EXPECT_TRUE(waitForFrame([&](const QImage& image) { return QColor(image.pixel(280, 140)) == aboveColour; }));
+}
+
 TEST_P(X11WindowExclusionTest, DesktopIconsAreLeftOutOnRequest) {
     Painter painter(server.displayName());
     server.setWallpaper(wallpaperLeft, wallpaperRight);
