@@ -17,6 +17,8 @@ namespace {
 
 constexpr int sampleRate = 48000;
 constexpr int channels = 2;
+// How far the sound may trail the picture before it skips ahead (below what a viewer notices).
+constexpr double lateSoundTolerance = 0.03;
 
 std::unique_ptr<MixedAudioReader> openMix(const Scene3D& scene) {
     const AudioMixPlan plan = AudioMixPlan::forScene(scene, SkippedSegmentPlacement::timelineTimes);
@@ -66,6 +68,18 @@ qint64 PreviewAudioMixPlayer::fill(float* samples, qint64 frames) {
     const std::lock_guard lock(m_mutex);
     if (!m_reader)
         return 0;
+    if (m_clock) {
+        // The sound server may ask for nothing for a while after the stream starts (a sink
+        // waking from suspension takes half a second): the sound skips what the picture has
+        // shown meanwhile rather than trailing it for the whole play.
+        const double due = m_clock->from + std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                                           m_clock->startedAt).count();
+        if (due - double(m_reader->position()) / sampleRate > lateSoundTolerance) {
+            QV_LOG_VERBOSE("The preview's sound came {:.0f} ms late and skips ahead",
+                           (due - double(m_reader->position()) / sampleRate) * 1000);
+            m_reader->seek(due);
+        }
+    }
     qint64 filled = 0;
     while (filled < frames) {
         auto read = m_reader->read(frames - filled);
@@ -95,15 +109,25 @@ void PreviewAudioMixPlayer::seek(double seconds) {
         const std::lock_guard lock(m_mutex);
         if (m_reader)
             m_reader->seek(std::max(0.0, seconds));
+        if (m_clock)
+            m_clock = PlayClock{std::chrono::steady_clock::now(), std::max(0.0, seconds)};
     }
     m_playback->flush();
 }
 
 void PreviewAudioMixPlayer::play() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_clock = PlayClock{std::chrono::steady_clock::now(), m_reader ? double(m_reader->position()) / sampleRate : 0};
+    }
     m_playback->play();
 }
 
 void PreviewAudioMixPlayer::pause() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_clock.reset();
+    }
     m_playback->pause();
 }
 

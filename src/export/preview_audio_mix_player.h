@@ -4,8 +4,10 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace qv {
 
@@ -40,9 +42,16 @@ private:
     void rebuild();
     qint64 fill(float* samples, qint64 frames);
 
+    // Where the mix should stand by now while it plays, and so by the playhead.
+    struct PlayClock {
+        std::chrono::steady_clock::time_point startedAt;
+        double from = 0;
+    };
+
     Scene3D& m_scene;
     mutable std::mutex m_mutex;
     std::unique_ptr<MixedAudioReader> m_reader;  // guarded by m_mutex
+    std::optional<PlayClock> m_clock;            // guarded by m_mutex; none while paused
     std::unique_ptr<PulseAudioPlayback> m_playback;
 };
 

@@ -1,6 +1,7 @@
 #include "editing/edit_history_manager.h"
 #include "base/notification_center.h"
 #include "editing/timeline_view_model.h"
+#include "export/preview_audio_mix_player.h"
 #include "export/renderer.h"
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -358,6 +360,34 @@ TEST_F(EditorWindowTest, PlaybackSoundsWithTheSegmentsVolumesAndMutes) {
     const std::vector<float> changed = playFromStart();
     EXPECT_NEAR(toneAmplitude(changed, 440), 0, 0.01);
     EXPECT_NEAR(toneAmplitude(changed, 1000), test::systemAudioLevel * 0.5, 0.03);
+}
+
+// A sound server that starts playing late (a sink waking from suspension) does not leave the
+// sound behind the picture for the rest of the play: it skips what the picture has shown.
+TEST_F(EditorWindowTest, SoundThatStartsLateCatchesUpWithThePicture) {
+    const QString project = makeProject(workDirectory());
+    EditorWindow* window = open(project, project);
+    TimelineViewModel& model = window->timelineViewModel();
+    auto* sound = dynamic_cast<PreviewAudioMixPlayer*>(window->scene()->mixedAudioPlayer());
+    ASSERT_NE(sound, nullptr);
+    const auto suspendSink = [](bool suspended) {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"), QStringLiteral("@DEFAULT_SINK@"),
+                                              suspended ? QStringLiteral("1") : QStringLiteral("0")});
+        return pactl.waitForFinished(10000) && pactl.exitCode() == 0;
+    };
+    model.seekToStart();
+    ASSERT_TRUE(suspendSink(true));
+    model.play();
+    QTest::qWait(600);
+    ASSERT_TRUE(suspendSink(false));
+    QTest::qWait(600);
+    NotificationCenter::defaultCenter().post(NotificationName::timeUpdate);
+    const double ahead = sound->position() - model.currentTime();
+    model.pause();
+    // Ahead by what the stream holds queued (60 ms), never behind by the 0.6 s it waited.
+    EXPECT_GT(ahead, -0.05) << "the sound trails the picture";
+    EXPECT_LT(ahead, 0.25);
 }
 
 TEST_F(EditorWindowTest, IdlePreviewDoesNotRedraw) {
