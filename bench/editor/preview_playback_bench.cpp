@@ -11,7 +11,8 @@
 //  - whether the sound kept its place: the audio player's position less the playhead, its
 //    median over the first and over the last second, and their difference.
 // Targets: at least 95 % of the frames shown and no gap over three frame intervals, at each
-// rate; the sound's place moves by at most 45 ms. Prints
+// rate; the sound's place moves by at most 45 ms, and it is off the picture by at most 45 ms
+// (the position runs ahead of what is heard by what the stream holds queued, up to 60 ms). Prints
 // `preview_playback_shown_ratio: <the lower of the two rates' ratios>` last.
 
 #include "editing/timeline_view_model.h"
@@ -50,6 +51,8 @@ constexpr double playSeconds = 10;
 constexpr double shownTarget = 0.95;
 constexpr double gapTarget = 3;       // frame intervals
 constexpr double soundDriftTarget = 0.045;  // seconds
+// The sound is handed to the server up to this far ahead of what is heard (its stream's queue).
+constexpr double soundQueued = 0.060;
 
 double median(std::vector<double> values) {
     if (values.empty())
@@ -191,6 +194,7 @@ int main(int argc, char** argv) {
         std::printf("rate_%d_longest_gap: %.1f ms, %.2f frame intervals, ending at %.2f s (target <= %.0f: %s)\n", rate,
                     figures.longestGapMs, gapFrames, figures.longestGapEndsAt, gapTarget, verdict(gapFrames <= gapTarget));
         std::printf("rate_%d_longest_stall_ms: %.1f\n", rate, figures.longestStallMs);
+        bool soundMet = true;  // a project without sound has no place to keep
         if (figures.soundOffsets.size() >= 2) {
             const double end = figures.soundOffsets.back().first;
             std::vector<double> first, last;
@@ -201,15 +205,19 @@ int main(int argc, char** argv) {
                     last.push_back(offset);
             }
             const double drift = median(last) - median(first);
+            const auto inPlace = [](double offset) {
+                return offset >= -soundDriftTarget && offset <= soundQueued + soundDriftTarget;
+            };
+            soundMet = std::abs(drift) <= soundDriftTarget && inPlace(median(first)) && inPlace(median(last));
             std::printf("rate_%d_sound_ahead_of_playhead_ms: first second %.1f, last second %.1f, moved %.1f "
-                        "(target within %.0f: %s)\n",
+                        "(target moved within %.0f, each from -%.0f to %.0f: %s)\n",
                         rate, median(first) * 1000, median(last) * 1000, drift * 1000, soundDriftTarget * 1000,
-                        verdict(std::abs(drift) <= soundDriftTarget));
+                        soundDriftTarget * 1000, (soundQueued + soundDriftTarget) * 1000, verdict(soundMet));
         } else {
             std::printf("rate_%d_sound_ahead_of_playhead_ms: not measurable\n", rate);
         }
         lowest = std::min(lowest, shownRatio);
-        allMet = allMet && shownRatio >= shownTarget && gapFrames <= gapTarget;
+        allMet = allMet && shownRatio >= shownTarget && gapFrames <= gapTarget && soundMet;
     }
     std::printf("targets: %s\n", verdict(allMet));
     owned.reset();
