@@ -24,6 +24,7 @@ struct PreviewFrameLoader::Decoder {
     // Playback keeps a few frames alive at once (on screen, read ahead, drawn), released on the
     // window's or the render thread.
     std::shared_ptr<PixelBufferPool> pool = std::make_shared<PixelBufferPool>(4);
+    bool poolPrepared = false;
     QString path;
     double lead = 0;
     std::unique_ptr<VideoFrameReader> reader;
@@ -125,12 +126,19 @@ void PreviewFrameLoader::decodePending() {
     m_scheduled.store(false);
     const double seconds = m_wanted.load();
     auto frame = m_decoder->frameAt(seconds);
+    const size_t frameBytes = frame ? frame->pixels.size() : 0;
     QMetaObject::invokeMethod(
         this, [this, frame = std::move(frame), seconds] { deliver(frame, seconds); }, Qt::QueuedConnection);
     // During playback only, and only when no newer request waits: decoding ahead must not
     // delay a request, nor take the processor from the frame being drawn after a jump.
     if (m_decoder->stepping && !m_scheduled.load())
         m_decoder->readAhead();
+    // Once, after the first frame is out: the memory of the frames a play decodes, which would
+    // otherwise be faulted in page by page while the first frames of the play are due.
+    if (frameBytes > 0 && !m_decoder->poolPrepared && !m_scheduled.load()) {
+        m_decoder->pool->prepare(frameBytes);
+        m_decoder->poolPrepared = true;
+    }
 }
 
 void PreviewFrameLoader::deliver(std::shared_ptr<const VideoFrame> frame, double forTime) {

@@ -3,6 +3,7 @@
 #include "platform/media/media_types.h"
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -27,6 +28,20 @@ public:
         return pixels;
     }
 
+    // Adds buffers of `bytes` with every page already written, up to what the pool keeps, so
+    // the first frames decoded into them do not wait for the system to hand out their memory.
+    void prepare(size_t bytes) {
+        std::vector<PixelBuffer> made;
+        for (size_t i = freeCount(); i < m_kept; ++i) {
+            PixelBuffer& pixels = made.emplace_back(bytes);
+            std::memset(pixels.data(), 0, pixels.size());
+        }
+        std::lock_guard lock(m_mutex);
+        for (PixelBuffer& pixels : made)
+            if (m_free.size() < m_kept)
+                m_free.push_back(std::move(pixels));
+    }
+
     // The frame, shared; its buffer comes back to `pool` when the last holder lets it go.
     static std::shared_ptr<const VideoFrame> share(const std::shared_ptr<PixelBufferPool>& pool, VideoFrame frame) {
         return std::shared_ptr<const VideoFrame>(new VideoFrame(std::move(frame)), [pool](const VideoFrame* released) {
@@ -36,6 +51,11 @@ public:
     }
 
 private:
+    size_t freeCount() {
+        std::lock_guard lock(m_mutex);
+        return m_free.size();
+    }
+
     void give(PixelBuffer pixels) {
         std::lock_guard lock(m_mutex);
         if (m_free.size() < m_kept)
