@@ -125,6 +125,8 @@ TEST_F(MouseTrackerTest, AreaRecordingKeepsEventsTheirTimesPositionsAndCursorSha
     settle();
     act([&] { server.moveTo({900, 600}); }); // outside the area: the last place again
     act([&] { server.type(XK_h); });
+    // Its release too, before the pause would leave it out.
+    test::waitUntil([&] { return tracker->keyboardEvents().size() == 2; }, std::chrono::seconds(2));
     const double beforePause = tracker->mouseEvents().back().timestamp;
 
     SCContext::pause(monotonicNanoseconds());
