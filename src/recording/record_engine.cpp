@@ -242,7 +242,9 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     }
     setState(State::recording);
     const int generation = m_generation;
-    QTimer::singleShot(m_readinessTimeout, this, [this, generation] { checkSourceReadiness(generation); });
+    // Precise: a coarse timer may fire 5 % early, before the sources had their whole time.
+    QTimer::singleShot(m_readinessTimeout, Qt::PreciseTimer, this,
+                       [this, generation] { checkSourceReadiness(generation); });
 }
 
 // The project of the recording, its lock, log and recording parameters.
