@@ -742,13 +742,30 @@ void RecordEngine::completeStop(const QList<FinishedFile>& files) {
 
     if (WindowRegistry* windows = WindowRegistry::shared()) {
         windows->openProjectWindow(*directory, std::nullopt);
-        windows->closeWindow(WindowRegistry::recordingControlBar);
-        windows->closeCameraPreview();
-        windows->closeWindow(WindowRegistry::areaSelection);
+        closeRecorderWindows(*windows);
         windows->addRecentFile(*directory);
     }
     setState(State::idle);
     emit recordingFinished(*directory, m_problems);
+}
+
+// The recording's own windows: the control bar, the camera preview and the area's overlay.
+void RecordEngine::closeRecorderWindows(WindowRegistry& windows) {
+    windows.closeWindow(WindowRegistry::recordingControlBar);
+    windows.closeCameraPreview();
+    windows.closeWindow(WindowRegistry::areaSelection);
+}
+
+// Without a project to open: the sources and the recorder's windows go, the launcher comes back.
+void RecordEngine::returnToLauncher() {
+    m_audioRecorder.reset();
+    cleanup();
+    m_currentProjectDirectory.reset();
+    if (WindowRegistry* windows = WindowRegistry::shared()) {
+        closeRecorderWindows(*windows);
+        windows->showMainWindow();
+    }
+    setState(State::idle);
 }
 
 // A recording whose screen never delivered a frame has nothing to edit: its project goes, the
@@ -757,16 +774,8 @@ void RecordEngine::completeFailedStart() {
     const QString reason = m_problems.isEmpty() ? QStringLiteral("the screen capture delivered no picture") : m_problems.first();
     const QString message = QStringLiteral("Nothing was recorded and the empty recording was removed: %1").arg(reason);
     QV_LOG_ERROR("The recording got no frame of the screen: {}", reason);
-    m_audioRecorder.reset();
-    cleanup();
-    const std::optional<QString> directory = std::exchange(m_currentProjectDirectory, std::nullopt);
-    if (WindowRegistry* windows = WindowRegistry::shared()) {
-        windows->closeWindow(WindowRegistry::recordingControlBar);
-        windows->closeCameraPreview();
-        windows->closeWindow(WindowRegistry::areaSelection);
-        windows->showMainWindow();
-    }
-    setState(State::idle);
+    const std::optional<QString> directory = m_currentProjectDirectory;
+    returnToLauncher();
     // The recorder windows go back to idle as after a cancel.
     NotificationCenter::defaultCenter().post(NotificationName::recordingCanceled);
     if (directory)
@@ -784,16 +793,7 @@ void RecordEngine::completeCancel(const QList<FinishedFile>& files, const QStrin
         else if (file.source == RecordingSource::screen)
             QV_LOG_INFO("Finished writing video file");
     }
-    m_audioRecorder.reset();
-    cleanup();
-    m_currentProjectDirectory.reset();
-    if (WindowRegistry* windows = WindowRegistry::shared()) {
-        windows->closeWindow(WindowRegistry::recordingControlBar);
-        windows->closeCameraPreview();
-        windows->closeWindow(WindowRegistry::areaSelection);
-        windows->showMainWindow();
-    }
-    setState(State::idle);
+    returnToLauncher();
     emit recordingCanceled();
     if (!projectDirectory.isEmpty())
         discardProject(projectDirectory);

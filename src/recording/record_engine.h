@@ -27,6 +27,8 @@ class QLockFile;
 
 namespace qv {
 
+class WindowRegistry;
+
 // Runs one recording at a time, from the start request to a finished project: checks the free
 // space, keeps the display awake, creates the project with its log, captures the display (or an
 // area of it) with its system audio and the optional sources, pauses and resumes, and on stop
@@ -149,6 +151,8 @@ private:
     void stopSources(bool cancelling);
     void finishFiles(bool cancelling);
     void completeStop(const QList<FinishedFile>& files);
+    static void closeRecorderWindows(WindowRegistry& windows);
+    void returnToLauncher();
     void completeFailedStart();
     void completeCancel(const QList<FinishedFile>& files, const QString& projectDirectory);
     void cleanup();
