@@ -121,7 +121,9 @@ PlaybackFigures play(EditorWindow& window, int rate) {
     });
 
     QEventLoop loop;
-    QTimer::singleShot(std::chrono::milliseconds(int(playSeconds * 1000)), &loop, &QEventLoop::quit);
+    // A precise timer: a coarse one (the default) may end a 10 s play up to half a second early,
+    // and the time not played would count as a gap after the last frame shown.
+    QTimer::singleShot(std::chrono::milliseconds(int(playSeconds * 1000)), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     clock.start();
     ticks.start();
     model.play();

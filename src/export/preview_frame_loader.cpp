@@ -11,8 +11,6 @@
 namespace qv {
 
 namespace {
-// Times within a microsecond count as equal.
-constexpr double timeEpsilon = 1e-6;
 // A step ahead shorter than this (a few frames, as playback makes) decodes forward; a longer
 // one seeks, which decodes from the key frame without converting the pictures it passes.
 constexpr double forwardDecodeLimit = 0.1;
@@ -30,6 +28,7 @@ struct PreviewFrameLoader::Decoder {
     std::unique_ptr<VideoFrameReader> reader;
     bool failed = false;
     std::shared_ptr<const VideoFrame> current;
+    std::optional<double> beforeCurrent;  // the time of the frame before `current`, when it was read
     std::shared_ptr<const VideoFrame> next;
     bool ended = false;  // nothing after `current`
     bool stepping = false;  // the last request moved forward a little, as playback does
@@ -72,13 +71,17 @@ struct PreviewFrameLoader::Decoder {
     std::shared_ptr<const VideoFrame> frameAt(double seconds) {
         if (!open())
             return nullptr;
-        stepping = current && seconds + timeEpsilon >= current->timeSeconds() &&
+        // A step that stays within the time the frame on screen is shown for, before its own
+        // time when it was shown as the nearer one, moves forward too: seeking back for it would
+        // decode from the key frame again.
+        stepping = current && ForwardFrameCursor::isShownAt(current->timeSeconds(), beforeCurrent, seconds, lead) &&
                    seconds - current->timeSeconds() < forwardDecodeLimit;
         if (stepping) {
             for (;;) {
                 readAhead();
                 if (!next || !ForwardFrameCursor::isShownAt(next->timeSeconds(), current->timeSeconds(), seconds, lead))
                     return current;
+                beforeCurrent = current->timeSeconds();
                 current = std::move(next);
                 next = nullptr;
             }
@@ -95,8 +98,10 @@ struct PreviewFrameLoader::Decoder {
         // The seek lands on the last frame at or before the time; the one after it is shown
         // instead when the export would show it, being nearer.
         current = std::move(frame);
+        beforeCurrent.reset();
         readAhead();
         if (next && ForwardFrameCursor::isShownAt(next->timeSeconds(), current->timeSeconds(), seconds, lead)) {
+            beforeCurrent = current->timeSeconds();
             current = std::move(next);
             next = nullptr;
         }

@@ -142,6 +142,38 @@ TEST_F(VideoFrameProcessorTest, ThePreviewShowsTheFrameTheExportShows) {
     }
 }
 
+// Playback moves the playhead by uneven steps (a late tick comes right after the one before
+// it): a step that stays before the time of the frame shown, which was shown as the nearer
+// one, keeps that frame instead of seeking back to the key frame and decoding it again, and
+// the preview still shows what the export shows at every step.
+TEST_F(VideoFrameProcessorTest, SmallPlaybackStepsBeforeTheNearerFrameKeepItWithoutDecodingAgain) {
+    const QString path = QDir(s_project).filePath(RecordedFileName::screenVideo);
+    // Frame 15 is stamped 0.5 s; at 60 fps it is shown from 0.4917 s, at 30 fps from 0.4834 s.
+    const double steps[] = {0.480, 0.486, 0.493, 0.496, 0.498, 0.4995, 0.505, 0.52, 0.53};
+    for (const double frameRate : {60.0, 30.0}) {
+        PreviewFrameLoader preview(path, frameRate);
+        int lastCounter = -1;
+        quint64 lastId = 0;
+        for (const double s : steps) {
+            SCOPED_TRACE(testing::Message() << s << " s at " << frameRate << " fps");
+            auto reader = VideoFrameReader::open(path);
+            ASSERT_TRUE(reader);
+            VideoFrameProcessor exported(std::move(*reader), 2.0, frameRate);
+            const int exportedCounter = counterAt(exported, s, s);
+            preview.request(s);
+            ASSERT_TRUE(test::waitUntil([&] { return preview.isCurrent(); }));
+            ASSERT_TRUE(preview.frame());
+            const int counter = test::readFrameCounter(*preview.frame());
+            EXPECT_EQ(counter, exportedCounter);
+            if (counter == lastCounter) {
+                EXPECT_EQ(preview.frameId(), lastId) << "the frame on screen was decoded again";
+            }
+            lastCounter = counter;
+            lastId = preview.frameId();
+        }
+    }
+}
+
 // A 16:9 frame with one plane filling it, in the colour given, and a small square in front.
 struct PreviewTree {
     NodeTree tree;
