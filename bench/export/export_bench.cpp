@@ -23,6 +23,7 @@
 
 #include "base/application_identity.h"
 #include "base/logging.h"
+#include "base/memory_allocator.h"
 #include "export/export_bit_rate.h"
 #include "export/export_request.h"
 #include "export/renderer.h"
@@ -188,6 +189,8 @@ double runCase(const QString& ffmpeg, const QString& work, const bench::Recordin
 } // namespace
 
 int main(int argc, char** argv) {
+    // The export child is set up as the application is.
+    configureMemoryAllocator();
     setApplicationIdentity();
     QCoreApplication application(argc, argv);
     Logging::core();  // INFO and above only: the export's VERBOSE report stays out of the timing

@@ -3,6 +3,7 @@
 #include "app/window_makers.h"
 #include "base/application_identity.h"
 #include "base/logging.h"
+#include "base/memory_allocator.h"
 #include "base/settings_keys.h"
 #include "project/file_path_manager.h"
 #include "recording/permission_manager.h"
@@ -35,6 +36,7 @@ QStringList projectArguments(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    qv::configureMemoryAllocator();
     qv::setApplicationIdentity();
     // Answered before any display or running instance is looked for.
     for (int i = 1; i < argc; ++i) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 namespace qv {
 
@@ -27,6 +28,43 @@ QImage decodeImage(const QString& path) {
     if (image.isNull())
         return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// What a built-in picture is made from: equal inputs make equal pixels.
+struct PictureInputs {
+    BackgroundType type;
+    QSize size;
+    QString source;  // the wallpaper's or colour's name, the gradient's text
+
+    bool operator==(const PictureInputs&) const = default;
+};
+
+// The last built-in picture made. The editor's scene and each export lane's scene make the same
+// one; handed out again it is shared, not megabytes more each.
+class LastPicture {
+public:
+    std::optional<QImage> find(const PictureInputs& inputs) {
+        std::lock_guard lock(m_mutex);
+        if (m_inputs != inputs)
+            return std::nullopt;
+        return m_image;
+    }
+
+    void keep(const PictureInputs& inputs, const QImage& image) {
+        std::lock_guard lock(m_mutex);
+        m_inputs = inputs;
+        m_image = image;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::optional<PictureInputs> m_inputs;
+    QImage m_image;
+};
+
+LastPicture& lastPicture() {
+    static LastPicture picture;
+    return picture;
 }
 
 } // namespace
@@ -65,19 +103,33 @@ QImage DynamicBackgroundRenderer::updateBackground(double scale) {
     const double t0 = nowSeconds();
     m_scale = scale;
     const double t1 = nowSeconds();
-    std::optional<QImage> picture;
+    std::optional<PictureInputs> inputs;
     switch (m_backgroundType) {
-    case BackgroundType::Wallpaper: picture = wallpaperImage(); break;
-    case BackgroundType::Gradient: picture = gradientImage(); break;
-    case BackgroundType::Color: picture = colorImage(); break;
-    case BackgroundType::Custom: picture = customImage(); break;
+    case BackgroundType::Wallpaper: inputs = PictureInputs{m_backgroundType, pixelSize(), m_wallpaperName}; break;
+    case BackgroundType::Gradient: inputs = PictureInputs{m_backgroundType, pixelSize(), m_gradientStyle.stringValue()}; break;
+    case BackgroundType::Color: inputs = PictureInputs{m_backgroundType, pixelSize(), m_solidColorName}; break;
+    case BackgroundType::Custom: break;  // a file of the user's, which may change under the same name
+    }
+    std::optional<QImage> picture = inputs ? lastPicture().find(*inputs) : std::nullopt;
+    const bool made = !picture;
+    if (made) {
+        switch (m_backgroundType) {
+        case BackgroundType::Wallpaper: picture = wallpaperImage(); break;
+        case BackgroundType::Gradient: picture = gradientImage(); break;
+        case BackgroundType::Color: picture = colorImage(); break;
+        case BackgroundType::Custom: picture = customImage(); break;
+        }
     }
     const double t2 = nowSeconds();
     if (!picture)
         return {};
     const double t3 = nowSeconds();
     QImage image = std::move(*picture);
-    image.setColorSpace(QColorSpace::SRgb);
+    if (made) {
+        image.setColorSpace(QColorSpace::SRgb);
+        if (inputs)
+            lastPicture().keep(*inputs, image);
+    }
     const double t4 = nowSeconds();
     const double t5 = nowSeconds();
     std::printf("DynamicBackgroundRenderer.updateBackground completed in %.2fms\n"

@@ -14,7 +14,8 @@ namespace qv {
 // Makes the still picture behind the screen card: 1080 pixels high, as wide as the output's
 // aspect ratio asks, from a built-in wallpaper, a gradient, a solid colour or an image of the
 // user's library. Pictures are sRGB. Each scene owns one; it is used on the thread that drives
-// that scene and holds no locks.
+// that scene. The last built-in picture made is handed to every renderer asking for the same one,
+// so scenes of one project share its pixels.
 class DynamicBackgroundRenderer {
 public:
     static constexpr double imageHeight = 1080;

@@ -107,6 +107,37 @@ TEST(DynamicBackgroundRendererTest, EveryBuiltInWallpaperIsThere) {
     EXPECT_TRUE(generator.updateBackground().isNull());
 }
 
+// The editor's scene and every export lane's scene make the same picture: they share its pixels,
+// and a change of any input still makes the new picture.
+TEST(DynamicBackgroundRendererTest, RenderersWithTheSameSettingsShareOnePicture) {
+    DynamicBackgroundRenderer editor({1920, 1080});
+    DynamicBackgroundRenderer lane({1920, 1080});
+    const QImage shown = editor.updateBackground();
+    const QImage exported = lane.updateBackground();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(exported.constBits(), shown.constBits());
+
+    DynamicBackgroundRenderer other({1920, 1080});
+    other.setWallpaperName(builtInWallpaperNames().back());
+    ASSERT_NE(builtInWallpaperNames().back(), editor.wallpaperName());
+    EXPECT_NE(other.updateBackground(), shown);
+    EXPECT_EQ(DynamicBackgroundRenderer({1080, 1920}).updateBackground().size(), QSize(608, 1080));
+
+    for (const char* color : {"#FF0000", "#0000FF"}) {
+        DynamicBackgroundRenderer solid({1920, 1080});
+        solid.setBackgroundType(BackgroundType::Color);
+        solid.setSolidColorName(color);
+        EXPECT_EQ(solid.updateBackground().pixelColor(5, 5), QColor(color)) << color;
+    }
+    DynamicBackgroundRenderer gradient({1920, 1080});
+    gradient.setBackgroundType(BackgroundType::Gradient);
+    gradient.setGradientStyle(GradientStyle::presets()[0]);
+    const QImage first = gradient.updateBackground();
+    gradient.setGradientStyle(GradientStyle::presets()[1]);
+    EXPECT_NE(gradient.updateBackground(), first);
+    EXPECT_EQ(editor.updateBackground(), shown);
+}
+
 TEST(DynamicBackgroundRendererTest, CustomImagesFillTheFrameAroundTheirCentre) {
     // Wide: scaled by 1080 / 1000 and cut to its middle columns. Tall: scaled by 1920 / 1000,
     // cut to its middle rows. A marker band in the middle of each survives; the ends do not.
