@@ -15,9 +15,13 @@ namespace qv {
 // settings of an opened file, or the initial ones of a new recording) and logs how long that
 // took, and gives it its preview sound player. The scene arrives on the main thread's side
 // (Scene3D moves itself there). `videoConfig` is the project's cached configuration, or null
-// for a new one.
-QFuture<std::shared_ptr<Scene3D>> loadEditorScene(const QString& projectDirectory,
-                                                 const std::optional<QString>& originalFile,
-                                                 const SceneEnvironment& environment, VideoConfigPtr videoConfig);
+// for a new one. `mediaFinished` finishes as soon as the recorded files may be read (before the
+// scene is built), so that the preview can start decoding meanwhile.
+struct EditorSceneLoad {
+    QFuture<void> mediaFinished;
+    QFuture<std::shared_ptr<Scene3D>> scene;
+};
+EditorSceneLoad loadEditorScene(const QString& projectDirectory, const std::optional<QString>& originalFile,
+                                const SceneEnvironment& environment, VideoConfigPtr videoConfig);
 
 } // namespace qv

@@ -15,6 +15,8 @@
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
 #include "ui/editor/editor_scene_loading.h"
+#include "export/export_options.h"
+#include "export/preview_frame_loader.h"
 #include "export/preview_frame_renderer.h"
 #include "ui/common/window_surface.h"
 #include "ui/editor/editor_title_bar.h"
@@ -63,6 +65,10 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
       m_model(new TimelineViewModel(0, nullptr, m_identifier, m_projectDirectory, m_originalFile, this)),
       m_stack(new QStackedLayout(this)), m_loadingOverlay(new LoadingOverlay(this)),
       m_failureView(new LoadFailureView(this)), m_previewRenderer(new PreviewFrameRenderer(this)), m_keys(new EditorKeyCommands(*this, *m_model, *m_history)) {
+    // The scene loads on a worker while the window is built, shown and first painted.
+    m_stack->addWidget(m_loadingOverlay);
+    m_stack->addWidget(m_failureView);
+    ensureSceneLoaded(false);
     setObjectName(QStringLiteral("editorWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(EditorMetrics::minimumWidth, EditorMetrics::minimumHeight);
@@ -75,8 +81,6 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
         m_model->setDuration(ProjectManager::shared().videoConfig(m_projectDirectory)->duration);
 
     m_stack->setMenuBar(MenuManager::shared().makeMenuBar(this));
-    m_stack->addWidget(m_loadingOverlay);
-    m_stack->addWidget(m_failureView);
     connect(m_failureView, &LoadFailureView::retryRequested, this, [this] { ensureSceneLoaded(true); });
 
     NotificationCenter::defaultCenter().addObserver(NotificationName::showExitConfirmation, this,
@@ -88,7 +92,6 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
     });
     connect(m_model, &TimelineViewModel::projectDeletionFailed, this,
             [this](const QString& message) { showAlert(localizedText("file_deletion_failed") + QStringLiteral(": ") + message); });
-    QTimer::singleShot(0, this, [this] { ensureSceneLoaded(false); });
 }
 
 EditorWindow::~EditorWindow() {
@@ -120,7 +123,9 @@ void EditorWindow::ensureSceneLoaded(bool force) {
     ProjectManager& projects = ProjectManager::shared();
     const VideoConfigPtr cached =
         projects.hasCachedVideoConfig(m_projectDirectory) ? projects.videoConfig(m_projectDirectory) : nullptr;
-    loadEditorScene(m_projectDirectory, m_originalFile, m_environment, cached)
+    EditorSceneLoad load = loadEditorScene(m_projectDirectory, m_originalFile, m_environment, cached);
+    prefetchPreviewFrames(cached, load.mediaFinished);
+    load.scene
         .then(this, [this](std::shared_ptr<Scene3D> scene) {
             if (!ProjectManager::shared().hasCachedVideoConfig(m_projectDirectory))
                 ProjectManager::shared().cacheVideoConfig(m_projectDirectory, scene->videoConfig());
@@ -132,6 +137,24 @@ void EditorWindow::ensureSceneLoaded(bool force) {
             m_failureView->setMessage(m_loadError);
             setLoadState(LoadState::failed);
         });
+}
+
+// The preview's first frames (at the start of the recording, where an editor opens) decode while
+// the scene loads, once the recorded files may be read; the preview takes the loaders over.
+void EditorWindow::prefetchPreviewFrames(const VideoConfigPtr& cachedConfig, QFuture<void> mediaFinished) {
+    delete m_screenFrames;
+    delete m_cameraFrames;
+    VideoConfig::FilePaths paths = cachedConfig ? cachedConfig->filePaths : VideoConfig::FilePaths();
+    if (paths.projectDirectory != m_projectDirectory)
+        paths.setProjectDirectory(m_projectDirectory);
+    const double exportFrameRate = double(int(ExportOptions::stored().frameRate));
+    m_screenFrames = new PreviewFrameLoader(paths.videoPath(), exportFrameRate, this);
+    m_cameraFrames = new PreviewFrameLoader(paths.cameraVideoPath(), exportFrameRate, this);
+    mediaFinished.then(this, [screen = m_screenFrames, camera = m_cameraFrames] {
+        for (PreviewFrameLoader* loader : {screen.data(), camera.data()})
+            if (loader && !loader->requestedTime())
+                loader->request(0);
+    });
 }
 
 void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
@@ -151,7 +174,8 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
     connect(titleBar, &EditorTitleBar::renamed, this, &EditorWindow::rename);
     connect(titleBar, &EditorTitleBar::revealSourceFileRequested, this, &EditorWindow::revealProject);
     connect(titleBar, &EditorTitleBar::renderingChanged, this, [this](bool rendering) { m_rendering = rendering; });
-    m_layout = new EditorLayout(*m_model, m_scene, titleBar, *m_previewRenderer, this);
+    m_layout = new EditorLayout(*m_model, m_scene, titleBar, *m_previewRenderer,
+                                PreviewFrameSources{m_screenFrames.data(), m_cameraFrames.data()}, this);
     m_stack->addWidget(m_layout);
     if (old) {
         m_stack->removeWidget(old);
