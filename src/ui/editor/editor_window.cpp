@@ -168,29 +168,36 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
     m_model->setDuration(m_scene->videoConfig()->duration, true);
 
     const qint64 sceneMs = m_loadTimer.elapsed();
-    // Every load builds the ready editor anew, preview included.
-    EditorLayout* old = m_layout;
-    auto* titleBar = new EditorTitleBar(*m_model, *m_history, m_projectName, m_originalFile, m_environment);
+    // Every load builds the ready editor anew, preview included, in turns of the event loop
+    // from timers (a zero delay would post them, to run before anything else waiting): the
+    // title bar, then the rest, then it is shown. The window's input, timers and paints come
+    // between, where the whole building and the first paint would otherwise hold its thread as
+    // one. The title bar is the window's hidden child until the layout takes it.
+    auto* titleBar = new EditorTitleBar(*m_model, *m_history, m_projectName, m_originalFile, m_environment, this);
     connect(titleBar, &EditorTitleBar::renamed, this, &EditorWindow::rename);
     connect(titleBar, &EditorTitleBar::revealSourceFileRequested, this, &EditorWindow::revealProject);
     connect(titleBar, &EditorTitleBar::renderingChanged, this, [this](bool rendering) { m_rendering = rendering; });
-    m_layout = new EditorLayout(*m_model, m_scene, titleBar, *m_previewRenderer,
-                                PreviewFrameSources{m_screenFrames.data(), m_cameraFrames.data()}, this);
-    m_stack->addWidget(m_layout);
-    if (old) {
-        m_stack->removeWidget(old);
-        old->deleteLater();
-    }
-    // Shown in a later turn of the event loop, from a timer (a zero delay would post it, to run
-    // before anything else waiting): the window's input and timers come between the building
-    // and the first paint, which would otherwise hold the window's thread as one.
-    QTimer::singleShot(1, this, [this, layout = m_layout, sceneMs] {
-        if (m_layout != layout)
+    QTimer::singleShot(1, this, [this, titleBar, scene = m_scene, sceneMs] {
+        if (m_scene != scene) {
+            delete titleBar;  // a newer load builds its own
             return;
-        setLoadState(LoadState::loaded);
-        QV_LOG_INFO("The editor is ready {} ms after its load began (scene {} ms)", m_loadTimer.elapsed(), sceneMs);
-        scheduleSceneRefreshes();
-        showMediaProblems(m_scene->mediaProblems());
+        }
+        EditorLayout* old = m_layout;
+        m_layout = new EditorLayout(*m_model, m_scene, titleBar, *m_previewRenderer,
+                                    PreviewFrameSources{m_screenFrames.data(), m_cameraFrames.data()}, this);
+        m_stack->addWidget(m_layout);
+        if (old) {
+            m_stack->removeWidget(old);
+            old->deleteLater();
+        }
+        QTimer::singleShot(1, this, [this, layout = m_layout, sceneMs] {
+            if (m_layout != layout)
+                return;
+            setLoadState(LoadState::loaded);
+            QV_LOG_INFO("The editor is ready {} ms after its load began (scene {} ms)", m_loadTimer.elapsed(), sceneMs);
+            scheduleSceneRefreshes();
+            showMediaProblems(m_scene->mediaProblems());
+        });
     });
 }
 
