@@ -185,6 +185,8 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
         EditorLayout* old = m_layout;
         m_layout = new EditorLayout(*m_model, m_scene, titleBar, *m_previewRenderer,
                                     PreviewFrameSources{m_screenFrames.data(), m_cameraFrames.data()}, this);
+        m_screenFrames = nullptr;  // the preview's now
+        m_cameraFrames = nullptr;
         m_stack->addWidget(m_layout);
         if (old) {
             m_stack->removeWidget(old);
