@@ -5,6 +5,7 @@
 #include "export/preview_audio_mix_player.h"
 #include "recording/recording_recovery.h"
 
+#include <QFileInfo>
 #include <QPromise>
 #include <QtConcurrent>
 
@@ -41,6 +42,9 @@ EditorSceneLoad loadEditorScene(const QString& projectDirectory, const std::opti
         }
         QV_LOG_DEBUG("Scene3D initialization completed in {:.2f}ms", (monotonicSeconds() - t0) * 1000);
         scene->setMixedAudioPlayer(PreviewAudioMixPlayer::create(*scene));
+        const auto& paths = scene->videoConfig()->filePaths;
+        scene->setHasMicrophoneAudio(QFileInfo::exists(paths.microphoneAudioPath()));
+        scene->setHasSystemAudio(QFileInfo::exists(paths.systemAudioPath()));
         QV_LOG_DEBUG("=== SceneBootstrapper.loadScene() COMPLETED ===");
         QV_LOG_DEBUG("Total SceneBootstrapper time: {:.2f}ms", (monotonicSeconds() - start) * 1000);
         return scene;

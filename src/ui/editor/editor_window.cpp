@@ -158,9 +158,6 @@ void EditorWindow::prefetchPreviewFrames(const VideoConfigPtr& cachedConfig, QFu
 }
 
 void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
-    const auto& paths = scene->videoConfig()->filePaths;
-    scene->setHasMicrophoneAudio(QFileInfo::exists(paths.microphoneAudioPath()));
-    scene->setHasSystemAudio(QFileInfo::exists(paths.systemAudioPath()));
     scene->update(scene->currentPlaybackTime());
     m_scene = std::move(scene);
     emit m_model->changed();
