@@ -407,6 +407,7 @@ TEST_F(EditorWindowTest, FirstPreviewFrameHoldsTheDecodedPictureAtTheShownSize) 
     ASSERT_TRUE(waitUntil([&] { return view.isRendererReady() && view.isShowingCurrentFrames(); }, 60s));
     ASSERT_FALSE(rendered.isEmpty());
     const QImage first = rendered.first().at(1).value<QImage>();
+    test::saveScreenshot(first, QStringLiteral("editor_preview_first_frame"));
     const qreal ratio = view.devicePixelRatioF();
     EXPECT_EQ(first.size(), QSize(qRound(view.width() * ratio), qRound(view.height() * ratio)));
     const QImage pixels = first.convertToFormat(QImage::Format_ARGB32);
