@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
             phase = startingRenderer;
             preview->installEventFilter(&paints);
             QObject::connect(preview, &PreviewWidget::currentFramesDrawn, &loop, [&] {
+                // The first one only: the connection outlives this loop, into the jumps below.
+                if (endsAt[drawing] > 0)
+                    return;
                 endsAt[drawing] = double(clock.nsecsElapsed()) / 1e6;
                 loop.quit();
             });

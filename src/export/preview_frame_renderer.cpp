@@ -93,7 +93,7 @@ PreviewFrameRenderer::~PreviewFrameRenderer() {
 void PreviewFrameRenderer::prepareImages(std::vector<SceneRenderer::PlaneImage> images) {
     m_queue->async([this, images = std::move(images)] {
         if (m_gl)
-            m_gl->renderer->prepareImages(images);
+            m_gl->renderer->prepareImages(images, SceneRenderer::Mipmaps::later);
     });
 }
 
@@ -122,6 +122,8 @@ void PreviewFrameRenderer::start(Frame frame, quint64 id) {
                 emit frameRendered(id, image);
             },
             Qt::QueuedConnection);
+        if (m_gl && m_gl->renderer->completeMipmaps())
+            QMetaObject::invokeMethod(this, &PreviewFrameRenderer::imagesRefined, Qt::QueuedConnection);
     });
 }
 

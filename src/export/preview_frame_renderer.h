@@ -51,6 +51,7 @@ public:
 
     // Uploads images (SceneRenderer::imagesOf a snapshot) ahead of the frames that show them, so
     // a large background costs the render thread's time before the first frame, not in it.
+    // Their mipmaps are made after the next frame is drawn and handed over (imagesRefined).
     void prepareImages(std::vector<SceneRenderer::PlaneImage> images);
 
     // Draws the frame, now or after the one being drawn; replaces a frame still waiting.
@@ -64,6 +65,8 @@ signals:
     // The frame of `id`, top row first, in the export's sRGB bytes (Format_RGB32); a null image
     // when it could not be drawn.
     void frameRendered(quint64 id, const QImage& image);
+    // The prepared images have their mipmaps now: a frame drawn again shows them at their best.
+    void imagesRefined();
 
 private:
     struct Gl;

@@ -21,12 +21,15 @@ double nowSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-QImage decodeImage(const QString& path) {
+// `opaque`, when given, tells whether the file's picture has no alpha channel.
+QImage decodeImage(const QString& path, bool* opaque = nullptr) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull())
         return {};
+    if (opaque)
+        *opaque = !image.hasAlphaChannel();
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -154,12 +157,16 @@ std::optional<QImage> DynamicBackgroundRenderer::colorImage() const {
 }
 
 std::optional<QImage> DynamicBackgroundRenderer::wallpaperImage() const {
-    const QImage wallpaper = decodeImage(wallpaperResourcePath(m_wallpaperName));
+    bool opaque = false;
+    const QImage wallpaper = decodeImage(wallpaperResourcePath(m_wallpaperName), &opaque);
     if (wallpaper.isNull())
         return std::nullopt;
     std::optional<QImage> filled = aspectFill(wallpaper);
     if (!filled)
         return std::nullopt;
+    // Drawn over white, an opaque wallpaper would not change a pixel.
+    if (opaque)
+        return filled;
     // Transparent parts of a wallpaper come out white.
     QImage image = blankImage();
     image.fill(Qt::white);
@@ -179,6 +186,8 @@ std::optional<QImage> DynamicBackgroundRenderer::customImage() const {
 
 std::optional<QImage> DynamicBackgroundRenderer::aspectFill(const QImage& source) const {
     const QSize target = pixelSize();
+    if (source.size() == target)
+        return source;
     const double factor = double(source.width()) / source.height() <= double(target.width()) / target.height()
                               ? double(target.width()) / source.width()
                               : double(target.height()) / source.height();

@@ -323,15 +323,20 @@ bool SceneRenderer::bindImage(const std::shared_ptr<Material>& material) {
 }
 
 // The material's texture, uploaded again when the material or its image changed.
-SceneRenderer::ImageSlot& SceneRenderer::imageSlot(const std::shared_ptr<Material>& material, const QImage& image) {
+SceneRenderer::ImageSlot& SceneRenderer::imageSlot(const std::shared_ptr<Material>& material, const QImage& image,
+                                                   Mipmaps mipmaps) {
     ImageSlot& slot = m_images[material.get()];
     const bool sameOwner = !slot.owner.expired() && slot.owner.lock() == material;
     if (!sameOwner || slot.imageKey != image.cacheKey() || !slot.texture.isValid()) {
         const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
         if (slot.texture.size() != rgba.size() || !sameOwner)
             slot.texture = GlTexture::create(rgba.size(), GlTexture::Encoding::Srgb);
+        else if (slot.mipmapped)
+            slot.texture.setFilter(GlTexture::Filter::Linear);  // the old mipmaps no longer match
         slot.texture.uploadRgba(rgba.constBits(), rgba.bytesPerLine());
-        slot.texture.generateMipmaps();
+        slot.mipmapped = mipmaps == Mipmaps::now;
+        if (slot.mipmapped)
+            slot.texture.generateMipmaps();
         slot.owner = material;
         slot.imageKey = image.cacheKey();
     }
@@ -347,9 +352,23 @@ std::vector<SceneRenderer::PlaneImage> SceneRenderer::imagesOf(const NodeTree& t
     return images;
 }
 
-void SceneRenderer::prepareImages(const std::vector<PlaneImage>& images) {
+void SceneRenderer::prepareImages(const std::vector<PlaneImage>& images, Mipmaps mipmaps) {
     for (const PlaneImage& image : images)
-        imageSlot(image.material, image.image);
+        imageSlot(image.material, image.image, mipmaps);
+}
+
+bool SceneRenderer::completeMipmaps() {
+    bool made = false;
+    for (auto& [material, slot] : m_images)
+        if (!slot.mipmapped && slot.texture.isValid()) {
+            slot.texture.generateMipmaps();
+            slot.mipmapped = true;
+            made = true;
+        }
+    // A kept picture of the still planes was drawn without them.
+    if (made)
+        m_layerCache = LayerCache();
+    return made;
 }
 
 bool SceneRenderer::bindFrame(const FrameImage& frame, FrameSlot& slot) {

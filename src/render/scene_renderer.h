@@ -60,13 +60,20 @@ public:
         QImage image;
     };
     static std::vector<PlaneImage> imagesOf(const NodeTree& tree);
-    void prepareImages(const std::vector<PlaneImage>& images);
+    // Mipmaps::later leaves the mipmaps out (they take longer than the upload on a software
+    // rasteriser): the frames draw the images filtered from their full size until
+    // completeMipmaps() makes them.
+    enum class Mipmaps { now, later };
+    void prepareImages(const std::vector<PlaneImage>& images, Mipmaps mipmaps = Mipmaps::now);
+    // Makes the mipmaps that prepareImages() left out; true when there were any.
+    bool completeMipmaps();
 
 private:
     struct ImageSlot {
         std::weak_ptr<const Material> owner;
         qint64 imageKey = 0;
         GlTexture texture;
+        bool mipmapped = false;
     };
     struct FrameSlot {
         GlTexture texture;
@@ -88,7 +95,7 @@ private:
     void setShadowUniforms(const GlProgram& program, const Material& material, float opacity);
     Fill bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames);
     bool bindImage(const std::shared_ptr<Material>& material);
-    ImageSlot& imageSlot(const std::shared_ptr<Material>& material, const QImage& image);
+    ImageSlot& imageSlot(const std::shared_ptr<Material>& material, const QImage& image, Mipmaps mipmaps = Mipmaps::now);
     bool bindFrame(const FrameImage& frame, FrameSlot& slot);
     void dropImagesOfGoneMaterials();
 

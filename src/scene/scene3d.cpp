@@ -119,7 +119,7 @@ void Scene3D::construct(Kind kind, const SceneConfig* exportSettings) {
         apply(*exportSettings);
     }
 
-    loadVideoInfo(kind != Kind::Export);
+    std::future<std::optional<MediaProblem>> pictureCheck = loadVideoInfo(kind != Kind::Export);
     setupScene();
     loadEvents();
     preloadCursorImages();
@@ -133,6 +133,9 @@ void Scene3D::construct(Kind kind, const SceneConfig* exportSettings) {
     // Made before the first frame so that the base layout has a configuration to place by.
     ensureSavedUserCameraConfig();
     update(0);
+    if (pictureCheck.valid())
+        if (std::optional<MediaProblem> problem = pictureCheck.get())
+            m_mediaProblems.append(std::move(*problem));
 }
 
 SceneConfig Scene3D::makeSceneConfig() const {

@@ -26,6 +26,7 @@
 #include <QString>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -375,9 +376,9 @@ private:
     template <class T>
     bool store(T& field, const T& value, void (Scene3D::*changed)());
 
-    // Loading.
-    void loadVideoInfo(bool checkPictures);
-    void checkScreenPictures(const QString& path, double duration);
+    // Loading. The check of the screen video's pictures decodes: it runs beside the rest of the
+    // loading and its answer is collected at the end (invalid when nothing is checked).
+    std::future<std::optional<MediaProblem>> loadVideoInfo(bool checkPictures);
     void loadEvents();
     void rebuildCursorPositions();
     PlaneMapping planeMapping() const;

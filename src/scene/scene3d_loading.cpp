@@ -54,32 +54,67 @@ QList<MouseEvent> loadKeyRecords(const QString& path) {
     return events;
 }
 
+// A file whose header is whole may still have lost its pictures (a disk filled up, a copy cut
+// off): its first picture and one near its end must decode.
+std::optional<MediaProblem> checkScreenPictures(const QString& path, double duration) {
+    // One decoding thread: a thread per core would first fill a picture for each with frames
+    // the check does not look at, beside the preview decoding its first frame.
+    auto reader = VideoFrameReader::open(path, VideoPixelFormat::bgra, 1);
+    if (!reader) {
+        QV_LOG_ERROR("Error: The main video file {} cannot be decoded: {}", path, reader.error().description());
+        return MediaProblem{path, MediaProblem::Kind::Unreadable, reader.error().description()};
+    }
+    const auto first = (*reader)->readFrame();
+    if (!first || !*first) {
+        const QString detail = first ? QString() : first.error().description();
+        QV_LOG_ERROR("Error: No picture of the main video file {} can be decoded {}", path, detail);
+        return MediaProblem{path, MediaProblem::Kind::Unreadable, detail};
+    }
+    // Pictures must reach the last second of the recording.
+    constexpr double endTolerance = 1.0;
+    const double probeTime = std::max(0.0, duration - endTolerance);
+    std::optional<double> lastTime;
+    if ((*reader)->seek(probeTime))
+        if (const auto frame = (*reader)->readFrame(); frame && *frame)
+            lastTime = (**frame).timeSeconds();
+    if (!lastTime || *lastTime < probeTime - endTolerance) {
+        const QString detail = QStringLiteral("the pictures stop before %1 s of %2 s")
+                                   .arg(probeTime - endTolerance, 0, 'f', 1)
+                                   .arg(duration, 0, 'f', 1);
+        QV_LOG_ERROR("Error: The main video file {} is cut short: {}", path, detail);
+        return MediaProblem{path, MediaProblem::Kind::CutShort, detail};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-void Scene3D::loadVideoInfo(bool checkPictures) {
+std::future<std::optional<MediaProblem>> Scene3D::loadVideoInfo(bool checkPictures) {
     VideoConfig& config = *m_videoConfig;
     const QString videoPath = config.filePaths.videoPath();
     if (!QFileInfo::exists(videoPath)) {
         QV_LOG_ERROR("Error: Main video file does not exist");
         if (checkPictures)
             m_mediaProblems.append({videoPath, MediaProblem::Kind::Missing, {}});
-        return;
+        return {};
     }
     const Expected<MediaInfo> screen = MediaProbe::probe(videoPath);
     if (!screen) {
         QV_LOG_ERROR("Error: The main video file {} cannot be read: {}", videoPath, screen.error().description());
         if (checkPictures)
             m_mediaProblems.append({videoPath, MediaProblem::Kind::Unreadable, screen.error().description()});
-        return;
+        return {};
     }
     if (!screen->video) {
         QV_LOG_ERROR("Error: No video track found in main video");
         if (checkPictures)
             m_mediaProblems.append({videoPath, MediaProblem::Kind::NoVideo, {}});
-        return;
+        return {};
     }
+    // The check decodes pictures, which takes longer than the rest of the loading: beside it.
+    std::future<std::optional<MediaProblem>> pictureCheck;
     if (checkPictures)
-        checkScreenPictures(videoPath, screen->duration);
+        pictureCheck = std::async(std::launch::async, checkScreenPictures, videoPath, screen->duration);
     config.updateActualDuration(screen->duration);
     QV_LOG_VERBOSE("Updated actual duration: {}s", screen->duration);
     if (m_timeline.isEmpty()) {
@@ -99,49 +134,18 @@ void Scene3D::loadVideoInfo(bool checkPictures) {
     const QString cameraPath = config.filePaths.cameraVideoPath();
     if (!QFileInfo::exists(cameraPath)) {
         QV_LOG_ERROR("Camera video file does not exist");
-        return;
+        return pictureCheck;
     }
     const Expected<MediaInfo> camera = MediaProbe::probe(cameraPath);
     if (!camera || !camera->video) {
         QV_LOG_ERROR("No camera video track found");
-        return;
+        return pictureCheck;
     }
     config.updateCameraInputSize(camera->video->width, camera->video->height);
     config.updateCameraFPS(camera->video->frameRate);
     QV_LOG_VERBOSE("Updated camera FPS: {}", camera->video->frameRate);
     config.updateCameraDuration(timelineLength);
-}
-
-// A file whose header is whole may still have lost its pictures (a disk filled up, a copy cut
-// off): its first picture and one near its end must decode.
-void Scene3D::checkScreenPictures(const QString& path, double duration) {
-    auto reader = VideoFrameReader::open(path);
-    if (!reader) {
-        QV_LOG_ERROR("Error: The main video file {} cannot be decoded: {}", path, reader.error().description());
-        m_mediaProblems.append({path, MediaProblem::Kind::Unreadable, reader.error().description()});
-        return;
-    }
-    const auto first = (*reader)->readFrame();
-    if (!first || !*first) {
-        const QString detail = first ? QString() : first.error().description();
-        QV_LOG_ERROR("Error: No picture of the main video file {} can be decoded {}", path, detail);
-        m_mediaProblems.append({path, MediaProblem::Kind::Unreadable, detail});
-        return;
-    }
-    // Pictures must reach the last second of the recording.
-    constexpr double endTolerance = 1.0;
-    const double probeTime = std::max(0.0, duration - endTolerance);
-    std::optional<double> lastTime;
-    if ((*reader)->seek(probeTime))
-        if (const auto frame = (*reader)->readFrame(); frame && *frame)
-            lastTime = (**frame).timeSeconds();
-    if (!lastTime || *lastTime < probeTime - endTolerance) {
-        const QString detail = QStringLiteral("the pictures stop before %1 s of %2 s")
-                                   .arg(probeTime - endTolerance, 0, 'f', 1)
-                                   .arg(duration, 0, 'f', 1);
-        QV_LOG_ERROR("Error: The main video file {} is cut short: {}", path, detail);
-        m_mediaProblems.append({path, MediaProblem::Kind::CutShort, detail});
-    }
+    return pictureCheck;
 }
 
 void Scene3D::loadEvents() {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qv {
 namespace {
 
@@ -259,6 +261,55 @@ TEST(PreviewFrameRenderer, SnapshotsKeepTheTreeAsItWasTaken) {
     const QImage image = rendered[0][1].value<QImage>();
     EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(80, 45), QColor(Qt::white));
+}
+
+// The images prepared ahead of the first frame are uploaded without their mipmaps (they take
+// longer than the upload), so the first frame comes sooner; they are made right after it, and
+// the frame drawn then is the full picture: the one a renderer that made them at once draws.
+TEST(PreviewFrameRenderer, PreparedImagesGetTheirMipmapsRightAfterTheFirstFrame) {
+    // One-pixel stripes, drawn six times smaller: only mipmaps average them evenly.
+    QImage stripes(1000, 562, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < stripes.width(); ++x)
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    PreviewTree scene(Qt::red);
+    scene.fill->material->source = TextureSource::Image;
+    scene.fill->material->image = stripes;
+    NodeTreeSnapshots snapshots;
+    const NodeTree tree = snapshots.take(scene.tree);
+
+    PreviewFrameRenderer renderer;
+    QSignalSpy rendered(&renderer, &PreviewFrameRenderer::frameRendered);
+    qsizetype framesBeforeRefined = -1;
+    QObject::connect(&renderer, &PreviewFrameRenderer::imagesRefined, &renderer,
+                     [&] { framesBeforeRefined = rendered.size(); });
+    renderer.prepareImages(SceneRenderer::imagesOf(tree));
+    renderer.render(previewFrame(tree));
+    ASSERT_TRUE(test::waitUntil([&] { return framesBeforeRefined >= 0; }, std::chrono::seconds(60)))
+        << renderer.failure().toStdString();
+    EXPECT_EQ(framesBeforeRefined, 1) << "the first frame is handed over before the mipmaps are made";
+    const QImage first = rendered[0][1].value<QImage>();
+    ASSERT_EQ(first.size(), QSize(160, 90));
+    EXPECT_NE(first.pixelColor(10, 10), QColor(Qt::red)) << "the first frame shows the image";
+
+    renderer.render(previewFrame(tree));
+    ASSERT_TRUE(test::waitUntil([&] { return rendered.size() == 2; }, std::chrono::seconds(60)));
+    PreviewFrameRenderer reference;
+    QSignalSpy referenceRendered(&reference, &PreviewFrameRenderer::frameRendered);
+    reference.render(previewFrame(tree));
+    ASSERT_TRUE(test::waitUntil([&] { return referenceRendered.size() == 1; }, std::chrono::seconds(60)));
+    const QImage full = referenceRendered[0][1].value<QImage>();
+    EXPECT_EQ(rendered[1][1].value<QImage>(), full);
+    // The full picture is the stripes' even grey along a row.
+    int darkest = 255;
+    int lightest = 0;
+    for (int x = 20; x < 60; ++x) {
+        darkest = std::min(darkest, full.pixelColor(x, 10).red());
+        lightest = std::max(lightest, full.pixelColor(x, 10).red());
+    }
+    EXPECT_LE(lightest - darkest, 4);
+    QTest::qWait(100);
+    EXPECT_EQ(framesBeforeRefined, 1) << "the mipmaps are made once";
 }
 
 TEST(BlackFrameCheck, CountsDarkSamples) {

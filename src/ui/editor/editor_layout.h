@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/preview_widget.h"
+
 #include <QSizeF>
 #include <QWidget>
 
@@ -12,7 +14,6 @@ namespace qv {
 
 class EditorTitleBar;
 class PreviewFrameRenderer;
-class PreviewWidget;
 class Scene3D;
 class TimelineViewModel;
 
@@ -36,7 +37,7 @@ class PreviewColumn : public QWidget {
     Q_OBJECT
 public:
     PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, PreviewFrameRenderer& renderer,
-                  QWidget* parent = nullptr);
+                  PreviewFrameSources sources = {}, QWidget* parent = nullptr);
 
     PreviewWidget* preview() const { return m_preview; }
     QComboBox& rateMenu() const { return *m_rateMenu; }
@@ -69,7 +70,8 @@ class EditorLayout : public QWidget {
     Q_OBJECT
 public:
     EditorLayout(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, EditorTitleBar* titleBar,
-                 PreviewFrameRenderer& previewRenderer, QWidget* parent = nullptr);
+                 PreviewFrameRenderer& previewRenderer, PreviewFrameSources previewSources = {},
+                 QWidget* parent = nullptr);
 
     EditorTitleBar& titleBar() const { return *m_titleBar; }
     PreviewColumn& previewColumn() const { return *m_previewColumn; }

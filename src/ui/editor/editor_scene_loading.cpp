@@ -5,14 +5,20 @@
 #include "export/preview_audio_mix_player.h"
 #include "recording/recording_recovery.h"
 
+#include <QFileInfo>
+#include <QPromise>
 #include <QtConcurrent>
 
 namespace qv {
 
-QFuture<std::shared_ptr<Scene3D>> loadEditorScene(const QString& projectDirectory,
-                                                 const std::optional<QString>& originalFile,
-                                                 const SceneEnvironment& environment, VideoConfigPtr videoConfig) {
-    return QtConcurrent::run([projectDirectory, originalFile, environment, videoConfig] {
+EditorSceneLoad loadEditorScene(const QString& projectDirectory, const std::optional<QString>& originalFile,
+                                const SceneEnvironment& environment, VideoConfigPtr videoConfig) {
+    // Left unfinished (a failed recovery throws), it is cancelled when it goes.
+    auto mediaFinished = std::make_shared<QPromise<void>>();
+    mediaFinished->start();
+    EditorSceneLoad load;
+    load.mediaFinished = mediaFinished->future();
+    load.scene = QtConcurrent::run([projectDirectory, originalFile, environment, videoConfig, mediaFinished] {
         const double start = monotonicSeconds();
         QV_LOG_DEBUG("=== SceneBootstrapper.loadScene() started ===");
         QV_LOG_DEBUG("ProjectDirectory: {}", projectDirectory);
@@ -23,6 +29,7 @@ QFuture<std::shared_ptr<Scene3D>> loadEditorScene(const QString& projectDirector
             QV_LOG_INFO("Finished the media of an interrupted recording: {}", file);
         for (const Error& failure : recovered.failures)
             QV_LOG_ERROR("Could not finish an interrupted recording: {}", failure.message);
+        mediaFinished->finish();
 
         const double t0 = monotonicSeconds();
         std::shared_ptr<Scene3D> scene;
@@ -35,10 +42,14 @@ QFuture<std::shared_ptr<Scene3D>> loadEditorScene(const QString& projectDirector
         }
         QV_LOG_DEBUG("Scene3D initialization completed in {:.2f}ms", (monotonicSeconds() - t0) * 1000);
         scene->setMixedAudioPlayer(PreviewAudioMixPlayer::create(*scene));
+        const auto& paths = scene->videoConfig()->filePaths;
+        scene->setHasMicrophoneAudio(QFileInfo::exists(paths.microphoneAudioPath()));
+        scene->setHasSystemAudio(QFileInfo::exists(paths.systemAudioPath()));
         QV_LOG_DEBUG("=== SceneBootstrapper.loadScene() COMPLETED ===");
         QV_LOG_DEBUG("Total SceneBootstrapper time: {:.2f}ms", (monotonicSeconds() - start) * 1000);
         return scene;
     });
+    return load;
 }
 
 } // namespace qv

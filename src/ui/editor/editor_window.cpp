@@ -15,6 +15,8 @@
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
 #include "ui/editor/editor_scene_loading.h"
+#include "export/export_options.h"
+#include "export/preview_frame_loader.h"
 #include "export/preview_frame_renderer.h"
 #include "ui/common/window_surface.h"
 #include "ui/editor/editor_title_bar.h"
@@ -63,6 +65,10 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
       m_model(new TimelineViewModel(0, nullptr, m_identifier, m_projectDirectory, m_originalFile, this)),
       m_stack(new QStackedLayout(this)), m_loadingOverlay(new LoadingOverlay(this)),
       m_failureView(new LoadFailureView(this)), m_previewRenderer(new PreviewFrameRenderer(this)), m_keys(new EditorKeyCommands(*this, *m_model, *m_history)) {
+    // The scene loads on a worker while the window is built, shown and first painted.
+    m_stack->addWidget(m_loadingOverlay);
+    m_stack->addWidget(m_failureView);
+    ensureSceneLoaded(false);
     setObjectName(QStringLiteral("editorWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(EditorMetrics::minimumWidth, EditorMetrics::minimumHeight);
@@ -75,8 +81,6 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
         m_model->setDuration(ProjectManager::shared().videoConfig(m_projectDirectory)->duration);
 
     m_stack->setMenuBar(MenuManager::shared().makeMenuBar(this));
-    m_stack->addWidget(m_loadingOverlay);
-    m_stack->addWidget(m_failureView);
     connect(m_failureView, &LoadFailureView::retryRequested, this, [this] { ensureSceneLoaded(true); });
 
     NotificationCenter::defaultCenter().addObserver(NotificationName::showExitConfirmation, this,
@@ -88,7 +92,6 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
     });
     connect(m_model, &TimelineViewModel::projectDeletionFailed, this,
             [this](const QString& message) { showAlert(localizedText("file_deletion_failed") + QStringLiteral(": ") + message); });
-    QTimer::singleShot(0, this, [this] { ensureSceneLoaded(false); });
 }
 
 EditorWindow::~EditorWindow() {
@@ -120,7 +123,9 @@ void EditorWindow::ensureSceneLoaded(bool force) {
     ProjectManager& projects = ProjectManager::shared();
     const VideoConfigPtr cached =
         projects.hasCachedVideoConfig(m_projectDirectory) ? projects.videoConfig(m_projectDirectory) : nullptr;
-    loadEditorScene(m_projectDirectory, m_originalFile, m_environment, cached)
+    EditorSceneLoad load = loadEditorScene(m_projectDirectory, m_originalFile, m_environment, cached);
+    prefetchPreviewFrames(cached, load.mediaFinished);
+    load.scene
         .then(this, [this](std::shared_ptr<Scene3D> scene) {
             if (!ProjectManager::shared().hasCachedVideoConfig(m_projectDirectory))
                 ProjectManager::shared().cacheVideoConfig(m_projectDirectory, scene->videoConfig());
@@ -134,10 +139,25 @@ void EditorWindow::ensureSceneLoaded(bool force) {
         });
 }
 
+// The preview's first frames (at the start of the recording, where an editor opens) decode while
+// the scene loads, once the recorded files may be read; the preview takes the loaders over.
+void EditorWindow::prefetchPreviewFrames(const VideoConfigPtr& cachedConfig, QFuture<void> mediaFinished) {
+    delete m_screenFrames;
+    delete m_cameraFrames;
+    VideoConfig::FilePaths paths = cachedConfig ? cachedConfig->filePaths : VideoConfig::FilePaths();
+    if (paths.projectDirectory != m_projectDirectory)
+        paths.setProjectDirectory(m_projectDirectory);
+    const double exportFrameRate = double(int(ExportOptions::stored().frameRate));
+    m_screenFrames = new PreviewFrameLoader(paths.videoPath(), exportFrameRate, this);
+    m_cameraFrames = new PreviewFrameLoader(paths.cameraVideoPath(), exportFrameRate, this);
+    mediaFinished.then(this, [screen = m_screenFrames, camera = m_cameraFrames] {
+        for (PreviewFrameLoader* loader : {screen.data(), camera.data()})
+            if (loader && !loader->requestedTime())
+                loader->request(0);
+    });
+}
+
 void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
-    const auto& paths = scene->videoConfig()->filePaths;
-    scene->setHasMicrophoneAudio(QFileInfo::exists(paths.microphoneAudioPath()));
-    scene->setHasSystemAudio(QFileInfo::exists(paths.systemAudioPath()));
     scene->update(scene->currentPlaybackTime());
     m_scene = std::move(scene);
     emit m_model->changed();
@@ -145,28 +165,38 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
     m_model->setDuration(m_scene->videoConfig()->duration, true);
 
     const qint64 sceneMs = m_loadTimer.elapsed();
-    // Every load builds the ready editor anew, preview included.
-    EditorLayout* old = m_layout;
-    auto* titleBar = new EditorTitleBar(*m_model, *m_history, m_projectName, m_originalFile, m_environment);
+    // Every load builds the ready editor anew, preview included, in turns of the event loop
+    // from timers (a zero delay would post them, to run before anything else waiting): the
+    // title bar, then the rest, then it is shown. The window's input, timers and paints come
+    // between, where the whole building and the first paint would otherwise hold its thread as
+    // one. The title bar is the window's hidden child until the layout takes it.
+    auto* titleBar = new EditorTitleBar(*m_model, *m_history, m_projectName, m_originalFile, m_environment, this);
     connect(titleBar, &EditorTitleBar::renamed, this, &EditorWindow::rename);
     connect(titleBar, &EditorTitleBar::revealSourceFileRequested, this, &EditorWindow::revealProject);
     connect(titleBar, &EditorTitleBar::renderingChanged, this, [this](bool rendering) { m_rendering = rendering; });
-    m_layout = new EditorLayout(*m_model, m_scene, titleBar, *m_previewRenderer, this);
-    m_stack->addWidget(m_layout);
-    if (old) {
-        m_stack->removeWidget(old);
-        old->deleteLater();
-    }
-    // Shown in a later turn of the event loop, from a timer (a zero delay would post it, to run
-    // before anything else waiting): the window's input and timers come between the building
-    // and the first paint, which would otherwise hold the window's thread as one.
-    QTimer::singleShot(1, this, [this, layout = m_layout, sceneMs] {
-        if (m_layout != layout)
+    QTimer::singleShot(1, this, [this, titleBar, scene = m_scene, sceneMs] {
+        if (m_scene != scene) {
+            delete titleBar;  // a newer load builds its own
             return;
-        setLoadState(LoadState::loaded);
-        QV_LOG_INFO("The editor is ready {} ms after its load began (scene {} ms)", m_loadTimer.elapsed(), sceneMs);
-        scheduleSceneRefreshes();
-        showMediaProblems(m_scene->mediaProblems());
+        }
+        EditorLayout* old = m_layout;
+        m_layout = new EditorLayout(*m_model, m_scene, titleBar, *m_previewRenderer,
+                                    PreviewFrameSources{m_screenFrames.data(), m_cameraFrames.data()}, this);
+        m_screenFrames = nullptr;  // the preview's now
+        m_cameraFrames = nullptr;
+        m_stack->addWidget(m_layout);
+        if (old) {
+            m_stack->removeWidget(old);
+            old->deleteLater();
+        }
+        QTimer::singleShot(1, this, [this, layout = m_layout, sceneMs] {
+            if (m_layout != layout)
+                return;
+            setLoadState(LoadState::loaded);
+            QV_LOG_INFO("The editor is ready {} ms after its load began (scene {} ms)", m_loadTimer.elapsed(), sceneMs);
+            scheduleSceneRefreshes();
+            showMediaProblems(m_scene->mediaProblems());
+        });
     });
 }
 

@@ -5,6 +5,7 @@
 #include "ui/editor/editor_overlays.h"
 
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -21,6 +22,7 @@ namespace qv {
 class EditHistoryManager;
 class EditorKeyCommands;
 class EditorLayout;
+class PreviewFrameLoader;
 class PreviewFrameRenderer;
 class TimelineViewModel;
 struct Notification;
@@ -99,6 +101,7 @@ protected:
 private:
     void setLoadState(LoadState state);
     void installScene(std::shared_ptr<Scene3D> scene);
+    void prefetchPreviewFrames(const VideoConfigPtr& cachedConfig, QFuture<void> mediaFinished);
     void scheduleSceneRefreshes();
     void handleExitConfirmationRequest(const Notification& notification);
     void showExitConfirmation();
@@ -131,6 +134,9 @@ private:
     LoadFailureView* m_failureView;
     // Made with the window: its context and programs are ready by the time the scene is.
     PreviewFrameRenderer* m_previewRenderer;
+    // The preview's frame loaders of the current load, until its preview takes them over.
+    QPointer<PreviewFrameLoader> m_screenFrames;
+    QPointer<PreviewFrameLoader> m_cameraFrames;
     EditorLayout* m_layout = nullptr;
     EditorKeyCommands* m_keys;
     QPointer<FileOperationOverlay> m_overlay;

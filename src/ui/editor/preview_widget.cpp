@@ -20,20 +20,30 @@ const QColor placeholderColor(26, 26, 26);
 } // namespace
 
 PreviewWidget::PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, PreviewFrameRenderer& renderer,
-                             QWidget* parent)
+                             PreviewFrameSources sources, QWidget* parent)
     : QWidget(parent), m_model(model), m_scene(std::move(scene)), m_renderer(renderer) {
+    std::unique_ptr<PreviewFrameLoader> givenScreen(sources.screen);
+    std::unique_ptr<PreviewFrameLoader> givenCamera(sources.camera);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(64, 36);
     if (m_scene) {
         connect(&m_renderer, &PreviewFrameRenderer::readyChanged, this, &PreviewWidget::rendererReadyChanged);
         connect(&m_renderer, &PreviewFrameRenderer::frameRendered, this, &PreviewWidget::showFrame);
+        // The first frame is drawn before the background's mipmaps are made.
+        connect(&m_renderer, &PreviewFrameRenderer::imagesRefined, this, &PreviewWidget::requestFrame);
         const auto& paths = m_scene->videoConfig()->filePaths;
         // The frames the export would show at the frame rate chosen for it.
         const double exportFrameRate = double(int(ExportOptions::stored().frameRate));
-        m_screen = new PreviewFrameLoader(paths.videoPath(), exportFrameRate, this);
+        const auto loaderOf = [&](std::unique_ptr<PreviewFrameLoader>& given, const QString& path) {
+            PreviewFrameLoader* loader =
+                given && given->path() == path ? given.release() : new PreviewFrameLoader(path, exportFrameRate);
+            loader->setParent(this);
+            return loader;
+        };
+        m_screen = loaderOf(givenScreen, paths.videoPath());
         connect(m_screen, &PreviewFrameLoader::frameReady, this, [this] { frameArrived(*m_screen); });
         if (m_scene->cameraVideoPlaneNode()) {
-            m_camera = new PreviewFrameLoader(paths.cameraVideoPath(), exportFrameRate, this);
+            m_camera = loaderOf(givenCamera, paths.cameraVideoPath());
             connect(m_camera, &PreviewFrameLoader::frameReady, this, [this] { frameArrived(*m_camera); });
         }
         connect(m_scene.get(), &Scene3D::redrawRequested, this, &PreviewWidget::requestFrame);
@@ -106,6 +116,10 @@ void PreviewWidget::frameArrived(const PreviewFrameLoader& loader) {
 void PreviewWidget::requestFrame() {
     if (!m_scene || !m_failure.isEmpty() || m_frameRequested)
         return;
+    // The first frame waits for the decoded frames of its time: drawn without them, it would
+    // only hold up the one with them on the render thread.
+    if (m_lastFrameId == 0 && !loadersAreCurrent())
+        return;
     // Every request of this turn of the event loop (both loaders' frames, a redraw) makes one frame.
     m_frameRequested = true;
     QMetaObject::invokeMethod(this, &PreviewWidget::renderFrame, Qt::QueuedConnection);
@@ -115,7 +129,8 @@ void PreviewWidget::renderFrame() {
     m_frameRequested = false;
     const qreal ratio = devicePixelRatioF();
     const QSize size(qRound(width() * ratio), qRound(height() * ratio));
-    if (size.isEmpty())
+    // Until it is shown, the widget has no size of its own yet: showing it asks for the frame.
+    if (size.isEmpty() || !isVisible())
         return;
     // The render thread gets a copy of the tree as the scene places it now: the scene goes on
     // changing its own.
@@ -155,6 +170,11 @@ void PreviewWidget::showFrame(quint64 id, const QImage& image) {
 
 void PreviewWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    requestFrame();
+}
+
+void PreviewWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
     requestFrame();
 }
 

@@ -15,6 +15,13 @@ class PreviewFrameRenderer;
 class Scene3D;
 class TimelineViewModel;
 
+// Frame loaders made ahead of the preview, so that its first frames decode while the scene
+// loads (null: none made).
+struct PreviewFrameSources {
+    PreviewFrameLoader* screen = nullptr;
+    PreviewFrameLoader* camera = nullptr;
+};
+
 // The live preview: the composed frame of the project at the playhead, drawn at the widget's
 // size in device pixels by the export's scene renderer on a render thread of its own and painted
 // as an image, so a new frame repaints and flushes only this widget's area of the window, and
@@ -27,9 +34,10 @@ class TimelineViewModel;
 class PreviewWidget : public QWidget {
     Q_OBJECT
 public:
-    // `renderer` (the window's) outlives the widget.
+    // `renderer` (the window's) outlives the widget. The widget takes `sources` over: it reads
+    // the ones of the scene's videos and deletes the others, and makes those it lacks.
     PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, PreviewFrameRenderer& renderer,
-                  QWidget* parent = nullptr);
+                  PreviewFrameSources sources = {}, QWidget* parent = nullptr);
     ~PreviewWidget() override;
 
     // The timeline time shown, and the recording time its frames come from.
@@ -53,6 +61,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // What a frame was drawn from.

@@ -2,6 +2,7 @@
 #include "base/notification_center.h"
 #include "editing/timeline_view_model.h"
 #include "export/preview_audio_mix_player.h"
+#include "export/preview_frame_renderer.h"
 #include "export/renderer.h"
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
@@ -388,6 +389,34 @@ TEST_F(EditorWindowTest, SoundThatStartsLateCatchesUpWithThePicture) {
     // Ahead by what the stream holds queued (60 ms), never behind by the 0.6 s it waited.
     EXPECT_GT(ahead, -0.05) << "the sound trails the picture";
     EXPECT_LT(ahead, 0.25);
+}
+
+// The first frame the preview draws is the one it keeps showing: at its laid-out size, with the
+// recording's first picture, never a frame drawn before the picture was decoded or the preview
+// was placed.
+TEST_F(EditorWindowTest, FirstPreviewFrameHoldsTheDecodedPictureAtTheShownSize) {
+    const QString project = makeProject(workDirectory());
+    auto* window = new EditorWindow(project, project, QString());
+    m_windows.append(window);
+    auto* renderer = window->findChild<PreviewFrameRenderer*>();
+    ASSERT_NE(renderer, nullptr);
+    QSignalSpy rendered(renderer, &PreviewFrameRenderer::frameRendered);
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return window->loadState() == EditorWindow::LoadState::loaded; }, 60s));
+    PreviewWidget& view = preview(*window);
+    ASSERT_TRUE(waitUntil([&] { return view.isRendererReady() && view.isShowingCurrentFrames(); }, 60s));
+    ASSERT_FALSE(rendered.isEmpty());
+    const QImage first = rendered.first().at(1).value<QImage>();
+    test::saveScreenshot(first, QStringLiteral("editor_preview_first_frame"));
+    const qreal ratio = view.devicePixelRatioF();
+    EXPECT_EQ(first.size(), QSize(qRound(view.width() * ratio), qRound(view.height() * ratio)));
+    const QImage pixels = first.convertToFormat(QImage::Format_ARGB32);
+    VideoFrame frame;
+    frame.width = pixels.width();
+    frame.height = pixels.height();
+    frame.stride = int(pixels.bytesPerLine());
+    frame.pixels.assign(pixels.constBits(), pixels.constBits() + pixels.sizeInBytes());
+    EXPECT_EQ(test::readFrameCounter(frame), 0);
 }
 
 TEST_F(EditorWindowTest, IdlePreviewDoesNotRedraw) {
