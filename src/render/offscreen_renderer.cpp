@@ -56,8 +56,10 @@ Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF fr
     if (!renderer)
         return renderer.error();
     result->m_renderer = std::move(*renderer);
-    // One target more than one frame in flight would leave unused.
-    for (int i = 0; i < std::clamp(framesInFlight, 1, 2); ++i) {
+    // Two targets in turn where a software rasteriser draws and frames are drawn ahead (a GPU
+    // keeps its own order of copies and draws).
+    const int targets = result->isSoftwareRasterizer() ? std::clamp(framesInFlight, 1, 2) : 1;
+    for (int i = 0; i < targets; ++i) {
         Expected<GlFramebuffer> target = GlFramebuffer::create(size);
         if (!target)
             return target.error();

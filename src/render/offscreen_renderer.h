@@ -86,9 +86,9 @@ private:
 
     std::unique_ptr<EglContext> m_context;
     std::unique_ptr<SceneRenderer> m_renderer;
-    // Frames are drawn into the targets in turn: a software rasteriser makes a copy into a
-    // texture wait until the draws still pending on it are done, so a frame drawn into the other
-    // target is not held up by the previous one's drawing.
+    // Frames are drawn into the targets in turn. A software rasteriser makes a copy into a
+    // texture wait until the draws still pending on it are done: with two targets, a frame is
+    // not held up by the previous one's drawing.
     std::vector<std::unique_ptr<GlFramebuffer>> m_targets;
     size_t m_nextTarget = 0;
     std::unique_ptr<YuvConverter> m_yuv;  // with the YUV read-back format
