@@ -23,9 +23,10 @@
 namespace qv {
 namespace {
 
-// Frames each lane may draw ahead of its read-back: one, as the lanes already overlap one
-// another's drawing and each frame more costs a read-back buffer.
-constexpr int framesInFlight = 1;
+// Frames each lane may draw ahead of its read-back: two, so a lane converts and hands over one
+// frame while the next is drawn (with one, a software rasteriser's threads wait for the lane's
+// thread and the lane for them). Each frame more costs a read-back buffer.
+constexpr int framesInFlight = 2;
 // Decoded frames waiting for the render loop.
 constexpr size_t decodedFrameDepth = 2;
 // Decoding threads of the screen and camera videos: a recording decodes many times faster than

@@ -11,6 +11,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -55,10 +56,15 @@ Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF fr
     if (!renderer)
         return renderer.error();
     result->m_renderer = std::move(*renderer);
-    Expected<GlFramebuffer> target = GlFramebuffer::create(size);
-    if (!target)
-        return target.error();
-    result->m_target = std::make_unique<GlFramebuffer>(std::move(*target));
+    // Two targets in turn where a software rasteriser draws and frames are drawn ahead (a GPU
+    // keeps its own order of copies and draws).
+    const int targets = result->isSoftwareRasterizer() ? std::clamp(framesInFlight, 1, 2) : 1;
+    for (int i = 0; i < targets; ++i) {
+        Expected<GlFramebuffer> target = GlFramebuffer::create(size);
+        if (!target)
+            return target.error();
+        result->m_targets.push_back(std::make_unique<GlFramebuffer>(std::move(*target)));
+    }
     if (format == ReadbackFormat::yuv420OnHardware)
         format = result->isSoftwareRasterizer() ? ReadbackFormat::bgra : ReadbackFormat::yuv420;
     if (format == ReadbackFormat::yuv420) {
@@ -79,12 +85,12 @@ OffscreenRenderer::~OffscreenRenderer() {
     CurrentScope current(*m_context);
     m_readback.reset();
     m_yuv.reset();
-    m_target.reset();
+    m_targets.clear();
     m_renderer.reset();
 }
 
 QSize OffscreenRenderer::frameSize() const {
-    return m_target->size();
+    return m_targets.front()->size();
 }
 
 OffscreenRenderer::ReadbackFormat OffscreenRenderer::readbackFormat() const {
@@ -108,12 +114,15 @@ Status OffscreenRenderer::renderFrame(const NodeTree& tree, const FrameInputs& f
     CurrentScope current(*m_context);
     if (!current)
         return Error{"OffscreenRenderer", 1, QStringLiteral("The OpenGL context cannot be used on this thread")};
-    m_renderer->render(tree, frames, *m_target, clearColor);
+    const size_t index = m_nextTarget;
+    m_nextTarget = (m_nextTarget + 1) % m_targets.size();
+    const GlFramebuffer& target = *m_targets[index];
+    m_renderer->render(tree, frames, target, clearColor, int(index));
     if (m_yuv) {
-        m_yuv->convert(m_target->colorTexture());
+        m_yuv->convert(target.colorTexture());
         m_readback->enqueue(m_yuv->planeSources());
     } else {
-        m_readback->enqueue(m_target->id());
+        m_readback->enqueue(target.id());
     }
     return {};
 }
@@ -184,9 +193,10 @@ QImage OffscreenRenderer::renderImage(const NodeTree& tree, const FrameInputs& f
     CurrentScope current(*m_context);
     if (!current)
         return {};
-    m_renderer->render(tree, frames, *m_target, clearColor);
-    QImage image(m_target->size(), QImage::Format_ARGB32);
-    m_target->readInto(image);
+    const GlFramebuffer& target = *m_targets.front();
+    m_renderer->render(tree, frames, target, clearColor);
+    QImage image(target.size(), QImage::Format_ARGB32);
+    target.readInto(image);
     return image;
 }
 

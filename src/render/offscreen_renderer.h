@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace qv {
 
@@ -85,7 +86,11 @@ private:
 
     std::unique_ptr<EglContext> m_context;
     std::unique_ptr<SceneRenderer> m_renderer;
-    std::unique_ptr<GlFramebuffer> m_target;
+    // Frames are drawn into the targets in turn. A software rasteriser makes a copy into a
+    // texture wait until the draws still pending on it are done: with two targets, a frame is
+    // not held up by the previous one's drawing.
+    std::vector<std::unique_ptr<GlFramebuffer>> m_targets;
+    size_t m_nextTarget = 0;
     std::unique_ptr<YuvConverter> m_yuv;  // with the YUV read-back format
     std::unique_ptr<GlReadbackQueue> m_readback;
     mutable std::unordered_map<qint64, qint64> m_imageHashes;  // by the images' cache keys

@@ -113,7 +113,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
-                           const QVector4D& clearColor) {
+                           const QVector4D& clearColor, int frameSet) {
     // Each plane is drawn only where it can change the picture (see drawRegions()).
     const QMatrix4x4 projection = viewProjection(tree.camera, target.size());
     const std::vector<NodeTree::DrawItem> items = tree.drawList();
@@ -172,7 +172,8 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
         if (i == still && still > 0 && !restored)
             m_layerCache.drawn(stillLayers, target);
         if (i < items.size() && !regions[i].region.isEmpty())
-            drawItem(items[i], footprints[i].modelViewProjection, regions[i], target.size(), frames);
+            drawItem(items[i], footprints[i].modelViewProjection, regions[i], target.size(), frames,
+                     m_frameSets[size_t(frameSet)]);
     }
 
     glBindVertexArray(0);
@@ -205,7 +206,8 @@ std::optional<LayerCache::Key> SceneRenderer::pictureKey(const NodeTree& tree, c
 }
 
 void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& modelViewProjection,
-                             const PlaneRegion& region, QSize targetSize, const FrameInputs& frames) {
+                             const PlaneRegion& region, QSize targetSize, const FrameInputs& frames,
+                             FrameSet& frameSet) {
     const SceneNode& node = *item.node;
     const Material& material = *node.material;
     const QVector2D planeSize(float(node.geometry->width), float(node.geometry->height));
@@ -228,7 +230,7 @@ void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& m
         drawQuad(region.region, targetSize);
         return;
     }
-    const Fill fill = bindFill(node.material, frames);
+    const Fill fill = bindFill(node.material, frames, frameSet);
     if (fill == Fill::Nothing)
         return;
     // Where the plane covers with full alpha, its shape's edge is far and what lies below does
@@ -300,7 +302,8 @@ void SceneRenderer::setShadowUniforms(const GlProgram& program, const Material& 
     program.setUniform("opacity", opacity);
 }
 
-SceneRenderer::Fill SceneRenderer::bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames) {
+SceneRenderer::Fill SceneRenderer::bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames,
+                                            FrameSet& frameSet) {
     switch (material->source) {
     case TextureSource::None:
         return Fill::Color;
@@ -308,9 +311,9 @@ SceneRenderer::Fill SceneRenderer::bindFill(const std::shared_ptr<Material>& mat
         // An empty image (a background that could not be made) draws nothing.
         return bindImage(material) ? Fill::Image : Fill::Nothing;
     case TextureSource::ScreenFrame:
-        return bindFrame(frames.screen, m_screen) ? Fill::Frame : Fill::Color;
+        return bindFrame(frames.screen, frameSet.screen) ? Fill::Frame : Fill::Color;
     case TextureSource::CameraFrame:
-        return bindFrame(frames.camera, m_camera) ? Fill::Frame : Fill::Color;
+        return bindFrame(frames.camera, frameSet.camera) ? Fill::Frame : Fill::Color;
     }
     return Fill::Nothing;
 }

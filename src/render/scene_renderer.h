@@ -13,6 +13,7 @@
 #include <QRegion>
 #include <QVector4D>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,8 +42,11 @@ public:
     // Draws the tree into the target, which is cleared first to `clearColor` (linear,
     // premultiplied RGBA). The target's row 0 is the frame's top row, so a read-back gives
     // the picture top first. The orthographic camera spans the target's aspect.
+    // `frameSet` (0 or 1) chooses the textures the frames are uploaded into: a caller drawing
+    // into two targets in turn gives each its own, as a software rasteriser makes an upload
+    // wait until the draws still pending on the texture are done.
     void render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
-                const QVector4D& clearColor = {});
+                const QVector4D& clearColor = {}, int frameSet = 0);
 
     // Everything the picture of render() follows from: two calls whose keys are equal draw the
     // same pixels. A plane's image counts by `imageIdentity`, which must differ for different
@@ -79,6 +83,10 @@ private:
         GlTexture texture;
         quint64 frameId = 0;
     };
+    struct FrameSet {
+        FrameSlot screen;
+        FrameSlot camera;
+    };
 
     // `planes`: the standard program's variants, the three masks for each of the fills colour,
     // image and frame.
@@ -88,12 +96,12 @@ private:
     enum class Fill { Nothing, Color, Image, Frame };
 
     void drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& modelViewProjection, const PlaneRegion& region,
-                  QSize targetSize, const FrameInputs& frames);
+                  QSize targetSize, const FrameInputs& frames, FrameSet& frameSet);
     const GlProgram& planeProgram(Fill fill, ShapeMask::Kind mask) const;
     void drawQuad(const QRegion& region, QSize targetSize);
     void setStandardUniforms(const GlProgram& program, const Material& material, Fill fill, float opacity);
     void setShadowUniforms(const GlProgram& program, const Material& material, float opacity);
-    Fill bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames);
+    Fill bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames, FrameSet& frameSet);
     bool bindImage(const std::shared_ptr<Material>& material);
     ImageSlot& imageSlot(const std::shared_ptr<Material>& material, const QImage& image, Mipmaps mipmaps = Mipmaps::now);
     bool bindFrame(const FrameImage& frame, FrameSlot& slot);
@@ -105,8 +113,7 @@ private:
     unsigned m_vertexArray = 0;
     unsigned m_vertexBuffer = 0;
     std::unordered_map<const Material*, ImageSlot> m_images;
-    FrameSlot m_screen;
-    FrameSlot m_camera;
+    std::array<FrameSet, 2> m_frameSets;
     LayerCache m_layerCache;
 };
 

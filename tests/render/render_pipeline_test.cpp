@@ -98,6 +98,39 @@ TEST(RenderPipelineTest, FrameInputsAreUploadedOnlyWhenTheirIdChanges) {
     EXPECT_EQ(centre(red, 0), QColor(Qt::red)) << "id 0 always uploads";
 }
 
+// Frames in flight are drawn into targets in turn, each with textures of its own: a frame kept
+// on the GPU by its id must show in whichever target the next frame is drawn.
+TEST(RenderPipelineTest, FramesKeptByIdShowInEveryFrameInFlight) {
+    Expected<std::unique_ptr<OffscreenRenderer>> made = OffscreenRenderer::create(QSizeF(smallFrame), 2);
+    ASSERT_TRUE(made) << made.error().message.toStdString();
+    OffscreenRenderer& renderer = **made;
+    TestScene scene({.backgroundColor = Qt::white, .scale = 1, .cornerRadius = 0, .shadowSize = 0});
+    const QImage red = solidFrame(Qt::red);
+    const QImage blue = solidFrame(Qt::blue);
+    const struct {
+        const QImage* frame;
+        quint64 id;
+    } steps[] = {{&red, 7}, {&red, 7}, {&red, 7}, {&blue, 8}, {&blue, 8}, {&red, 7}, {&blue, 9}};
+    const QColor shown[] = {Qt::red, Qt::red, Qt::red, Qt::blue, Qt::blue, Qt::red, Qt::blue};
+
+    std::vector<QColor> received;
+    const auto take = [&] {
+        ASSERT_TRUE(renderer.takeFrame([&](const PixelView& frame) { received.push_back(copyOf(frame).pixelColor(160, 90)); }));
+    };
+    for (const auto& step : steps) {
+        if (renderer.isFull())
+            take();
+        FrameInputs frames;
+        frames.screen = PixelView{step.frame->constBits(), step.frame->bytesPerLine(), step.frame->size(), step.id};
+        ASSERT_TRUE(renderer.renderFrame(scene.tree, frames));
+    }
+    while (renderer.pendingFrames() > 0)
+        take();
+    ASSERT_EQ(received.size(), std::size(shown));
+    for (size_t i = 0; i < received.size(); ++i)
+        EXPECT_EQ(received[i], shown[i]) << "frame " << i;
+}
+
 TEST(RenderPipelineTest, FramesInEitherChannelOrderShowTheSamePicture) {
     OffscreenRenderer& renderer = offscreenRenderer(smallFrame);
     TestScene scene({.backgroundColor = Qt::white});
