@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "base/serial_queue.h"
+#include "export/export_options.h"
 #include "platform/media/forward_frame_cursor.h"
 #include "platform/media/pixel_buffer_pool.h"
 #include "platform/media/video_frame_reader.h"
@@ -114,6 +115,10 @@ PreviewFrameLoader::PreviewFrameLoader(QString path, double exportFrameRate, QOb
       m_queue(std::make_unique<SerialQueue>("quorvex.preview.frames")) {
     m_decoder->path = m_path;
     m_decoder->lead = exportFrameRate > 0 ? 0.5 / exportFrameRate : 0;
+}
+
+double PreviewFrameLoader::storedExportFrameRate() {
+    return double(int(ExportOptions::stored().frameRate));
 }
 
 PreviewFrameLoader::~PreviewFrameLoader() {

@@ -31,6 +31,9 @@ public:
     PreviewFrameLoader(QString path, double exportFrameRate, QObject* parent = nullptr);
     ~PreviewFrameLoader() override;
 
+    // The frame rate the export options are set to: what the editor's preview loaders follow.
+    static double storedExportFrameRate();
+
     const QString& path() const { return m_path; }
 
     // Asks for the frame on screen at `seconds`: the last frame whose time is not after it, or

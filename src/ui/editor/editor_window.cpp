@@ -15,7 +15,6 @@
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
 #include "ui/editor/editor_scene_loading.h"
-#include "export/export_options.h"
 #include "export/preview_frame_loader.h"
 #include "export/preview_frame_renderer.h"
 #include "ui/common/window_surface.h"
@@ -147,7 +146,7 @@ void EditorWindow::prefetchPreviewFrames(const VideoConfigPtr& cachedConfig, QFu
     VideoConfig::FilePaths paths = cachedConfig ? cachedConfig->filePaths : VideoConfig::FilePaths();
     if (paths.projectDirectory != m_projectDirectory)
         paths.setProjectDirectory(m_projectDirectory);
-    const double exportFrameRate = double(int(ExportOptions::stored().frameRate));
+    const double exportFrameRate = PreviewFrameLoader::storedExportFrameRate();
     m_screenFrames = new PreviewFrameLoader(paths.videoPath(), exportFrameRate, this);
     m_cameraFrames = new PreviewFrameLoader(paths.cameraVideoPath(), exportFrameRate, this);
     mediaFinished.then(this, [screen = m_screenFrames, camera = m_cameraFrames] {

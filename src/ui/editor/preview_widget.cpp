@@ -2,7 +2,6 @@
 
 #include "base/logging.h"
 #include "editing/timeline_view_model.h"
-#include "export/export_options.h"
 #include "export/preview_frame_loader.h"
 #include "export/preview_frame_renderer.h"
 #include "scene/scene3d.h"
@@ -33,7 +32,7 @@ PreviewWidget::PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> 
         connect(&m_renderer, &PreviewFrameRenderer::imagesRefined, this, &PreviewWidget::requestFrame);
         const auto& paths = m_scene->videoConfig()->filePaths;
         // The frames the export would show at the frame rate chosen for it.
-        const double exportFrameRate = double(int(ExportOptions::stored().frameRate));
+        const double exportFrameRate = PreviewFrameLoader::storedExportFrameRate();
         const auto loaderOf = [&](std::unique_ptr<PreviewFrameLoader>& given, const QString& path) {
             PreviewFrameLoader* loader =
                 given && given->path() == path ? given.release() : new PreviewFrameLoader(path, exportFrameRate);
@@ -53,7 +52,8 @@ PreviewWidget::PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> 
     connect(&m_model, &TimelineViewModel::changed, this, &PreviewWidget::followPlayhead);
     followPlayhead();
     if (m_scene) {
-        // The background's upload and mipmaps go ahead of the first frame, on the render thread.
+        // The background's upload goes ahead of the first frame, on the render thread (its mipmaps
+        // come after that frame).
         m_scene->update(m_currentTime);
         m_renderer.prepareImages(SceneRenderer::imagesOf(m_snapshots.take(m_scene->nodeTree())));
         if (!m_renderer.failure().isEmpty())
