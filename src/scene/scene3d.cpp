@@ -62,7 +62,10 @@ std::shared_ptr<Scene3D> Scene3D::forOpenedProject(const QString& projectDirecto
 std::shared_ptr<Scene3D> Scene3D::forExport(const QString& projectDirectory, const SceneConfig& settings,
                                             VideoConfigPtr videoConfig, SceneEnvironment environment) {
     const SceneConfig copied = withCopiedCameraConfigs(settings);
-    return build(Kind::Export, projectDirectory, std::move(videoConfig), std::move(environment), &copied);
+    // Loading writes the sizes and durations it reads into the configuration: a copy, so a scene
+    // built on a worker never writes into the one the editor reads meanwhile.
+    VideoConfigPtr own = videoConfig ? std::make_shared<VideoConfig>(*videoConfig) : nullptr;
+    return build(Kind::Export, projectDirectory, std::move(own), std::move(environment), &copied);
 }
 
 std::shared_ptr<Scene3D> Scene3D::build(Kind kind, const QString& projectDirectory, VideoConfigPtr videoConfig,

@@ -134,7 +134,8 @@ public:
     static std::shared_ptr<Scene3D> forOpenedProject(const QString& projectDirectory, VideoConfigPtr videoConfig,
                                                      SceneEnvironment environment = {});
     // The export's own scene, from the editor scene's makeSceneConfig(). It takes copies of the
-    // camera configurations, so the editor's later edits never reach a running export.
+    // camera configurations and of `videoConfig`, so the editor's later edits never reach a
+    // running export and the export's loading never writes into the editor's configuration.
     static std::shared_ptr<Scene3D> forExport(const QString& projectDirectory, const SceneConfig& settings,
                                               VideoConfigPtr videoConfig, SceneEnvironment environment = {});
     ~Scene3D() override;

@@ -294,8 +294,21 @@ TEST_F(SceneProject, ExportSceneCopiesTheEditorsSettingsAndOwnsItsCameraConfigur
     const auto editor = opened(directory);
     editor->addLayoutGroup(4.0, 0.5, LayoutGroupType::Normal); // shares the base configuration
     const SceneConfig settings = editor->makeSceneConfig();
+    // The editor's configuration as an edit left it, unlike the file: the export's loading
+    // must not write the file's size back into it (the export scene is built on a worker while
+    // the editor reads its own).
+    editor->videoConfig()->inputWidth = 1920;
+    editor->videoConfig()->inputHeight = 1080;
     const auto exported = Scene3D::forExport(directory, settings, editor->videoConfig(), fixtureEnvironment());
-    EXPECT_EQ(exported->videoConfig(), editor->videoConfig());
+    ASSERT_TRUE(exported->videoConfig());
+    EXPECT_NE(exported->videoConfig(), editor->videoConfig());
+    EXPECT_EQ(editor->videoConfig()->inputWidth, 1920);
+    EXPECT_EQ(editor->videoConfig()->inputHeight, 1080);
+    EXPECT_EQ(exported->videoConfig()->inputWidth, 320);
+    EXPECT_EQ(exported->videoConfig()->filePaths.videoPath(), editor->videoConfig()->filePaths.videoPath());
+    EXPECT_EQ(exported->videoConfig()->fps, editor->videoConfig()->fps);
+    EXPECT_EQ(exported->videoConfig()->duration, editor->videoConfig()->duration);
+    editor->videoConfig()->updateInputSize(320, 180);
     EXPECT_EQ(exported->scenes(), editor->scenes());
     EXPECT_EQ(exported->timeline(), editor->timeline());
     EXPECT_EQ(exported->scale(), editor->scale());
