@@ -169,15 +169,22 @@ QString PrivatePulseServer::pactl(const QStringList& arguments) const {
 }
 
 void PrivatePulseServer::play(const std::vector<float>& samples, const QString& sink) {
+    // pacat reads the samples from a file: fed through a pipe, it would run dry whenever the
+    // test's thread is busy for longer than the pipe holds (0.17 s), and play silence.
+    const QString path = m_folder.filePath(QStringLiteral("played-%1.raw").arg(m_playCount++));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(float))) !=
+            qint64(samples.size() * sizeof(float)))
+        return;
+    file.close();
     auto player = std::make_unique<QProcess>();
     player->start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"),
                                             QStringLiteral("--device=") + sink, QStringLiteral("--format=float32le"),
                                             QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
-                                            QStringLiteral("--latency-msec=20")});
+                                            QStringLiteral("--latency-msec=20"), path});
     if (!player->waitForStarted(5000))
         return;
-    player->write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(float)));
-    player->closeWriteChannel();
     m_players.push_back(std::move(player));
 }
 

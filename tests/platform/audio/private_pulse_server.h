@@ -55,6 +55,7 @@ private:
     QString m_refusingModule;
     bool m_running = false;
     std::vector<std::unique_ptr<QProcess>> m_players;
+    int m_playCount = 0;
     QProcess m_silence;
 };
 
