@@ -7,7 +7,7 @@
 //    longest gap), in each phase, and apart from them the longest gap holding a paint of the
 //    preview, for the first frame and for four playhead jumps after it.
 // The application loads the graphics driver at its start (EglContext::loadDriver): here too,
-// before the editor opens, as it would after a recording.
+// before the editor opens, as it would after a recording; and the desktop has been drawn.
 // Baseline, measured in the same run: opening the recording and decoding its first frame with
 // VideoFrameReader. Targets: the window's thread never stalls longer than 50 ms, from show() to
 // the first frame and in the later paints; the first frame is on screen within 400 ms of show().
@@ -23,6 +23,7 @@
 #include "export/export_fixture.h"
 
 #include <QApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,14 +33,33 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
+
+#include <xcb/xcb.h>
 
 using namespace qv;
 
 namespace {
 constexpr double stallTarget = 50;        // ms
 constexpr double firstFrameTarget = 400;  // ms after show()
+
+// The desktop as a recording leaves it: drawn. A fresh Xvfb has not yet written its screen's
+// memory, so the first window to cover the screen pays, in the server, for the first write of
+// every page under it (40–140 ms for full HD here, against 1 ms for the same copy again), and the
+// window's next round trip to the server waits for that; a desktop's screen was drawn long before.
+void drawDesktop() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const uint32_t black = screen->black_pixel;
+    xcb_change_window_attributes(connection, screen->root, XCB_CW_BACK_PIXEL, &black);
+    xcb_clear_area(connection, 0, screen->root, 0, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +71,7 @@ int main(int argc, char** argv) {
     const QString project = test::makeExportFixtureProject(work.path(), options);
 
     EglContext::loadDriver();
+    drawDesktop();
 
     QElapsedTimer decode;
     decode.start();

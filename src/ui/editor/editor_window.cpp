@@ -240,8 +240,10 @@ void EditorWindow::scheduleSceneRefreshes() {
 
 void EditorWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The window is large: its surface's pages are mapped while the window waits for its first paint.
+    // The window is large: its surface's pages are mapped while the window waits for its first
+    // paint, and its paints do not wait for the X server to copy the one before.
     prepareWindowSurface(*this);
+    paceWindowPaints(*this);
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
