@@ -221,9 +221,11 @@ std::vector<PlaneRegion> drawRegions(const std::vector<PlaneFootprint>& planes, 
         if (aligned)
             for (const QRectF& box : plane.opaque)
                 opaque += mapping.inward(box);
-        regions[i] = {region, region & opaque};
+        // A plane beyond the near or far plane is clipped away: it covers nothing.
         const float depth = depthOf(plane.modelViewProjection);
-        if (backToFront && depth > -1 && depth < 1)
+        const bool inDepthRange = depth > -1 && depth < 1;
+        regions[i] = {region, inDepthRange ? region & opaque : QRegion()};
+        if (backToFront && inDepthRange)
             hidden += opaque;
     }
     return regions;

@@ -7,9 +7,9 @@
 namespace qv {
 namespace {
 
-void copyPicture(const GlTexture& from, const GlTexture& to) {
-    glCopyImageSubData(from.id(), GL_TEXTURE_2D, 0, 0, 0, 0, to.id(), GL_TEXTURE_2D, 0, 0, 0, 0, from.size().width(),
-                       from.size().height(), 1);
+void copyPicture(const GlTexture& from, const GlTexture& to, const QRect& rect) {
+    glCopyImageSubData(from.id(), GL_TEXTURE_2D, 0, rect.x(), rect.y(), 0, to.id(), GL_TEXTURE_2D, 0, rect.x(), rect.y(),
+                       0, rect.width(), rect.height(), 1);
 }
 
 } // namespace
@@ -40,10 +40,11 @@ LayerCache::Layer LayerCache::layerOf(const NodeTree::DrawItem& item, const QMat
 
 LayerCache::LayerCache() : m_available(epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image")) {}
 
-bool LayerCache::restore(const Key& key, const GlFramebuffer& target) {
+bool LayerCache::restore(const Key& key, const GlFramebuffer& target, const QRegion& region) {
     if (!m_hasKept || !(key == m_kept))
         return false;
-    copyPicture(m_picture, target.colorTexture());
+    for (const QRect& rect : region & QRect(QPoint(0, 0), key.size))
+        copyPicture(m_picture, target.colorTexture(), rect);
     m_previous = key;
     return true;
 }
@@ -52,7 +53,7 @@ void LayerCache::drawn(const Key& key, const GlFramebuffer& target) {
     if (m_available && key == m_previous) {
         if (m_picture.size() != key.size)
             m_picture = GlTexture::create(key.size, GlTexture::Encoding::Srgb);
-        copyPicture(target.colorTexture(), m_picture);
+        copyPicture(target.colorTexture(), m_picture, QRect(QPoint(0, 0), key.size));
         m_kept = key;
         m_hasKept = true;
     }

@@ -58,8 +58,9 @@ public:
 
     LayerCache();
 
-    // Copies the kept picture into the target when it was made by the same layers.
-    bool restore(const Key& key, const GlFramebuffer& target);
+    // Copies the kept picture into the target's `region` (what later planes leave visible)
+    // when it was made by the same layers.
+    bool restore(const Key& key, const GlFramebuffer& target, const QRegion& region);
     // The target holds what the key's layers drew: keeps a copy when the previous frame drew
     // the same (so a stretch that changes every frame costs no copies).
     void drawn(const Key& key, const GlFramebuffer& target);

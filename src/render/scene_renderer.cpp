@@ -141,7 +141,11 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
     for (size_t i = 0; i < still; ++i)
         stillLayers.layers.push_back(
             LayerCache::layerOf(items[i], footprints[i].modelViewProjection, regions[i].region));
-    const bool restored = still > 0 && m_layerCache.restore(stillLayers, target);
+    // Where a later plane covers with full alpha, the kept picture would only be drawn over.
+    QRegion shown(QRect(QPoint(0, 0), target.size()));
+    for (size_t i = still; i < items.size(); ++i)
+        shown -= regions[i].solid;
+    const bool restored = still > 0 && m_layerCache.restore(stillLayers, target, shown);
 
     if (!backToFront)
         target.attachDepthStencil();

@@ -74,6 +74,7 @@ TEST(DrawRegionsTest, PlanesAreDrawnWhereTheyChangeThePicture) {
          [](TestScene& s) { s.card->rotation = QQuaternion::fromAxisAndAngle(1, 0, 0, 10); }, 0, {960, 540}, true},
         {"background under a card beyond the far plane", [](TestScene& s) { s.card->position.setZ(-200); }, 0,
          {960, 540}, true, true},
+        {"card before the near plane", [](TestScene& s) { s.card->position.setZ(9.5f); }, 2, {960, 540}, true},
         {"card seen from behind", [](TestScene& s) { s.card->scale = {-0.8f, 0.8f, 0.8f}; }, 2, {960, 540}, false},
         {"background under a card seen from behind", [](TestScene& s) { s.card->scale = {-0.8f, 0.8f, 0.8f}; }, 0,
          {960, 540}, true, true},

@@ -292,6 +292,42 @@ TEST(RenderPipelineTest, StillLayersAreReusedOnlyWhileTheyStayTheSame) {
     }
 }
 
+// Where a frame's plane covers with full alpha it is drawn without its mask and blending, and
+// the kept still planes are copied back only where no plane covers them: at both pixel
+// scales, the same bytes as every plane drawn whole with its mask and blending.
+TEST(RenderPipelineTest, CoveredPartsDrawTheSameBytesAsBlendedPlanes) {
+    const QImage screen = makeScreenFrame({160, 90});
+    const QImage camera = makeCameraFrame({32, 24});
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const QSize size = smallFrame * scale;
+        Expected<std::unique_ptr<OffscreenRenderer>> made = OffscreenRenderer::create(QSizeF(size));
+        ASSERT_TRUE(made) << made.error().message.toStdString();
+        OffscreenRenderer& renderer = **made;
+        TestScene scene({.backgroundColor = QColor("#1E293B"), .cornerRadius = 40});
+        scene.addCamera({.shape = "circle", .position = "bottomRight"});
+        // Two equal frames keep the still planes, which the next one copies back into a target
+        // another picture has filled meanwhile.
+        for (int i = 0; i < 2; ++i)
+            renderer.renderImage(scene.tree, framesOf(screen, camera));
+        renderer.renderImage(NodeTree(), {}, QVector4D(1, 0, 1, 1));
+        const QImage covered = renderer.renderImage(scene.tree, framesOf(screen, camera));
+
+        // The same pictures as images, which are never taken to cover what lies below.
+        for (const NodeTree::DrawItem& item : scene.tree.drawList()) {
+            Material& material = *item.node->material;
+            if (material.source != TextureSource::ScreenFrame && material.source != TextureSource::CameraFrame)
+                continue;
+            const QImage& picture = material.source == TextureSource::ScreenFrame ? screen : camera;
+            material.image = picture.convertToFormat(QImage::Format_ARGB32);
+            material.source = TextureSource::Image;
+            material.color = Qt::white;
+        }
+        const QImage blended = renderer.renderImage(scene.tree, {});
+        EXPECT_EQ(largestDifference(covered, blended), 0);
+    }
+}
+
 // An export draws a frame again only when its picture key differs from the frame before's: the
 // key follows every input of the picture, and is not given where a frame has no identity.
 TEST(RenderPipelineTest, ThePictureKeyChangesWithEveryInputOfThePicture) {
