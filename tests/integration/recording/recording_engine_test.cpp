@@ -124,11 +124,12 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     ASSERT_TRUE(start);
     QElapsedTimer clock;
     clock.start();
-    // The tone changes in the middle of the pause, whatever the playback latency.
+    // The tone changes in the middle of the pause, whatever the playback latency. The player
+    // keeps a long buffer: one that runs dry under load leaves holes in what the sink plays.
     std::vector<float> tones = stereoTone(toneBefore, 0.5, 1.5);
     const std::vector<float> second = stereoTone(toneAfter, 0.5, 2.4);
     tones.insert(tones.end(), second.begin(), second.end());
-    pulse.play(tones);
+    pulse.play(tones, PrivatePulseServer::sinkName(), 200);
 
     waitUntil([&] { return clock.elapsed() >= 1000; }, std::chrono::seconds(3));
     const qint64 pausedAt = monotonicNanoseconds();

@@ -168,7 +168,7 @@ QString PrivatePulseServer::pactl(const QStringList& arguments) const {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-void PrivatePulseServer::play(const std::vector<float>& samples, const QString& sink) {
+void PrivatePulseServer::play(const std::vector<float>& samples, const QString& sink, int latencyMilliseconds) {
     // pacat reads the samples from a file: fed through a pipe, it would run dry whenever the
     // test's thread is busy for longer than the pipe holds (0.17 s), and play silence.
     const QString path = m_folder.filePath(QStringLiteral("played-%1.raw").arg(m_playCount++));
@@ -182,7 +182,7 @@ void PrivatePulseServer::play(const std::vector<float>& samples, const QString& 
     player->start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"),
                                             QStringLiteral("--device=") + sink, QStringLiteral("--format=float32le"),
                                             QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
-                                            QStringLiteral("--latency-msec=20"), path});
+                                            QStringLiteral("--latency-msec=%1").arg(latencyMilliseconds), path});
     if (!player->waitForStarted(5000))
         return;
     m_players.push_back(std::move(player));

@@ -41,7 +41,9 @@ public:
     // Runs pactl against the server; its standard output, or a null string when it failed.
     QString pactl(const QStringList& arguments) const;
     // Plays interleaved stereo float samples at 48 kHz into a sink through pacat; returns at once.
-    void play(const std::vector<float>& samples, const QString& sink = sinkName());
+    // A player whose buffer is short runs dry on a loaded machine and the sink plays silence
+    // meanwhile: a test that needs unbroken sound asks a long latency.
+    void play(const std::vector<float>& samples, const QString& sink = sinkName(), int latencyMilliseconds = 20);
     // Waits for every playback started by play() to end.
     void waitForPlayback();
 
