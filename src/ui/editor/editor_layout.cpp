@@ -62,11 +62,9 @@ PreviewColumn::PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> 
         const VideoConfig& config = *scene->videoConfig();
         if (config.inputWidth > 0 && config.inputHeight > 0)
             m_aspect = config.inputWidth / config.inputHeight;
-        m_preview = new PreviewWidget(model, scene, renderer, sources, this);
+        m_preview = new PreviewWidget(model, scene, renderer, std::move(sources), this);
         m_preview->setObjectName(QStringLiteral("preview"));
     } else {
-        delete sources.screen;
-        delete sources.camera;
         m_placeholder = new QWidget(this);
         auto* layout = new QVBoxLayout(m_placeholder);
         auto* busy = new QProgressBar(m_placeholder);
@@ -159,7 +157,7 @@ void PreviewColumn::retranslate() {
 EditorLayout::EditorLayout(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, EditorTitleBar* titleBar,
                            PreviewFrameRenderer& previewRenderer, PreviewFrameSources previewSources, QWidget* parent)
     : QWidget(parent), m_model(model), m_titleBar(titleBar), m_body(new QWidget(this)),
-      m_previewColumn(new PreviewColumn(model, std::move(scene), previewRenderer, previewSources, m_body)),
+      m_previewColumn(new PreviewColumn(model, std::move(scene), previewRenderer, std::move(previewSources), m_body)),
       m_sidebar(makeSidebarArea(model, m_body)), m_timeline(makeTimelineArea(model, m_body)) {
     setObjectName(QStringLiteral("editorLayout"));
     setMinimumSize(EditorMetrics::minimumWidth, EditorMetrics::minimumHeight);

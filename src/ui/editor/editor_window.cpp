@@ -141,15 +141,13 @@ void EditorWindow::ensureSceneLoaded(bool force) {
 // The preview's first frames (at the start of the recording, where an editor opens) decode while
 // the scene loads, once the recorded files may be read; the preview takes the loaders over.
 void EditorWindow::prefetchPreviewFrames(const VideoConfigPtr& cachedConfig, QFuture<void> mediaFinished) {
-    delete m_screenFrames;
-    delete m_cameraFrames;
     VideoConfig::FilePaths paths = cachedConfig ? cachedConfig->filePaths : VideoConfig::FilePaths();
     if (paths.projectDirectory != m_projectDirectory)
         paths.setProjectDirectory(m_projectDirectory);
     const double exportFrameRate = PreviewFrameLoader::storedExportFrameRate();
-    m_screenFrames = new PreviewFrameLoader(paths.videoPath(), exportFrameRate, this);
-    m_cameraFrames = new PreviewFrameLoader(paths.cameraVideoPath(), exportFrameRate, this);
-    mediaFinished.then(this, [screen = m_screenFrames, camera = m_cameraFrames] {
+    m_screenFrames = std::make_unique<PreviewFrameLoader>(paths.videoPath(), exportFrameRate);
+    m_cameraFrames = std::make_unique<PreviewFrameLoader>(paths.cameraVideoPath(), exportFrameRate);
+    mediaFinished.then(this, [screen = QPointer(m_screenFrames.get()), camera = QPointer(m_cameraFrames.get())] {
         for (PreviewFrameLoader* loader : {screen.data(), camera.data()})
             if (loader && !loader->requestedTime())
                 loader->request(0);
@@ -180,9 +178,7 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
         }
         EditorLayout* old = m_layout;
         m_layout = new EditorLayout(*m_model, m_scene, titleBar, *m_previewRenderer,
-                                    PreviewFrameSources{m_screenFrames.data(), m_cameraFrames.data()}, this);
-        m_screenFrames = nullptr;  // the preview's now
-        m_cameraFrames = nullptr;
+                                    PreviewFrameSources{std::move(m_screenFrames), std::move(m_cameraFrames)}, this);
         m_stack->addWidget(m_layout);
         if (old) {
             m_stack->removeWidget(old);

@@ -135,8 +135,8 @@ private:
     // Made with the window: its context and programs are ready by the time the scene is.
     PreviewFrameRenderer* m_previewRenderer;
     // The preview's frame loaders of the current load, until its preview takes them over.
-    QPointer<PreviewFrameLoader> m_screenFrames;
-    QPointer<PreviewFrameLoader> m_cameraFrames;
+    std::unique_ptr<PreviewFrameLoader> m_screenFrames;
+    std::unique_ptr<PreviewFrameLoader> m_cameraFrames;
     EditorLayout* m_layout = nullptr;
     EditorKeyCommands* m_keys;
     QPointer<FileOperationOverlay> m_overlay;

@@ -21,8 +21,6 @@ const QColor placeholderColor(26, 26, 26);
 PreviewWidget::PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, PreviewFrameRenderer& renderer,
                              PreviewFrameSources sources, QWidget* parent)
     : QWidget(parent), m_model(model), m_scene(std::move(scene)), m_renderer(renderer) {
-    std::unique_ptr<PreviewFrameLoader> givenScreen(sources.screen);
-    std::unique_ptr<PreviewFrameLoader> givenCamera(sources.camera);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(64, 36);
     if (m_scene) {
@@ -39,10 +37,10 @@ PreviewWidget::PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> 
             loader->setParent(this);
             return loader;
         };
-        m_screen = loaderOf(givenScreen, paths.videoPath());
+        m_screen = loaderOf(sources.screen, paths.videoPath());
         connect(m_screen, &PreviewFrameLoader::frameReady, this, [this] { frameArrived(*m_screen); });
         if (m_scene->cameraVideoPlaneNode()) {
-            m_camera = loaderOf(givenCamera, paths.cameraVideoPath());
+            m_camera = loaderOf(sources.camera, paths.cameraVideoPath());
             connect(m_camera, &PreviewFrameLoader::frameReady, this, [this] { frameArrived(*m_camera); });
         }
         connect(m_scene.get(), &Scene3D::redrawRequested, this, &PreviewWidget::requestFrame);

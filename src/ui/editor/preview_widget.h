@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/preview_frame_loader.h"
 #include "scene/scene_node.h"
 
 #include <QImage>
@@ -10,7 +11,6 @@
 
 namespace qv {
 
-class PreviewFrameLoader;
 class PreviewFrameRenderer;
 class Scene3D;
 class TimelineViewModel;
@@ -18,8 +18,8 @@ class TimelineViewModel;
 // Frame loaders made ahead of the preview, so that its first frames decode while the scene
 // loads (null: none made).
 struct PreviewFrameSources {
-    PreviewFrameLoader* screen = nullptr;
-    PreviewFrameLoader* camera = nullptr;
+    std::unique_ptr<PreviewFrameLoader> screen;
+    std::unique_ptr<PreviewFrameLoader> camera;
 };
 
 // The live preview: the composed frame of the project at the playhead, drawn at the widget's
@@ -34,8 +34,8 @@ struct PreviewFrameSources {
 class PreviewWidget : public QWidget {
     Q_OBJECT
 public:
-    // `renderer` (the window's) outlives the widget. The widget takes `sources` over: it reads
-    // the ones of the scene's videos and deletes the others, and makes those it lacks.
+    // `renderer` (the window's) outlives the widget. The widget reads the loaders of `sources`
+    // that load the scene's videos, drops the others and makes those it lacks.
     PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, PreviewFrameRenderer& renderer,
                   PreviewFrameSources sources = {}, QWidget* parent = nullptr);
     ~PreviewWidget() override;
