@@ -21,7 +21,8 @@ FrameImage imageOf(const VideoFrameProcessor::Frame& frame) {
         return std::monostate{};
     const VideoFrame& picture = *frame.picture;
     return PixelView{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), frame.id,
-                     picture.format == VideoPixelFormat::rgba ? PixelView::Order::rgba : PixelView::Order::bgra};
+                     picture.format == VideoPixelFormat::rgba ? PixelView::Order::rgba : PixelView::Order::bgra,
+                     frame.changes.get()};
 }
 
 } // namespace

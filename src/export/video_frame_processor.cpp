@@ -1,22 +1,6 @@
 #include "export/video_frame_processor.h"
 
-#include <cstring>
-
 namespace qv {
-namespace {
-
-// The pictures, not the padding past each row.
-bool samePixels(const VideoFrame& a, const VideoFrame& b) {
-    if (a.format != b.format || a.width != b.width || a.height != b.height)
-        return false;
-    const size_t rowBytes = size_t(a.width) * 4;
-    for (int y = 0; y < a.height; ++y)
-        if (std::memcmp(a.row(y), b.row(y), rowBytes) != 0)
-            return false;
-    return true;
-}
-
-} // namespace
 
 VideoFrameProcessor::VideoFrameProcessor(std::unique_ptr<VideoFrameReader> reader, double videoDuration, double frameRate)
     : m_reader(std::move(reader)), m_cursor(*m_reader, 0.5 / frameRate), m_videoDuration(videoDuration) {}
@@ -28,11 +12,19 @@ VideoFrameProcessor::Frame VideoFrameProcessor::frame(double sourceTime, double 
     if (!picture)
         return {};
     if (picture != m_lastPicture) {
-        if (!m_lastPicture || !samePixels(*picture, *m_lastPicture))
-            ++m_lastId;
+        const bool comparable = m_lastPicture && m_lastPicture->format == picture->format &&
+                                m_lastPicture->width == picture->width && m_lastPicture->height == picture->height;
+        if (!comparable) {
+            ++m_lastId;  // and no record: what changed is not known
+        } else if (FrameChange change = FrameChange::between(m_lastPicture->pixels.data(), m_lastPicture->stride,
+                                                             picture->pixels.data(), picture->stride,
+                                                             QSize(picture->width, picture->height));
+                   !change.isEmpty()) {
+            m_changes->record(++m_lastId, std::move(change));
+        }
         m_lastPicture = picture;
     }
-    return {std::move(picture), m_lastId};
+    return {std::move(picture), m_lastId, m_changes};
 }
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "platform/media/forward_frame_cursor.h"
 #include "platform/media/video_frame_reader.h"
+#include "render/frame_changes.h"
 
 #include <memory>
 
@@ -19,6 +20,8 @@ public:
         // Changes exactly when the pixels do (non-zero with a picture): a recording repeats a
         // still screen's picture, and such a frame keeps the id of the one before it.
         quint64 id = 0;
+        // Where each picture differs from the one before, by id (shared by every frame of the video).
+        std::shared_ptr<const FrameChangeHistory> changes;
     };
 
     VideoFrameProcessor(std::unique_ptr<VideoFrameReader> reader, double videoDuration, double frameRate);
@@ -33,6 +36,7 @@ private:
     double m_videoDuration;
     std::shared_ptr<const VideoFrame> m_lastPicture;  // held, so its address is not reused by another
     quint64 m_lastId = 0;
+    std::shared_ptr<FrameChangeHistory> m_changes = std::make_shared<FrameChangeHistory>();
 };
 
 } // namespace qv

@@ -165,6 +165,12 @@ float depthOf(const QMatrix4x4& m) {
 
 } // namespace
 
+QRect windowReach(const PlaneFootprint& plane, const QRectF& box, QSize target) {
+    if (box.isEmpty())
+        return {};
+    return WindowMapping{plane.modelViewProjection, plane.size, target}.outward(box);
+}
+
 bool planesBackToFront(const std::vector<PlaneFootprint>& planes) {
     for (size_t i = 0; i < planes.size(); ++i) {
         if (!isFlat(planes[i].modelViewProjection))

@@ -31,6 +31,10 @@ struct PlaneFootprint {
 PlaneFootprint planeFootprint(const Material& material, const QMatrix4x4& modelViewProjection, QSizeF size,
                               float opacity, bool opaqueFill);
 
+// Every pixel that drawing the part of the plane inside `box` (plane units) can change, in
+// window coordinates; empty for an empty box.
+QRect windowReach(const PlaneFootprint& plane, const QRectF& box, QSize target);
+
 // Every plane lies flat at a single depth and none lies behind one drawn before it: later
 // planes are never kept out by the depth test, so what an earlier plane leaves in the depth
 // buffer never matters.

@@ -8,6 +8,8 @@
 
 namespace qv {
 
+class FrameChangeHistory;
+
 // The pictures that change every frame reach the renderer as one of these, never through the
 // node tree: planes whose material says TextureSource::ScreenFrame or ::CameraFrame show them.
 
@@ -24,6 +26,8 @@ struct PixelView {
     // Same non-zero id as the previous call: the frame is already on the GPU and is not uploaded again.
     quint64 frameId = 0;
     Order order = Order::bgra;
+    // Where this frame differs from earlier frames of its stream, by their ids; none: anywhere.
+    const FrameChangeHistory* changes = nullptr;
 };
 
 // A frame already on the GPU: a GL_SRGB8_ALPHA8 texture of the renderer's context (or one

@@ -65,6 +65,7 @@ Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF fr
             return target.error();
         result->m_targets.push_back(std::make_unique<GlFramebuffer>(std::move(*target)));
     }
+    result->m_pictures.resize(result->m_targets.size());
     if (format == ReadbackFormat::yuv420OnHardware)
         format = result->isSoftwareRasterizer() ? ReadbackFormat::bgra : ReadbackFormat::yuv420;
     if (format == ReadbackFormat::yuv420) {
@@ -117,7 +118,7 @@ Status OffscreenRenderer::renderFrame(const NodeTree& tree, const FrameInputs& f
     const size_t index = m_nextTarget;
     m_nextTarget = (m_nextTarget + 1) % m_targets.size();
     const GlFramebuffer& target = *m_targets[index];
-    m_renderer->render(tree, frames, target, clearColor, int(index));
+    m_renderer->render(tree, frames, target, clearColor, int(index), &m_pictures[index]);
     if (m_yuv) {
         m_yuv->convert(target.colorTexture());
         m_readback->enqueue(m_yuv->planeSources());
@@ -194,7 +195,7 @@ QImage OffscreenRenderer::renderImage(const NodeTree& tree, const FrameInputs& f
     if (!current)
         return {};
     const GlFramebuffer& target = *m_targets.front();
-    m_renderer->render(tree, frames, target, clearColor);
+    m_renderer->render(tree, frames, target, clearColor, 0, &m_pictures.front());
     QImage image(target.size(), QImage::Format_ARGB32);
     target.readInto(image);
     return image;

@@ -3,6 +3,7 @@
 #include "base/expected.h"
 #include "render/frame_input.h"
 #include "render/layer_cache.h"
+#include "render/scene_renderer.h"
 #include "scene/scene_node.h"
 
 #include <QImage>
@@ -20,7 +21,6 @@ namespace qv {
 class EglContext;
 class GlFramebuffer;
 class GlReadbackQueue;
-class SceneRenderer;
 class YuvConverter;
 
 // Renders node trees headless, for export, snapshots and tests: its own EGL context (no display
@@ -90,6 +90,8 @@ private:
     // texture wait until the draws still pending on it are done: with two targets, a frame is
     // not held up by the previous one's drawing.
     std::vector<std::unique_ptr<GlFramebuffer>> m_targets;
+    // What each target shows: a frame is drawn only where it differs from the target's picture.
+    std::vector<SceneRenderer::TargetPicture> m_pictures;
     size_t m_nextTarget = 0;
     std::unique_ptr<YuvConverter> m_yuv;  // with the YUV read-back format
     std::unique_ptr<GlReadbackQueue> m_readback;

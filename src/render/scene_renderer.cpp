@@ -3,6 +3,7 @@
 #include "base/logging.h"
 #include "platform/gl/gl_framebuffer.h"
 #include "render/draw_regions.h"
+#include "render/frame_changes.h"
 #include "render/render_programs.h"
 
 #include <epoxy/gl.h>
@@ -113,7 +114,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
-                           const QVector4D& clearColor, int frameSet) {
+                           const QVector4D& clearColor, int frameSet, TargetPicture* shown) {
     // Each plane is drawn only where it can change the picture (see drawRegions()).
     const QMatrix4x4 projection = viewProjection(tree.camera, target.size());
     const std::vector<NodeTree::DrawItem> items = tree.drawList();
@@ -128,8 +129,29 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
     // Where no plane is ever kept out by the depth test, the test is left off (and the depth
     // buffer unused): the same picture for less work per pixel.
     const bool backToFront = planesBackToFront(footprints);
-    const std::vector<PlaneRegion> regions = drawRegions(footprints, target.size(), backToFront);
+    std::vector<PlaneRegion> regions = drawRegions(footprints, target.size(), backToFront);
 
+    // What the target will show, and where that differs from what it shows now: elsewhere
+    // nothing is drawn.
+    const QRect whole(QPoint(0, 0), target.size());
+    std::optional<LayerCache::Key> picture;
+    std::vector<QRect> reaches;
+    std::optional<QRegion> changed;
+    if (shown) {
+        picture = pictureKey(tree, frames, target.size(), clearColor,
+                             [](const QImage& image) { return qint64(image.cacheKey()); });
+        for (const PlaneFootprint& footprint : footprints)
+            reaches.push_back(windowReach(footprint, footprint.reach, target.size()));
+        if (picture && backToFront && shown->key && shown->generation == m_generation)
+            changed = changedRegion(*shown, *picture, reaches, footprints, frames, target.size());
+        shown->key = picture;
+        shown->reaches = reaches;
+        shown->generation = m_generation;
+        if (changed && changed->isEmpty())
+            return;
+        if (changed && (*changed & whole) == QRegion(whole))
+            changed.reset();
+    }
     // The still planes at the back come from the layer cache when they are as in an earlier
     // frame. Only where depth never decides: the cache keeps colours alone.
     size_t still = 0;
@@ -142,10 +164,17 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
         stillLayers.layers.push_back(
             LayerCache::layerOf(items[i], footprints[i].modelViewProjection, regions[i].region));
     // Where a later plane covers with full alpha, the kept picture would only be drawn over.
-    QRegion shown(QRect(QPoint(0, 0), target.size()));
+    QRegion shownBelow(whole);
     for (size_t i = still; i < items.size(); ++i)
-        shown -= regions[i].solid;
-    const bool restored = still > 0 && m_layerCache.restore(stillLayers, target, shown);
+        shownBelow -= regions[i].solid;
+    if (changed) {
+        shownBelow &= *changed;
+        for (PlaneRegion& region : regions) {
+            region.region &= *changed;
+            region.solid &= *changed;
+        }
+    }
+    const bool restored = still > 0 && m_layerCache.restore(stillLayers, target, shownBelow);
 
     if (!backToFront)
         target.attachDepthStencil();
@@ -159,7 +188,19 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
     glClearDepth(1.0);
     glClearStencil(0);
     const GLbitfield clearColorBit = restored ? 0 : GL_COLOR_BUFFER_BIT;
-    glClear(backToFront ? clearColorBit : clearColorBit | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (changed) {
+        // Back to front: no depth to clear.
+        if (clearColorBit) {
+            glEnable(GL_SCISSOR_TEST);
+            for (const QRect& rect : *changed & whole) {
+                glScissor(rect.x(), rect.y(), rect.width(), rect.height());
+                glClear(clearColorBit);
+            }
+            glDisable(GL_SCISSOR_TEST);
+        }
+    } else {
+        glClear(backToFront ? clearColorBit : clearColorBit | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
 
     if (backToFront)
         glDisable(GL_DEPTH_TEST);
@@ -173,7 +214,8 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
     glBindVertexArray(m_vertexArray);
 
     for (size_t i = restored ? still : 0; i <= items.size(); ++i) {
-        if (i == still && still > 0 && !restored)
+        // Only a whole picture of the still planes is worth keeping.
+        if (i == still && still > 0 && !restored && !changed)
             m_layerCache.drawn(stillLayers, target);
         if (i < items.size() && !regions[i].region.isEmpty())
             drawItem(items[i], footprints[i].modelViewProjection, regions[i], target.size(), frames,
@@ -183,6 +225,47 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
     glBindVertexArray(0);
     glDisable(GL_FRAMEBUFFER_SRGB);
     dropImagesOfGoneMaterials();
+}
+
+std::optional<QRegion> SceneRenderer::changedRegion(const TargetPicture& shown, const LayerCache::Key& now,
+                                                    const std::vector<QRect>& reaches,
+                                                    const std::vector<PlaneFootprint>& footprints,
+                                                    const FrameInputs& frames, QSize targetSize) {
+    const LayerCache::Key& before = *shown.key;
+    if (before.size != now.size || before.clearColor != now.clearColor || before.layers.size() != now.layers.size())
+        return std::nullopt;
+    QRegion changed;
+    for (size_t i = 0; i < now.layers.size(); ++i) {
+        const LayerCache::Layer& was = before.layers[i];
+        const LayerCache::Layer& is = now.layers[i];
+        if (was == is)
+            continue;
+        // Only the frame's picture changed: redraw where it did, and where sampling between
+        // texels carries it (one texel around).
+        LayerCache::Layer sameFrame = was;
+        sameFrame.imageKey = is.imageKey;
+        const bool frame = is.source == TextureSource::ScreenFrame || is.source == TextureSource::CameraFrame;
+        const auto* pixels = std::get_if<PixelView>(is.source == TextureSource::ScreenFrame ? &frames.screen : &frames.camera);
+        if (frame && sameFrame == is && was.imageKey != 0 && pixels && pixels->changes) {
+            const std::optional<QRegion> texels = pixels->changes->changedBetween(quint64(was.imageKey), quint64(is.imageKey));
+            if (!texels)
+                return std::nullopt;
+            const QSizeF texture(pixels->size);
+            const QSizeF plane = footprints[i].size;
+            for (const QRect& rect : *texels) {
+                const QRectF box(QPointF((rect.left() - 1) / texture.width() * plane.width(),
+                                         (1 - (rect.bottom() + 2) / texture.height()) * plane.height()),
+                                 QPointF((rect.right() + 2) / texture.width() * plane.width(),
+                                         (1 - (rect.top() - 1) / texture.height()) * plane.height()));
+                changed += windowReach(footprints[i], box, targetSize) & reaches[i];
+            }
+            continue;
+        }
+        // Anything else: wherever the plane reached before and reaches now.
+        changed += shown.reaches[i];
+        changed += reaches[i];
+    }
+    return changed;
 }
 
 std::optional<LayerCache::Key> SceneRenderer::pictureKey(const NodeTree& tree, const FrameInputs& frames,
@@ -373,8 +456,10 @@ bool SceneRenderer::completeMipmaps() {
             made = true;
         }
     // A kept picture of the still planes was drawn without them.
-    if (made)
+    if (made) {
         m_layerCache = LayerCache();
+        ++m_generation;
+    }
     return made;
 }
 
@@ -396,10 +481,21 @@ bool SceneRenderer::bindFrame(const FrameImage& frame, FrameSlot& slot) {
         slot.frameId = 0;
     }
     if (pixels->frameId == 0 || pixels->frameId != slot.frameId) {
-        if (pixels->order == PixelView::Order::rgba)
-            slot.texture.uploadRgba(pixels->data, pixels->stride);
+        // The texture holds frame slot.frameId: only what changed since goes up.
+        std::optional<QRegion> changed;
+        if (slot.frameId != 0 && pixels->frameId != 0 && pixels->changes)
+            changed = pixels->changes->changedBetween(slot.frameId, pixels->frameId);
+        const auto upload = [&](const QRect& rect) {
+            if (pixels->order == PixelView::Order::rgba)
+                slot.texture.uploadRgba(pixels->data, pixels->stride, rect);
+            else
+                slot.texture.uploadBgra(pixels->data, pixels->stride, rect);
+        };
+        if (!changed)
+            upload({});
         else
-            slot.texture.uploadBgra(pixels->data, pixels->stride);
+            for (const QRect& rect : *changed & QRect(QPoint(0, 0), pixels->size))
+                upload(rect);
     }
     slot.frameId = pixels->frameId;
     slot.texture.bind(0);

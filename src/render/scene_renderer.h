@@ -39,14 +39,26 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
+    // What a target shows after render() drew into it. Handed to the next render() into the same
+    // target, it lets that call draw only where the picture changes (the frames' change
+    // histories tell where in them). One per target; a new one draws everything.
+    class TargetPicture {
+    private:
+        friend class SceneRenderer;
+        std::optional<LayerCache::Key> key;  // frame layers keyed by frame id
+        std::vector<QRect> reaches;           // each plane's, in window coordinates
+        quint64 generation = 0;
+    };
+
     // Draws the tree into the target, which is cleared first to `clearColor` (linear,
     // premultiplied RGBA). The target's row 0 is the frame's top row, so a read-back gives
     // the picture top first. The orthographic camera spans the target's aspect.
     // `frameSet` (0 or 1) chooses the textures the frames are uploaded into: a caller drawing
     // into two targets in turn gives each its own, as a software rasteriser makes an upload
     // wait until the draws still pending on the texture are done.
+    // `shown`, when given, is what the target shows now, and is made what it shows after.
     void render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
-                const QVector4D& clearColor = {}, int frameSet = 0);
+                const QVector4D& clearColor = {}, int frameSet = 0, TargetPicture* shown = nullptr);
 
     // Everything the picture of render() follows from: two calls whose keys are equal draw the
     // same pixels. A plane's image counts by `imageIdentity`, which must differ for different
@@ -95,6 +107,11 @@ private:
     // What a standard plane shows; a texture is bound to unit 0 for Image and Frame.
     enum class Fill { Nothing, Color, Image, Frame };
 
+    // Where the picture of `now` differs from the one the target shows; none when that cannot be told.
+    static std::optional<QRegion> changedRegion(const TargetPicture& shown, const LayerCache::Key& now,
+                                                const std::vector<QRect>& reaches,
+                                                const std::vector<PlaneFootprint>& footprints, const FrameInputs& frames,
+                                                QSize targetSize);
     void drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& modelViewProjection, const PlaneRegion& region,
                   QSize targetSize, const FrameInputs& frames, FrameSet& frameSet);
     const GlProgram& planeProgram(Fill fill, ShapeMask::Kind mask) const;
@@ -115,6 +132,8 @@ private:
     std::unordered_map<const Material*, ImageSlot> m_images;
     std::array<FrameSet, 2> m_frameSets;
     LayerCache m_layerCache;
+    // Changes when pictures may differ with equal keys (mipmaps made): targets' pictures are stale.
+    quint64 m_generation = 1;
 };
 
 } // namespace qv

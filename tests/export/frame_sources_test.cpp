@@ -6,6 +6,9 @@
 #include "export/preview_frame_renderer.h"
 #include "export/video_frame_processor.h"
 #include "project/video_config.h"
+#include "render/offscreen_renderer.h"
+#include "render/scene_test_trees.h"
+#include "render/test_renderers.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -15,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 
 namespace qv {
 namespace {
@@ -106,6 +111,64 @@ QImage filled(QColor color, QSize size = {64, 36}) {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
     return image;
+}
+
+PixelView viewOf(const VideoFrameProcessor::Frame& frame) {
+    const VideoFrame& picture = *frame.picture;
+    PixelView view{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), frame.id,
+                   picture.format == VideoPixelFormat::rgba ? PixelView::Order::rgba : PixelView::Order::bgra};
+    view.changes = frame.changes.get();
+    return view;
+}
+
+QImage copyOf(const PixelView& view) {
+    QImage image(view.size, QImage::Format_ARGB32);
+    for (int y = 0; y < view.size.height(); ++y)
+        std::memcpy(image.scanLine(y), view.data + y * view.stride, size_t(view.size.width()) * 4);
+    return image;
+}
+
+// The export's lanes take decoded frames in turn and draw each only where it differs from the
+// picture their target shows, four frames old with two lanes of two targets: every frame of a
+// recording must still come out as its whole picture drawn afresh.
+TEST_F(VideoFrameProcessorTest, LanesDrawingOnlyWhatChangedGiveEveryFramesWholePicture) {
+    VideoFrameProcessor processor = open(2.0);
+    const QSize size(480, 270);
+    std::vector<std::unique_ptr<OffscreenRenderer>> lanes;
+    for (int i = 0; i < 2; ++i) {
+        auto lane = OffscreenRenderer::create(QSizeF(size), 2);
+        ASSERT_TRUE(lane) << lane.error().message.toStdString();
+        lanes.push_back(std::move(*lane));
+    }
+    OffscreenRenderer& whole = test::offscreenRenderer(size);
+    test::TestScene scene({.backgroundColor = QColor("#1E293B")});
+    const SceneNodePtr cursor = scene.addCursor({.image = filled(Qt::black, {12, 18}), .position = {0.2, 0.1}});
+    std::vector<std::deque<QImage>> expected(lanes.size());
+    int compared = 0;
+    const auto take = [&](size_t lane) {
+        ASSERT_TRUE(lanes[lane]->takeFrame([&](const PixelView& frame) {
+            EXPECT_EQ(copyOf(frame), expected[lane].front()) << "frame " << compared;
+        }));
+        expected[lane].pop_front();
+        ++compared;
+    };
+    for (int i = 0; i < 60; ++i) {
+        const VideoFrameProcessor::Frame frame = processor.frame(i / 30.0, i / 30.0);
+        ASSERT_TRUE(frame.picture);
+        if (i % 10 == 0)
+            cursor->position += QVector3D(0.05f, 0.02f, 0);
+        PixelView afresh = viewOf(frame);
+        afresh.frameId = 0;  // no id: drawn whole
+        const size_t lane = size_t(i) % lanes.size();
+        expected[lane].push_back(whole.renderImage(scene.tree, {afresh, {}}));
+        if (lanes[lane]->isFull())
+            take(lane);
+        ASSERT_TRUE(lanes[lane]->renderFrame(scene.tree, {viewOf(frame), {}}));
+    }
+    for (size_t lane = 0; lane < lanes.size(); ++lane)
+        while (lanes[lane]->pendingFrames() > 0)
+            take(lane);
+    EXPECT_EQ(compared, 60);
 }
 
 // The editor's preview shows the recorded frame the export shows for the same time, after a

@@ -5,10 +5,13 @@
 #include "base/serial_queue.h"
 #include "platform/gl/egl_context.h"
 #include "platform/gl/gl_framebuffer.h"
+#include "render/frame_changes.h"
 #include "render/offscreen_renderer.h"
 #include "render/scene_renderer.h"
 #include "render/scene_test_trees.h"
 #include "render/test_renderers.h"
+
+#include <QPainter>
 
 #include <epoxy/gl.h>
 
@@ -326,6 +329,109 @@ TEST(RenderPipelineTest, CoveredPartsDrawTheSameBytesAsBlendedPlanes) {
         const QImage blended = renderer.renderImage(scene.tree, {});
         EXPECT_EQ(largestDifference(covered, blended), 0);
     }
+}
+
+// A video's picture as a decoder hands it over: an id that changes with it and the history
+// of where it changed.
+struct ChangingPicture {
+    QImage picture;
+    quint64 id = 1;
+    FrameChangeHistory history;
+
+    // `recorded` false: a change the history misses, as after a seek.
+    void paint(const QRect& rect, const QColor& color, bool recorded = true) {
+        const QImage before = picture.copy();
+        QPainter(&picture).fillRect(rect, color);
+        ++id;
+        if (recorded)
+            history.record(id, FrameChange::between(before.constBits(), before.bytesPerLine(), picture.constBits(),
+                                                    picture.bytesPerLine(), picture.size()));
+    }
+    PixelView view() const {
+        PixelView view{picture.constBits(), picture.bytesPerLine(), picture.size(), id};
+        view.changes = &history;
+        return view;
+    }
+};
+
+// Frames in flight go to two targets in turn, each showing the picture of two frames before,
+// and each is drawn only where it differs from that: at both pixel scales, every frame has the
+// bytes of the whole picture drawn afresh, whatever changed (the frames, the cursor, the zoom).
+TEST(RenderPipelineTest, FramesDrawnOnlyWhereTheyChangedHaveTheWholePicturesBytes) {
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const QSize size = smallFrame * scale;
+        Expected<std::unique_ptr<OffscreenRenderer>> made = OffscreenRenderer::create(QSizeF(size), 2);
+        ASSERT_TRUE(made) << made.error().message.toStdString();
+        OffscreenRenderer& renderer = **made;
+        OffscreenRenderer& whole = offscreenRenderer(size);
+        TestScene scene = composition();
+        const SceneNodePtr cursor = scene.addCursor({.image = solidFrame(Qt::black, {12, 18}), .position = {0.2, 0.1}});
+        ChangingPicture screen{makeScreenFrame()};
+        ChangingPicture camera{makeCameraFrame({64, 48})};
+        bool cameraShown = true;
+
+        const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+            {"first", [] {}},
+            {"a screen change", [&] { screen.paint({40, 30, 20, 10}, Qt::red); }},
+            {"a camera change", [&] { camera.paint({0, 0, 10, 10}, Qt::blue); }},
+            {"both, at the edges", [&] {
+                 screen.paint({639, 0, 1, 360}, Qt::green);
+                 camera.paint({60, 44, 4, 4}, Qt::yellow);
+             }},
+            {"nothing", [] {}},
+            {"the cursor moves", [&] { cursor->position += QVector3D(0.3f, -0.2f, 0); }},
+            {"a change in two bands", [&] { screen.paint({300, 60, 8, 10}, Qt::magenta); }},
+            {"the card zooms", [&] { scene.card->scale *= 1.4f; }},
+            {"a change while zoomed", [&] { screen.paint({100, 200, 30, 30}, Qt::cyan); }},
+            {"a change the history misses", [&] { screen.paint({500, 300, 30, 30}, Qt::darkRed, false); }},
+            {"a change after it", [&] { screen.paint({200, 100, 5, 5}, Qt::darkBlue); }},
+            {"the camera goes", [&] { cameraShown = false; }},
+            {"the camera comes back", [&] { cameraShown = true; }},
+            {"the last", [&] { screen.paint({0, 0, 640, 20}, Qt::darkGreen); }},
+        };
+        std::vector<QImage> expected;
+        std::vector<QImage> received;
+        const auto take = [&] {
+            ASSERT_TRUE(renderer.takeFrame([&](const PixelView& frame) { received.push_back(copyOf(frame)); }));
+        };
+        for (const auto& [name, change] : steps) {
+            change();
+            FrameInputs frames{screen.view(), cameraShown ? FrameImage(camera.view()) : FrameImage()};
+            // Frames without an id are drawn whole.
+            FrameInputs afresh = frames;
+            std::get<PixelView>(afresh.screen).frameId = 0;
+            if (cameraShown)
+                std::get<PixelView>(afresh.camera).frameId = 0;
+            expected.push_back(whole.renderImage(scene.tree, afresh));
+            if (renderer.isFull())
+                take();
+            ASSERT_TRUE(renderer.renderFrame(scene.tree, frames));
+        }
+        while (renderer.pendingFrames() > 0)
+            take();
+        ASSERT_EQ(received.size(), steps.size());
+        for (size_t i = 0; i < steps.size(); ++i)
+            EXPECT_EQ(largestDifference(received[i], expected[i]), 0) << steps[i].first;
+    }
+}
+
+// The history is what decides: where it says a frame did not change, the target keeps what it
+// showed.
+TEST(RenderPipelineTest, AFrameIsDrawnOnlyWhereItsHistorySaysItChanged) {
+    Expected<std::unique_ptr<OffscreenRenderer>> made = OffscreenRenderer::create(QSizeF(smallFrame));
+    ASSERT_TRUE(made) << made.error().message.toStdString();
+    TestScene scene({.backgroundColor = Qt::white, .scale = 1, .cornerRadius = 0, .shadowSize = 0});
+    ChangingPicture screen{solidFrame(Qt::white, {640, 360})};
+    const auto shown = [&] { return (*made)->renderImage(scene.tree, {screen.view(), {}}); };
+    shown();
+    screen.paint({0, 0, 320, 180}, Qt::red);
+    QPainter(&screen.picture).fillRect(QRect(320, 180, 320, 180), Qt::blue);  // not in the history
+    const QImage partly = shown();
+    EXPECT_EQ(partly.pixelColor(80, 45), QColor(Qt::red));
+    EXPECT_EQ(partly.pixelColor(240, 135), QColor(Qt::white));
+    screen.paint({0, 0, 1, 1}, Qt::red, false);  // a change it cannot tell: drawn whole
+    EXPECT_EQ(shown().pixelColor(240, 135), QColor(Qt::blue));
 }
 
 // An export draws a frame again only when its picture key differs from the frame before's: the

@@ -38,19 +38,23 @@ GlTexture::~GlTexture() {
         glDeleteTextures(1, &m_id);
 }
 
-void GlTexture::uploadBgra(const void* pixels, qsizetype stride) {
-    upload(pixels, stride, GL_BGRA);
+void GlTexture::uploadBgra(const void* pixels, qsizetype stride, const QRect& rect) {
+    upload(pixels, stride, GL_BGRA, rect);
 }
 
-void GlTexture::uploadRgba(const void* pixels, qsizetype stride) {
-    upload(pixels, stride, GL_RGBA);
+void GlTexture::uploadRgba(const void* pixels, qsizetype stride, const QRect& rect) {
+    upload(pixels, stride, GL_RGBA, rect);
 }
 
-void GlTexture::upload(const void* pixels, qsizetype stride, unsigned format) {
+void GlTexture::upload(const void* pixels, qsizetype stride, unsigned format, QRect rect) {
+    rect = rect.isEmpty() ? QRect(QPoint(0, 0), m_size) : rect & QRect(QPoint(0, 0), m_size);
+    if (rect.isEmpty())
+        return;
     glBindTexture(GL_TEXTURE_2D, m_id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(stride / 4));
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_size.width(), m_size.height(), format, GL_UNSIGNED_BYTE, pixels);
+    const auto* first = static_cast<const uchar*>(pixels) + qsizetype(rect.y()) * stride + qsizetype(rect.x()) * 4;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x(), rect.y(), rect.width(), rect.height(), format, GL_UNSIGNED_BYTE, first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 

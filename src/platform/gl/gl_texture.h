@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QtGlobal>
 
@@ -27,10 +28,11 @@ public:
     unsigned id() const { return m_id; }
     QSize size() const { return m_size; }
 
-    // Replaces the whole picture from 8-bit BGRA (or RGBA) rows, first row at texture row 0.
-    // The stride is in bytes and must be a multiple of 4.
-    void uploadBgra(const void* pixels, qsizetype stride);
-    void uploadRgba(const void* pixels, qsizetype stride);
+    // Replaces the picture from 8-bit BGRA (or RGBA) rows, first row at texture row 0: the
+    // whole of it, or only `rect` (the pixels given are still the whole picture's). The stride
+    // is in bytes and must be a multiple of 4.
+    void uploadBgra(const void* pixels, qsizetype stride, const QRect& rect = {});
+    void uploadRgba(const void* pixels, qsizetype stride, const QRect& rect = {});
 
     // Builds the mipmap chain from level 0 and samples it trilinearly (for large pictures drawn small).
     void generateMipmaps();
@@ -39,7 +41,7 @@ public:
     void bind(int unit) const;
 
 private:
-    void upload(const void* pixels, qsizetype stride, unsigned format);
+    void upload(const void* pixels, qsizetype stride, unsigned format, QRect rect);
 
     unsigned m_id = 0;
     QSize m_size;
