@@ -56,7 +56,8 @@ public:
     // `frameSet` (0 or 1) chooses the textures the frames are uploaded into: a caller drawing
     // into two targets in turn gives each its own, as a software rasteriser makes an upload
     // wait until the draws still pending on the texture are done.
-    // `shown`, when given, is what the target shows now, and is made what it shows after.
+    // `shown`, when given, is what the target shows now: only where the picture differs from
+    // it is the target cleared and drawn. It is made what the target shows after.
     void render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
                 const QVector4D& clearColor = {}, int frameSet = 0, TargetPicture* shown = nullptr);
 
