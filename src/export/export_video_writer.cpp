@@ -17,8 +17,9 @@
 namespace qv {
 namespace {
 
-// Frames waiting for the encoder: enough to keep it busy while the next frame is rendered.
-constexpr size_t encoderQueueDepth = 3;
+// Frames waiting for the encoder: enough to keep it busy while the next frame is rendered (the
+// lanes hold frames of their own in flight).
+constexpr size_t encoderQueueDepth = 2;
 // Buffers: those of the waiting frames, and the last frame's, kept for repeats.
 constexpr size_t frameBufferCount = encoderQueueDepth + 1;
 constexpr int audioSampleRate = 44100;

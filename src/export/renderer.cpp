@@ -27,11 +27,12 @@ namespace {
 // frame while the next is drawn (with one, a software rasteriser's threads wait for the lane's
 // thread and the lane for them). Each frame more costs a read-back buffer.
 constexpr int framesInFlight = 2;
-// Decoded frames waiting for the render loop.
-constexpr size_t decodedFrameDepth = 2;
+// Decoded frames waiting for the render loop: one, as the lanes' queues hold more already and a
+// full-HD frame is 8 MB; decoding is several times faster than drawing, so one keeps it ahead.
+constexpr size_t decodedFrameDepth = 1;
 // Decoding threads of the screen and camera videos: a recording decodes many times faster than
 // the export draws, and each thread more holds a copy of the decoder and pictures of its own.
-constexpr int screenDecoderThreads = 2;
+constexpr int screenDecoderThreads = 1;
 constexpr int cameraDecoderThreads = 1;
 // Progress is announced every this many output steps.
 constexpr quint64 progressInterval = 15;
@@ -252,18 +253,28 @@ void Renderer::startWriting(std::function<void()> callback) {
     emit started();
 }
 
-// Decode queue: the frame of every output step, in order, until the step past the end (whose
-// frame is empty) or a step whose frame cannot be had.
+// Decode queue: the frame of every output step, in order, until the step past the end or a
+// step whose frame cannot be had (its frame is empty). The step past the end gets the frame
+// before it once more, marked as the repeat; keeping that frame here costs no memory, as it is
+// the one queued last.
 void Renderer::decodeFrames() {
+    std::optional<DecodedFrame> previous;
     for (const ExportFrameStep& step : m_plan->frames()) {
         if (m_cancelled)
             break;
-        const double start = monotonicSeconds();
-        DecodedFrame frame{step, m_frameProcessor->frame(step.sourceTime, step.timelineTime), {}};
-        if (m_cameraFrameProcessor)
-            frame.camera = m_cameraFrameProcessor->frame(step.sourceTime, step.timelineTime);
-        m_statistics.decodeTime += monotonicSeconds() - start;
-        const bool last = !frame.screen.picture;
+        DecodedFrame frame;
+        if (m_plan->isEnd(step)) {
+            frame = previous ? *previous : DecodedFrame{step, {}, {}};
+            frame.repeatsPrevious = previous.has_value();
+        } else {
+            const double start = monotonicSeconds();
+            frame = {step, m_frameProcessor->frame(step.sourceTime, step.timelineTime), {}};
+            if (m_cameraFrameProcessor)
+                frame.camera = m_cameraFrameProcessor->frame(step.sourceTime, step.timelineTime);
+            m_statistics.decodeTime += monotonicSeconds() - start;
+        }
+        const bool last = !frame.screen.picture || frame.repeatsPrevious;
+        previous = frame;
         if (!m_decoded.push(std::move(frame)) || last)
             break;
     }
@@ -285,9 +296,16 @@ bool Renderer::nextFrame() {
         failExport(exportError(ExportErrorCode::cancelled, QStringLiteral("The export was cancelled")));
         return false;
     }
+    if (frame->repeatsPrevious) {
+        // The step past the end: the last picture once more, then the end of the loop.
+        dispatch(*frame);
+        return false;
+    }
     if (!frame->screen.picture) {
-        if (m_plan->isEnd(frame->step))
-            return finishFrames();
+        if (m_plan->isEnd(frame->step)) {
+            failExport(exportError(ExportErrorCode::nothingToExport, QStringLiteral("No frame was rendered")));
+            return false;
+        }
         QV_LOG_ERROR("Failed to get frame at source time {}", frame->step.sourceTime);
         failExport(exportError(ExportErrorCode::frameUnavailable,
                                QStringLiteral("No frame of the recording at %1 s").arg(frame->step.sourceTime)));
@@ -296,7 +314,6 @@ bool Renderer::nextFrame() {
     if (!dispatch(*frame))
         return false;
     postProgress(frame->step);
-    m_lastFrame = std::move(frame);
     return true;
 }
 
@@ -308,16 +325,6 @@ bool Renderer::dispatch(const DecodedFrame& frame) {
     ++m_framesDispatched;
     m_performanceMonitor.addProcessedJob();
     return true;
-}
-
-// The step past the end: the last picture once more, then the end of the loop.
-bool Renderer::finishFrames() {
-    if (!m_lastFrame) {
-        failExport(exportError(ExportErrorCode::nothingToExport, QStringLiteral("No frame was rendered")));
-        return false;
-    }
-    dispatch(*m_lastFrame);
-    return false;
 }
 
 // Writes what the lanes still hold (nothing after a failure) and waits until they have stopped.
@@ -384,7 +391,6 @@ void Renderer::finishProcessing(const Status& result) {
     m_decodeQueue.reset();
     m_frameProcessor.reset();
     m_cameraFrameProcessor.reset();
-    m_lastFrame.reset();
 
     m_statistics.frameWaitTime = m_performanceMonitor.totalFrameExtractTime();
     m_statistics.renderTime = m_performanceMonitor.totalRenderTime();

@@ -127,6 +127,7 @@ private:
         ExportFrameStep step;
         VideoFrameProcessor::Frame screen;
         VideoFrameProcessor::Frame camera;
+        bool repeatsPrevious = false;  // the step past the end: this frame, the one before it, again
     };
 
     Renderer(std::shared_ptr<Scene3D> scene, QSizeF size, QSize frameSize, double targetFrameRate, double videoQuality,
@@ -139,7 +140,6 @@ private:
     void decodeFrames();
     bool nextFrame();
     bool dispatch(const DecodedFrame& frame);
-    bool finishFrames();
     void stopLanes();
     void postProgress(const ExportFrameStep& step);
     void failExport(const Error& error);
@@ -172,7 +172,6 @@ private:
 
     // Frame loop state (processing queue).
     BoundedQueue<DecodedFrame> m_decoded;
-    std::optional<DecodedFrame> m_lastFrame;
     qint64 m_framesDispatched = 0;
     double m_readbackWaitAtStart = 0;
 

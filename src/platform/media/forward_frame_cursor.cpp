@@ -23,18 +23,35 @@ bool ForwardFrameCursor::isShownAt(double frameTime, std::optional<double> previ
 }
 
 std::shared_ptr<const VideoFrame> ForwardFrameCursor::frameAt(double seconds) {
-    if (!m_last) {
+    if (!m_last)
         m_last = next();
-        m_current = m_last ? next() : nullptr;
-    }
-    while (m_current && isShownAt(m_current->timeSeconds(), m_last->timeSeconds(), seconds, m_lead)) {
-        m_last = m_current;
-        m_current = next();
+    while (m_last) {
+        const std::optional<double> time = nextTime();
+        if (!time || !isShownAt(*time, m_last->timeSeconds(), seconds, m_lead))
+            break;
+        std::shared_ptr<const VideoFrame> frame = next();
+        if (!frame)
+            break;
+        m_last = std::move(frame);
     }
     return m_last;
 }
 
 // A decoding failure ends the track here: the last frame keeps being shown.
+std::optional<double> ForwardFrameCursor::nextTime() {
+    if (m_ended)
+        return std::nullopt;
+    auto time = m_reader.nextFrameTime();
+    if (!time) {
+        QV_LOG_ERROR("Video decoding stopped: {}", time.error().message);
+        m_ended = true;
+        return std::nullopt;
+    }
+    if (!*time)
+        m_ended = true;
+    return *time;
+}
+
 std::shared_ptr<const VideoFrame> ForwardFrameCursor::next() {
     if (m_ended)
         return nullptr;

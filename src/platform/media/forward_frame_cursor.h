@@ -12,9 +12,9 @@ namespace qv {
 // holds s (the last frame stamped at or before s); the first frame while none is yet; the
 // track's last frame once it has ended. Stamps within half a millisecond after s count as s,
 // so rounded stamps (a millisecond time base, 90 kHz) are not shown a frame late. The cursor
-// only moves forward and holds at most two decoded frames: a time smaller than an earlier one
-// returns the frame the cursor last passed, and asking for the same time again returns the
-// same frame.
+// only moves forward and holds one converted frame, the one it returned (the next one is only
+// decoded, to learn its time): a time smaller than an earlier one returns the frame the cursor
+// last passed, and asking for the same time again returns the same frame.
 //
 // With a `lead`, a frame may also be shown up to that long before its stamp, but never from
 // the middle of the previous frame's interval on or earlier: the frame nearest s wins. A
@@ -39,13 +39,13 @@ public:
 
 private:
     std::shared_ptr<const VideoFrame> next();
+    std::optional<double> nextTime();
 
     VideoFrameReader& m_reader;
     double m_lead;
-    std::shared_ptr<const VideoFrame> m_current;  // read last, not yet passed
-    std::shared_ptr<const VideoFrame> m_last;     // the frame returned
+    std::shared_ptr<const VideoFrame> m_last;  // the frame returned
     bool m_ended = false;  // the reader has no more frames
-    // Two released frames' buffers kept: the frame shown and the one read ahead are out.
+    // Two released frames' buffers kept: frames handed out come back while the next are decoded.
     std::shared_ptr<PixelBufferPool> m_spares = std::make_shared<PixelBufferPool>(2);
 };
 

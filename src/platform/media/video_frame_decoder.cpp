@@ -64,6 +64,18 @@ Expected<ffmpeg::FramePtr> VideoFrameDecoder::next() {
     return picture;
 }
 
+Expected<std::optional<qint64>> VideoFrameDecoder::nextTime() {
+    if (m_queued.empty()) {
+        auto picture = decode();
+        if (!picture)
+            return picture.error();
+        if (!*picture)
+            return std::optional<qint64>();
+        m_queued.push_back(std::move(*picture));
+    }
+    return std::optional<qint64>(timeOf(m_queued.front().get()));
+}
+
 void VideoFrameDecoder::keepLastTaken(const AVFrame* picture) {
     m_lastTaken.reset(av_frame_clone(picture));
 }

@@ -6,6 +6,7 @@
 #include "platform/media/ffmpeg_support.h"
 
 #include <deque>
+#include <optional>
 
 namespace qv {
 
@@ -19,6 +20,8 @@ public:
 
     // The next decoded picture in presentation order, or null at the end of the track.
     Expected<ffmpeg::FramePtr> next();
+    // The time (ns) of the picture next() returns, decoded now if need be; none at the end.
+    Expected<std::optional<qint64>> nextTime();
 
     Status seek(double seconds);
 
@@ -39,7 +42,7 @@ private:
     ffmpeg::CodecContextPtr m_codec;
     ffmpeg::PacketPtr m_packet;
     ffmpeg::ScalerPtr m_scaler;
-    std::deque<ffmpeg::FramePtr> m_queued;  // pictures decoded ahead by a seek
+    std::deque<ffmpeg::FramePtr> m_queued;  // pictures decoded ahead (by a seek or nextTime())
     bool m_inputEnded = false;
     ffmpeg::FramePtr m_lastTaken;  // a reference to the picture next() gave last
 };

@@ -29,6 +29,15 @@ Expected<std::optional<VideoFrame>> VideoFrameReader::readFrame(PixelBuffer reus
     return std::optional<VideoFrame>(std::move(*frame));
 }
 
+Expected<std::optional<double>> VideoFrameReader::nextFrameTime() {
+    auto time = m_decoder->nextTime();
+    if (!time)
+        return time.error();
+    if (!*time)
+        return std::optional<double>();
+    return std::optional<double>(double(**time) / 1e9);
+}
+
 Status VideoFrameReader::seek(double seconds) {
     return m_decoder->seek(seconds);
 }

@@ -33,6 +33,11 @@ public:
     // earlier frame that is no longer needed, takes the pixels without a new allocation.
     Expected<std::optional<VideoFrame>> readFrame(PixelBuffer reuse = {});
 
+    // The time in seconds of the frame readFrame() returns next; nothing at the end of the track.
+    // That frame is decoded, not yet converted: a caller that only asks when the next frame is
+    // due holds no converted picture for it.
+    Expected<std::optional<double>> nextFrameTime();
+
     // Moves so that the next readFrame() returns the frame on screen at `seconds` (the last
     // frame whose time is not after it, or the first frame for earlier times), then those after.
     Status seek(double seconds);

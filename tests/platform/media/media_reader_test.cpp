@@ -172,6 +172,51 @@ TEST_F(MediaReaderTest, SeekLandsOnTheFrameOnScreenAtThatTime) {
     }
 }
 
+// Asking for the next frame's time decodes that frame without taking it: the next read returns
+// it, asking twice changes nothing, and a seek after the question lands where it would without.
+TEST_F(MediaReaderTest, NextFrameTimeNamesTheFrameReadNext) {
+    auto reader = openMovie();
+    ASSERT_TRUE(reader);
+    for (int index = 0; index < 60; ++index) {
+        for (int ask = 0; ask < 2; ++ask) {
+            auto time = reader->nextFrameTime();
+            ASSERT_TRUE(time && *time) << index;
+            EXPECT_NEAR(**time, index / 30.0, 1e-6) << index;
+        }
+        auto frame = reader->readFrame();
+        ASSERT_TRUE(frame && *frame);
+        EXPECT_EQ(test::patternIndex(**frame), index);
+    }
+    auto end = reader->nextFrameTime();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->has_value());
+
+    struct Case {
+        double seconds;
+        int frame;
+    };
+    // Each after frame 10 has been read and frame 11 asked for: backwards, onto the frame asked
+    // for, between the two, and past it within decoding reach.
+    const Case cases[] = {{0.1, 3}, {11.0 / 30, 11}, {10.5 / 30, 10}, {0.5 + 1e-4, 15}};
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.seconds);
+        ASSERT_TRUE(reader->seek(10.0 / 30));
+        auto tenth = reader->readFrame();
+        ASSERT_TRUE(tenth && *tenth);
+        ASSERT_EQ(test::patternIndex(**tenth), 10);
+        auto asked = reader->nextFrameTime();
+        ASSERT_TRUE(asked && *asked);
+        EXPECT_NEAR(**asked, 11.0 / 30, 1e-6);
+        ASSERT_TRUE(reader->seek(testCase.seconds));
+        auto time = reader->nextFrameTime();
+        ASSERT_TRUE(time && *time);
+        EXPECT_NEAR(**time, testCase.frame / 30.0, 1e-6);
+        auto frame = reader->readFrame();
+        ASSERT_TRUE(frame && *frame);
+        EXPECT_EQ(test::patternIndex(**frame), testCase.frame);
+    }
+}
+
 // Each row asks the cursor for a source time and names the frame it must return.
 struct CursorStep {
     double seconds;
