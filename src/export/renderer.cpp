@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <future>
 
 namespace qv {
 namespace {
@@ -75,16 +76,23 @@ Expected<std::shared_ptr<Renderer>> Renderer::create(std::vector<std::shared_ptr
         QV_LOG_INFO("Export size {} × {} rounded down to {} × {} (H.264 4:2:0 needs even sides)", whole.width(),
                     whole.height(), frameSize.width(), frameSize.height());
 
+    // The lanes' renderers are made side by side: a software rasteriser fills each new target
+    // and buffer page by page, a good part of an export's start.
+    std::vector<std::future<Expected<std::unique_ptr<OffscreenRenderer>>>> renderers;
+    for (size_t lane = 0; lane < scenes.size(); ++lane)
+        renderers.push_back(std::async(std::launch::async, [frameSize] {
+            // The encoder's YUV comes from the GPU where there is one (1.5 bytes a pixel to read
+            // back), else from the lane's own thread; the encoder's thread only encodes.
+            return OffscreenRenderer::create(QSizeF(frameSize), framesInFlight,
+                                             OffscreenRenderer::ReadbackFormat::yuv420OnHardware);
+        }));
     std::vector<std::unique_ptr<RenderLane>> lanes;
-    for (std::shared_ptr<Scene3D>& scene : scenes) {
-        // The encoder's YUV comes from the GPU where there is one (1.5 bytes a pixel to read
-        // back), else from the lane's own thread; the encoder's thread only encodes.
-        auto offscreen = OffscreenRenderer::create(QSizeF(frameSize), framesInFlight,
-                                                   OffscreenRenderer::ReadbackFormat::yuv420OnHardware);
+    for (size_t lane = 0; lane < scenes.size(); ++lane) {
+        auto offscreen = renderers[lane].get();
         if (!offscreen)
             return exportError(ExportErrorCode::renderingUnavailable,
                                QStringLiteral("Offscreen rendering is not available: %1").arg(offscreen.error().description()));
-        lanes.push_back(std::make_unique<RenderLane>(std::move(scene), std::move(*offscreen)));
+        lanes.push_back(std::make_unique<RenderLane>(std::move(scenes[lane]), std::move(*offscreen)));
     }
     std::shared_ptr<Scene3D> lead = lanes.front()->sceneHandle();
     ProjectLogger::shared().logger(lead->projectDirectory());
