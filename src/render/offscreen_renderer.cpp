@@ -57,14 +57,14 @@ Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF fr
         return renderer.error();
     result->m_renderer = std::move(*renderer);
     // Two targets in turn where a software rasteriser draws and frames are drawn ahead (a GPU
-    // keeps its own order of copies and draws).
+    // keeps its own order of copies and draws). The second is made when first drawn into: a
+    // software rasteriser fills a new target page by page, which need not delay the first frame.
     const int targets = result->isSoftwareRasterizer() ? std::clamp(framesInFlight, 1, 2) : 1;
-    for (int i = 0; i < targets; ++i) {
-        Expected<GlFramebuffer> target = GlFramebuffer::create(size);
-        if (!target)
-            return target.error();
-        result->m_targets.push_back(std::make_unique<GlFramebuffer>(std::move(*target)));
-    }
+    Expected<GlFramebuffer> first = GlFramebuffer::create(size);
+    if (!first)
+        return first.error();
+    result->m_targets.push_back(std::make_unique<GlFramebuffer>(std::move(*first)));
+    result->m_targets.resize(size_t(targets));
     result->m_pictures.resize(result->m_targets.size());
     if (format == ReadbackFormat::yuv420OnHardware)
         format = result->isSoftwareRasterizer() ? ReadbackFormat::bgra : ReadbackFormat::yuv420;
@@ -116,6 +116,12 @@ Status OffscreenRenderer::renderFrame(const NodeTree& tree, const FrameInputs& f
     if (!current)
         return Error{"OffscreenRenderer", 1, QStringLiteral("The OpenGL context cannot be used on this thread")};
     const size_t index = m_nextTarget;
+    if (!m_targets[index]) {
+        Expected<GlFramebuffer> made = GlFramebuffer::create(frameSize());
+        if (!made)
+            return made.error();
+        m_targets[index] = std::make_unique<GlFramebuffer>(std::move(*made));
+    }
     m_nextTarget = (m_nextTarget + 1) % m_targets.size();
     const GlFramebuffer& target = *m_targets[index];
     m_renderer->render(tree, frames, target, clearColor, int(index), &m_pictures[index]);

@@ -88,7 +88,7 @@ private:
     std::unique_ptr<SceneRenderer> m_renderer;
     // Frames are drawn into the targets in turn. A software rasteriser makes a copy into a
     // texture wait until the draws still pending on it are done: with two targets, a frame is
-    // not held up by the previous one's drawing.
+    // not held up by the previous one's drawing. Null until first drawn into, but the first.
     std::vector<std::unique_ptr<GlFramebuffer>> m_targets;
     // What each target shows: a frame is drawn only where it differs from the target's picture.
     std::vector<SceneRenderer::TargetPicture> m_pictures;

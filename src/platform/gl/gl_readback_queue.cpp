@@ -27,11 +27,7 @@ GlReadbackQueue::GlReadbackQueue(std::vector<Plane> layout, int depth)
     }
     m_offsets.push_back(offset);
     glGenBuffers(GLsizei(m_buffers.size()), m_buffers.data());
-    for (unsigned buffer : m_buffers) {
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
-        glBufferData(GL_PIXEL_PACK_BUFFER, offset, nullptr, GL_STREAM_READ);
-    }
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    m_allocated.assign(m_buffers.size(), false);
 }
 
 GlReadbackQueue::~GlReadbackQueue() {
@@ -51,6 +47,12 @@ void GlReadbackQueue::enqueue(std::span<const Source> sources) {
     const int buffer = m_next;
     m_next = (m_next + 1) % depth();
     glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[size_t(buffer)]);
+    // Storage comes with a buffer's first use: a software rasteriser's is ordinary memory,
+    // slow to come by and not needed before the first frame is drawn.
+    if (!m_allocated[size_t(buffer)]) {
+        glBufferData(GL_PIXEL_PACK_BUFFER, m_offsets.back(), nullptr, GL_STREAM_READ);
+        m_allocated[size_t(buffer)] = true;
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     for (size_t i = 0; i < m_layout.size(); ++i) {
         const Plane& plane = m_layout[i];

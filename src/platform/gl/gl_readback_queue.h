@@ -74,6 +74,7 @@ private:
     std::vector<Plane> m_layout;
     std::vector<qsizetype> m_offsets;  // of each plane in a buffer, and the buffer's size last
     std::vector<unsigned> m_buffers;
+    std::vector<bool> m_allocated;  // whether each buffer has its storage yet
     std::deque<Pending> m_pending;
     int m_next = 0;
     double m_secondsWaited = 0;
