@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 
 namespace qv {
@@ -121,13 +120,6 @@ PixelView viewOf(const VideoFrameProcessor::Frame& frame) {
     return view;
 }
 
-QImage copyOf(const PixelView& view) {
-    QImage image(view.size, QImage::Format_ARGB32);
-    for (int y = 0; y < view.size.height(); ++y)
-        std::memcpy(image.scanLine(y), view.data + y * view.stride, size_t(view.size.width()) * 4);
-    return image;
-}
-
 // The export's lanes take decoded frames in turn and draw each only where it differs from the
 // picture their target shows, four frames old with two lanes of two targets: every frame of a
 // recording must still come out as its whole picture drawn afresh.
@@ -147,7 +139,7 @@ TEST_F(VideoFrameProcessorTest, LanesDrawingOnlyWhatChangedGiveEveryFramesWholeP
     int compared = 0;
     const auto take = [&](size_t lane) {
         ASSERT_TRUE(lanes[lane]->takeFrame([&](const PixelView& frame) {
-            EXPECT_EQ(copyOf(frame), expected[lane].front()) << "frame " << compared;
+            EXPECT_EQ(test::copyOf(frame), expected[lane].front()) << "frame " << compared;
         }));
         expected[lane].pop_front();
         ++compared;

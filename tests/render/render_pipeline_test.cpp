@@ -33,13 +33,6 @@ QImage solidFrame(QColor color, QSize size = {64, 36}) {
     return image;
 }
 
-QImage copyOf(const PixelView& view) {
-    QImage image(view.size, QImage::Format_ARGB32);
-    for (int y = 0; y < view.size.height(); ++y)
-        std::memcpy(image.scanLine(y), view.data + y * view.stride, size_t(view.size.width()) * 4);
-    return image;
-}
-
 int largestDifference(const QImage& a, const QImage& b) {
     int worst = 0;
     for (int y = 0; y < a.height(); ++y)

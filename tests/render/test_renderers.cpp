@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -18,6 +19,13 @@ OffscreenRenderer& offscreenRenderer(QSize size) {
         slot = std::move(*made);
     }
     return *slot;
+}
+
+QImage copyOf(const PixelView& view) {
+    QImage image(view.size, QImage::Format_ARGB32);
+    for (int y = 0; y < view.size.height(); ++y)
+        std::memcpy(image.scanLine(y), view.data + y * view.stride, size_t(view.size.width()) * 4);
+    return image;
 }
 
 double linearFromByte(int value) {
