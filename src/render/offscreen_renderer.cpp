@@ -77,6 +77,8 @@ Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF fr
     } else {
         result->m_readback = std::make_unique<GlReadbackQueue>(size, framesInFlight);
     }
+    result->m_targetDrawings.resize(result->m_targets.size());
+    result->m_bufferPictures.resize(size_t(result->m_readback->depth()));
     return result;
 }
 
@@ -124,13 +126,21 @@ Status OffscreenRenderer::renderFrame(const NodeTree& tree, const FrameInputs& f
     }
     m_nextTarget = (m_nextTarget + 1) % m_targets.size();
     const GlFramebuffer& target = *m_targets[index];
-    m_renderer->render(tree, frames, target, clearColor, int(index), &m_pictures[index]);
+    const quint64 drawing = ++m_targetDrawings[index];
+    const std::optional<QRegion> changed = m_renderer->render(tree, frames, target, clearColor, int(index), &m_pictures[index]);
     if (m_yuv) {
         m_yuv->convert(target.colorTexture());
         m_readback->enqueue(m_yuv->planeSources());
-    } else {
-        m_readback->enqueue(target.id());
+        return {};
     }
+    BufferPicture& held = m_bufferPictures[size_t(m_readback->nextBuffer())];
+    std::optional<std::pair<int, int>> rows;
+    if (changed && held.target == index && held.drawing + 1 == drawing) {
+        const QRect bounds = changed->boundingRect();
+        rows = std::pair(bounds.top(), bounds.top() + bounds.height());
+    }
+    m_readback->enqueue(target.id(), rows);
+    held = {index, drawing};
     return {};
 }
 
@@ -201,6 +211,7 @@ QImage OffscreenRenderer::renderImage(const NodeTree& tree, const FrameInputs& f
     if (!current)
         return {};
     const GlFramebuffer& target = *m_targets.front();
+    ++m_targetDrawings.front();
     m_renderer->render(tree, frames, target, clearColor, 0, &m_pictures.front());
     QImage image(target.size(), QImage::Format_ARGB32);
     target.readInto(image);

@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QVector4D>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,6 +96,14 @@ private:
     size_t m_nextTarget = 0;
     std::unique_ptr<YuvConverter> m_yuv;  // with the YUV read-back format
     std::unique_ptr<GlReadbackQueue> m_readback;
+    // Drawings made into each target, and whose picture each read-back buffer holds: a buffer
+    // that holds its target's last picture reads again only the rows that changed since.
+    struct BufferPicture {
+        size_t target = SIZE_MAX;
+        quint64 drawing = 0;
+    };
+    std::vector<quint64> m_targetDrawings;
+    std::vector<BufferPicture> m_bufferPictures;
     mutable std::unordered_map<qint64, qint64> m_imageHashes;  // by the images' cache keys
 };
 

@@ -113,8 +113,9 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(1, &m_vertexArray);
 }
 
-void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
-                           const QVector4D& clearColor, int frameSet, TargetPicture* shown) {
+std::optional<QRegion> SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames,
+                                             const GlFramebuffer& target, const QVector4D& clearColor, int frameSet,
+                                             TargetPicture* shown) {
     // Each plane is drawn only where it can change the picture (see drawRegions()).
     const QMatrix4x4 projection = viewProjection(tree.camera, target.size());
     const std::vector<NodeTree::DrawItem> items = tree.drawList();
@@ -148,7 +149,7 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
         shown->reaches = reaches;
         shown->generation = m_generation;
         if (changed && changed->isEmpty())
-            return;
+            return changed;
         if (changed && (*changed & whole) == QRegion(whole))
             changed.reset();
     }
@@ -225,6 +226,7 @@ void SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames, cons
     glBindVertexArray(0);
     glDisable(GL_FRAMEBUFFER_SRGB);
     dropImagesOfGoneMaterials();
+    return changed ? std::optional<QRegion>(*changed & whole) : std::nullopt;
 }
 
 std::optional<QRegion> SceneRenderer::changedRegion(const TargetPicture& shown, const LayerCache::Key& now,

@@ -58,8 +58,9 @@ public:
     // wait until the draws still pending on the texture are done.
     // `shown`, when given, is what the target shows now: only where the picture differs from
     // it is the target cleared and drawn. It is made what the target shows after.
-    void render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
-                const QVector4D& clearColor = {}, int frameSet = 0, TargetPicture* shown = nullptr);
+    // Returns where the target's pixels changed; none when they may have changed anywhere.
+    std::optional<QRegion> render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
+                                  const QVector4D& clearColor = {}, int frameSet = 0, TargetPicture* shown = nullptr);
 
     // Everything the picture of render() follows from: two calls whose keys are equal draw the
     // same pixels. A plane's image counts by `imageIdentity`, which must differ for different

@@ -348,8 +348,9 @@ struct ChangingPicture {
 };
 
 // Frames in flight go to two targets in turn, each showing the picture of two frames before,
-// and each is drawn only where it differs from that: at both pixel scales, every frame has the
-// bytes of the whole picture drawn afresh, whatever changed (the frames, the cursor, the zoom).
+// and each is drawn and read back only where it differs from that: at both pixel scales, every
+// frame has the bytes of the whole picture drawn afresh, whatever changed (the frames, the
+// cursor, the zoom) and whatever a snapshot drew in between.
 TEST(RenderPipelineTest, FramesDrawnOnlyWhereTheyChangedHaveTheWholePicturesBytes) {
     for (const int scale : {1, 2}) {
         SCOPED_TRACE(scale);
@@ -363,6 +364,7 @@ TEST(RenderPipelineTest, FramesDrawnOnlyWhereTheyChangedHaveTheWholePicturesByte
         ChangingPicture screen{makeScreenFrame()};
         ChangingPicture camera{makeCameraFrame({64, 48})};
         bool cameraShown = true;
+        bool snapshotFirst = false;
 
         const std::vector<std::pair<const char*, std::function<void()>>> steps = {
             {"first", [] {}},
@@ -381,7 +383,16 @@ TEST(RenderPipelineTest, FramesDrawnOnlyWhereTheyChangedHaveTheWholePicturesByte
             {"a change after it", [&] { screen.paint({200, 100, 5, 5}, Qt::darkBlue); }},
             {"the camera goes", [&] { cameraShown = false; }},
             {"the camera comes back", [&] { cameraShown = true; }},
-            {"the last", [&] { screen.paint({0, 0, 640, 20}, Qt::darkGreen); }},
+            // A snapshot draws into the first target between frames of the ring.
+            {"a snapshot before", [&] {
+                 screen.paint({10, 300, 40, 40}, Qt::gray);
+                 snapshotFirst = true;
+             }},
+            {"another snapshot before", [&] { screen.paint({600, 10, 20, 20}, Qt::white); }},
+            {"the last", [&] {
+                 snapshotFirst = false;
+                 screen.paint({0, 0, 640, 20}, Qt::darkGreen);
+             }},
         };
         std::vector<QImage> expected;
         std::vector<QImage> received;
@@ -399,6 +410,8 @@ TEST(RenderPipelineTest, FramesDrawnOnlyWhereTheyChangedHaveTheWholePicturesByte
             expected.push_back(whole.renderImage(scene.tree, afresh));
             if (renderer.isFull())
                 take();
+            if (snapshotFirst)
+                EXPECT_EQ(largestDifference(renderer.renderImage(scene.tree, frames), expected.back()), 0) << name;
             ASSERT_TRUE(renderer.renderFrame(scene.tree, frames));
         }
         while (renderer.pendingFrames() > 0)

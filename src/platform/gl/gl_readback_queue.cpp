@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace qv {
@@ -36,12 +37,12 @@ GlReadbackQueue::~GlReadbackQueue() {
     glDeleteBuffers(GLsizei(m_buffers.size()), m_buffers.data());
 }
 
-void GlReadbackQueue::enqueue(unsigned framebuffer) {
+void GlReadbackQueue::enqueue(unsigned framebuffer, std::optional<std::pair<int, int>> rows) {
     const Source source{framebuffer, 0};
-    enqueue(std::span<const Source>(&source, 1));
+    enqueue(std::span<const Source>(&source, 1), rows);
 }
 
-void GlReadbackQueue::enqueue(std::span<const Source> sources) {
+void GlReadbackQueue::enqueue(std::span<const Source> sources, std::optional<std::pair<int, int>> rows) {
     Q_ASSERT(!isFull());
     Q_ASSERT(sources.size() == m_layout.size());
     const int buffer = m_next;
@@ -56,10 +57,14 @@ void GlReadbackQueue::enqueue(std::span<const Source> sources) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     for (size_t i = 0; i < m_layout.size(); ++i) {
         const Plane& plane = m_layout[i];
+        const int first = rows ? std::clamp(rows->first, 0, plane.size.height()) : 0;
+        const int end = rows ? std::clamp(rows->second, first, plane.size.height()) : plane.size.height();
+        if (first == end)
+            continue;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sources[i].framebuffer);
         glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0 + sources[i].colorAttachment));
-        glReadPixels(0, 0, plane.size.width(), plane.size.height(), plane.format == PlaneFormat::bgra ? GL_BGRA : GL_RGBA,
-                     GL_UNSIGNED_BYTE, reinterpret_cast<void*>(m_offsets[i]));
+        glReadPixels(0, first, plane.size.width(), end - first, plane.format == PlaneFormat::bgra ? GL_BGRA : GL_RGBA,
+                     GL_UNSIGNED_BYTE, reinterpret_cast<void*>(m_offsets[i] + strideOf(plane) * first));
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);

@@ -5,7 +5,9 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -52,10 +54,13 @@ public:
     bool isFull() const { return pending() == depth(); }
 
     // Starts reading the colour attachment 0 of the framebuffer into the first plane. The
-    // queue must not be full.
-    void enqueue(unsigned framebuffer);
+    // queue must not be full. With `rows`, only those rows are read: the rest of the buffer
+    // keeps what was read into it before (the caller knows it is still the picture).
+    void enqueue(unsigned framebuffer, std::optional<std::pair<int, int>> rows = std::nullopt);
+    // The buffer the next enqueue() reads into.
+    int nextBuffer() const { return m_next; }
     // Starts reading each plane from its source (as many sources as planes).
-    void enqueue(std::span<const Source> sources);
+    void enqueue(std::span<const Source> sources, std::optional<std::pair<int, int>> rows = std::nullopt);
 
     // Waits for the oldest pending read, passes its pixels to the consumer (valid only during
     // the call) and frees its buffer. False when nothing is pending or the buffer cannot be mapped.
