@@ -139,7 +139,7 @@ std::optional<QRegion> SceneRenderer::render(const NodeTree& tree, const FrameIn
     std::vector<QRect> reaches;
     std::optional<QRegion> changed;
     if (shown) {
-        picture = pictureKey(tree, frames, target.size(), clearColor,
+        picture = pictureKey(items, projection, frames, target.size(), clearColor,
                              [](const QImage& image) { return qint64(image.cacheKey()); });
         for (const PlaneFootprint& footprint : footprints)
             reaches.push_back(windowReach(footprint, footprint.reach, target.size()));
@@ -273,9 +273,16 @@ std::optional<QRegion> SceneRenderer::changedRegion(const TargetPicture& shown, 
 std::optional<LayerCache::Key> SceneRenderer::pictureKey(const NodeTree& tree, const FrameInputs& frames,
                                                          QSize targetSize, const QVector4D& clearColor,
                                                          const std::function<qint64(const QImage&)>& imageIdentity) {
-    const QMatrix4x4 projection = viewProjection(tree.camera, targetSize);
+    return pictureKey(tree.drawList(), viewProjection(tree.camera, targetSize), frames, targetSize, clearColor,
+                      imageIdentity);
+}
+
+std::optional<LayerCache::Key> SceneRenderer::pictureKey(const std::vector<NodeTree::DrawItem>& items,
+                                                         const QMatrix4x4& projection, const FrameInputs& frames,
+                                                         QSize targetSize, const QVector4D& clearColor,
+                                                         const std::function<qint64(const QImage&)>& imageIdentity) {
     LayerCache::Key key{targetSize, clearColor, {}};
-    for (const NodeTree::DrawItem& item : tree.drawList()) {
+    for (const NodeTree::DrawItem& item : items) {
         LayerCache::Layer layer = LayerCache::layerOf(item, projection * item.world, {});
         if (layer.source == TextureSource::Image)
             layer.imageKey = imageIdentity(item.node->material->image);

@@ -109,6 +109,10 @@ private:
     // What a standard plane shows; a texture is bound to unit 0 for Image and Frame.
     enum class Fill { Nothing, Color, Image, Frame };
 
+    static std::optional<LayerCache::Key> pictureKey(const std::vector<NodeTree::DrawItem>& items,
+                                                     const QMatrix4x4& projection, const FrameInputs& frames,
+                                                     QSize targetSize, const QVector4D& clearColor,
+                                                     const std::function<qint64(const QImage&)>& imageIdentity);
     // Where the picture of `now` differs from the one the target shows; none when that cannot be told.
     static std::optional<QRegion> changedRegion(const TargetPicture& shown, const LayerCache::Key& now,
                                                 const std::vector<QRect>& reaches,

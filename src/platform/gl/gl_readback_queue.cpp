@@ -39,10 +39,14 @@ GlReadbackQueue::~GlReadbackQueue() {
 
 void GlReadbackQueue::enqueue(unsigned framebuffer, std::optional<std::pair<int, int>> rows) {
     const Source source{framebuffer, 0};
-    enqueue(std::span<const Source>(&source, 1), rows);
+    read(std::span<const Source>(&source, 1), rows);
 }
 
-void GlReadbackQueue::enqueue(std::span<const Source> sources, std::optional<std::pair<int, int>> rows) {
+void GlReadbackQueue::enqueue(std::span<const Source> sources) {
+    read(sources, std::nullopt);
+}
+
+void GlReadbackQueue::read(std::span<const Source> sources, std::optional<std::pair<int, int>> rows) {
     Q_ASSERT(!isFull());
     Q_ASSERT(sources.size() == m_layout.size());
     const int buffer = m_next;

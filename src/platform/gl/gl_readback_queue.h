@@ -60,7 +60,7 @@ public:
     // The buffer the next enqueue() reads into.
     int nextBuffer() const { return m_next; }
     // Starts reading each plane from its source (as many sources as planes).
-    void enqueue(std::span<const Source> sources, std::optional<std::pair<int, int>> rows = std::nullopt);
+    void enqueue(std::span<const Source> sources);
 
     // Waits for the oldest pending read, passes its pixels to the consumer (valid only during
     // the call) and frees its buffer. False when nothing is pending or the buffer cannot be mapped.
@@ -71,6 +71,8 @@ public:
     double secondsWaited() const { return m_secondsWaited; }
 
 private:
+    void read(std::span<const Source> sources, std::optional<std::pair<int, int>> rows);
+
     struct Pending {
         int buffer;
         void* fence; // GLsync
