@@ -9,6 +9,8 @@
 #include "export/mixed_audio_reader.h"
 #include "platform/media/rgb_to_yuv420.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,6 +28,13 @@ constexpr int audioSampleRate = 44100;
 constexpr int audioChannels = 2;
 constexpr qint64 audioBitRate = 128000;
 constexpr qint64 audioChunkFrames = 4096;
+
+// x264 left to itself takes one and a half threads a core, each with a full-HD frame and its
+// references in flight (about 20 MB a thread). An export's render lanes share those cores: three
+// quarters of a thread a core encodes nearly as fast and holds half the frames.
+int encoderThreads() {
+    return std::max(2, QThread::idealThreadCount() * 3 / 4);
+}
 
 QSize evenSize(QSize size) {
     return {size.width() & ~1, size.height() & ~1};
@@ -111,6 +120,7 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
     video.averageBitRate = writer->m_bitRate;
     video.frameRate = fps;
     video.timing = FrameTiming::constant;
+    video.threads = encoderThreads();
     file.video = video;
     if (writer->m_audio)
         file.audio = AudioEncoderSettings{audioSampleRate, audioChannels, audioBitRate};
