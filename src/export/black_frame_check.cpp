@@ -12,14 +12,6 @@ namespace {
 // The ratio of dark samples above which a picture is black.
 constexpr double blackRatioLimit = 0.8;
 
-void saveSnapshot(const QImage& image, const QString& projectDirectory) {
-    const QString path = QDir(projectDirectory).filePath(diagnosticSnapshotName(QDateTime::currentDateTimeUtc(), 0));
-    if (image.save(path, "PNG"))
-        QV_LOG_INFO("Screen capture saved to: {}", path);
-    else
-        QV_LOG_ERROR("Failed to save screen capture: cannot write {}", path);
-}
-
 // Sleeps in short steps so that a cancellation ends the wait at once.
 bool sleepUnlessCancelled(std::chrono::milliseconds duration, const std::atomic<bool>& cancelled) {
     const auto until = std::chrono::steady_clock::now() + duration;
@@ -68,15 +60,23 @@ QString diagnosticSnapshotName(const QDateTime& time, quint64 processedFrameCoun
                              static_cast<unsigned long long>(processedFrameCount));
 }
 
+void saveDiagnosticSnapshot(const QImage& image, const QString& projectDirectory) {
+    const QString path = QDir(projectDirectory).filePath(diagnosticSnapshotName(QDateTime::currentDateTimeUtc(), 0));
+    if (image.save(path, "PNG"))
+        QV_LOG_INFO("Screen capture saved to: {}", path);
+    else
+        QV_LOG_ERROR("Failed to save screen capture: cannot write {}", path);
+}
+
 BlackFrameWarmUp::Outcome BlackFrameWarmUp::run(const std::function<QImage()>& snapshot,
-                                                const QString& projectDirectory,
+                                                const std::function<void(const QImage&)>& save,
                                                 const std::atomic<bool>& cancelled) const {
     for (int attempt = 1;; ++attempt) {
         if (cancelled)
             return Outcome::cancelled;
         const QImage image = snapshot();
         if (!image.isNull())
-            saveSnapshot(image, projectDirectory);
+            save(image);
         if (!isBlackScreen(image, threshold)) {
             QV_LOG_VERBOSE("Non-black screen detected, proceeding with processing");
             return Outcome::notBlack;

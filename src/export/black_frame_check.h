@@ -24,18 +24,20 @@ bool isBlackSampleCount(int darkSamples, int samples = blackSampleCount);
 
 // "screen_capture_<seconds>_<milliseconds>_frame<n>.png": the diagnostic snapshot's name.
 QString diagnosticSnapshotName(const QDateTime& time, quint64 processedFrameCount);
+// Saves a warm-up snapshot as a PNG into the project folder under that name (logged either way).
+void saveDiagnosticSnapshot(const QImage& image, const QString& projectDirectory);
 
 // Before an export writes its first frame it renders the picture at time 0 and waits, half a
 // second at a time, until it is not black (a recording whose first frames are still black),
-// for at most ten snapshots; then the export goes on either way. Each snapshot is saved as a
-// PNG into the project folder for diagnosis.
+// for at most ten snapshots; then the export goes on either way. Each snapshot is handed to
+// `save` (saveDiagnosticSnapshot(), for diagnosis).
 struct BlackFrameWarmUp {
     int attempts = 10;
     std::chrono::milliseconds interval{500};
     double threshold = 0.1;
 
     enum class Outcome { notBlack, timedOut, cancelled };
-    Outcome run(const std::function<QImage()>& snapshot, const QString& projectDirectory,
+    Outcome run(const std::function<QImage()>& snapshot, const std::function<void(const QImage&)>& save,
                 const std::atomic<bool>& cancelled) const;
 };
 

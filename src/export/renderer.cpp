@@ -235,7 +235,12 @@ void Renderer::warmUp(std::function<void()> callback) {
         return;
     }
     RenderLane& lane = *m_lanes.front();
-    m_warmUp.run([&] { return lane.snapshot({0, 0, first.screen, first.camera}); }, m_projectDirectory, m_cancelled);
+    // The PNG is written beside the export (a tenth of a second at full HD) and waited for
+    // before the export reports its end.
+    const auto save = [this](const QImage& image) {
+        m_snapshotSaved = std::async(std::launch::async, saveDiagnosticSnapshot, image, m_projectDirectory);
+    };
+    m_warmUp.run([&] { return lane.snapshot({0, 0, first.screen, first.camera}); }, save, m_cancelled);
     runOnMainThread([this, callback = std::move(callback)]() mutable { startWriting(std::move(callback)); });
 }
 
@@ -254,6 +259,8 @@ void Renderer::startWriting(std::function<void()> callback) {
     }
     m_decodeQueue->async([this] { decodeFrames(); });
     m_writer->startRecording(*this, [this](const Status& result) {
+        if (m_snapshotSaved.valid())
+            m_snapshotSaved.wait();
         runOnMainThread([this, result] { finishProcessing(result); });
     });
     if (callback)

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -165,6 +166,7 @@ private:
     std::unique_ptr<VideoFrameProcessor> m_cameraFrameProcessor;
     PerformanceMonitor m_performanceMonitor;
     BlackFrameWarmUp m_warmUp;
+    std::future<void> m_snapshotSaved;  // the warm-up's last snapshot, saved beside the export
 
     State m_state = State::built;
     std::shared_ptr<Renderer> m_keepAlive;

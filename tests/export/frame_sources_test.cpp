@@ -421,7 +421,7 @@ TEST(BlackFrameWarmUp, WaitsWhileThePictureIsBlackAndSavesEverySnapshot) {
         const BlackFrameWarmUp warmUp{c.attempts, std::chrono::milliseconds(1), 0.1};
         const std::atomic<bool> cancelled = false;
         const auto outcome = warmUp.run([&] { return filled(taken++ < c.blackSnapshots ? Qt::black : Qt::white); },
-                                        dir, cancelled);
+                                        [&](const QImage& image) { saveDiagnosticSnapshot(image, dir); }, cancelled);
         EXPECT_EQ(outcome, c.outcome) << c.name;
         EXPECT_EQ(taken, c.snapshots) << c.name;
         // Snapshots taken within one millisecond share a name; at least one of them is there.
@@ -429,7 +429,7 @@ TEST(BlackFrameWarmUp, WaitsWhileThePictureIsBlackAndSavesEverySnapshot) {
     }
     const std::atomic<bool> cancelled = true;
     int taken = 0;
-    EXPECT_EQ(BlackFrameWarmUp{}.run([&] { ++taken; return filled(Qt::black); }, test::testHome(), cancelled),
+    EXPECT_EQ(BlackFrameWarmUp{}.run([&] { ++taken; return filled(Qt::black); }, [](const QImage&) {}, cancelled),
               BlackFrameWarmUp::Outcome::cancelled);
     EXPECT_EQ(taken, 0);
 }
