@@ -127,7 +127,7 @@ Status OffscreenRenderer::renderFrame(const NodeTree& tree, const FrameInputs& f
     m_nextTarget = (m_nextTarget + 1) % m_targets.size();
     const GlFramebuffer& target = *m_targets[index];
     const quint64 drawing = ++m_targetDrawings[index];
-    const std::optional<QRegion> changed = m_renderer->render(tree, frames, target, clearColor, int(index), &m_pictures[index]);
+    const std::optional<QRegion> changed = m_renderer->render(tree, frames, target, clearColor, &m_pictures[index]);
     if (m_yuv) {
         m_yuv->convert(target.colorTexture());
         m_readback->enqueue(m_yuv->planeSources());
@@ -212,7 +212,7 @@ QImage OffscreenRenderer::renderImage(const NodeTree& tree, const FrameInputs& f
         return {};
     const GlFramebuffer& target = *m_targets.front();
     ++m_targetDrawings.front();
-    m_renderer->render(tree, frames, target, clearColor, 0, &m_pictures.front());
+    m_renderer->render(tree, frames, target, clearColor, &m_pictures.front());
     QImage image(target.size(), QImage::Format_ARGB32);
     target.readInto(image);
     return image;

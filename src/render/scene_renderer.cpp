@@ -114,7 +114,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 std::optional<QRegion> SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames,
-                                             const GlFramebuffer& target, const QVector4D& clearColor, int frameSet,
+                                             const GlFramebuffer& target, const QVector4D& clearColor,
                                              TargetPicture* shown) {
     // Each plane is drawn only where it can change the picture (see drawRegions()).
     const QMatrix4x4 projection = viewProjection(tree.camera, target.size());
@@ -219,8 +219,7 @@ std::optional<QRegion> SceneRenderer::render(const NodeTree& tree, const FrameIn
         if (i == still && still > 0 && !restored && !changed)
             m_layerCache.drawn(stillLayers, target);
         if (i < items.size() && !regions[i].region.isEmpty())
-            drawItem(items[i], footprints[i].modelViewProjection, regions[i], target.size(), frames,
-                     m_frameSets[size_t(frameSet)]);
+            drawItem(items[i], footprints[i].modelViewProjection, regions[i], target.size(), frames);
     }
 
     glBindVertexArray(0);
@@ -302,8 +301,7 @@ std::optional<LayerCache::Key> SceneRenderer::pictureKey(const std::vector<NodeT
 }
 
 void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& modelViewProjection,
-                             const PlaneRegion& region, QSize targetSize, const FrameInputs& frames,
-                             FrameSet& frameSet) {
+                             const PlaneRegion& region, QSize targetSize, const FrameInputs& frames) {
     const SceneNode& node = *item.node;
     const Material& material = *node.material;
     const QVector2D planeSize(float(node.geometry->width), float(node.geometry->height));
@@ -326,7 +324,7 @@ void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& m
         drawQuad(region.region, targetSize);
         return;
     }
-    const Fill fill = bindFill(node.material, frames, frameSet);
+    const Fill fill = bindFill(node.material, frames);
     if (fill == Fill::Nothing)
         return;
     // Where the plane covers with full alpha, its shape's edge is far and what lies below does
@@ -398,8 +396,7 @@ void SceneRenderer::setShadowUniforms(const GlProgram& program, const Material& 
     program.setUniform("opacity", opacity);
 }
 
-SceneRenderer::Fill SceneRenderer::bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames,
-                                            FrameSet& frameSet) {
+SceneRenderer::Fill SceneRenderer::bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames) {
     switch (material->source) {
     case TextureSource::None:
         return Fill::Color;
@@ -407,9 +404,9 @@ SceneRenderer::Fill SceneRenderer::bindFill(const std::shared_ptr<Material>& mat
         // An empty image (a background that could not be made) draws nothing.
         return bindImage(material) ? Fill::Image : Fill::Nothing;
     case TextureSource::ScreenFrame:
-        return bindFrame(frames.screen, frameSet.screen) ? Fill::Frame : Fill::Color;
+        return bindFrame(frames.screen, m_screenFrame) ? Fill::Frame : Fill::Color;
     case TextureSource::CameraFrame:
-        return bindFrame(frames.camera, frameSet.camera) ? Fill::Frame : Fill::Color;
+        return bindFrame(frames.camera, m_cameraFrame) ? Fill::Frame : Fill::Color;
     }
     return Fill::Nothing;
 }

@@ -53,14 +53,11 @@ public:
     // Draws the tree into the target, which is cleared first to `clearColor` (linear,
     // premultiplied RGBA). The target's row 0 is the frame's top row, so a read-back gives
     // the picture top first. The orthographic camera spans the target's aspect.
-    // `frameSet` (0 or 1) chooses the textures the frames are uploaded into: a caller drawing
-    // into two targets in turn gives each its own, as a software rasteriser makes an upload
-    // wait until the draws still pending on the texture are done.
     // `shown`, when given, is what the target shows now: only where the picture differs from
     // it is the target cleared and drawn. It is made what the target shows after.
     // Returns where the target's pixels changed; none when they may have changed anywhere.
     std::optional<QRegion> render(const NodeTree& tree, const FrameInputs& frames, const GlFramebuffer& target,
-                                  const QVector4D& clearColor = {}, int frameSet = 0, TargetPicture* shown = nullptr);
+                                  const QVector4D& clearColor = {}, TargetPicture* shown = nullptr);
 
     // Everything the picture of render() follows from: two calls whose keys are equal draw the
     // same pixels. A plane's image counts by `imageIdentity`, which must differ for different
@@ -97,10 +94,6 @@ private:
         GlTexture texture;
         quint64 frameId = 0;
     };
-    struct FrameSet {
-        FrameSlot screen;
-        FrameSlot camera;
-    };
 
     // `planes`: the standard program's variants, the three masks for each of the fills colour,
     // image and frame.
@@ -119,12 +112,12 @@ private:
                                                 const std::vector<PlaneFootprint>& footprints, const FrameInputs& frames,
                                                 QSize targetSize);
     void drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& modelViewProjection, const PlaneRegion& region,
-                  QSize targetSize, const FrameInputs& frames, FrameSet& frameSet);
+                  QSize targetSize, const FrameInputs& frames);
     const GlProgram& planeProgram(Fill fill, ShapeMask::Kind mask) const;
     void drawQuad(const QRegion& region, QSize targetSize);
     void setStandardUniforms(const GlProgram& program, const Material& material, Fill fill, float opacity);
     void setShadowUniforms(const GlProgram& program, const Material& material, float opacity);
-    Fill bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames, FrameSet& frameSet);
+    Fill bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames);
     bool bindImage(const std::shared_ptr<Material>& material);
     ImageSlot& imageSlot(const std::shared_ptr<Material>& material, const QImage& image, Mipmaps mipmaps = Mipmaps::now);
     bool bindFrame(const FrameImage& frame, FrameSlot& slot);
@@ -136,7 +129,10 @@ private:
     unsigned m_vertexArray = 0;
     unsigned m_vertexBuffer = 0;
     std::unordered_map<const Material*, ImageSlot> m_images;
-    std::array<FrameSet, 2> m_frameSets;
+    // One texture each, for both targets of an offscreen renderer: an upload into a texture a
+    // draw still reads waits for that draw, but by the next frame the draw is done.
+    FrameSlot m_screenFrame;
+    FrameSlot m_cameraFrame;
     LayerCache m_layerCache;
     // Changes when pictures may differ with equal keys (mipmaps made): targets' pictures are stale.
     quint64 m_generation = 1;
