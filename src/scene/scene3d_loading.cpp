@@ -70,13 +70,21 @@ std::optional<MediaProblem> checkScreenPictures(const QString& path, double dura
         QV_LOG_ERROR("Error: No picture of the main video file {} can be decoded {}", path, detail);
         return MediaProblem{path, MediaProblem::Kind::Unreadable, detail};
     }
-    // Pictures must reach the last second of the recording.
+    // Pictures must reach the last second of the recording: one from two seconds before the
+    // end on must decode. From a key frame there, else from the last one before, a recording's
+    // pictures are a few frames away (decoding the whole group of pictures before the end
+    // took longer than the rest of opening a project).
     constexpr double endTolerance = 1.0;
     const double probeTime = std::max(0.0, duration - endTolerance);
     std::optional<double> lastTime;
-    if ((*reader)->seek(probeTime))
-        if (const auto frame = (*reader)->readFrame(); frame && *frame)
+    if ((*reader)->seekToKeyFrame(probeTime - endTolerance))
+        while (const auto frame = (*reader)->readFrame()) {
+            if (!*frame)
+                break;
             lastTime = (**frame).timeSeconds();
+            if (*lastTime >= probeTime - endTolerance)
+                break;
+        }
     if (!lastTime || *lastTime < probeTime - endTolerance) {
         const QString detail = QStringLiteral("the pictures stop before %1 s of %2 s")
                                    .arg(probeTime - endTolerance, 0, 'f', 1)

@@ -132,14 +132,9 @@ Status VideoFrameDecoder::seek(double seconds) {
         shown = std::move(m_lastTaken);
     } else {
         // The key frame at or before the target, else (a target before the first one) the nearest.
-        int result = avformat_seek_file(m_format.get(), m_stream->index, INT64_MIN, target, target, 0);
-        if (result < 0)
-            result = avformat_seek_file(m_format.get(), m_stream->index, INT64_MIN, target, INT64_MAX, 0);
-        if (result < 0)
-            return ffmpeg::error(MediaErrorCode::decoderFailure, QStringLiteral("Cannot seek in %1").arg(m_path), result);
-        avcodec_flush_buffers(m_codec.get());
-        m_queued.clear();
-        m_inputEnded = false;
+        if (Status moved = seekFile(INT64_MIN, target, target); !moved)
+            if (moved = seekFile(INT64_MIN, target, INT64_MAX); !moved)
+                return moved;
     }
     m_lastTaken.reset();
 
@@ -164,6 +159,24 @@ Status VideoFrameDecoder::seek(double seconds) {
     }
     if (shown)
         m_queued.push_front(std::move(shown));
+    return {};
+}
+
+Status VideoFrameDecoder::seekToKeyFrame(double seconds) {
+    const int64_t target = av_rescale_q(llround(seconds * 1e9), nanoseconds, m_stream->time_base);
+    if (Status moved = seekFile(target, target, INT64_MAX); !moved)
+        if (moved = seekFile(INT64_MIN, target, INT64_MAX); !moved)
+            return moved;
+    m_lastTaken.reset();
+    return {};
+}
+
+Status VideoFrameDecoder::seekFile(int64_t earliest, int64_t target, int64_t latest) {
+    if (const int result = avformat_seek_file(m_format.get(), m_stream->index, earliest, target, latest, 0); result < 0)
+        return ffmpeg::error(MediaErrorCode::decoderFailure, QStringLiteral("Cannot seek in %1").arg(m_path), result);
+    avcodec_flush_buffers(m_codec.get());
+    m_queued.clear();
+    m_inputEnded = false;
     return {};
 }
 

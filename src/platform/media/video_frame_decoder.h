@@ -24,6 +24,8 @@ public:
     Expected<std::optional<qint64>> nextTime();
 
     Status seek(double seconds);
+    // To the first key frame at or after `seconds`, else the last one before: nothing between is decoded.
+    Status seekToKeyFrame(double seconds);
 
     // Into `pixels` (resized), so a caller may hand an old frame's buffer back.
     Expected<VideoFrame> convert(const AVFrame* picture, PixelBuffer pixels = {});
@@ -34,6 +36,7 @@ private:
     qint64 timeOf(const AVFrame* picture) const;
     void keepLastTaken(const AVFrame* picture);
     bool reachesByDecoding(qint64 targetNs, int64_t target) const;
+    Status seekFile(int64_t earliest, int64_t target, int64_t latest);
 
     QString m_path;
     VideoPixelFormat m_outputFormat = VideoPixelFormat::bgra;

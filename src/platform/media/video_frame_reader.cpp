@@ -42,4 +42,8 @@ Status VideoFrameReader::seek(double seconds) {
     return m_decoder->seek(seconds);
 }
 
+Status VideoFrameReader::seekToKeyFrame(double seconds) {
+    return m_decoder->seekToKeyFrame(seconds);
+}
+
 } // namespace qv

@@ -41,6 +41,9 @@ public:
     // Moves so that the next readFrame() returns the frame on screen at `seconds` (the last
     // frame whose time is not after it, or the first frame for earlier times), then those after.
     Status seek(double seconds);
+    // Moves to the first key frame at or after `seconds` (else the last one before it) without
+    // decoding the frames between: readFrame() returns that key frame, then those after.
+    Status seekToKeyFrame(double seconds);
 
 private:
     VideoFrameReader() = default;

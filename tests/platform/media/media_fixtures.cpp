@@ -99,6 +99,7 @@ void writeFixture(const QString& path, const FixtureOptions& options) {
     video.averageBitRate = 2'000'000;
     video.profile = VideoProfile::high;
     video.preset = QStringLiteral("veryfast");
+    video.keyFrameInterval = options.keyFrameInterval;
     settings.video = video;
     if (options.audio)
         settings.audio = AudioEncoderSettings{44100, 2, 128000};

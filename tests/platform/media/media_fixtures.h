@@ -36,6 +36,7 @@ struct FixtureOptions {
     // Milliseconds added to frame i's stamp (cycled), as a capture woken late stamps its frames;
     // the stamps are then kept as written.
     std::vector<int> lateMs{};
+    int keyFrameInterval = 0;  // frames; 0: the writer's own (two seconds)
 };
 
 // Writes a pattern video (and a 440 Hz tone) with our own writer; stops the test on failure.

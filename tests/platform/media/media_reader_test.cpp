@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -27,6 +28,10 @@ protected:
         test::writeFixture(fastMoviePath(), fast);
         fast.lateMs = {0, 1, 6, 3, 0, 7, 2, 5};  // as in CursorWithALeadShowsTheNearestOfLateStampedFrames
         test::writeFixture(lateMoviePath(), fast);
+        test::FixtureOptions keyed;
+        keyed.audio = false;
+        keyed.keyFrameInterval = 15;
+        test::writeFixture(keyedMoviePath(), keyed);
     }
     static void TearDownTestSuite() { delete s_folder; }
 
@@ -34,6 +39,8 @@ protected:
     static QString fastMoviePath() { return s_folder->filePath(QStringLiteral("fast.mp4")); }
     // 60 fps, each frame stamped 0-7 ms after its tick.
     static QString lateMoviePath() { return s_folder->filePath(QStringLiteral("late.mp4")); }
+    // 2 s, 30 fps, a key frame at least every 15 frames.
+    static QString keyedMoviePath() { return s_folder->filePath(QStringLiteral("keyed.mp4")); }
 
     static std::unique_ptr<VideoFrameReader> openMovie(const QString& path = moviePath()) {
         auto reader = VideoFrameReader::open(path);
@@ -167,6 +174,32 @@ TEST_F(MediaReaderTest, SeekLandsOnTheFrameOnScreenAtThatTime) {
         ASSERT_TRUE(next);
         if (testCase.frame < 59)
             EXPECT_EQ(next->has_value() ? test::patternIndex(**next) : -1, testCase.frame + 1);
+        else
+            EXPECT_FALSE(next->has_value());
+    }
+}
+
+// A seek to a key frame lands on the first at or after the time, else on the last before it,
+// and reading goes on from there.
+TEST_F(MediaReaderTest, SeekToKeyFrameLandsOnTheFirstKeyFrameFromThatTime) {
+    const std::vector<double> keys = test::videoPackets(keyedMoviePath()).keyFrames;
+    ASSERT_GE(keys.size(), 4u);
+    auto reader = openMovie(keyedMoviePath());
+    ASSERT_TRUE(reader);
+    for (const double seconds : {0.0, 0.4, 0.5, 1.0 + 1e-3, 1.55, 1.97, 5.0, 0.1}) {
+        SCOPED_TRACE(seconds);
+        const auto key = std::find_if(keys.begin(), keys.end(), [&](double key) { return key >= seconds - 1e-6; });
+        const double expected = key != keys.end() ? *key : keys.back();
+        ASSERT_TRUE(reader->seekToKeyFrame(seconds));
+        auto frame = reader->readFrame();
+        ASSERT_TRUE(frame && *frame);
+        EXPECT_NEAR((*frame)->timeSeconds(), expected, 1e-6);
+        const int index = test::patternIndex(**frame);
+        EXPECT_EQ(index, int(std::lround(expected * 30)));
+        auto next = reader->readFrame();
+        ASSERT_TRUE(next);
+        if (index < 59)
+            EXPECT_EQ(next->has_value() ? test::patternIndex(**next) : -1, index + 1);
         else
             EXPECT_FALSE(next->has_value());
     }
