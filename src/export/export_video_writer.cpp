@@ -31,9 +31,15 @@ constexpr qint64 audioChunkFrames = 4096;
 
 // x264 left to itself takes one and a half threads a core, each with a full-HD frame and its
 // references in flight (about 20 MB a thread). An export's render lanes share those cores: three
-// quarters of a thread a core encodes nearly as fast and holds half the frames.
+// quarters of a thread a core encodes as fast and holds half the frames, as long as the
+// look-ahead keeps the half a thread a core x264 would give it on its own (with fewer, a mostly
+// still recording exported some 4 % slower).
 int encoderThreads() {
     return std::max(2, QThread::idealThreadCount() * 3 / 4);
+}
+
+int lookaheadThreads() {
+    return std::max(1, QThread::idealThreadCount() / 2);
 }
 
 QSize evenSize(QSize size) {
@@ -121,6 +127,7 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
     video.frameRate = fps;
     video.timing = FrameTiming::constant;
     video.threads = encoderThreads();
+    video.lookaheadThreads = lookaheadThreads();
     file.video = video;
     if (writer->m_audio)
         file.audio = AudioEncoderSettings{audioSampleRate, audioChannels, audioBitRate};

@@ -70,10 +70,9 @@ std::optional<MediaProblem> checkScreenPictures(const QString& path, double dura
         QV_LOG_ERROR("Error: No picture of the main video file {} can be decoded {}", path, detail);
         return MediaProblem{path, MediaProblem::Kind::Unreadable, detail};
     }
-    // Pictures must reach the last second of the recording: one from two seconds before the
-    // end on must decode. From a key frame there, else from the last one before, a recording's
-    // pictures are a few frames away (decoding the whole group of pictures before the end
-    // took longer than the rest of opening a project).
+    // Pictures must reach the last second of the recording: one at most two seconds before the
+    // end must decode. Read from the first key frame from there on (else the last one before):
+    // a frame or a few, where decoding up to the last second took a whole group of pictures.
     constexpr double endTolerance = 1.0;
     const double probeTime = std::max(0.0, duration - endTolerance);
     std::optional<double> lastTime;

@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <future>
@@ -349,6 +351,30 @@ TEST_F(ExportWriterTest, EncodesAtTheBitRateOfItsQuality) {
     auto writer = ExportVideoWriter::create(s);
     ASSERT_TRUE(writer);
     EXPECT_EQ((*writer)->averageBitRate(), 898095);
+}
+
+// The encoder shares the cores with the render lanes: fewer threads than x264 would take on its
+// own (each holds frames), the look-ahead as many as it would give itself. x264 names both in
+// the file it writes.
+TEST_F(ExportWriterTest, TheEncoderLeavesCoresToTheRenderLanes) {
+    auto writer = ExportVideoWriter::create(settings(QSize(1920, 1080)));
+    ASSERT_TRUE(writer);
+    GreySource source(**writer, 3);
+    ASSERT_TRUE(runToEnd(**writer, source));
+    QFile file(m_output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const qsizetype info = bytes.indexOf("x264 - core");
+    ASSERT_GE(info, 0);
+    const QByteArray options = bytes.mid(info, bytes.indexOf('\0', info) - info);
+    const auto option = [&](const char* name) {
+        const QByteArray key = QByteArray(" ") + name + "=";
+        const qsizetype at = options.indexOf(key);
+        return at < 0 ? -1 : options.mid(at + key.size()).split(' ').front().toInt();
+    };
+    const int cores = QThread::idealThreadCount();
+    EXPECT_EQ(option("threads"), std::max(2, cores * 3 / 4)) << options.constData();
+    EXPECT_EQ(option("lookahead_threads"), std::clamp(cores / 2, 1, 16)) << options.constData();
 }
 
 TEST_F(ExportWriterTest, StartsOnce) {

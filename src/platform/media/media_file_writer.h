@@ -41,6 +41,7 @@ struct VideoEncoderSettings {
     FrameTiming timing = FrameTiming::variable;
     int keyFrameInterval = 0;                            // most frames between key frames; 0 = two seconds
     int threads = 0;                                     // encoder threads; 0 = automatic
+    int lookaheadThreads = 0;                            // x264's frame-type look-ahead; 0 = its choice for `threads`
     // Every frame leaves the encoder as it comes (no look-ahead, no reordering): a recording
     // killed on a still screen keeps its frames instead of those the encoder held back.
     bool lowLatency = false;

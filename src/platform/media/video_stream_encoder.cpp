@@ -100,6 +100,8 @@ Expected<std::unique_ptr<VideoStreamEncoder>> VideoStreamEncoder::create(const V
         av_dict_set(&options, "profile", profile, 0);
     if (settings.codec == VideoCodec::hevc)
         av_dict_set(&options, "x265-params", "log-level=warning", 0);
+    else if (settings.lookaheadThreads > 0)
+        av_dict_set(&options, "x264-params", qPrintable(QStringLiteral("lookahead-threads=%1").arg(settings.lookaheadThreads)), 0);
     if (settings.lowLatency)
         av_dict_set(&options, "tune", "zerolatency", 0);
     const int result = avcodec_open2(context, codec, &options);
