@@ -115,42 +115,48 @@ void TypingWindow::run() {
     }
 }
 
+// Composed off screen and copied in one request, as a toolkit does: a window cleared first and
+// drawn after would show a frame without its text to a capture between the two (the stop
+// shortcut's grab makes the window redraw at the very end of a recording).
 void TypingWindow::draw() {
-    XClearWindow(m_display, m_window);
-    if (!m_font)
-        return;
     const int screen = DefaultScreen(m_display);
-    const XFontStruct* glyphs = font(m_font);
-    const QByteArray text = this->text().toLatin1();
-    const QRect line = textLine().translated(-m_frame.topLeft());
-    const int width = std::max(1, XTextWidth(const_cast<XFontStruct*>(glyphs), text.constData(), int(text.size())));
-    const int height = glyphs->ascent + glyphs->descent;
-
-    // The text at its own size off screen, then read back and drawn pixel by pixel, enlarged.
-    const Pixmap small = XCreatePixmap(m_display, m_window, unsigned(width), unsigned(height),
-                                       unsigned(DefaultDepth(m_display, screen)));
-    GC gc = XCreateGC(m_display, small, 0, nullptr);
-    XSetFont(m_display, gc, glyphs->fid);
+    const unsigned depth = unsigned(DefaultDepth(m_display, screen));
+    const Pixmap picture = XCreatePixmap(m_display, m_window, unsigned(m_frame.width()), unsigned(m_frame.height()), depth);
+    GC gc = XCreateGC(m_display, picture, 0, nullptr);
     XSetForeground(m_display, gc, WhitePixel(m_display, screen));
-    XFillRectangle(m_display, small, gc, 0, 0, unsigned(width), unsigned(height));
-    XSetForeground(m_display, gc, BlackPixel(m_display, screen));
-    XDrawString(m_display, small, gc, 0, glyphs->ascent, text.constData(), int(text.size()));
-    if (XImage* image = XGetImage(m_display, small, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap)) {
-        std::vector<XRectangle> ink;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (XGetPixel(image, x, y) == BlackPixel(m_display, screen))
-                    ink.push_back({short(line.x() + scale * x), short(line.y() + scale * y), scale, scale});
-        XDestroyImage(image);
-        XFillRectangles(m_display, m_window, gc, ink.data(), int(ink.size()));
+    XFillRectangle(m_display, picture, gc, 0, 0, unsigned(m_frame.width()), unsigned(m_frame.height()));
+    if (m_font) {
+        const XFontStruct* glyphs = font(m_font);
+        const QByteArray text = this->text().toLatin1();
+        const QRect line = textLine().translated(-m_frame.topLeft());
+        const int width = std::max(1, XTextWidth(const_cast<XFontStruct*>(glyphs), text.constData(), int(text.size())));
+        const int height = glyphs->ascent + glyphs->descent;
+
+        // The text at its own size, then read back and drawn pixel by pixel, enlarged.
+        const Pixmap small = XCreatePixmap(m_display, m_window, unsigned(width), unsigned(height), depth);
+        XSetFont(m_display, gc, glyphs->fid);
+        XFillRectangle(m_display, small, gc, 0, 0, unsigned(width), unsigned(height));
+        XSetForeground(m_display, gc, BlackPixel(m_display, screen));
+        XDrawString(m_display, small, gc, 0, glyphs->ascent, text.constData(), int(text.size()));
+        if (XImage* image = XGetImage(m_display, small, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap)) {
+            std::vector<XRectangle> ink;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (XGetPixel(image, x, y) == BlackPixel(m_display, screen))
+                        ink.push_back({short(line.x() + scale * x), short(line.y() + scale * y), scale, scale});
+            XDestroyImage(image);
+            XFillRectangles(m_display, picture, gc, ink.data(), int(ink.size()));
+        }
+        if (m_hasFocus) {
+            // The caret after the text.
+            const int caretX = line.x() + (text.isEmpty() ? 0 : scale * width) + 2;
+            XFillRectangle(m_display, picture, gc, caretX, line.y(), scale, unsigned(line.height()));
+        }
+        XFreePixmap(m_display, small);
     }
-    if (m_hasFocus) {
-        // The caret after the text.
-        const int caretX = line.x() + (text.isEmpty() ? 0 : scale * width) + 2;
-        XFillRectangle(m_display, m_window, gc, caretX, line.y(), scale, unsigned(line.height()));
-    }
+    XCopyArea(m_display, picture, m_window, gc, 0, 0, unsigned(m_frame.width()), unsigned(m_frame.height()), 0, 0);
     XFreeGC(m_display, gc);
-    XFreePixmap(m_display, small);
+    XFreePixmap(m_display, picture);
 }
 
 } // namespace qv::test
