@@ -127,16 +127,22 @@ bool RenderLane::render(const Job& job) {
     // Asked before this lane waits to write anything: the next frame's lane waits for the answer.
     const bool repeat =
         m_order->showsPreviousPicture(job.index, m_offscreen->pictureKey(m_scene->nodeTree(), frames, clearColor));
+    const auto failed = [this](const Status& status) {
+        QV_LOG_ERROR("Failed to get required resources for rendering: {}", status.error().description());
+        m_writer->fail(exportError(ExportErrorCode::renderingUnavailable, status.error().description()));
+        return false;
+    };
+    // Drawn before the oldest frame is handed over: a software rasteriser's threads draw this
+    // frame while the lane converts that one.
+    if (!repeat)
+        if (Status drawn = m_offscreen->drawFrame(m_scene->nodeTree(), frames, clearColor); !drawn)
+            return failed(drawn);
     while (m_inFlight.size() >= size_t(m_offscreen->framesInFlight()))
         if (!writeOldest())
             return false;
-    if (!repeat) {
-        if (Status rendered = m_offscreen->renderFrame(m_scene->nodeTree(), frames, clearColor); !rendered) {
-            QV_LOG_ERROR("Failed to get required resources for rendering: {}", rendered.error().description());
-            m_writer->fail(exportError(ExportErrorCode::renderingUnavailable, rendered.error().description()));
-            return false;
-        }
-    }
+    if (!repeat)
+        if (Status read = m_offscreen->readBack(); !read)
+            return failed(read);
     m_inFlight.push_back({job.index, repeat});
     m_renderTime += monotonicSeconds() - start - (m_writeTime - writeBefore);
     return true;

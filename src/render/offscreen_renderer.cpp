@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -114,6 +115,14 @@ const QString& OffscreenRenderer::deviceName() const {
 Status OffscreenRenderer::renderFrame(const NodeTree& tree, const FrameInputs& frames, const QVector4D& clearColor) {
     if (m_readback->isFull())
         return Error{"OffscreenRenderer", 1, QStringLiteral("Every read-back buffer is pending; take a frame first")};
+    if (Status drawn = drawFrame(tree, frames, clearColor); !drawn)
+        return drawn;
+    return readBack();
+}
+
+Status OffscreenRenderer::drawFrame(const NodeTree& tree, const FrameInputs& frames, const QVector4D& clearColor) {
+    if (m_drawn)
+        return Error{"OffscreenRenderer", 1, QStringLiteral("The frame drawn last is not read back yet")};
     CurrentScope current(*m_context);
     if (!current)
         return Error{"OffscreenRenderer", 1, QStringLiteral("The OpenGL context cannot be used on this thread")};
@@ -125,9 +134,23 @@ Status OffscreenRenderer::renderFrame(const NodeTree& tree, const FrameInputs& f
         m_targets[index] = std::make_unique<GlFramebuffer>(std::move(*made));
     }
     m_nextTarget = (m_nextTarget + 1) % m_targets.size();
-    const GlFramebuffer& target = *m_targets[index];
     const quint64 drawing = ++m_targetDrawings[index];
-    const std::optional<QRegion> changed = m_renderer->render(tree, frames, target, clearColor, &m_pictures[index]);
+    const std::optional<QRegion> changed = m_renderer->render(tree, frames, *m_targets[index], clearColor, &m_pictures[index]);
+    glFlush();
+    m_drawn = Drawn{index, drawing, changed};
+    return {};
+}
+
+Status OffscreenRenderer::readBack() {
+    if (!m_drawn)
+        return Error{"OffscreenRenderer", 1, QStringLiteral("No frame is drawn to be read back")};
+    if (m_readback->isFull())
+        return Error{"OffscreenRenderer", 1, QStringLiteral("Every read-back buffer is pending; take a frame first")};
+    CurrentScope current(*m_context);
+    if (!current)
+        return Error{"OffscreenRenderer", 1, QStringLiteral("The OpenGL context cannot be used on this thread")};
+    const Drawn drawn = *std::exchange(m_drawn, std::nullopt);
+    const GlFramebuffer& target = *m_targets[drawn.target];
     if (m_yuv) {
         m_yuv->convert(target.colorTexture());
         m_readback->enqueue(m_yuv->planeSources());
@@ -135,12 +158,12 @@ Status OffscreenRenderer::renderFrame(const NodeTree& tree, const FrameInputs& f
     }
     BufferPicture& held = m_bufferPictures[size_t(m_readback->nextBuffer())];
     std::optional<std::pair<int, int>> rows;
-    if (changed && held.target == index && held.drawing + 1 == drawing) {
-        const QRect bounds = changed->boundingRect();
+    if (drawn.changed && held.target == drawn.target && held.drawing + 1 == drawn.drawing) {
+        const QRect bounds = drawn.changed->boundingRect();
         rows = std::pair(bounds.top(), bounds.top() + bounds.height());
     }
     m_readback->enqueue(target.id(), rows);
-    held = {index, drawing};
+    held = {drawn.target, drawn.drawing};
     return {};
 }
 

@@ -59,6 +59,12 @@ public:
     // Renders a frame and starts reading it back; returns without waiting for the GPU.
     // Fails when `framesInFlight` frames are pending: take one first.
     Status renderFrame(const NodeTree& tree, const FrameInputs& frames, const QVector4D& clearColor = {});
+    // renderFrame() in two halves, for a caller with work to do between them: drawFrame()
+    // hands the frame to the GPU (a software rasteriser's threads start on it) and returns;
+    // readBack() starts reading that frame back, and fails when `framesInFlight` frames are
+    // pending. A frame is read back before the next is drawn.
+    Status drawFrame(const NodeTree& tree, const FrameInputs& frames, const QVector4D& clearColor = {});
+    Status readBack();
     int pendingFrames() const;
     int framesInFlight() const;  // as asked at creation
     bool isFull() const;
@@ -103,6 +109,13 @@ private:
         quint64 drawing = 0;
     };
     std::vector<quint64> m_targetDrawings;
+    // The frame drawFrame() drew and readBack() has not read yet.
+    struct Drawn {
+        size_t target = 0;
+        quint64 drawing = 0;
+        std::optional<QRegion> changed;  // where the target's pixels changed; none: anywhere
+    };
+    std::optional<Drawn> m_drawn;
     std::vector<BufferPicture> m_bufferPictures;
     mutable std::unordered_map<qint64, qint64> m_imageHashes;  // by the images' cache keys
 };
