@@ -30,12 +30,12 @@ constexpr qint64 audioBitRate = 128000;
 constexpr qint64 audioChunkFrames = 4096;
 
 // x264 left to itself takes one and a half threads a core, each with a full-HD frame and its
-// references in flight (about 20 MB a thread). An export's render lanes share those cores: three
-// quarters of a thread a core encodes as fast and holds half the frames, as long as the
-// look-ahead keeps the half a thread a core x264 would give it on its own (with fewer, a mostly
-// still recording exported some 4 % slower).
+// references in flight (about 20 MB a thread). An export's render lanes share those cores: five
+// eighths of a thread a core encodes as fast and holds less than half the frames, as long as
+// the look-ahead keeps the half a thread a core x264 would give it on its own (with fewer, a
+// mostly still recording exported some 4 % slower).
 int encoderThreads() {
-    return std::max(2, QThread::idealThreadCount() * 3 / 4);
+    return std::max(2, QThread::idealThreadCount() * 5 / 8);
 }
 
 int lookaheadThreads() {

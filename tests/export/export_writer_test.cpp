@@ -373,7 +373,7 @@ TEST_F(ExportWriterTest, TheEncoderLeavesCoresToTheRenderLanes) {
         return at < 0 ? -1 : options.mid(at + key.size()).split(' ').front().toInt();
     };
     const int cores = QThread::idealThreadCount();
-    EXPECT_EQ(option("threads"), std::max(2, cores * 3 / 4)) << options.constData();
+    EXPECT_EQ(option("threads"), std::max(2, cores * 5 / 8)) << options.constData();
     EXPECT_EQ(option("lookahead_threads"), std::clamp(cores / 2, 1, 16)) << options.constData();
 }
 
