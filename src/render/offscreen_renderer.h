@@ -109,6 +109,7 @@ private:
         quint64 drawing = 0;
     };
     std::vector<quint64> m_targetDrawings;
+    std::vector<BufferPicture> m_bufferPictures;
     // The frame drawFrame() drew and readBack() has not read yet.
     struct Drawn {
         size_t target = 0;
@@ -116,7 +117,6 @@ private:
         std::optional<QRegion> changed;  // where the target's pixels changed; none: anywhere
     };
     std::optional<Drawn> m_drawn;
-    std::vector<BufferPicture> m_bufferPictures;
     mutable std::unordered_map<qint64, qint64> m_imageHashes;  // by the images' cache keys
 };
 

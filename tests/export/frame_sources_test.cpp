@@ -153,9 +153,11 @@ TEST_F(VideoFrameProcessorTest, LanesDrawingOnlyWhatChangedGiveEveryFramesWholeP
         afresh.frameId = 0;  // no id: drawn whole
         const size_t lane = size_t(i) % lanes.size();
         expected[lane].push_back(whole.renderImage(scene.tree, {afresh, {}}));
+        // As a render lane: the frame drawn, the oldest handed over, then the frame read back.
+        ASSERT_TRUE(lanes[lane]->drawFrame(scene.tree, {viewOf(frame), {}}));
         if (lanes[lane]->isFull())
             take(lane);
-        ASSERT_TRUE(lanes[lane]->renderFrame(scene.tree, {viewOf(frame), {}}));
+        ASSERT_TRUE(lanes[lane]->readBack());
     }
     for (size_t lane = 0; lane < lanes.size(); ++lane)
         while (lanes[lane]->pendingFrames() > 0)
