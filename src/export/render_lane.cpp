@@ -16,16 +16,26 @@ constexpr size_t laneQueueDepth = 1;
 // Where nothing of the scene covers the frame.
 const QVector4D clearColor(0.1f, 0.1f, 0.1f, 1.0f);
 
-FrameImage imageOf(const VideoFrameProcessor::Frame& frame) {
+} // namespace
+
+FrameImage imageOf(const VideoFrameProcessor::Frame& frame, YuvRowConverter& converter, PixelView::RowSource& rows) {
     if (!frame.picture)
         return std::monostate{};
     const VideoFrame& picture = *frame.picture;
-    return PixelView{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), frame.id,
-                     picture.format == VideoPixelFormat::rgba ? PixelView::Order::rgba : PixelView::Order::bgra,
-                     frame.changes.get()};
+    PixelView view{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), frame.id,
+                   picture.format == VideoPixelFormat::bgra ? PixelView::Order::bgra : PixelView::Order::rgba,
+                   frame.changes.get()};
+    if (picture.format == VideoPixelFormat::i420) {
+        rows = [&converter, &picture](int top, int count) {
+            const YuvRowConverter::Rows made = converter.rows(picture, top, count);
+            return PixelView::Rows{made.data, made.stride};
+        };
+        view.data = nullptr;
+        view.stride = 0;
+        view.rows = &rows;
+    }
+    return view;
 }
-
-} // namespace
 
 bool FrameOrder::waitForTurn(qint64 index) {
     std::unique_lock lock(m_mutex);
@@ -80,7 +90,11 @@ RenderLane::~RenderLane() {
 
 QImage RenderLane::snapshot(const Job& job) {
     m_scene->update(job.timelineTime);
-    return m_offscreen->renderImage(m_scene->nodeTree(), {imageOf(job.screen), imageOf(job.camera)}, clearColor);
+    PixelView::RowSource screenRows;
+    PixelView::RowSource cameraRows;
+    return m_offscreen->renderImage(
+        m_scene->nodeTree(),
+        {imageOf(job.screen, m_rowConverter, screenRows), imageOf(job.camera, m_rowConverter, cameraRows)}, clearColor);
 }
 
 void RenderLane::start(ExportVideoWriter& writer, FrameOrder& order) {
@@ -123,7 +137,10 @@ bool RenderLane::render(const Job& job) {
     const double start = monotonicSeconds();
     const double writeBefore = m_writeTime;
     m_scene->update(job.timelineTime);
-    const FrameInputs frames{imageOf(job.screen), imageOf(job.camera)};
+    PixelView::RowSource screenRows;
+    PixelView::RowSource cameraRows;
+    const FrameInputs frames{imageOf(job.screen, m_rowConverter, screenRows),
+                             imageOf(job.camera, m_rowConverter, cameraRows)};
     // Asked before this lane waits to write anything: the next frame's lane waits for the answer.
     const bool repeat =
         m_order->showsPreviousPicture(job.index, m_offscreen->pictureKey(m_scene->nodeTree(), frames, clearColor));

@@ -2,6 +2,8 @@
 
 #include "export/bounded_queue.h"
 #include "export/video_frame_processor.h"
+#include "platform/media/yuv_row_converter.h"
+#include "render/frame_input.h"
 #include "render/layer_cache.h"
 
 #include <QImage>
@@ -20,6 +22,10 @@ class ExportVideoWriter;
 class OffscreenRenderer;
 class Scene3D;
 class SerialQueue;
+
+// A decoded frame as the renderer takes it. A 4:2:0 picture goes up in RGBA bands made by
+// `converter` through `rows`, which the view refers to: it is never held whole in RGBA.
+FrameImage imageOf(const VideoFrameProcessor::Frame& frame, YuvRowConverter& converter, PixelView::RowSource& rows);
 
 // Hands frames rendered by several lanes to the writer in file order: a lane waits for its
 // frame's turn before writing it. It also tells a lane whether its frame shows the picture of
@@ -100,6 +106,7 @@ private:
         bool repeat = false;  // the previous frame's picture again: nothing drawn
     };
     std::deque<InFlight> m_inFlight;  // frames taken and not yet written
+    YuvRowConverter m_rowConverter;  // the screen's 4:2:0 pictures into RGBA bands
     double m_renderTime = 0;
     double m_writeTime = 0;  // the writer's time for this lane's frames
     std::unique_ptr<SerialQueue> m_queue;

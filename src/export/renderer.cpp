@@ -20,14 +20,14 @@
 #include <atomic>
 #include <cmath>
 #include <future>
+#include <utility>
 
 namespace qv {
 namespace {
 
-// Frames each lane may draw ahead of its read-back: two, so a lane converts and hands over one
-// frame while the next is drawn (with one, a software rasteriser's threads wait for the lane's
-// thread and the lane for them). Each frame more costs a read-back buffer.
-constexpr int framesInFlight = 2;
+// Frames each lane holds read back and not yet handed over: one, as a lane hands it over while
+// the next is drawn. Each frame more costs a read-back buffer and drew no faster.
+constexpr int framesInFlight = 1;
 // Decoded frames waiting for the render loop: one, as the lanes' queues hold more already and a
 // full-HD frame is 8 MB; decoding is several times faster than drawing, so one keeps it ahead.
 constexpr size_t decodedFrameDepth = 1;
@@ -196,8 +196,10 @@ bool Renderer::isRecordedFile(const QString& path) const {
 }
 
 Status Renderer::setupVideoProcessing() {
-    // Decoded in the order the renderer's textures keep, so uploads are plain copies.
-    auto reader = VideoFrameReader::open(m_videoPath, VideoPixelFormat::rgba, screenDecoderThreads);
+    // Kept in 4:2:0 as decoded (1.5 bytes a pixel against RGBA's 4: a full-HD frame is 3 MB,
+    // not 8, and several wait in the queues); each lane turns it into RGBA band by band as it
+    // uploads it. Other layouts come as RGBA, the order of the renderer's textures.
+    auto reader = VideoFrameReader::open(m_videoPath, VideoPixelFormat::i420, screenDecoderThreads);
     if (!reader) {
         if (mediaErrorCode(reader.error()) == MediaErrorCode::noVideoTrack)
             QV_LOG_ERROR("Error: No video track found");
@@ -236,9 +238,12 @@ void Renderer::warmUp(std::function<void()> callback) {
     }
     RenderLane& lane = *m_lanes.front();
     // The PNG is written beside the export (a tenth of a second at full HD) and waited for
-    // before the export reports its end.
+    // before the export reports its end. The picture is let go of once written: the task's
+    // state, and whatever it holds, lasts until the export ends.
     const auto save = [this](const QImage& image) {
-        m_snapshotSaved = std::async(std::launch::async, saveDiagnosticSnapshot, image, m_projectDirectory);
+        m_snapshotSaved = std::async(std::launch::async, [picture = image, directory = m_projectDirectory]() mutable {
+            saveDiagnosticSnapshot(std::exchange(picture, QImage()), directory);
+        });
     };
     m_warmUp.run([&] { return lane.snapshot({0, 0, first.screen, first.camera}); }, save, m_cancelled);
     runOnMainThread([this, callback = std::move(callback)]() mutable { startWriting(std::move(callback)); });

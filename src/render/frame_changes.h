@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QtGlobal>
 
+#include <array>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,14 @@ struct FrameChange {
     // Compares two pictures of `size` with four bytes a pixel (padding past each row ignored).
     static FrameChange between(const uchar* before, qsizetype beforeStride, const uchar* after, qsizetype afterStride,
                                QSize size);
+
+    // The planes of a 4:2:0 picture: Y, then U and V of half its size (rounded up).
+    struct Planes {
+        std::array<const uchar*, 3> data{};
+        std::array<qsizetype, 3> strides{};
+    };
+    // Compares two 4:2:0 pictures of `size`: a pixel changed where its Y or its U or V did.
+    static FrameChange between420(const Planes& before, const Planes& after, QSize size);
 };
 
 // The changes of the last few hundred pictures of one stream of frames, by frame id (one up

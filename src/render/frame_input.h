@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <functional>
 #include <variant>
 
 namespace qv {
@@ -28,6 +29,17 @@ struct PixelView {
     Order order = Order::bgra;
     // Where this frame differs from earlier frames of its stream, by their ids; none: anywhere.
     const FrameChangeHistory* changes = nullptr;
+
+    // Rows made on demand, in place of `data` (a decoded 4:2:0 picture turned into `order` a
+    // band at a time, never held whole): rows [top, top + count), `stride` bytes apart, valid
+    // until the next call; null data when they cannot be made. Asked for in bands of
+    // FrameChange::bandHeight rows from the top.
+    struct Rows {
+        const uchar* data = nullptr;
+        qsizetype stride = 0;
+    };
+    using RowSource = std::function<Rows(int top, int count)>;
+    const RowSource* rows = nullptr;
 };
 
 // A frame already on the GPU: a GL_SRGB8_ALPHA8 texture of the renderer's context (or one

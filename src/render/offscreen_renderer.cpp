@@ -57,10 +57,11 @@ Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF fr
     if (!renderer)
         return renderer.error();
     result->m_renderer = std::move(*renderer);
-    // Two targets in turn where a software rasteriser draws and frames are drawn ahead (a GPU
-    // keeps its own order of copies and draws). The second is made when first drawn into: a
+    // Two targets in turn where a software rasteriser draws: the next frame is drawn while the
+    // last one's read-back may still be copying its target, even with one frame in flight (a
+    // GPU keeps its own order of copies and draws). The second is made when first drawn into: a
     // software rasteriser fills a new target page by page, which need not delay the first frame.
-    const int targets = result->isSoftwareRasterizer() ? std::clamp(framesInFlight, 1, 2) : 1;
+    const int targets = result->isSoftwareRasterizer() ? 2 : 1;
     Expected<GlFramebuffer> first = GlFramebuffer::create(size);
     if (!first)
         return first.error();

@@ -47,7 +47,24 @@ bool isUsable(const FrameImage& frame) {
     if (const auto* view = std::get_if<TextureView>(&frame))
         return view->textureId != 0;
     const auto* pixels = std::get_if<PixelView>(&frame);
-    return pixels && pixels->data && !pixels->size.isEmpty() && hasUsableStride(*pixels);
+    return pixels && !pixels->size.isEmpty() && (pixels->rows || (pixels->data && hasUsableStride(*pixels)));
+}
+
+// `rect` of a picture made band by band; false when a band cannot be made.
+bool uploadBands(GlTexture& texture, const PixelView& pixels, const QRect& rect) {
+    constexpr int band = FrameChange::bandHeight;
+    for (int top = rect.top() / band * band; top <= rect.bottom(); top += band) {
+        const int count = std::min(band, pixels.size.height() - top);
+        const PixelView::Rows rows = (*pixels.rows)(top, count);
+        if (!rows.data || rows.stride < qsizetype(pixels.size.width()) * 4 || rows.stride % 4 != 0)
+            return false;
+        const QRect part = rect & QRect(0, top, pixels.size.width(), count);
+        if (pixels.order == PixelView::Order::rgba)
+            texture.uploadRgba(rows.data, rows.stride, part, top);
+        else
+            texture.uploadBgra(rows.data, rows.stride, part, top);
+    }
+    return true;
 }
 
 // The standard program writes full alpha over the whole shape: an opaque frame, or a colour
@@ -491,17 +508,28 @@ bool SceneRenderer::bindFrame(const FrameImage& frame, FrameSlot& slot) {
         std::optional<QRegion> changed;
         if (slot.frameId != 0 && pixels->frameId != 0 && pixels->changes)
             changed = pixels->changes->changedBetween(slot.frameId, pixels->frameId);
+        const QRect whole(QPoint(0, 0), pixels->size);
         const auto upload = [&](const QRect& rect) {
+            if (pixels->rows)
+                return uploadBands(slot.texture, *pixels, rect);
             if (pixels->order == PixelView::Order::rgba)
                 slot.texture.uploadRgba(pixels->data, pixels->stride, rect);
             else
                 slot.texture.uploadBgra(pixels->data, pixels->stride, rect);
+            return true;
         };
+        bool uploaded = true;
         if (!changed)
-            upload({});
+            uploaded = upload(whole);
         else
-            for (const QRect& rect : *changed & QRect(QPoint(0, 0), pixels->size))
-                upload(rect);
+            for (const QRect& rect : *changed & whole)
+                uploaded = uploaded && upload(rect);
+        if (!uploaded) {
+            QV_LOG_ERROR("The rows of a frame of {} × {} pixels could not be made", pixels->size.width(),
+                         pixels->size.height());
+            slot.frameId = 0;
+            return false;
+        }
     }
     slot.frameId = pixels->frameId;
     slot.texture.bind(0);

@@ -4,6 +4,7 @@
 #include "export/export_fixture.h"
 #include "export/preview_frame_loader.h"
 #include "export/preview_frame_renderer.h"
+#include "export/render_lane.h"
 #include "export/video_frame_processor.h"
 #include "project/video_config.h"
 #include "render/offscreen_renderer.h"
@@ -30,8 +31,8 @@ protected:
         s_project = test::makeExportFixtureProject(test::testHome(), {QSize(320, 180), 30, 2, false, false, false});
     }
 
-    static VideoFrameProcessor open(double duration) {
-        auto reader = VideoFrameReader::open(QDir(s_project).filePath(RecordedFileName::screenVideo));
+    static VideoFrameProcessor open(double duration, VideoPixelFormat format = VideoPixelFormat::bgra) {
+        auto reader = VideoFrameReader::open(QDir(s_project).filePath(RecordedFileName::screenVideo), format);
         EXPECT_TRUE(reader);
         return VideoFrameProcessor(std::move(*reader), duration, 30);
     }
@@ -112,57 +113,60 @@ QImage filled(QColor color, QSize size = {64, 36}) {
     return image;
 }
 
-PixelView viewOf(const VideoFrameProcessor::Frame& frame) {
-    const VideoFrame& picture = *frame.picture;
-    PixelView view{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), frame.id,
-                   picture.format == VideoPixelFormat::rgba ? PixelView::Order::rgba : PixelView::Order::bgra};
-    view.changes = frame.changes.get();
-    return view;
-}
-
 // The export's lanes take decoded frames in turn and draw each only where it differs from the
 // picture their target shows, four frames old with two lanes of two targets: every frame of a
-// recording must still come out as its whole picture drawn afresh.
+// recording must still come out as its whole picture drawn afresh from RGBA, also when the lanes
+// get the decoded 4:2:0 planes and upload them in RGBA bands.
 TEST_F(VideoFrameProcessorTest, LanesDrawingOnlyWhatChangedGiveEveryFramesWholePicture) {
-    VideoFrameProcessor processor = open(2.0);
-    const QSize size(480, 270);
-    std::vector<std::unique_ptr<OffscreenRenderer>> lanes;
-    for (int i = 0; i < 2; ++i) {
-        auto lane = OffscreenRenderer::create(QSizeF(size), 2);
-        ASSERT_TRUE(lane) << lane.error().message.toStdString();
-        lanes.push_back(std::move(*lane));
+    for (const VideoPixelFormat format : {VideoPixelFormat::rgba, VideoPixelFormat::i420}) {
+        SCOPED_TRACE(format == VideoPixelFormat::rgba ? "RGBA" : "I420");
+        VideoFrameProcessor processor = open(2.0, format);
+        VideoFrameProcessor reference = open(2.0, VideoPixelFormat::rgba);
+        const QSize size(480, 270);
+        std::vector<std::unique_ptr<OffscreenRenderer>> lanes;
+        std::vector<YuvRowConverter> converters(2);
+        for (int i = 0; i < 2; ++i) {
+            auto lane = OffscreenRenderer::create(QSizeF(size), 1);
+            ASSERT_TRUE(lane) << lane.error().message.toStdString();
+            lanes.push_back(std::move(*lane));
+        }
+        OffscreenRenderer& whole = test::offscreenRenderer(size);
+        test::TestScene scene({.backgroundColor = QColor("#1E293B")});
+        const SceneNodePtr cursor = scene.addCursor({.image = filled(Qt::black, {12, 18}), .position = {0.2, 0.1}});
+        std::vector<std::deque<QImage>> expected(lanes.size());
+        int compared = 0;
+        const auto take = [&](size_t lane) {
+            ASSERT_TRUE(lanes[lane]->takeFrame([&](const PixelView& frame) {
+                EXPECT_EQ(test::copyOf(frame), expected[lane].front()) << "frame " << compared;
+            }));
+            expected[lane].pop_front();
+            ++compared;
+        };
+        for (int i = 0; i < 60; ++i) {
+            const VideoFrameProcessor::Frame frame = processor.frame(i / 30.0, i / 30.0);
+            const VideoFrameProcessor::Frame rgba = reference.frame(i / 30.0, i / 30.0);
+            ASSERT_TRUE(frame.picture && rgba.picture);
+            ASSERT_EQ(frame.picture->format, format);
+            if (i % 10 == 0)
+                cursor->position += QVector3D(0.05f, 0.02f, 0);
+            const VideoFrame& picture = *rgba.picture;
+            // No id: drawn whole.
+            const PixelView afresh{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), 0,
+                                   PixelView::Order::rgba};
+            const size_t lane = size_t(i) % lanes.size();
+            expected[lane].push_back(whole.renderImage(scene.tree, {afresh, {}}));
+            // As a render lane: the frame drawn, the oldest handed over, then the frame read back.
+            PixelView::RowSource rows;
+            ASSERT_TRUE(lanes[lane]->drawFrame(scene.tree, {imageOf(frame, converters[lane], rows), {}}));
+            if (lanes[lane]->isFull())
+                take(lane);
+            ASSERT_TRUE(lanes[lane]->readBack());
+        }
+        for (size_t lane = 0; lane < lanes.size(); ++lane)
+            while (lanes[lane]->pendingFrames() > 0)
+                take(lane);
+        EXPECT_EQ(compared, 60);
     }
-    OffscreenRenderer& whole = test::offscreenRenderer(size);
-    test::TestScene scene({.backgroundColor = QColor("#1E293B")});
-    const SceneNodePtr cursor = scene.addCursor({.image = filled(Qt::black, {12, 18}), .position = {0.2, 0.1}});
-    std::vector<std::deque<QImage>> expected(lanes.size());
-    int compared = 0;
-    const auto take = [&](size_t lane) {
-        ASSERT_TRUE(lanes[lane]->takeFrame([&](const PixelView& frame) {
-            EXPECT_EQ(test::copyOf(frame), expected[lane].front()) << "frame " << compared;
-        }));
-        expected[lane].pop_front();
-        ++compared;
-    };
-    for (int i = 0; i < 60; ++i) {
-        const VideoFrameProcessor::Frame frame = processor.frame(i / 30.0, i / 30.0);
-        ASSERT_TRUE(frame.picture);
-        if (i % 10 == 0)
-            cursor->position += QVector3D(0.05f, 0.02f, 0);
-        PixelView afresh = viewOf(frame);
-        afresh.frameId = 0;  // no id: drawn whole
-        const size_t lane = size_t(i) % lanes.size();
-        expected[lane].push_back(whole.renderImage(scene.tree, {afresh, {}}));
-        // As a render lane: the frame drawn, the oldest handed over, then the frame read back.
-        ASSERT_TRUE(lanes[lane]->drawFrame(scene.tree, {viewOf(frame), {}}));
-        if (lanes[lane]->isFull())
-            take(lane);
-        ASSERT_TRUE(lanes[lane]->readBack());
-    }
-    for (size_t lane = 0; lane < lanes.size(); ++lane)
-        while (lanes[lane]->pendingFrames() > 0)
-            take(lane);
-    EXPECT_EQ(compared, 60);
 }
 
 // The editor's preview shows the recorded frame the export shows for the same time, after a

@@ -60,6 +60,56 @@ TEST(FrameChange, IgnoresRowPadding) {
     EXPECT_TRUE(FrameChange::between(a.data(), 12, b.data(), 12, QSize(2, 2)).isEmpty());
 }
 
+// A decoded 4:2:0 picture: a pixel changed where its Y did, or the U or V sample it shares
+// with three others. Rows are padded past the picture, with bytes of their own.
+TEST(FrameChange, OfPlanarPicturesSpansTheLumaAndChromaChanges) {
+    struct Sample {
+        int plane;  // 0 Y, 1 U, 2 V
+        int x;
+        int y;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Sample> changed;
+        QRegion region;
+    };
+    const Case cases[] = {
+        {"nothing", {}, QRegion()},
+        {"one luma pixel", {{0, 10, 70}}, QRegion(10, 64, 1, 64)},
+        {"one chroma sample: four pixels", {{1, 5, 35}}, QRegion(10, 64, 2, 64)},
+        {"the last V sample", {{2, 99, 74}}, QRegion(198, 128, 2, 22)},
+        {"a chroma sample half left of an earlier luma change", {{0, 11, 0}, {1, 5, 1}}, QRegion(10, 0, 2, 64)},
+        {"a chroma sample half right of an earlier luma change", {{0, 10, 0}, {2, 5, 1}}, QRegion(10, 0, 2, 64)},
+        {"luma and chroma apart in a band", {{0, 3, 0}, {1, 80, 20}}, QRegion(3, 0, 159, 64)},
+    };
+    const QSize size = pictureSize;
+    const QSize chroma((size.width() + 1) / 2, (size.height() + 1) / 2);
+    const std::array<qsizetype, 3> strides{size.width() + 24, chroma.width() + 12, chroma.width() + 12};
+    const auto planes = [&](uchar padding) {
+        std::array<std::vector<uchar>, 3> bytes;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane == 0 ? size.height() : chroma.height();
+            const int width = plane == 0 ? size.width() : chroma.width();
+            bytes[size_t(plane)].assign(size_t(strides[size_t(plane)] * rows), padding);
+            for (int y = 0; y < rows; ++y)
+                std::fill_n(bytes[size_t(plane)].begin() + y * strides[size_t(plane)], width, uchar(plane == 0 ? 90 : 128));
+        }
+        return bytes;
+    };
+    const auto view = [&](const std::array<std::vector<uchar>, 3>& bytes) {
+        return FrameChange::Planes{{bytes[0].data(), bytes[1].data(), bytes[2].data()}, strides};
+    };
+    const auto before = planes(0);
+    for (const Case& c : cases) {
+        auto after = planes(7);
+        for (const Sample& sample : c.changed)
+            after[size_t(sample.plane)][size_t(sample.y * strides[size_t(sample.plane)] + sample.x)] += 20;
+        const FrameChange change = FrameChange::between420(view(before), view(after), size);
+        EXPECT_EQ(change.isEmpty(), c.region.isEmpty()) << c.name;
+        EXPECT_EQ(change.region(), c.region) << c.name;
+    }
+}
+
 TEST(FrameChangeHistory, UnitesTheChangesBetweenTwoPicturesAndKnowsWhatItCannotTell) {
     const QImage p1 = picture();
     const QImage p2 = painted(p1, {QRect(10, 10, 5, 5)});

@@ -38,22 +38,22 @@ GlTexture::~GlTexture() {
         glDeleteTextures(1, &m_id);
 }
 
-void GlTexture::uploadBgra(const void* pixels, qsizetype stride, const QRect& rect) {
-    upload(pixels, stride, GL_BGRA, rect);
+void GlTexture::uploadBgra(const void* pixels, qsizetype stride, const QRect& rect, int firstRow) {
+    upload(pixels, stride, GL_BGRA, rect, firstRow);
 }
 
-void GlTexture::uploadRgba(const void* pixels, qsizetype stride, const QRect& rect) {
-    upload(pixels, stride, GL_RGBA, rect);
+void GlTexture::uploadRgba(const void* pixels, qsizetype stride, const QRect& rect, int firstRow) {
+    upload(pixels, stride, GL_RGBA, rect, firstRow);
 }
 
-void GlTexture::upload(const void* pixels, qsizetype stride, unsigned format, QRect rect) {
+void GlTexture::upload(const void* pixels, qsizetype stride, unsigned format, QRect rect, int firstRow) {
     rect = rect.isEmpty() ? QRect(QPoint(0, 0), m_size) : rect & QRect(QPoint(0, 0), m_size);
     if (rect.isEmpty())
         return;
     glBindTexture(GL_TEXTURE_2D, m_id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(stride / 4));
-    const auto* first = static_cast<const uchar*>(pixels) + qsizetype(rect.y()) * stride + qsizetype(rect.x()) * 4;
+    const auto* first = static_cast<const uchar*>(pixels) + qsizetype(rect.y() - firstRow) * stride + qsizetype(rect.x()) * 4;
     glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x(), rect.y(), rect.width(), rect.height(), format, GL_UNSIGNED_BYTE, first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }

@@ -29,10 +29,10 @@ public:
     QSize size() const { return m_size; }
 
     // Replaces the picture from 8-bit BGRA (or RGBA) rows, first row at texture row 0: the
-    // whole of it, or only `rect` (the pixels given are still the whole picture's). The stride
-    // is in bytes and must be a multiple of 4.
-    void uploadBgra(const void* pixels, qsizetype stride, const QRect& rect = {});
-    void uploadRgba(const void* pixels, qsizetype stride, const QRect& rect = {});
+    // whole of it, or only `rect` (the pixels given are still the whole picture's, from row
+    // `firstRow` on). The stride is in bytes and must be a multiple of 4.
+    void uploadBgra(const void* pixels, qsizetype stride, const QRect& rect = {}, int firstRow = 0);
+    void uploadRgba(const void* pixels, qsizetype stride, const QRect& rect = {}, int firstRow = 0);
 
     // Builds the mipmap chain from level 0 and samples it trilinearly (for large pictures drawn small).
     void generateMipmaps();
@@ -41,7 +41,7 @@ public:
     void bind(int unit) const;
 
 private:
-    void upload(const void* pixels, qsizetype stride, unsigned format, QRect rect);
+    void upload(const void* pixels, qsizetype stride, unsigned format, QRect rect, int firstRow);
 
     unsigned m_id = 0;
     QSize m_size;

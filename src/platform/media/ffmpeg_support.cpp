@@ -120,6 +120,21 @@ AVPixelFormat toAVPixelFormat(VideoPixelFormat format) {
     return AV_PIX_FMT_NONE;
 }
 
+void setYuvColorimetry(SwsContext* scaler, YuvMatrix matrix, bool fullRange) {
+    const int space = [matrix] {
+        switch (matrix) {
+        case YuvMatrix::bt601: return SWS_CS_ITU601;
+        case YuvMatrix::bt709: return SWS_CS_ITU709;
+        case YuvMatrix::bt2020: return SWS_CS_BT2020;
+        case YuvMatrix::fcc: return SWS_CS_FCC;
+        case YuvMatrix::smpte240m: return SWS_CS_SMPTE240M;
+        }
+        return SWS_CS_ITU601;
+    }();
+    const int* table = sws_getCoefficients(space);
+    sws_setColorspaceDetails(scaler, table, fullRange ? 1 : 0, table, 1, 0, 1 << 16, 1 << 16);
+}
+
 double seconds(int64_t timestamp, AVRational timeBase) {
     if (timestamp == AV_NOPTS_VALUE)
         return std::nan("");

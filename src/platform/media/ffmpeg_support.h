@@ -67,6 +67,9 @@ Expected<CodecContextPtr> openDecoder(const AVStream* stream, int threads = 0);
 
 AVPixelFormat toAVPixelFormat(VideoPixelFormat format);
 
+// A YUV-to-RGB scaler reads values of `matrix` in full or limited range and writes full-range RGB.
+void setYuvColorimetry(SwsContext* scaler, YuvMatrix matrix, bool fullRange);
+
 // The first stream of a kind, skipping cover pictures; null when there is none.
 const AVStream* firstStream(const AVFormatContext* context, AVMediaType type);
 

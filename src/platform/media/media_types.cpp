@@ -22,6 +22,13 @@ VideoFrameView VideoFrameView::packed(const uint8_t* data, int stride, int width
     return view;
 }
 
+std::array<const uint8_t*, 3> VideoFrame::planes() const {
+    if (format != VideoPixelFormat::i420)
+        return {pixels.data(), nullptr, nullptr};
+    const uint8_t* u = pixels.data() + qsizetype(stride) * height;
+    return {pixels.data(), u, u + qsizetype(chromaStride) * ((height + 1) / 2)};
+}
+
 VideoFrameView VideoFrame::view() const {
     return VideoFrameView::packed(pixels.data(), stride, width, height, format, timeNs);
 }

@@ -42,8 +42,9 @@ enum class VideoPixelFormat {
     i420,     // planar Y, U, V, 4:2:0
 };
 
-// The matrix of YUV pixels (limited range): cameras give BT.601, the export's GPU pass BT.709.
-enum class YuvMatrix { bt601, bt709 };
+// The matrix of YUV pixels (limited range): cameras give BT.601, the export's GPU pass BT.709;
+// decoded videos may carry any of these.
+enum class YuvMatrix { bt601, bt709, bt2020, fcc, smpte240m };
 
 // Pixels owned by the caller, valid for the duration of one call. Packed formats use plane 0
 // only; nv12 uses planes 0-1, i420 planes 0-2. Strides are in bytes.
@@ -60,7 +61,6 @@ struct VideoFrameView {
                                  VideoPixelFormat format, qint64 timeNs);
 };
 
-// A decoded picture in BGRA or RGBA that owns its pixels (rows of `stride` bytes).
 // An allocator that leaves new elements uninitialised: a decoded picture's bytes are all written
 // by its converter, and zeroing 8 MB first for every frame of an export cost as much as a stage.
 template <typename T>
@@ -85,17 +85,25 @@ struct UninitializedAllocator : std::allocator<T> {
 
 using PixelBuffer = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 
+// A decoded picture that owns its pixels: BGRA or RGBA rows of `stride` bytes, or i420: the Y
+// plane's rows of `stride` bytes, then the U and the V plane's rows of `chromaStride` bytes.
 struct VideoFrame {
     VideoPixelFormat format = VideoPixelFormat::bgra;
     int width = 0;
     int height = 0;
     int stride = 0;
+    int chromaStride = 0;  // i420 only
+    // i420 only: how its values become RGB.
+    YuvMatrix yuvMatrix = YuvMatrix::bt601;
+    bool fullRange = false;
     PixelBuffer pixels;
     qint64 timeNs = 0;  // presentation time in the file, from its first frame's time line
 
     double timeSeconds() const { return double(timeNs) / 1e9; }
     const uint8_t* row(int y) const { return pixels.data() + qsizetype(y) * stride; }
-    VideoFrameView view() const;
+    // i420: the Y, U and V planes; packed formats: the pixels in plane 0.
+    std::array<const uint8_t*, 3> planes() const;
+    VideoFrameView view() const;  // packed formats
 };
 
 enum class AudioSampleFormat {

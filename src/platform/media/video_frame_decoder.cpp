@@ -2,19 +2,23 @@
 
 #include "base/logging.h"
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 namespace qv {
 namespace {
 
 constexpr AVRational nanoseconds{1, 1000000000};
 
-int coefficientsOf(AVColorSpace space) {
+YuvMatrix matrixOf(AVColorSpace space) {
     switch (space) {
-    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
-    case AVCOL_SPC_FCC: return SWS_CS_FCC;
-    case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT709: return YuvMatrix::bt709;
+    case AVCOL_SPC_FCC: return YuvMatrix::fcc;
+    case AVCOL_SPC_SMPTE240M: return YuvMatrix::smpte240m;
     case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
-    default: return SWS_CS_ITU601;
+    case AVCOL_SPC_BT2020_CL: return YuvMatrix::bt2020;
+    default: return YuvMatrix::bt601;
     }
 }
 
@@ -28,8 +32,9 @@ bool isFullRange(const AVFrame* picture) {
 
 Expected<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(const QString& path, VideoPixelFormat outputFormat,
                                                                      int threads) {
-    if (outputFormat != VideoPixelFormat::bgra && outputFormat != VideoPixelFormat::rgba)
-        return mediaError(MediaErrorCode::invalidArgument, QStringLiteral("Frames are read as BGRA or RGBA only"));
+    if (outputFormat != VideoPixelFormat::bgra && outputFormat != VideoPixelFormat::rgba &&
+        outputFormat != VideoPixelFormat::i420)
+        return mediaError(MediaErrorCode::invalidArgument, QStringLiteral("Frames are read as BGRA, RGBA or I420 only"));
     auto format = ffmpeg::openInput(path);
     if (!format)
         return format.error();
@@ -186,8 +191,11 @@ qint64 VideoFrameDecoder::timeOf(const AVFrame* picture) const {
 }
 
 Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture, PixelBuffer pixels) {
+    const auto format = AVPixelFormat(picture->format);
+    if (m_outputFormat == VideoPixelFormat::i420 && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P))
+        return copyPlanes(picture, std::move(pixels));
     VideoFrame frame;
-    frame.format = m_outputFormat;
+    frame.format = m_outputFormat == VideoPixelFormat::i420 ? VideoPixelFormat::rgba : m_outputFormat;
     frame.width = picture->width;
     frame.height = picture->height;
     // libswscale's x86 converters to packed RGB work in blocks of 16 pixels: on rows of exactly
@@ -198,16 +206,42 @@ Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture, PixelBuf
     frame.timeNs = timeOf(picture);
     frame.pixels = std::move(pixels);
     frame.pixels.resize(size_t(frame.stride) * size_t(frame.height));
-    m_scaler.reset(sws_getCachedContext(m_scaler.release(), picture->width, picture->height, AVPixelFormat(picture->format),
-                                        frame.width, frame.height, ffmpeg::toAVPixelFormat(m_outputFormat), SWS_BILINEAR,
-                                        nullptr, nullptr, nullptr));
+    m_scaler.reset(sws_getCachedContext(m_scaler.release(), picture->width, picture->height, format, frame.width,
+                                        frame.height, ffmpeg::toAVPixelFormat(frame.format), SWS_BILINEAR, nullptr,
+                                        nullptr, nullptr));
     if (!m_scaler)
         return mediaError(MediaErrorCode::decoderFailure, QStringLiteral("Cannot convert the pictures of %1").arg(m_path));
-    const int* table = sws_getCoefficients(coefficientsOf(picture->colorspace));
-    sws_setColorspaceDetails(m_scaler.get(), table, isFullRange(picture) ? 1 : 0, table, 1, 0, 1 << 16, 1 << 16);
+    ffmpeg::setYuvColorimetry(m_scaler.get(), matrixOf(picture->colorspace), isFullRange(picture));
     uint8_t* destination[] = {frame.pixels.data()};
     const int strides[] = {frame.stride};
     sws_scale(m_scaler.get(), picture->data, picture->linesize, 0, picture->height, destination, strides);
+    return frame;
+}
+
+VideoFrame VideoFrameDecoder::copyPlanes(const AVFrame* picture, PixelBuffer pixels) {
+    VideoFrame frame;
+    frame.format = VideoPixelFormat::i420;
+    frame.width = picture->width;
+    frame.height = picture->height;
+    // Rows padded for the SIMD converters that read them, and room past the last for their reads.
+    constexpr int rowAlignment = 64;
+    const int chromaWidth = (picture->width + 1) / 2;
+    const int chromaHeight = (picture->height + 1) / 2;
+    frame.stride = FFALIGN(picture->width, rowAlignment);
+    frame.chromaStride = FFALIGN(chromaWidth, rowAlignment);
+    frame.yuvMatrix = matrixOf(picture->colorspace);
+    frame.fullRange = isFullRange(picture);
+    frame.timeNs = timeOf(picture);
+    frame.pixels = std::move(pixels);
+    frame.pixels.resize(size_t(frame.stride) * size_t(frame.height) +
+                        2 * size_t(frame.chromaStride) * size_t(chromaHeight) + rowAlignment);
+    const std::array<const uint8_t*, 3> planes = frame.planes();
+    const int widths[] = {picture->width, chromaWidth, chromaWidth};
+    const int heights[] = {picture->height, chromaHeight, chromaHeight};
+    const int strides[] = {frame.stride, frame.chromaStride, frame.chromaStride};
+    for (int plane = 0; plane < 3; ++plane)
+        av_image_copy_plane(const_cast<uint8_t*>(planes[size_t(plane)]), strides[plane], picture->data[plane],
+                            picture->linesize[plane], widths[plane], heights[plane]);
     return frame;
 }
 

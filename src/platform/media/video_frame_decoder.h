@@ -27,13 +27,15 @@ public:
     // To the first key frame at or after `seconds`, else the last one before: nothing between is decoded.
     Status seekToKeyFrame(double seconds);
 
-    // Into `pixels` (resized), so a caller may hand an old frame's buffer back.
+    // Into `pixels` (resized), so a caller may hand an old frame's buffer back. For an i420
+    // output, 4:2:0 pictures are copied as they are and others converted to RGBA.
     Expected<VideoFrame> convert(const AVFrame* picture, PixelBuffer pixels = {});
 
 private:
     VideoFrameDecoder() = default;
     Expected<ffmpeg::FramePtr> decode();
     qint64 timeOf(const AVFrame* picture) const;
+    VideoFrame copyPlanes(const AVFrame* picture, PixelBuffer pixels);
     void keepLastTaken(const AVFrame* picture);
     bool reachesByDecoding(qint64 targetNs, int64_t target) const;
     Status seekFile(int64_t earliest, int64_t target, int64_t latest);

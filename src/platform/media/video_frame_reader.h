@@ -13,13 +13,14 @@ namespace qv {
 
 class VideoFrameDecoder;
 
-// Decodes the first video track of a file forward, frame by frame, into BGRA or RGBA pictures
-// stamped with their presentation time in the file. One thread at a time.
+// Decodes the first video track of a file forward, frame by frame, into BGRA, RGBA or I420
+// pictures stamped with their presentation time in the file. One thread at a time.
 class VideoFrameReader {
 public:
     ~VideoFrameReader();
 
-    // `outputFormat` is bgra or rgba. `decoderThreads`: 0 lets the decoder take a thread per
+    // `outputFormat` is bgra, rgba or i420 (4:2:0 pictures as decoded, any other layout in
+    // RGBA: the frame's format says which). `decoderThreads`: 0 lets the decoder take a thread per
     // core, each holding pictures of its own. Fails with fileNotFound, unreadable or noVideoTrack.
     static Expected<std::unique_ptr<VideoFrameReader>> open(const QString& path,
                                                             VideoPixelFormat outputFormat = VideoPixelFormat::bgra,

@@ -2,6 +2,7 @@
 #include "platform/media/media_fixtures.h"
 #include "platform/media/media_probe.h"
 #include "platform/media/video_frame_reader.h"
+#include "platform/media/yuv_row_converter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace qv {
@@ -132,6 +134,43 @@ TEST_F(MediaReaderTest, ReadsEveryFrameInOrderWithItsTime) {
         }
         EXPECT_EQ(count, 60);
     }
+}
+
+// An I420 reader keeps the decoded planes; turned into RGBA band by band (as an export's lanes
+// upload them), they give the bytes of the RGBA reader's whole pictures, the last band, shorter,
+// too.
+TEST_F(MediaReaderTest, I420PicturesTurnIntoTheRgbaPicturesBandByBand) {
+    auto rgba = VideoFrameReader::open(moviePath(), VideoPixelFormat::rgba);
+    auto i420 = VideoFrameReader::open(moviePath(), VideoPixelFormat::i420);
+    ASSERT_TRUE(rgba && i420);
+    YuvRowConverter converter;
+    for (int index = 0; index < 60; index += 7) {
+        std::optional<VideoFrame> whole;
+        std::optional<VideoFrame> planes;
+        do {
+            auto a = (*rgba)->readFrame();
+            auto b = (*i420)->readFrame();
+            ASSERT_TRUE(a && *a && b && *b);
+            whole = std::move(**a);
+            planes = std::move(**b);
+        } while (test::patternIndex(*whole) < index);
+        ASSERT_EQ(planes->format, VideoPixelFormat::i420);
+        ASSERT_EQ(planes->width, 320);
+        ASSERT_EQ(planes->height, 240);
+        EXPECT_EQ(planes->timeNs, whole->timeNs);
+        for (const auto& [top, count] : {std::pair(0, 64), std::pair(64, 64), std::pair(192, 48), std::pair(238, 2)}) {
+            const YuvRowConverter::Rows rows = converter.rows(*planes, top, count);
+            ASSERT_TRUE(rows.data);
+            for (int y = 0; y < count; ++y)
+                ASSERT_EQ(std::memcmp(rows.data + qsizetype(y) * rows.stride, whole->row(top + y), 320 * 4), 0)
+                    << "frame " << index << ", row " << top + y;
+        }
+    }
+    // Bands start on a row of chroma and stay inside the picture.
+    auto frame = (*i420)->readFrame();
+    ASSERT_TRUE(frame && *frame);
+    EXPECT_FALSE(converter.rows(**frame, 1, 64).data);
+    EXPECT_FALSE(converter.rows(**frame, 192, 64).data);
 }
 
 // Each frame decoded into the previous one's pixels: the same pictures, in the same memory.
