@@ -245,7 +245,17 @@ void Renderer::warmUp(std::function<void()> callback) {
             saveDiagnosticSnapshot(std::exchange(picture, QImage()), directory);
         });
     };
+    // Meanwhile the other lanes draw the same picture and drop it: a software rasteriser builds
+    // its shader code, textures and kept layers on a context's first draw, which would else
+    // hold up the file's second frame.
+    std::vector<std::future<void>> warming;
+    for (size_t other = 1; other < m_lanes.size(); ++other)
+        warming.push_back(std::async(std::launch::async, [&first, other = m_lanes[other].get()] {
+            other->snapshot({0, 0, first.screen, first.camera});
+        }));
     m_warmUp.run([&] { return lane.snapshot({0, 0, first.screen, first.camera}); }, save, m_cancelled);
+    for (std::future<void>& warmed : warming)
+        warmed.wait();
     runOnMainThread([this, callback = std::move(callback)]() mutable { startWriting(std::move(callback)); });
 }
 
