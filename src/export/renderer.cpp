@@ -28,8 +28,8 @@ namespace {
 // Frames each lane holds read back and not yet handed over: one, as a lane hands it over while
 // the next is drawn. Each frame more costs a read-back buffer and drew no faster.
 constexpr int framesInFlight = 1;
-// Decoded frames waiting for the render loop: one, as the lanes' queues hold more already and a
-// full-HD frame is 8 MB; decoding is several times faster than drawing, so one keeps it ahead.
+// Decoded frames waiting for the render loop: one, as the lanes' queues hold more already;
+// decoding is several times faster than drawing, so one keeps it ahead.
 constexpr size_t decodedFrameDepth = 1;
 // Decoding threads of the screen and camera videos: a recording decodes many times faster than
 // the export draws, and each thread more holds a copy of the decoder and pictures of its own.
