@@ -85,6 +85,22 @@ bool hasOpaqueFill(const Material& material, const FrameInputs& frames) {
     return false;
 }
 
+// Whether a picture of `image` pixels over the plane comes out smaller than it is along either
+// side on a target of `targetSize`.
+bool isMinified(QSize image, const QMatrix4x4& modelViewProjection, QVector2D planeSize, QSize targetSize) {
+    const auto onTarget = [&](float x, float y) {
+        const QVector4D clip = modelViewProjection * QVector4D(x * planeSize.x(), y * planeSize.y(), 0, 1);
+        return QVector2D(clip.x() / clip.w() * float(targetSize.width()),
+                         clip.y() / clip.w() * float(targetSize.height())) / 2;
+    };
+    const QVector2D origin = onTarget(-0.5f, -0.5f);
+    const float width = (onTarget(0.5f, -0.5f) - origin).length();
+    const float height = (onTarget(-0.5f, 0.5f) - origin).length();
+    // A hair of slack: a picture drawn at its own size is not minified by rounding.
+    constexpr float slack = 1.001f;
+    return float(image.width()) > width * slack || float(image.height()) > height * slack;
+}
+
 } // namespace
 
 Expected<std::unique_ptr<SceneRenderer>> SceneRenderer::create() {
@@ -341,7 +357,9 @@ void SceneRenderer::drawItem(const NodeTree::DrawItem& item, const QMatrix4x4& m
         drawQuad(region.region, targetSize);
         return;
     }
-    const Fill fill = bindFill(node.material, frames);
+    const bool minified = material.source == TextureSource::Image &&
+                          isMinified(material.image.size(), modelViewProjection, planeSize, targetSize);
+    const Fill fill = bindFill(node.material, frames, minified);
     if (fill == Fill::Nothing)
         return;
     // Where the plane covers with full alpha, its shape's edge is far and what lies below does
@@ -413,13 +431,14 @@ void SceneRenderer::setShadowUniforms(const GlProgram& program, const Material& 
     program.setUniform("opacity", opacity);
 }
 
-SceneRenderer::Fill SceneRenderer::bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames) {
+SceneRenderer::Fill SceneRenderer::bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames,
+                                            bool minified) {
     switch (material->source) {
     case TextureSource::None:
         return Fill::Color;
     case TextureSource::Image:
         // An empty image (a background that could not be made) draws nothing.
-        return bindImage(material) ? Fill::Image : Fill::Nothing;
+        return bindImage(material, minified) ? Fill::Image : Fill::Nothing;
     case TextureSource::ScreenFrame:
         return bindFrame(frames.screen, m_screenFrame) ? Fill::Frame : Fill::Color;
     case TextureSource::CameraFrame:
@@ -428,10 +447,20 @@ SceneRenderer::Fill SceneRenderer::bindFill(const std::shared_ptr<Material>& mat
     return Fill::Nothing;
 }
 
-bool SceneRenderer::bindImage(const std::shared_ptr<Material>& material) {
+// Unless mipmaps are left to completeMipmaps(), a picture gets them only once it is drawn
+// smaller than it is: drawn full size or larger, sampling never reaches them (a full-HD
+// background drawn full size would hold 3 MB more and take a pass to make them), so what was
+// drawn before did not need them.
+bool SceneRenderer::bindImage(const std::shared_ptr<Material>& material, bool minified) {
     if (material->image.isNull())
         return false;
-    imageSlot(material, material->image).texture.bind(0);
+    ImageSlot& slot =
+        imageSlot(material, material->image, minified || m_mipmapsLater ? Mipmaps::now : Mipmaps::later);
+    if (minified && !slot.mipmapped && !m_mipmapsLater) {
+        slot.texture.generateMipmaps();
+        slot.mipmapped = true;
+    }
+    slot.texture.bind(0);
     return true;
 }
 
@@ -466,6 +495,7 @@ std::vector<SceneRenderer::PlaneImage> SceneRenderer::imagesOf(const NodeTree& t
 }
 
 void SceneRenderer::prepareImages(const std::vector<PlaneImage>& images, Mipmaps mipmaps) {
+    m_mipmapsLater = m_mipmapsLater || mipmaps == Mipmaps::later;
     for (const PlaneImage& image : images)
         imageSlot(image.material, image.image, mipmaps);
 }

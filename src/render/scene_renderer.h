@@ -117,8 +117,9 @@ private:
     void drawQuad(const QRegion& region, QSize targetSize);
     void setStandardUniforms(const GlProgram& program, const Material& material, Fill fill, float opacity);
     void setShadowUniforms(const GlProgram& program, const Material& material, float opacity);
-    Fill bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames);
-    bool bindImage(const std::shared_ptr<Material>& material);
+    // `minified`: an image is drawn smaller than it is.
+    Fill bindFill(const std::shared_ptr<Material>& material, const FrameInputs& frames, bool minified);
+    bool bindImage(const std::shared_ptr<Material>& material, bool minified);
     ImageSlot& imageSlot(const std::shared_ptr<Material>& material, const QImage& image, Mipmaps mipmaps = Mipmaps::now);
     bool bindFrame(const FrameImage& frame, FrameSlot& slot);
     void dropImagesOfGoneMaterials();
@@ -134,6 +135,7 @@ private:
     FrameSlot m_screenFrame;
     FrameSlot m_cameraFrame;
     LayerCache m_layerCache;
+    bool m_mipmapsLater = false;  // images' mipmaps are left to completeMipmaps()
     // Changes when pictures may differ with equal keys (mipmaps made): targets' pictures are stale.
     quint64 m_generation = 1;
 };

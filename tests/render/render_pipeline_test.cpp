@@ -218,6 +218,33 @@ TEST(RenderPipelineTest, PreparedImagesGiveWayToTheMaterialsImagesAtTheDraw) {
     EXPECT_EQ(corner(), QColor(Qt::green)) << "the material was replaced after its image was prepared";
 }
 
+// An image drawn larger than it is goes up without mipmaps; drawn smaller later, it has them
+// then: one-pixel stripes shrunk five and a half times come out an even grey, as only mipmaps
+// average them (filtering from the full picture picks stripes at shifting phases).
+TEST(RenderPipelineTest, AnImageGetsItsMipmapsOnceItIsDrawnSmaller) {
+    DirectRenderer direct;
+    ASSERT_TRUE(direct.isValid());
+    QImage stripes(160, 90, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x)
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    TestScene scene({.background = stripes, .card = false});
+    const auto rowSpread = [&] {
+        int darkest = 255;
+        int lightest = 0;
+        for (int x = 155; x < 166; ++x) {
+            const int red = direct.pixel(scene.tree, {}, {x, 90}).red();
+            darkest = std::min(darkest, red);
+            lightest = std::max(lightest, red);
+        }
+        return lightest - darkest;
+    };
+    EXPECT_GT(rowSpread(), 50) << "twice its size, the stripes show";
+    const PlaneGeometry full = *scene.background->geometry;
+    scene.background->geometry = PlaneGeometry{full.width / 11, full.height / 11};
+    EXPECT_LE(rowSpread(), 4) << "5.5 times smaller, an even grey";
+}
+
 TEST(RenderPipelineTest, FrameSizeDropsFractionsAndRefusesImpossibleSizes) {
     Expected<std::unique_ptr<OffscreenRenderer>> fractional = OffscreenRenderer::create(QSizeF(320.7, 180.2));
     ASSERT_TRUE(fractional);
