@@ -22,7 +22,7 @@ FrameImage imageOf(const VideoFrameProcessor::Frame& frame, YuvRowConverter& con
     if (!frame.picture)
         return std::monostate{};
     const VideoFrame& picture = *frame.picture;
-    PixelView view{picture.pixels.data(), picture.stride, QSize(picture.width, picture.height), frame.id,
+    PixelView view{nullptr, 0, QSize(picture.width, picture.height), frame.id,
                    picture.format == VideoPixelFormat::bgra ? PixelView::Order::bgra : PixelView::Order::rgba,
                    frame.changes.get()};
     if (picture.format == VideoPixelFormat::i420) {
@@ -30,9 +30,10 @@ FrameImage imageOf(const VideoFrameProcessor::Frame& frame, YuvRowConverter& con
             const YuvRowConverter::Rows made = converter.rows(picture, top, count);
             return PixelView::Rows{made.data, made.stride};
         };
-        view.data = nullptr;
-        view.stride = 0;
         view.rows = &rows;
+    } else {
+        view.data = picture.pixels.data();
+        view.stride = picture.stride;
     }
     return view;
 }

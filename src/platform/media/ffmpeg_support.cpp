@@ -120,18 +120,19 @@ AVPixelFormat toAVPixelFormat(VideoPixelFormat format) {
     return AV_PIX_FMT_NONE;
 }
 
+const int* yuvCoefficients(YuvMatrix matrix) {
+    switch (matrix) {
+    case YuvMatrix::bt601: return sws_getCoefficients(SWS_CS_ITU601);
+    case YuvMatrix::bt709: return sws_getCoefficients(SWS_CS_ITU709);
+    case YuvMatrix::bt2020: return sws_getCoefficients(SWS_CS_BT2020);
+    case YuvMatrix::fcc: return sws_getCoefficients(SWS_CS_FCC);
+    case YuvMatrix::smpte240m: return sws_getCoefficients(SWS_CS_SMPTE240M);
+    }
+    return sws_getCoefficients(SWS_CS_ITU601);
+}
+
 void setYuvColorimetry(SwsContext* scaler, YuvMatrix matrix, bool fullRange) {
-    const int space = [matrix] {
-        switch (matrix) {
-        case YuvMatrix::bt601: return SWS_CS_ITU601;
-        case YuvMatrix::bt709: return SWS_CS_ITU709;
-        case YuvMatrix::bt2020: return SWS_CS_BT2020;
-        case YuvMatrix::fcc: return SWS_CS_FCC;
-        case YuvMatrix::smpte240m: return SWS_CS_SMPTE240M;
-        }
-        return SWS_CS_ITU601;
-    }();
-    const int* table = sws_getCoefficients(space);
+    const int* table = yuvCoefficients(matrix);
     sws_setColorspaceDetails(scaler, table, fullRange ? 1 : 0, table, 1, 0, 1 << 16, 1 << 16);
 }
 

@@ -67,6 +67,8 @@ Expected<CodecContextPtr> openDecoder(const AVStream* stream, int threads = 0);
 
 AVPixelFormat toAVPixelFormat(VideoPixelFormat format);
 
+// libswscale's coefficients of a YUV matrix.
+const int* yuvCoefficients(YuvMatrix matrix);
 // A YUV-to-RGB scaler reads values of `matrix` in full or limited range and writes full-range RGB.
 void setYuvColorimetry(SwsContext* scaler, YuvMatrix matrix, bool fullRange);
 

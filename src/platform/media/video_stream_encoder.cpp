@@ -219,8 +219,8 @@ Expected<AVFrame*> VideoStreamEncoder::convert(const VideoFrameView& frame) {
             return ffmpeg::error(MediaErrorCode::invalidArgument, QStringLiteral("Cannot convert these video frames"), result);
         }
         // Cameras deliver BT.601 YUV, screen frames BT.709; our files are BT.709, limited range.
-        const int* inputTable = sws_getCoefficients(shape.matrix == YuvMatrix::bt601 ? SWS_CS_ITU601 : SWS_CS_ITU709);
-        const int* outputTable = sws_getCoefficients(SWS_CS_ITU709);
+        const int* inputTable = ffmpeg::yuvCoefficients(shape.matrix);
+        const int* outputTable = ffmpeg::yuvCoefficients(YuvMatrix::bt709);
         sws_setColorspaceDetails(scaler, inputTable, isYuv(shape.format) ? 0 : 1, outputTable, 0, 0, 1 << 16, 1 << 16);
         m_scalerInput = shape;
     }
