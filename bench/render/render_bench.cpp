@@ -108,9 +108,12 @@ int main(int argc, char** argv) {
     camera.fill(QColor("#F97316"));
     std::vector<uchar> encoderInput(size_t(frameSize.width()) * frameSize.height() * 4);
     const auto consume = [&](const PixelView& frame) {
-        for (int y = 0; y < frame.size.height(); ++y)
-            std::memcpy(encoderInput.data() + size_t(y) * frame.size.width() * 4, frame.data + y * frame.stride,
-                        size_t(frame.size.width()) * 4);
+        forEachBand(frame, 0, frame.size.height(), [&](const uchar* data, qsizetype stride, int top, int count) {
+            for (int y = 0; y < count; ++y)
+                std::memcpy(encoderInput.data() + size_t(top + y) * frame.size.width() * 4, data + y * stride,
+                            size_t(frame.size.width()) * 4);
+            return true;
+        });
     };
 
     // Warm-up: shader compilation, first uploads.

@@ -187,7 +187,15 @@ void ExportVideoWriter::pullFrames(ExportFrameSource& source, const Completion& 
 bool ExportVideoWriter::writeFrame(const PixelView& frame) {
     const VideoPixelFormat format = frame.order == PixelView::Order::rgba ? VideoPixelFormat::rgba : VideoPixelFormat::bgra;
     return handOver(frame.size, [&](const Yuv420Planes& target) {
-        convertRgbToYuv420(frame.data, int(frame.stride), format, m_size.width(), m_size.height(), target);
+        // Bands start at even rows, so each holds whole chroma rows.
+        return forEachBand(frame, 0, m_size.height(), [&](const uchar* data, qsizetype stride, int top, int count) {
+            const Yuv420Planes band{{target.planes[0] + qsizetype(top) * target.strides[0],
+                                     target.planes[1] + qsizetype(top / 2) * target.strides[1],
+                                     target.planes[2] + qsizetype(top / 2) * target.strides[2]},
+                                    target.strides};
+            convertRgbToYuv420(data, int(stride), format, m_size.width(), std::min(count, m_size.height() - top), band);
+            return true;
+        });
     });
 }
 
@@ -200,6 +208,7 @@ bool ExportVideoWriter::writeFrame(const YuvFrameView& frame) {
                 std::memcpy(target.planes[plane] + qsizetype(y) * target.strides[plane],
                             frame.planes[plane] + qsizetype(y) * frame.strides[plane], size_t(size.width()));
         }
+        return true;
     });
 }
 
@@ -222,7 +231,7 @@ bool ExportVideoWriter::writeRepeatedFrame() {
     return true;
 }
 
-bool ExportVideoWriter::handOver(QSize size, const std::function<void(const Yuv420Planes&)>& copy) {
+bool ExportVideoWriter::handOver(QSize size, const std::function<bool(const Yuv420Planes&)>& copy) {
     if (!m_isRecording)
         return false;
     const double start = monotonicSeconds();
@@ -244,7 +253,11 @@ bool ExportVideoWriter::handOver(QSize size, const std::function<void(const Yuv4
     const size_t chromaBytes = size_t(chroma.width()) * size_t(chroma.height());
     buffer->resize(lumaBytes + 2 * chromaBytes);
     uint8_t* data = buffer->data();
-    copy({{data, data + lumaBytes, data + lumaBytes + chromaBytes}, {m_size.width(), chroma.width(), chroma.width()}});
+    if (!copy({{data, data + lumaBytes, data + lumaBytes + chromaBytes}, {m_size.width(), chroma.width(), chroma.width()}})) {
+        m_freeBuffers.push(std::move(*buffer));
+        fail(mediaError(MediaErrorCode::invalidArgument, QStringLiteral("The rows of a rendered frame could not be read")));
+        return false;
+    }
     if (!m_encodeJobs.push({std::move(*buffer), m_frameCount}))
         return false;
     ++m_frameCount;

@@ -89,7 +89,7 @@ public:
     // Once per writer; the source must outlive the export.
     void startRecording(ExportFrameSource& source, Completion completion);
 
-    // One frame of targetSize() (BGRA or RGBA), top row first, converted to the encoder's YUV
+    // One frame of targetSize() (BGRA or RGBA, its pixels or its rows), top row first, converted to the encoder's YUV
     // 4:2:0 on the calling thread (so render lanes convert in parallel and the encoder's thread
     // only encodes) before the call returns. Waits while the encoder is busy. False when the
     // writer is not writing or has failed.
@@ -115,7 +115,7 @@ private:
     void feedAudio();
     Status endRecording();
     // Has `copy` fill a free buffer's YUV planes with a frame of `size` and queues it for the encoder.
-    bool handOver(QSize size, const std::function<void(const Yuv420Planes&)>& copy);
+    bool handOver(QSize size, const std::function<bool(const Yuv420Planes&)>& copy);
     void noteWriteTimes(double start);
     void logFinalReport() const;
 

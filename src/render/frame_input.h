@@ -42,6 +42,13 @@ struct PixelView {
     const RowSource* rows = nullptr;
 };
 
+// Hands the rows [first, end) of a view to `band`: its pixels in one piece, or what its row
+// source makes, band by band from the band that holds `first` (so a band may begin above it).
+// `top` is the band's first row, `data` that row. False as soon as a band cannot be made or
+// `band` returns false.
+using PixelBandConsumer = std::function<bool(const uchar* data, qsizetype stride, int top, int count)>;
+bool forEachBand(const PixelView& view, int first, int end, const PixelBandConsumer& band);
+
 // A frame already on the GPU: a GL_SRGB8_ALPHA8 texture of the renderer's context (or one
 // shared with it), first row at texture row 0. Its alpha is ignored.
 struct TextureView {

@@ -12,6 +12,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -57,19 +58,24 @@ Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF fr
     if (!renderer)
         return renderer.error();
     result->m_renderer = std::move(*renderer);
-    // Two targets in turn where a software rasteriser draws: the next frame is drawn while the
-    // last one's read-back may still be copying its target, even with one frame in flight (a
-    // GPU keeps its own order of copies and draws). The second is made when first drawn into: a
-    // software rasteriser fills a new target page by page, which need not delay the first frame.
-    const int targets = result->isSoftwareRasterizer() ? 2 : 1;
+    // Where a software rasteriser draws, frames wait in their targets until taken, and one
+    // target more lets the next frame be drawn meanwhile (a GPU keeps its own order of copies
+    // and draws). The others are made when first drawn into: a software rasteriser fills a new
+    // target page by page, which need not delay the first frame.
+    const bool software = result->isSoftwareRasterizer();
+    if (format == ReadbackFormat::yuv420OnHardware)
+        format = software ? ReadbackFormat::bgra : ReadbackFormat::yuv420;
+    const bool readsTargets = software && format == ReadbackFormat::bgra;
+    result->m_framesInFlight = std::max(framesInFlight, 1);
     Expected<GlFramebuffer> first = GlFramebuffer::create(size);
     if (!first)
         return first.error();
     result->m_targets.push_back(std::make_unique<GlFramebuffer>(std::move(*first)));
-    result->m_targets.resize(size_t(targets));
+    result->m_targets.resize(readsTargets ? size_t(result->m_framesInFlight) + 1 : software ? 2 : 1);
     result->m_pictures.resize(result->m_targets.size());
-    if (format == ReadbackFormat::yuv420OnHardware)
-        format = result->isSoftwareRasterizer() ? ReadbackFormat::bgra : ReadbackFormat::yuv420;
+    result->m_targetDrawings.resize(result->m_targets.size());
+    if (readsTargets)
+        return result;
     if (format == ReadbackFormat::yuv420) {
         Expected<std::unique_ptr<YuvConverter>> yuv = YuvConverter::create(size);
         if (!yuv)
@@ -79,7 +85,6 @@ Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF fr
     } else {
         result->m_readback = std::make_unique<GlReadbackQueue>(size, framesInFlight);
     }
-    result->m_targetDrawings.resize(result->m_targets.size());
     result->m_bufferPictures.resize(size_t(result->m_readback->depth()));
     return result;
 }
@@ -88,6 +93,8 @@ OffscreenRenderer::~OffscreenRenderer() {
     if (!m_context)
         return;
     CurrentScope current(*m_context);
+    for (const Unread& unread : m_unread)
+        glDeleteSync(static_cast<GLsync>(unread.fence));
     m_readback.reset();
     m_yuv.reset();
     m_targets.clear();
@@ -114,7 +121,7 @@ const QString& OffscreenRenderer::deviceName() const {
 }
 
 Status OffscreenRenderer::renderFrame(const NodeTree& tree, const FrameInputs& frames, const QVector4D& clearColor) {
-    if (m_readback->isFull())
+    if (isFull())
         return Error{"OffscreenRenderer", 1, QStringLiteral("Every read-back buffer is pending; take a frame first")};
     if (Status drawn = drawFrame(tree, frames, clearColor); !drawn)
         return drawn;
@@ -145,12 +152,17 @@ Status OffscreenRenderer::drawFrame(const NodeTree& tree, const FrameInputs& fra
 Status OffscreenRenderer::readBack() {
     if (!m_drawn)
         return Error{"OffscreenRenderer", 1, QStringLiteral("No frame is drawn to be read back")};
-    if (m_readback->isFull())
+    if (isFull())
         return Error{"OffscreenRenderer", 1, QStringLiteral("Every read-back buffer is pending; take a frame first")};
     CurrentScope current(*m_context);
     if (!current)
         return Error{"OffscreenRenderer", 1, QStringLiteral("The OpenGL context cannot be used on this thread")};
     const Drawn drawn = *std::exchange(m_drawn, std::nullopt);
+    if (readsTargets()) {
+        m_unread.push_back({drawn.target, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)});
+        glFlush();
+        return {};
+    }
     const GlFramebuffer& target = *m_targets[drawn.target];
     if (m_yuv) {
         m_yuv->convert(target.colorTexture());
@@ -169,11 +181,11 @@ Status OffscreenRenderer::readBack() {
 }
 
 int OffscreenRenderer::pendingFrames() const {
-    return m_readback->pending();
+    return readsTargets() ? int(m_unread.size()) : m_readback->pending();
 }
 
 int OffscreenRenderer::framesInFlight() const {
-    return m_readback->depth();
+    return readsTargets() ? m_framesInFlight : m_readback->depth();
 }
 
 std::optional<OffscreenRenderer::PictureKey> OffscreenRenderer::pictureKey(const NodeTree& tree, const FrameInputs& frames,
@@ -195,15 +207,38 @@ std::optional<OffscreenRenderer::PictureKey> OffscreenRenderer::pictureKey(const
 }
 
 bool OffscreenRenderer::isFull() const {
-    return m_readback->isFull();
+    return pendingFrames() == framesInFlight();
 }
 
 bool OffscreenRenderer::takeFrame(const FrameConsumer& consume) {
-    if (m_readback->pending() == 0 || m_yuv)
+    if (pendingFrames() == 0 || m_yuv)
         return false;
     CurrentScope current(*m_context);
     if (!current)
         return false;
+    if (readsTargets()) {
+        const Unread oldest = m_unread.front();
+        m_unread.pop_front();
+        const auto start = std::chrono::steady_clock::now();
+        GLsync fence = static_cast<GLsync>(oldest.fence);
+        while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000) == GL_TIMEOUT_EXPIRED) {
+        }
+        glDeleteSync(fence);
+        m_secondsWaited += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const GlFramebuffer& target = *m_targets[oldest.target];
+        const qsizetype stride = qsizetype(target.size().width()) * 4;
+        const PixelView::RowSource rows = [&](int top, int count) -> PixelView::Rows {
+            if (top < 0 || count < 1 || top + count > target.size().height())
+                return {};
+            m_band.resize(size_t(stride) * size_t(count));
+            target.readRows(top, count, m_band.data());
+            return {m_band.data(), stride};
+        };
+        PixelView frame{nullptr, 0, target.size(), 0, PixelView::Order::rgba};
+        frame.rows = &rows;
+        consume(frame);
+        return true;
+    }
     return m_readback->takeOldest([&](const uchar* pixels, qsizetype stride, QSize size) {
         consume(PixelView{pixels, stride, size, 0});
     });
@@ -227,16 +262,30 @@ bool OffscreenRenderer::takeYuvFrame(const YuvFrameConsumer& consume) {
 }
 
 double OffscreenRenderer::secondsWaitingForReadback() const {
-    return m_readback->secondsWaited();
+    return readsTargets() ? m_secondsWaited : m_readback->secondsWaited();
+}
+
+std::optional<size_t> OffscreenRenderer::freeTarget() const {
+    for (size_t index = 0; index < m_targets.size(); ++index) {
+        const bool busy = (m_drawn && m_drawn->target == index) ||
+                          std::any_of(m_unread.begin(), m_unread.end(), [&](const Unread& unread) { return unread.target == index; });
+        if (m_targets[index] && !busy)
+            return index;
+    }
+    return std::nullopt;
 }
 
 QImage OffscreenRenderer::renderImage(const NodeTree& tree, const FrameInputs& frames, const QVector4D& clearColor) {
     CurrentScope current(*m_context);
     if (!current)
         return {};
-    const GlFramebuffer& target = *m_targets.front();
-    ++m_targetDrawings.front();
-    m_renderer->render(tree, frames, target, clearColor, &m_pictures.front());
+    // A frame waiting in its target is not drawn over; a GPU has read it back already.
+    const std::optional<size_t> index = readsTargets() ? freeTarget() : std::optional<size_t>(0);
+    if (!index)
+        return {};
+    const GlFramebuffer& target = *m_targets[*index];
+    ++m_targetDrawings[*index];
+    m_renderer->render(tree, frames, target, clearColor, &m_pictures[*index]);
     QImage image(target.size(), QImage::Format_ARGB32);
     target.readInto(image);
     return image;

@@ -50,21 +50,18 @@ bool isUsable(const FrameImage& frame) {
     return pixels && !pixels->size.isEmpty() && (pixels->rows || (pixels->data && hasUsableStride(*pixels)));
 }
 
-// `rect` of a picture made band by band; false when a band cannot be made.
-bool uploadBands(GlTexture& texture, const PixelView& pixels, const QRect& rect) {
-    constexpr int band = FrameChange::bandHeight;
-    for (int top = rect.top() / band * band; top <= rect.bottom(); top += band) {
-        const int count = std::min(band, pixels.size.height() - top);
-        const PixelView::Rows rows = (*pixels.rows)(top, count);
-        if (!rows.data || rows.stride < qsizetype(pixels.size.width()) * 4 || rows.stride % 4 != 0)
+// `rect` of a picture, in one piece or band by band; false when a band cannot be made.
+bool uploadRect(GlTexture& texture, const PixelView& pixels, const QRect& rect) {
+    return forEachBand(pixels, rect.top(), rect.bottom() + 1, [&](const uchar* data, qsizetype stride, int top, int count) {
+        if (stride % 4 != 0)
             return false;
         const QRect part = rect & QRect(0, top, pixels.size.width(), count);
         if (pixels.order == PixelView::Order::rgba)
-            texture.uploadRgba(rows.data, rows.stride, part, top);
+            texture.uploadRgba(data, stride, part, top);
         else
-            texture.uploadBgra(rows.data, rows.stride, part, top);
-    }
-    return true;
+            texture.uploadBgra(data, stride, part, top);
+        return true;
+    });
 }
 
 // The standard program writes full alpha over the whole shape: an opaque frame, or a colour
@@ -539,21 +536,12 @@ bool SceneRenderer::bindFrame(const FrameImage& frame, FrameSlot& slot) {
         if (slot.frameId != 0 && pixels->frameId != 0 && pixels->changes)
             changed = pixels->changes->changedBetween(slot.frameId, pixels->frameId);
         const QRect whole(QPoint(0, 0), pixels->size);
-        const auto upload = [&](const QRect& rect) {
-            if (pixels->rows)
-                return uploadBands(slot.texture, *pixels, rect);
-            if (pixels->order == PixelView::Order::rgba)
-                slot.texture.uploadRgba(pixels->data, pixels->stride, rect);
-            else
-                slot.texture.uploadBgra(pixels->data, pixels->stride, rect);
-            return true;
-        };
         bool uploaded = true;
         if (!changed)
-            uploaded = upload(whole);
+            uploaded = uploadRect(slot.texture, *pixels, whole);
         else
             for (const QRect& rect : *changed & whole)
-                uploaded = uploaded && upload(rect);
+                uploaded = uploaded && uploadRect(slot.texture, *pixels, rect);
         if (!uploaded) {
             QV_LOG_ERROR("The rows of a frame of {} × {} pixels could not be made", pixels->size.width(),
                          pixels->size.height());

@@ -8,6 +8,7 @@
 #include "platform/media/media_probe.h"
 #include "platform/media/video_frame_reader.h"
 #include "project/log_capture.h"
+#include "render/frame_changes.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -92,6 +93,37 @@ private:
     std::vector<uint8_t> m_pixels;
 };
 
+// Frames given by a row source, as a software rasteriser's are read: each band of rows in a
+// colour of its own (RGBA), or no rows at all from band `failingBand` on.
+class BandSource : public ExportFrameSource {
+public:
+    BandSource(ExportVideoWriter& writer, std::vector<std::array<uint8_t, 4>> colours, int failingBand = -1)
+        : m_writer(writer), m_colours(std::move(colours)), m_failingBand(failingBand) {}
+
+    bool renderNextFrame() override {
+        const QSize size = m_writer.targetSize();
+        const PixelView::RowSource rows = [&](int top, int count) -> PixelView::Rows {
+            const int band = top / FrameChange::bandHeight;
+            if (band == m_failingBand)
+                return {};
+            m_band.clear();
+            for (int i = 0; i < size.width() * count; ++i)
+                m_band.insert(m_band.end(), m_colours[size_t(band)].begin(), m_colours[size_t(band)].end());
+            return {m_band.data(), size.width() * 4};
+        };
+        PixelView frame{nullptr, 0, size, 0, PixelView::Order::rgba};
+        frame.rows = &rows;
+        return m_produced++ < 3 && m_writer.writeFrame(frame);
+    }
+
+private:
+    ExportVideoWriter& m_writer;
+    std::vector<std::array<uint8_t, 4>> m_colours;
+    int m_failingBand;
+    int m_produced = 0;
+    std::vector<uint8_t> m_band;
+};
+
 // Frames of one colour already in BT.709 limited-range YUV 4:2:0, of the given size.
 class YuvColourSource : public ExportFrameSource {
 public:
@@ -174,6 +206,36 @@ TEST_F(ExportWriterTest, EncodesFramesInEitherChannelOrder) {
         EXPECT_NEAR(pixel[1], 60, 6);   // green
         EXPECT_NEAR(pixel[2], 220, 6);  // red
     }
+}
+
+// A frame read band by band reaches the file with every band in its place, the last and
+// shorter one too; a band that cannot be read fails the export.
+TEST_F(ExportWriterTest, FramesGivenBandByBandKeepEachBandInItsPlace) {
+    const std::vector<std::array<uint8_t, 4>> colours = {{220, 40, 40, 255}, {40, 200, 60, 255}, {40, 60, 220, 255}};
+    const QSize size(160, 144);  // bands of rows 0–63, 64–127 and 128–143
+    {
+        auto writer = ExportVideoWriter::create(settings(size));
+        ASSERT_TRUE(writer);
+        BandSource source(**writer, colours);
+        ASSERT_TRUE(runToEnd(**writer, source));
+        auto reader = VideoFrameReader::open(m_output, VideoPixelFormat::rgba);
+        ASSERT_TRUE(reader);
+        auto frame = (*reader)->readFrame();
+        ASSERT_TRUE(frame && *frame);
+        for (const int row : {32, 96, 136}) {
+            SCOPED_TRACE(row);
+            const uint8_t* pixel = (*frame)->row(row) + 80 * 4;
+            const std::array<uint8_t, 4>& colour = colours[size_t(row / FrameChange::bandHeight)];
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(pixel[channel], colour[size_t(channel)], 8);
+        }
+    }
+    QFile::remove(m_output);
+    auto writer = ExportVideoWriter::create(settings(size));
+    ASSERT_TRUE(writer);
+    BandSource source(**writer, colours, 2);
+    EXPECT_FALSE(runToEnd(**writer, source));
+    EXPECT_FALSE(QFile::exists(m_output));
 }
 
 // Frames converted on the GPU reach the file as they are: the decoded colour is the one the

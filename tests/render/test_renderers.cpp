@@ -22,10 +22,13 @@ OffscreenRenderer& offscreenRenderer(QSize size) {
 }
 
 QImage copyOf(const PixelView& view) {
-    QImage image(view.size, QImage::Format_ARGB32);
-    for (int y = 0; y < view.size.height(); ++y)
-        std::memcpy(image.scanLine(y), view.data + y * view.stride, size_t(view.size.width()) * 4);
-    return image;
+    QImage image(view.size, view.order == PixelView::Order::rgba ? QImage::Format_RGBA8888 : QImage::Format_ARGB32);
+    const bool whole = forEachBand(view, 0, view.size.height(), [&](const uchar* data, qsizetype stride, int top, int count) {
+        for (int y = 0; y < count; ++y)
+            std::memcpy(image.scanLine(top + y), data + y * stride, size_t(view.size.width()) * 4);
+        return true;
+    });
+    return whole ? image.convertToFormat(QImage::Format_ARGB32) : QImage();
 }
 
 double linearFromByte(int value) {

@@ -10,7 +10,8 @@ namespace qv::test {
 // One headless renderer per frame size, made on first use and kept for the test process.
 OffscreenRenderer& offscreenRenderer(QSize size);
 
-// A read-back frame (BGRA, valid only during its call) kept as an image.
+// A read-back frame (its pixels or its rows, valid only during its call) kept as an ARGB32
+// image; null when its rows cannot be read.
 QImage copyOf(const PixelView& view);
 
 // The sRGB byte of a channel as a linear value in 0…1.

@@ -80,4 +80,13 @@ void GlFramebuffer::readInto(QImage& image) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
+void GlFramebuffer::readRows(int top, int count, uchar* into) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_id);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // The texture's own order: a software rasteriser copies the rows as they are.
+    glReadPixels(0, top, size().width(), count, GL_RGBA, GL_UNSIGNED_BYTE, into);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "platform/gl/gl_texture.h"
 
 #include <QSize>
+#include <QtGlobal>
 
 class QImage;
 
@@ -32,6 +33,8 @@ public:
     // Reads the colour into a 32-bit image of this size (B, G, R, A bytes in memory), in the
     // current context.
     void readInto(QImage& image) const;
+    // Reads `count` rows from row `top` as R, G, B, A bytes, rows packed, in the current context.
+    void readRows(int top, int count, uchar* into) const;
 
 private:
     void release();
