@@ -21,6 +21,10 @@ namespace {
 
 // Image hashes kept: the background, the cursor's shapes, a watermark.
 constexpr size_t maximumKnownImages = 64;
+// Renders after which an image not drawn is let go of: a background waits under the kept
+// picture of the still planes while the zoom rests, and is uploaded again (a few milliseconds)
+// when it moves.
+constexpr int idleImageRenders = 8;
 
 } // namespace
 
@@ -58,6 +62,7 @@ Expected<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::create(QSizeF fr
     if (!renderer)
         return renderer.error();
     result->m_renderer = std::move(*renderer);
+    result->m_renderer->setImageIdleLimit(idleImageRenders);
     // Where a software rasteriser draws, frames wait in their targets until taken, and one
     // target more lets the next frame be drawn meanwhile (a GPU keeps its own order of copies
     // and draws). The others are made when first drawn into: a software rasteriser fills a new

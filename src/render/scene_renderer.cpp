@@ -146,6 +146,7 @@ SceneRenderer::~SceneRenderer() {
 std::optional<QRegion> SceneRenderer::render(const NodeTree& tree, const FrameInputs& frames,
                                              const GlFramebuffer& target, const QVector4D& clearColor,
                                              TargetPicture* shown) {
+    ++m_renders;
     // Each plane is drawn only where it can change the picture (see drawRegions()).
     const QMatrix4x4 projection = viewProjection(tree.camera, target.size());
     const std::vector<NodeTree::DrawItem> items = tree.drawList();
@@ -254,7 +255,7 @@ std::optional<QRegion> SceneRenderer::render(const NodeTree& tree, const FrameIn
 
     glBindVertexArray(0);
     glDisable(GL_FRAMEBUFFER_SRGB);
-    dropImagesOfGoneMaterials();
+    dropUnusedImages();
     return changed ? std::optional<QRegion>(*changed & whole) : std::nullopt;
 }
 
@@ -457,6 +458,7 @@ bool SceneRenderer::bindImage(const std::shared_ptr<Material>& material, bool mi
         slot.texture.generateMipmaps();
         slot.mipmapped = true;
     }
+    slot.lastDrawn = m_renders;
     slot.texture.bind(0);
     return true;
 }
@@ -478,6 +480,7 @@ SceneRenderer::ImageSlot& SceneRenderer::imageSlot(const std::shared_ptr<Materia
             slot.texture.generateMipmaps();
         slot.owner = material;
         slot.imageKey = image.cacheKey();
+        slot.lastDrawn = m_renders;
     }
     return slot;
 }
@@ -554,8 +557,11 @@ bool SceneRenderer::bindFrame(const FrameImage& frame, FrameSlot& slot) {
     return true;
 }
 
-void SceneRenderer::dropImagesOfGoneMaterials() {
-    std::erase_if(m_images, [](const auto& entry) { return entry.second.owner.expired(); });
+void SceneRenderer::dropUnusedImages() {
+    std::erase_if(m_images, [this](const auto& entry) {
+        return entry.second.owner.expired() ||
+               (m_imageIdleLimit > 0 && m_renders - entry.second.lastDrawn > quint64(m_imageIdleLimit));
+    });
 }
 
 } // namespace qv

@@ -82,6 +82,11 @@ public:
     void prepareImages(const std::vector<PlaneImage>& images, Mipmaps mipmaps = Mipmaps::now);
     // Makes the mipmaps that prepareImages() left out; true when there were any.
     bool completeMipmaps();
+    // Lets go of the texture of an image not drawn in `renders` renders in a row (0, the
+    // default: kept while its material lives); it is uploaded again when next drawn. While the
+    // still planes come from the layer cache their images are not drawn at all, and a full-HD
+    // background's texture is megabytes in every context that drew it.
+    void setImageIdleLimit(int renders) { m_imageIdleLimit = renders; }
 
 private:
     struct ImageSlot {
@@ -89,6 +94,7 @@ private:
         qint64 imageKey = 0;
         GlTexture texture;
         bool mipmapped = false;
+        quint64 lastDrawn = 0;  // the render that drew it last, or uploaded it
     };
     struct FrameSlot {
         GlTexture texture;
@@ -122,7 +128,7 @@ private:
     bool bindImage(const std::shared_ptr<Material>& material, bool minified);
     ImageSlot& imageSlot(const std::shared_ptr<Material>& material, const QImage& image, Mipmaps mipmaps = Mipmaps::now);
     bool bindFrame(const FrameImage& frame, FrameSlot& slot);
-    void dropImagesOfGoneMaterials();
+    void dropUnusedImages();
 
     std::vector<GlProgram> m_planes;
     GlProgram m_cardShadow;
@@ -136,6 +142,8 @@ private:
     FrameSlot m_cameraFrame;
     LayerCache m_layerCache;
     bool m_mipmapsLater = false;  // images' mipmaps are left to completeMipmaps()
+    quint64 m_renders = 0;
+    int m_imageIdleLimit = 0;
     // Changes when pictures may differ with equal keys (mipmaps made): targets' pictures are stale.
     quint64 m_generation = 1;
 };

@@ -245,6 +245,30 @@ TEST(RenderPipelineTest, AnImageGetsItsMipmapsOnceItIsDrawnSmaller) {
     EXPECT_LE(rowSpread(), 4) << "5.5 times smaller, an even grey";
 }
 
+// A background under the kept picture of the still planes is not drawn, and its texture is let
+// go of; once the planes move it is drawn again, as a renderer drawing afresh draws it.
+TEST(RenderPipelineTest, AnImageLetGoOfUnderTheKeptPlanesShowsAgainWhenTheyMove) {
+    Expected<std::unique_ptr<OffscreenRenderer>> made = OffscreenRenderer::create(QSizeF(smallFrame), 1);
+    ASSERT_TRUE(made) << made.error().message.toStdString();
+    OffscreenRenderer& renderer = **made;
+    QImage wallpaper(smallFrame, QImage::Format_RGB32);
+    for (int y = 0; y < wallpaper.height(); ++y)
+        for (int x = 0; x < wallpaper.width(); ++x)
+            wallpaper.setPixel(x, y, qRgb(x * 255 / wallpaper.width(), 80, y * 255 / wallpaper.height()));
+    TestScene scene({.background = wallpaper});
+    QImage shown;
+    const auto draw = [&](const QImage& screen) {
+        ASSERT_TRUE(renderer.renderFrame(scene.tree, framesOf(screen)));
+        ASSERT_TRUE(renderer.takeFrame([&](const PixelView& frame) { shown = copyOf(frame); }));
+    };
+    for (int i = 0; i < 20; ++i)
+        draw(solidFrame(i % 2 ? Qt::red : Qt::blue));
+    scene.background->position += QVector3D(0.02f, 0.01f, 0);
+    draw(makeScreenFrame());
+    const QImage afresh = offscreenRenderer(smallFrame).renderImage(scene.tree, framesOf(makeScreenFrame()));
+    EXPECT_EQ(shown, afresh);
+}
+
 TEST(RenderPipelineTest, FrameSizeDropsFractionsAndRefusesImpossibleSizes) {
     Expected<std::unique_ptr<OffscreenRenderer>> fractional = OffscreenRenderer::create(QSizeF(320.7, 180.2));
     ASSERT_TRUE(fractional);

@@ -25,6 +25,8 @@ VideoFrameView VideoFrameView::packed(const uint8_t* data, int stride, int width
 std::array<const uint8_t*, 3> VideoFrame::planes() const {
     if (format != VideoPixelFormat::i420)
         return {pixels.data(), nullptr, nullptr};
+    if (decoded)
+        return decodedPlanes;
     const uint8_t* u = pixels.data() + qsizetype(stride) * height;
     return {pixels.data(), u, u + qsizetype(chromaStride) * ((height + 1) / 2)};
 }

@@ -86,7 +86,8 @@ struct UninitializedAllocator : std::allocator<T> {
 using PixelBuffer = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 
 // A decoded picture that owns its pixels: BGRA or RGBA rows of `stride` bytes, or i420: the Y
-// plane's rows of `stride` bytes, then the U and the V plane's rows of `chromaStride` bytes.
+// plane's rows of `stride` bytes, then the U and the V plane's rows of `chromaStride` bytes,
+// either in `pixels` or in the decoder's own picture, held as it was decoded.
 struct VideoFrame {
     VideoPixelFormat format = VideoPixelFormat::bgra;
     int width = 0;
@@ -97,6 +98,10 @@ struct VideoFrame {
     YuvMatrix yuvMatrix = YuvMatrix::bt601;
     bool fullRange = false;
     PixelBuffer pixels;
+    // i420 only, in place of `pixels`: the decoder's picture (a full-HD one is megabytes; a
+    // copy would cost as much again) and its planes.
+    std::shared_ptr<const void> decoded;
+    std::array<const uint8_t*, 3> decodedPlanes{};
     qint64 timeNs = 0;  // presentation time in the file, from its first frame's time line
 
     double timeSeconds() const { return double(timeNs) / 1e9; }

@@ -193,7 +193,8 @@ qint64 VideoFrameDecoder::timeOf(const AVFrame* picture) const {
 Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture, PixelBuffer pixels) {
     const auto format = AVPixelFormat(picture->format);
     if (m_outputFormat == VideoPixelFormat::i420 && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P))
-        return copyPlanes(picture, std::move(pixels));
+        if (std::optional<VideoFrame> held = holdPlanes(picture))
+            return std::move(*held);
     VideoFrame frame;
     frame.format = m_outputFormat == VideoPixelFormat::i420 ? VideoPixelFormat::rgba : m_outputFormat;
     frame.width = picture->width;
@@ -218,30 +219,28 @@ Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture, PixelBuf
     return frame;
 }
 
-VideoFrame VideoFrameDecoder::copyPlanes(const AVFrame* picture, PixelBuffer pixels) {
+// None when the planes are not laid out as a VideoFrame states them (chroma rows of two
+// strides, rows upwards) or the picture cannot be referenced.
+std::optional<VideoFrame> VideoFrameDecoder::holdPlanes(const AVFrame* picture) const {
+    if (picture->linesize[0] <= 0 || picture->linesize[1] <= 0 || picture->linesize[1] != picture->linesize[2])
+        return std::nullopt;
+    AVFrame* reference = av_frame_clone(picture);
+    if (!reference)
+        return std::nullopt;
     VideoFrame frame;
     frame.format = VideoPixelFormat::i420;
     frame.width = picture->width;
     frame.height = picture->height;
-    // Rows padded for the SIMD converters that read them, and room past the last for their reads.
-    constexpr int rowAlignment = 64;
-    const int chromaWidth = (picture->width + 1) / 2;
-    const int chromaHeight = (picture->height + 1) / 2;
-    frame.stride = FFALIGN(picture->width, rowAlignment);
-    frame.chromaStride = FFALIGN(chromaWidth, rowAlignment);
+    frame.stride = picture->linesize[0];
+    frame.chromaStride = picture->linesize[1];
     frame.yuvMatrix = matrixOf(picture->colorspace);
     frame.fullRange = isFullRange(picture);
     frame.timeNs = timeOf(picture);
-    frame.pixels = std::move(pixels);
-    frame.pixels.resize(size_t(frame.stride) * size_t(frame.height) +
-                        2 * size_t(frame.chromaStride) * size_t(chromaHeight) + rowAlignment);
-    const std::array<const uint8_t*, 3> planes = frame.planes();
-    const int widths[] = {picture->width, chromaWidth, chromaWidth};
-    const int heights[] = {picture->height, chromaHeight, chromaHeight};
-    const int strides[] = {frame.stride, frame.chromaStride, frame.chromaStride};
-    for (int plane = 0; plane < 3; ++plane)
-        av_image_copy_plane(const_cast<uint8_t*>(planes[size_t(plane)]), strides[plane], picture->data[plane],
-                            picture->linesize[plane], widths[plane], heights[plane]);
+    frame.decodedPlanes = {picture->data[0], picture->data[1], picture->data[2]};
+    frame.decoded = std::shared_ptr<const void>(reference, [](const void* held) {
+        AVFrame* released = static_cast<AVFrame*>(const_cast<void*>(held));
+        av_frame_free(&released);
+    });
     return frame;
 }
 

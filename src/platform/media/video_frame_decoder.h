@@ -28,14 +28,14 @@ public:
     Status seekToKeyFrame(double seconds);
 
     // Into `pixels` (resized), so a caller may hand an old frame's buffer back. For an i420
-    // output, 4:2:0 pictures are copied as they are and others converted to RGBA.
+    // output, 4:2:0 pictures are held as decoded and others converted to RGBA.
     Expected<VideoFrame> convert(const AVFrame* picture, PixelBuffer pixels = {});
 
 private:
     VideoFrameDecoder() = default;
     Expected<ffmpeg::FramePtr> decode();
     qint64 timeOf(const AVFrame* picture) const;
-    VideoFrame copyPlanes(const AVFrame* picture, PixelBuffer pixels);
+    std::optional<VideoFrame> holdPlanes(const AVFrame* picture) const;
     void keepLastTaken(const AVFrame* picture);
     bool reachesByDecoding(qint64 targetNs, int64_t target) const;
     Status seekFile(int64_t earliest, int64_t target, int64_t latest);
