@@ -12,7 +12,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -98,8 +97,7 @@ OffscreenRenderer::~OffscreenRenderer() {
     if (!m_context)
         return;
     CurrentScope current(*m_context);
-    for (const Unread& unread : m_unread)
-        glDeleteSync(static_cast<GLsync>(unread.fence));
+    m_unread.clear();
     m_readback.reset();
     m_yuv.reset();
     m_targets.clear();
@@ -164,8 +162,7 @@ Status OffscreenRenderer::readBack() {
         return Error{"OffscreenRenderer", 1, QStringLiteral("The OpenGL context cannot be used on this thread")};
     const Drawn drawn = *std::exchange(m_drawn, std::nullopt);
     if (readsTargets()) {
-        m_unread.push_back({drawn.target, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)});
-        glFlush();
+        m_unread.push_back({drawn.target, GlFence::afterIssuedCommands()});
         return {};
     }
     const GlFramebuffer& target = *m_targets[drawn.target];
@@ -222,14 +219,9 @@ bool OffscreenRenderer::takeFrame(const FrameConsumer& consume) {
     if (!current)
         return false;
     if (readsTargets()) {
-        const Unread oldest = m_unread.front();
+        const Unread oldest = std::move(m_unread.front());
         m_unread.pop_front();
-        const auto start = std::chrono::steady_clock::now();
-        GLsync fence = static_cast<GLsync>(oldest.fence);
-        while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000) == GL_TIMEOUT_EXPIRED) {
-        }
-        glDeleteSync(fence);
-        m_secondsWaited += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        m_secondsWaited += oldest.drawn.wait();
         const GlFramebuffer& target = *m_targets[oldest.target];
         const qsizetype stride = qsizetype(target.size().width()) * 4;
         const PixelView::RowSource rows = [&](int top, int count) -> PixelView::Rows {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/expected.h"
+#include "platform/gl/gl_fence.h"
 #include "render/frame_input.h"
 #include "render/layer_cache.h"
 #include "render/scene_renderer.h"
@@ -116,7 +117,7 @@ private:
     // with the fence of its drawing; the rows of one band as read.
     struct Unread {
         size_t target = 0;
-        void* fence = nullptr;  // GLsync
+        GlFence drawn;
     };
     std::deque<Unread> m_unread;
     int m_framesInFlight = 0;

@@ -32,8 +32,7 @@ GlReadbackQueue::GlReadbackQueue(std::vector<Plane> layout, int depth)
 }
 
 GlReadbackQueue::~GlReadbackQueue() {
-    for (const Pending& pending : m_pending)
-        glDeleteSync(static_cast<GLsync>(pending.fence));
+    m_pending.clear();
     glDeleteBuffers(GLsizei(m_buffers.size()), m_buffers.data());
 }
 
@@ -71,9 +70,7 @@ void GlReadbackQueue::read(std::span<const Source> sources, std::optional<std::p
                      GL_UNSIGNED_BYTE, reinterpret_cast<void*>(m_offsets[i] + strideOf(plane) * first));
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glFlush(); // let the GPU start now rather than at the next wait
-    m_pending.push_back({buffer, fence});
+    m_pending.push_back({buffer, GlFence::afterIssuedCommands()});
 }
 
 bool GlReadbackQueue::takeOldest(const Consumer& consume) {
@@ -85,14 +82,11 @@ bool GlReadbackQueue::takeOldest(const Consumer& consume) {
 bool GlReadbackQueue::takeOldest(const PlanesConsumer& consume) {
     if (m_pending.empty())
         return false;
-    const Pending oldest = m_pending.front();
+    const Pending oldest = std::move(m_pending.front());
     m_pending.pop_front();
 
     const auto start = std::chrono::steady_clock::now();
-    GLsync fence = static_cast<GLsync>(oldest.fence);
-    while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000) == GL_TIMEOUT_EXPIRED) {
-    }
-    glDeleteSync(fence);
+    oldest.fence.wait();
     glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[size_t(oldest.buffer)]);
     const auto* pixels =
         static_cast<const uchar*>(glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, m_offsets.back(), GL_MAP_READ_BIT));

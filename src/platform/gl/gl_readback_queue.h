@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gl/gl_fence.h"
+
 #include <QSize>
 #include <QtGlobal>
 
@@ -75,7 +77,7 @@ private:
 
     struct Pending {
         int buffer;
-        void* fence; // GLsync
+        GlFence fence;
     };
 
     std::vector<Plane> m_layout;
