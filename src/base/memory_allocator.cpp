@@ -6,16 +6,21 @@ namespace qv {
 namespace {
 
 constexpr int allocatorArenas = 4;
-// Blocks of a megabyte and more (pictures, mostly) are mapped on their own and given back when
-// freed. By default the threshold rises to the size of the largest block freed, after which a
-// freed picture stays resident in the arena wherever it lay.
-constexpr int ownMappingBytes = 1 << 20;
+// Blocks of four megabytes and more (full-HD pictures) are mapped on their own and given back
+// when freed. By default the threshold rises to the size of the largest block freed, after
+// which a freed picture stays resident in the arena wherever it lay.
+constexpr int ownMappingBytes = 4 << 20;
+// Free memory at the top of an arena is given back above this much. Fixing the threshold above
+// leaves this at its small default, at which the arenas shrank and grew again with every few
+// frames, a page fault for every 4 KB.
+constexpr int keptTopBytes = 32 << 20;
 
 } // namespace
 
 void configureMemoryAllocator() {
     mallopt(M_ARENA_MAX, allocatorArenas);
     mallopt(M_MMAP_THRESHOLD, ownMappingBytes);
+    mallopt(M_TRIM_THRESHOLD, keptTopBytes);
 }
 
 } // namespace qv
