@@ -89,10 +89,10 @@ public:
     // Once per writer; the source must outlive the export.
     void startRecording(ExportFrameSource& source, Completion completion);
 
-    // One frame of targetSize() (BGRA or RGBA, its pixels or its rows), top row first, converted to the encoder's YUV
-    // 4:2:0 on the calling thread (so render lanes convert in parallel and the encoder's thread
-    // only encodes) before the call returns. Waits while the encoder is busy. False when the
-    // writer is not writing or has failed.
+    // One frame of targetSize() (BGRA or RGBA, its pixels or its rows), top row first,
+    // converted to the encoder's YUV 4:2:0 on the calling thread (so render lanes convert in
+    // parallel and the encoder's thread only encodes) before the call returns. Waits while the
+    // encoder is busy. False when the writer is not writing or has failed.
     bool writeFrame(const PixelView& frame);
     // The same for a frame already in the encoder's YUV 4:2:0 (BT.709, limited range), copied.
     bool writeFrame(const YuvFrameView& frame);

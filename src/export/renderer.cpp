@@ -25,8 +25,8 @@
 namespace qv {
 namespace {
 
-// Frames each lane holds read back and not yet handed over: one, as a lane hands it over while
-// the next is drawn. Each frame more costs a read-back buffer and drew no faster.
+// Frames each lane holds drawn and not yet handed over: one, as a lane hands it over while the
+// next is drawn. Each frame more costs a target (a read-back buffer with a GPU) and drew no faster.
 constexpr int framesInFlight = 1;
 // Decoded frames waiting for the render loop: one, as the lanes' queues hold more already;
 // decoding is several times faster than drawing, so one keeps it ahead.
