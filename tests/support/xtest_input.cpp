@@ -57,7 +57,22 @@ void XTestInput::drag(QPoint from, QPoint to, int steps) {
 }
 
 unsigned XTestInput::keyCode(unsigned long keysym) const {
-    return XKeysymToKeycode(m_display, keysym);
+    // Asked of the server each time: Xlib's own copy of the keymap would miss a layout switched
+    // since the display was opened (setxkbmap), as this connection reads no events.
+    int first = 0, last = 0;
+    XDisplayKeycodes(m_display, &first, &last);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(m_display, KeyCode(first), last - first + 1, &perCode);
+    if (!map)
+        return 0;
+    unsigned found = 0;
+    // Column by column, as XKeysymToKeycode searches: a key's own symbol before a shifted one.
+    for (int column = 0; column < perCode && found == 0; ++column)
+        for (int code = first; code <= last && found == 0; ++code)
+            if (map[(code - first) * perCode + column] == keysym)
+                found = unsigned(code);
+    XFree(map);
+    return found;
 }
 
 void XTestInput::pressKeys(std::initializer_list<unsigned long> keysyms) {

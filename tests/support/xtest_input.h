@@ -30,7 +30,8 @@ public:
     void drag(QPoint from, QPoint to, int steps = 8);
 
     // Presses the keys in order and releases them in reverse, as a hand presses a combination
-    // (modifiers first): by keysym, or by X11 key code for a physical key whatever the layout.
+    // (modifiers first): by keysym (the key that carries it on the present layout), or by X11
+    // key code for a physical key whatever the layout.
     void key(unsigned long keysym) { pressKeys({keysym}); }
     void pressKeys(std::initializer_list<unsigned long> keysyms);
     void pressKeyCodes(std::initializer_list<unsigned> keyCodes);

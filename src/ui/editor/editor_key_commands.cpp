@@ -23,19 +23,35 @@ namespace {
 
 using Key = EditorKeyCommands::Key;
 
-// X11 key codes (evdev + 8) of the keys' places on a US keyboard.
-constexpr std::array<std::pair<quint32, Key>, 15> keyCodes{{
-    {22, Key::backspace}, {40, Key::d}, {54, Key::c}, {9, Key::escape}, {52, Key::z},
+// X11 key codes (evdev + 8) of the number row, 1 … 9 and 0.
+constexpr std::array<std::pair<quint32, Key>, 10> numberRow{{
     {10, Key::digit1}, {11, Key::digit2}, {12, Key::digit3}, {13, Key::digit4}, {14, Key::digit5},
     {15, Key::digit6}, {16, Key::digit7}, {17, Key::digit8}, {18, Key::digit9}, {19, Key::digit0},
 }};
 
-constexpr std::array<std::pair<int, Key>, 15> keySymbols{{
-    {Qt::Key_Backspace, Key::backspace}, {Qt::Key_D, Key::d}, {Qt::Key_C, Key::c}, {Qt::Key_Escape, Key::escape},
-    {Qt::Key_Z, Key::z}, {Qt::Key_1, Key::digit1}, {Qt::Key_2, Key::digit2}, {Qt::Key_3, Key::digit3},
-    {Qt::Key_4, Key::digit4}, {Qt::Key_5, Key::digit5}, {Qt::Key_6, Key::digit6}, {Qt::Key_7, Key::digit7},
-    {Qt::Key_8, Key::digit8}, {Qt::Key_9, Key::digit9}, {Qt::Key_0, Key::digit0},
+// X11 key codes of the letters' places on a US keyboard, for layouts without Latin letters.
+constexpr std::array<std::pair<quint32, Key>, 3> letterPlaces{{{40, Key::d}, {54, Key::c}, {52, Key::z}}};
+
+// Delete and Backspace both remove: a PC keyboard has both, and users reach for either.
+constexpr std::array<std::pair<int, Key>, 16> keySymbols{{
+    {Qt::Key_Delete, Key::remove}, {Qt::Key_Backspace, Key::remove}, {Qt::Key_D, Key::d}, {Qt::Key_C, Key::c},
+    {Qt::Key_Escape, Key::escape}, {Qt::Key_Z, Key::z}, {Qt::Key_1, Key::digit1}, {Qt::Key_2, Key::digit2},
+    {Qt::Key_3, Key::digit3}, {Qt::Key_4, Key::digit4}, {Qt::Key_5, Key::digit5}, {Qt::Key_6, Key::digit6},
+    {Qt::Key_7, Key::digit7}, {Qt::Key_8, Key::digit8}, {Qt::Key_9, Key::digit9}, {Qt::Key_0, Key::digit0},
 }};
+
+template <class Code, std::size_t size>
+std::optional<Key> lookUp(const std::array<std::pair<Code, Key>, size>& table, Code code) {
+    for (const auto& [entry, key] : table)
+        if (entry == code)
+            return key;
+    return std::nullopt;
+}
+
+// A letter beyond Latin-1: Qt gives a key the Unicode of its letter.
+bool isNonLatinLetter(int key) {
+    return key > 0xff && key <= 0x10ffff && QChar::isLetter(char32_t(key));
+}
 
 } // namespace
 
@@ -45,15 +61,13 @@ EditorKeyCommands::EditorKeyCommands(QWidget& window, TimelineViewModel& model, 
 }
 
 std::optional<Key> EditorKeyCommands::keyOf(const QKeyEvent& event) {
-    if (const quint32 code = event.nativeScanCode(); code != 0) {
-        for (const auto& [keyCode, key] : keyCodes)
-            if (keyCode == code)
-                return key;
-        return std::nullopt;
-    }
-    for (const auto& [symbol, key] : keySymbols)
-        if (symbol == event.key())
-            return key;
+    const quint32 code = event.nativeScanCode();
+    if (const auto digit = lookUp(numberRow, code))
+        return digit;
+    if (const auto key = lookUp(keySymbols, event.key()))
+        return key;
+    if (code != 0 && isNonLatinLetter(event.key()))
+        return lookUp(letterPlaces, code);
     return std::nullopt;
 }
 
@@ -118,7 +132,7 @@ bool EditorKeyCommands::eventFilter(QObject* watched, QEvent* event) {
 
 bool EditorKeyCommands::handle(Key key, Qt::KeyboardModifiers modifiers) {
     switch (key) {
-    case Key::backspace: deleteSelection(); break;
+    case Key::remove: deleteSelection(); break;
     case Key::d: toggleSelectionDisabled(); break;
     case Key::c: cutAtPlayhead(); break;
     case Key::escape: m_model.clearSelection(); break;

@@ -126,6 +126,40 @@ TEST_F(EditorKeysTest, TypingIntoTheEditorsFieldsNeitherCutsDeletesNorPlays) {
     EXPECT_TRUE(viewModel->isPlaying());
 }
 
+// A PC keyboard has both Delete and Backspace; either removes the selected block or segment.
+TEST_F(EditorKeysTest, DeleteAndBackspaceRemoveTheSelection) {
+    struct Case {
+        const char* selection;
+        void (TimelineViewModel::*select)(const QString&);
+        const char* id;
+        const char* command;
+    };
+    const Case cases[] = {
+        {"zoom block", &TimelineViewModel::setSelectedZoomGroupId, "Z2", "Remove scene at index 1"},
+        {"layout block", &TimelineViewModel::setSelectedLayoutGroupId, "L2", "Remove layout at index 1"},
+        {"segment", &TimelineViewModel::setSelectedVideoGroupId, "V1", "Skip timeline segment V1"},
+    };
+    const auto state = [this] { return edit() + QLatin1Char('/') + layoutsText(scene->layoutGroups()); };
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.selection) + (key == Qt::Key_Delete ? " Delete" : " Backspace"));
+            const QString before = state();
+            (viewModel.get()->*c.select)(QString::fromLatin1(c.id));
+            QTest::keyClick(window.get(), key);
+            ASSERT_EQ(history.undoStack().size(), 1);
+            EXPECT_EQ(lastCommand(), QString::fromLatin1(c.command));
+            EXPECT_NE(state(), before);
+            history.undo();
+            history.clearHistory();
+            viewModel->clearSelection();
+            history.clearHistory();
+            ASSERT_EQ(state(), before);
+        }
+    }
+}
+
 TEST_F(EditorKeysTest, AFocusedWidgetKeepsTheKeysItAnswers) {
     struct Case {
         const char* widget;
@@ -189,7 +223,7 @@ TEST_F(EditorKeysTest, MenusShowTheKeysTheEditorAnswers) {
         ASSERT_TRUE(remove);
         ASSERT_FALSE(remove->shortcut().isEmpty());
         EXPECT_EQ(EditorKeyCommands::keyOf(QKeyEvent(QEvent::KeyPress, remove->shortcut()[0].key(), Qt::NoModifier)),
-                  EditorKeyCommands::Key::backspace);
+                  EditorKeyCommands::Key::remove);
     }
     EXPECT_GE(shown, 5);
 }

@@ -102,7 +102,7 @@ TEST(ProjectNameEditorTest, DialogRenamesAndReopensWithThePresentName) {
     EXPECT_EQ(editor.findChild<QLabel*>(QStringLiteral("projectNameLabel"))->text(), QStringLiteral("Intro.qvrx"));
 }
 
-TEST(EditorKeyCommandsTest, KeysArePlacesOnTheKeyboard) {
+TEST(EditorKeyCommandsTest, LettersAreTheirLabelsAndDigitsTheNumberRow) {
     using Key = EditorKeyCommands::Key;
     struct Case {
         int qtKey;
@@ -110,21 +110,38 @@ TEST(EditorKeyCommandsTest, KeysArePlacesOnTheKeyboard) {
         std::optional<Key> expected;
     };
     const Case cases[] = {
-        // X11 key codes decide, whatever symbol the layout gives the key.
-        {Qt::Key_E, 40, Key::d},         // Dvorak's E sits at D's place: D's command
-        {Qt::Key_W, 52, Key::z},         // Z's place on a QWERTZ keyboard is still Z's command
-        {Qt::Key_Z, 29, std::nullopt},   // the Y place, showing Z on QWERTZ, is not Z
-        {Qt::Key_Ampersand, 10, Key::digit1},
-        {Qt::Key_Backspace, 22, Key::backspace},
+        // Letters follow the symbol the layout gives their key (X11 key codes).
+        {Qt::Key_Z, 29, Key::z},                // QWERTZ: Z sits at Y's US place
+        {Qt::Key_Y, 52, std::nullopt},          // and Y at Z's
+        {Qt::Key_Z, 25, Key::z},                // AZERTY: Z at W's US place
+        {Qt::Key_W, 52, std::nullopt},
+        {Qt::Key_D, 43, Key::d},                // Dvorak: D at H's US place
+        {Qt::Key_E, 40, std::nullopt},          // and E at D's
+        // The number row by its places, also where the digits need Shift.
+        {Qt::Key_Ampersand, 10, Key::digit1},   // AZERTY "1/&" without Shift
+        {Qt::Key_Agrave, 19, Key::digit0},      // AZERTY "0/à"
+        {Qt::Key_Ccedilla, 18, Key::digit9},    // AZERTY "9/ç"
+        {Qt::Key_1, 10, Key::digit1},
+        {Qt::Key_Exclam, 10, Key::digit1},      // Shift+1 on QWERTY
+        // Both keys that remove, and Escape.
+        {Qt::Key_Delete, 119, Key::remove},
+        {Qt::Key_Backspace, 22, Key::remove},
         {Qt::Key_Escape, 9, Key::escape},
-        // Events without a key code fall back to the symbol.
+        // Without Latin letters (Russian), the Latin letter printed beside the Cyrillic one.
+        {0x0412, 40, Key::d},                   // В
+        {0x0421, 54, Key::c},                   // С
+        {0x042F, 52, Key::z},                   // Я
+        {0x0424, 38, std::nullopt},             // Ф at A's place
+        // Events without a key code (made by the program).
         {Qt::Key_C, 0, Key::c},
         {Qt::Key_0, 0, Key::digit0},
+        {Qt::Key_Delete, 0, Key::remove},
         {Qt::Key_X, 0, std::nullopt},
+        {0x0412, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         const QKeyEvent event(QEvent::KeyPress, c.qtKey, Qt::NoModifier, c.scanCode, 0, 0);
-        EXPECT_EQ(EditorKeyCommands::keyOf(event), c.expected) << c.qtKey << " " << c.scanCode;
+        EXPECT_EQ(EditorKeyCommands::keyOf(event), c.expected) << std::hex << c.qtKey << std::dec << " " << c.scanCode;
     }
     EXPECT_EQ(EditorKeyCommands::zoomLevel(Key::digit9), 2.6f);
     EXPECT_EQ(EditorKeyCommands::zoomLevel(Key::digit0), 3.0f);

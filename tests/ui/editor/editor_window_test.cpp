@@ -30,6 +30,8 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -41,6 +43,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 #include <cmath>
 #include <complex>
@@ -75,6 +79,79 @@ double toneAmplitude(const std::vector<float>& samples, double frequency) {
         sum += double(samples[size_t(start + i)]) * std::polar(1.0, -2 * std::numbers::pi * frequency * double(i) / 48000);
     return 2 * std::abs(sum) / double(count);
 }
+
+// The key presses the application reads, by X11 key code: which Qt key each gave.
+class KeyPresses : public QObject {
+public:
+    KeyPresses() { qApp->installEventFilter(this); }
+    void clear() { m_keys.clear(); }
+    std::optional<int> keyAt(unsigned code) const {
+        const auto found = m_keys.constFind(code);
+        return found == m_keys.cend() ? std::nullopt : std::optional<int>(*found);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            m_keys.insert(key->nativeScanCode(), key->key());
+        }
+        return false;
+    }
+
+private:
+    QHash<unsigned, int> m_keys;
+};
+
+// The test display's keyboard layout, switched with setxkbmap as a user does; the layout it
+// found is set again when it goes.
+class KeyboardLayout {
+public:
+    explicit KeyboardLayout(test::XTestInput& keyboard) : m_keyboard(keyboard) {
+        QProcess query;
+        query.start(QStringLiteral("setxkbmap"), {QStringLiteral("-query")});
+        query.waitForFinished();
+        for (const QString& line : QString::fromLatin1(query.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("layout:")))
+                m_original = line.mid(7).trimmed();
+        m_originalProbe = keyAt(probe);
+    }
+    ~KeyboardLayout() {
+        if (!m_original.isEmpty())
+            use(m_original, probe, m_originalProbe.value_or(0));
+    }
+    bool isKnown() const { return !m_original.isEmpty() && m_originalProbe.has_value(); }
+
+    // Switches to `layout` and waits until the application reads keys with it: the key at X11
+    // key code `probeCode` gives `expected` (a key the editor leaves alone).
+    bool use(const QString& layout, unsigned probeCode, int expected) {
+        if (QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout}) != 0)
+            return false;
+        return waitUntil([&] { return keyAt(probeCode) == expected; }, 10s);
+    }
+
+    // Presses the keys (modifiers first) and waits until the application has read the last one.
+    bool press(std::initializer_list<unsigned> codes) {
+        m_presses.clear();
+        m_keyboard.pressKeyCodes(codes);
+        return waitUntil([&] { return m_presses.keyAt(*std::prev(codes.end())).has_value(); });
+    }
+    // The key code that carries `keysym` on the present layout.
+    unsigned code(unsigned long keysym) const { return m_keyboard.keyCode(keysym); }
+
+    // The key at Z's place on a US keyboard: Y on a German one, W on a French one.
+    static constexpr unsigned probe = 52;
+
+private:
+    std::optional<int> keyAt(unsigned code) {
+        return press({code}) ? m_presses.keyAt(code) : std::nullopt;
+    }
+
+    test::XTestInput& m_keyboard;
+    KeyPresses m_presses;
+    QString m_original;
+    std::optional<int> m_originalProbe;
+};
 
 class EditorWindowTest : public ::testing::Test {
 protected:
@@ -484,6 +561,54 @@ TEST_F(EditorWindowTest, KeysEditTheSelectionAndLeaveTextFieldsAlone) {
     EXPECT_EQ(field->text(), QStringLiteral("d"));
     EXPECT_EQ(window->editHistory().undoStack().size(), steps);
     EXPECT_EQ(scene->timeline().size(), 2);
+}
+
+// A German (QWERTZ) or French (AZERTY) keyboard: Ctrl with the key labelled Z undoes and with
+// Shift redoes, as the undo button's popover says, and Ctrl with the key at Z's US place does
+// nothing; D is the key labelled D; the number row gives the zoom levels without Shift, where
+// AZERTY's digits need it; Delete removes the block.
+TEST_F(EditorWindowTest, KeysFollowTheirLabelsOnGermanAndFrenchKeyboards) {
+    const QString project = makeProject(workDirectory());
+    EditorWindow* window = open(project, project);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    TimelineViewModel& model = window->timelineViewModel();
+    EditHistoryManager& history = window->editHistory();
+    const auto scene = window->scene();
+    test::XTestInput keyboard;
+    ASSERT_TRUE(keyboard.isOpen());
+    KeyboardLayout layout(keyboard);
+    ASSERT_TRUE(layout.isKnown());
+
+    constexpr unsigned controlKey = 37, shiftKey = 50, oneKey = 10, zeroKey = 19;
+    const std::pair<const char*, int> layouts[] = {{"de", Qt::Key_Y}, {"fr", Qt::Key_W}};
+    for (const auto& [name, keyAtUsZ] : layouts) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(layout.use(QString::fromLatin1(name), KeyboardLayout::probe, keyAtUsZ));
+        const unsigned zKey = layout.code(XK_z), dKey = layout.code(XK_d);
+        ASSERT_NE(zKey, KeyboardLayout::probe);
+        history.clearHistory();
+        model.setSelectedZoomGroupId(scene->addScene(1.0, 1.5f, 2.0));
+
+        ASSERT_TRUE(layout.press({oneKey}));
+        EXPECT_FLOAT_EQ(scene->scenes().first().zoom, 1.0f);
+        ASSERT_TRUE(layout.press({zeroKey}));
+        EXPECT_FLOAT_EQ(scene->scenes().first().zoom, 3.0f);
+        ASSERT_TRUE(layout.press({dKey}));
+        EXPECT_TRUE(scene->scenes().first().isDisabled);
+        ASSERT_EQ(history.undoStack().size(), 3);
+
+        ASSERT_TRUE(layout.press({controlKey, KeyboardLayout::probe}));
+        EXPECT_EQ(history.undoStack().size(), 3) << "Ctrl with the key at Z's US place undid";
+        ASSERT_TRUE(layout.press({controlKey, zKey}));
+        EXPECT_FALSE(scene->scenes().first().isDisabled) << "Ctrl with the key labelled Z did not undo";
+        EXPECT_EQ(history.undoStack().size(), 2);
+        ASSERT_TRUE(layout.press({controlKey, shiftKey, zKey}));
+        EXPECT_TRUE(scene->scenes().first().isDisabled) << "Ctrl+Shift with the key labelled Z did not redo";
+
+        ASSERT_TRUE(layout.press({layout.code(XK_Delete)}));
+        EXPECT_TRUE(scene->scenes().isEmpty());
+    }
 }
 
 TEST_F(EditorWindowTest, SpaceRightAfterOpeningPlaysWhateverTookTheFocus) {
