@@ -2,6 +2,7 @@
 
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
+#include "ui/common/shortcut_hover_popover.h"
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/timeline/timeline_geometry.h"
 #include "ui/timeline/timeline_icons.h"
@@ -52,6 +53,7 @@ PlaybackControls::PlaybackControls(TimelineViewModel& model, QWidget* parent) : 
     m_start = makeToolbarButton(group, QStringLiteral("jumpToStart"), QStringLiteral("backward.end"), 16);
     m_playPause = makeToolbarButton(group, QStringLiteral("playPause"), QString(), 16);
     m_end = makeToolbarButton(group, QStringLiteral("jumpToEnd"), QStringLiteral("forward.end"), 16);
+    m_playPauseHover = new ShortcutHoverPopover(*m_playPause, QKeySequence(Qt::Key_Space));
     buttons->addWidget(m_start);
     buttons->addWidget(m_playPause);
     buttons->addWidget(m_end);
@@ -97,7 +99,7 @@ void PlaybackControls::refresh() {
 }
 
 void PlaybackControls::retranslate() {
-    m_playPause->setToolTip(localizedText("play_pause") + QStringLiteral("  Space"));
+    m_playPauseHover->setDescription(localizedText("play_pause"));
 }
 
 void PlaybackControls::changeEvent(QEvent* event) {

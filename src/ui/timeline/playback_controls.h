@@ -8,11 +8,12 @@ class QToolButton;
 
 namespace qv {
 
+class ShortcutHoverPopover;
 class TimelineViewModel;
 
 // The transport of the timeline: the playhead time, jump to start, play or pause, jump to the
 // end, and the duration. Space toggles playback while the window is active and no text field
-// has the keyboard focus.
+// has the keyboard focus; resting the pointer on the play/pause button shows that key.
 class PlaybackControls : public QWidget {
     Q_OBJECT
 
@@ -21,6 +22,9 @@ public:
 
     // The play/pause button's action, also Space's.
     void togglePlayback();
+
+    QToolButton& playPauseButton() const { return *m_playPause; }
+    ShortcutHoverPopover& playPauseHover() const { return *m_playPauseHover; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -35,6 +39,7 @@ private:
     QToolButton* m_start = nullptr;
     QToolButton* m_playPause = nullptr;
     QToolButton* m_end = nullptr;
+    ShortcutHoverPopover* m_playPauseHover = nullptr;
     QShortcut* m_space = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "ui/editor/editor_window.h"
 #include "ui/editor/export_button.h"
 #include "ui/editor/export_options_sheet.h"
+#include "ui/timeline/playback_controls.h"
 
 #include "export/export_fixture.h"
 #include "support/screenshots.h"
@@ -230,26 +231,32 @@ TEST_F(EditorFlowTest, AfterAnExportTheEditorStillDrawsAndTheSheetHasNoGap) {
     EXPECT_FALSE(sheet->isVisible());
 }
 
-// Resting on undo or redo shows what it does and its shortcut, in the chosen language.
-TEST_F(EditorFlowTest, UndoAndRedoShowTheirShortcutsOnHover) {
+// Resting on undo, redo or play/pause shows what it does and its shortcut, in the chosen language.
+TEST_F(EditorFlowTest, UndoRedoAndPlayShowTheirShortcutsOnHover) {
     QPointer<EditorWindow> editor = openNewRecording();
     ASSERT_TRUE(editor);
     EditorTitleBar& titleBar = editor->editorLayout()->titleBar();
+    auto* playback = editor->findChild<PlaybackControls*>();
+    ASSERT_NE(playback, nullptr);
     EXPECT_TRUE(titleBar.undoButton().toolTip().isEmpty());
+    EXPECT_TRUE(playback->playPauseButton().toolTip().isEmpty());
     struct Case {
         AppLanguage language;
         const char* suffix;
         const char* undo;
         const char* redo;
+        const char* play;
     };
-    const Case cases[] = {{AppLanguage::English, "en", "Undo", "Redo"}, {AppLanguage::Chinese, "zh-Hans", "撤销", "重做"}};
+    const Case cases[] = {{AppLanguage::English, "en", "Undo", "Redo", "Play / Pause"},
+                          {AppLanguage::Chinese, "zh-Hans", "撤销", "重做", "播放 / 暂停"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suffix);
         LanguageManager::shared().setSelectedLanguage(c.language);
         QApplication::processEvents();
         const std::tuple<QToolButton*, ShortcutHoverPopover*, const char*, const char*, const char*> controls[] = {
             {&titleBar.undoButton(), &titleBar.undoHover(), c.undo, "Ctrl + Z", "undo"},
-            {&titleBar.redoButton(), &titleBar.redoHover(), c.redo, "Ctrl + Shift + Z", "redo"}};
+            {&titleBar.redoButton(), &titleBar.redoHover(), c.redo, "Ctrl + Shift + Z", "redo"},
+            {&playback->playPauseButton(), &playback->playPauseHover(), c.play, "Space", "play_pause"}};
         for (const auto& [button, hover, description, keys, name] : controls) {
             const QPointF inside(button->rect().center());
             QEnterEvent enter(inside, inside, button->mapToGlobal(inside));

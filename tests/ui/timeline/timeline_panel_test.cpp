@@ -4,6 +4,7 @@
 #include "base/settings_keys.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "ui/common/shortcut_hover_popover.h"
 #include "ui/timeline/playback_controls.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_view.h"
@@ -499,7 +500,8 @@ TEST_F(TimelinePanelTest, TextsFollowTheLanguage) {
     QCoreApplication::processEvents();
     EXPECT_EQ(cut->toolTip(), QStringLiteral("» cut"));
     EXPECT_EQ(visibility->text(), QStringLiteral("» add_timeline"));
-    EXPECT_TRUE(child<QToolButton>("playPause")->toolTip().startsWith(QStringLiteral("» play_pause")));
+    EXPECT_EQ(panel->findChild<PlaybackControls*>()->playPauseHover().descriptionLabel()->text(),
+              QStringLiteral("» play_pause"));
     EXPECT_EQ(findEntry(*visibility->trackMenu(), QStringLiteral("zoomTrack"))->text(),
               QStringLiteral("» 缩放轨道  » (有数据)"));
     QCoreApplication::removeTranslator(&translator);
