@@ -26,6 +26,8 @@ inline const QString recordingCanceled = QStringLiteral("RecordingCanceled");
 inline const QString videoEditWindowOpened = QStringLiteral("VideoEditWindowOpened");
 inline const QString switchToSettingsPage = QStringLiteral("SwitchToSettingsPage");
 inline const QString languageChanged = QStringLiteral("LanguageChanged");
+// The preview frame rate ("pfps") was chosen anew.
+inline const QString previewFpsDidChange = QStringLiteral("PreviewFPSDidChange");
 inline const QString audioDidChange = QStringLiteral("AudioDidChange");
 inline const QString audioDevicesDidChange = QStringLiteral("AudioDevicesDidChange");
 inline const QString cameraDidChange = QStringLiteral("CameraDidChange");

@@ -1,6 +1,7 @@
 #include "ui/editor/editor_layout.h"
 
 #include "base/logging.h"
+#include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
@@ -16,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,6 +28,27 @@ namespace qv {
 namespace {
 
 constexpr std::array<int, 3> previewRates{30, 40, 60};
+
+QString rateText(int framesPerSecond) {
+    return localizedText("%lld FPS").replace(QStringLiteral("%lld"), QString::number(framesPerSecond));
+}
+
+// Closed, the menu reads the rate alone ("60 FPS"); an item may say more ("60 FPS (high CPU)").
+class PreviewRateMenu : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.currentText = rateText(currentData().toInt());
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 
 } // namespace
 
@@ -55,7 +79,7 @@ QWidget* EditorLayout::makeSidebarArea(TimelineViewModel& model, QWidget* parent
 
 PreviewColumn::PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, PreviewFrameRenderer& renderer,
                              PreviewFrameSources sources, QWidget* parent)
-    : QWidget(parent), m_rateLabel(new QLabel(this)), m_rateMenu(new QComboBox(this)), m_rateRow(new QWidget(this)) {
+    : QWidget(parent), m_rateLabel(new QLabel(this)), m_rateMenu(new PreviewRateMenu(this)), m_rateRow(new QWidget(this)) {
     setObjectName(QStringLiteral("previewColumn"));
     m_aspect = 16.0 / 9.0;
     if (scene) {
@@ -87,6 +111,9 @@ PreviewColumn::PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> 
     retranslate();
     connect(m_rateMenu, &QComboBox::activated, this,
             [this](int index) { choosePreviewRate(m_rateMenu->itemData(index).toInt()); });
+    // A rate chosen in another editor window.
+    NotificationCenter::defaultCenter().addObserver(NotificationName::previewFpsDidChange, this,
+                                                    [this](const Notification&) { showRates(); });
 }
 
 void PreviewColumn::choosePreviewRate(int framesPerSecond) {
@@ -95,7 +122,7 @@ void PreviewColumn::choosePreviewRate(int framesPerSecond) {
     SettingsKeys::previewFps.write(framesPerSecond);
     TimeUpdater::shared().setFramesPerSecond(framesPerSecond);
     QV_LOG_INFO("Preview FPS changed to: {}", framesPerSecond);
-    retranslate();
+    NotificationCenter::defaultCenter().post(NotificationName::previewFpsDidChange);
 }
 
 void PreviewColumn::setPreviewBox(QSizeF size) {
@@ -133,11 +160,15 @@ void PreviewColumn::changeEvent(QEvent* event) {
 
 void PreviewColumn::retranslate() {
     m_rateLabel->setText(localizedText("pfps"));
+    showRates();
+}
+
+void PreviewColumn::showRates() {
     const int current = SettingsKeys::previewFps.read();
     const QSignalBlocker blocker(m_rateMenu);
     m_rateMenu->clear();
     for (int rate : previewRates) {
-        QString text = QStringLiteral("%1 FPS").arg(rate);
+        QString text = rateText(rate);
         if (rate == 60)
             text += QStringLiteral(" (") + localizedText("cpu_h") + QLatin1Char(')');
         m_rateMenu->addItem(text, rate);
@@ -147,7 +178,7 @@ void PreviewColumn::retranslate() {
         m_rateMenu->setCurrentIndex(index);
     } else {
         // A stored rate outside the menu is still shown as it is.
-        m_rateMenu->addItem(QStringLiteral("%1 FPS").arg(current), current);
+        m_rateMenu->addItem(rateText(current), current);
         m_rateMenu->setCurrentIndex(m_rateMenu->count() - 1);
     }
 }

@@ -32,7 +32,8 @@ struct EditorMetrics {
 QSizeF previewSize(QSizeF area, double timelineHeight, double aspect);
 
 // The preview column: the preview-rate row ("pfps" and its menu) and the preview itself, sized
-// to the recording's aspect and centred; a placeholder until the scene is there.
+// to the recording's aspect and centred; a placeholder until the scene is there. The rate is the
+// application's: a rate chosen in one editor window shows in the menus of the others.
 class PreviewColumn : public QWidget {
     Q_OBJECT
 public:
@@ -44,15 +45,18 @@ public:
     double aspect() const { return m_aspect; }
     // The preview's box inside the column, as the editor's measures give it.
     void setPreviewBox(QSizeF size);
+    // The menu's action: stores the rate, sets the preview clock to it and logs it, unless it
+    // is the rate in effect.
+    void choosePreviewRate(int framesPerSecond);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    void choosePreviewRate(int framesPerSecond);
     void placePreview();
     void retranslate();
+    void showRates();
 
     QLabel* m_rateLabel;
     QComboBox* m_rateMenu;

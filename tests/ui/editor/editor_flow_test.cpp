@@ -1,11 +1,13 @@
 // The user's path through an editor window with the real application delegate: quitting with
 // editors open waits for every answer and follows it; an export leaves the sheet as it was.
+#include "base/settings_keys.h"
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/video_config.h"
 #include "project/project_info.h"
 #include "recording/permission_manager.h"
 #include "shell/application_delegate.h"
+#include "shell/time_updater.h"
 #include "shell/window_manager.h"
 #include "export/renderer.h"
 #include "ui/common/shortcut_hover_popover.h"
@@ -17,10 +19,13 @@
 #include "ui/timeline/playback_controls.h"
 
 #include "export/export_fixture.h"
+#include "project/log_capture.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QUrl>
@@ -282,6 +287,67 @@ TEST_F(EditorFlowTest, UndoRedoAndPlayShowTheirShortcutsOnHover) {
         }
     }
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+}
+
+// The preview rate is the application's: chosen in one editor's menu, it is stored, paces the
+// preview clock, is logged once and shows in every open editor's menu, which reads the rate
+// alone while closed.
+TEST_F(EditorFlowTest, APreviewRateChosenInOneEditorShowsInEveryEditor) {
+    SettingsKeys::previewFps.reset();
+    TimeUpdater::shared().setFramesPerSecond(SettingsKeys::previewFps.read());
+    QPointer<EditorWindow> first = openNewRecording();
+    QPointer<EditorWindow> second = openNewRecording();
+    ASSERT_TRUE(first && second);
+    QComboBox* menus[] = {&first->editorLayout()->previewColumn().rateMenu(),
+                          &second->editorLayout()->previewColumn().rateMenu()};
+    // The closed menu as a menu of that one text draws it.
+    const auto readsAlone = [](QComboBox& menu, const QString& text) {
+        QComboBox reference(menu.parentWidget());
+        reference.setFocusPolicy(menu.focusPolicy());
+        reference.addItem(text);
+        reference.setGeometry(menu.geometry());
+        reference.show();
+        return reference.grab().toImage() == menu.grab().toImage();
+    };
+    // A click on an item of the open menu.
+    const auto choose = [](QComboBox& menu, int rate) {
+        menu.showPopup();
+        QAbstractItemView* items = menu.view();
+        ASSERT_TRUE(waitUntil([&] { return items->isVisible(); }, 5s));
+        const QModelIndex item = items->model()->index(menu.findData(rate), 0);
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(item).center());
+        ASSERT_TRUE(waitUntil([&] { return !items->isVisible(); }, 5s));
+    };
+    for (QComboBox* menu : menus) {
+        EXPECT_EQ(menu->currentData().toInt(), 40);
+        EXPECT_TRUE(readsAlone(*menu, QStringLiteral("40 FPS")));
+    }
+
+    test::LogCapture log;
+    choose(*menus[0], 60);
+    EXPECT_EQ(SettingsKeys::previewFps.read(), 60);
+    EXPECT_DOUBLE_EQ(TimeUpdater::shared().interval(), 1.0 / 60);
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("INFO Preview FPS changed to: ")).join(u'|').toStdString(),
+              "INFO Preview FPS changed to: 60");
+    for (QComboBox* menu : menus) {
+        EXPECT_EQ(menu->currentData().toInt(), 60);
+        EXPECT_EQ(menu->itemText(menu->currentIndex()).toStdString(), "60 FPS (high CPU)");
+        EXPECT_TRUE(readsAlone(*menu, QStringLiteral("60 FPS")));
+    }
+    test::saveScreenshot(*second, QStringLiteral("editor_preview_rate_60"));
+
+    // The rate in effect chosen again changes nothing; the other editor's menu works the same way.
+    choose(*menus[1], 60);
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("INFO Preview FPS changed to: ")).size(), 1);
+    choose(*menus[1], 30);
+    EXPECT_EQ(SettingsKeys::previewFps.read(), 30);
+    EXPECT_DOUBLE_EQ(TimeUpdater::shared().interval(), 1.0 / 30);
+    EXPECT_EQ(menus[0]->currentData().toInt(), 30);
+    EXPECT_TRUE(readsAlone(*menus[0], QStringLiteral("30 FPS")));
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("INFO Preview FPS changed to: ")).size(), 2);
+
+    SettingsKeys::previewFps.reset();
+    TimeUpdater::shared().setFramesPerSecond(SettingsKeys::previewFps.read());
 }
 
 } // namespace
