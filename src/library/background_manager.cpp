@@ -128,7 +128,10 @@ Status BackgroundManager::deleteBackground(const QString& id) {
         return removed;
     m_backgrounds.removeIf([&](const CustomBackground& background) { return background.id == id; });
     emit backgroundsChanged();
-    return saveMetadata();
+    const Status saved = saveMetadata();
+    // The entry is gone whether or not the list could be saved.
+    emit backgroundDeleted(id);
+    return saved;
 }
 
 // Any thread: the list is read and changed on the manager's thread only; the project's copy is
@@ -145,7 +148,7 @@ std::optional<CustomBackground> BackgroundManager::loadBackground(const QString&
         return listed;
     if (!projectDirectory)
         return std::nullopt;
-    const std::optional<LibraryStorage::ProjectCopy> copy = LibraryStorage::findProjectCopy(
+    const std::optional<UsedImageCopy> copy = findUsedImageCopy(
         QDir(*projectDirectory).filePath(ProjectAssetName::usedBackgroundsFolder), id);
     if (!copy)
         return std::nullopt;

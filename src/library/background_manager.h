@@ -43,6 +43,7 @@ public:
     void addBackground(const QString& path, const std::optional<QString>& filename, AddCompletion done);
 
     // Removes the entry and its two files; "Background not found" (code 1) for an unknown id.
+    // backgroundDeleted() tells every scene that shows it.
     Status deleteBackground(const QString& id);
 
     // The entry, restored from the project's "backgrounds/used_backgrounds" copy when the
@@ -60,6 +61,7 @@ public:
 
 signals:
     void backgroundsChanged();
+    void backgroundDeleted(const QString& id);
 
 private:
     void loadMetadata();

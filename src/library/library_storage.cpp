@@ -62,14 +62,6 @@ Status removeStoredFiles(const QString& originalPath, const QString& thumbnailPa
     return {};
 }
 
-std::optional<ProjectCopy> findProjectCopy(const QString& folder, const QString& id) {
-    const QString prefix = id + QLatin1Char('-');
-    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
-        if (name.startsWith(prefix) && !name.contains(QStringLiteral("-thumb")))
-            return ProjectCopy{QDir(folder).filePath(name), name.mid(prefix.size())};
-    return std::nullopt;
-}
-
 Expected<QString> fileSha256Hex(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -34,14 +34,6 @@ Status ensureFolders(const QString& libraryDirectory);
 // Removes an entry's stored copy and thumbnail; missing files are no error.
 Status removeStoredFiles(const QString& originalPath, const QString& thumbnailPath);
 
-// The copy a project keeps of a library image: the first file of `folder` (by name) that is
-// "<id>-<filename>" and has no "-thumb" in its name.
-struct ProjectCopy {
-    QString path;
-    QString filename;
-};
-std::optional<ProjectCopy> findProjectCopy(const QString& folder, const QString& id);
-
 // 64 lower-case hexadecimal digits of the SHA-256 of the file's bytes.
 Expected<QString> fileSha256Hex(const QString& path);
 

@@ -148,7 +148,10 @@ Status WatermarkManager::deleteWatermark(const QString& id) {
         if (watermark.sortOrder > removedOrder)
             --watermark.sortOrder;
     m_nextSortOrder = m_watermarks.size();
-    return changed();
+    const Status saved = changed();
+    // The entry is gone whether or not the list could be saved.
+    emit watermarkDeleted(id);
+    return saved;
 }
 
 Status WatermarkManager::updateWatermark(const QString& id, WatermarkPosition position,
@@ -194,7 +197,7 @@ std::optional<CustomWatermark> WatermarkManager::loadWatermark(const QString& id
         QV_LOG_WARNING("Failed to restore watermark from backup: the folder {} does not exist", folder);
         return std::nullopt;
     }
-    const std::optional<LibraryStorage::ProjectCopy> copy = LibraryStorage::findProjectCopy(folder, id);
+    const std::optional<UsedImageCopy> copy = findUsedImageCopy(folder, id);
     if (!copy)
         return std::nullopt;
     const Expected<LibraryStorage::StoredImage> stored = restoreFiles(copy->path, id, copy->filename);

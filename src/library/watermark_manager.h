@@ -42,6 +42,7 @@ public:
     // scale 1, opacity 1, last in the order), or the existing entry of the same image.
     void uploadWatermark(const QString& path, UploadCompletion done);
 
+    // Removes the entry and its files; watermarkDeleted() tells every scene that shows it.
     Status deleteWatermark(const QString& id);
     // `position` is always stored; a given point, scale or opacity replaces the entry's.
     Status updateWatermark(const QString& id, WatermarkPosition position, const std::optional<QPointF>& customPosition,
@@ -59,6 +60,7 @@ public:
 
 signals:
     void watermarksChanged();
+    void watermarkDeleted(const QString& id);
 
 private:
     void loadMetadata();

@@ -5,39 +5,59 @@
 
 namespace qv {
 
+namespace {
+
+constexpr double minimumWatermarkHeight = 0.03;
+
+// The height at scale 1, before the floor and the frame's limits.
+double baseWatermarkHeight(double frameAspect) {
+    if (frameAspect > 2.0)
+        return 0.06;
+    if (frameAspect > 1.3)
+        return 0.05;
+    if (frameAspect > 0.8)
+        return 0.05 * std::min(frameAspect, 1.0);
+    return 0.08 * frameAspect;
+}
+
+} // namespace
+
+double calculateWatermarkHeight(double frameAspect, double imageAspect, double scale) {
+    const double wanted = std::max(baseWatermarkHeight(frameAspect) * scale, minimumWatermarkHeight);
+    const double limit = std::clamp(frameAspect / imageAspect, minimumWatermarkHeight, 1.0);
+    return std::min(limit, wanted);
+}
+
 WatermarkPlacementGeometry::WatermarkPlacementGeometry(double videoAspectRatio, std::optional<QSizeF> imageDimensions)
     : m_aspectRatio(videoAspectRatio), m_imageDimensions(imageDimensions) {}
-
-double WatermarkPlacementGeometry::boxHeightRatio(double a) {
-    if (a > 2.0)
-        return 0.06;
-    if (a > 0.8)
-        return 0.05;
-    return 0.08; // also for a ratio that is not a number
-}
 
 QSizeF WatermarkPlacementGeometry::previewSize() const {
     return {basePreviewHeight * m_aspectRatio, basePreviewHeight};
 }
 
-QSizeF WatermarkPlacementGeometry::boxSize() const {
+QSizeF WatermarkPlacementGeometry::boxSize(double scale) const {
     if (!m_imageDimensions)
         return {0, 0};
-    const double height = boxHeightRatio(m_aspectRatio) * basePreviewHeight;
-    return {m_imageDimensions->width() / m_imageDimensions->height() * height, height};
+    const double imageAspect = m_imageDimensions->width() / m_imageDimensions->height();
+    const double height = calculateWatermarkHeight(m_aspectRatio, imageAspect, scale) * basePreviewHeight;
+    return {imageAspect * height, height};
 }
 
 double WatermarkPlacementGeometry::maxScale() const {
-    const QSizeF box = boxSize();
-    if (!m_imageDimensions || !(box.width() > 0) || !(box.height() > 0))
+    if (!m_imageDimensions)
+        return 5.0;
+    // The box at scale 1 before the floor: beyond W / w or H / h the frame's limits hold it.
+    const double height = baseWatermarkHeight(m_aspectRatio) * basePreviewHeight;
+    const double width = m_imageDimensions->width() / m_imageDimensions->height() * height;
+    if (!(width > 0) || !(height > 0))
         return 5.0;
     const QSizeF preview = previewSize();
-    return std::max(minScale, std::min(preview.width() / box.width(), preview.height() / box.height()));
+    return std::max(minScale, std::min(preview.width() / width, preview.height() / height));
 }
 
 QPointF WatermarkPlacementGeometry::cornerOffset(WatermarkCorner corner, double scale) const {
     const QSizeF preview = previewSize();
-    const QSizeF box = boxSize() * scale;
+    const QSizeF box = boxSize(scale);
     const double marginX = 0.05 * preview.width();
     const double marginY = 0.05 * preview.height();
     const bool left = corner == WatermarkCorner::TopLeft || corner == WatermarkCorner::BottomLeft;
@@ -51,7 +71,7 @@ QPointF WatermarkPlacementGeometry::cornerOffset(WatermarkCorner corner, double 
 
 WatermarkPlacementGeometry::Limits WatermarkPlacementGeometry::limits(double scale) const {
     const QSizeF preview = previewSize();
-    const QSizeF box = boxSize() * scale;
+    const QSizeF box = boxSize(scale);
     return {box.width() / 2 - preview.width() / 2, preview.width() / 2 - box.width() / 2,
             box.height() / 2 - preview.height() / 2, preview.height() / 2 - box.height() / 2};
 }

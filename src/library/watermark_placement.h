@@ -10,9 +10,16 @@ namespace qv {
 // The corner buttons of the placement editor, in their order.
 enum class WatermarkCorner { TopLeft, TopRight, BottomLeft, BottomRight };
 
+// The height of a watermark drawn on a frame `frameAspect` wide and 1 high: a base height that
+// depends on the frame's shape, times the watermark's scale, at least 0.03, and never so large
+// that the image would be wider or taller than the frame. The scene draws by it, the placement
+// editor shows by it.
+double calculateWatermarkHeight(double frameAspect, double imageAspect, double scale);
+
 // The placement editor's geometry: a preview 150 high with the video's aspect ratio, the
-// watermark box in it, and offsets of the box's centre from the preview's centre (points,
-// y downward). Normalised points are fractions of the frame from its top-left corner.
+// watermark box in it, as large as the video draws it, and offsets of the box's centre from the
+// preview's centre (points, y downward). Normalised points are fractions of the frame from its
+// top-left corner.
 class WatermarkPlacementGeometry {
 public:
     static constexpr double basePreviewHeight = 150;
@@ -22,10 +29,11 @@ public:
     WatermarkPlacementGeometry(double videoAspectRatio, std::optional<QSizeF> imageDimensions);
 
     QSizeF previewSize() const;
-    // The box at scale 1: a share of the preview's height chosen by the aspect ratio, with the
-    // image's proportions. Empty without a watermark.
-    QSizeF boxSize() const;
-    // The scale at which the box just fits the preview, at least 0.5; 5 without a usable box.
+    // The box at `scale`, with the image's proportions: the share of the frame the video gives
+    // the watermark. Empty without a watermark.
+    QSizeF boxSize(double scale) const;
+    // The scale from which the box grows no more (it fills the preview's width or height), at
+    // least 0.5; 5 without a usable box.
     double maxScale() const;
 
     QPointF cornerOffset(WatermarkCorner corner, double scale) const;
@@ -36,9 +44,6 @@ public:
 
     QPointF normalizedCentre(const QPointF& offset) const;
     QPointF offsetForCentre(const QPointF& normalized) const;
-
-    // The share of the preview's height taken by the box at scale 1.
-    static double boxHeightRatio(double videoAspectRatio);
 
 private:
     struct Limits {

@@ -56,8 +56,11 @@ Status saveUsedImage(const QString& projectDirectory, const std::optional<QStrin
             }
         }
     }
-    if (!entry)
+    if (!entry) {
+        if (findUsedImageCopy(QDir(projectDirectory).filePath(kind.folder), *selectedId))
+            return {};
         return Error{kind.errorDomain, 1, kind.notFoundMessage};
+    }
 
     const QString imageName = usedImageFileName(*entry);
     const QString thumbnailName = kind.thumbnailName(*entry);
@@ -138,6 +141,14 @@ QList<CursorInfo> loadCursorInfo(const QString& projectDirectory) {
             QV_LOG_ERROR("Skipping cursor info with an unsafe identifier: {}", description.type.rawValue());
     }
     return safe;
+}
+
+std::optional<UsedImageCopy> findUsedImageCopy(const QString& folder, const QString& id) {
+    const QString prefix = id + u'-';
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+        if (name.startsWith(prefix) && !name.contains(QStringLiteral("-thumb")))
+            return UsedImageCopy{QDir(folder).filePath(name), name.mid(prefix.size())};
+    return std::nullopt;
 }
 
 QString usedImageFileName(const LibraryImageEntry& entry) {

@@ -40,10 +40,20 @@ QString usedImageFileName(const LibraryImageEntry& entry);                // "<i
 QString usedWatermarkThumbnailName(const LibraryImageEntry& entry);       // every "." → "-thumb."
 QString usedBackgroundThumbnailName(const LibraryImageEntry& entry);      // "<id>-thumb.png"
 
+// The copy a project keeps of a library image in `folder` ("watermarks/used_watermarks" or
+// "backgrounds/used_backgrounds"): the first file (by name) that is "<id>-<filename>" and has
+// no "-thumb" in its name.
+struct UsedImageCopy {
+    QString path;
+    QString filename;
+};
+std::optional<UsedImageCopy> findUsedImageCopy(const QString& folder, const QString& id);
+
 // Copies the selected library image (and its thumbnail when there is one) into the project
-// unless a copy is there already. No id: nothing to do. An id the library lacks fails with
-// "Watermark not found in system library" (domain "WatermarkError") or "Background not found
-// in system library" (domain "BackgroundManager"). A failed thumbnail copy does not fail.
+// unless a copy is there already. No id: nothing to do. An id the library lacks (deleted in
+// another window, say) is no failure while the project holds its own copy; otherwise it fails
+// with "Watermark not found in system library" (domain "WatermarkError") or "Background not
+// found in system library" (domain "BackgroundManager"). A failed thumbnail copy does not fail.
 Status saveWatermarkData(const QString& projectDirectory, const std::optional<QString>& selectedWatermarkId,
                          const ImageLibrarySource* library);
 Status saveBackgroundData(const QString& projectDirectory, const std::optional<QString>& selectedBackgroundId,

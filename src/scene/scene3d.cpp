@@ -135,10 +135,28 @@ void Scene3D::construct(Kind kind, const SceneConfig* exportSettings) {
 
     // Made before the first frame so that the base layout has a configuration to place by.
     ensureSavedUserCameraConfig();
+    if (kind != Kind::Export)
+        followLibraryRemovals();
     update(0);
     if (pictureCheck.valid())
         if (std::optional<MediaProblem> problem = pictureCheck.get())
             m_mediaProblems.append(std::move(*problem));
+}
+
+void Scene3D::followLibraryRemovals() {
+    if (const std::shared_ptr<WatermarkLibrary>& watermarks = m_environment.watermarks)
+        connect(watermarks.get(), &WatermarkLibrary::removed, this, [this](const QString& id) {
+            if (m_selectedCustomWatermarkId == id)
+                setSelectedCustomWatermarkId(std::nullopt);
+        });
+    if (const std::shared_ptr<BackgroundLibrary>& backgrounds = m_environment.backgrounds)
+        connect(backgrounds.get(), &BackgroundLibrary::removed, this, [this](const QString& id) {
+            if (m_customBackgroundId != id)
+                return;
+            setCustomBackgroundId(std::nullopt);
+            if (m_backgroundType == BackgroundType::Custom)
+                setBackgroundType(BackgroundType::Wallpaper);
+        });
 }
 
 SceneConfig Scene3D::makeSceneConfig() const {

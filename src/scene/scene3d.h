@@ -372,6 +372,9 @@ private:
     static std::shared_ptr<Scene3D> build(Kind kind, const QString& projectDirectory, VideoConfigPtr videoConfig,
                                           SceneEnvironment environment, const SceneConfig* exportSettings);
     void construct(Kind kind, const SceneConfig* exportSettings);
+    // An editor's scene lets go of a library image deleted in any window, as the deleting
+    // window's panel does; not undoable. Export scenes keep what they were built with.
+    void followLibraryRemovals();
 
     // Stores the value and announces it; true when it differs from the old one.
     template <class T>

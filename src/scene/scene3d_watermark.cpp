@@ -23,7 +23,7 @@ std::optional<WatermarkPlane> makeWatermarkPlane(const WatermarkPlacement& water
     if (image.isNull())
         return std::nullopt;
     const auto imageAspect = float(double(image.width()) / double(image.height()));
-    const float height = calculateWatermarkHeight(frameAspect, imageAspect, float(watermark.scale));
+    const auto height = float(calculateWatermarkHeight(frameAspect, imageAspect, watermark.scale));
     const float width = height * imageAspect;
     auto material = std::make_shared<Material>();
     material->source = TextureSource::Image;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPointF>
 #include <QString>
 
@@ -19,23 +20,32 @@ struct WatermarkPlacement {
     double opacity = 1.0;
 };
 
-// The user's watermark library as a scene reads it.
-class WatermarkLibrary {
+// The user's watermark library as a scene reads it. Shared by every scene of the application
+// and announced on the main thread: an entry deleted from the library leaves every editor's
+// scene that shows it.
+class WatermarkLibrary : public QObject {
+    Q_OBJECT
 public:
-    virtual ~WatermarkLibrary() = default;
     // The entry, restored from the project's own copy when the library lacks it.
     virtual std::optional<WatermarkPlacement> loadWatermark(const QString& id, const QString& projectDirectory) = 0;
     // The entry as the library holds it now, without consulting any project.
     virtual std::optional<WatermarkPlacement> watermark(const QString& id) const = 0;
+
+signals:
+    void removed(const QString& id);
 };
 
-// The user's background library as a scene reads it.
-class BackgroundLibrary {
+// The user's background library as a scene reads it; like the watermarks, shared and announced
+// on the main thread.
+class BackgroundLibrary : public QObject {
+    Q_OBJECT
 public:
-    virtual ~BackgroundLibrary() = default;
     // The full-size image of the entry, restored from the project's own copy when the library
     // lacks it.
     virtual std::optional<QString> loadBackground(const QString& id, const QString& projectDirectory) = 0;
+
+signals:
+    void removed(const QString& id);
 };
 
 } // namespace qv

@@ -6,21 +6,6 @@
 
 namespace qv {
 
-float calculateWatermarkHeight(float frameAspect, float imageAspect, float scale) {
-    float base = 0;
-    if (frameAspect > 2.0f)
-        base = 0.06f;
-    else if (frameAspect > 1.3f)
-        base = 0.05f;
-    else if (frameAspect > 0.8f)
-        base = 0.05f * std::min(frameAspect, 1.0f);
-    else
-        base = 0.08f * frameAspect;
-    const float wanted = std::max(base * scale, 0.03f);
-    const float limit = std::clamp(frameAspect / imageAspect, 0.03f, 1.0f);
-    return std::min(limit, wanted);
-}
-
 QVector3D calculateWatermarkPosition(float frameAspect, float width, float height, const WatermarkPlacement& watermark) {
     const bool portrait = frameAspect < 1.0f;
     const float sideMargin = (portrait ? 0.5f : 0.4f) * height;

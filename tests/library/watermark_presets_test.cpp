@@ -56,6 +56,9 @@ TEST(WatermarkPresets, AdjustedPositionClampsOnlyForAnotherAspectRatio) {
     EXPECT_EQ(preset.adjustedPosition(9.0 / 16.0), QPointF(1.0, 0.0));
 }
 
+// The box is the watermark as the video draws it: the share of the frame's height depends on
+// the frame's shape (portrait frames give a smaller share), with the least height and the
+// frame's limits applied to the scaled box.
 TEST(WatermarkPlacement, BoxRatioAndMaxScaleTable) {
     struct Case {
         double aspect;
@@ -66,19 +69,27 @@ TEST(WatermarkPlacement, BoxRatioAndMaxScaleTable) {
     const QList<Case> cases{
         {16.0 / 9.0, {100, 100}, {7.5, 7.5}, 20.0},
         {4.0 / 3.0, {200, 100}, {15, 7.5}, 200.0 / 15.0},
-        {9.0 / 16.0, {100, 100}, {12, 12}, 150.0 * 9.0 / 16.0 / 12.0},
+        {9.0 / 16.0, {100, 100}, {6.75, 6.75}, 150.0 * 9.0 / 16.0 / 6.75},
+        {1.0, {100, 100}, {7.5, 7.5}, 20.0},
+        {0.9, {100, 100}, {6.75, 6.75}, 135.0 / 6.75},
         {2.4, {100, 100}, {9, 9}, 150.0 / 9.0},
     };
     for (const Case& c : cases) {
         const WatermarkPlacementGeometry geometry(c.aspect, c.image);
-        EXPECT_NEAR(geometry.boxSize().width(), c.box.width(), 1e-9) << c.aspect;
-        EXPECT_NEAR(geometry.boxSize().height(), c.box.height(), 1e-9) << c.aspect;
+        EXPECT_NEAR(geometry.boxSize(1).width(), c.box.width(), 1e-9) << c.aspect;
+        EXPECT_NEAR(geometry.boxSize(1).height(), c.box.height(), 1e-9) << c.aspect;
         EXPECT_NEAR(geometry.maxScale(), c.maxScale, 1e-9) << c.aspect;
     }
-    for (const auto& [aspect, ratio] : {std::pair{2.0, 0.05}, {1.3, 0.05}, {0.8, 0.08}, {2.4, 0.06}, {NAN, 0.08}})
-        EXPECT_EQ(WatermarkPlacementGeometry::boxHeightRatio(aspect), ratio) << aspect;
+    for (const auto& [aspect, ratio] : {std::pair{2.0, 0.05}, {1.3, 0.05}, {0.8, 0.064}, {2.4, 0.06}})
+        EXPECT_NEAR(WatermarkPlacementGeometry(aspect, QSizeF(100, 100)).boxSize(1).height(), ratio * 150, 1e-9)
+            << aspect;
+    // The least height: 0.03 of the frame.
+    EXPECT_NEAR(WatermarkPlacementGeometry(16.0 / 9.0, QSizeF(100, 100)).boxSize(0.5).height(), 4.5, 1e-9);
+    // Beyond the largest scale the box grows no more.
+    const WatermarkPlacementGeometry tall(16.0 / 9.0, QSizeF(100, 100));
+    EXPECT_NEAR(tall.boxSize(25).height(), 150, 1e-9);
     EXPECT_EQ(WatermarkPlacementGeometry(16.0 / 9.0, std::nullopt).maxScale(), 5.0);
-    EXPECT_EQ(WatermarkPlacementGeometry(16.0 / 9.0, std::nullopt).boxSize(), QSizeF(0, 0));
+    EXPECT_EQ(WatermarkPlacementGeometry(16.0 / 9.0, std::nullopt).boxSize(1), QSizeF(0, 0));
     // An image so wide that the box is wider than the preview even at 0.5.
     EXPECT_EQ(WatermarkPlacementGeometry(16.0 / 9.0, QSizeF(10000, 10)).maxScale(), 0.5);
 }
@@ -106,6 +117,6 @@ TEST(WatermarkPlacement, CornersDragLimitsAndNormalisedCentres) {
     EXPECT_FALSE(geometry.isNearEdge({0, 0}, 1.0));
     // When the box is wider than the preview the lower limit wins.
     const WatermarkPlacementGeometry wide(16.0 / 9.0, QSizeF(10000, 10));
-    const double scaledWidth = wide.boxSize().width() * 0.5;
+    const double scaledWidth = wide.boxSize(0.5).width();
     EXPECT_NEAR(wide.clampOffset({0, 0}, 0.5).x(), (scaledWidth - wide.previewSize().width()) / 2, 1e-9);
 }

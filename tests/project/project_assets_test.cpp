@@ -153,6 +153,18 @@ TEST_F(ProjectAssetsTest, UsedWatermarkIsCopiedOnce) {
     EXPECT_EQ(QDir(project + "/watermarks/used_watermarks").entryList(QDir::Files).size(), 2);
 
     EXPECT_TRUE(saveWatermarkData(project, std::nullopt, nullptr));
+
+    // Deleted from the library (in another window, say): the project's own copy is enough, a
+    // thumbnail alone is not.
+    FixedLibrary emptied;
+    EXPECT_TRUE(saveWatermarkData(project, QString("a1b2"), &emptied));
+    EXPECT_TRUE(saveWatermarkData(project, QString("a1b2"), nullptr));
+    QFile::remove(copy);
+    const Status thumbnailOnly = saveWatermarkData(project, QString("a1b2"), &emptied);
+    ASSERT_FALSE(thumbnailOnly);
+    EXPECT_EQ(thumbnailOnly.error().message, "Watermark not found in system library");
+    ASSERT_TRUE(saveBackgroundData(project, QString("a1b2"), &library));
+    EXPECT_TRUE(saveBackgroundData(project, QString("a1b2"), &emptied));
 }
 
 TEST_F(ProjectAssetsTest, UsedImageFailures) {

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,19 +18,19 @@
 namespace qv::test {
 namespace {
 
-// The media, written once per test process.
-const QString& mediaFolder() {
-    static const QString folder = [] {
-        const QString path = QDir(testHome()).filePath(QStringLiteral("fixture-media"));
-        QDir().mkpath(path);
-        // Pattern frames that change every frame, without sound.
-        writeFixture(QDir(path).filePath(RecordedFileName::screenVideo),
-                     {.width = 320, .height = 180, .seconds = 6, .audio = false});
-        writeFixture(QDir(path).filePath(RecordedFileName::cameraVideo),
-                     {.width = 160, .height = 120, .seconds = 6, .audio = false});
+// The media of each screen size, written once per test process.
+QString mediaFolder(QSize screenSize) {
+    const QString path = QDir(testHome()).filePath(
+        QStringLiteral("fixture-media-%1x%2").arg(screenSize.width()).arg(screenSize.height()));
+    if (QFileInfo::exists(QDir(path).filePath(RecordedFileName::cameraVideo)))
         return path;
-    }();
-    return folder;
+    QDir().mkpath(path);
+    // Pattern frames that change every frame, without sound.
+    writeFixture(QDir(path).filePath(RecordedFileName::screenVideo),
+                 {.width = screenSize.width(), .height = screenSize.height(), .seconds = 6, .audio = false});
+    writeFixture(QDir(path).filePath(RecordedFileName::cameraVideo),
+                 {.width = 160, .height = 120, .seconds = 6, .audio = false});
+    return path;
 }
 
 void writeEvents(const QString& directory) {
@@ -67,7 +68,7 @@ QString makeFixtureProject(const QString& parent, const SceneFixtureOptions& opt
     static int counter = 0;
     const QString directory = QDir(parent).filePath(QStringLiteral("Fixture-%1.qvrx").arg(++counter));
     QDir().mkpath(directory);
-    const QDir media(mediaFolder());
+    const QDir media(mediaFolder(options.screenSize));
     QFile::copy(media.filePath(RecordedFileName::screenVideo), QDir(directory).filePath(RecordedFileName::screenVideo));
     if (options.withCamera)
         QFile::copy(media.filePath(RecordedFileName::cameraVideo),

@@ -18,6 +18,7 @@ namespace qv::test {
 struct SceneFixtureOptions {
     StreamType streamType = StreamType::Screen;
     bool withCamera = true;
+    QSize screenSize{320, 180}; // another shape, a portrait recording say
 };
 
 // A new project folder below `parent` (media made once per process and copied in).

@@ -194,6 +194,8 @@ void EditorTitleBar::finishExport(const ExportResult& result) {
     if (wasRendering)
         emit renderingChanged(false);
     if (result.succeeded()) {
+        // Named on the sheet too: without a file manager nothing else would tell where it is.
+        m_exportButton->exportSucceeded(result.outputPath);
         revealInFileManager(result.outputPath);
     } else if (!result.wasCancelled()) {
         QV_LOG_ERROR("Export failed: {}", result.error->description());

@@ -50,6 +50,10 @@ void ExportButton::openSheet() {
                     exportTo(*path, options);
             });
         });
+        connect(m_sheet, &QDialog::finished, this, [this] {
+            m_writtenFile.reset();
+            updateSheet();
+        });
     }
     updateSheet();
     m_sheet->show();
@@ -65,6 +69,7 @@ void ExportButton::exportTo(const QString& path, const ExportOptions& options) {
     // The sheet shows the export from here on, also when it was closed while the file was chosen.
     openSheet();
     m_preparing = true;
+    m_writtenFile.reset();
     updateSheet();
     emit renderRequested(path, outputSize(options.resolution, m_aspectRatio, m_originalSize), int(options.frameRate),
                          rawValue(options.quality));
@@ -76,6 +81,11 @@ void ExportButton::exportStarted() {
     m_preparing = false;
     m_elapsedTimer->start();
     setRendering(true);
+}
+
+void ExportButton::exportSucceeded(const QString& path) {
+    m_writtenFile = path;
+    updateSheet();
 }
 
 void ExportButton::setRendering(bool rendering) {
@@ -110,6 +120,7 @@ void ExportButton::updateSheet() {
     m_sheet->setRendering(m_rendering);
     m_sheet->setPreparing(m_preparing);
     m_sheet->setProgress(m_progress);
+    m_sheet->setFinishedFile(m_writtenFile);
     m_sheet->setElapsed(m_exportStartMs ? std::optional<double>(double(QDateTime::currentMSecsSinceEpoch() -
                                                                        *m_exportStartMs) / 1000)
                                         : std::nullopt);

@@ -22,7 +22,8 @@ class TimelineViewModel;
 // prepared or rendered, another is not handed on.
 // While rendering the sheet shows the progress the owner sets and the elapsed time; when the
 // owner ends the export (setRendering(false)) the total time is posted as
-// "ShowExportCompleteNotification" half a second later.
+// "ShowExportCompleteNotification" half a second later. A written file (exportSucceeded) is
+// named on the sheet until the sheet is closed or the next export begins.
 class ExportButton : public QPushButton {
     Q_OBJECT
 public:
@@ -44,6 +45,8 @@ public:
     void exportTo(const QString& path, const ExportOptions& options);
     // The owner's call once rendering has begun.
     void exportStarted();
+    // The owner's call once the export has written `path`.
+    void exportSucceeded(const QString& path);
 
 signals:
     void renderRequested(const QString& path, QSizeF size, int frameRate, double quality);
@@ -64,6 +67,7 @@ private:
     double m_progress = 0;
     std::optional<qint64> m_exportStartMs;
     std::optional<double> m_totalExportTime;
+    std::optional<QString> m_writtenFile;
     QTimer* m_elapsedTimer;
     QPointer<ExportOptionsSheet> m_sheet;
 };

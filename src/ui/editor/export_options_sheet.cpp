@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -47,6 +48,8 @@ ExportOptionsSheet::ExportOptionsSheet(double aspectRatio, QSizeF originalSize, 
       m_qualities(new QButtonGroup(this)), m_description(secondaryLine(this)), m_preparingLine(secondaryLine(this)),
       m_progressGroup(new QWidget(this)), m_progressBar(new QProgressBar(m_progressGroup)),
       m_progressLine(secondaryLine(m_progressGroup)), m_elapsedLine(secondaryLine(m_progressGroup)),
+      m_finishedGroup(new QWidget(this)), m_finishedTitle(heading(m_finishedGroup)),
+      m_finishedHint(secondaryLine(m_finishedGroup)), m_finishedPath(new QLineEdit(m_finishedGroup)),
       m_cancel(new QPushButton(this)), m_export(new QPushButton(this)) {
     setObjectName(QStringLiteral("exportOptionsSheet"));
     setFixedWidth(400);
@@ -90,6 +93,19 @@ ExportOptionsSheet::ExportOptionsSheet(double aspectRatio, QSizeF originalSize, 
     progressRow->addWidget(m_elapsedLine);
     progressLayout->addLayout(progressRow);
     layout->addWidget(m_progressGroup);
+
+    // The file is named whether or not a file manager can show it: the path can be selected
+    // and copied, however long it is.
+    auto* finishedLayout = new QVBoxLayout(m_finishedGroup);
+    finishedLayout->setContentsMargins(0, 0, 0, 0);
+    finishedLayout->setSpacing(4);
+    m_finishedGroup->setObjectName(QStringLiteral("exportFinished"));
+    finishedLayout->addWidget(m_finishedTitle);
+    finishedLayout->addWidget(m_finishedHint);
+    m_finishedPath->setObjectName(QStringLiteral("exportFinishedPath"));
+    m_finishedPath->setReadOnly(true);
+    finishedLayout->addWidget(m_finishedPath);
+    layout->addWidget(m_finishedGroup);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_cancel);
@@ -152,12 +168,23 @@ void ExportOptionsSheet::setElapsed(std::optional<double> seconds) {
     refresh();
 }
 
+void ExportOptionsSheet::setFinishedFile(const std::optional<QString>& path) {
+    m_finishedFile = path;
+    refresh();
+}
+
 QString ExportOptionsSheet::descriptionText() const {
     return m_description->text();
 }
 
 QString ExportOptionsSheet::progressText() const {
     return m_progressLine->text();
+}
+
+QString ExportOptionsSheet::finishedText() const {
+    if (!m_finishedFile)
+        return {};
+    return m_finishedTitle->text() + u'\n' + m_finishedHint->text() + u'\n' + m_finishedPath->text();
 }
 
 QAbstractButton* ExportOptionsSheet::optionButton(const QString& label) const {
@@ -181,10 +208,16 @@ void ExportOptionsSheet::refresh() {
     m_cancel->setEnabled(!m_rendering);
     m_export->setEnabled(!m_rendering && !m_preparing);
 
+    const bool finished = m_finishedFile.has_value();
     const bool resized = m_preparingLine->isVisibleTo(this) != m_preparing ||
-                         m_progressGroup->isVisibleTo(this) != m_rendering;
+                         m_progressGroup->isVisibleTo(this) != m_rendering ||
+                         m_finishedGroup->isVisibleTo(this) != finished;
     m_preparingLine->setVisible(m_preparing);
     m_progressGroup->setVisible(m_rendering);
+    m_finishedGroup->setVisible(finished);
+    // The end, with the file's name, is in view.
+    if (m_finishedPath->text() != m_finishedFile.value_or(QString()))
+        m_finishedPath->setText(m_finishedFile.value_or(QString()));
     m_progressBar->setValue(int(m_progress * 1000));
     m_progressLine->setText(localizedText("exporting") + QStringLiteral(" - ") +
                             QString::number(qint64(m_progress * 100)) + QLatin1Char('%'));
@@ -225,6 +258,8 @@ void ExportOptionsSheet::retranslate() {
     for (VideoQuality quality : allVideoQualities())
         m_qualities->button(int(quality))->setText(localizedText(displayNameKey(quality).toUtf8().constData()));
     m_preparingLine->setText(localizedText("preparing"));
+    m_finishedTitle->setText(localizedText("export_finished"));
+    m_finishedHint->setText(localizedText("export_saved_at"));
     m_cancel->setText(localizedText("cancel"));
     m_export->setText(localizedText("export_video"));
     refresh();

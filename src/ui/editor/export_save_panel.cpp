@@ -2,6 +2,7 @@
 
 #include "project/localized_text.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -35,6 +36,15 @@ void showMessage(QFileDialog& dialog, const QString& text) {
     grid->addWidget(message, 0, 0, 1, std::max(1, grid->columnCount()));
 }
 
+// The videos folder is named even when it does not exist (a fresh account, a minimal desktop),
+// and the dialog would then start in the folder the application was started from.
+QString defaultExportFolder() {
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (!videos.isEmpty() && QFileInfo(videos).isDir())
+        return videos;
+    return QDir::homePath();
+}
+
 } // namespace
 
 void showExportSavePanel(QWidget* parent, const QString& defaultName,
@@ -48,7 +58,7 @@ void showExportSavePanel(QWidget* parent, const QString& defaultName,
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("MPEG-4 (*.mp4)"));
     dialog->setDefaultSuffix(QStringLiteral("mp4"));
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    dialog->setDirectory(defaultExportFolder());
     dialog->selectFile(defaultName);
     dialog->setLabelText(QFileDialog::Accept, localizedText("save"));
     showMessage(*dialog, localizedText("select_video_save_location"));

@@ -11,7 +11,8 @@ class QWidget;
 namespace qv {
 
 // Asks where to write an exported video: a save dialog for MPEG-4 files, opened without
-// blocking, with `defaultName` in its name field and the "select_video_save_location" message
+// blocking in the user's videos folder (the home folder when there is none), with
+// `defaultName` in its name field and the "select_video_save_location" message
 // above its rows. `completion` runs once, on the main
 // thread, with the chosen path (".mp4" added when the name has no extension) or nothing when
 // the user cancels.

@@ -238,15 +238,11 @@ void CustomBackgroundSelector::requestDelete(const CustomBackground& background)
     m_deleteAlert->open();
 }
 
+// The deletion takes the image off every scene that shows it, this one included: each falls
+// back to its wallpaper.
 void CustomBackgroundSelector::confirmDelete(const CustomBackground& background) {
     if (!m_library.deleteBackground(background.id))
         return;
-    const std::shared_ptr<Scene3D> scene = m_model.scene();
-    if (scene && scene->customBackgroundId() == background.id) {
-        scene->setCustomBackgroundId(std::nullopt);
-        if (scene->backgroundType() == BackgroundType::Custom)
-            scene->setBackgroundType(BackgroundType::Wallpaper);
-    }
     rebuild();
 }
 

@@ -229,7 +229,7 @@ void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
     m_isUploading = true;
     retranslate();
     m_uploadButton->setEnabled(false);
-    auto last = std::make_shared<std::optional<QString>>();
+    auto last = std::make_shared<std::optional<CustomWatermark>>();
     QPointer<CustomWatermarksPanel> self(this);
     runOneAfterAnother(
         files,
@@ -239,7 +239,7 @@ void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
             self->m_library.uploadWatermark(file, [self, last, file, next = std::move(next)](
                                                       const Expected<CustomWatermark>& uploaded) {
                 if (uploaded)
-                    *last = uploaded->id;
+                    *last = *uploaded;
                 else
                     printLibraryFailure(QStringLiteral("Failed to upload watermark from ") + file + QStringLiteral(": ") +
                               uploaded.error().message);
@@ -252,9 +252,11 @@ void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
                 return;
             self->m_isUploading = false;
             self->loadWatermarks();
-            if (*last) {
+            if (const std::optional<CustomWatermark>& uploaded = *last) {
                 self->m_selectedWatermarkId.reset();
-                self->selectWatermark(**last);
+                self->selectWatermark(uploaded->id);
+                // Placed as an image dropped on the placement panel is.
+                self->m_placement->placeUploadedWatermark(*uploaded);
             }
             self->retranslate();
             self->refreshLayout();
@@ -286,11 +288,13 @@ void CustomWatermarksPanel::requestDelete(const QString& id) {
 }
 
 void CustomWatermarksPanel::confirmDelete(const QString& id) {
+    // The deletion itself takes the image off every scene that shows it, this one included.
+    const bool wasSelected = id == m_selectedWatermarkId;
     if (const Status deleted = m_library.deleteWatermark(id); !deleted) {
         printLibraryFailure(QStringLiteral("Failed to delete watermark: ") + deleted.error().message);
         return;
     }
-    if (id == m_selectedWatermarkId) {
+    if (wasSelected) {
         const QList<CustomWatermark> remaining = m_library.sortedWatermarks();
         const std::shared_ptr<Scene3D> scene = m_model.scene();
         const std::optional<QString> next = remaining.isEmpty() ? std::nullopt : std::optional(remaining.first().id);

@@ -318,6 +318,18 @@ void InlineWatermarkPanel::applyPreset(const WatermarkPositionPreset& preset) {
     refreshScene();
 }
 
+void InlineWatermarkPanel::placeUploadedWatermark(const CustomWatermark& uploaded) {
+    if (const std::shared_ptr<Scene3D> scene = m_model.scene())
+        scene->setSelectedCustomWatermarkId(uploaded.id);
+    if (!m_watermark || m_watermark->id != uploaded.id)
+        setWatermark(m_library.watermark(uploaded.id));
+    m_scaleValue = uploaded.scale;
+    m_opacityValue = uploaded.opacity;
+    // A new image has no place of its own yet: where the video draws it, not the preview's centre.
+    if (m_dragOffset == QPointF())
+        selectCorner(WatermarkCorner::BottomRight);
+}
+
 void InlineWatermarkPanel::deletePreset(const QString& id) {
     m_presets.deletePreset(id);
 }
@@ -383,16 +395,8 @@ void InlineWatermarkPanel::uploadWatermarks(std::shared_ptr<LibraryFileIntake> i
         [self, batch, intake] {
             if (!self)
                 return;
-            if (const std::optional<CustomWatermark>& last = batch->lastSuccess) {
-                if (const std::shared_ptr<Scene3D> scene = self->m_model.scene())
-                    scene->setSelectedCustomWatermarkId(last->id);
-                if (!self->m_watermark || self->m_watermark->id != last->id)
-                    self->setWatermark(self->m_library.watermark(last->id));
-                self->m_scaleValue = last->scale;
-                self->m_opacityValue = last->opacity;
-                if (self->m_dragOffset == QPointF())
-                    self->selectCorner(WatermarkCorner::BottomRight);
-            }
+            if (const std::optional<CustomWatermark>& last = batch->lastSuccess)
+                self->placeUploadedWatermark(*last);
             if (!batch->failedNames.isEmpty()) {
                 self->m_uploadError = localizedText("batch_upload_partial_failure") + QStringLiteral(": ") +
                                       batch->failedNames.join(QStringLiteral(", "));

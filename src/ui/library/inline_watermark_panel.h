@@ -69,6 +69,9 @@ public:
 
     // Batch upload from the drop zone or its dialog, one file after another.
     void uploadWatermarks(std::shared_ptr<LibraryFileIntake> intake);
+    // The last image of an upload, however it came: shown in the video and placed here, in the
+    // bottom-right corner unless the panel already shows it elsewhere.
+    void placeUploadedWatermark(const CustomWatermark& uploaded);
     bool isUploading() const { return m_isUploading; }
     double uploadProgress() const { return m_uploadProgress; }
     const QString& uploadError() const { return m_uploadError; }

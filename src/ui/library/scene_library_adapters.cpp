@@ -20,7 +20,9 @@ std::optional<QString> projectFolder(const QString& directory) {
 // Held by scenes that may outlive a panel, so the libraries are watched, not owned.
 class WatermarkLibraryAdapter final : public WatermarkLibrary {
 public:
-    explicit WatermarkLibraryAdapter(WatermarkManager& library) : m_library(&library) {}
+    explicit WatermarkLibraryAdapter(WatermarkManager& library) : m_library(&library) {
+        connect(&library, &WatermarkManager::watermarkDeleted, this, &WatermarkLibrary::removed);
+    }
     std::optional<WatermarkPlacement> loadWatermark(const QString& id, const QString& projectDirectory) override {
         if (!m_library)
             return std::nullopt;
@@ -40,7 +42,9 @@ private:
 
 class BackgroundLibraryAdapter final : public BackgroundLibrary {
 public:
-    explicit BackgroundLibraryAdapter(BackgroundManager& library) : m_library(&library) {}
+    explicit BackgroundLibraryAdapter(BackgroundManager& library) : m_library(&library) {
+        connect(&library, &BackgroundManager::backgroundDeleted, this, &BackgroundLibrary::removed);
+    }
     std::optional<QString> loadBackground(const QString& id, const QString& projectDirectory) override {
         if (!m_library)
             return std::nullopt;

@@ -39,7 +39,7 @@ QRectF WatermarkPlacementPreview::frameRect() const {
 }
 
 QRectF WatermarkPlacementPreview::boxRect() const {
-    const QSizeF box = m_geometry.boxSize() * m_scale;
+    const QSizeF box = m_geometry.boxSize(m_scale);
     const QPointF centre = frameRect().center() + m_offset;
     return {centre - QPointF(box.width() / 2, box.height() / 2), box};
 }

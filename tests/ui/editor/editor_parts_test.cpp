@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 #include "support/test_support.h"
 
@@ -309,6 +310,97 @@ TEST(ExportSavePanelTest, ShowsItsMessageAndReportsTheAnswerOnce) {
             EXPECT_EQ(answers.first(), std::nullopt);
         EXPECT_FALSE(openSavePanel());
     }
+}
+
+// The save dialog starts in the user's videos folder and, on an account without one, in the home
+// folder, never in the folder the application happened to be started from.
+TEST(ExportSavePanelTest, StartsInTheVideosFolderElseAtHome) {
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    const QString aside = videos + QStringLiteral(".aside");
+    ASSERT_TRUE(QFileInfo(videos).isDir());
+    QTemporaryDir home, started;
+    // The process's home, working folder and videos folder are put back however the test ends.
+    struct Restore {
+        QByteArray home = qgetenv("HOME");
+        QString current = QDir::currentPath();
+        QString videos, aside;
+        ~Restore() {
+            qputenv("HOME", home);
+            QDir::setCurrent(current);
+            if (QFileInfo::exists(aside))
+                QDir().rename(aside, videos);
+        }
+    } restore{.videos = videos, .aside = aside};
+    qputenv("HOME", home.path().toUtf8());
+    QDir::setCurrent(started.path());
+    const struct {
+        const char* name;
+        bool videosFolder;
+        QString expected;
+    } cases[] = {{"videos folder", true, videos}, {"no videos folder", false, home.path()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.videosFolder) {
+            ASSERT_TRUE(QDir().rename(videos, aside));
+        }
+        showExportSavePanel(nullptr, QStringLiteral("demo.mp4"), [](std::optional<QString>) {});
+        QFileDialog* dialog = openSavePanel();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir(c.expected).absolutePath());
+        dialog->reject();
+        QApplication::processEvents();
+    }
+}
+
+// Once the export has written its file the sheet says so and names the file, in the user's
+// language, whether or not a file manager can show it; the next export or closing the sheet
+// takes the line away.
+TEST_F(ExportOptionsSheetTest, TheSheetNamesTheFileAnExportWrote) {
+    QTemporaryDir folder;
+    TimelineViewModel model(0, nullptr, QStringLiteral("export-test"), folder.path(), std::nullopt);
+    QWidget host;
+    auto* button = new ExportButton(model, &host);
+    button->setSource(16.0 / 9.0, QSizeF(1920, 1080));
+    host.show();
+    const QString written = QDir(folder.path()).filePath(QStringLiteral("a rather long name of a demo video.mp4"));
+    button->exportTo(written, ExportOptions{});
+    ExportOptionsSheet* sheet = button->sheet();
+    ASSERT_TRUE(sheet);
+    button->exportStarted();
+    button->setRendering(false);
+    button->exportSucceeded(written);
+    QApplication::processEvents();
+    auto* path = sheet->findChild<QLineEdit*>(QStringLiteral("exportFinishedPath"));
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->isVisible());
+    EXPECT_TRUE(path->isReadOnly());
+    EXPECT_EQ(path->text(), written);
+    EXPECT_EQ(sheet->finishedText(), QStringLiteral("Export finished\nThe video is saved here:\n") + written);
+    EXPECT_TRUE(sheet->exportButton()->isEnabled());
+    test::saveScreenshot(*sheet, QStringLiteral("editor_export_written"));
+    for (const auto& [language, words] : {std::pair{AppLanguage::Chinese, "导出完成"},
+                                          {AppLanguage::TraditionalChinese, "匯出完成"}}) {
+        LanguageManager::shared().setSelectedLanguage(language);
+        QApplication::processEvents();
+        EXPECT_TRUE(sheet->finishedText().startsWith(QString::fromUtf8(words))) << sheet->finishedText().toStdString();
+        EXPECT_TRUE(sheet->finishedText().endsWith(written));
+    }
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    QApplication::processEvents();
+
+    // The next export begins without it; so does the sheet opened again after closing.
+    button->exportTo(QDir(folder.path()).filePath(QStringLiteral("next.mp4")), ExportOptions{});
+    EXPECT_TRUE(sheet->finishedText().isEmpty());
+    EXPECT_FALSE(path->isVisible());
+    button->exportStarted();
+    button->setRendering(false);
+    button->exportSucceeded(QDir(folder.path()).filePath(QStringLiteral("next.mp4")));
+    EXPECT_TRUE(path->isVisible());
+    sheet->cancelButton()->click();
+    button->click();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->finishedText().isEmpty());
+    EXPECT_FALSE(path->isVisible());
 }
 
 // From the file's choice to the end of rendering the sheet shows the export: cancelled while

@@ -759,6 +759,9 @@ TEST_F(EditorWindowTest, ExportFromTheTitleBarWritesAndRevealsItsOwnFile) {
     EXPECT_FALSE(rendering.last().at(0).toBool());
     EXPECT_FALSE(titleBar.isRendering());
     EXPECT_TRUE(QFileInfo(output).size() > 0);
+    // The sheet names the file, whether or not a file manager shows it.
+    ASSERT_TRUE(titleBar.exportButton().sheet());
+    EXPECT_TRUE(titleBar.exportButton().sheet()->finishedText().endsWith(output));
     // Revealed once, in its folder.
     ASSERT_TRUE(waitUntil([&] { return !opened.urls.isEmpty(); }, 10s));
     QTest::qWait(200);

@@ -1,11 +1,18 @@
 #include "watermark_panels_fixture.h"
 
+#include "library/library_storage.h"
 #include "project/app_language.h"
+#include "project/file_path_manager.h"
+#include "project/project_manager.h"
+#include "render/test_renderers.h"
+#include "scene/scene_fixture.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "ui/library/custom_background_selector.h"
 #include "ui/library/custom_watermarks_panel.h"
 #include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
+#include "ui/library/scene_library_adapters.h"
 #include "ui/library/watermark_drop_zone.h"
 #include "ui/library/watermark_grid.h"
 #include "ui/library/watermark_placement_preview.h"
@@ -292,4 +299,174 @@ TEST_F(WatermarkPanelsTest, TheUploadDialogBlocksNothingAndTakesTiffImages) {
     EXPECT_GT(watermarks->watermarks()[0].dimensions.width(), watermarks->watermarks()[0].dimensions.height());
     EXPECT_TRUE(panel.placementPanel().uploadError().isEmpty());
     EXPECT_FALSE(tiff.isEmpty());
+}
+
+// Two editors share the user's libraries. A watermark and a background deleted in one leave the
+// other's video as well, and the other project saves; a project that holds its own copy of an
+// image saves even when its settings still name the deleted image.
+TEST_F(WatermarkPanelsTest, ADeletionInOneEditorReachesEveryOpenEditor) {
+    ProjectManager projects(FilePathManager::shared());
+    projects.setImageLibraries(watermarks.get(), backgrounds.get());
+    const QString otherProject = makeFixtureProject(folder.path());
+    const std::shared_ptr<Scene3D> other =
+        Scene3D::forNewRecording(otherProject, nullptr, librarySceneEnvironment(*backgrounds, *watermarks));
+    ASSERT_TRUE(other);
+    EditHistoryManager otherHistory;
+    TimelineViewModel otherModel(other->timelineDuration(), other, QStringLiteral("other-id"), otherProject,
+                                 std::nullopt);
+    otherModel.setEditHistoryManager(&otherHistory);
+    other->setMemberWatermarkEnabled(true);
+
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    CustomWatermarksPanel otherPanel(otherModel, *watermarks, *presets);
+    CustomBackgroundSelector selector(*model, *backgrounds);
+    show(panel);
+    uploadThroughButton(panel, {image(QStringLiteral("logo.png"), Qt::darkCyan, {100, 100})});
+    const QString logo = watermarks->watermarks()[0].id;
+    bool added = false;
+    backgrounds->addBackground(image(QStringLiteral("sky.png"), Qt::blue), std::nullopt,
+                               [&](const Expected<CustomBackground>& result) { added = bool(result); });
+    ASSERT_TRUE(waitUntil([&] { return added; }));
+    const QString sky = backgrounds->backgrounds()[0].id;
+    otherPanel.selectWatermark(logo);
+    for (Scene3D* each : {scene.get(), other.get()}) {
+        each->setBackgroundType(BackgroundType::Custom);
+        each->setCustomBackgroundId(sky);
+    }
+    ASSERT_TRUE(other->customWatermarkNode());
+    // The other project has been saved with both images once: it holds its own copies.
+    ASSERT_TRUE(projects.saveSceneConfig(other->makeSceneConfig(), otherProject));
+
+    panel.confirmDelete(logo);
+    selector.confirmDelete(backgrounds->backgrounds()[0]);
+    ASSERT_TRUE(watermarks->watermarks().isEmpty());
+    ASSERT_TRUE(backgrounds->backgrounds().isEmpty());
+    for (const auto& [name, each] : {std::pair{"deleting editor", scene.get()}, {"other editor", other.get()}}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(each->selectedCustomWatermarkId().has_value());
+        EXPECT_FALSE(each->customWatermarkNode());
+        EXPECT_FALSE(each->customBackgroundId().has_value());
+        EXPECT_EQ(each->backgroundType(), BackgroundType::Wallpaper);
+    }
+    EXPECT_FALSE(otherPanel.selectedWatermarkId().has_value());
+    EXPECT_TRUE(otherHistory.undoStack().isEmpty());
+    const Status saved = projects.saveSceneConfig(other->makeSceneConfig(), otherProject);
+    EXPECT_TRUE(saved) << saved.error().description().toStdString();
+    EXPECT_TRUE(projects.saveSceneConfig(scene->makeSceneConfig(), scene->projectDirectory()));
+
+    // Settings that still name the deleted images: the project's own copies are enough.
+    SceneConfig stale = other->makeSceneConfig();
+    stale.selectedCustomWatermarkId = logo;
+    stale.customBackgroundId = sky;
+    const Status withCopies = projects.saveSceneConfig(stale, otherProject);
+    EXPECT_TRUE(withCopies) << withCopies.error().description().toStdString();
+    const Status withoutCopies = projects.saveSceneConfig(stale, scene->projectDirectory());
+    ASSERT_FALSE(withoutCopies);
+    EXPECT_EQ(withoutCopies.error().message, QStringLiteral("Watermark not found in system library"));
+}
+
+// An image added with the library's upload button is placed as one dropped on the placement
+// panel: in the bottom-right corner, the same in the panel and in the video, and it stays there
+// when the opacity changes.
+TEST_F(WatermarkPanelsTest, AnUploadedImageIsPlacedAsADroppedOne) {
+    enum class Road { DropZone, UploadButton };
+    for (const Road road : {Road::DropZone, Road::UploadButton}) {
+        const bool dropped = road == Road::DropZone;
+        SCOPED_TRACE(dropped ? "drop zone" : "upload button");
+        CustomWatermarksPanel panel(*model, *watermarks, *presets);
+        show(panel);
+        const QStringList files{image(QStringLiteral("first.png"), dropped ? Qt::red : Qt::green, {100, 100}),
+                                image(QStringLiteral("badge.png"), dropped ? Qt::darkCyan : Qt::magenta, {200, 100})};
+        if (dropped)
+            uploadThroughDropZone(panel.placementPanel(), files);
+        else
+            uploadThroughButton(panel, files);
+        const QString id = *LibraryStorage::fileSha256Hex(files.last());
+        EXPECT_EQ(scene->selectedCustomWatermarkId(), id);
+        InlineWatermarkPanel& placement = panel.placementPanel();
+        ASSERT_TRUE(placement.watermark() && placement.watermark()->id == id);
+        const WatermarkPlacementGeometry geometry = placement.placementGeometry();
+        EXPECT_EQ(placement.selectedCorner(), WatermarkCorner::BottomRight);
+        EXPECT_EQ(placement.dragOffset(), geometry.cornerOffset(WatermarkCorner::BottomRight, 1.0));
+        const CustomWatermark stored = *watermarks->watermark(id);
+        ASSERT_TRUE(stored.customPosition);
+        EXPECT_EQ(stored.position, WatermarkPosition::Custom);
+        EXPECT_EQ(*stored.customPosition, geometry.normalizedCentre(placement.dragOffset()));
+        ASSERT_TRUE(scene->customWatermarkNode());
+        const QVector3D corner = scene->customWatermarkNode()->position;
+        EXPECT_GT(corner.x(), 0);
+        EXPECT_LT(corner.y(), 0);
+
+        placement.setOpacityValue(0.5);
+        ASSERT_TRUE(waitUntil([&] { return watermarks->watermark(id)->opacity == 0.5; }));
+        EXPECT_EQ(watermarks->watermark(id)->customPosition, stored.customPosition);
+        EXPECT_NEAR(scene->customWatermarkNode()->position.x(), corner.x(), 1e-6);
+        EXPECT_NEAR(scene->customWatermarkNode()->position.y(), corner.y(), 1e-6);
+    }
+}
+
+// The placement panel's box is the watermark the video shows, whatever the recording's shape:
+// the same share of the frame's height and width, at the same place, as the real renderer draws
+// it. A portrait recording at scale 2 and a square one at scale 0.5, where the least height
+// holds.
+TEST_F(WatermarkPanelsTest, ThePlacementBoxIsWhereTheVideoDrawsTheWatermark) {
+    struct Case {
+        const char* name;
+        QSize recording;
+        QSize rendered;
+        QSize image;
+        double scale;
+        QPointF move; // points from the preview's centre
+    };
+    const Case cases[] = {
+        {"portrait 9:16", {180, 320}, {360, 640}, {200, 100}, 2.0, {-12, 30}},
+        {"square", {240, 240}, {600, 600}, {160, 160}, 0.5, {25, -20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<Scene3D> recorded =
+            Scene3D::forNewRecording(makeFixtureProject(folder.path(), {.screenSize = c.recording}), nullptr,
+                                     librarySceneEnvironment(*backgrounds, *watermarks));
+        ASSERT_TRUE(recorded);
+        model->setScene(recorded);
+        recorded->setMemberWatermarkEnabled(true);
+        recorded->setBackgroundType(BackgroundType::Color);
+        recorded->setSolidColorName(QStringLiteral("#000000"));
+        CustomWatermarksPanel panel(*model, *watermarks, *presets);
+        show(panel);
+        uploadThroughButton(panel, {image(QStringLiteral("mark.png"), QColor(255, 0, 255), c.image)});
+        InlineWatermarkPanel& placement = panel.placementPanel();
+        ASSERT_TRUE(placement.watermark());
+        placement.setScaleValue(c.scale);
+        placement.moveBox(c.move);
+        ASSERT_TRUE(recorded->customWatermarkNode());
+        EXPECT_EQ(watermarks->watermark(placement.watermark()->id)->scale, c.scale);
+
+        const WatermarkPlacementPreview& preview = placement.preview();
+        const QRectF frame = preview.frameRect();
+        const QRectF box = preview.boxRect().translated(-frame.topLeft());
+        const QRectF shown(box.x() / frame.width(), box.y() / frame.height(), box.width() / frame.width(),
+                           box.height() / frame.height());
+
+        recorded->update(1.0);
+        const QImage picture =
+            offscreenRenderer(c.rendered).renderImage(recorded->nodeTree(), FrameInputs{}).convertToFormat(QImage::Format_RGB32);
+        QRect drawn;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (const QRgb pixel = picture.pixel(x, y); qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) > 200)
+                    drawn |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(drawn.isEmpty());
+        const QSizeF size(picture.size());
+        // Within a pixel and a half of the rendered frame.
+        const double toleranceX = 1.5 / size.width(), toleranceY = 1.5 / size.height();
+        EXPECT_NEAR(drawn.x() / size.width(), shown.x(), toleranceX);
+        EXPECT_NEAR(drawn.y() / size.height(), shown.y(), toleranceY);
+        EXPECT_NEAR(drawn.width() / size.width(), shown.width(), 2 * toleranceX);
+        EXPECT_NEAR(drawn.height() / size.height(), shown.height(), 2 * toleranceY);
+        saveScreenshot(*window, QStringLiteral("library_watermark_placement_%1x%2")
+                                    .arg(c.recording.width()).arg(c.recording.height()));
+        saveScreenshot(picture, QStringLiteral("library_watermark_rendered_%1x%2")
+                                    .arg(c.recording.width()).arg(c.recording.height()));
+    }
 }
