@@ -4,6 +4,8 @@
 #include "export/preview_audio_mix_player.h"
 #include "export/preview_frame_renderer.h"
 #include "export/renderer.h"
+#include "library/background_manager.h"
+#include "library/watermark_manager.h"
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
@@ -21,6 +23,7 @@
 #include "ui/editor/export_options_sheet.h"
 #include "ui/editor/preview_widget.h"
 #include "ui/editor/project_name_editor.h"
+#include "ui/library/scene_library_adapters.h"
 
 #include "export/export_fixture.h"
 #include "support/screenshots.h"
@@ -804,6 +807,64 @@ TEST_F(EditorWindowTest, PreviewKeepsShowingTheMappedFrameAfterAnExport) {
     view.update();
     ASSERT_TRUE(waitUntil([&] { return view.paintCount() > paints; }));
     EXPECT_EQ(shownFrame(view), 105);
+}
+
+// Two editors use one watermark and one background of the user's libraries, and the second
+// project already holds its own copies. Deleted from the libraries (as the first editor's panels
+// do), they leave both editors' videos, and the second editor saves and closes as usual.
+TEST_F(EditorWindowTest, AnImageDeletedInOneEditorLeavesTheOtherAndItSaves) {
+    WatermarkManager& watermarks = WatermarkManager::shared();
+    BackgroundManager& backgrounds = BackgroundManager::shared();
+    ProjectManager::shared().setImageLibraries(&watermarks, &backgrounds);
+    const SceneEnvironment previous = EditorWindow::defaultSceneEnvironment();
+    EditorWindow::setDefaultSceneEnvironment(librarySceneEnvironment(backgrounds, watermarks));
+    const QString work = workDirectory();
+    const QString logoFile = QDir(work).filePath(QStringLiteral("logo.png"));
+    const QString skyFile = QDir(work).filePath(QStringLiteral("sky.png"));
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(Qt::magenta);
+    ASSERT_TRUE(picture.save(logoFile));
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(skyFile));
+    std::optional<QString> logo, sky;
+    watermarks.uploadWatermark(logoFile, [&](const Expected<CustomWatermark>& added) {
+        if (added)
+            logo = added->id;
+    });
+    backgrounds.addBackground(skyFile, std::nullopt, [&](const Expected<CustomBackground>& added) {
+        if (added)
+            sky = added->id;
+    });
+    ASSERT_TRUE(waitUntil([&] { return logo && sky; }));
+
+    EditorWindow* first = open(makeProject(work), std::nullopt);
+    const QString secondProject = makeProject(work);
+    QPointer<EditorWindow> second = open(secondProject, std::nullopt);
+    EditorWindow::setDefaultSceneEnvironment(previous);
+    for (EditorWindow* window : {first, second.data()}) {
+        const std::shared_ptr<Scene3D> scene = window->scene();
+        scene->setMemberWatermarkEnabled(true);
+        scene->setSelectedCustomWatermarkId(logo);
+        scene->setBackgroundType(BackgroundType::Custom);
+        scene->setCustomBackgroundId(sky);
+        ASSERT_TRUE(scene->customWatermarkNode());
+    }
+    ASSERT_TRUE(ProjectManager::shared().saveSceneConfig(second->scene()->makeSceneConfig(), secondProject));
+
+    ASSERT_TRUE(watermarks.deleteWatermark(*logo));
+    ASSERT_TRUE(backgrounds.deleteBackground(*sky));
+    for (EditorWindow* window : {first, second.data()}) {
+        const std::shared_ptr<Scene3D> scene = window->scene();
+        EXPECT_FALSE(scene->selectedCustomWatermarkId().has_value());
+        EXPECT_FALSE(scene->customWatermarkNode());
+        EXPECT_FALSE(scene->customBackgroundId().has_value());
+        EXPECT_EQ(scene->backgroundType(), BackgroundType::Wallpaper);
+    }
+
+    second->requestClose();
+    clickButton(second->exitConfirmation(), QStringLiteral("saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return second.isNull(); }, 30s)) << "the save failed";
+    EXPECT_FALSE(QFileInfo::exists(secondProject)); // moved to its package
 }
 
 } // namespace
