@@ -28,6 +28,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <thread>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -68,6 +69,7 @@ struct RecordEngine::FinishedFile {
 struct RecordEngine::ScreenPath {
     FixedLengthArray<qint64> frameQueue{20};
     Yuv420ScreenFramePtr lastCompleteFrame;
+    Yuv420ScreenFramePtr pausedPicture; // the last complete frame of a pause, until the resume
     bool sessionStarted = false;
     qint64 lastWrittenCapture = 0;
     std::optional<qint64> lastTickCapture;
@@ -459,12 +461,22 @@ void RecordEngine::abortSetup() {
 
 void RecordEngine::handleScreenFrame(const Yuv420ScreenFramePtr& tick) {
     const std::shared_ptr<RecordedVideoTrack> track = SCContext::screenTrack();
-    if (!track || !SCContext::timelineTime(tick->timestamp))
+    if (!track)
         return;
     ScreenPath& path = *m_screenPath;
+    if (!SCContext::timelineTime(tick->timestamp)) {
+        // Nothing of a pause is written, but what changed during it is kept: after the resume
+        // the capture reports no change until something moves, and the screen shows this.
+        if (tick->status == ScreenFrameStatus::complete)
+            path.pausedPicture = tick;
+        return;
+    }
     path.lastTickCapture = tick->timestamp;
+    const Yuv420ScreenFramePtr pausedPicture = std::exchange(path.pausedPicture, nullptr);
     if (tick->status == ScreenFrameStatus::complete)
         path.lastCompleteFrame = tick;
+    else if (pausedPicture)
+        path.lastCompleteFrame = pausedPicture; // the screen changed during the pause: in at once
     else if (!path.lastCompleteFrame)
         return;
     else if (path.sessionStarted && tick->timestamp - path.lastWrittenCapture < stillPictureInterval.count())
@@ -512,6 +524,7 @@ void RecordEngine::writeClosingFrame() {
         }
     }
     path.lastCompleteFrame.reset();
+    path.pausedPicture.reset();
 }
 
 void RecordEngine::handleSystemAudio(const AudioBufferPtr& buffer) {

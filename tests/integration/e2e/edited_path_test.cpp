@@ -102,34 +102,6 @@ std::optional<std::pair<QColor, QColor>> cornerColours(const QString& path, doub
 
 class EditedPathTest : public UserPathTest {
 protected:
-    // The launcher's area mode: the Custom Area button, a rectangle dragged on the selection
-    // window, then the Start Recording button of the bar under it.
-    void startAnAreaRecording(QRect area) {
-        const auto launcher = AppSession::waitForWindow(QStringLiteral("^Quorvex$"));
-        ASSERT_TRUE(launcher) << "no launcher";
-        const auto selectionShown = [] {
-            const QList<QRect> windows = AppSession::windowGeometries(QStringLiteral("^Quorvex$"));
-            return std::any_of(windows.cbegin(), windows.cend(), [](const QRect& w) { return w.topLeft() == QPoint(0, 0); });
-        };
-        ASSERT_TRUE(test::waitUntil(
-            [&] {
-                m_input.click(at(*launcher, 261, 336));
-                return test::waitUntil(selectionShown, 1500ms);
-            },
-            30s))
-            << "no area selection";
-        m_input.drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()), 12);
-        QTest::qWait(500);
-        AppSession::saveDisplayScreenshot(QStringLiteral("e2e_area_selection"));
-        std::optional<QRect> bar;
-        for (const QRect& window : AppSession::windowGeometries(QStringLiteral("^Quorvex$")))
-            if (window.height() < 100)
-                bar = window;
-        ASSERT_TRUE(bar) << "no area control bar";
-        m_input.click(at(*bar, -95, bar->height() / 2));
-        ASSERT_TRUE(AppSession::waitForWindow(QStringLiteral("^Recording Control$"), 20s)) << "the recording did not start";
-    }
-
     // A word typed as a user types it: a click into the window, then one key after another.
     struct Typing {
         QPoint click;
@@ -279,7 +251,7 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
     {
         AppSession app;
         ASSERT_TRUE(app.start());
-        startAnAreaRecording(area);
+        startAnAreaRecording(area, QStringLiteral("e2e_area_selection"));
         if (HasFatalFailure())
             return;
         QElapsedTimer recording;

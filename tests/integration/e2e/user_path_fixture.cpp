@@ -13,6 +13,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -94,6 +95,40 @@ void UserPathTest::startRecordingFromTheLauncher() {
         },
         30s))
         << "the recording did not start";
+}
+
+double UserPathTest::appScale() {
+    bool ok = false;
+    const double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    return ok && scale > 0 ? scale : 1.0;
+}
+
+void UserPathTest::startAnAreaRecording(QRect area, const QString& screenshot) {
+    const double scale = appScale();
+    const auto launcher = AppSession::waitForWindow(QStringLiteral("^Quorvex$"));
+    ASSERT_TRUE(launcher) << "no launcher";
+    const auto selectionShown = [] {
+        const QList<QRect> windows = AppSession::windowGeometries(QStringLiteral("^Quorvex$"));
+        return std::any_of(windows.cbegin(), windows.cend(), [](const QRect& w) { return w.topLeft() == QPoint(0, 0); });
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            m_input.click(at(*launcher, int(261 * scale), int(336 * scale)));
+            return waitUntil(selectionShown, 1500ms);
+        },
+        30s))
+        << "no area selection";
+    m_input.drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()), 12);
+    QTest::qWait(500);
+    if (!screenshot.isEmpty())
+        AppSession::saveDisplayScreenshot(screenshot);
+    std::optional<QRect> bar;
+    for (const QRect& window : AppSession::windowGeometries(QStringLiteral("^Quorvex$")))
+        if (window.height() < 100 * scale)
+            bar = window;
+    ASSERT_TRUE(bar) << "no area control bar";
+    m_input.click(at(*bar, int(-95 * scale), bar->height() / 2));
+    ASSERT_TRUE(AppSession::waitForWindow(QStringLiteral("^Recording Control$"), 20s)) << "the recording did not start";
 }
 
 void UserPathTest::openFirstRecentProject(const QRect& launcher, const QString& screenshot) {

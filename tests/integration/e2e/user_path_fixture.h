@@ -40,6 +40,15 @@ protected:
     // launch's update check is over (no network here).
     void startRecordingFromTheLauncher();
 
+    // The launcher's area mode: the Custom Area button, a rectangle dragged on the selection
+    // window (display pixels), then the Start Recording button of the bar under it; `screenshot`
+    // names a picture of the drawn area when given.
+    void startAnAreaRecording(QRect area, const QString& screenshot = {});
+
+    // The application's scale (QT_SCALE_FACTOR, which it inherits): its windows' parts lie that
+    // many pixels from their corners for each point.
+    static double appScale();
+
     // File ▸ Open Recent ▸ its first project, from the launcher's menu bar, by the keyboard;
     // `screenshot` names a picture of the open menu when given.
     void openFirstRecentProject(const QRect& launcher, const QString& screenshot = {});

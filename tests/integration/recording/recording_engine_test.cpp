@@ -272,6 +272,43 @@ TEST_F(RecordingEngineTest, TheElapsedTimeResumesOneSecondAheadOfWhereItStood) {
     engine.cancelRecording();
 }
 
+// A window that appears while paused, on a display where nothing else changes: after the resume
+// the capture reports no change, and the window is in every frame from the resume on.
+TEST_F(RecordingEngineTest, AWindowThatAppearsDuringAPauseIsInTheFramesAfterTheResume) {
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    engine.startRecording(RecordingConfig{});
+    ASSERT_TRUE(waitForStart());
+    waitUntil([] { return false; }, std::chrono::milliseconds(600));
+    engine.togglePause();
+    ASSERT_EQ(engine.state(), RecordEngine::State::paused);
+    const QRect geometry(200, 150, 160, 120);
+    x.showWindow(geometry, after);
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    engine.togglePause();
+    waitUntil([] { return false; }, std::chrono::milliseconds(900));
+    engine.stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+
+    const auto frames = decodedFrames(QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4")));
+    ASSERT_FALSE(frames.empty());
+    const auto showsWindow = [&](const QImage& image) {
+        const QColor shown = image.pixelColor(geometry.center());
+        return std::abs(shown.red() - after.red()) + std::abs(shown.green() - after.green()) +
+                   std::abs(shown.blue() - after.blue()) < 30;
+    };
+    EXPECT_FALSE(showsWindow(frames.front().second));
+    int missing = 0;
+    int resumed = 0;
+    for (const auto& [time, image] : frames) {
+        if (time < frames.back().first - 0.6)
+            continue;
+        ++resumed;
+        missing += showsWindow(image) ? 0 : 1;
+    }
+    EXPECT_GT(resumed, 0);
+    EXPECT_EQ(missing, 0) << "of " << resumed << " frames after the resume, " << missing << " lack the window";
+}
+
 TEST_F(RecordingEngineTest, CancelFinishesTheFilesAndDeletesTheProject) {
     LogCapture log;
     QSignalSpy canceled(&engine, &RecordEngine::recordingCanceled);
