@@ -123,8 +123,7 @@ TEST_F(CapturePathTest, AnAreaOverTheBareRootBackgroundRecordsIt) {
         };
         ASSERT_TRUE(showsRoot(AppSession::grabDisplay(), {})) << "the display does not show the root background";
 
-        // Drawn afresh each time: a drag that starts on the remembered rectangle's corner would
-        // resize it.
+        // Drawn afresh for each background, as for a new user.
         UserDefaults::removeValue(QStringLiteral("savedArea"));
         const QStringList before = folderEntries(FilePathManager::shared().projectsDirectory());
         AppSession app;

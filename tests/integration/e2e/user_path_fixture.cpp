@@ -48,6 +48,8 @@ void UserPathTest::SetUp() {
     KeyboardShortcuts::write(KeyboardShortcuts::stop, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     KeyboardShortcuts::write(KeyboardShortcuts::pauseResume, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
     SettingsKeys::storageWarningThreshold.write(0.0);
+    // No area remembered from an earlier test: a drag that starts on its corner would resize it.
+    UserDefaults::removeValue(QStringLiteral("savedArea"));
     m_videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
 }
 
