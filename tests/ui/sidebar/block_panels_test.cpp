@@ -1,5 +1,6 @@
 #include "sidebar_fixture.h"
 
+#include "project/localization_tables.h"
 #include "ui/sidebar/camera_position_grid.h"
 #include "ui/sidebar/camera_shape_picker.h"
 #include "ui/sidebar/focus_point_canvas.h"
@@ -228,6 +229,26 @@ TEST_F(LayoutPanelTest, TheSwitchStandsForTheEnabledBlock) {
     history.undo();
     EXPECT_TRUE(enabled->isChecked());
     EXPECT_FALSE(group(1).isDisabled);
+}
+
+// The switch reads on for an enabled block: its English label names that state. The Chinese
+// labels ask "disabled?" as they always have.
+TEST_F(LayoutPanelTest, TheSwitchIsLabelledForTheStateItShows) {
+    const struct {
+        const char* table;
+        const char* label;
+    } cases[] = {{"en", "Enabled"}, {"zh-Hans", "是否禁用"}, {"zh-Hant", "是否停用"}};
+    LocalizationTables texts;
+    QCoreApplication::installTranslator(&texts);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        texts.setTableName(QString::fromLatin1(c.table));
+        LayoutConfigPanel* layout = panel(1);
+        EXPECT_TRUE(layout->enabledRow()->switchButton()->isChecked());
+        EXPECT_EQ(layout->enabledRow()->switchButton()->accessibleName(), QString::fromUtf8(c.label));
+        delete layout;
+    }
+    QCoreApplication::removeTranslator(&texts);
 }
 
 TEST_F(LayoutPanelTest, CameraChangesStoreChangedCopiesAsOneStep) {
