@@ -38,6 +38,8 @@ TrackVisibilityButton::TrackVisibilityButton(TimelineViewModel& model, QWidget* 
         "#trackVisibility::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center;"
         " right: 4px; }"));
     m_menu = new QMenu(this);
+    // A greyed-out entry says in its tooltip why it cannot be chosen.
+    m_menu->setToolTipsVisible(true);
     setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &TrackVisibilityButton::rebuildMenu);
     retranslate();
@@ -57,6 +59,10 @@ void TrackVisibilityButton::rebuildMenu() {
     zoom->setCheckable(true);
     zoom->setChecked(m_model.isZoomTrackVisible());
     zoom->setEnabled(scene && !hasZoomBlocks && !m_model.hasNoZoomOrLayoutGroups());
+    zoom->setToolTip(!scene          ? localizedText("loading_project_workspace")
+                     : hasZoomBlocks ? localizedText("track_has_blocks")
+                     : m_model.hasNoZoomOrLayoutGroups() ? localizedText("zoom_track_shown_without_blocks")
+                                                         : QString());
     connect(zoom, &QAction::triggered, this, [this] {
         const auto live = m_model.scene();
         if (!live || !live->scenes().isEmpty() || m_model.hasNoZoomOrLayoutGroups())
@@ -70,6 +76,10 @@ void TrackVisibilityButton::rebuildMenu() {
     layout->setCheckable(true);
     layout->setChecked(m_model.isLayoutTrackVisible());
     layout->setEnabled(m_model.canCreateLayoutTrack());
+    layout->setToolTip(!scene                          ? localizedText("loading_project_workspace")
+                       : hasLayoutBlocks               ? localizedText("track_has_blocks")
+                       : !scene->cameraVideoPlaneNode() ? localizedText("track_needs_camera")
+                                                        : QString());
     connect(layout, &QAction::triggered, this, [this] {
         if (m_model.canCreateLayoutTrack())
             m_model.setIsLayoutTrackEnabled(!m_model.isLayoutTrackEnabled());

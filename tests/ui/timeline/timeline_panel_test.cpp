@@ -2,6 +2,7 @@
 
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
+#include "project/localization_tables.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/common/shortcut_hover_popover.h"
@@ -291,6 +292,72 @@ TEST_F(TimelinePanelTest, TrackVisibilityMenu) {
     ASSERT_TRUE(item("layoutTrack")->isEnabled());
     item("layoutTrack")->trigger();
     EXPECT_TRUE(viewModel->isLayoutTrackVisible());
+}
+
+// The button is named for what its menu does, and a greyed-out entry says why in its tooltip,
+// in each language.
+TEST_F(TimelinePanelTest, TheTrackMenuSaysWhatItDoesAndWhyAnEntryIsOff) {
+    const struct {
+        const char* table;
+        const char* button;
+        const char* hasBlocks;
+        const char* shownAnyway;
+        const char* needsCamera;
+    } cases[] = {
+        {"en", "Show Tracks", "A track with blocks is always shown",
+         "Shown while the project has no zoom or layout blocks", "Only for recordings with a camera"},
+        {"zh-Hans", "显示轨道", "含有块的轨道始终显示", "项目中没有缩放块和布局块时始终显示",
+         "仅适用于录制了摄像头的项目"},
+        {"zh-Hant", "顯示軌道", "含有區塊的軌道一律顯示", "專案中沒有縮放區塊和版面區塊時一律顯示",
+         "僅適用於錄製了攝影機的專案"},
+    };
+    auto* button = child<TrackVisibilityButton>("trackVisibility");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->trackMenu()->toolTipsVisible());
+    const auto item = [&](const char* name) {
+        button->rebuildMenu();
+        return findEntry(*button->trackMenu(), QString::fromLatin1(name));
+    };
+    const auto tip = [](const char* text) { return QString::fromUtf8(text); };
+    const std::shared_ptr<Scene3D> withCamera = scene;
+    projectDirectory = makeFixtureProject(folder.path(), {.withCamera = false});
+    const auto withoutCamera = Scene3D::forNewRecording(projectDirectory, nullptr, fixtureEnvironment());
+    ASSERT_TRUE(withoutCamera);
+    withoutCamera->setScenes({zoomBlock(1, 2, 2, QStringLiteral("Z"))});
+    withoutCamera->setLayoutGroups({});
+
+    LocalizationTables texts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        texts.setTableName(QString::fromLatin1(c.table));
+        QCoreApplication::removeTranslator(&texts);
+        QCoreApplication::installTranslator(&texts);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(button->text(), tip(c.button));
+
+        // Blocks on both tracks: neither can be hidden.
+        viewModel->setScene(withCamera);
+        EXPECT_EQ(item("zoomTrack")->toolTip(), tip(c.hasBlocks));
+        EXPECT_EQ(item("layoutTrack")->toolTip(), tip(c.hasBlocks));
+        // An entry that can be chosen needs no reason.
+        QList<LayoutGroup> layouts = scene->layoutGroups();
+        scene->setLayoutGroups({});
+        EXPECT_EQ(item("layoutTrack")->toolTip(), item("layoutTrack")->text());
+        // No blocks at all: the zoom track shows anyway.
+        const QList<TimelineZoomGroup> zooms = scene->scenes();
+        scene->setScenes({});
+        EXPECT_FALSE(item("zoomTrack")->isEnabled());
+        EXPECT_EQ(item("zoomTrack")->toolTip(), tip(c.shownAnyway));
+        scene->setScenes(zooms);
+        scene->setLayoutGroups(layouts);
+
+        // A recording without a camera: no layout track can be added.
+        viewModel->setScene(withoutCamera);
+        EXPECT_FALSE(item("layoutTrack")->isEnabled());
+        EXPECT_EQ(item("layoutTrack")->toolTip(), tip(c.needsCamera));
+    }
+    QCoreApplication::removeTranslator(&texts);
+    viewModel->setScene(withCamera);
 }
 
 TEST_F(TimelinePanelTest, ClickingAFreeGapMakesABlock) {
