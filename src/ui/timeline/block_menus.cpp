@@ -203,6 +203,19 @@ QMenu* makeVideoBlockMenu(TimelineViewModel& model, const TimelineGroup& segment
     }
     QMenu* system = addSubmenu(menu, "system_volume");
     QMenu* microphone = addSubmenu(menu, "microphone_volume");
+    // A muted source keeps each segment's volume for when it sounds again; its menu says that
+    // nothing of it is heard meanwhile.
+    const auto markMuted = [](QMenu* volumes, bool muted, const char* mutedKey, const char* symbol) {
+        if (!muted)
+            return;
+        volumes->menuAction()->setIcon(timelineIcon(QString::fromLatin1(symbol)));
+        QAction* state = volumes->addAction(timelineIcon(QString::fromLatin1(symbol)), localizedText(mutedKey));
+        state->setObjectName(QString::fromUtf8(mutedKey));
+        state->setEnabled(false);
+        volumes->addSeparator();
+    };
+    markMuted(system, scene && scene->isSystemAudioMuted(), "System audio muted", "speaker.slash.fill");
+    markMuted(microphone, scene && scene->isMicrophoneMuted(), "Microphone muted", "mic.slash.fill");
     for (const float level : volumeLevels) {
         addValue(system, percentLabel(level), level, isCurrent(segment.systemVolume, level), [target, id, level] {
             if (target)

@@ -1,5 +1,7 @@
 #include "ui/timeline/timeline_geometry.h"
 
+#include "project/localized_text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -143,6 +145,34 @@ VideoBadge videoBadge(double width) {
 int volumePercent(float volume) {
     // In single precision, as the volume is kept: 0.7 gives 70, not 69.
     return int(std::trunc(volume * 100.0f));
+}
+
+VolumeBadge volumeBadge(VolumeSource source, float volume, bool muted, VideoBadge badge) {
+    const bool system = source == VolumeSource::System;
+    VolumeBadge shown;
+    if (muted) {
+        shown.symbol = system ? QStringLiteral("speaker.slash.fill") : QStringLiteral("mic.slash.fill");
+        if (badge == VideoBadge::Wide)
+            shown.text = localizedText("muted");
+        shown.dimmed = badge != VideoBadge::Wide && badge != VideoBadge::Compact;
+        return shown;
+    }
+    shown.symbol = !system ? QStringLiteral("mic.fill")
+                   : badge == VideoBadge::Wide ? QStringLiteral("speaker.wave.2.fill")
+                                               : QStringLiteral("speaker.fill");
+    const QString figure = QString::number(volumePercent(volume));
+    switch (badge) {
+    case VideoBadge::Wide:
+        shown.text = figure + QLatin1Char('%');
+        break;
+    case VideoBadge::Compact:
+        shown.text = figure;
+        break;
+    default:
+        shown.dimmed = !(volume > 0);
+        break;
+    }
+    return shown;
 }
 
 QString speedText(float speed) {

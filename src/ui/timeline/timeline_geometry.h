@@ -94,6 +94,17 @@ enum class VideoBadge {
 VideoBadge videoBadge(double width);
 // The volume as a whole percentage, truncated toward zero.
 int volumePercent(float volume);
+// One source's volume on a video segment's badge. A muted source shows its muted symbol and,
+// where figures are shown, the muted text in place of its volume: the segment keeps its volume
+// for when the source sounds again, but nothing of it is heard meanwhile.
+enum class VolumeSource { System, Microphone };
+struct VolumeBadge {
+    QString symbol;
+    QString text;        // "70%" wide, "70" compact, the muted text; empty where no figure is shown
+    bool dimmed = false; // drawn grey: silent (or muted) on a badge without figures
+    bool operator==(const VolumeBadge&) const = default;
+};
+VolumeBadge volumeBadge(VolumeSource source, float volume, bool muted, VideoBadge badge);
 // Speed as "1.5x".
 QString speedText(float speed);
 // Zoom as "2.0x".

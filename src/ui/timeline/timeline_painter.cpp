@@ -78,7 +78,24 @@ void paintRuler(QPainter& painter, const TimelineLayout& layout, const QRectF& e
     }
 }
 
-void paintVideoBlock(QPainter& painter, const TimelineLayout::Block& block, const TimelineGroup& segment) {
+// Which sources the project mutes as a whole.
+struct AudioMutes {
+    bool system = false;
+    bool microphone = false;
+};
+
+// A volume's symbol and figure, `spacing` apart; grey when dimmed.
+BadgeRow volumeItems(const VolumeBadge& volume, double spacing, const QFont& font) {
+    const QColor colour = volume.dimmed ? QColor(174, 174, 178) : QColor(Qt::white);
+    BadgeRow row(spacing);
+    row.icon(volume.symbol, 8, colour);
+    if (!volume.text.isEmpty())
+        row.text(volume.text, font, colour);
+    return row;
+}
+
+void paintVideoBlock(QPainter& painter, const TimelineLayout::Block& block, const TimelineGroup& segment,
+                     AudioMutes mutes) {
     QColor fill;
     if (block.selected)
         fill = AppColor::selectionGreen();
@@ -87,37 +104,28 @@ void paintVideoBlock(QPainter& painter, const TimelineLayout::Block& block, cons
     else
         fill = withAlpha(systemOrange, 0.8);
     fillBar(painter, block.rect.adjusted(videoFillInset, 0, -videoFillInset, 0), blockRadius, fill);
-    const double width = block.rect.width();
-    if (videoBadge(width) == VideoBadge::None)
+    const VideoBadge badge = videoBadge(block.rect.width());
+    if (badge == VideoBadge::None)
         return;
     const QString speed = speedText(segment.speed);
-    const QString system = QString::number(volumePercent(segment.systemVolume));
-    const QString microphone = QString::number(volumePercent(segment.microphoneVolume));
+    const VolumeBadge system = volumeBadge(VolumeSource::System, segment.systemVolume, mutes.system, badge);
+    const VolumeBadge microphone =
+        volumeBadge(VolumeSource::Microphone, segment.microphoneVolume, mutes.microphone, badge);
     const QFont small = systemFont(8);
     QList<BadgeRow> rows;
-    switch (videoBadge(width)) {
+    switch (badge) {
     case VideoBadge::Wide:
         rows.append(BadgeRow(4).icon(QStringLiteral("video.fill"), 8).text(speed, small));
-        rows.append(BadgeRow(4)
-                        .icon(QStringLiteral("speaker.wave.2.fill"), 8)
-                        .text(system + QLatin1Char('%'), small)
-                        .group(BadgeRow(4).icon(QStringLiteral("mic.fill"), 8).text(microphone + QLatin1Char('%'), small), 8));
+        rows.append(BadgeRow(0).group(volumeItems(system, 4, small), 0).group(volumeItems(microphone, 4, small), 8));
         break;
     case VideoBadge::Compact:
         rows.append(BadgeRow(2).icon(QStringLiteral("video.fill"), 8).text(speed, small));
-        rows.append(BadgeRow(2)
-                        .icon(QStringLiteral("speaker.fill"), 8)
-                        .text(system, small)
-                        .group(BadgeRow(2).icon(QStringLiteral("mic.fill"), 8).text(microphone, small), 6));
+        rows.append(BadgeRow(0).group(volumeItems(system, 2, small), 0).group(volumeItems(microphone, 2, small), 6));
         break;
-    case VideoBadge::Icons: {
-        const QColor off(174, 174, 178);
+    case VideoBadge::Icons:
         rows.append(BadgeRow(4).icon(QStringLiteral("video.fill"), 10).text(speed, systemFont(10)));
-        rows.append(BadgeRow(4)
-                        .icon(QStringLiteral("speaker.fill"), 8, segment.systemVolume > 0 ? Qt::white : off)
-                        .icon(QStringLiteral("mic.fill"), 8, segment.microphoneVolume > 0 ? Qt::white : off));
+        rows.append(BadgeRow(0).group(volumeItems(system, 0, small), 0).group(volumeItems(microphone, 0, small), 4));
         break;
-    }
     case VideoBadge::Icon:
         rows.append(BadgeRow(0).icon(QStringLiteral("video.fill"), 10));
         break;
@@ -291,6 +299,7 @@ void paintTimeline(QPainter& painter, const TimelineLayout& layout, const Timeli
     const QList<TimelineGroup> segments = scene ? scene->timeline() : QList<TimelineGroup>{};
     const QList<TimelineZoomGroup> zooms = scene ? scene->scenes() : QList<TimelineZoomGroup>{};
     const QList<LayoutGroup> layouts = scene ? scene->layoutGroups() : QList<LayoutGroup>{};
+    const AudioMutes mutes{scene && scene->isSystemAudioMuted(), scene && scene->isMicrophoneMuted()};
 
     for (const TimelineLayout::Row& row : layout.rows) {
         const QRectF lane(exposed.left(), row.y, exposed.width(), row.height);
@@ -315,7 +324,7 @@ void paintTimeline(QPainter& painter, const TimelineLayout& layout, const Timeli
             switch (block.track) {
             case TrackType::Video:
                 if (contains(segments, block.index))
-                    paintVideoBlock(painter, block, segments[block.index]);
+                    paintVideoBlock(painter, block, segments[block.index], mutes);
                 break;
             case TrackType::Zoom:
                 if (contains(zooms, block.index))

@@ -131,6 +131,9 @@ void TimelineView::watchScene() {
             relayout();
             viewport()->update();
         });
+    // The video blocks' badges show which sources are muted.
+    for (const auto signal : {&Scene3D::isMicrophoneMutedChanged, &Scene3D::isSystemAudioMutedChanged})
+        connect(scene.get(), signal, this, [this] { viewport()->update(); });
 }
 
 void TimelineView::relayout() {

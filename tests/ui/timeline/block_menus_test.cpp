@@ -175,6 +175,28 @@ TEST_F(BlockMenusTest, VideoValueCheckMarks) {
     }
 }
 
+// A muted source's volume menu says so above the segment's own volume, which still applies
+// once the source is unmuted.
+TEST_F(BlockMenusTest, AMutedSourceSaysSoInItsVolumeMenu) {
+    const QStringList levels{"0%", "10%", "20%", "25%", "30%", "40%", "50%", "60%", "70%", "75%", "80%", "90%", "100%"};
+    scene->setIsMicrophoneMuted(true);
+    auto menu = videoMenu(0);
+    EXPECT_EQ(entryNames(*findEntry(*menu, "microphone_volume")->menu()), QStringList({"Microphone muted", "-"}) + levels);
+    EXPECT_FALSE(findEntry(*menu, "microphone_volume/Microphone muted")->isEnabled());
+    EXPECT_FALSE(findEntry(*menu, "microphone_volume")->icon().isNull());
+    EXPECT_EQ(entryNames(*findEntry(*menu, "system_volume")->menu()), levels);
+    EXPECT_TRUE(findEntry(*menu, "system_volume")->icon().isNull());
+    EXPECT_EQ(checked(*menu, "microphone_volume"), QStringList({"100%"}));
+    findEntry(*menu, "microphone_volume/50%")->trigger();
+    EXPECT_EQ(lastCommand(), QStringLiteral("Change timeline microphone volume for segment V1 from 1.0 to 0.5"));
+
+    scene->setIsMicrophoneMuted(false);
+    scene->setIsSystemAudioMuted(true);
+    menu = videoMenu(0);
+    EXPECT_EQ(entryNames(*findEntry(*menu, "microphone_volume")->menu()), levels);
+    EXPECT_EQ(entryNames(*findEntry(*menu, "system_volume")->menu()), QStringList({"System audio muted", "-"}) + levels);
+}
+
 TEST_F(BlockMenusTest, VideoMenuEntriesBecomeOneCommandEach) {
     viewModel->setCurrentTime(4); // in V2, whichever menu is open
     const struct {

@@ -181,6 +181,34 @@ TEST(TimelineBlocks, LabelAndBadgeClassesByWidth) {
     EXPECT_EQ(zoomText(2.0f), QStringLiteral("2.0x"));
 }
 
+// A muted source shows no volume of its own: its segments keep one for when it sounds again.
+TEST(TimelineBlocks, VolumeBadgesShowAMutedSource) {
+    const auto system = VolumeSource::System;
+    const auto microphone = VolumeSource::Microphone;
+    const struct {
+        VolumeSource source;
+        float volume;
+        bool muted;
+        VideoBadge badge;
+        VolumeBadge shown;
+    } cases[] = {
+        {system, 1.0f, false, VideoBadge::Wide, {"speaker.wave.2.fill", "100%", false}},
+        {system, 1.0f, true, VideoBadge::Wide, {"speaker.slash.fill", "muted", false}},
+        {microphone, 0.7f, false, VideoBadge::Wide, {"mic.fill", "70%", false}},
+        {microphone, 0.7f, true, VideoBadge::Wide, {"mic.slash.fill", "muted", false}},
+        {system, 0.5f, false, VideoBadge::Compact, {"speaker.fill", "50", false}},
+        {system, 0.5f, true, VideoBadge::Compact, {"speaker.slash.fill", "", false}},
+        {microphone, 1.0f, true, VideoBadge::Compact, {"mic.slash.fill", "", false}},
+        {system, 1.0f, false, VideoBadge::Icons, {"speaker.fill", "", false}},
+        {microphone, 0.0f, false, VideoBadge::Icons, {"mic.fill", "", true}},
+        {microphone, 1.0f, true, VideoBadge::Icons, {"mic.slash.fill", "", true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.symbol.toStdString() + " " + std::to_string(c.volume));
+        EXPECT_EQ(volumeBadge(c.source, c.volume, c.muted, c.badge), c.shown);
+    }
+}
+
 TEST(TimelineBlocks, GhostBlockMetrics) {
     const struct {
         double scale, width, radius, line, font;
