@@ -114,12 +114,26 @@ TimelineLayout TimelineLayout::between(const TimelineLayout& from, const Timelin
     const auto blend = [progress](double a, double b) { return a + (b - a) * progress; };
     TimelineLayout result = to;
     for (Row& row : result.rows) {
-        const Row* start = from.row(row.track);
-        if (!start)
+        if (const Row* start = from.row(row.track)) {
+            row.y = blend(start->y, row.y);
+            row.height = blend(start->height, row.height);
+            row.contentHeight = blend(start->contentHeight, row.contentHeight);
+            row.opacity = blend(start->opacity, row.opacity);
+        } else {
+            // Fades in while it moves down from its own height above its place.
+            row.y -= row.height * (1 - progress);
+            row.opacity *= progress;
+        }
+    }
+    // A row that goes (a group track goes once it holds no blocks) fades out while it moves up
+    // by its height.
+    for (qsizetype i = 0; i < from.rows.size(); ++i) {
+        if (to.row(from.rows[i].track))
             continue;
-        row.y = blend(start->y, row.y);
-        row.height = blend(start->height, row.height);
-        row.contentHeight = blend(start->contentHeight, row.contentHeight);
+        Row going = from.rows[i];
+        going.y -= going.height * progress;
+        going.opacity *= 1 - progress;
+        result.rows.insert(std::min(i, result.rows.size()), going);
     }
     for (Block& block : result.blocks) {
         const Row* row = result.row(block.track);

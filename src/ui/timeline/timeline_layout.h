@@ -28,6 +28,7 @@ struct TimelineLayout {
         double contentHeight = 0;
         bool expanded = false;
         bool canCreate = false; // a click into a free gap makes a block
+        double opacity = 1;     // below 1 while the row comes or goes
         QColor color;
         QList<timeline::TimelineGap> gaps;
         QRectF rect(double width) const { return {0, y, width, height}; }
@@ -63,7 +64,8 @@ struct TimelineLayout {
 
     static TimelineLayout of(const TimelineViewModel& model);
     // `to` on its way from `from` (progress 0 … 1): the rows that both show move and change
-    // height, and their blocks with them; rows that come or go do so at once.
+    // height, and their blocks with them. A row that comes fades in while it moves down from
+    // its own height above its place; one that goes fades out while it moves up by its height.
     static TimelineLayout between(const TimelineLayout& from, const TimelineLayout& to, double progress);
     // Whether the rows stand differently (a track shown, hidden, expanded or collapsed).
     bool rowsDifferFrom(const TimelineLayout& other) const;

@@ -227,7 +227,7 @@ void paintPreviewBlock(QPainter& painter, const TimelineLayout& layout, const Ti
                      row.contentHeight);
     // Fades in while it grows from 95 % about its centre.
     painter.save();
-    painter.setOpacity(visibility);
+    painter.setOpacity(painter.opacity() * visibility);
     const double grow = 0.95 + 0.05 * visibility;
     painter.translate(box.center());
     painter.scale(grow, grow);
@@ -302,6 +302,7 @@ void paintTimeline(QPainter& painter, const TimelineLayout& layout, const Timeli
     const AudioMutes mutes{scene && scene->isSystemAudioMuted(), scene && scene->isMicrophoneMuted()};
 
     for (const TimelineLayout::Row& row : layout.rows) {
+        painter.setOpacity(row.opacity);
         const QRectF lane(exposed.left(), row.y, exposed.width(), row.height);
         painter.fillRect(lane, laneColor);
         const qsizetype items = row.track == TrackType::Video ? segments.size()
@@ -316,8 +317,9 @@ void paintTimeline(QPainter& painter, const TimelineLayout& layout, const Timeli
         for (const TimelineLayout::Block& block : layout.blocks) {
             if (block.selected != selectedPass || !block.rect.intersects(exposed))
                 continue;
+            const TimelineLayout::Row* row = layout.row(block.track);
+            painter.setOpacity(row->opacity);
             if (block.compact) {
-                const TimelineLayout::Row* row = layout.row(block.track);
                 fillBar(painter, block.rect, 3, withAlpha(row->color, row->canCreate ? 0.8 : 0.4));
                 continue;
             }
@@ -348,10 +350,13 @@ void paintTimeline(QPainter& painter, const TimelineLayout& layout, const Timeli
             if (!row.expanded || !row.canCreate || row.track == TrackType::Video ||
                 model.hoveredTrackType() != row.track)
                 continue;
+            painter.setOpacity(row.opacity);
             if (const auto start = previewStart(row.gaps, state.previewTime))
                 paintPreviewBlock(painter, layout, row, *start, state.ghostVisibility);
         }
     }
+
+    painter.setOpacity(1);
 
     // Playheads: the main one at the playback position (which lastTime keeps while the
     // pointer scrubs), the preview one under the pointer.

@@ -167,3 +167,71 @@ TEST_F(TimelineLayoutTest, AnEmptyTrackThatCannotMakeBlocksIsDrawnDimmed) {
     EXPECT_GT(dimTitle, title + 60);
     EXPECT_GT(dimHint, hint + 30);
 }
+
+// A track that is shown fades in while it moves down from its own height above its place, and
+// the rows below make room; one that is hidden fades out while it moves up by its height.
+TEST_F(TimelineLayoutTest, AShownOrHiddenTrackFadesAndMovesInFromTheTopEdge) {
+    scene->setScenes({}); // the layout blocks alone: the zoom track is hidden
+    // Nothing else drawn where the zoom track's title goes.
+    scene->setTimeline({segment(4, 6, 4, 6, QStringLiteral("V"))});
+    viewModel->setScale(1.0);
+    const TimelineLayout hidden = TimelineLayout::of(*viewModel);
+    ASSERT_EQ(hidden.row(TrackType::Zoom), nullptr);
+    viewModel->setIsZoomTrackEnabled(true);
+    const TimelineLayout shown = TimelineLayout::of(*viewModel);
+    ASSERT_NE(shown.row(TrackType::Zoom), nullptr);
+    EXPECT_EQ(shown.row(TrackType::Zoom)->y, 84);
+    EXPECT_EQ(shown.row(TrackType::Zoom)->height, 48); // empty: expanded
+    EXPECT_TRUE(shown.rowsDifferFrom(hidden));
+
+    const struct {
+        const char* name;
+        const TimelineLayout& from;
+        const TimelineLayout& to;
+        double progress;
+        double zoomY, zoomOpacity, layoutY;
+    } cases[] = {
+        {"shown, start", hidden, shown, 0, 36, 0, 84},
+        {"shown, middle", hidden, shown, 0.5, 60, 0.5, 110},
+        {"shown, end", hidden, shown, 1, 84, 1, 136},
+        {"hidden, start", shown, hidden, 0, 84, 1, 136},
+        {"hidden, middle", shown, hidden, 0.5, 60, 0.5, 110},
+        {"hidden, end", shown, hidden, 1, 36, 0, 84},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimelineLayout between = TimelineLayout::between(c.from, c.to, c.progress);
+        const TimelineLayout::Row* zoom = between.row(TrackType::Zoom);
+        ASSERT_NE(zoom, nullptr);
+        EXPECT_DOUBLE_EQ(zoom->y, c.zoomY);
+        EXPECT_EQ(zoom->height, 48);
+        EXPECT_DOUBLE_EQ(zoom->opacity, c.zoomOpacity);
+        EXPECT_DOUBLE_EQ(between.row(TrackType::Layout)->y, c.layoutY);
+        EXPECT_EQ(between.row(TrackType::Layout)->opacity, 1);
+        EXPECT_EQ(between.row(TrackType::Video)->opacity, 1);
+        // Rows stay in their order.
+        EXPECT_EQ(between.rows[1].track, TrackType::Zoom);
+    }
+
+    // Drawn: the empty track's title shows as far as the row has faded in, where it stands.
+    const auto titleInk = [&](const TimelineLayout& drawn, double top) {
+        QImage image(int(shown.width), int(shown.height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        TimelinePaintState state;
+        state.visibleWidth = shown.width;
+        paintTimeline(painter, drawn, *viewModel, state, QRectF(0, 0, shown.width, shown.height));
+        painter.end();
+        int darkest = 255;
+        for (int y = int(top); y < int(top + 48); ++y)
+            for (int x = 4; x < 52; ++x)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        return darkest;
+    };
+    EXPECT_GT(titleInk(TimelineLayout::between(hidden, shown, 0), 84), 200) << "nothing at its place yet";
+    const int half = titleInk(TimelineLayout::between(hidden, shown, 0.5), 60);
+    const int whole = titleInk(TimelineLayout::between(hidden, shown, 1), 84);
+    EXPECT_LT(whole, 60);
+    EXPECT_GT(half, whole + 40);
+    EXPECT_LT(half, 220);
+}
