@@ -41,6 +41,14 @@ std::shared_ptr<UserCameraConfig> UserCameraConfig::copy() const {
                                               m_cornerRadius, m_isMirroredHorizontally, m_showCameraVideo);
 }
 
+QString UserCameraConfig::description() const {
+    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringLiteral("UserCameraConfig(position: %1, heightRatio: %2, sizeResponsiveToZoom: %3, shape: %4, "
+                          "cornerRadius: %5, isMirroredHorizontally: %6, showCameraVideo: %7)")
+        .arg(cameraAnchorNames.text(m_position), QString::number(double(m_heightRatio)), flag(m_sizeResponsiveToZoom),
+             m_shape, QString::number(m_cornerRadius), flag(m_isMirroredHorizontally), flag(m_showCameraVideo));
+}
+
 QJsonObject UserCameraConfig::toJson(const QString& path) const {
     return JsonObjectWriter(path)
         .string(QStringLiteral("position"), cameraAnchorNames.text(m_position))

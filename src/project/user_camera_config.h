@@ -43,6 +43,9 @@ public:
     // A new object with the same settings and a new time stamp.
     std::shared_ptr<UserCameraConfig> copy() const;
 
+    // "UserCameraConfig(position: bottomRight, heightRatio: 0.3, …)": the settings for traces.
+    QString description() const;
+
     QJsonObject toJson(const QString& path = {}) const;
     static std::shared_ptr<UserCameraConfig> fromJson(const JsonObjectReader& reader);
 

@@ -1,5 +1,6 @@
 #include "ui/sidebar/layout_camera_settings.h"
 
+#include "editing/edit_command.h"
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
@@ -54,7 +55,14 @@ LayoutCameraSettings::LayoutCameraSettings(TimelineViewModel& model, qsizetype b
     layout->addWidget(m_sizeRow);
 
     m_followRow = new SidebarSwitchRow(
-        "follow_video_zoom", [this] { return currentCameraConfig()->sizeResponsiveToZoom(); },
+        "follow_video_zoom",
+        [this] {
+            const UserCameraConfigPtr config = currentCameraConfig();
+            const bool follows = config->sizeResponsiveToZoom();
+            printTrace(QStringLiteral("followVideoZoomBinding: %1 %2")
+                           .arg(follows ? QStringLiteral("true") : QStringLiteral("false"), config->description()));
+            return follows;
+        },
         [this](bool follow) {
             if (follow != currentCameraConfig()->sizeResponsiveToZoom())
                 recordChange([follow](UserCameraConfig& c) { c.setSizeResponsiveToZoom(follow); });
@@ -124,8 +132,12 @@ bool LayoutCameraSettings::isValidIndex() const {
 
 UserCameraConfigPtr LayoutCameraSettings::currentCameraConfig() const {
     if (isValidIndex())
-        if (UserCameraConfigPtr config = m_model.scene()->layoutGroups()[m_index].cameraConfig)
+        if (UserCameraConfigPtr config = m_model.scene()->layoutGroups()[m_index].cameraConfig) {
+            printTrace(QStringLiteral("Loading config from layoutGroups[selectedIndex].cameraConfig ") +
+                       config->description());
             return config;
+        }
+    printTrace(QStringLiteral("No config0, load from default"));
     return std::make_shared<UserCameraConfig>(CameraPosition::Position::BottomRight, defaultSize, false,
                                               QStringLiteral("vertical"), defaultCornerRadius, false, true);
 }

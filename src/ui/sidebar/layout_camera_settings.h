@@ -28,6 +28,7 @@ public:
 
     bool isValidIndex() const;
     // The block's configuration, or a default one when the index names no block.
+    // Each call writes to standard output which of the two it returns.
     UserCameraConfigPtr currentCameraConfig() const;
 
     SidebarSliderRow* sizeRow() const { return m_sizeRow; }

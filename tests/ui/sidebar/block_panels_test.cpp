@@ -251,6 +251,39 @@ TEST_F(LayoutPanelTest, TheSwitchIsLabelledForTheStateItShows) {
     QCoreApplication::removeTranslator(&texts);
 }
 
+// Every read of the block's camera settings says on standard output where they come from, and
+// the follow switch what it shows.
+TEST_F(LayoutPanelTest, CameraSettingsTellWhereTheyAreRead) {
+    const QString description = QStringLiteral(
+        "UserCameraConfig(position: bottomRight, heightRatio: 0.3, sizeResponsiveToZoom: false, shape: vertical, "
+        "cornerRadius: 20, isMirroredHorizontally: false, showCameraVideo: true)");
+    EXPECT_EQ(group(0).cameraConfig->description(), description);
+
+    testing::internal::CaptureStdout();
+    LayoutCameraSettings valid(*viewModel, 0);
+    QStringList lines = QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Loading config from layoutGroups[selectedIndex].cameraConfig ") + description));
+    EXPECT_TRUE(lines.contains(QStringLiteral("followVideoZoomBinding: false ") + description));
+    EXPECT_FALSE(lines.contains(QStringLiteral("No config0, load from default")));
+
+    testing::internal::CaptureStdout();
+    LayoutCameraSettings invalid(*viewModel, 2);
+    lines = QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("No config0, load from default")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("followVideoZoomBinding: false ") + description));
+    EXPECT_TRUE(lines.filter(QStringLiteral("Loading config")).isEmpty());
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("No config0")) || line.startsWith(QStringLiteral("followVideoZoomBinding: ")))
+            << line.toStdString();
+
+    // A switch read after a change shows the new state.
+    click(*valid.followZoomRow()->switchButton());
+    testing::internal::CaptureStdout();
+    valid.refresh();
+    lines = QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter(QStringLiteral("followVideoZoomBinding: true UserCameraConfig(")).size(), 1);
+}
+
 TEST_F(LayoutPanelTest, CameraChangesStoreChangedCopiesAsOneStep) {
     LayoutConfigPanel* layout = panel();
     LayoutCameraSettings* camera = layout->cameraSettings();
