@@ -206,9 +206,13 @@ Expected<std::unique_ptr<MixedAudioReader>> MixedAudioReader::open(const AudioMi
     for (const AudioTrackPlan& track : plan.tracks) {
         auto reader = AudioFileReader::open(track.path, sampleRate, channels);
         if (!reader) {
-            if (mediaErrorCode(reader.error()) == MediaErrorCode::invalidArgument)
+            const MediaErrorCode code = mediaErrorCode(reader.error());
+            if (code == MediaErrorCode::invalidArgument)
                 return reader.error();
-            QV_LOG_WARNING("Audio of {} left out of the mix: {}", track.path, reader.error().description());
+            // A file without sound is a recording's normal course; one that cannot be read is not.
+            if (code != MediaErrorCode::noAudioTrack)
+                QV_LOG_WARNING("Audio of {} left out of the mix: {}", track.path, reader.error().description());
+            mixer->m_sourcesLeftOut.append(track.source);
             continue;
         }
         auto stream = std::make_unique<AudioTrackStream>(std::move(*reader), track);

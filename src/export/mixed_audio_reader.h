@@ -19,8 +19,8 @@ class MixedAudioReader {
 public:
     ~MixedAudioReader();
 
-    // Opens every track's file. A file without an audio track (or that cannot be read) is left
-    // out, logged; the reader is then empty when no track is left. Fails only for a rate or
+    // Opens every track's file. A file without an audio track, or that cannot be read (logged),
+    // is left out; the reader is then empty when no track is left. Fails only for a rate or
     // channel count the decoders cannot take.
     static Expected<std::unique_ptr<MixedAudioReader>> open(const AudioMixPlan& plan, int sampleRate = 44100,
                                                             int channels = 2);
@@ -28,6 +28,8 @@ public:
     int sampleRate() const { return m_sampleRate; }
     int channels() const { return m_channels; }
     bool isEmpty() const { return m_tracks.empty(); }
+    // The plan's sources whose file gave no sound, in the plan's order.
+    const QList<AudioSource>& sourcesLeftOut() const { return m_sourcesLeftOut; }
     // Samples per channel from 0 to the end of the last clip of the tracks that opened.
     qint64 frameCount() const { return m_frameCount; }
     double duration() const { return double(m_frameCount) / m_sampleRate; }
@@ -50,6 +52,7 @@ private:
     int m_sampleRate;
     int m_channels;
     std::vector<std::unique_ptr<AudioTrackStream>> m_tracks;
+    QList<AudioSource> m_sourcesLeftOut;
     qint64 m_frameCount = 0;
     qint64 m_position = 0;
 };

@@ -27,6 +27,14 @@ std::unique_ptr<MixedAudioReader> openMix(const Scene3D& scene) {
         QV_LOG_ERROR("Failed to reload audio configuration: {}", reader.error().description());
         return nullptr;
     }
+    // A recorded file that gives no sound plays as silence; a source not recorded at all is
+    // not in the plan and says nothing.
+    for (const AudioSource source : (*reader)->sourcesLeftOut()) {
+        if (source == AudioSource::microphone)
+            QV_LOG_ERROR("No audio track found in microphone file");
+        else
+            QV_LOG_ERROR("No audio track found in system audio file");
+    }
     return std::move(*reader);
 }
 

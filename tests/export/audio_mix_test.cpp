@@ -4,7 +4,12 @@
 #include "export/export_fixture.h"
 #include "export/export_frame_plan.h"
 #include "export/mixed_audio_reader.h"
+#include "export/preview_audio_mix_player.h"
 #include "platform/media/audio_file_reader.h"
+#include "project/log_capture.h"
+#include "project/project_manager.h"
+#include "project/video_config.h"
+#include "scene/scene3d.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -225,6 +230,7 @@ TEST_F(MixedAudioReaderTest, AFileWithoutAudioIsLeftOutAndAShortFileEndsInSilenc
     ASSERT_TRUE(empty);
     EXPECT_TRUE((*empty)->isEmpty());
     EXPECT_EQ((*empty)->frameCount(), 0);
+    EXPECT_EQ((*empty)->sourcesLeftOut(), QList<AudioSource>{AudioSource::microphone});
 
     // The clip asks for 4 s from second 4 of a 6 s file: the last 2 s are silence.
     plan.tracks = {{AudioSource::microphone, s_tone, {{4, 4, 0, 1, 1}}}};
@@ -234,6 +240,45 @@ TEST_F(MixedAudioReaderTest, AFileWithoutAudioIsLeftOutAndAShortFileEndsInSilenc
     EXPECT_EQ(mix.frameCount(), 4 * 44100);
     EXPECT_NEAR(test::rootMeanSquare(mix, 0.1, 0.9), level(test::microphoneLevels[4]), 0.01);
     EXPECT_LT(test::rootMeanSquare(mix, 2.2, 4), 0.002);
+}
+
+// The editor's preview: a recorded file that gives no sound is an error, logged once for each
+// build of the mix, and plays as silence beside the other source; a source that was not
+// recorded at all is not one.
+TEST(PreviewAudioMix, AFileWithoutSoundIsAnErrorAMissingRecordingIsNot) {
+    const struct {
+        const char* name;
+        bool microphone, systemAudio;
+        QString withoutSound; // a recorded file replaced by one without an audio track
+        QStringList lines;
+    } cases[] = {
+        {"both recorded", true, true, {}, {}},
+        {"no microphone", false, true, {}, {}},
+        {"no system audio", true, false, {}, {}},
+        {"nothing recorded", false, false, {}, {"ERROR No audio files found to load"}},
+        {"a microphone file without sound", true, true, RecordedFileName::microphoneAudio,
+         {"ERROR No audio track found in microphone file"}},
+        {"a system-audio file without sound", false, true, RecordedFileName::systemAudio,
+         {"ERROR No audio track found in system audio file"}},
+    };
+    const QString parent = QDir(test::testHome()).filePath(QStringLiteral("preview-mix"));
+    QDir().mkpath(parent);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir project(test::makeExportFixtureProject(
+            parent, {.seconds = 2, .withMicrophone = c.microphone, .withSystemAudio = c.systemAudio}));
+        if (!c.withoutSound.isEmpty()) {
+            const QString file = project.filePath(c.withoutSound);
+            ASSERT_TRUE(QFile::remove(file));
+            // The screen recording: written by the recorder's writer, without sound.
+            ASSERT_TRUE(QFile::copy(project.filePath(RecordedFileName::screenVideo), file));
+        }
+        const auto scene = Scene3D::forOpenedProject(project.path(), ProjectManager::loadVideoConfig(project.path()));
+        test::LogCapture log;
+        const auto player = PreviewAudioMixPlayer::create(*scene);
+        EXPECT_EQ(log.lines().filter(QStringLiteral("No audio")), c.lines);
+        EXPECT_TRUE(log.lines().filter(QStringLiteral("left out of the mix")).isEmpty());
+    }
 }
 
 } // namespace
