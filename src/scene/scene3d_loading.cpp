@@ -54,6 +54,48 @@ QList<MouseEvent> loadKeyRecords(const QString& path) {
     return events;
 }
 
+// The time of the first picture that decodes from the key frame at or after `seconds` (else the
+// last one before it).
+std::optional<double> keyFramePictureTime(VideoFrameReader& reader, double seconds) {
+    if (!reader.seekToKeyFrame(seconds))
+        return std::nullopt;
+    const auto frame = reader.readFrame();
+    if (!frame || !*frame)
+        return std::nullopt;
+    return (**frame).timeSeconds();
+}
+
+// The time of the last picture that decodes, when pictures decode from `decodes` on but not
+// from the key frame at `fails`: a file cut off decodes up to the cut, so the last key frame
+// that decodes is found by halving the stretch between (one picture decoded a step, whatever
+// the length), and its pictures are read on to the last.
+double lastPictureTime(VideoFrameReader& reader, double decodes, double fails) {
+    constexpr double resolution = 0.01;
+    double lastKey = decodes;
+    double low = decodes;
+    double high = fails;
+    while (high - low > resolution) {
+        const double middle = (low + high) / 2;
+        const std::optional<double> key = keyFramePictureTime(reader, middle);
+        if (key && *key > lastKey)
+            lastKey = *key;
+        // No key frame from the middle on decodes (or there is none after it): the last one
+        // that does lies before.
+        if (key && *key >= middle)
+            low = *key;
+        else
+            high = middle;
+    }
+    double last = lastKey;
+    if (reader.seekToKeyFrame(lastKey))
+        while (const auto frame = reader.readFrame()) {
+            if (!*frame)
+                break;
+            last = std::max(last, (**frame).timeSeconds());
+        }
+    return last;
+}
+
 // A file whose header is whole may still have lost its pictures (a disk filled up, a copy cut
 // off): its first picture and one near its end must decode.
 std::optional<MediaProblem> checkScreenPictures(const QString& path, double duration) {
@@ -85,8 +127,11 @@ std::optional<MediaProblem> checkScreenPictures(const QString& path, double dura
                 break;
         }
     if (!lastTime || *lastTime < probeTime - endTolerance) {
-        const QString detail = QStringLiteral("the pictures stop before %1 s of %2 s")
-                                   .arg(probeTime - endTolerance, 0, 'f', 1)
+        // Pictures read there ran out where the file's do; none read there: they stop earlier.
+        const double lastPicture =
+            lastTime ? *lastTime : lastPictureTime(**reader, (**first).timeSeconds(), probeTime - endTolerance);
+        const QString detail = QStringLiteral("the last picture that decodes is at %1 s of %2 s")
+                                   .arg(lastPicture, 0, 'f', 1)
                                    .arg(duration, 0, 'f', 1);
         QV_LOG_ERROR("Error: The main video file {} is cut short: {}", path, detail);
         return MediaProblem{path, MediaProblem::Kind::CutShort, detail};

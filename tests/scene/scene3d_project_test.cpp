@@ -5,6 +5,8 @@
 #include "project/input_event_files.h"
 #include "project/project_info.h"
 #include "base/settings_keys.h"
+#include "platform/media/media_probe.h"
+#include "platform/media/video_frame_reader.h"
 #include "scene/camera_video_setup.h"
 #include "scene/watermark_layout.h"
 #include "scene/scene_fixture.h"
@@ -405,6 +407,41 @@ TEST_F(SceneProject, AnUnreadableScreenRecordingIsListedAsAProblem) {
         const auto exported = Scene3D::forExport(directory, scene->makeSceneConfig(), scene->videoConfig());
         EXPECT_TRUE(exported->mediaProblems().isEmpty());
     }
+}
+
+// A recording cut off half-way names where its pictures stop: the time of the last one that
+// decodes, not a time near its end.
+TEST_F(SceneProject, ACutShortRecordingNamesItsLastPictureThatDecodes) {
+    const QString directory = project({StreamType::Screen, false});
+    const QString video = QDir(directory).filePath(QStringLiteral("recorded_output.mp4"));
+    const Expected<MediaInfo> whole = MediaProbe::probe(video);
+    ASSERT_TRUE(whole);
+    {
+        QFile file(video);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    }
+    // Every picture that still decodes, read from the start.
+    double lastPicture = -1;
+    {
+        auto reader = VideoFrameReader::open(video, VideoPixelFormat::bgra, 1);
+        ASSERT_TRUE(reader);
+        while (const auto frame = (*reader)->readFrame()) {
+            if (!*frame)
+                break;
+            lastPicture = (**frame).timeSeconds();
+        }
+    }
+    ASSERT_GT(lastPicture, 0);
+    ASSERT_LT(lastPicture, whole->duration - 2.5) << "the cut lies well before the end";
+
+    const auto scene = opened(directory);
+    ASSERT_EQ(scene->mediaProblems().size(), 1);
+    EXPECT_EQ(scene->mediaProblems().first().kind, MediaProblem::Kind::CutShort);
+    EXPECT_EQ(scene->mediaProblems().first().detail,
+              QStringLiteral("the last picture that decodes is at %1 s of %2 s")
+                  .arg(lastPicture, 0, 'f', 1)
+                  .arg(whole->duration, 0, 'f', 1));
 }
 
 TEST_F(SceneProject, AnEventNamingNoShapeKeepsTheCursorShown) {
