@@ -111,6 +111,9 @@ ExportOptionsSheet::ExportOptionsSheet(double aspectRatio, QSizeF originalSize, 
     buttons->addWidget(m_cancel);
     buttons->addStretch();
     m_export->setDefault(true);
+    // Return exports: the sheet opens with the default button focused, not the first button
+    // in the focus chain (the path field hidden until an export ends comes before both).
+    m_export->setFocus();
     m_export->setObjectName(QStringLiteral("exportConfirmButton"));
     buttons->addWidget(m_export);
     layout->addLayout(buttons);
