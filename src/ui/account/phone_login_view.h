@@ -12,6 +12,7 @@ class QStackedLayout;
 namespace qv {
 
 class BusyIndicator;
+class ProblemLine;
 class TermsLine;
 
 // The phone sign-in: number, SMS code with its send button or resend countdown, sign-in button
@@ -28,6 +29,7 @@ public:
     QLabel* countdown() const { return m_countdown; }
     QPushButton* signInButton() const { return m_signIn; }
     QPushButton* backButton() const { return m_back; }
+    ProblemLine* problemLine() const { return m_problem; }
     // Whether the code control shows its spinner.
     bool codeControlBusy() const;
 
@@ -50,6 +52,7 @@ private:
     BusyIndicator* m_codeSpinner;
     QPushButton* m_send;
     QLabel* m_countdown;
+    ProblemLine* m_problem;
     QPushButton* m_signIn;
     BusyIndicator* m_signInSpinner;
     QPushButton* m_back;
