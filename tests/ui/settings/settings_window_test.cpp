@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTest>
@@ -223,6 +224,40 @@ TEST_F(RecordingPageTest, TogglesThresholdAndFreeSpace) {
     page.thresholdField()->clear();
     QTest::keyClicks(page.thresholdField(), QStringLiteral("-5"));
     EXPECT_EQ(SettingsKeys::storageWarningThreshold.read(), -5.0);
+}
+
+// Latin words left in a text once the names and paths that stay as they are have been taken out.
+QStringList latinWords(QString text, const QStringList& paths = {}) {
+    for (const QString& path : paths) text.remove(path);
+    for (const char* name : {"projects/", ".qvrx", "Quorvex"}) text.remove(QString::fromLatin1(name));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    QStringList words;
+    for (auto it = word.globalMatch(text); it.hasNext();) words << it.next().captured();
+    return words;
+}
+
+// In Chinese the pages show no English of Qt's own (the shortcut fields' placeholder) nor of the
+// code's (what the recording folder holds, why a folder cannot be used).
+TEST_F(RecordingPageTest, ChinesePagesShowNoEnglish) {
+    QFile blocker(folder.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (const AppLanguage language : {AppLanguage::Chinese, AppLanguage::TraditionalChinese}) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        LanguageManager::shared().setSelectedLanguage(language);
+        ShortcutsSettingsPage shortcuts;
+        RecordingSettingsPage recording;
+        recording.setDirectoryPicker([&](QWidget*) { return folder.filePath(QStringLiteral("blocker")); });
+        recording.showDirectoryPicker();
+        QStringList shown{recording.folderTree()->text(), recording.folderError()->text()};
+        for (int i = 0; i < 3; ++i) shown << shortcuts.recorder(i)->findChild<QLineEdit*>()->placeholderText();
+        for (const QString& text : shown) {
+            EXPECT_FALSE(text.isEmpty());
+            EXPECT_EQ(latinWords(text, {folder.filePath(QStringLiteral("blocker/projects"))}), QStringList())
+                << text.toStdString();
+        }
+    }
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
 }
 
 TEST(AboutPage, FiveQuickTapsOpenTheDeveloperPanel) {
