@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 
     qv::ApplicationDelegate delegate(qv::PermissionManager::shared());
     delegate.setSingleInstance(instance);
-    windows.setRestartHandler([&delegate] { delegate.relaunch(); });
+    windows.setRestartHandler([&delegate](std::function<void()> dropped) { delegate.relaunch(std::move(dropped)); });
     qv::UpdateController::shared().updater().setRelaunchHandler([&delegate] { delegate.relaunch(); });
     windows.setRecentFileHandler(
         [](const QString& projectDirectory) { qv::RecentFilesManager::shared().addRecentFile(projectDirectory); });
