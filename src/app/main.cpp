@@ -5,6 +5,7 @@
 #include "base/logging.h"
 #include "base/memory_allocator.h"
 #include "base/settings_keys.h"
+#include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "recording/permission_manager.h"
 #include "shell/application_delegate.h"
@@ -43,6 +44,11 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("Quorvex %s (%s)\n", qPrintable(QCoreApplication::applicationVersion()),
                         qPrintable(qv::applicationBuildNumber()));
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            // In the language chosen in the settings, as the windows would speak.
+            std::printf("%s\n", qPrintable(qv::LanguageManager().localized(QStringLiteral("command_line_usage"))));
             return 0;
         }
     }

@@ -322,6 +322,41 @@ TEST_F(ApplicationLaunchTest, EveryClickOnTheTrayIconOpensItsMenu) {
     tray.waitForFinished(5000);
 }
 
+// "--help" prints the usage, in the language chosen in the settings, and ends, as "--version"
+// does: with a display it opens no window, without one it does not fail for the want of it.
+TEST_F(ApplicationLaunchTest, HelpPrintsTheUsageAndEnds) {
+    const std::pair<const char*, const char*> languages[] = {{nullptr, "Usage: quorvex"}, {"zh-Hans", "用法：quorvex"},
+                                                             {"zh-Hant", "用法：quorvex"}};
+    for (const bool withDisplay : {true, false}) {
+        for (const auto& [language, usage] : languages) {
+            SCOPED_TRACE(std::string(withDisplay ? "display " : "no display ") + (language ? language : "default"));
+            QSettings settings;
+            if (language)
+                settings.setValue(QStringLiteral("app_language"), QString::fromLatin1(language));
+            else
+                settings.remove(QStringLiteral("app_language"));
+            settings.sync();
+            QProcessEnvironment environment = first.processEnvironment();
+            if (!withDisplay) {
+                environment.remove(QStringLiteral("DISPLAY"));
+                environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+                environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            }
+            QProcess help;
+            help.setProcessEnvironment(environment);
+            help.start(QStringLiteral(QV_APP_PATH), {QStringLiteral("--help")});
+            ASSERT_TRUE(help.waitForFinished(10000)) << "it ends by itself";
+            EXPECT_EQ(help.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(help.exitCode(), 0);
+            const QString printed = QString::fromUtf8(help.readAllStandardOutput());
+            EXPECT_TRUE(printed.startsWith(QString::fromUtf8(usage))) << printed.toStdString();
+            EXPECT_TRUE(printed.contains(QStringLiteral("--version")));
+            EXPECT_EQ(windowsTitled(QStringLiteral("Quorvex")), 0);
+        }
+    }
+    QSettings().remove(QStringLiteral("app_language"));
+}
+
 // A sign-in outlives the process: the next start restores it and checks its token with the
 // account service, which refreshes the user; once the service refuses the token, that start
 // signs the user out.
