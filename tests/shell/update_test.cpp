@@ -272,8 +272,9 @@ TEST_F(UpdateTest, WithoutAFeedTheWindowSaysSoInTheChosenLanguage) {
         const QString message = controller.userDriver().notificationWindow()->message();
         EXPECT_EQ(message, table.value(QStringLiteral("update_reason_not_set_up")));
         EXPECT_EQ(buttonTexts(), QStringList{table.value(QStringLiteral("ok"))});
-        if (name != LocalizationTables::english)
+        if (name != LocalizationTables::english) {
             EXPECT_EQ(latinWords(windowTitle() + message), QStringList());
+        }
         EXPECT_FALSE(test::saveScreenshot(*controller.userDriver().notificationWindow(),
                                           QStringLiteral("shell-update-not-set-up-") + name)
                          .isEmpty());

@@ -40,12 +40,13 @@ public:
     explicit ProblemLine(QWidget* parent = nullptr);
 
     void setProblem(const std::optional<AccountProblem>& problem);
-    static QString describe(const AccountProblem& problem);
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    static QString describe(const AccountProblem& problem);
+
     std::optional<AccountProblem> m_problem;
 };
 

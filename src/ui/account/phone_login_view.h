@@ -29,7 +29,6 @@ public:
     QLabel* countdown() const { return m_countdown; }
     QPushButton* signInButton() const { return m_signIn; }
     QPushButton* backButton() const { return m_back; }
-    ProblemLine* problemLine() const { return m_problem; }
     // Whether the code control shows its spinner.
     bool codeControlBusy() const;
 

@@ -28,7 +28,6 @@ public:
 
     QPushButton* refreshButton() const { return m_refresh; }
     QPushButton* phoneButton() const { return m_phone; }
-    ProblemLine* problemLine() const { return m_problem; }
 
 signals:
     void phoneSignInChosen();

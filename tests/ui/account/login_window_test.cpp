@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <algorithm>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,13 @@ QString problemText(const QString& table, const char* key, int code = 0) {
     return code ? text.arg(code) : text;
 }
 
+// Whether the view shows the text in one of its labels.
+bool shows(const QWidget& view, const QString& text) {
+    const QList<QLabel*> labels = view.findChildren<QLabel*>();
+    return std::any_of(labels.cbegin(), labels.cend(),
+                       [&](const QLabel* label) { return label->isVisible() && label->text() == text; });
+}
+
 bool hasLatinWords(const QString& text) {
     return text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")));
 }
@@ -148,17 +156,17 @@ TEST(LoginWindow, AFailedQRCodeRequestSaysWhy) {
             LoginWindow window;
             window.show();
             const QString expected = problemText(QString::fromLatin1(language.table), c.key, c.code);
-            ASSERT_TRUE(test::waitUntil([&] { return window.qrView()->problemLine()->isVisible(); }));
-            EXPECT_EQ(window.qrView()->problemLine()->text(), expected);
+            ASSERT_TRUE(test::waitUntil([&] { return shows(window, expected); })) << expected.toStdString();
             EXPECT_EQ(window.qrView()->codeArea(), CodeArea::Placeholder);
-            if (language.language != AppLanguage::English) EXPECT_FALSE(hasLatinWords(expected)) << expected.toStdString();
+            if (language.language != AppLanguage::English) {
+                EXPECT_FALSE(hasLatinWords(expected)) << expected.toStdString();
+            }
 
             // Asking again starts afresh and, failing again, says so again.
             QTest::mouseClick(window.qrView()->refreshButton(), Qt::LeftButton);
-            EXPECT_FALSE(window.qrView()->problemLine()->isVisible());
+            EXPECT_FALSE(shows(window, expected));
             EXPECT_EQ(window.qrView()->codeArea(), CodeArea::Spinner);
-            ASSERT_TRUE(test::waitUntil([&] { return window.qrView()->problemLine()->isVisible(); }));
-            EXPECT_EQ(window.qrView()->problemLine()->text(), expected);
+            ASSERT_TRUE(test::waitUntil([&] { return shows(window, expected); }));
         }
     }
     AccountApi::shared().setTimeoutLimit(std::nullopt);
@@ -175,11 +183,11 @@ TEST(LoginWindow, AFailedStatusQuerySaysWhyUntilOneIsAnswered) {
     QrLoginView view(model);
     view.show();
     model.fetchQRCode();
-    ASSERT_TRUE(test::waitUntil([&] { return view.problemLine()->isVisible(); }));
+    const QString refused = problemText(QStringLiteral("en"), "account_problem_refused", 502);
+    ASSERT_TRUE(test::waitUntil([&] { return shows(view, refused); }));
     EXPECT_EQ(view.codeArea(), CodeArea::Code);
-    EXPECT_EQ(view.problemLine()->text(), problemText(QStringLiteral("en"), "account_problem_refused", 502));
     server.answer(test::statusPath, CannedAnswer{200, R"({"code":201})"}); // not signed in yet
-    EXPECT_TRUE(test::waitUntil([&] { return !view.problemLine()->isVisible(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !shows(view, refused); }));
 }
 
 // The phone sign-in's buttons always answer: a number or code it cannot send says what is
@@ -226,11 +234,12 @@ TEST(LoginWindow, ThePhoneSignInSaysWhyNothingHappened) {
             view.codeField()->insert(QString::fromLatin1(c.code));
             QTest::mouseClick(c.signIn ? view.signInButton() : view.sendCodeButton(), Qt::LeftButton);
             const QString expected = problemText(QString::fromLatin1(language.table), c.key, c.status);
-            ASSERT_TRUE(test::waitUntil([&] { return view.problemLine()->isVisible(); }));
-            EXPECT_EQ(view.problemLine()->text(), expected);
+            ASSERT_TRUE(test::waitUntil([&] { return shows(view, expected); })) << expected.toStdString();
             EXPECT_FALSE(view.codeControlBusy());
             EXPECT_TRUE(view.sendCodeButton()->isVisible()) << "the code may be asked for again";
-            if (language.language != AppLanguage::English) EXPECT_FALSE(hasLatinWords(expected)) << expected.toStdString();
+            if (language.language != AppLanguage::English) {
+                EXPECT_FALSE(hasLatinWords(expected)) << expected.toStdString();
+            }
         }
     }
     // Correcting the number takes its complaint away.
@@ -239,9 +248,10 @@ TEST(LoginWindow, ThePhoneSignInSaysWhyNothingHappened) {
     view.show();
     view.phoneField()->insert(QStringLiteral("12345"));
     QTest::mouseClick(view.sendCodeButton(), Qt::LeftButton);
-    ASSERT_TRUE(view.problemLine()->isVisible());
+    const QString invalid = problemText(QStringLiteral("en"), "account_problem_phone_invalid");
+    ASSERT_TRUE(shows(view, invalid));
     view.phoneField()->insert(QStringLiteral("6"));
-    EXPECT_FALSE(view.problemLine()->isVisible());
+    EXPECT_FALSE(shows(view, invalid));
 }
 
 TEST(LoginWindow, TermsLinksOpenTheSitesPages) {
