@@ -158,6 +158,9 @@ TEST(LoginWindow, AFailedQRCodeRequestSaysWhy) {
             const QString expected = problemText(QString::fromLatin1(language.table), c.key, c.code);
             ASSERT_TRUE(test::waitUntil([&] { return shows(window, expected); })) << expected.toStdString();
             EXPECT_EQ(window.qrView()->codeArea(), CodeArea::Placeholder);
+            if (&c == &cases[0]) {
+                EXPECT_FALSE(test::saveScreenshot(window, QStringLiteral("login_qr_unreachable_%1").arg(language.table)).isEmpty());
+            }
             if (language.language != AppLanguage::English) {
                 EXPECT_FALSE(hasLatinWords(expected)) << expected.toStdString();
             }
@@ -235,6 +238,9 @@ TEST(LoginWindow, ThePhoneSignInSaysWhyNothingHappened) {
             QTest::mouseClick(c.signIn ? view.signInButton() : view.sendCodeButton(), Qt::LeftButton);
             const QString expected = problemText(QString::fromLatin1(language.table), c.key, c.status);
             ASSERT_TRUE(test::waitUntil([&] { return shows(view, expected); })) << expected.toStdString();
+            if (&c == &cases[0]) {
+                EXPECT_FALSE(test::saveScreenshot(view, QStringLiteral("login_phone_invalid_%1").arg(language.table)).isEmpty());
+            }
             EXPECT_FALSE(view.codeControlBusy());
             EXPECT_TRUE(view.sendCodeButton()->isVisible()) << "the code may be asked for again";
             if (language.language != AppLanguage::English) {
