@@ -9,6 +9,19 @@
 
 namespace qv {
 
+namespace {
+
+// The answer's problem: its transfer, a body that does not decode, a code other than 200.
+template <class Answer>
+std::optional<AccountProblem> answerProblem(const AccountReply& reply, const std::optional<Answer>& answer) {
+    if (const auto problem = reply.transferProblem()) return problem;
+    if (!answer) return AccountProblem{AccountProblem::Kind::malformed};
+    if (answer->code != 200) return AccountProblem{AccountProblem::Kind::refused, answer->code};
+    return std::nullopt;
+}
+
+} // namespace
+
 PhoneLoginViewModel::PhoneLoginViewModel(std::chrono::milliseconds countdownStep, QObject* parent)
     : QObject(parent), m_countdownStep(countdownStep) {}
 
@@ -55,15 +68,6 @@ void PhoneLoginViewModel::setProblem(std::optional<AccountProblem> problem) {
     if (m_problem == problem) return;
     m_problem = problem;
     emit problemChanged();
-}
-
-template <class Answer>
-std::optional<AccountProblem> PhoneLoginViewModel::answerProblem(const AccountReply& reply,
-                                                                 const std::optional<Answer>& answer) {
-    if (const auto problem = reply.transferProblem()) return problem;
-    if (!answer) return AccountProblem{AccountProblem::Kind::malformed};
-    if (answer->code != 200) return AccountProblem{AccountProblem::Kind::refused, answer->code};
-    return std::nullopt;
 }
 
 void PhoneLoginViewModel::setLoading(bool loading) {

@@ -62,9 +62,6 @@ private:
     void setLoading(bool loading);
     void setCanSendCode(bool canSend);
     void setProblem(std::optional<AccountProblem> problem);
-    // The answer's problem: its transfer, a body that does not decode, a code other than 200.
-    template <class Answer>
-    static std::optional<AccountProblem> answerProblem(const AccountReply& reply, const std::optional<Answer>& answer);
 
     QString m_phoneNumber;
     QString m_verificationCode;
