@@ -8,7 +8,16 @@
 #include <QNetworkRequest>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace qv {
+
+std::optional<AccountProblem> AccountReply::transferProblem() const {
+    if (timedOut) return AccountProblem{AccountProblem::Kind::timedOut};
+    if (!transferred()) return AccountProblem{AccountProblem::Kind::unreachable};
+    if (httpStatus >= 400) return AccountProblem{AccountProblem::Kind::refused, httpStatus};
+    return std::nullopt;
+}
 
 AccountApi& AccountApi::shared() {
     static AccountApi* api = new AccountApi;
@@ -67,7 +76,7 @@ bool AccountApi::send(const QString& path, const QList<QPair<QString, QString>>&
         url->setQuery(items);
     }
     QNetworkRequest request(*url);
-    request.setTransferTimeout(int(timeout.count()));
+    request.setTransferTimeout(int(m_timeoutLimit ? std::min(timeout, *m_timeoutLimit).count() : timeout.count()));
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
     const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
     QNetworkReply* reply = m_network.sendCustomRequest(request, verb, payload);
@@ -78,6 +87,8 @@ bool AccountApi::send(const QString& path, const QList<QPair<QString, QString>>&
         const bool httpStatusError = (error >= QNetworkReply::ContentAccessDenied && error < QNetworkReply::ProtocolUnknownError) ||
                                      (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
         if (error != QNetworkReply::NoError && !httpStatusError) answer.transferError = reply->errorString();
+        // The transfer time-out aborts the reply; nothing else here does while its context lives.
+        answer.timedOut = error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError;
         answer.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.body = reply->readAll();
         handler(answer);

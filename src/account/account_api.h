@@ -26,13 +26,33 @@ inline const SettingsKey<QString> developmentHost{QStringLiteral("accountApiDeve
 inline const SettingsKey<QString> webSite{QStringLiteral("accountWebSite"), QStringLiteral("https://www.quorvex.app")};
 } // namespace AccountSettingsKeys
 
+// Why a request got the user nowhere, for the views to say in the user's language.
+struct AccountProblem {
+    enum class Kind {
+        unreachable, // no connection to the service
+        timedOut,    // no answer within the request's time-out
+        refused,     // the service said no: an HTTP error status or a code of its own
+        malformed,   // an answer the service does not send
+        notSetUp,    // the service's address is not a secure one
+        invalidPhoneNumber,
+        missingCode,
+    };
+    Kind kind;
+    qint64 code = 0; // refused: the HTTP status or the service's code
+
+    bool operator==(const AccountProblem&) const = default;
+};
+
 // How one request ended. `transferError` is empty when the transfer itself succeeded.
 struct AccountReply {
     QString transferError;
+    bool timedOut = false;
     int httpStatus = 0;
     QByteArray body;
 
     bool transferred() const { return transferError.isEmpty(); }
+    // No answer, or an HTTP error status; nothing when an answer arrived for its body to judge.
+    std::optional<AccountProblem> transferProblem() const;
 };
 
 // Sends the account requests over Qt Network from the main thread. The base address is read at
@@ -50,6 +70,8 @@ public:
 
     // The chosen host plus the path, or nothing when that does not parse as an http(s) URL.
     static std::optional<QUrl> endpoint(const QString& path);
+    // Tests shorten every request's time-out to this; none by default.
+    void setTimeoutLimit(std::optional<std::chrono::milliseconds> limit) { m_timeoutLimit = limit; }
 
     // Each returns false, sending nothing, when the address cannot be made.
     bool requestQRCode(QObject* context, Handler handler);
@@ -64,6 +86,7 @@ private:
               std::chrono::milliseconds timeout, QObject* context, Handler handler);
 
     QNetworkAccessManager m_network;
+    std::optional<std::chrono::milliseconds> m_timeoutLimit;
 };
 
 } // namespace qv

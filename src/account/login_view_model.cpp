@@ -35,14 +35,26 @@ void LoginViewModel::setLoading(bool loading) {
     emit isLoadingChanged(loading);
 }
 
+void LoginViewModel::setProblem(std::optional<AccountProblem> problem) {
+    if (m_problem == problem) return;
+    m_problem = problem;
+    emit problemChanged();
+}
+
 void LoginViewModel::fetchQRCode() {
     setLoading(true);
+    setProblem(std::nullopt);
     const bool sent = AccountApi::shared().requestQRCode(this, [this](const AccountReply& reply) {
         setLoading(false);
-        if (!reply.transferred()) return;
-        if (const auto answer = WeixinQRResponse::decode(reply.body)) applyAnswer(*answer);
+        if (const auto problem = reply.transferProblem()) return setProblem(problem);
+        const auto answer = WeixinQRResponse::decode(reply.body);
+        if (!answer) return setProblem(AccountProblem{AccountProblem::Kind::malformed});
+        applyAnswer(*answer);
     });
-    if (!sent) setLoading(false);
+    if (!sent) {
+        setLoading(false);
+        setProblem(AccountProblem{AccountProblem::Kind::notSetUp});
+    }
 }
 
 void LoginViewModel::refresh() {
@@ -77,12 +89,15 @@ void LoginViewModel::startStatusCheck() {
 void LoginViewModel::queryLoginStatus() {
     if (!m_token) return;
     // Queries do not wait for one another; each carries the token current when it was sent.
-    AccountApi::shared().queryLoginStatus(LoginStatusRequest{5, *m_token}, this, [this](const AccountReply& reply) {
-        if (!reply.transferred()) return;
+    // A code that cannot be confirmed is no use to scan: a failed query says so until one is answered.
+    const bool sent = AccountApi::shared().queryLoginStatus(LoginStatusRequest{5, *m_token}, this, [this](const AccountReply& reply) {
+        if (const auto problem = reply.transferProblem()) return setProblem(problem);
         const auto answer = WeixinLoginStatusResponse::decode(reply.body);
-        if (!answer) return;
+        if (!answer) return setProblem(AccountProblem{AccountProblem::Kind::malformed});
+        setProblem(std::nullopt);
         if (const auto data = answer->signedInData()) statusAnswered(*data);
     });
+    if (!sent) setProblem(AccountProblem{AccountProblem::Kind::notSetUp});
 }
 
 void LoginViewModel::statusAnswered(const WeixinLoginStatusData& data) {
@@ -99,6 +114,7 @@ void LoginViewModel::cleanup() {
     m_refreshTimer.reset();
     m_statusCheckTimer.reset();
     m_token.reset();
+    setProblem(std::nullopt);
     if (!m_qrCodeImage.isNull()) {
         m_qrCodeImage = QImage();
         emit qrCodeImageChanged();

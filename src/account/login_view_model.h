@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/account_api.h"
 #include "account/account_records.h"
 
 #include <QImage>
@@ -31,6 +32,9 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool isLoggedIn() const { return m_isLoggedIn; }
     const std::optional<QString>& token() const { return m_token; }
+    // Why the last request for a code, or for the sign-in's status, failed; none after one that
+    // was answered.
+    const std::optional<AccountProblem>& problem() const { return m_problem; }
     // The running timers' intervals; none while a timer is stopped.
     std::optional<std::chrono::milliseconds> refreshInterval() const;
     std::optional<std::chrono::milliseconds> statusInterval() const;
@@ -47,6 +51,7 @@ signals:
     void qrCodeImageChanged();
     void isLoadingChanged(bool isLoading);
     void isLoggedInChanged(bool isLoggedIn);
+    void problemChanged();
 
 private:
     void applyAnswer(const WeixinQRResponse& answer);
@@ -55,10 +60,12 @@ private:
     void queryLoginStatus();
     void statusAnswered(const WeixinLoginStatusData& data);
     void setLoading(bool loading);
+    void setProblem(std::optional<AccountProblem> problem);
 
     QImage m_qrCodeImage;
     bool m_isLoading = false;
     bool m_isLoggedIn = false;
+    std::optional<AccountProblem> m_problem;
     std::optional<QString> m_token;
     std::unique_ptr<QTimer> m_refreshTimer;
     std::unique_ptr<QTimer> m_statusCheckTimer;

@@ -9,6 +9,19 @@
 
 namespace qv {
 
+namespace {
+
+// The answer's problem: its transfer, a body that does not decode, a code other than 200.
+template <class Answer>
+std::optional<AccountProblem> answerProblem(const AccountReply& reply, const std::optional<Answer>& answer) {
+    if (const auto problem = reply.transferProblem()) return problem;
+    if (!answer) return AccountProblem{AccountProblem::Kind::malformed};
+    if (answer->code != 200) return AccountProblem{AccountProblem::Kind::refused, answer->code};
+    return std::nullopt;
+}
+
+} // namespace
+
 PhoneLoginViewModel::PhoneLoginViewModel(std::chrono::milliseconds countdownStep, QObject* parent)
     : QObject(parent), m_countdownStep(countdownStep) {}
 
@@ -39,6 +52,7 @@ void PhoneLoginViewModel::setPhoneNumber(const QString& text) {
     const QString filtered = numericOnly(text, phoneLength);
     if (filtered == m_phoneNumber) return;
     m_phoneNumber = filtered;
+    if (m_problem && m_problem->kind == AccountProblem::Kind::invalidPhoneNumber) setProblem(std::nullopt);
     emit phoneNumberChanged(m_phoneNumber);
 }
 
@@ -46,7 +60,14 @@ void PhoneLoginViewModel::setVerificationCode(const QString& text) {
     const QString filtered = numericOnly(text, codeLength);
     if (filtered == m_verificationCode) return;
     m_verificationCode = filtered;
+    if (m_problem && m_problem->kind == AccountProblem::Kind::missingCode) setProblem(std::nullopt);
     emit verificationCodeChanged(m_verificationCode);
+}
+
+void PhoneLoginViewModel::setProblem(std::optional<AccountProblem> problem) {
+    if (m_problem == problem) return;
+    m_problem = problem;
+    emit problemChanged();
 }
 
 void PhoneLoginViewModel::setLoading(bool loading) {
@@ -62,16 +83,20 @@ void PhoneLoginViewModel::setCanSendCode(bool canSend) {
 }
 
 void PhoneLoginViewModel::sendCode() {
-    if (!isValidPhoneNumber(m_phoneNumber)) return;
+    if (!isValidPhoneNumber(m_phoneNumber)) return setProblem(AccountProblem{AccountProblem::Kind::invalidPhoneNumber});
     setLoading(true);
+    setProblem(std::nullopt);
     // Full-width digits go out as ASCII, as the service expects.
     const bool sent = AccountApi::shared().requestSmsCode(asciiDigits(m_phoneNumber), this, [this](const AccountReply& reply) {
         setLoading(false);
-        if (!reply.transferred()) return;
-        const auto answer = SMSCodeResponse::decode(reply.body);
-        if (answer && answer->code == 200) startCountdown();
+        const auto problem = answerProblem(reply, SMSCodeResponse::decode(reply.body));
+        setProblem(problem);
+        if (!problem) startCountdown();
     });
-    if (!sent) setLoading(false);
+    if (!sent) {
+        setLoading(false);
+        setProblem(AccountProblem{AccountProblem::Kind::notSetUp});
+    }
 }
 
 void PhoneLoginViewModel::startCountdown() {
@@ -95,20 +120,29 @@ void PhoneLoginViewModel::countdownTick() {
 }
 
 void PhoneLoginViewModel::login() {
-    if (!isValidPhoneNumber(m_phoneNumber) || m_verificationCode.isEmpty()) return;
+    if (!isValidPhoneNumber(m_phoneNumber)) return setProblem(AccountProblem{AccountProblem::Kind::invalidPhoneNumber});
+    if (m_verificationCode.isEmpty()) return setProblem(AccountProblem{AccountProblem::Kind::missingCode});
     setLoading(true);
+    setProblem(std::nullopt);
     const LoginRequest request{5, asciiDigits(m_verificationCode), asciiDigits(m_phoneNumber)};
     // The sign-in completes even when this view model is gone by the time the answer arrives.
     const bool sent = AccountApi::shared().smsLogin(request, &SignInCompletion::shared(),
                                                     [self = QPointer<PhoneLoginViewModel>(this)](const AccountReply& reply) {
-        if (self) self->setLoading(false);
-        if (!reply.transferred()) return;
         const auto answer = SMSLoginResponse::decode(reply.body);
-        if (!answer) return;
-        if (const auto data = answer->signedInData())
-            SignInCompletion::shared().complete(StoredUserInfo::fromLoginData(*data), false);
+        auto problem = answerProblem(reply, answer);
+        // A 200 without the user's data is no sign-in either.
+        const auto data = problem ? std::nullopt : answer->signedInData();
+        if (!problem && !data) problem = AccountProblem{AccountProblem::Kind::malformed};
+        if (self) {
+            self->setLoading(false);
+            self->setProblem(problem);
+        }
+        if (data) SignInCompletion::shared().complete(StoredUserInfo::fromLoginData(*data), false);
     });
-    if (!sent) setLoading(false);
+    if (!sent) {
+        setLoading(false);
+        setProblem(AccountProblem{AccountProblem::Kind::notSetUp});
+    }
 }
 
 } // namespace qv

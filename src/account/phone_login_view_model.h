@@ -1,11 +1,14 @@
 #pragma once
 
+#include "account/account_api.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace qv {
 
@@ -27,6 +30,9 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool canSendCode() const { return m_canSendCode; }
     int countdownSeconds() const { return m_countdownSeconds; }
+    // Why the last press of a button got nowhere: a number or code the service would not take, or
+    // the request's failure; none after a request that went through.
+    const std::optional<AccountProblem>& problem() const { return m_problem; }
 
     // The fields keep numeric characters only, at most 11 and 6 of them.
     void setPhoneNumber(const QString& text);
@@ -48,18 +54,21 @@ signals:
     void isLoadingChanged(bool isLoading);
     void canSendCodeChanged(bool canSendCode);
     void countdownSecondsChanged(int seconds);
+    void problemChanged();
 
 private:
     void startCountdown();
     void countdownTick();
     void setLoading(bool loading);
     void setCanSendCode(bool canSend);
+    void setProblem(std::optional<AccountProblem> problem);
 
     QString m_phoneNumber;
     QString m_verificationCode;
     bool m_isLoading = false;
     bool m_canSendCode = true;
     int m_countdownSeconds = 0;
+    std::optional<AccountProblem> m_problem;
     std::unique_ptr<QTimer> m_countdownTimer;
     std::chrono::milliseconds m_countdownStep;
 };

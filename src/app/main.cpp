@@ -5,6 +5,7 @@
 #include "base/logging.h"
 #include "base/memory_allocator.h"
 #include "base/settings_keys.h"
+#include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "recording/permission_manager.h"
 #include "shell/application_delegate.h"
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
                         qPrintable(qv::applicationBuildNumber()));
             return 0;
         }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            // In the language chosen in the settings, as the windows would speak.
+            std::printf("%s\n", qPrintable(qv::LanguageManager().localized(QStringLiteral("command_line_usage"))));
+            return 0;
+        }
     }
     QApplication application(argc, argv);
     // Closing the last window leaves the application running with its tray icon.
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
 
     qv::ApplicationDelegate delegate(qv::PermissionManager::shared());
     delegate.setSingleInstance(instance);
-    windows.setRestartHandler([&delegate] { delegate.relaunch(); });
+    windows.setRestartHandler([&delegate](std::function<void()> dropped) { delegate.relaunch(std::move(dropped)); });
     qv::UpdateController::shared().updater().setRelaunchHandler([&delegate] { delegate.relaunch(); });
     windows.setRecentFileHandler(
         [](const QString& projectDirectory) { qv::RecentFilesManager::shared().addRecentFile(projectDirectory); });

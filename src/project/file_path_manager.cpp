@@ -10,11 +10,14 @@
 #include <QStorageInfo>
 
 #include <cerrno>
+#include <cmath>
 
 namespace qv {
 namespace {
 
 const QString defaultProjectName = QStringLiteral("Recording");
+// A gigabyte as the file managers count it, so the threshold and the figures shown agree with them.
+constexpr double bytesPerGB = 1e9;
 
 bool endsWithPackageExtension(const QString& name) {
     return name.endsWith(QStringLiteral(".") + projectPackageExtension, Qt::CaseInsensitive);
@@ -92,7 +95,7 @@ Status replaceOwnPackage(const QString& projectDirectory, const QString& package
 } // namespace
 
 StorageCheckResult StorageCheckResult::measure(qint64 availableBytes, double requiredGB) {
-    const double availableGB = double(availableBytes) / 1073741824.0;
+    const double availableGB = double(availableBytes) / bytesPerGB;
     return {availableBytes, availableGB >= requiredGB, availableGB, requiredGB};
 }
 
@@ -207,9 +210,10 @@ Expected<StorageCheckResult> FilePathManager::checkStorageSpace(double requiredG
 }
 
 QString FilePathManager::formatStorageSize(qint64 bytes) {
-    const double gigabytes = double(bytes) / 1073741824.0;
-    if (gigabytes >= 1024)
-        return QString::asprintf("%.1f TB", gigabytes / 1024);
+    const double gigabytes = double(bytes) / bytesPerGB;
+    // Decided on the figure as shown, so 999.96 GB reads "1.0 TB", not "1000.0 GB".
+    if (std::round(gigabytes * 10) >= 10000)
+        return QString::asprintf("%.1f TB", gigabytes / 1000);
     return QString::asprintf("%.1f GB", gigabytes);
 }
 

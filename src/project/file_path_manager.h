@@ -71,7 +71,8 @@ public:
     // Measures the recording root, or its nearest existing parent while it does not exist yet.
     // Errors have the domain "FilePathError".
     Expected<StorageCheckResult> checkStorageSpace(double requiredGB) const;
-    // "1.5 GB", "1.0 TB"; always "." as the decimal separator.
+    // "1.5 GB", "1.0 TB" in the desktop's file managers' units (10^9 and 10^12 bytes); always
+    // "." as the decimal separator.
     static QString formatStorageSize(qint64 bytes);
 
     // The save's repackaging step: names the project (preferred name, else the opened file's

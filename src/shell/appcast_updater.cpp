@@ -3,6 +3,8 @@
 #include "base/atomic_file.h"
 #include "base/logging.h"
 #include "base/secure_url.h"
+#include "project/localization_tables.h"
+#include "project/localized_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +28,39 @@ constexpr qint64 maximumPackageBytes = qint64(2) << 30;
 
 Error updateError(int code, const QString& message) {
     return Error{updateErrorDomain, code, message};
+}
+
+QString withValues(const QString& text, const QStringList& values) {
+    switch (values.size()) {
+    case 0:
+        return text;
+    case 1:
+        return text.arg(values[0]);
+    default:
+        return text.arg(values[0], values[1]); // one pass: a path holding "%2" stays as it is
+    }
+}
+
+// Why a transfer failed, as the user can act on it: the server's error status, else no answer.
+UpdateReason transferReason(const QNetworkReply& reply, const char* otherwise) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400)
+        return {"update_reason_server_error", {QString::number(status)}};
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::SslHandshakeFailedError:
+        return {"update_reason_unreachable"};
+    default:
+        return {otherwise};
+    }
 }
 
 } // namespace
@@ -79,9 +114,11 @@ AppcastUpdater::AppcastUpdater(UpdateUserDriver& driver, QObject* parent)
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-void AppcastUpdater::fail(const Error& error) {
-    QV_LOG_ERROR("Update failed: {}", error.message.toStdString());
-    m_driver.showUpdaterError(error, [] {});
+void AppcastUpdater::fail(int code, const UpdateReason& reason) {
+    const QString english =
+        LocalizationTables::table(LocalizationTables::english).value(QString::fromLatin1(reason.key));
+    QV_LOG_ERROR("Update failed: {}", withValues(english, reason.values).toStdString());
+    m_driver.showUpdaterError(updateError(code, withValues(localizedText(reason.key), reason.values)), [] {});
 }
 
 bool AppcastUpdater::isConfigured() {
@@ -98,11 +135,11 @@ void AppcastUpdater::checkForUpdates() {
             m_reply->abort();
     });
     if (!isConfigured()) {
-        fail(updateError(6, QStringLiteral("No update feed is set up: set \"updateFeedURL\" and \"updatePublicKey\"")));
+        fail(notSetUpErrorCode, {"update_reason_not_set_up"});
         return;
     }
     if (!feed.isValid() || !isSecureOrLoopbackUrl(feed)) {
-        fail(updateError(1, QStringLiteral("The update feed must be an https address: %1").arg(feed.toString())));
+        fail(1, {"update_reason_insecure_feed", {feed.toString()}});
         return;
     }
     QNetworkReply* reply = m_network->get(QNetworkRequest(feed));
@@ -116,12 +153,14 @@ void AppcastUpdater::checkForUpdates() {
         if (reply->error() == QNetworkReply::OperationCanceledError)
             return;
         if (reply->error() != QNetworkReply::NoError) {
-            fail(updateError(4, reply->errorString()));
+            QV_LOG_WARNING("The update feed was not read: {}", reply->errorString().toStdString());
+            fail(4, transferReason(*reply, "update_reason_feed_unreadable"));
             return;
         }
         const Expected<AppcastItem> item = parseAppcast(reply->readAll());
         if (!item) {
-            fail(item.error());
+            QV_LOG_WARNING("{}", item.error().message.toStdString());
+            fail(item.error().code, {item.error().code == 3 ? "update_reason_feed_empty" : "update_reason_feed_unreadable"});
             return;
         }
         if (item->version <= m_currentVersion) {
@@ -137,7 +176,7 @@ void AppcastUpdater::checkForUpdates() {
 
 void AppcastUpdater::download(const AppcastItem& item) {
     if (!isSecureOrLoopbackUrl(item.packageUrl)) {
-        fail(updateError(5, QStringLiteral("The update package must come from an https address")));
+        fail(5, {"update_reason_insecure_package"});
         return;
     }
     m_driver.showDownloadInitiated();
@@ -162,7 +201,8 @@ void AppcastUpdater::download(const AppcastItem& item) {
     connect(reply, &QNetworkReply::finished, this, [this, reply, item] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
-            fail(updateError(6, reply->errorString()));
+            QV_LOG_WARNING("The update package was not downloaded: {}", reply->errorString().toStdString());
+            fail(6, transferReason(*reply, "update_reason_download_failed"));
             return;
         }
         finishDownload(item, reply->readAll());
@@ -173,30 +213,29 @@ void AppcastUpdater::finishDownload(const AppcastItem& item, const QByteArray& d
     // Nothing of the package is written or unpacked before its signature holds.
     const QByteArray publicKey = QByteArray::fromBase64(SettingsKeys::updatePublicKey.read().toLatin1());
     if (!verifyPackageSignature(data, item.signature, publicKey)) {
-        fail(updateError(7, QStringLiteral("The update package is not signed by Quorvex; it was discarded")));
+        fail(7, {"update_reason_unsigned"});
         return;
     }
     QDir().mkpath(m_downloadDirectory);
     const QString package =
         m_downloadDirectory + QStringLiteral("/quorvex-%1.tar.gz").arg(item.version.toString());
     if (const Status written = writeFileAtomically(package, data); !written) {
-        fail(written.error());
+        QV_LOG_WARNING("{}", written.error().message.toStdString());
+        fail(12, {"update_reason_not_saved", {QDir::toNativeSeparators(m_downloadDirectory)}});
         return;
     }
     m_packagePath = package;
 
     // Only a tree of our own is replaced, never a shared prefix such as /usr/local.
     if (!QFileInfo::exists(m_installRoot + QLatin1Char('/') + installMarker)) {
-        fail(updateError(8, QStringLiteral("Quorvex is installed by the system; install the verified update from %1")
-                                .arg(package)));
+        fail(8, {"update_reason_system_install", {package}});
         return;
     }
     m_driver.showDownloadDidStartExtractingUpdate();
     const QString staged = m_installRoot + QStringLiteral(".new");
     QDir(staged).removeRecursively();
     if (!QDir().mkpath(staged)) {
-        fail(updateError(8, QStringLiteral("The installed folder %1 cannot be written; the verified update is at %2")
-                                .arg(m_installRoot, package)));
+        fail(8, {"update_reason_not_writable", {m_installRoot, package}});
         return;
     }
     m_driver.showExtractionReceivedProgress(0);
@@ -206,7 +245,7 @@ void AppcastUpdater::finishDownload(const AppcastItem& item, const QByteArray& d
         tar->deleteLater();
         if (status != QProcess::NormalExit || exitCode != 0) {
             QDir(staged).removeRecursively();
-            fail(updateError(9, QStringLiteral("The update package could not be unpacked; it is at %1").arg(package)));
+            fail(9, {"update_reason_not_unpacked", {package}});
             return;
         }
         m_driver.showExtractionReceivedProgress(1);
@@ -220,7 +259,7 @@ void AppcastUpdater::finishDownload(const AppcastItem& item, const QByteArray& d
             return;
         tar->deleteLater();
         QDir(staged).removeRecursively();
-        fail(updateError(9, QStringLiteral("tar is needed to unpack the update; it is at %1").arg(m_packagePath)));
+        fail(9, {"update_reason_tar_missing", {m_packagePath}});
     });
     tar->start(QStringLiteral("tar"), {QStringLiteral("-xzf"), package, QStringLiteral("-C"), staged,
                                        QStringLiteral("--no-same-owner")});
@@ -230,14 +269,12 @@ void AppcastUpdater::install(const QString& stagedTree) {
     const QString previous = m_installRoot + QStringLiteral(".old");
     QDir(previous).removeRecursively();
     if (!QDir().rename(m_installRoot, previous)) {
-        fail(updateError(10, QStringLiteral("The installed folder %1 cannot be replaced; the verified update is at %2")
-                                 .arg(m_installRoot, m_packagePath)));
+        fail(10, {"update_reason_not_replaced", {m_installRoot, m_packagePath}});
         return;
     }
     if (!QDir().rename(stagedTree, m_installRoot)) {
         QDir().rename(previous, m_installRoot); // put the working tree back
-        fail(updateError(10, QStringLiteral("The installed folder %1 cannot be replaced; the verified update is at %2")
-                                 .arg(m_installRoot, m_packagePath)));
+        fail(10, {"update_reason_not_replaced", {m_installRoot, m_packagePath}});
         return;
     }
     QDir(previous).removeRecursively();

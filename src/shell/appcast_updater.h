@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVersionNumber>
 
@@ -39,6 +40,12 @@ Expected<AppcastItem> parseAppcast(const QByteArray& feed);
 bool verifyPackageSignature(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKey);
 
 enum class UpdateChoice { install, dismiss };
+
+// What a failure tells the user: a localisation key and the values (paths, a status) it names.
+struct UpdateReason {
+    const char* key;
+    QStringList values = {};
+};
 enum class UpdateStage { notDownloaded, downloaded, installing };
 
 // The callbacks through which the updater shows its progress and asks the user.
@@ -82,11 +89,14 @@ public:
     void checkForUpdates();
     // Both the feed address and the public key are set; until then no host is asked.
     static bool isConfigured();
+    // The code of the failure a check reports while the feed is not set up.
+    static constexpr int notSetUpErrorCode = 11;
     // The verified package of the last download; empty before one.
     QString verifiedPackagePath() const { return m_packagePath; }
 
 private:
-    void fail(const Error& error);
+    // Logged in English; the error the driver gets says it in the chosen language.
+    void fail(int code, const UpdateReason& reason);
     void download(const AppcastItem& item);
     void finishDownload(const AppcastItem& item, const QByteArray& data);
     void install(const QString& stagedTree);

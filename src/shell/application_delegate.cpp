@@ -161,6 +161,8 @@ bool ApplicationDelegate::dropQuit(const char* reason) {
     m_quitRequested = false;
     m_relaunchRequested = false;
     m_askingWindows.clear();
+    if (auto dropped = std::exchange(m_relaunchDropped, nullptr))
+        dropped();
     return false;
 }
 
@@ -180,8 +182,9 @@ void ApplicationDelegate::closeQuestionEnded(QWidget* window, bool closed) {
         });
 }
 
-bool ApplicationDelegate::relaunch() {
+bool ApplicationDelegate::relaunch(std::function<void()> dropped) {
     m_relaunchRequested = true;
+    m_relaunchDropped = std::move(dropped);
     if (requestQuit())
         return true;
     m_relaunchRequested = false;

@@ -57,8 +57,9 @@ public:
     // without asking, or a user who cancels in any question, drops the quit. False when the quit
     // was dropped; true when it proceeds, at once or once the questions are answered.
     bool requestQuit();
-    // Quits as above and, only when quitting proceeds, starts this executable again.
-    bool relaunch();
+    // Quits as above and, only when quitting proceeds, starts this executable again. `dropped`
+    // runs when the quit is dropped, at once or when a window's question is answered Cancel.
+    bool relaunch(std::function<void()> dropped = {});
     // A quit waits for the answers of the windows that asked.
     bool isQuitPending() const { return m_quitRequested && !m_terminated; }
     bool hasTerminated() const { return m_terminated; }
@@ -85,6 +86,7 @@ private:
     bool m_terminated = false;
     bool m_quitRequested = false;
     bool m_relaunchRequested = false;
+    std::function<void()> m_relaunchDropped;
     QSet<QWidget*> m_askingWindows; // the windows whose answers the quit waits for
 };
 

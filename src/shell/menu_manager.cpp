@@ -11,13 +11,16 @@
 #include "shell/window_manager.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QEvent>
-#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -27,14 +30,18 @@ namespace qv {
 
 namespace {
 
-// The tables hold "quit" and "check_for_updates" as shown; "about" and "settings" are also
-// used alone (titles, page names), so the menus add the product name and the ellipsis.
+// The tables hold "quit" as shown; "about" and "settings" are also used alone (titles, page
+// names), so the menus add the product name and the three full stops, in every language.
 QString aboutText() {
     return localizedText("about") + QStringLiteral(" Quorvex");
 }
 
 QString settingsText() {
-    return localizedText("settings") + QStringLiteral("…");
+    return localizedText("settings") + QStringLiteral("...");
+}
+
+QString checkForUpdatesText() {
+    return localizedText("check_for_updates") + QStringLiteral("...");
 }
 
 void showMainOrPermission() {
@@ -43,16 +50,6 @@ void showMainOrPermission() {
         WindowManager::shared().showMainWindow();
     else
         WindowManager::shared().showPermissionWindow();
-}
-
-void bringFirstWindowForward() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isWindow() && window->isVisible()) {
-            window->raise();
-            window->activateWindow();
-            return;
-        }
-    }
 }
 
 } // namespace
@@ -97,13 +94,24 @@ void MenuManager::setupStatusBarIcon() {
         m_statusItem = new QSystemTrayIcon(this);
         m_statusItem->setIcon(QIcon(QStringLiteral(":/shell/bar.svg")));
         m_statusItem->setToolTip(QStringLiteral("Quorvex"));
+        // Any click opens the menu, as the right button does (Qt opens it for that one itself):
+        // the icon is the way back to the windows once they are all closed.
         connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                handleOpenApp();
+            if (reason != QSystemTrayIcon::Context)
+                showStatusMenu();
         });
     }
 
     auto* menu = new QMenu;
+    // The second press of a double click on the icon closes the menu the first one opened (the
+    // press is not handed on to the icon): the double click opens it all the same.
+    connect(menu, &QMenu::aboutToShow, this, [this] { m_statusMenuShown.start(); });
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        if (m_statusItem && QGuiApplication::mouseButtons() != Qt::NoButton &&
+            m_statusItem->geometry().contains(QCursor::pos()) &&
+            m_statusMenuShown.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval())
+            QTimer::singleShot(0, this, &MenuManager::showStatusMenu);
+    });
     m_menuItems.insert(MenuItemIdentifier::startRecording,
                        addItem(menu, localizedText("start_recording"), QKeySequence(Qt::CTRL | Qt::Key_R),
                                &MenuManager::handleStartRecordingAction));
@@ -120,7 +128,7 @@ void MenuManager::setupStatusBarIcon() {
                        addItem(menu, settingsText(), QKeySequence(Qt::CTRL | Qt::Key_Comma),
                                &MenuManager::handlePreferencesAction));
     m_menuItems.insert(MenuItemIdentifier::checkForUpdates,
-                       addItem(menu, localizedText("check_for_updates"), {},
+                       addItem(menu, checkForUpdatesText(), {},
                                &MenuManager::handleCheckForUpdatesAction));
     menu->addSeparator();
     m_menuItems.insert(MenuItemIdentifier::about,
@@ -156,7 +164,7 @@ void MenuManager::setupMainMenu() {
     addItem(m_applicationMenu, settingsText(), QKeySequence(Qt::CTRL | Qt::Key_Comma),
             &MenuManager::handlePreferencesAction);
     if (!hasTray)
-        addItem(m_applicationMenu, localizedText("check_for_updates"), {},
+        addItem(m_applicationMenu, checkForUpdatesText(), {},
                 &MenuManager::handleCheckForUpdatesAction);
     m_applicationMenu->addSeparator();
     addItem(m_applicationMenu, localizedText("quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
@@ -170,6 +178,21 @@ void MenuManager::setupMainMenu() {
     m_fileMenu->addMenu(m_recentFilesMenu);
     m_mainMenuBuilt = true;
     QTimer::singleShot(0, this, &MenuManager::updateRecentFilesMenu);
+}
+
+void MenuManager::showStatusMenu() {
+    if (!m_statusItem || !m_statusMenu || m_statusMenu->isVisible())
+        return;
+    // Beside the icon rather than under the pointer, so that a second press lands on the icon,
+    // not on an entry of the menu.
+    const QRect icon = m_statusItem->geometry();
+    const QScreen* screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
+    if (!screen)
+        m_statusMenu->popup(QCursor::pos());
+    else if (icon.center().y() > screen->geometry().center().y())
+        m_statusMenu->popup({icon.left(), icon.top() - m_statusMenu->sizeHint().height()});
+    else
+        m_statusMenu->popup(icon.bottomLeft() + QPoint(0, 1));
 }
 
 QMenuBar* MenuManager::makeMenuBar(QWidget* parent) {
@@ -230,16 +253,6 @@ void MenuManager::quit() {
 
 void MenuManager::handleStartRecordingAction() {
     QTimer::singleShot(0, this, &showMainOrPermission);
-}
-
-void MenuManager::handleOpenApp() {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    const bool anyVisible =
-        std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isWindow() && w->isVisible(); });
-    if (anyVisible)
-        bringFirstWindowForward();
-    else
-        handleStartRecordingAction();
 }
 
 void MenuManager::handlePreferencesAction() {

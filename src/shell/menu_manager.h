@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -54,7 +55,6 @@ public:
 
     // Menu actions.
     void handleStartRecordingAction();
-    void handleOpenApp();
     void handleOpenFileAction();
     void handlePreferencesAction();
     void handleAboutAction();
@@ -67,6 +67,8 @@ protected:
 
 private:
     void languageDidChange();
+    // The tray icon's menu, opened by a click on the icon.
+    void showStatusMenu();
     void quit();
     QAction* addItem(QMenu* menu, const QString& text, const QKeySequence& keys, void (MenuManager::*slot)());
 
@@ -79,6 +81,7 @@ private:
     QMenu* m_fileMenu = nullptr;
     QMenu* m_recentFilesMenu = nullptr;
     QHash<MenuItemIdentifier, QAction*> m_menuItems;
+    QElapsedTimer m_statusMenuShown;
     std::function<void()> m_quitHandler;
 };
 

@@ -68,10 +68,12 @@ void CustomUserDriver::showUpdateNotFound(const Error& error, std::function<void
 
 void CustomUserDriver::showUpdaterError(const Error& error, std::function<void()> acknowledgement) {
     m_controller.deliver({UpdateCheckResult::error, error});
-    if (!m_controller.isBackgroundCheck())
-        window().showError(error);
-    else
+    if (m_controller.isBackgroundCheck())
         dropWindow();
+    else if (error.domain == QLatin1String("Update") && error.code == AppcastUpdater::notSetUpErrorCode)
+        window().showNotSetUp();
+    else
+        window().showError(error, [this] { m_controller.checkForUpdates(); });
     acknowledgement();
 }
 

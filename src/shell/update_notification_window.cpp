@@ -137,6 +137,11 @@ void UpdateNotificationWindow::perform(Action action) {
             block();
         close();
         break;
+    case Action::retry:
+        close();
+        if (auto retry = std::exchange(m_retry, nullptr))
+            retry();
+        break;
     }
 }
 
@@ -191,11 +196,19 @@ void UpdateNotificationWindow::showUpToDate() {
     present();
 }
 
-void UpdateNotificationWindow::showError(const Error& error) {
+void UpdateNotificationWindow::showError(const Error& error, std::function<void()> retry) {
     updateContent([] { return localizedText("update_error"); },
                   [description = error.description()] { return localizedFormat("update_error_message", description); },
                   false);
-    addButtons({{"retry", true}, {"cancel", false}}, {Action::close, Action::close});
+    addButtons({{"retry", true}, {"cancel", false}}, {Action::retry, Action::close});
+    m_retry = std::move(retry);
+    present();
+}
+
+void UpdateNotificationWindow::showNotSetUp() {
+    updateContent([] { return localizedText("update_not_set_up"); },
+                  [] { return localizedText("update_reason_not_set_up"); }, false);
+    addButtons({{"ok", true}}, {Action::close});
     present();
 }
 

@@ -32,7 +32,10 @@ public:
     void showDownloadProgress(double percent);
     void showReadyToInstall(std::function<void()> completion);
     void showUpToDate();
-    void showError(const Error& error);
+    // "Retry" closes the window and runs `retry`.
+    void showError(const Error& error, std::function<void()> retry);
+    // No feed is set up: nothing to retry, only to acknowledge.
+    void showNotSetUp();
     // Centres the window on the display (QScreen::name()), else on the primary one, and shows it.
     void moveToCenter(const std::optional<QString>& displayId);
 
@@ -46,7 +49,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    enum class Action { install, installLater, close, closeToBlock };
+    enum class Action { install, installLater, close, closeToBlock, retry };
     // The state's texts, kept as functions so a language change can set them again.
     void updateContent(std::function<QString()> title, std::function<QString()> message, bool showProgress);
     void addButtons(const QList<std::pair<const char*, bool>>& buttons, const QList<Action>& actions);
@@ -62,6 +65,7 @@ private:
     QList<QPushButton*> m_buttons;
     CompletionHandler m_completionHandler;
     std::function<void()> m_completionBlock;
+    std::function<void()> m_retry;
     std::function<QString()> m_titleText;
     std::function<QString()> m_messageText;
     bool m_positioned = false;

@@ -368,7 +368,7 @@ void WindowManager::showPermissionWindow() {
     if (!permission) {
         auto* window = new PermissionWindow(PermissionManager::shared());
         window->setProperty("qvRegistryOwned", true);
-        connect(window, &PermissionWindow::restartRequested, this, &WindowManager::relaunchApplication);
+        connect(window, &PermissionWindow::restartRequested, this, [this] { relaunchApplication(); });
         permission = window;
     }
     applyInitialSize(permission, {400, 300});
@@ -380,11 +380,14 @@ void WindowManager::showPermissionWindow() {
     registerWindow(permission, permissionWindow);
 }
 
-void WindowManager::relaunchApplication() {
-    if (m_restartHandler)
-        m_restartHandler();
-    else
-        QV_LOG_WARNING("No relaunch is installed; the application keeps running");
+void WindowManager::relaunchApplication(std::function<void()> dropped) {
+    if (m_restartHandler) {
+        m_restartHandler(std::move(dropped));
+        return;
+    }
+    QV_LOG_WARNING("No relaunch is installed; the application keeps running");
+    if (dropped)
+        dropped();
 }
 
 void WindowManager::showLoginWindow() {

@@ -139,9 +139,11 @@ public:
     void setCameraSourceMaker(CameraSourceMaker maker) { m_cameraSourceMaker = std::move(maker); }
 
     // What the windows' restart buttons do (the application's relaunch, which asks the editors,
-    // closes the second-launch listener and then starts the new process).
-    void setRestartHandler(std::function<void()> handler) { m_restartHandler = std::move(handler); }
-    void relaunchApplication();
+    // closes the second-launch listener and then starts the new process). The handler runs
+    // `dropped` when the application goes on running after all (the user kept an editor open).
+    using RestartHandler = std::function<void(std::function<void()> dropped)>;
+    void setRestartHandler(RestartHandler handler) { m_restartHandler = std::move(handler); }
+    void relaunchApplication(std::function<void()> dropped = {});
 
     // Where addRecentFile() hands the projects (the recent-files list, installed at start-up).
     void setRecentFileHandler(std::function<void(const QString& projectDirectory)> handler) {
@@ -178,7 +180,7 @@ private:
     ProjectWindowMaker m_projectWindowMaker;
     std::function<void(const QString&)> m_recentFileHandler;
     CameraSourceMaker m_cameraSourceMaker;
-    std::function<void()> m_restartHandler;
+    RestartHandler m_restartHandler;
     QTimer m_cameraWindowMoveTimer;
     QMetaObject::Connection m_cameraMoveConnection;
 };

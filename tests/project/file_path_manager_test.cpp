@@ -101,15 +101,24 @@ TEST_F(FilePathManagerTest, UniquePackageNames) {
         EXPECT_EQ(FilePathManager::uniquePackageURL(c.location, c.excluding), c.expected) << c.location.toStdString();
 }
 
+// The units of the desktop's file managers: 10^9 bytes a GB, 1000 GB a TB, in the page and the warning.
 TEST(FilePathManager, StorageSizesAndThreshold) {
     const struct {
         qint64 bytes;
         const char* text;
-    } sizes[] = {{0, "0.0 GB"}, {1610612736, "1.5 GB"}, {1099511627776, "1.0 TB"}, {1073741824LL * 1023, "1023.0 GB"}};
+    } sizes[] = {{0, "0.0 GB"},
+                 {83'400'000'000, "83.4 GB"},
+                 {1'500'000'000, "1.5 GB"},
+                 {1'073'741'824, "1.1 GB"},
+                 {999'900'000'000, "999.9 GB"},
+                 {999'960'000'000, "1.0 TB"},
+                 {1'000'000'000'000, "1.0 TB"},
+                 {1'500'000'000'000, "1.5 TB"},
+                 {1'099'511'627'776, "1.1 TB"}};
     for (const auto& c : sizes)
-        EXPECT_EQ(FilePathManager::formatStorageSize(c.bytes), c.text);
+        EXPECT_EQ(FilePathManager::formatStorageSize(c.bytes), c.text) << c.bytes;
 
-    const qint64 twentyGB = 20LL * 1073741824;
+    const qint64 twentyGB = 20'000'000'000;
     const StorageCheckResult exact = StorageCheckResult::measure(twentyGB, 20.0);
     EXPECT_TRUE(exact.isSufficient);
     EXPECT_DOUBLE_EQ(exact.availableGB, 20.0);

@@ -13,11 +13,102 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
+
+// After gtest, whose own "None" the X11 macro would replace.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace qv;
 
 namespace {
+
+// One connection of the test for looking at the display; a window may go between two requests.
+Display* lookupDisplay() {
+    static Display* const display = [] {
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        return XOpenDisplay(nullptr);
+    }();
+    return display;
+}
+
+// A tray host owns the tray selection of screen 0 (the system tray protocol).
+bool trayHostIsUp() {
+    Display* display = lookupDisplay();
+    return display && XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False)) != None;
+}
+
+bool isOurs(Display* display, Window window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint))
+        return false;
+    const bool ours = qstrcmp(hint.res_name, "quorvex") == 0;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return ours;
+}
+
+QList<Window> childrenOf(Display* display, Window window) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    QList<Window> result;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && children) {
+        result = QList<Window>(children, children + count);
+        XFree(children);
+    }
+    return result;
+}
+
+// A pop-up menu of ours is shown: an override-redirect window at the top (the display has no
+// window manager), as Qt makes its menus.
+bool aMenuIsShown() {
+    Display* display = lookupDisplay();
+    if (!display)
+        return false;
+    const QList<Window> topLevel = childrenOf(display, DefaultRootWindow(display));
+    return std::any_of(topLevel.cbegin(), topLevel.cend(), [display](Window window) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+               attributes.override_redirect && isOurs(display, window);
+    });
+}
+
+// The tray host has taken our icon in: a window of ours below one of the top-level windows.
+bool trayHoldsAnIcon() {
+    Display* display = lookupDisplay();
+    if (!display)
+        return false;
+    std::function<bool(Window)> holdsOurs = [&](Window window) {
+        const QList<Window> children = childrenOf(display, window);
+        return std::any_of(children.cbegin(), children.cend(),
+                           [&](Window child) { return isOurs(display, child) || holdsOurs(child); });
+    };
+    const QList<Window> topLevel = childrenOf(display, DefaultRootWindow(display));
+    return std::any_of(topLevel.cbegin(), topLevel.cend(), [&](Window window) { return holdsOurs(window); });
+}
+
+// Asks the window manager's way: the client gets WM_DELETE_WINDOW, as from a close button.
+void closeLikeTheCloseButton(const QString& windowId) {
+    Display* display = lookupDisplay();
+    ASSERT_NE(display, nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = windowId.toULong();
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+void xdotool(const QStringList& arguments) {
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
 
 // The visible windows of the test's X display whose whole title matches: the title as it
 // stands, or any of the alternatives of a pattern.
@@ -181,6 +272,89 @@ TEST_F(ApplicationLaunchTest, WithATrayOpenRecentOpensAProjectFromTheTrayMenu) {
     tray.kill();
     tray.waitForFinished(5000);
     RecentFilesManager::shared().clear();
+}
+
+// Once the launcher is closed the tray icon is the way back: a left, double or middle click opens
+// the same menu as the right button, whose "Start Recording" brings the launcher.
+TEST_F(ApplicationLaunchTest, EveryClickOnTheTrayIconOpensItsMenu) {
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        GTEST_SKIP() << "needs trayer (scripts/install-deps)";
+    QProcess tray;
+    tray.setProcessEnvironment(first.processEnvironment());
+    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                          QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                                          QStringLiteral("--width"), QStringLiteral("24"), QStringLiteral("--height"),
+                                          QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("false")});
+    ASSERT_TRUE(tray.waitForStarted());
+    ASSERT_TRUE(test::waitUntil(trayHostIsUp, std::chrono::seconds(10)));
+
+    first.start(QStringLiteral(QV_APP_PATH), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil(trayHoldsAnIcon, std::chrono::seconds(10)));
+    closeLikeTheCloseButton(windowTitled(QStringLiteral("Quorvex")).value(0));
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 0; }, std::chrono::seconds(10)));
+    EXPECT_EQ(first.state(), QProcess::Running) << "the tray keeps the application";
+
+    const std::pair<const char*, QStringList> clicks[] = {
+        {"left", {QStringLiteral("click"), QStringLiteral("1")}},
+        {"double", {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                    QStringLiteral("80"), QStringLiteral("1")}},
+        {"middle", {QStringLiteral("click"), QStringLiteral("2")}},
+        {"right", {QStringLiteral("click"), QStringLiteral("3")}},
+    };
+    for (const auto& [name, click] : clicks) {
+        SCOPED_TRACE(name);
+        xdotool(QStringList{QStringLiteral("mousemove"), QStringLiteral("12"), QStringLiteral("12")} + click);
+        ASSERT_TRUE(test::waitUntil(aMenuIsShown, std::chrono::seconds(10)));
+        EXPECT_EQ(windowsTitled(QStringLiteral("Quorvex")), 0) << "a click only opens the menu";
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        ASSERT_TRUE(test::waitUntil([] { return !aMenuIsShown(); }, std::chrono::seconds(10)));
+    }
+
+    // Its first entry, "Start Recording", brings the launcher back.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("click"),
+             QStringLiteral("1")});
+    ASSERT_TRUE(test::waitUntil(aMenuIsShown, std::chrono::seconds(10)));
+    xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+    EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    tray.kill();
+    tray.waitForFinished(5000);
+}
+
+// "--help" prints the usage, in the language chosen in the settings, and ends, as "--version"
+// does: with a display it opens no window, without one it does not fail for the want of it.
+TEST_F(ApplicationLaunchTest, HelpPrintsTheUsageAndEnds) {
+    const std::pair<const char*, const char*> languages[] = {{nullptr, "Usage: quorvex"}, {"zh-Hans", "用法：quorvex"},
+                                                             {"zh-Hant", "用法：quorvex"}};
+    for (const bool withDisplay : {true, false}) {
+        for (const auto& [language, usage] : languages) {
+            SCOPED_TRACE(std::string(withDisplay ? "display " : "no display ") + (language ? language : "default"));
+            QSettings settings;
+            if (language)
+                settings.setValue(QStringLiteral("app_language"), QString::fromLatin1(language));
+            else
+                settings.remove(QStringLiteral("app_language"));
+            settings.sync();
+            QProcessEnvironment environment = first.processEnvironment();
+            if (!withDisplay) {
+                environment.remove(QStringLiteral("DISPLAY"));
+                environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+                environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            }
+            QProcess help;
+            help.setProcessEnvironment(environment);
+            help.start(QStringLiteral(QV_APP_PATH), {QStringLiteral("--help")});
+            ASSERT_TRUE(help.waitForFinished(10000)) << "it ends by itself";
+            EXPECT_EQ(help.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(help.exitCode(), 0);
+            const QString printed = QString::fromUtf8(help.readAllStandardOutput());
+            EXPECT_TRUE(printed.startsWith(QString::fromUtf8(usage))) << printed.toStdString();
+            EXPECT_TRUE(printed.contains(QStringLiteral("--version")));
+            EXPECT_EQ(windowsTitled(QStringLiteral("Quorvex")), 0);
+        }
+    }
+    QSettings().remove(QStringLiteral("app_language"));
 }
 
 // A sign-in outlives the process: the next start restores it and checks its token with the

@@ -147,7 +147,8 @@ TEST_F(MenusTest, StatusMenuIsRebuiltWhenTheLanguageChanges) {
         EXPECT_NE(menus.statusMenuItem(id), nullptr);
     EXPECT_EQ(menus.statusMenuItem(Id::quit), nullptr);
     EXPECT_EQ(menus.statusMenuItem(Id::startRecording)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
-    EXPECT_EQ(menus.statusMenuItem(Id::preferences)->text(), QStringLiteral("settings…"));
+    EXPECT_EQ(menus.statusMenuItem(Id::preferences)->text(), QStringLiteral("settings..."));
+    EXPECT_EQ(menus.statusMenuItem(Id::checkForUpdates)->text(), QStringLiteral("check_for_updates..."));
     EXPECT_EQ(menus.statusMenuItem(Id::about)->text(), QStringLiteral("about Quorvex"));
     EXPECT_EQ(menus.statusMenu()->actions().size(), 11);
 
@@ -172,7 +173,8 @@ QStringList shownTexts(const QMenu* menu) {
 }
 
 // What each menu shows, from the shipped tables: nothing doubled ("……", "Quit Quorvex Quorvex"),
-// and the recent projects reachable from the tray's menu as from the File menu.
+// "..." as three full stops in every language, and the recent projects reachable from the tray's
+// menu as from the File menu.
 TEST_F(MenusTest, EveryMenuTextReadsAsShownInEachLanguage) {
     struct Case {
         const char* table;
@@ -182,16 +184,16 @@ TEST_F(MenusTest, EveryMenuTextReadsAsShownInEachLanguage) {
     };
     const Case cases[] = {
         {"en",
-         {"Start Recording", "Open…", "Open Recent", "Settings…", "Check for Updates…", "About Quorvex", "Quit Quorvex"},
-         {"Start Recording", "About Quorvex", "Settings…", "Check for Updates…", "Quit Quorvex"},
+         {"Start Recording", "Open…", "Open Recent", "Settings...", "Check for Updates...", "About Quorvex", "Quit Quorvex"},
+         {"Start Recording", "About Quorvex", "Settings...", "Check for Updates...", "Quit Quorvex"},
          {"Open…", "Open Recent"}},
         {"zh-Hans",
-         {"开始录制", "打开…", "最近打开", "设置…", "检查更新…", "关于 Quorvex", "退出 Quorvex"},
-         {"开始录制", "关于 Quorvex", "设置…", "检查更新…", "退出 Quorvex"},
+         {"开始录制", "打开…", "最近打开", "设置...", "检查更新...", "关于 Quorvex", "退出 Quorvex"},
+         {"开始录制", "关于 Quorvex", "设置...", "检查更新...", "退出 Quorvex"},
          {"打开…", "最近打开"}},
         {"zh-Hant",
-         {"開始錄製", "開啟…", "最近開啟", "設定…", "檢查更新…", "關於 Quorvex", "結束 Quorvex"},
-         {"開始錄製", "關於 Quorvex", "設定…", "檢查更新…", "結束 Quorvex"},
+         {"開始錄製", "開啟…", "最近開啟", "設定...", "檢查更新...", "關於 Quorvex", "結束 Quorvex"},
+         {"開始錄製", "關於 Quorvex", "設定...", "檢查更新...", "結束 Quorvex"},
          {"開啟…", "最近開啟"}},
     };
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the test display has no tray";
@@ -209,6 +211,10 @@ TEST_F(MenusTest, EveryMenuTextReadsAsShownInEachLanguage) {
         EXPECT_EQ(shownTexts(menus.statusMenu()), c.status);
         EXPECT_EQ(shownTexts(menus.applicationMenu()), c.application);
         EXPECT_EQ(shownTexts(menus.fileMenu()), c.file);
+        // Open carries Ctrl+O in the File menu as in the tray's.
+        EXPECT_EQ(menus.fileMenu()->actions().first()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+        EXPECT_EQ(menus.statusMenuItem(MenuManager::MenuItemIdentifier::openFile)->shortcut(),
+                  QKeySequence(Qt::CTRL | Qt::Key_O));
         // The tray's submenu is the File menu's, listing the same projects.
         const QList<QAction*> statusActions = menus.statusMenu()->actions();
         const auto recent = std::find_if(statusActions.cbegin(), statusActions.cend(),

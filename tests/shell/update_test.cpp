@@ -1,6 +1,7 @@
 #include "shell/update_controller.h"
 #include "shell/update_notification_window.h"
 
+#include "project/localization_tables.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -231,13 +234,112 @@ TEST_F(UpdateTest, NothingIsAskedUntilTheFeedAndItsKeyAreSet) {
         controller.checkForUpdates([&](const UpdateCheckOutcome& o) { outcome = o; });
         ASSERT_TRUE(outcome.has_value());
         EXPECT_EQ(outcome->result, UpdateCheckResult::error);
-        EXPECT_EQ(windowTitle(), QStringLiteral("update_error"));
+        // Said plainly, with nothing to retry.
+        EXPECT_EQ(windowTitle(), QStringLiteral("update_not_set_up"));
+        EXPECT_EQ(controller.userDriver().notificationWindow()->message(), QStringLiteral("update_reason_not_set_up"));
+        EXPECT_EQ(buttonTexts(), QStringList{QStringLiteral("ok")});
         controller.userDriver().dropWindow();
     }
     EXPECT_FALSE(test::waitUntil([&] { return server.requests() > 0; }, std::chrono::milliseconds(500)));
     SettingsKeys::updateFeedUrl.reset();
     SettingsKeys::updatePublicKey.reset();
     EXPECT_TRUE(SettingsKeys::updateFeedUrl.read().isEmpty()) << "no feed address is built in";
+}
+
+// Latin words left in a text once the names and paths that stay as they are have been taken out.
+QStringList latinWords(QString text, const QStringList& paths = {}) {
+    for (const QString& path : paths)
+        text.remove(path);
+    text.remove(QStringLiteral("Quorvex"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    QStringList words;
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        words << it.next().captured();
+    return words;
+}
+
+// The window without a feed, in each language: its own title and reason, one button.
+TEST_F(UpdateTest, WithoutAFeedTheWindowSaysSoInTheChosenLanguage) {
+    SettingsKeys::updateFeedUrl.reset();
+    for (const QString& name : LocalizationTables::tableNames()) {
+        SCOPED_TRACE(name.toStdString());
+        LocalizationTables tables;
+        tables.setTableName(name);
+        QCoreApplication::installTranslator(&tables);
+        controller.checkForUpdates();
+        const auto& table = LocalizationTables::table(name);
+        EXPECT_EQ(windowTitle(), table.value(QStringLiteral("update_not_set_up")));
+        const QString message = controller.userDriver().notificationWindow()->message();
+        EXPECT_EQ(message, table.value(QStringLiteral("update_reason_not_set_up")));
+        EXPECT_EQ(buttonTexts(), QStringList{table.value(QStringLiteral("ok"))});
+        if (name != LocalizationTables::english) {
+            EXPECT_EQ(latinWords(windowTitle() + message), QStringList());
+        }
+        EXPECT_FALSE(test::saveScreenshot(*controller.userDriver().notificationWindow(),
+                                          QStringLiteral("shell-update-not-set-up-") + name)
+                         .isEmpty());
+        press(table.value(QStringLiteral("ok")));
+        EXPECT_EQ(windowTitle(), QString());
+        QCoreApplication::removeTranslator(&tables);
+    }
+    EXPECT_EQ(server.requests(), 0);
+}
+
+// Why an update failed is said in the chosen language, not in the updater's or Qt's English.
+TEST_F(UpdateTest, FailureReasonsFollowTheLanguage) {
+    LocalizationTables chinese;
+    chinese.setTableName(QStringLiteral("zh-Hans"));
+    QCoreApplication::installTranslator(&chinese);
+    const auto zh = [&](const char* key) { return chinese.text(QString::fromLatin1(key)); };
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString closedFeed = QStringLiteral("http://127.0.0.1:%1/appcast.xml").arg(closed.serverPort());
+    closed.close();
+    struct Case {
+        std::function<void()> arrange;
+        QString reason;
+    };
+    const Case cases[] = {
+        {[&] { SettingsKeys::updateFeedUrl.write(server.url(QStringLiteral("/missing.xml"))); },
+         zh("update_reason_server_error").arg(404)},
+        {[&] { SettingsKeys::updateFeedUrl.write(closedFeed); }, zh("update_reason_unreachable")},
+        {[&] { server.serve("/appcast.xml", "<rss><channel>", "application/xml"); }, zh("update_reason_feed_unreadable")},
+        {[&] { server.serve("/appcast.xml", "<rss><channel></channel></rss>", "application/xml"); },
+         zh("update_reason_feed_empty")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        SettingsKeys::updateFeedUrl.write(server.url(QStringLiteral("/appcast.xml")));
+        c.arrange();
+        controller.checkForUpdates();
+        ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == zh("update_error"); }));
+        const QString message = controller.userDriver().notificationWindow()->message();
+        EXPECT_EQ(message, zh("update_error_message").arg(c.reason));
+        EXPECT_EQ(latinWords(message), QStringList());
+        controller.userDriver().dropWindow();
+    }
+
+    // A package that is not ours: said in Chinese too.
+    SettingsKeys::updateFeedUrl.write(server.url(QStringLiteral("/appcast.xml")));
+    publish(QStringLiteral("2.0.0"), key.sign("something else"));
+    controller.checkForUpdates();
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == zh("update_available"); }));
+    press(zh("install_now"));
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == zh("update_error"); }));
+    EXPECT_EQ(controller.userDriver().notificationWindow()->message(),
+              zh("update_error_message").arg(zh("update_reason_unsigned")));
+    QCoreApplication::removeTranslator(&chinese);
+}
+
+// "Retry" asks again: a feed that was missing and is now there is read.
+TEST_F(UpdateTest, RetryChecksAgain) {
+    SettingsKeys::updateFeedUrl.write(server.url(QStringLiteral("/later.xml")));
+    controller.checkForUpdates();
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_error"); }));
+    publish(QStringLiteral("1.0.0"));
+    SettingsKeys::updateFeedUrl.write(server.url(QStringLiteral("/appcast.xml")));
+    press(QStringLiteral("retry"));
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("already_up_to_date"); }));
 }
 
 // While the application runs it checks by itself once a day, silently unless something is found,
@@ -301,14 +403,17 @@ TEST_F(UpdateTest, InstallLaterKeepsTheVerifiedPackageAndTheInstalledTree) {
 TEST_F(UpdateTest, ASystemInstallIsNeverReplaced) {
     QFile::remove(installRoot + QLatin1Char('/') + AppcastUpdater::installMarker);
     publish(QStringLiteral("2.0.0"));
+    LocalizationTables english;
+    QCoreApplication::installTranslator(&english);
     controller.checkForUpdates();
-    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_available"); }));
-    press(QStringLiteral("install_now"));
-    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_error"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == english.text(QStringLiteral("update_available")); }));
+    press(english.text(QStringLiteral("install_now")));
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == english.text(QStringLiteral("update_error")); }));
     // The window says where the verified package is.
     const QString package = controller.updater().verifiedPackagePath();
     ASSERT_FALSE(package.isEmpty());
     EXPECT_TRUE(controller.userDriver().notificationWindow()->message().contains(package));
+    QCoreApplication::removeTranslator(&english);
     EXPECT_EQ(installedVersion(), QStringLiteral("1.0.0"));
     EXPECT_FALSE(QFileInfo::exists(installRoot + QStringLiteral(".new")));
 }
@@ -388,8 +493,9 @@ TEST(UpdateWindowTest, EveryStateShowsItsTextsAndButtons) {
         {[&] { window.showReadyToInstall([&] { ++blocks; }); }, "update_ready_to_install", {"restart_now"},
          "shell-update-ready"},
         {[&] { window.showUpToDate(); }, "already_up_to_date", {"ok"}, "shell-update-up-to-date"},
-        {[&] { window.showError(Error{QStringLiteral("Update"), 7, QStringLiteral("The package is not signed")}); },
+        {[&] { window.showError(Error{QStringLiteral("Update"), 7, QStringLiteral("The package is not signed")}, [] {}); },
          "update_error", {"retry", "cancel"}, "shell-update-error"},
+        {[&] { window.showNotSetUp(); }, "update_not_set_up", {"ok"}, "shell-update-not-set-up"},
     };
     for (const State& state : states) {
         SCOPED_TRACE(state.screenshot);

@@ -28,6 +28,42 @@ QWidget* makeLoginHeader(QWidget* parent) {
     return header;
 }
 
+ProblemLine::ProblemLine(QWidget* parent) : QLabel(parent) {
+    setWordWrap(true);
+    setAlignment(Qt::AlignCenter);
+    setContentsMargins(16, 0, 16, 0);
+    setStyleSheet(QStringLiteral("color: #DC2626;"));
+    QFont small = font();
+    small.setPixelSize(12);
+    setFont(small);
+    hide();
+}
+
+QString ProblemLine::describe(const AccountProblem& problem) {
+    using Kind = AccountProblem::Kind;
+    switch (problem.kind) {
+    case Kind::unreachable: return localizedText("account_problem_unreachable");
+    case Kind::timedOut: return localizedText("account_problem_timed_out");
+    case Kind::refused: return localizedText("account_problem_refused").arg(problem.code);
+    case Kind::malformed: return localizedText("account_problem_malformed");
+    case Kind::notSetUp: return localizedText("account_problem_not_set_up");
+    case Kind::invalidPhoneNumber: return localizedText("account_problem_phone_invalid");
+    case Kind::missingCode: return localizedText("account_problem_code_missing");
+    }
+    return {};
+}
+
+void ProblemLine::setProblem(const std::optional<AccountProblem>& problem) {
+    m_problem = problem;
+    setText(problem ? describe(*problem) : QString());
+    setVisible(problem.has_value());
+}
+
+void ProblemLine::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && m_problem) setText(describe(*m_problem));
+    QLabel::changeEvent(event);
+}
+
 namespace {
 QUrl webPage(const QString& path) {
     return QUrl(AccountSettingsKeys::webSite.read() + path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "account/account_api.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -28,6 +30,24 @@ private:
     void retranslate();
 
     const char* m_privacyKey;
+};
+
+// Says why a request got the user nowhere, in the user's language; hidden while there is nothing
+// to say.
+class ProblemLine : public QLabel {
+    Q_OBJECT
+public:
+    explicit ProblemLine(QWidget* parent = nullptr);
+
+    void setProblem(const std::optional<AccountProblem>& problem);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    static QString describe(const AccountProblem& problem);
+
+    std::optional<AccountProblem> m_problem;
 };
 
 // A flat button of a symbol and a text (the symbol green).

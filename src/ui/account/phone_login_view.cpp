@@ -70,6 +70,8 @@ PhoneLoginView::PhoneLoginView(QWidget* parent)
     control->setFixedSize(110, m_code->sizeHint().height());
     codeRow->layout()->addWidget(control);
     layout->addWidget(codeRow, 0, Qt::AlignHCenter);
+    m_problem = new ProblemLine(this);
+    layout->addWidget(m_problem);
 
     layout->addSpacing(8);
     m_signIn->setFixedSize(250, 44);
@@ -108,6 +110,7 @@ PhoneLoginView::PhoneLoginView(QWidget* parent)
     connect(&m_model, &PhoneLoginViewModel::isLoadingChanged, this, &PhoneLoginView::showState);
     connect(&m_model, &PhoneLoginViewModel::canSendCodeChanged, this, &PhoneLoginView::showState);
     connect(&m_model, &PhoneLoginViewModel::countdownSecondsChanged, this, &PhoneLoginView::retranslate);
+    connect(&m_model, &PhoneLoginViewModel::problemChanged, this, [this] { m_problem->setProblem(m_model.problem()); });
     retranslate();
     showState();
 }

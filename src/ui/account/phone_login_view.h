@@ -12,6 +12,7 @@ class QStackedLayout;
 namespace qv {
 
 class BusyIndicator;
+class ProblemLine;
 class TermsLine;
 
 // The phone sign-in: number, SMS code with its send button or resend countdown, sign-in button
@@ -50,6 +51,7 @@ private:
     BusyIndicator* m_codeSpinner;
     QPushButton* m_send;
     QLabel* m_countdown;
+    ProblemLine* m_problem;
     QPushButton* m_signIn;
     BusyIndicator* m_signInSpinner;
     QPushButton* m_back;

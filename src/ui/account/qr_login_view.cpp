@@ -50,6 +50,8 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     m_placeholder->setPixmap(symbolPixmap(QStringLiteral("qrcode"), codeSide - 80, Qt::gray, devicePixelRatioF()));
     m_area->addWidget(m_placeholder);
     layout->addWidget(area, 0, Qt::AlignHCenter);
+    m_problem = new ProblemLine(this);
+    layout->addWidget(m_problem);
 
     m_refresh = new QPushButton(this);
     m_refresh->setFlat(true);
@@ -66,6 +68,7 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     connect(m_phone, &QPushButton::clicked, this, &QrLoginView::phoneSignInChosen);
     connect(&m_model, &LoginViewModel::isLoadingChanged, this, &QrLoginView::showState);
     connect(&m_model, &LoginViewModel::qrCodeImageChanged, this, &QrLoginView::showState);
+    connect(&m_model, &LoginViewModel::problemChanged, this, [this] { m_problem->setProblem(m_model.problem()); });
     retranslate();
     showState();
 }

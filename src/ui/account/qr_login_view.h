@@ -10,6 +10,7 @@ namespace qv {
 
 class BusyIndicator;
 class LoginViewModel;
+class ProblemLine;
 class TermsLine;
 
 // The QR-code sign-in: the code to scan (a spinner while it is fetched, a placeholder when
@@ -45,6 +46,7 @@ private:
     BusyIndicator* m_spinner;
     QLabel* m_code;
     QLabel* m_placeholder;
+    ProblemLine* m_problem;
     QPushButton* m_refresh;
     QPushButton* m_phone;
     TermsLine* m_terms;

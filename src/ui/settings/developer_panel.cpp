@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,7 +82,13 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
     });
     connect(m_restart, &QPushButton::clicked, this, [this] {
         m_restart->setEnabled(false);
-        SettingsViewModel::shared().logoutKeepingWindows([] { WindowManager::shared().relaunchApplication(); });
+        // Offered again when the application goes on running (an editor's question was cancelled).
+        SettingsViewModel::shared().logoutKeepingWindows([restart = QPointer<QPushButton>(m_restart)] {
+            WindowManager::shared().relaunchApplication([restart] {
+                if (restart)
+                    restart->setEnabled(true);
+            });
+        });
     });
 }
 

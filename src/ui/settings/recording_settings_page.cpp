@@ -136,9 +136,9 @@ void RecordingSettingsPage::showDirectoryPicker() {
         if (previous.isEmpty()) ProjectSettingsKeys::customRecordingDirectory.reset();
         else ProjectSettingsKeys::customRecordingDirectory.write(previous);
         ProjectSettingsKeys::defaultDirectoryConfigured.write(previousConfigured);
-        m_folderError->setText(localizedText("choose_directory_failed") + QStringLiteral(": ") +
-                               status.error().description() + QLatin1Char('\n') +
-                               localizedText("choose_directory_failed_message"));
+        m_folderError->setText(localizedText("choose_directory_failed") + QLatin1Char('\n') +
+                               localizedText("folder_not_created").arg(QDir(chosen).filePath(QStringLiteral("projects"))) +
+                               QLatin1Char('\n') + localizedText("choose_directory_failed_message"));
     }
     showFolder();
     measureFreeSpace();
@@ -148,8 +148,8 @@ void RecordingSettingsPage::resetToDefaultDirectory() {
     const Status status = FilePathManager::shared().resetRecordingDirectoryToDefault();
     if (!status.ok()) {
         QV_LOG_ERROR("Failed to reset to default directory: {}", status.error().description().toStdString());
-        m_folderError->setText(localizedText("choose_directory_failed") + QStringLiteral(": ") +
-                               status.error().description());
+        m_folderError->setText(localizedText("choose_directory_failed") + QLatin1Char('\n') +
+                               localizedText("folder_not_created").arg(FilePathManager::shared().projectsDirectory()));
     } else {
         m_folderError->clear();
     }
@@ -185,7 +185,7 @@ void RecordingSettingsPage::retranslate() {
     m_rows[1]->label()->setText(localizedText("prevent_sleep_during_recording"));
     m_preventSleepDescription->setText(localizedText("prevent_sleep_during_recording_description"));
     m_locationLabel->setText(localizedText("recording_location"));
-    m_tree->setText(QStringLiteral("└── projects/    # Stored .qvrx project directories"));
+    m_tree->setText(QStringLiteral("└── projects/    # ") + localizedText("recording_location_projects"));
     m_choose->setText(localizedText("choose_directory"));
     m_reset->setText(localizedText("reset_to_default"));
     m_rows[2]->label()->setText(localizedText("storage_warning_threshold"));

@@ -32,6 +32,8 @@ public:
     QCheckBox* desktopFilesToggle() const { return m_desktopFiles; }
     QCheckBox* preventSleepToggle() const { return m_preventSleep; }
     QLabel* folderPath() const { return m_path; }
+    // "└── projects/    # …": what the folder holds.
+    QLabel* folderTree() const { return m_tree; }
     QPushButton* resetButton() const { return m_reset; }
     QLineEdit* thresholdField() const { return m_threshold; }
     QLabel* freeSpace() const { return m_freeSpace; }

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeySequenceEdit>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace qv {
@@ -66,6 +67,9 @@ void ShortcutsSettingsPage::retranslate() {
     for (int i = 0; i < m_rows.size(); ++i) {
         m_rows[i]->label()->setText(localizedText(items[i].labelKey));
         m_recorders[i]->setToolTip(localizedText("shortcut_press_keys"));
+        // The recorder's own field would say "Press shortcut" in English whatever the language.
+        if (auto* field = m_recorders[i]->findChild<QLineEdit*>())
+            field->setPlaceholderText(localizedText("shortcut_press_keys"));
         m_clearButtons[i]->setText(localizedText("shortcut_clear"));
     }
 }

@@ -158,9 +158,9 @@ struct Texts {
     QString operator()(const char* text) const { return QString::fromUtf8(text); }
 };
 
-const Texts english{AppLanguage::English, "en", "Settings", "Settings…", "Quit Quorvex",
+const Texts english{AppLanguage::English, "en", "Settings", "Settings...", "Quit Quorvex",
                     "Sign In", "Not signed in", "Sign In…", "Sign Out"};
-const Texts simplifiedChinese{AppLanguage::Chinese, "zh-Hans", "设置", "设置…", "退出 Quorvex",
+const Texts simplifiedChinese{AppLanguage::Chinese, "zh-Hans", "设置", "设置...", "退出 Quorvex",
                               "登录", "未登录", "登录…", "退出登录"};
 
 class AccountRestartTest : public ::testing::TestWithParam<Texts> {

@@ -1,6 +1,8 @@
 #include "account/account_test_server.h"
+#include "account/account_api.h"
 #include "account/login_view_model.h"
 #include "project/app_language.h"
+#include "project/localization_tables.h"
 #include "project/localized_text.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
@@ -14,7 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
+
+#include <algorithm>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +87,177 @@ TEST(LoginWindow, PhoneFieldsKeepToTheirRulesAndTheCodeControlCountsDown) {
     QTest::mouseClick(other.sendCodeButton(), Qt::LeftButton);
     EXPECT_FALSE(other.codeControlBusy());
     EXPECT_EQ(server.requests(smsCodePath).size(), 1);
+}
+
+// A loopback port where nothing listens: every connection is refused at once.
+QString closedPortOrigin() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+// A failure as the user reads it in a language, from the shipped table.
+QString problemText(const QString& table, const char* key, int code = 0) {
+    QString text = LocalizationTables::table(table).value(QString::fromLatin1(key));
+    return code ? text.arg(code) : text;
+}
+
+// Whether the view shows the text in one of its labels.
+bool shows(const QWidget& view, const QString& text) {
+    const QList<QLabel*> labels = view.findChildren<QLabel*>();
+    return std::any_of(labels.cbegin(), labels.cend(),
+                       [&](const QLabel* label) { return label->isVisible() && label->text() == text; });
+}
+
+bool hasLatinWords(const QString& text) {
+    return text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")));
+}
+
+struct Language {
+    AppLanguage language;
+    const char* table;
+};
+const Language languages[] = {
+    {AppLanguage::English, "en"}, {AppLanguage::Chinese, "zh-Hans"}, {AppLanguage::TraditionalChinese, "zh-Hant"}};
+
+// Every request for a code that fails says why under the code area, in the chosen language:
+// nothing listening, an error status, an answer that is not the service's, no answer in time.
+// "Refresh QR Code" asks again and says it again.
+TEST(LoginWindow, AFailedQRCodeRequestSaysWhy) {
+    test::AccountTestServer server;
+    struct Case {
+        std::function<void()> arrange;
+        const char* key;
+        int code;
+    };
+    const Case cases[] = {
+        {[&] { AccountSettingsKeys::productionHost.write(closedPortOrigin()); }, "account_problem_unreachable", 0},
+        {[&] { server.answer(qrPath, CannedAnswer{500, R"({"code":500,"msg":"internal"})"}); }, "account_problem_refused", 500},
+        {[&] { server.answer(qrPath, CannedAnswer{200, "<html>gateway</html>"}); }, "account_problem_malformed", 0},
+        {[&] { server.answer(qrPath, CannedAnswer{200, R"({"code":200,"data":{}})"}); }, "account_problem_malformed", 0},
+        {[&] {
+             server.answer(qrPath, [](const test::SeenRequest&) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                 return CannedAnswer{200, goodCode};
+             });
+             AccountApi::shared().setTimeoutLimit(std::chrono::milliseconds(300));
+         },
+         "account_problem_timed_out", 0},
+    };
+    for (const Language& language : languages) {
+        LanguageManager::shared().setSelectedLanguage(language.language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language.table) + " " + c.key);
+            AccountSettingsKeys::productionHost.write(server.origin());
+            AccountApi::shared().setTimeoutLimit(std::nullopt);
+            c.arrange();
+            LoginWindow window;
+            window.show();
+            const QString expected = problemText(QString::fromLatin1(language.table), c.key, c.code);
+            ASSERT_TRUE(test::waitUntil([&] { return shows(window, expected); })) << expected.toStdString();
+            EXPECT_EQ(window.qrView()->codeArea(), CodeArea::Placeholder);
+            if (&c == &cases[0]) {
+                EXPECT_FALSE(test::saveScreenshot(window, QStringLiteral("login_qr_unreachable_%1").arg(language.table)).isEmpty());
+            }
+            if (language.language != AppLanguage::English) {
+                EXPECT_FALSE(hasLatinWords(expected)) << expected.toStdString();
+            }
+
+            // Asking again starts afresh and, failing again, says so again.
+            QTest::mouseClick(window.qrView()->refreshButton(), Qt::LeftButton);
+            EXPECT_FALSE(shows(window, expected));
+            EXPECT_EQ(window.qrView()->codeArea(), CodeArea::Spinner);
+            ASSERT_TRUE(test::waitUntil([&] { return shows(window, expected); }));
+        }
+    }
+    AccountApi::shared().setTimeoutLimit(std::nullopt);
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+}
+
+// A code is shown but its sign-in cannot be followed: that is said until a query is answered.
+TEST(LoginWindow, AFailedStatusQuerySaysWhyUntilOneIsAnswered) {
+    test::AccountTestServer server;
+    server.answer(qrPath, CannedAnswer{200, goodCode});
+    server.answer(test::statusPath, CannedAnswer{502, "Bad Gateway"});
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    LoginViewModel model(false, std::chrono::milliseconds(50));
+    QrLoginView view(model);
+    view.show();
+    model.fetchQRCode();
+    const QString refused = problemText(QStringLiteral("en"), "account_problem_refused", 502);
+    ASSERT_TRUE(test::waitUntil([&] { return shows(view, refused); }));
+    EXPECT_EQ(view.codeArea(), CodeArea::Code);
+    server.answer(test::statusPath, CannedAnswer{200, R"({"code":201})"}); // not signed in yet
+    EXPECT_TRUE(test::waitUntil([&] { return !shows(view, refused); }));
+}
+
+// The phone sign-in's buttons always answer: a number or code it cannot send says what is
+// wanted, a failed request says why, in the chosen language.
+TEST(LoginWindow, ThePhoneSignInSaysWhyNothingHappened) {
+    test::AccountTestServer server;
+    struct Case {
+        const char* phone;
+        const char* code;
+        std::function<void()> arrange;
+        bool signIn; // else Send Code
+        const char* key;
+        int status;
+    };
+    const Case cases[] = {
+        {"12345", "", [] {}, false, "account_problem_phone_invalid", 0},
+        {"12345", "123456", [] {}, true, "account_problem_phone_invalid", 0},
+        {"23800000000", "", [] {}, false, "account_problem_phone_invalid", 0},
+        {"13800000000", "", [] {}, true, "account_problem_code_missing", 0},
+        {"13800000000", "", [&] { AccountSettingsKeys::productionHost.write(closedPortOrigin()); }, false,
+         "account_problem_unreachable", 0},
+        {"13800000000", "123456", [&] { AccountSettingsKeys::productionHost.write(closedPortOrigin()); }, true,
+         "account_problem_unreachable", 0},
+        {"13800000000", "", [&] { server.answer(smsCodePath, CannedAnswer{200, R"({"code":429,"msg":"slow down"})"}); },
+         false, "account_problem_refused", 429},
+        {"13800000000", "", [&] { server.answer(smsCodePath, CannedAnswer{503, "unavailable"}); }, false,
+         "account_problem_refused", 503},
+        {"13800000000", "123456", [&] { server.answer(test::smsLoginPath, CannedAnswer{200, R"({"code":400,"msg":"bad code"})"}); },
+         true, "account_problem_refused", 400},
+        {"13800000000", "123456", [&] { server.answer(test::smsLoginPath, CannedAnswer{200, R"({"code":200})"}); }, true,
+         "account_problem_malformed", 0},
+        {"13800000000", "123456", [&] { server.answer(test::smsLoginPath, CannedAnswer{200, "not json"}); }, true,
+         "account_problem_malformed", 0},
+    };
+    for (const Language& language : languages) {
+        LanguageManager::shared().setSelectedLanguage(language.language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language.table) + " " + c.phone + " " + c.key);
+            AccountSettingsKeys::productionHost.write(server.origin());
+            c.arrange();
+            PhoneLoginView view;
+            view.show();
+            view.phoneField()->insert(QString::fromLatin1(c.phone));
+            view.codeField()->insert(QString::fromLatin1(c.code));
+            QTest::mouseClick(c.signIn ? view.signInButton() : view.sendCodeButton(), Qt::LeftButton);
+            const QString expected = problemText(QString::fromLatin1(language.table), c.key, c.status);
+            ASSERT_TRUE(test::waitUntil([&] { return shows(view, expected); })) << expected.toStdString();
+            if (&c == &cases[0]) {
+                EXPECT_FALSE(test::saveScreenshot(view, QStringLiteral("login_phone_invalid_%1").arg(language.table)).isEmpty());
+            }
+            EXPECT_FALSE(view.codeControlBusy());
+            EXPECT_TRUE(view.sendCodeButton()->isVisible()) << "the code may be asked for again";
+            if (language.language != AppLanguage::English) {
+                EXPECT_FALSE(hasLatinWords(expected)) << expected.toStdString();
+            }
+        }
+    }
+    // Correcting the number takes its complaint away.
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    PhoneLoginView view;
+    view.show();
+    view.phoneField()->insert(QStringLiteral("12345"));
+    QTest::mouseClick(view.sendCodeButton(), Qt::LeftButton);
+    const QString invalid = problemText(QStringLiteral("en"), "account_problem_phone_invalid");
+    ASSERT_TRUE(shows(view, invalid));
+    view.phoneField()->insert(QStringLiteral("6"));
+    EXPECT_FALSE(shows(view, invalid));
 }
 
 TEST(LoginWindow, TermsLinksOpenTheSitesPages) {

@@ -6,6 +6,8 @@
 #include "project/file_path_manager.h"
 #include "project/keyboard_shortcuts.h"
 #include "project/localized_text.h"
+#include "recording/permission_manager.h"
+#include "shell/application_delegate.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
@@ -19,6 +21,7 @@
 #include "ui/settings/shortcuts_settings_page.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTest>
@@ -225,6 +229,40 @@ TEST_F(RecordingPageTest, TogglesThresholdAndFreeSpace) {
     EXPECT_EQ(SettingsKeys::storageWarningThreshold.read(), -5.0);
 }
 
+// Latin words left in a text once the names and paths that stay as they are have been taken out.
+QStringList latinWords(QString text, const QStringList& paths = {}) {
+    for (const QString& path : paths) text.remove(path);
+    for (const char* name : {"projects/", ".qvrx", "Quorvex"}) text.remove(QString::fromLatin1(name));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    QStringList words;
+    for (auto it = word.globalMatch(text); it.hasNext();) words << it.next().captured();
+    return words;
+}
+
+// In Chinese the pages show no English of Qt's own (the shortcut fields' placeholder) nor of the
+// code's (what the recording folder holds, why a folder cannot be used).
+TEST_F(RecordingPageTest, ChinesePagesShowNoEnglish) {
+    QFile blocker(folder.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (const AppLanguage language : {AppLanguage::Chinese, AppLanguage::TraditionalChinese}) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        LanguageManager::shared().setSelectedLanguage(language);
+        ShortcutsSettingsPage shortcuts;
+        RecordingSettingsPage recording;
+        recording.setDirectoryPicker([&](QWidget*) { return folder.filePath(QStringLiteral("blocker")); });
+        recording.showDirectoryPicker();
+        QStringList shown{recording.folderTree()->text(), recording.folderError()->text()};
+        for (int i = 0; i < 3; ++i) shown << shortcuts.recorder(i)->findChild<QLineEdit*>()->placeholderText();
+        for (const QString& text : shown) {
+            EXPECT_FALSE(text.isEmpty());
+            EXPECT_EQ(latinWords(text, {folder.filePath(QStringLiteral("blocker/projects"))}), QStringList())
+                << text.toStdString();
+        }
+    }
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+}
+
 TEST(AboutPage, FiveQuickTapsOpenTheDeveloperPanel) {
     using Clock = NoticeTapCounter::Clock;
     const Clock::time_point start{};
@@ -268,7 +306,7 @@ TEST(DeveloperPanel, SwitchingSignsOutAndTheRelaunchWaitsForTheErasure) {
     bool storeEmptyAtQuit = false;
     // The relaunch goes through the registry to the application's own (the delegate's in the
     // running application), which asks the editors and closes the second-launch listener first.
-    WindowManager::shared().setRestartHandler([&] {
+    WindowManager::shared().setRestartHandler([&](std::function<void()>) {
         quitRequested = true;
         UserStore::read([&](std::optional<StoredUserInfo> left) { storeEmptyAtQuit = !left; });
     });
@@ -290,6 +328,43 @@ TEST(DeveloperPanel, SwitchingSignsOutAndTheRelaunchWaitsForTheErasure) {
     ASSERT_TRUE(test::waitUntil([&] { return quitRequested; }, 30s));
     ASSERT_TRUE(test::waitUntil([&] { return storeEmptyAtQuit; }));
     EXPECT_FALSE(UserManager::shared().isLogin());
+    WindowManager::shared().setRestartHandler({});
+}
+
+// An editor with unsaved changes whose question the user answers with Cancel.
+class EditorAskingToSave : public QWidget, public AsksBeforeClosing {
+public:
+    bool isCloseInQuestion() const override { return true; }
+    void whenCloseQuestionEnds(std::function<void(bool)> ended) override { m_ended = std::move(ended); }
+    bool isAsking() const { return bool(m_ended); }
+    void answerCancel() { std::exchange(m_ended, nullptr)(false); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+
+private:
+    std::function<void(bool)> m_ended;
+};
+
+// The relaunch waits on the editors; when one is kept open the application goes on running and
+// the button can be pressed again.
+TEST(DeveloperPanel, RestartIsOfferedAgainWhenTheUserKeepsAnEditorOpen) {
+    PermissionManager permissions([] { return X11Capabilities{}; });
+    ApplicationDelegate delegate(permissions);
+    WindowManager::shared().setRestartHandler(
+        [&](std::function<void()> dropped) { delegate.relaunch(std::move(dropped)); });
+    EditorAskingToSave editor;
+    editor.show();
+    DeveloperPanel panel;
+    panel.show();
+    panel.restartButton()->click();
+    EXPECT_FALSE(panel.restartButton()->isEnabled()) << "one relaunch at a time";
+    ASSERT_TRUE(test::waitUntil([&] { return editor.isAsking(); }, 30s));
+    EXPECT_TRUE(delegate.isQuitPending());
+    editor.answerCancel();
+    EXPECT_FALSE(delegate.isQuitPending());
+    EXPECT_TRUE(test::waitUntil([&] { return panel.restartButton()->isEnabled(); }));
+    EXPECT_TRUE(editor.isVisible());
     WindowManager::shared().setRestartHandler({});
 }
 
