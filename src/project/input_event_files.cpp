@@ -15,9 +15,12 @@
 namespace qv {
 namespace {
 
-// Writes the pretty-printed form one token at a time; the layout is part of the file format.
-class PrettyJsonWriter {
+// Writes JSON one token at a time: pretty-printed, as the event files are (the layout is part of
+// their format), or compact on one line, as the journal's records are.
+class EventJsonWriter {
 public:
+    explicit EventJsonWriter(bool pretty) : m_pretty(pretty) {}
+
     void beginArray() { open('['); }
     void endArray() { close(']'); }
     void beginObject() { open('{'); }
@@ -27,7 +30,7 @@ public:
         separate();
         m_out += '"';
         m_out += name;
-        m_out += "\" : ";
+        m_out += m_pretty ? "\" : " : "\":";
         m_afterKey = true;
     }
     void number(double value) {
@@ -55,12 +58,14 @@ private:
     void open(char bracket) {
         valueStart();
         m_out += bracket;
-        m_out += '\n';
+        if (m_pretty)
+            m_out += '\n';
         ++m_depth;
         m_first = true;
     }
     void close(char bracket) {
-        m_out += '\n';
+        if (m_pretty)
+            m_out += '\n';
         --m_depth;
         indent();
         m_out += bracket;
@@ -77,11 +82,14 @@ private:
     }
     void separate() {
         if (!m_first)
-            m_out += ",\n";
+            m_out += m_pretty ? ",\n" : ",";
         m_first = false;
         indent();
     }
-    void indent() { m_out.append(2 * m_depth, ' '); }
+    void indent() {
+        if (m_pretty)
+            m_out.append(2 * m_depth, ' ');
+    }
 
     void appendQuoted(const QByteArray& utf8) {
         m_out += '"';
@@ -108,13 +116,14 @@ private:
         m_out += '"';
     }
 
+    const bool m_pretty;
     QByteArray m_out;
     int m_depth = 0;
     bool m_first = true;
     bool m_afterKey = false;
 };
 
-void writePosition(PrettyJsonWriter& writer, QPointF position) {
+void writePosition(EventJsonWriter& writer, QPointF position) {
     writer.key("position");
     writer.beginObject();
     writer.key("x");
@@ -128,22 +137,44 @@ bool isFinite(double timestamp, QPointF position) {
     return std::isfinite(timestamp) && std::isfinite(position.x()) && std::isfinite(position.y());
 }
 
-template <class Event, class WriteFields>
-QByteArray encodeEvents(const std::vector<Event>& events, const char* kind, WriteFields writeFields) {
-    PrettyJsonWriter writer;
-    writer.beginArray();
-    for (size_t i = 0; i < events.size(); ++i) {
-        const Event& event = events[i];
-        if (!isFinite(event.timestamp, event.position)) {
-            QV_LOG_WARNING("Dropped {} event {} with a non-finite time or position", kind, i);
-            continue;
-        }
-        writer.beginObject();
-        writeFields(writer, event);
-        writer.endObject();
+template <class Event>
+using FieldWriter = void (*)(EventJsonWriter&, const Event&);
+
+// A record as an object; false, with nothing written, for one whose time or position is not
+// finite.
+template <class Event>
+bool writeRecord(EventJsonWriter& writer, const Event& event, size_t index, const char* kind,
+                 FieldWriter<Event> writeFields) {
+    if (!isFinite(event.timestamp, event.position)) {
+        QV_LOG_WARNING("Dropped {} event {} with a non-finite time or position", kind, index);
+        return false;
     }
+    writer.beginObject();
+    writeFields(writer, event);
+    writer.endObject();
+    return true;
+}
+
+template <class Event>
+QByteArray encodeEvents(const std::vector<Event>& events, const char* kind, FieldWriter<Event> writeFields) {
+    EventJsonWriter writer(true);
+    writer.beginArray();
+    for (size_t i = 0; i < events.size(); ++i)
+        writeRecord(writer, events[i], i, kind, writeFields);
     writer.endArray();
     return writer.take();
+}
+
+// One compact object a line.
+template <class Event>
+QByteArray encodeJournalLines(const std::vector<Event>& events, const char* kind, FieldWriter<Event> writeFields) {
+    QByteArray lines;
+    for (size_t i = 0; i < events.size(); ++i) {
+        EventJsonWriter writer(false);
+        if (writeRecord(writer, events[i], i, kind, writeFields))
+            lines += writer.take() + '\n';
+    }
+    return lines;
 }
 
 template <class Event>
@@ -187,32 +218,94 @@ Expected<std::vector<Event>> readEvents(const QString& path, Decode decode) {
     return events;
 }
 
+void writeMouseFields(EventJsonWriter& writer, const RecordedMouseEvent& event) {
+    writer.key("cursorType");
+    writer.string(event.cursorType.rawValue());
+    writer.key("eventType");
+    writer.string(event.eventType);
+    writePosition(writer, event.position);
+    writer.key("timestamp");
+    writer.number(event.timestamp);
+}
+
+void writeKeyboardFields(EventJsonWriter& writer, const RecordedKeyboardEvent& event) {
+    writer.key("characters");
+    writer.string(event.characters);
+    writer.key("isPressed");
+    writer.boolean(event.isPressed);
+    writer.key("keyCode");
+    writer.integer(event.keyCode);
+    writePosition(writer, event.position);
+    writer.key("timestamp");
+    writer.number(event.timestamp);
+}
+
+RecordedMouseEvent decodeMouseEvent(const JsonObjectReader& record) {
+    RecordedMouseEvent event;
+    event.cursorType = CursorType::fromRawValue(record.requiredString(QStringLiteral("cursorType")));
+    event.eventType = record.requiredString(QStringLiteral("eventType"));
+    event.position = readPosition(record);
+    event.timestamp = record.requiredDouble(QStringLiteral("timestamp"));
+    return event;
+}
+
+RecordedKeyboardEvent decodeKeyboardEvent(const JsonObjectReader& record) {
+    RecordedKeyboardEvent event;
+    event.characters = record.requiredString(QStringLiteral("characters"));
+    event.isPressed = record.requiredBool(QStringLiteral("isPressed"));
+    event.keyCode = record.requiredInt64(QStringLiteral("keyCode"));
+    event.position = readPosition(record);
+    event.timestamp = record.requiredDouble(QStringLiteral("timestamp"));
+    return event;
+}
+
+// The records of a journal file in their order; a line that cannot be read (the last one, torn
+// by the end of the process) is skipped with a warning. A missing journal (the recording could
+// not make it) holds none.
+template <class Event>
+Expected<std::vector<Event>> readJournal(const QString& path, Event (*decode)(const JsonObjectReader&)) {
+    if (!QFile::exists(path))
+        return std::vector<Event>();
+    const Expected<QByteArray> data = readWholeFile(path);
+    if (!data)
+        return data.error();
+    std::vector<Event> events;
+    const QList<QByteArray> lines = data->split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        try {
+            events.push_back(decode(parseJsonObject(lines[i])));
+        } catch (const JsonDecodeError& error) {
+            QV_LOG_WARNING("Skipped line {} of {}: {}", i + 1, path, error.reason());
+        }
+    }
+    return events;
+}
+
+// Opens a journal file empty for appending; each write goes straight to the system.
+Status openJournalFile(QFile& file) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return {};
+    return Error{QStringLiteral("InputEvents"), 2,
+                 QStringLiteral("Cannot create %1: %2").arg(file.fileName(), file.errorString())};
+}
+
+Status appendToJournal(QFile& file, const QByteArray& lines) {
+    if (lines.isEmpty() || file.write(lines) == lines.size())
+        return {};
+    return Error{QStringLiteral("InputEvents"), 3,
+                 QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString())};
+}
+
 } // namespace
 
 QByteArray encodeMouseEvents(const std::vector<RecordedMouseEvent>& events) {
-    return encodeEvents(events, "mouse", [](PrettyJsonWriter& writer, const RecordedMouseEvent& event) {
-        writer.key("cursorType");
-        writer.string(event.cursorType.rawValue());
-        writer.key("eventType");
-        writer.string(event.eventType);
-        writePosition(writer, event.position);
-        writer.key("timestamp");
-        writer.number(event.timestamp);
-    });
+    return encodeEvents(events, "mouse", writeMouseFields);
 }
 
 QByteArray encodeKeyboardEvents(const std::vector<RecordedKeyboardEvent>& events) {
-    return encodeEvents(events, "keyboard", [](PrettyJsonWriter& writer, const RecordedKeyboardEvent& event) {
-        writer.key("characters");
-        writer.string(event.characters);
-        writer.key("isPressed");
-        writer.boolean(event.isPressed);
-        writer.key("keyCode");
-        writer.integer(event.keyCode);
-        writePosition(writer, event.position);
-        writer.key("timestamp");
-        writer.number(event.timestamp);
-    });
+    return encodeEvents(events, "keyboard", writeKeyboardFields);
 }
 
 Status saveMouseEvents(const QString& projectDirectory, const std::vector<RecordedMouseEvent>& events) {
@@ -225,26 +318,57 @@ Status saveKeyboardEvents(const QString& projectDirectory, const std::vector<Rec
 }
 
 Expected<std::vector<RecordedMouseEvent>> readMouseEvents(const QString& path) {
-    return readEvents<RecordedMouseEvent>(path, [](const JsonObjectReader& record) {
-        RecordedMouseEvent event;
-        event.cursorType = CursorType::fromRawValue(record.requiredString(QStringLiteral("cursorType")));
-        event.eventType = record.requiredString(QStringLiteral("eventType"));
-        event.position = readPosition(record);
-        event.timestamp = record.requiredDouble(QStringLiteral("timestamp"));
-        return event;
-    });
+    return readEvents<RecordedMouseEvent>(path, decodeMouseEvent);
 }
 
 Expected<std::vector<RecordedKeyboardEvent>> readKeyboardEvents(const QString& path) {
-    return readEvents<RecordedKeyboardEvent>(path, [](const JsonObjectReader& record) {
-        RecordedKeyboardEvent event;
-        event.characters = record.requiredString(QStringLiteral("characters"));
-        event.isPressed = record.requiredBool(QStringLiteral("isPressed"));
-        event.keyCode = record.requiredInt64(QStringLiteral("keyCode"));
-        event.position = readPosition(record);
-        event.timestamp = record.requiredDouble(QStringLiteral("timestamp"));
-        return event;
-    });
+    return readEvents<RecordedKeyboardEvent>(path, decodeKeyboardEvent);
+}
+
+InputEventJournal::InputEventJournal(const QString& projectDirectory)
+    : m_mouse(QDir(projectDirectory).filePath(mouseFileName)),
+      m_keyboard(QDir(projectDirectory).filePath(keyboardFileName)) {}
+
+Expected<std::unique_ptr<InputEventJournal>> InputEventJournal::create(const QString& projectDirectory) {
+    std::unique_ptr<InputEventJournal> journal(new InputEventJournal(projectDirectory));
+    for (QFile* file : {&journal->m_mouse, &journal->m_keyboard})
+        if (Status opened = openJournalFile(*file); !opened)
+            return opened.error();
+    return journal;
+}
+
+Status InputEventJournal::append(const std::vector<RecordedMouseEvent>& mouse,
+                                 const std::vector<RecordedKeyboardEvent>& keyboard) {
+    const Status mouseWritten = appendToJournal(m_mouse, encodeJournalLines(mouse, "mouse", writeMouseFields));
+    const Status keyboardWritten =
+        appendToJournal(m_keyboard, encodeJournalLines(keyboard, "keyboard", writeKeyboardFields));
+    return mouseWritten ? keyboardWritten : mouseWritten;
+}
+
+void InputEventJournal::remove() {
+    m_mouse.remove();
+    m_keyboard.remove();
+}
+
+Expected<QStringList> recoverInputEventFiles(const QString& projectDirectory) {
+    const QDir folder(projectDirectory);
+    const QString mouseJournal = folder.filePath(InputEventJournal::mouseFileName);
+    const QString keyboardJournal = folder.filePath(InputEventJournal::keyboardFileName);
+    if (!QFile::exists(mouseJournal) && !QFile::exists(keyboardJournal))
+        return QStringList();
+    const Expected<std::vector<RecordedMouseEvent>> mouse = readJournal(mouseJournal, decodeMouseEvent);
+    if (!mouse)
+        return mouse.error();
+    const Expected<std::vector<RecordedKeyboardEvent>> keyboard = readJournal(keyboardJournal, decodeKeyboardEvent);
+    if (!keyboard)
+        return keyboard.error();
+    if (Status saved = saveMouseEvents(projectDirectory, *mouse); !saved)
+        return saved.error();
+    if (Status saved = saveKeyboardEvents(projectDirectory, *keyboard); !saved)
+        return saved.error();
+    QFile::remove(mouseJournal);
+    QFile::remove(keyboardJournal);
+    return QStringList{folder.filePath(RecordedFileName::mouseData), folder.filePath(RecordedFileName::keyboardData)};
 }
 
 } // namespace qv

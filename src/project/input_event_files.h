@@ -4,9 +4,12 @@
 #include "project/cursor_type.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -47,5 +50,33 @@ Status saveKeyboardEvents(const QString& projectDirectory, const std::vector<Rec
 // top level is not an array is an error.
 Expected<std::vector<RecordedMouseEvent>> readMouseEvents(const QString& path);
 Expected<std::vector<RecordedKeyboardEvent>> readKeyboardEvents(const QString& path);
+
+// What a running recording has recorded so far, beside its event files: each file's records,
+// appended as they come, one compact JSON object a line (the fields and number forms of the
+// files). Written with plain writes, so what is appended survives the process being killed. A
+// recording that ends without writing its event files leaves it behind for
+// recoverInputEventFiles().
+class InputEventJournal {
+public:
+    static inline const QString mouseFileName = QStringLiteral(".recorded_output_mouse.jsonl");
+    static inline const QString keyboardFileName = QStringLiteral(".recorded_output_keyboard.jsonl");
+
+    // Starts an empty journal in the project folder, in place of one left there.
+    static Expected<std::unique_ptr<InputEventJournal>> create(const QString& projectDirectory);
+    // Appends records (a record whose number is not finite is left out, as in the files).
+    Status append(const std::vector<RecordedMouseEvent>& mouse, const std::vector<RecordedKeyboardEvent>& keyboard);
+    // Removes the journal, once the event files hold what it held.
+    void remove();
+
+private:
+    explicit InputEventJournal(const QString& projectDirectory);
+    QFile m_mouse;
+    QFile m_keyboard;
+};
+
+// Writes the event files of a recording that left its journal, exactly as its stop would have
+// written them from the same records, then removes the journal; the files written, none without
+// a journal.
+Expected<QStringList> recoverInputEventFiles(const QString& projectDirectory);
 
 } // namespace qv

@@ -1,6 +1,5 @@
 #include "recording/mouse_tracker.h"
 
-#include "base/atomic_file.h"
 #include "base/logging.h"
 #include "base/serial_queue.h"
 #include "platform/system/atspi_focused_text_source.h"
@@ -11,7 +10,6 @@
 #include "recording/cursor_shape_names.h"
 #include "recording/sc_context.h"
 
-#include <QDir>
 
 namespace qv {
 namespace {
@@ -48,9 +46,8 @@ MouseTracker::MouseTracker(RecordingSession session, std::unique_ptr<InputEventS
       m_states(states) {}
 
 MouseTracker::~MouseTracker() {
-    m_flushing = false;
-    m_flushQueue.reset();
     m_input->stop();
+    m_journalQueue.reset();
 }
 
 void MouseTracker::startTracking() {
@@ -71,6 +68,14 @@ void MouseTracker::startTracking() {
     const double scale = videoScale(m_session.capture);
     m_cursorShapes.emplace(std::move(standard), scale, scale, [] { return 1.0; });
 
+    m_journalQueue = std::make_unique<SerialQueue>("MouseTracker.journal");
+    m_journalQueue->async([this] {
+        Expected<std::unique_ptr<InputEventJournal>> journal = InputEventJournal::create(m_session.projectDirectory);
+        if (journal)
+            m_journal = std::move(*journal);
+        else
+            QV_LOG_WARNING("The events are not journalled: {}", journal.error().description());
+    });
     const Status started = m_input->start([this](const InputEvent& event) { handleEvent(event); },
                                           [](const Error& error) {
                                               QV_LOG_ERROR("The input tap stopped: {}", error.message);
@@ -78,15 +83,16 @@ void MouseTracker::startTracking() {
                                           });
     if (!started) {
         QV_LOG_ERROR("Failed to create event tap");
+        m_journalQueue.reset();
+        if (m_journal)
+            m_journal->remove();
+        m_journal.reset();
         dropOut(recordError(RecordError::setupFailed, started.error().message));
         return;
     }
     m_isTracking = true;
     // The pointer's place now is the first event: a still mouse does not hold the start back.
     triggerSyntheticMouseEvent();
-    m_flushing = true;
-    m_flushQueue = std::make_unique<SerialQueue>("MouseTracker.flush");
-    scheduleFlush();
 }
 
 // The engine logs the failure and lists it among the recording's problems.
@@ -99,8 +105,7 @@ Status MouseTracker::stopTracking() {
     if (!m_isTracking)
         return {};
     m_input->stop();
-    m_flushing = false;
-    m_flushQueue.reset();
+    m_journalQueue.reset(); // writes what is still due
     m_isTracking = false;
 
     Status result;
@@ -116,7 +121,10 @@ Status MouseTracker::stopTracking() {
         for (const Status& status : {mouse, keyboard, cursors})
             if (!status && result)
                 result = status;
+        if (mouse && keyboard && m_journal)
+            m_journal->remove();
     }
+    m_journal.reset();
     m_states.setState(SourceState::notStarted(), RecordingSource::mouse);
     return result;
 }
@@ -124,6 +132,10 @@ Status MouseTracker::stopTracking() {
 void MouseTracker::triggerSyntheticMouseEvent() {
     if (m_isTracking)
         m_input->deliverPointerSnapshot();
+}
+
+void MouseTracker::setExcludedWindows(const QList<quint32>& windows) {
+    m_input->setExcludedWindows(windows);
 }
 
 void MouseTracker::handleEvent(const InputEvent& event) {
@@ -178,7 +190,27 @@ QPointF MouseTracker::convertToVideoPixels(const CaptureConfiguration& capture, 
                    point.y() * double(capture.encodedSize.height()) / area.height());
 }
 
-void MouseTracker::handlePointerEvent(const InputEvent& event) {
+// Follows the presses at excluded windows: true for such a press and for the release that ends
+// it, which are left out.
+bool MouseTracker::isOfExcludedGesture(const InputEvent& event) {
+    const quint32 bit = InputButton::ofButton(event.button);
+    if (event.type == InputEventType::buttonPressed && event.atExcludedWindow) {
+        m_excludedGestureButtons |= bit;
+        return true;
+    }
+    if (event.type == InputEventType::buttonReleased && (m_excludedGestureButtons & bit)) {
+        m_excludedGestureButtons &= ~bit;
+        return true;
+    }
+    return false;
+}
+
+void MouseTracker::handlePointerEvent(const InputEvent& input) {
+    if (isOfExcludedGesture(input))
+        return;
+    // A drag that began at an excluded window is a plain move.
+    InputEvent event = input;
+    event.heldButtons &= ~m_excludedGestureButtons;
     const std::optional<QString> eventType = mouseEventTypeName(event);
     if (!eventType)
         return;
@@ -192,13 +224,18 @@ void MouseTracker::handlePointerEvent(const InputEvent& event) {
     if (!isPointInRecordingArea(m_session.capture, event.position)) {
         if (!m_lastValidPosition || !time)
             return;
-        std::lock_guard lock(m_eventsMutex);
-        m_mouseEvents.push_back({*time, m_lastValidPosition->position, QStringLiteral("mouseMoved"),
-                                 CursorType(CursorType::Kind::Arrow)});
+        {
+            std::lock_guard lock(m_eventsMutex);
+            m_mouseEvents.push_back({*time, m_lastValidPosition->position, QStringLiteral("mouseMoved"),
+                                     CursorType(CursorType::Kind::Arrow)});
+        }
+        scheduleJournalWrite();
         return;
     }
+    // What an excluded window shows is not in the video, nor is its cursor shape.
+    const CursorType cursor = event.atExcludedWindow ? CursorType(CursorType::Kind::Arrow) : currentCursorType();
     const RecordedMouseEvent record{time.value_or(0), convertToVideoPixels(m_session.capture, event.position),
-                                    *eventType, currentCursorType()};
+                                    *eventType, cursor};
     size_t count = 0;
     {
         std::lock_guard lock(m_eventsMutex);
@@ -208,11 +245,15 @@ void MouseTracker::handlePointerEvent(const InputEvent& event) {
         }
         count = m_mouseEvents.size();
     }
+    if (time)
+        scheduleJournalWrite();
     if (count % 100 == 0)
         QV_LOG_INFO("Mouse events recorded: {}", count);
 }
 
 void MouseTracker::handleKeyboardEvent(const InputEvent& event) {
+    if (event.atExcludedWindow)
+        return;
     const std::optional<SourceState> state = m_states.state(RecordingSource::mouse);
     if (!state || !state->is(SourceState::Kind::recording) || !m_states.recordingTime())
         return;
@@ -220,8 +261,11 @@ void MouseTracker::handleKeyboardEvent(const InputEvent& event) {
     if (const std::optional<double> time = SCContext::recordingSeconds(event.timestamp)) {
         // The release is looked up too: typing moves the caret, so it stands elsewhere by then.
         const QPointF position = typingPosition();
-        std::lock_guard lock(m_eventsMutex);
-        m_keyboardEvents.push_back({*time, qint64(event.keyCode), event.text.left(4), pressed, position});
+        {
+            std::lock_guard lock(m_eventsMutex);
+            m_keyboardEvents.push_back({*time, qint64(event.keyCode), event.text.left(4), pressed, position});
+        }
+        scheduleJournalWrite();
     }
     // What was typed stays out of the logs: it may be a password.
     QV_LOG_INFO("Key event: isPressed: {}", pressed);
@@ -272,34 +316,31 @@ std::vector<RecordedKeyboardEvent> MouseTracker::keyboardEvents() const {
     return m_keyboardEvents;
 }
 
-void MouseTracker::scheduleFlush() {
-    m_flushQueue->asyncAfter(flushInterval, [this] {
-        if (!m_flushing)
-            return;
-        flush();
-        scheduleFlush();
+// One write for the records of journalDelay: the events' thread only sets it going.
+void MouseTracker::scheduleJournalWrite() {
+    if (m_journalWriteDue.exchange(true))
+        return;
+    m_journalQueue->asyncAfter(journalDelay, [this] {
+        m_journalWriteDue = false;
+        writeJournal();
     });
 }
 
-// Writes what has been recorded so far, so a recording killed before its stop keeps its events.
-void MouseTracker::flush() {
+void MouseTracker::writeJournal() {
+    if (!m_journal)
+        return;
     std::vector<RecordedMouseEvent> mouse;
     std::vector<RecordedKeyboardEvent> keyboard;
     {
         std::lock_guard lock(m_eventsMutex);
-        if (m_mouseEvents.size() == m_flushedMouseEvents && m_keyboardEvents.size() == m_flushedKeyboardEvents)
-            return;
-        mouse = m_mouseEvents;
-        keyboard = m_keyboardEvents;
-        m_flushedMouseEvents = mouse.size();
-        m_flushedKeyboardEvents = keyboard.size();
+        mouse.assign(m_mouseEvents.begin() + qsizetype(m_journaledMouseEvents), m_mouseEvents.end());
+        keyboard.assign(m_keyboardEvents.begin() + qsizetype(m_journaledKeyboardEvents), m_keyboardEvents.end());
     }
-    const QDir folder(m_session.projectDirectory);
-    for (const Status& status : {writeFileAtomically(folder.filePath(RecordedFileName::mouseData), encodeMouseEvents(mouse)),
-                                 writeFileAtomically(folder.filePath(RecordedFileName::keyboardData),
-                                                     encodeKeyboardEvents(keyboard))})
-        if (!status)
-            QV_LOG_WARNING("Failed to save the events recorded so far: {}", status.error().description());
+    m_journaledMouseEvents += mouse.size();
+    m_journaledKeyboardEvents += keyboard.size();
+    // The files written at the stop do not depend on it: a failure costs only what a kill would.
+    if (const Status written = m_journal->append(mouse, keyboard); !written && !std::exchange(m_journalFailureLogged, true))
+        QV_LOG_WARNING("Failed to journal the events: {}", written.error().description());
 }
 
 } // namespace qv

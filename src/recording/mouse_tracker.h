@@ -34,6 +34,14 @@ class SerialQueue;
 // records line up with the video and nothing is recorded while paused. The tracker is the
 // `mouse` source of the recording's start protocol.
 //
+// The application's own windows, which the capture leaves out, are not the user's content: a
+// press on one of them, the drag and release that follow it, and keys typed into one are not
+// recorded (a click on Stop would read as activity to zoom into); the pointer's moves over
+// them are, with the arrow, so the cursor's track stays whole.
+//
+// Each record also goes to the journal of the events (InputEventJournal) within journalDelay,
+// on a queue of its own, so a recording that is killed keeps its events as it keeps its video.
+//
 // The events are handled on the input tap's thread; start, stop and the synthetic event are
 // called from the main thread.
 class MouseTracker final : public InputTracking, public CursorImageSource {
@@ -52,6 +60,7 @@ public:
     void startTracking() override;
     Status stopTracking() override;
     void triggerSyntheticMouseEvent() override;
+    void setExcludedWindows(const QList<quint32>& windows) override;
     bool isTracking() const { return m_isTracking; }
 
     QList<std::pair<CursorType, QImage>> allCursorImages() const override;
@@ -68,8 +77,8 @@ public:
     // keys and for the buttons the files leave out (middle, wheel, others).
     static std::optional<QString> mouseEventTypeName(const InputEvent& event);
 
-    // How often the event files are written while tracking.
-    static constexpr std::chrono::seconds flushInterval{3};
+    // The longest a record waits before it is written to the journal.
+    static constexpr std::chrono::milliseconds journalDelay{100};
 
 private:
     void dropOut(const Error& error);
@@ -78,8 +87,9 @@ private:
     void handleKeyboardEvent(const InputEvent& event);
     QPointF typingPosition();
     CursorType currentCursorType();
-    void scheduleFlush();
-    void flush();
+    bool isOfExcludedGesture(const InputEvent& event);
+    void scheduleJournalWrite();
+    void writeJournal();
 
     const RecordingSession m_session;
     std::unique_ptr<InputEventSource> m_input;
@@ -93,15 +103,20 @@ private:
     std::optional<std::pair<quint32, CursorType>> m_lastCursor; // by the cursor's serial
     std::optional<RecordedMouseEvent> m_lastValidPosition;
     bool m_caretFailureLogged = false;
+    // InputButton bits of the buttons pressed at an excluded window and not yet released.
+    quint32 m_excludedGestureButtons = 0;
 
     mutable std::mutex m_eventsMutex;
     std::vector<RecordedMouseEvent> m_mouseEvents;
     std::vector<RecordedKeyboardEvent> m_keyboardEvents;
-    size_t m_flushedMouseEvents = 0;
-    size_t m_flushedKeyboardEvents = 0;
 
-    std::unique_ptr<SerialQueue> m_flushQueue;
-    std::atomic<bool> m_flushing = false;
+    // The journal queue's, while tracking; the caller's once stopped.
+    std::unique_ptr<SerialQueue> m_journalQueue;
+    std::unique_ptr<InputEventJournal> m_journal;
+    size_t m_journaledMouseEvents = 0;
+    size_t m_journaledKeyboardEvents = 0;
+    bool m_journalFailureLogged = false;
+    std::atomic<bool> m_journalWriteDue = false;
 };
 
 } // namespace qv

@@ -60,13 +60,17 @@ public:
     // tap cannot be made. The pointer's place at the start counts as the first event, so a still
     // mouse does not hold the recording back. Events go through
     // RecordingStateManager::admit(RecordingSource::mouse, t) like samples. While tracking, the
-    // event files are written atomically every few seconds so a killed recording keeps its events.
+    // events are journalled as they come, so a killed recording keeps its events
+    // (finishUnfinishedRecording() writes the files from the journal).
     virtual void startTracking() = 0;
     // Stops listening and writes the event files and cursor images into the project folder;
     // the failure of writing them. Sets the source notStarted. Harmless when not tracking.
     virtual Status stopTracking() = 0;
     // Records a move at the pointer's current place (before a shortcut stops, pauses or cancels).
     virtual void triggerSyntheticMouseEvent() = 0;
+    // The application's windows that the capture leaves out (X window ids): their clicks and
+    // keys are not the user's content. Also before startTracking().
+    virtual void setExcludedWindows(const QList<quint32>& windows) = 0;
 };
 
 struct OptionalSources {

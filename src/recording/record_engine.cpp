@@ -378,14 +378,22 @@ Status RecordEngine::startScreenCapture(const CaptureConfiguration& capture) {
         return started.error();
     }
     SCContext::setStream(std::move(screen));
-    if (windows) {
-        windows->setBlockedWindowsObserver([] {
-            const std::shared_ptr<ScreenSource> stream = SCContext::stream();
-            if (stream && WindowRegistry::shared())
-                stream->setExcludedWindows(WindowRegistry::shared()->registeredWindowNumbers());
-        });
-    }
+    if (windows)
+        windows->setBlockedWindowsObserver([this] { followExcludedWindows(); });
     return {};
+}
+
+// The capture keeps the recorder windows out of the video, the tracker their input out of the
+// event files.
+void RecordEngine::followExcludedWindows() {
+    WindowRegistry* windows = WindowRegistry::shared();
+    if (!windows)
+        return;
+    const QList<quint32> excluded = windows->registeredWindowNumbers();
+    if (const std::shared_ptr<ScreenSource> stream = SCContext::stream())
+        stream->setExcludedWindows(excluded);
+    if (m_mouseTracker)
+        m_mouseTracker->setExcludedWindows(excluded);
 }
 
 // Lets the sample queue go on; also on every way out of the set-up, so the queue can stop.
@@ -399,8 +407,11 @@ void RecordEngine::openStartGate() {
 void RecordEngine::startOtherSources() {
     if (m_optionalSources.inputTracker) {
         m_mouseTracker = m_optionalSources.inputTracker(*m_session);
-        if (m_mouseTracker)
+        if (m_mouseTracker) {
+            if (WindowRegistry* windows = WindowRegistry::shared())
+                m_mouseTracker->setExcludedWindows(windows->registeredWindowNumbers());
             m_mouseTracker->startTracking();
+        }
     }
 }
 

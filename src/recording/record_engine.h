@@ -137,6 +137,7 @@ private:
     void performRecordingSetup(const RecordingConfig& config);
     std::optional<CaptureConfiguration> setupStreamConfiguration(const RecordingConfig& config, const QString& displayId);
     Status startScreenCapture(const CaptureConfiguration& capture);
+    void followExcludedWindows();
     Status createProject(const RecordingConfig& config, const CaptureConfiguration& capture);
     void openStartGate();
     void startSystemAudio();

@@ -4,6 +4,7 @@
 #include "platform/media/media_types.h"
 #include "platform/media/recording_file_finisher.h"
 #include "project/file_path_manager.h"
+#include "project/input_event_files.h"
 #include "project/video_config.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@ const QStringList recordedMediaFiles{RecordedFileName::screenVideo, RecordedFile
 
 void append(RecoveryReport& into, const RecoveryReport& report) {
     into.finished += report.finished;
+    into.eventFiles += report.eventFiles;
     into.removed += report.removed;
     into.failures += report.failures;
     into.busy += report.busy;
@@ -52,6 +54,16 @@ RecoveryReport finishUnfinishedRecording(const QString& projectDirectory) {
             QV_LOG_ERROR("Cannot finish the interrupted recording {}: {}", path, finished.error().message);
             report.failures.append(finished.error());
         }
+    }
+    const Expected<QStringList> eventFiles = recoverInputEventFiles(projectDirectory);
+    if (eventFiles) {
+        for (const QString& path : *eventFiles)
+            QV_LOG_INFO("Wrote the events of the interrupted recording into {}", path);
+        report.eventFiles = *eventFiles;
+    } else {
+        QV_LOG_ERROR("Cannot write the events of the interrupted recording in {}: {}", projectDirectory,
+                     eventFiles.error().message);
+        report.failures.append(eventFiles.error());
     }
     lock.unlock(); // removes the lock file, a stale one included
     return report;

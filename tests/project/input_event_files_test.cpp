@@ -149,3 +149,50 @@ TEST(InputEventFiles, ReadersSkipBadRecordsAndRefuseBadFiles) {
     EXPECT_FALSE(readMouseEvents(writeFile(dir, "object.json", R"({"events": []})")));
     EXPECT_FALSE(readKeyboardEvents(writeFile(dir, "broken.json", "[{")));
 }
+
+// What a killed recording journalled becomes the files its stop would have written: records
+// appended as they came, one compact line each, a non-finite one left out and the last line
+// torn by the end of the process.
+TEST(InputEventFiles, AJournalLeftBehindBecomesTheFilesTheStopWouldHaveWritten) {
+    QTemporaryDir dir;
+    const auto none = recoverInputEventFiles(dir.path());
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(RecordedFileName::mouseData)));
+
+    const QString mouseJournal = dir.filePath(InputEventJournal::mouseFileName);
+    const QString keyboardJournal = dir.filePath(InputEventJournal::keyboardFileName);
+    {
+        auto journal = InputEventJournal::create(dir.path());
+        ASSERT_TRUE(journal) << journal.error().message.toStdString();
+        const std::vector<RecordedMouseEvent> mouse = mouseEvents();
+        ASSERT_TRUE((*journal)->append({mouse[0]}, {}));
+        EXPECT_EQ(*readWholeFile(mouseJournal),
+                  QByteArray(R"({"cursorType":"arrow","eventType":"leftMouseDown","position":{"x":10,"y":20.25},"timestamp":0.5})"
+                             "\n"));
+        const RecordedMouseEvent notFinite{std::numeric_limits<double>::quiet_NaN(), QPointF(1, 1), "mouseMoved",
+                                           CursorType::Kind::Arrow};
+        ASSERT_TRUE((*journal)->append({notFinite, mouse[1]}, keyboardEvents()));
+    } // killed: the journal stays
+    QFile torn(mouseJournal);
+    ASSERT_TRUE(torn.open(QIODevice::Append));
+    torn.write(R"({"cursorType":"arrow","eventType":"mouseMo)");
+    torn.close();
+
+    const auto written = recoverInputEventFiles(dir.path());
+    ASSERT_TRUE(written) << written.error().message.toStdString();
+    EXPECT_EQ(*written, (QStringList{dir.filePath(RecordedFileName::mouseData), dir.filePath(RecordedFileName::keyboardData)}));
+    EXPECT_EQ(*readWholeFile(dir.filePath(RecordedFileName::mouseData)), expectedMouseFile);
+    EXPECT_EQ(*readWholeFile(dir.filePath(RecordedFileName::keyboardData)), expectedKeyboardFile);
+    EXPECT_FALSE(QFileInfo::exists(mouseJournal));
+    EXPECT_FALSE(QFileInfo::exists(keyboardJournal));
+
+    // The next recording's journal starts empty; once removed, the files are left as they are.
+    auto next = InputEventJournal::create(dir.path());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*readWholeFile(mouseJournal), QByteArray());
+    (*next)->remove();
+    EXPECT_FALSE(QFileInfo::exists(mouseJournal));
+    EXPECT_TRUE(recoverInputEventFiles(dir.path())->isEmpty());
+    EXPECT_EQ(*readWholeFile(dir.filePath(RecordedFileName::mouseData)), expectedMouseFile);
+}

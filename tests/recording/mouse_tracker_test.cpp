@@ -213,6 +213,97 @@ TEST_F(MouseTrackerTest, AreaRecordingKeepsEventsTheirTimesPositionsAndCursorSha
         }
 }
 
+// The application's own windows, which the capture leaves out: a press on one, with the drag and
+// release that follow it, and keys typed into one are not recorded; moves over one are, with the
+// arrow. A press elsewhere keeps its drag and release over one.
+TEST_F(MouseTrackerTest, InputAtTheApplicationsOwnWindowsIsLeftOut) {
+    server.showWindow(QRect(100, 100, 200, 200), "xterm"); // the user's text field
+    const test::XWindowId bar = server.showWindow(QRect(600, 500, 200, 60), "hand2");
+    startRecording(QRect(0, 0, 1280, 800), QSize(1280, 800));
+    // The control bar is shown once the recording runs, and then a window manager frames it.
+    tracker->setExcludedWindows({quint32(bar)});
+    act([&] { server.moveTo({620, 510}); });
+    const test::XWindowId frame = server.showWindow(QRect(590, 480, 220, 90), "left_ptr");
+    server.reparent(bar, frame, {10, 20});
+
+    // What is left out leaves nothing to wait for: the tracker's own move at the pointer's place
+    // comes after the input before it.
+    const auto handled = [&] { tracker->triggerSyntheticMouseEvent(); };
+
+    act([&] { server.moveTo({650, 520}); });
+    server.button(1, true); // a click on the bar
+    server.button(1, false);
+    handled();
+    // Drags from the bar into the text field, with the left and the right button.
+    server.button(1, true);
+    handled();
+    act([&] { server.moveTo({250, 250}); });
+    server.button(1, false);
+    handled();
+    act([&] { server.moveTo({700, 530}); });
+    server.button(3, true);
+    handled();
+    act([&] { server.moveTo({260, 260}); });
+    server.button(3, false);
+    handled();
+    // A drag from the text field onto the bar.
+    act([&] { server.button(1, true); });
+    act([&] { server.moveTo({650, 520}); });
+    act([&] { server.button(1, false); });
+    // Keys typed into the bar, into its frame, and with the focus following the pointer into
+    // the text field and onto the bar.
+    server.focus(bar);
+    server.type(XK_a);
+    server.focus(frame);
+    server.type(XK_c);
+    handled();
+    act([&] { server.moveTo({200, 200}); });
+    server.focus(test::focusFollowsPointer);
+    server.type(XK_b);
+    test::waitUntil([&] { return tracker->keyboardEvents().size() == 2; }, std::chrono::seconds(2));
+    act([&] { server.moveTo({700, 530}); });
+    server.type(XK_d);
+    handled();
+    ASSERT_TRUE(tracker->stopTracking());
+
+    struct Expected {
+        const char* type;
+        QPoint position;
+        const char* cursor;
+    };
+    const Expected expected[] = {
+        {"mouseMoved", {620, 510}, "arrow"},       {"mouseMoved", {650, 520}, "arrow"},
+        {"mouseMoved", {650, 520}, "arrow"},       {"mouseMoved", {650, 520}, "arrow"},
+        {"mouseMoved", {250, 250}, "iBeam"},       {"mouseMoved", {250, 250}, "iBeam"},
+        {"mouseMoved", {700, 530}, "arrow"},       {"mouseMoved", {700, 530}, "arrow"},
+        {"mouseMoved", {260, 260}, "iBeam"},       {"mouseMoved", {260, 260}, "iBeam"},
+        {"leftMouseDown", {260, 260}, "iBeam"},    {"leftMouseDragged", {650, 520}, "arrow"},
+        {"leftMouseUp", {650, 520}, "arrow"},      {"mouseMoved", {650, 520}, "arrow"},
+        {"mouseMoved", {200, 200}, "iBeam"},       {"mouseMoved", {700, 530}, "arrow"},
+        {"mouseMoved", {700, 530}, "arrow"},
+    };
+    const std::vector<RecordedMouseEvent> mouse = tracker->mouseEvents();
+    std::string recorded;
+    for (const RecordedMouseEvent& event : mouse)
+        recorded += QStringLiteral("%1 (%2, %3) %4\n")
+                        .arg(event.eventType)
+                        .arg(event.position.x())
+                        .arg(event.position.y())
+                        .arg(event.cursorType.rawValue())
+                        .toStdString();
+    ASSERT_EQ(mouse.size(), std::size(expected)) << recorded;
+    for (size_t index = 0; index < mouse.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(mouse[index].eventType, QString::fromLatin1(expected[index].type)) << recorded;
+        EXPECT_EQ(mouse[index].position, QPointF(expected[index].position));
+        EXPECT_EQ(mouse[index].cursorType.rawValue(), QString::fromLatin1(expected[index].cursor));
+    }
+    const std::vector<RecordedKeyboardEvent> keys = tracker->keyboardEvents();
+    ASSERT_EQ(keys.size(), 2u);
+    for (const RecordedKeyboardEvent& key : keys)
+        EXPECT_EQ(key.characters, QStringLiteral("b"));
+}
+
 TEST_F(MouseTrackerTest, NothingIsRecordedBeforeEverySourceIsReadyAndStopIsHarmlessTwice) {
     tracker = std::make_unique<MouseTracker>(makeSession(), std::make_unique<X11InputTap>(server.displayName()), nullptr,
                                              nullptr);

@@ -2,6 +2,7 @@
 
 #include "base/expected.h"
 
+#include <QList>
 #include <QPoint>
 #include <QString>
 
@@ -19,6 +20,17 @@ inline constexpr quint32 right = 1u << 2;
 // Any button from 8 on (back, forward and the like); the pointer's state does not show them, so
 // the tap follows their presses and releases.
 inline constexpr quint32 other = 1u << 3;
+
+// The bit of an X button number: 1 left, 2 middle, 3 right, 8 and above other; none for the
+// wheel (4 to 7).
+inline constexpr quint32 ofButton(int button) {
+    switch (button) {
+    case 1: return left;
+    case 2: return middle;
+    case 3: return right;
+    default: return button >= 8 ? other : 0;
+    }
+}
 } // namespace InputButton
 
 // One pointer or key event of the user's session.
@@ -39,6 +51,9 @@ struct InputEvent {
     QString text;
     // Made by deliverPointerSnapshot(), not by the user.
     bool synthetic = false;
+    // Pointer events: the pointer is over one of the excluded windows (setExcludedWindows).
+    // Key events: the keyboard focus is in one.
+    bool atExcludedWindow = false;
 };
 
 // A listen-only tap of every pointer and key event of the session: it observes events bound for
@@ -64,6 +79,10 @@ public:
     // handler has returned. False, with nothing delivered, when the tap is not running. Never
     // call it from a handler.
     virtual bool deliverPointerSnapshot() = 0;
+    // The top-level windows (X window ids, as a window manager may have reparented them) whose
+    // events are marked `atExcludedWindow`, from the next event on; none at first. Callable
+    // before start and while running.
+    virtual void setExcludedWindows(const QList<quint32>& windows) = 0;
 };
 
 } // namespace qv

@@ -264,25 +264,9 @@ void WindowExclusion::readStack() {
 
     m_topLevelOfRequested.clear();
     for (const xcb_window_t window : m_requested) {
-        if (const std::optional<xcb_window_t> topLevel = topLevelOf(window))
+        if (const std::optional<xcb_window_t> topLevel = m_connection.topLevelOf(window))
             m_topLevelOfRequested[window] = *topLevel;
     }
-}
-
-// The child of the root that holds the window (the window itself when not reparented).
-std::optional<xcb_window_t> WindowExclusion::topLevelOf(xcb_window_t window) {
-    xcb_connection_t* c = m_connection.get();
-    for (int depth = 0; depth < 16 && window != XCB_NONE; ++depth) {
-        if (find(window))
-            return window;
-        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-        if (!tree || tree->parent == XCB_NONE)
-            return std::nullopt;
-        if (tree->parent == m_connection.root())
-            return window;
-        window = tree->parent;
-    }
-    return std::nullopt;
 }
 
 void WindowExclusion::readShape(TopLevel& topLevel) {

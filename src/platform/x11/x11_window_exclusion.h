@@ -93,7 +93,6 @@ private:
     void readShape(TopLevel& topLevel);
     bool isDesktop(TopLevel& topLevel);
     void markLeftOut();
-    std::optional<xcb_window_t> topLevelOf(xcb_window_t window);
     void readBackground();
     void readCompositingManager();
     xcb_atom_t atom(const char* name);

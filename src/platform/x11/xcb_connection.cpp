@@ -61,4 +61,16 @@ QString XcbConnection::atomName(xcb_atom_t atom) const {
     return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
 }
 
+std::optional<xcb_window_t> XcbConnection::topLevelOf(xcb_window_t window) const {
+    for (int depth = 0; depth < 16 && window != XCB_NONE; ++depth) {
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+        if (!tree || tree->parent == XCB_NONE)
+            return std::nullopt;
+        if (tree->parent == root())
+            return window;
+        window = tree->parent;
+    }
+    return std::nullopt;
+}
+
 } // namespace qv::x11

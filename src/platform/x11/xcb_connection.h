@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace qv::x11 {
 
@@ -47,6 +48,9 @@ public:
     bool hasXInput2() const;
     // The name of an atom, empty when the server does not know it.
     QString atomName(xcb_atom_t atom) const;
+    // The child of the root that holds the window: the window itself when not reparented, a
+    // reparenting window manager's frame otherwise. None when the window is gone.
+    std::optional<xcb_window_t> topLevelOf(xcb_window_t window) const;
 
 private:
     XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen, int screenNumber, QString displayName);

@@ -9,6 +9,8 @@
 #include "platform/media/audio_file_reader.h"
 #include "platform/media/media_probe.h"
 #include "project/file_path_manager.h"
+#include "project/input_event_files.h"
+#include "project/project_info.h"
 #include "project/video_config.h"
 #include "recording/audio_device_manager.h"
 #include "recording/support/media_analysis.h"
@@ -208,12 +210,39 @@ TEST_F(UserPathTest, RecordsTheMicrophoneAndStopsFromTheControlBar) {
     EXPECT_GT(tone, 0.001);
     EXPECT_FALSE(QFileInfo::exists(project.filePath(RecordedFileName::systemAudio)));
 
+    // The click on Stop is the application's own, not the user's: the pointer only moved, so
+    // the editor makes no automatic zoom block, least of all over the end of the recording,
+    // where Stop was clicked.
+    test::EditorGestures gestures(m_input, *editor);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const QImage display = test::AppSession::grabDisplay();
+            return test::EditorGestures::isPlainSegment(test::EditorGestures::pixel(display, gestures.videoRow(0.5)));
+        },
+        30s))
+        << "the editor shows no recording";
+    gestures.moveAway();
+    EXPECT_FALSE(gestures.firstZoomBlockX(test::AppSession::grabDisplay())) << "an automatic zoom block";
+
     closeEditorByQuitting(QStringLiteral("^Save this recording\\?$"));
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(app.process().waitForFinished(20000)) << "the application did not quit";
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process().exitCode(), 0);
+
+    // Nor do the events hold its press, nor the saved project a block.
+    const auto mouse = readMouseEvents(project.filePath(RecordedFileName::mouseData));
+    ASSERT_TRUE(mouse) << mouse.error().message.toStdString();
+    EXPECT_FALSE(mouse->empty());
+    for (const RecordedMouseEvent& event : *mouse)
+        EXPECT_NE(event.eventType.toStdString(), "leftMouseDown") << "a press at " << event.timestamp << " s";
+    const auto saved = readProjectInfo(project.path());
+    ASSERT_TRUE(saved) << saved.error().message.toStdString();
+    for (const TimelineZoomGroup& block : saved->sceneConfig.scenes)
+        EXPECT_LT(block.endTime, video->duration - 1.0)
+            << "an automatic zoom block from " << block.startTime << " to " << block.endTime << " s of "
+            << video->duration << " s";
     pactl.start(QStringLiteral("pactl"), {"unload-module", module});
     pactl.waitForFinished(10000);
 }

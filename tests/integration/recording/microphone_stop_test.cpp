@@ -9,6 +9,7 @@
 #include "recording/microphone_recorder.h"
 #include "recording/mouse_tracker.h"
 #include "recording/support/media_analysis.h"
+#include "recording/support/moving_pointer.h"
 #include "recording/support/test_window_registry.h"
 #include "support/test_support.h"
 #include "x11/private_x_server.h"
@@ -17,49 +18,12 @@
 #include <QFile>
 #include <QSignalSpy>
 
-#include <atomic>
-#include <cmath>
-#include <thread>
-
 #include <gtest/gtest.h>
-
-// After GoogleTest: Xlib defines macros its names would meet.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 namespace qv::test {
 namespace {
 
 constexpr double toneHz = 523;
-
-// Moves the pointer of a display in circles through XTest until it is destroyed, as a hand
-// does while it reaches for Stop.
-class MovingPointer {
-public:
-    explicit MovingPointer(const QString& displayName) {
-        m_thread = std::thread([this, name = displayName.toUtf8()] {
-            Display* display = XOpenDisplay(name.constData());
-            if (!display)
-                return;
-            for (int step = 0; !m_stopping; ++step) {
-                const double angle = step * 0.2;
-                XTestFakeMotionEvent(display, DefaultScreen(display), 320 + int(150 * std::cos(angle)),
-                                     240 + int(150 * std::sin(angle)), CurrentTime);
-                XSync(display, False);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            XCloseDisplay(display);
-        });
-    }
-    ~MovingPointer() {
-        m_stopping = true;
-        m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_stopping{false};
-    std::thread m_thread;
-};
 
 // A microphone of a private sound server (a remap of a null sink's monitor, a tone playing
 // into that sink) and the real input tracker on a private display, while the pointer moves:
@@ -99,7 +63,7 @@ TEST(MicrophoneStopTest, StopsWhileTheMicrophoneDeliversAndKeepsItsSound) {
 
     constexpr int rounds = 6;
     pulse.play(stereoTone(toneHz, 0.5, rounds * 4.0), QStringLiteral("quorvex_mic_feed"));
-    MovingPointer pointer(x.displayName());
+    MovingPointer pointer(x.displayName(), QPoint(320, 240), 150);
     waitUntil([] { return false; }, std::chrono::milliseconds(800)); // the tone reaches the microphone
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);

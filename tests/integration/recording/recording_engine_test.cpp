@@ -433,6 +433,12 @@ public:
         return {};
     }
     void triggerSyntheticMouseEvent() override { m_calls << QStringLiteral("synthetic"); }
+    void setExcludedWindows(const QList<quint32>& windows) override {
+        QStringList ids;
+        for (const quint32 window : windows)
+            ids << QString::number(window);
+        m_calls << QStringLiteral("exclude ") + ids.join(QLatin1Char(' '));
+    }
 
 private:
     QStringList& m_calls;
@@ -455,11 +461,15 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     config.microphone = CaptureDevice{QStringLiteral("mic"), QStringLiteral("Microphone")};
     config.camera = CaptureDevice{QStringLiteral("/dev/video7"), QStringLiteral("Camera")};
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    // The windows the capture leaves out, and the control bar shown once the recording runs.
+    registry.blockedWindows = {17};
     engine.startRecording(config);
     ASSERT_TRUE(waitForStart());
     const std::optional<qint64> firstFrame = RecordingStateManager::shared().recordingTime();
     ASSERT_TRUE(firstFrame);
     ASSERT_NE(engine.mouseTracker(), nullptr);
+    registry.blockedWindows = {17, 23};
+    registry.blockedWindowsChanged();
     engine.mouseTracker()->triggerSyntheticMouseEvent();
     // Recovery at this moment leaves the running recording alone.
     const RecoveryReport recovery = finishUnfinishedRecordings(FilePathManager::shared().projectsDirectory());
@@ -477,8 +487,8 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     // It hears from the request on, as the screen does: what comes before the writers waits.
     EXPECT_TRUE(microphone->startedBeforeWriters);
     EXPECT_EQ(camera->requests, QStringList{QStringLiteral("/dev/video7 recorded_output_camera.mp4")});
-    EXPECT_EQ(trackerCalls, (QStringList{QStringLiteral("create 640"), QStringLiteral("start"), QStringLiteral("synthetic"),
-                                         QStringLiteral("stop")}));
+    EXPECT_EQ(trackerCalls, (QStringList{QStringLiteral("create 640"), QStringLiteral("exclude 17"), QStringLiteral("start"),
+                                         QStringLiteral("exclude 17 23"), QStringLiteral("synthetic"), QStringLiteral("stop")}));
     EXPECT_TRUE(log.lines().contains(QStringLiteral("WARNING The camera source failed and is left out of the recording: setupFailed")));
     EXPECT_TRUE(log.lines().contains(QStringLiteral("INFO micInput markasfinished")));
     const auto video = MediaProbe::probe(folder.filePath(QStringLiteral("recorded_output.mp4")));

@@ -1,12 +1,16 @@
 #include "recording/recording_recovery.h"
 
 #include "audio/private_pulse_server.h"
+#include "base/atomic_file.h"
 #include "base/monotonic_clock.h"
 #include "platform/media/media_probe.h"
 #include "platform/media/recording_file_finisher.h"
 #include "platform/x11/x11_display_list.h"
 #include "project/file_path_manager.h"
+#include "project/input_event_files.h"
 #include "project/project_info.h"
+#include "project/video_config.h"
+#include "recording/support/moving_pointer.h"
 #include "recording/support/moving_window.h"
 #include "support/test_support.h"
 #include "x11/private_x_server.h"
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -24,9 +29,10 @@
 namespace qv::test {
 namespace {
 
-// A recording killed with SIGKILL keeps its media up to the last fragment, and finishing the
-// project turns them into regular files that end at most a quarter second before the kill, on
-// a moving screen as on a still one (whose frames are few and long).
+// A recording killed with SIGKILL keeps its media up to the last fragment and its input events up
+// to the last journal write, and finishing the project turns them into regular files that end at
+// most a quarter second before the kill, on a moving screen as on a still one (whose frames are
+// few and long), while the pointer moves and clicks shortly before the kill.
 TEST(RecordingRecoveryTest, FinishesTheFilesOfARecordingKilledMidwayLosingAtMostAQuarterSecond) {
     PrivateXServer x(QSize(320, 240));
     PrivatePulseServer pulse;
@@ -40,7 +46,8 @@ TEST(RecordingRecoveryTest, FinishesTheFilesOfARecordingKilledMidwayLosingAtMost
         std::unique_ptr<MovingWindow> window;
         if (moving)
             window = std::make_unique<MovingWindow>(x.displayName(), QSize(80, 80), QColor(200, 40, 40));
-        pulse.play(stereoTone(440, 0.5, 6));
+        pulse.play(stereoTone(440, 0.5, 7));
+        MovingPointer pointer(x.displayName(), QPoint(160, 120), 80);
 
         QProcess recorder;
         recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -51,7 +58,10 @@ TEST(RecordingRecoveryTest, FinishesTheFilesOfARecordingKilledMidwayLosingAtMost
         const qint64 origin = recorder.readLine().trimmed().toLongLong();
         ASSERT_TRUE(QFileInfo(directory).isDir()) << directory.toStdString();
         ASSERT_GT(origin, 0);
-        waitUntil([&] { return monotonicNanoseconds() - origin >= 3'000'000'000; }, std::chrono::seconds(5));
+        waitUntil([&] { return monotonicNanoseconds() - origin >= 4'200'000'000; }, std::chrono::seconds(6));
+        const double clickedAt = nanosecondsToSeconds(monotonicNanoseconds() - origin);
+        pointer.click();
+        waitUntil([&] { return monotonicNanoseconds() - origin >= 4'500'000'000; }, std::chrono::seconds(2));
         const qint64 killedAt = monotonicNanoseconds();
         ::kill(pid_t(recorder.processId()), SIGKILL);
         ASSERT_TRUE(recorder.waitForFinished(5000));
@@ -78,6 +88,27 @@ TEST(RecordingRecoveryTest, FinishesTheFilesOfARecordingKilledMidwayLosingAtMost
             EXPECT_GE(info->duration, recorded - 0.25) << path.toStdString();
         }
         EXPECT_TRUE(readProjectInfo(directory).hasValue());
+
+        // The events up to a quarter second before the kill, the click among them, in the files
+        // the stop would have written.
+        const QString mouseFile = folder.filePath(RecordedFileName::mouseData);
+        const QString keyboardFile = folder.filePath(RecordedFileName::keyboardData);
+        EXPECT_EQ(report.eventFiles, (QStringList{mouseFile, keyboardFile}));
+        EXPECT_FALSE(QFile::exists(folder.filePath(InputEventJournal::mouseFileName)));
+        EXPECT_FALSE(QFile::exists(folder.filePath(InputEventJournal::keyboardFileName)));
+        const auto mouse = readMouseEvents(mouseFile);
+        ASSERT_TRUE(mouse.hasValue()) << mouse.error().message.toStdString();
+        ASSERT_FALSE(mouse->empty());
+        std::printf("%s: the last of %zu events at %.3f s of %.3f s recorded before the kill, the click at %.3f s\n", name,
+                    mouse->size(), mouse->back().timestamp, recorded, clickedAt);
+        EXPECT_GE(mouse->back().timestamp, recorded - 0.25);
+        EXPECT_LE(mouse->back().timestamp, recorded + 0.02);
+        EXPECT_TRUE(std::any_of(mouse->cbegin(), mouse->cend(), [&](const RecordedMouseEvent& event) {
+            return event.eventType == QStringLiteral("leftMouseDown") && event.timestamp >= clickedAt &&
+                   event.timestamp <= clickedAt + 0.25;
+        })) << "the click is lost";
+        EXPECT_EQ(readWholeFile(mouseFile).valueOr(QByteArray()), encodeMouseEvents(*mouse));
+        EXPECT_EQ(readWholeFile(keyboardFile).valueOr(QByteArray()), encodeKeyboardEvents({}));
         // Finished files are left alone the next time.
         EXPECT_TRUE(finishUnfinishedRecording(directory).finished.isEmpty());
     }

@@ -96,6 +96,16 @@ XWindowId PrivateXorgServer::showWindowWithUnnamedThemeCursor(const QRect& geome
     return mapWindow(m_display, geometry, cursor);
 }
 
+void PrivateXorgServer::reparent(XWindowId window, XWindowId parent, QPoint position) {
+    XReparentWindow(m_display, window, parent, position.x(), position.y());
+    sync();
+}
+
+void PrivateXorgServer::focus(XWindowId window) {
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    sync();
+}
+
 void PrivateXorgServer::moveTo(QPoint position) {
     XTestFakeMotionEvent(m_display, DefaultScreen(m_display), position.x(), position.y(), CurrentTime);
     sync();

@@ -14,6 +14,8 @@ namespace qv::test {
 
 // An X window id (Xlib stays out of this header: its macros break other headers).
 using XWindowId = unsigned long;
+// The focus "window" that sends the keys to the window under the pointer (PointerRoot).
+inline constexpr XWindowId focusFollowsPointer = 1;
 
 // An Xorg server with the dummy driver of the test's own (scripts/xorg-dummy), for what Xvfb
 // cannot show: cursors created by name keep their names, as on a desktop. Also an X client of
@@ -39,6 +41,12 @@ public:
     XWindowId showWindow(const QRect& geometry, const QImage& cursorPicture, QPoint hotSpot);
     // Same, with a cursor made through xcb-cursor, which leaves it without a name.
     XWindowId showWindowWithUnnamedThemeCursor(const QRect& geometry, const char* cursorName);
+
+    // Puts a window into another at a place of it, as a window manager puts a window into its
+    // frame.
+    void reparent(XWindowId window, XWindowId parent, QPoint position);
+    // Gives the keyboard focus to a window.
+    void focus(XWindowId window);
 
     // XTest input, each followed by a sync.
     void moveTo(QPoint position);
