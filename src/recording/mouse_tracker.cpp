@@ -10,7 +10,6 @@
 #include "recording/cursor_shape_names.h"
 #include "recording/sc_context.h"
 
-
 namespace qv {
 namespace {
 
@@ -69,13 +68,15 @@ void MouseTracker::startTracking() {
     m_cursorShapes.emplace(std::move(standard), scale, scale, [] { return 1.0; });
 
     m_journalQueue = std::make_unique<SerialQueue>("MouseTracker.journal");
-    m_journalQueue->async([this] {
-        Expected<std::unique_ptr<InputEventJournal>> journal = InputEventJournal::create(m_session.projectDirectory);
-        if (journal)
-            m_journal = std::move(*journal);
-        else
-            QV_LOG_WARNING("The events are not journalled: {}", journal.error().description());
-    });
+    if (!m_session.projectDirectory.isEmpty()) {
+        m_journalQueue->async([this] {
+            auto journal = InputEventJournal::create(m_session.projectDirectory);
+            if (journal)
+                m_journal = std::move(*journal);
+            else
+                QV_LOG_WARNING("The events are not journalled: {}", journal.error().description());
+        });
+    }
     const Status started = m_input->start([this](const InputEvent& event) { handleEvent(event); },
                                           [](const Error& error) {
                                               QV_LOG_ERROR("The input tap stopped: {}", error.message);

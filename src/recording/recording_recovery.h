@@ -22,8 +22,8 @@ struct RecoveryReport {
 
 // Finishes the media files that a killed recording left in its project folder (fragmented
 // MPEG-4 up to its last fragment) into regular files with their index at the front, and writes
-// its event files from the journal of its events (InputEventJournal). A folder
-// that a running recording holds, in this process or another, is left alone.
+// its event files from the journal of its events (InputEventJournal). A folder that a running
+// recording holds, in this process or another, is left alone.
 RecoveryReport finishUnfinishedRecording(const QString& projectDirectory);
 // The same for every project folder (".qvrx") in the projects folder.
 RecoveryReport finishUnfinishedRecordings(const QString& projectsDirectory);
