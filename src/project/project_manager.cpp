@@ -1,5 +1,6 @@
 #include "project/project_manager.h"
 
+#include "base/atomic_file.h"
 #include "base/logging.h"
 #include "platform/media/media_probe.h"
 #include "project/file_operations.h"
@@ -192,12 +193,19 @@ Status ProjectManager::saveSceneConfig(const SceneConfig& sceneSettings, const Q
 }
 
 Expected<OpenedProject> ProjectManager::openProject(const QString& location) {
+    const auto failure = [](ProjectOpenError kind, const Error& error) {
+        return Error{QStringLiteral("ProjectManager"), int(kind), error.message};
+    };
     const auto directory = ensureProjectDirectory(location);
     if (!directory)
-        return directory.error();
-    auto info = readProjectInfo(*directory);
+        return failure(pathExists(location) ? ProjectOpenError::notConverted : ProjectOpenError::notFound,
+                       directory.error());
+    const auto data = readWholeFile(QDir(*directory).filePath(projectFileName));
+    if (!data)
+        return failure(ProjectOpenError::unreadable, data.error());
+    auto info = ProjectInfo::decode(*data);
     if (!info)
-        return info.error();
+        return failure(ProjectOpenError::damaged, info.error());
     const QString identity = info->identity();
     return OpenedProject{*directory, std::move(*info), identity};
 }

@@ -16,6 +16,15 @@ namespace qv {
 
 // A project ready to be shown: its package folder, its record and its identity (the editor
 // window's key and the log's).
+// Why openProject() failed: the code of its error (domain "ProjectManager"), whose message keeps
+// the English detail for the log.
+enum class ProjectOpenError {
+    notFound = 2,     // nothing at the location
+    notConverted = 3, // an old single-file package that could not be made a folder
+    unreadable = 4,   // its "project.json" cannot be read
+    damaged = 5,      // its "project.json" is not a project's record
+};
+
 struct OpenedProject {
     QString directory;
     ProjectInfo info;

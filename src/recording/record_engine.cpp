@@ -12,6 +12,7 @@
 #include "project/project_info.h"
 #include "project/project_logger.h"
 #include "project/project_manager.h"
+#include "recording/display_state.h"
 #include "recording/recording_pause_state.h"
 #include "recording/recording_recovery.h"
 #include "recording/recording_state_manager.h"
@@ -218,7 +219,8 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     const std::optional<CaptureConfiguration> capture = setupStreamConfiguration(config, *displayId);
     if (!capture) {
         QV_LOG_ERROR("Failed to setup stream configuration");
-        failStart(QStringLiteral("The display or the area to record cannot be found"));
+        failStart(Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::displayNotFound),
+                        QStringLiteral("The display or the area to record cannot be found")});
         return;
     }
     Status started = startScreenCapture(*capture);
@@ -239,7 +241,7 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
         startOtherSources();
     if (!started) {
         abortSetup();
-        failStart(started.error().message);
+        failStart(started.error());
         return;
     }
     setState(State::recording);
@@ -450,11 +452,11 @@ void RecordEngine::startSystemAudio() {
 }
 
 // A start that failed: nothing was recorded, so the project made for it goes again.
-void RecordEngine::failStart(const QString& message) {
+void RecordEngine::failStart(const Error& error) {
     cleanup();
     if (const std::optional<QString> directory = std::exchange(m_currentProjectDirectory, std::nullopt))
         discardProject(*directory);
-    emit recordingFailed(message);
+    emit recordingFailed(error);
 }
 
 // A set-up that failed after sources were started: stop them and drop the empty files.
@@ -574,18 +576,18 @@ void RecordEngine::handleFailure(SCContext::Failure failure, RecordingSource sou
         QV_LOG_WARNING("The {} source failed and the recording goes on without it: {}", recordingSourceName(source),
                        error.message);
         RecordingStateManager::shared().setState(SourceState::error(error), source);
-        m_problems.append(error.message);
-        emit sourceFailed(recordingSourceName(source), error.message);
+        m_problems.append(error);
+        emit sourceFailed(recordingSourceName(source), error);
         return;
     }
     if (failure == SCContext::Failure::source)
         QV_LOG_ERROR("Stream stopped with error: {}", error.message);
     else
         QV_LOG_ERROR("Writing the {} file failed, the recording stops: {}", recordingSourceName(source), error.message);
-    m_problems.append(error.message);
+    m_problems.append(error);
     // Before the first frame nothing is kept: the stop ends as a failed start and says so then.
     if (RecordingStateManager::shared().recordingTime())
-        emit recordingFailed(error.message);
+        emit recordingFailed(error);
     stopRecording();
 }
 
@@ -662,7 +664,7 @@ void RecordEngine::stopSources(bool cancelling) {
     if (m_mouseTracker) {
         if (Status tracked = m_mouseTracker->stopTracking(); !tracked) {
             QV_LOG_ERROR("Failed to write the input events: {}", tracked.error().message);
-            m_problems.append(tracked.error().message);
+            m_problems.append(tracked.error());
         }
         m_mouseTracker.reset();
     }
@@ -733,7 +735,7 @@ void RecordEngine::completeStop(const QList<FinishedFile>& files) {
         }
         if (!file.status) {
             QV_LOG_ERROR("Failed to finish {}: {}", file.path, file.status.error().message);
-            m_problems.append(file.status.error().message);
+            m_problems.append(file.status.error());
         }
         RecordingStateManager::shared().setState(SourceState::notStarted(), file.source);
     }
@@ -795,16 +797,17 @@ void RecordEngine::returnToLauncher() {
 // A recording whose screen never delivered a frame has nothing to edit: its project goes, the
 // launcher comes back as after a cancel, and the user is told why.
 void RecordEngine::completeFailedStart() {
-    const QString reason = m_problems.isEmpty() ? QStringLiteral("the screen capture delivered no picture") : m_problems.first();
-    const QString message = QStringLiteral("Nothing was recorded and the empty recording was removed: %1").arg(reason);
-    QV_LOG_ERROR("The recording got no frame of the screen: {}", reason);
+    const Error reason = m_problems.isEmpty() ? recordError(RecordError::synchronizationFailed,
+                                                            QStringLiteral("the screen capture delivered no picture"))
+                                              : m_problems.first();
+    QV_LOG_ERROR("The recording got no frame of the screen, the empty recording is removed: {}", reason.message);
     const std::optional<QString> directory = m_currentProjectDirectory;
     returnToLauncher();
     // The recorder windows go back to idle as after a cancel.
     NotificationCenter::defaultCenter().post(NotificationName::recordingCanceled);
     if (directory)
         discardProject(*directory);
-    emit recordingFailed(message);
+    emit recordingFailed(reason);
 }
 
 void RecordEngine::completeCancel(const QList<FinishedFile>& files, const QString& projectDirectory) {

@@ -117,14 +117,15 @@ signals:
     void storageWarningRequested(const QString& availableSpace, const QString& threshold);
     // About twice a second while recording.
     void elapsedTimeChanged(const QString& text);
-    // A source failed and the recording goes on without it.
-    void sourceFailed(const QString& source, const QString& message);
+    // A source failed and the recording goes on without it. Errors carry their kind (domain and
+    // code) for the alerts and an English message for the log.
+    void sourceFailed(const QString& source, const qv::Error& error);
     // The recording is being stopped because of a failure; the stop follows as usual. Also a
     // start that failed once its project was made, or a recording that never got a frame of the
     // screen: the empty project is deleted again and nothing follows.
-    void recordingFailed(const QString& message);
+    void recordingFailed(const qv::Error& error);
     // The files are finished and the project is kept; problems lists what went wrong on the way.
-    void recordingFinished(const QString& projectDirectory, const QStringList& problems);
+    void recordingFinished(const QString& projectDirectory, const QList<qv::Error>& problems);
     void recordingCanceled();
 
 private:
@@ -145,7 +146,7 @@ private:
     Status createWriters(const RecordingConfig& config);
     void startOtherSources();
     void abortSetup();
-    void failStart(const QString& message);
+    void failStart(const Error& error);
     void discardProject(const QString& projectDirectory);
     void preventSleepIfNeeded();
     void allowSleep();
@@ -173,7 +174,7 @@ private:
     VideoConfigPtr m_currentVideoConfig;
     std::optional<RecordingSession> m_session;
     bool m_sleepAssertionActive = false;
-    QStringList m_problems;
+    QList<Error> m_problems;
     int m_generation = 0;
     Statistics m_statistics;
 

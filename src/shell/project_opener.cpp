@@ -13,6 +13,22 @@
 #include <QThreadPool>
 
 namespace qv {
+namespace {
+
+// What the user reads of the failure, by its kind; the English message is in the log.
+const char* openFailureKey(const Error& error) {
+    if (error.domain != QLatin1String("ProjectManager"))
+        return "failure_reason_unknown";
+    switch (ProjectOpenError(error.code)) {
+    case ProjectOpenError::notFound: return "project_open_reason_not_found";
+    case ProjectOpenError::notConverted: return "project_open_reason_not_converted";
+    case ProjectOpenError::unreadable: return "project_open_reason_unreadable";
+    case ProjectOpenError::damaged: return "project_open_reason_damaged";
+    }
+    return "failure_reason_unknown";
+}
+
+} // namespace
 
 void openProjectLocation(const QString& location, const QString& logPrefix) {
     QThreadPool::globalInstance()->start([location, logPrefix] {
@@ -33,7 +49,7 @@ void showProjectOpenFailure(const QString& location, const Error& error) {
     const QString name = QFileInfo(QDir::cleanPath(location)).fileName();
     auto* alert = new QMessageBox(QMessageBox::Warning, localizedText("file_open_error_title"),
                                   localizedText("file_open_error_message").arg(name), QMessageBox::NoButton);
-    alert->setInformativeText(error.description());
+    alert->setInformativeText(localizedText(openFailureKey(error)));
     alert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setObjectName(QStringLiteral("projectOpenFailure"));

@@ -151,6 +151,7 @@ TEST_F(ProjectManagerTest, OpeningProjects) {
     const auto missing = ProjectManager::openProject(path("Nowhere.qvrx"));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().domain, "ProjectManager");
+    EXPECT_EQ(missing.error().code, int(ProjectOpenError::notFound));
     EXPECT_EQ(missing.error().message, "Project file does not exist");
     EXPECT_FALSE(QFileInfo::exists(path("Nowhere.qvrx")));
 
@@ -159,7 +160,20 @@ TEST_F(ProjectManagerTest, OpeningProjects) {
     writeText(corrupt + "/project.json", R"({"recording_date": "2024-05-06T07:08:09Z", "name": "x"})");
     const auto unreadable = ProjectManager::openProject(corrupt);
     ASSERT_FALSE(unreadable);
+    EXPECT_EQ(unreadable.error().code, int(ProjectOpenError::damaged));
     EXPECT_TRUE(unreadable.error().message.contains("scene_config")) << unreadable.error().message.toStdString();
+
+    // The kinds the alert tells apart: a folder without a record, an old package that is no archive.
+    QDir().mkpath(path("Empty.qvrx"));
+    const auto empty = ProjectManager::openProject(path("Empty.qvrx"));
+    ASSERT_FALSE(empty);
+    EXPECT_EQ(empty.error().domain, "ProjectManager");
+    EXPECT_EQ(empty.error().code, int(ProjectOpenError::unreadable));
+    writeText(path("NoArchive.qvrx"), "not a tar file");
+    const auto noArchive = ProjectManager::openProject(path("NoArchive.qvrx"));
+    ASSERT_FALSE(noArchive);
+    EXPECT_EQ(noArchive.error().code, int(ProjectOpenError::notConverted));
+    EXPECT_TRUE(QFileInfo(path("NoArchive.qvrx")).isFile());
 
     // An old single-file package opens as the folder it becomes.
     const QString content = makeProject(path("content"), "Old");

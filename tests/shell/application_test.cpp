@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -132,48 +133,74 @@ TEST_F(ApplicationTest, OpeningAProjectAtLaunchShowsOnlyItsEditor) {
     EXPECT_FALSE(WindowManager::shared().hasWindow(WindowRegistry::mainWindow));
 }
 
-// Wherever a project is opened, one that cannot be read is named in an alert with the reason.
+// Wherever a project is opened, one that cannot be opened is named in an alert with the reason
+// of its kind, in the chosen language: no English detail under a Chinese alert.
 TEST_F(ApplicationTest, AProjectThatCannotBeOpenedIsNamedInAnAlert) {
     QTemporaryDir root;
-    const QString project = root.filePath(QStringLiteral("Broken.qvrx"));
-    QDir().mkpath(project);
-    QFile info(project + QStringLiteral("/project.json"));
-    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
-    info.write("{\"name\": ");
-    info.close();
+    const auto writeFile = [](const QString& path, const QByteArray& contents) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    };
+    const QString damaged = root.filePath(QStringLiteral("Broken.qvrx"));
+    ASSERT_TRUE(writeFile(damaged + QStringLiteral("/project.json"), "{\"name\": "));
+    const QString notAProject = root.filePath(QStringLiteral("Empty.qvrx"));
+    QDir().mkpath(notAProject);
+    const QString notAnArchive = root.filePath(QStringLiteral("Old.qvrx"));
+    ASSERT_TRUE(writeFile(notAnArchive, "not a tar file"));
+    const QString missing = root.filePath(QStringLiteral("Gone.qvrx"));
 
     PermissionManager permissions([] { return capabilities(true, true); });
     ApplicationDelegate delegate(permissions);
-    struct Case {
-        const char* opener;
-        const char* table;
-        std::function<void()> open;
+    struct Kind {
+        QString project;
+        const char* reason;
     };
-    const Case cases[] = {
-        {"arguments or a second launch", "en", [&] { delegate.openFile(project); }},
-        {"open recent", "zh-Hans", [&] { MenuManager::shared().handleOpenRecentFile(project); }},
+    const Kind kinds[] = {{damaged, "project_open_reason_damaged"},
+                          {notAProject, "project_open_reason_unreadable"},
+                          {notAnArchive, "project_open_reason_not_converted"},
+                          {missing, "project_open_reason_not_found"}};
+    const std::function<void(const QString&)> openers[] = {
+        [&](const QString& project) { delegate.openFile(project); },
+        [&](const QString& project) { MenuManager::shared().handleOpenRecentFile(project); },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.opener);
+    int opened = 0;
+    for (const char* table : {"en", "zh-Hans", "zh-Hant"}) {
         LocalizationTables tables;
-        tables.setTableName(QString::fromLatin1(c.table));
+        tables.setTableName(QString::fromLatin1(table));
         QCoreApplication::installTranslator(&tables);
-        c.open();
-        QMessageBox* alert = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window->objectName() == QStringLiteral("projectOpenFailure") && window->isVisible())
-                    alert = qobject_cast<QMessageBox*>(window);
+        for (const Kind& kind : kinds) {
+            const QString name = QFileInfo(kind.project).fileName();
+            SCOPED_TRACE(std::string(table) + " " + name.toStdString());
+            // Open recent leaves out a location that is gone.
+            openers[kind.project == missing ? 0 : opened++ % 2](kind.project);
+            QMessageBox* alert = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (window->objectName() == QStringLiteral("projectOpenFailure") && window->isVisible())
+                        alert = qobject_cast<QMessageBox*>(window);
+                }
+                return alert != nullptr;
+            }));
+            EXPECT_TRUE(alert->text().contains(name)) << alert->text().toStdString();
+            EXPECT_EQ(alert->informativeText(), tables.text(QString::fromLatin1(kind.reason)));
+            if (QString::fromLatin1(table) != LocalizationTables::english) {
+                const QString shown = alert->windowTitle() + '\n' + alert->text() + '\n' + alert->informativeText();
+                EXPECT_EQ(test::latinWords(shown, {name, QStringLiteral("Quorvex")}), QStringList()) << shown.toStdString();
             }
-            return alert != nullptr;
-        }));
-        EXPECT_TRUE(alert->text().contains(QStringLiteral("Broken.qvrx"))) << alert->text().toStdString();
-        EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("JSON"))) << alert->informativeText().toStdString();
-        EXPECT_TRUE(WindowManager::shared().identifiers().isEmpty());
-        EXPECT_FALSE(test::saveScreenshot(*alert, QStringLiteral("shell-project-open-failure-") + c.table).isEmpty());
-        alert->close();
+            EXPECT_TRUE(WindowManager::shared().identifiers().isEmpty());
+            if (kind.project == damaged)
+                EXPECT_FALSE(test::saveScreenshot(*alert, QStringLiteral("shell-project-open-failure-") + table).isEmpty());
+            alert->close();
+            QApplication::processEvents();
+            ASSERT_TRUE(test::waitUntil([] {
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (window->objectName() == QStringLiteral("projectOpenFailure") && window->isVisible())
+                        return false;
+                return true;
+            }));
+        }
         QCoreApplication::removeTranslator(&tables);
-        QApplication::processEvents();
     }
 }
 

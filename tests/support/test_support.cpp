@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace qv::test {
@@ -20,6 +21,16 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 QString testHome() {
     return qEnvironmentVariable("QUORVEX_TEST_HOME");
+}
+
+QStringList latinWords(QString text, const QStringList& allowed) {
+    for (const QString& word : allowed)
+        text.remove(word);
+    QStringList words;
+    static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
+    for (const QRegularExpressionMatch& match : latinWord.globalMatch(text))
+        words.append(match.captured());
+    return words;
 }
 
 } // namespace qv::test

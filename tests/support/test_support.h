@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -13,5 +14,9 @@ bool waitUntil(const std::function<bool()>& condition,
 
 // The private per-run home of the test process (settings, data and logs live below it).
 QString testHome();
+
+// The words of Latin letters in a text, leaving out the allowed ones (a product name, a file name):
+// what a Chinese text must not show.
+QStringList latinWords(QString text, const QStringList& allowed = {});
 
 } // namespace qv::test

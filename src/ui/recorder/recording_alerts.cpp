@@ -37,7 +37,7 @@ void RecordingAlerts::install() {
 RecordingAlerts::RecordingAlerts(RecordEngine& engine, RecordingStarter& starter, QObject* parent)
     : QObject(parent), m_engine(engine), m_starter(starter) {
     connect(&m_engine, &RecordEngine::storageWarningRequested, this, &RecordingAlerts::showStorageWarning);
-    connect(&m_engine, &RecordEngine::sourceFailed, this, [this](const QString& source, const QString&) {
+    connect(&m_engine, &RecordEngine::sourceFailed, this, [this](const QString& source, const Error&) {
         if (source == QStringLiteral("microphone"))
             showMicrophoneAlert();
     });

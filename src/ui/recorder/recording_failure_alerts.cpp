@@ -4,7 +4,11 @@
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
 #include "project/video_config.h"
+#include "platform/audio/audio_source.h"
+#include "platform/media/media_types.h"
+#include "recording/display_state.h"
 #include "recording/record_engine.h"
+#include "recording/recording_source.h"
 #include "shell/window_manager.h"
 #include "ui/recorder/recording_alerts.h"
 
@@ -12,6 +16,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace qv {
 namespace {
@@ -50,6 +56,57 @@ const char* sourceFailureKey(const QString& source) {
     if (source == QLatin1String("mouse"))
         return "recording_input_failed";
     return "recording_screen_failed";
+}
+
+// What the user reads of a failure, by its kind; the English message goes to the log only.
+const char* reasonKey(const Error& error) {
+    if (isAudioAccessDenied(error))
+        return "recording_reason_access_denied";
+    if (error.domain == QLatin1String(displayErrorDomain) && error.code == int(DisplayError::displayNotFound))
+        return "recording_reason_display_not_found";
+    // The recording only writes files: a file error is a write that failed (the event files).
+    if (error.domain == QLatin1String("File"))
+        return "recording_reason_write_failed";
+    if (error.domain == QLatin1String(mediaErrorDomain)) {
+        switch (mediaErrorCode(error)) {
+        case MediaErrorCode::diskFull: return "recording_disk_full";
+        case MediaErrorCode::writeFailed: return "recording_reason_write_failed";
+        case MediaErrorCode::invalidArgument:
+        case MediaErrorCode::encoderFailure: return "recording_reason_encoder_failed";
+        case MediaErrorCode::nothingWritten: return "recording_reason_nothing_arrived";
+        default: return "failure_reason_unknown";
+        }
+    }
+    if (const std::optional<RecordError> kind = recordErrorKind(error)) {
+        switch (*kind) {
+        case RecordError::setupFailed: return "recording_reason_setup_failed";
+        case RecordError::deviceAccessDenied: return "recording_reason_access_denied";
+        case RecordError::invalidDevice: return "recording_reason_device_gone";
+        case RecordError::configurationFailed: return "recording_reason_format_refused";
+        case RecordError::writingFailed: return "recording_reason_write_failed";
+        case RecordError::synchronizationFailed: return "recording_reason_nothing_arrived";
+        }
+    }
+    return "failure_reason_unknown";
+}
+
+bool sameError(const Error& a, const Error& b) {
+    return a.domain == b.domain && a.code == b.code && a.message == b.message;
+}
+
+bool containsError(const QList<Error>& errors, const Error& error) {
+    return std::any_of(errors.begin(), errors.end(), [&](const Error& other) { return sameError(other, error); });
+}
+
+// The reasons of the errors, each told once.
+QString reasonTexts(const QList<Error>& errors) {
+    QStringList texts;
+    for (const Error& error : errors) {
+        const QString text = localizedText(reasonKey(error));
+        if (!texts.contains(text))
+            texts.append(text);
+    }
+    return texts.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -110,21 +167,21 @@ QStringList RecordingFailureAlerts::runningParts() const {
     return parts;
 }
 
-void RecordingFailureAlerts::sourceFailed(const QString& source, const QString& message) {
+void RecordingFailureAlerts::sourceFailed(const QString& source, const Error& error) {
     m_failedSources.insert(source);
-    m_toldProblems.append(message);
+    m_toldProblems.append(error);
     // The microphone's own alert tells it, with the way to the sound settings.
     if (source == QLatin1String("microphone"))
         return;
     showAlert(localizedText("recording_source_failed_title"),
-              {localizedText(sourceFailureKey(source)), localizedFormat("recording_goes_on_with", {joinedParts(runningParts())}),
-               message},
+              {localizedText(sourceFailureKey(source)), reasonTexts({error}),
+               localizedFormat("recording_goes_on_with", {joinedParts(runningParts())})},
               true);
 }
 
-void RecordingFailureAlerts::recordingFailed(const QString& message) {
-    QV_LOG_WARNING("The recording failed: {}", message);
-    m_pendingFailure = message;
+void RecordingFailureAlerts::recordingFailed(const Error& error) {
+    QV_LOG_WARNING("The recording failed: {}", error.message);
+    m_pendingFailure = error;
     if (m_engine.state() == RecordEngine::State::idle)
         QTimer::singleShot(0, this, &RecordingFailureAlerts::checkFailedStart);
 }
@@ -133,21 +190,23 @@ void RecordingFailureAlerts::recordingFailed(const QString& message) {
 void RecordingFailureAlerts::checkFailedStart() {
     if (!m_pendingFailure || m_engine.state() != RecordEngine::State::idle)
         return;
-    const QString message = *std::exchange(m_pendingFailure, std::nullopt);
+    const Error failure = *std::exchange(m_pendingFailure, std::nullopt);
     m_toldProblems.clear();
     m_failedSources.clear();
     QStringList paragraphs;
     if (isDiskFull(FilePathManager::shared().recordingRootDirectory()))
         paragraphs << localizedText("recording_disk_full");
-    paragraphs << localizedText("recording_nothing_recorded") << message;
+    paragraphs << localizedText("recording_nothing_recorded") << reasonTexts({failure});
+    paragraphs.removeDuplicates();
     showAlert(localizedText("recording_start_failed_title"), paragraphs, false);
 }
 
-void RecordingFailureAlerts::recordingFinished(const QString& projectDirectory, const QStringList& problems) {
-    const std::optional<QString> failure = std::exchange(m_pendingFailure, std::nullopt);
-    QStringList untold;
-    for (const QString& problem : problems)
-        if (!m_toldProblems.contains(problem) && problem != failure && !untold.contains(problem))
+void RecordingFailureAlerts::recordingFinished(const QString& projectDirectory, const QList<Error>& problems) {
+    const std::optional<Error> failure = std::exchange(m_pendingFailure, std::nullopt);
+    QList<Error> untold;
+    for (const Error& problem : problems)
+        if (!containsError(m_toldProblems, problem) && !(failure && sameError(problem, *failure)) &&
+            !containsError(untold, problem))
             untold.append(problem);
     m_toldProblems.clear();
     m_failedSources.clear();
@@ -164,7 +223,8 @@ void RecordingFailureAlerts::recordingFinished(const QString& projectDirectory, 
         paragraphs << localizedFormat(failure ? "recording_kept_parts" : "recording_saved_parts", {joinedParts(kept)});
     if (failure)
         untold.prepend(*failure);
-    paragraphs << untold.join(QLatin1Char('\n'));
+    paragraphs << reasonTexts(untold);
+    paragraphs.removeDuplicates();
     showAlert(localizedText(failure ? "recording_stopped_title" : "recording_problems_title"), paragraphs, false);
 }
 

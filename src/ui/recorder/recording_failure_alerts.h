@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +22,7 @@ class RecordEngine;
 //   was recorded until then is kept and opens in the editor;
 // - a finished recording with problems not told yet;
 // - a start that failed: nothing was recorded.
+// Each failure is told by its kind in the chosen language; its English message is logged.
 // Alerts never block the event loop. Those shown during a recording are registered like the
 // control bar, so the capture leaves them out.
 class RecordingFailureAlerts : public QObject {
@@ -37,17 +40,17 @@ public:
     static bool isDiskFull(const QString& directory);
 
 private:
-    void sourceFailed(const QString& source, const QString& message);
-    void recordingFailed(const QString& message);
-    void recordingFinished(const QString& projectDirectory, const QStringList& problems);
+    void sourceFailed(const QString& source, const Error& error);
+    void recordingFailed(const Error& error);
+    void recordingFinished(const QString& projectDirectory, const QList<Error>& problems);
     void checkFailedStart();
     QStringList runningParts() const;
     QMessageBox* showAlert(const QString& title, const QStringList& paragraphs, bool duringRecording);
 
     RecordEngine& m_engine;
     // A failure waiting for its stop; a start that failed has none.
-    std::optional<QString> m_pendingFailure;
-    QStringList m_toldProblems;
+    std::optional<Error> m_pendingFailure;
+    QList<Error> m_toldProblems;
     QSet<QString> m_failedSources;
     QList<QPointer<QMessageBox>> m_alerts;
     int m_registeredAlerts = 0;

@@ -77,7 +77,8 @@ TEST(MicrophoneStopTest, StopsWhileTheMicrophoneDeliversAndKeepsItsSound) {
         engine.stopRecording();
         EXPECT_FALSE(microphone->isCapturing());
         ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(15)));
-        EXPECT_TRUE(finished.first().at(1).toStringList().isEmpty()) << finished.first().at(1).toStringList().join('\n').toStdString();
+        EXPECT_TRUE(finished.first().at(1).value<QList<Error>>().isEmpty())
+            << finished.first().at(1).value<QList<Error>>().value(0).message.toStdString();
 
         const QDir folder(finished.first().at(0).toString());
         const QString voice = folder.filePath(QStringLiteral("recorded_output_mic.m4a"));

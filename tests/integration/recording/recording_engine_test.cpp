@@ -155,7 +155,8 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     const double recorded = beforePause + nanosecondsToSeconds(stoppedAt - resumedAt);
 
     const QString directory = finished.first().at(0).toString();
-    EXPECT_TRUE(finished.first().at(1).toStringList().isEmpty()) << finished.first().at(1).toStringList().join('\n').toStdString();
+    EXPECT_TRUE(finished.first().at(1).value<QList<Error>>().isEmpty())
+        << finished.first().at(1).value<QList<Error>>().value(0).message.toStdString();
     const QDir folder(directory);
     const QString video = folder.filePath(QStringLiteral("recorded_output.mp4"));
     const QString audio = folder.filePath(QStringLiteral("recorded_output_system.m4a"));
@@ -552,8 +553,8 @@ TEST_F(RecordingEngineTest, StopsAndKeepsTheProjectWhenTheDiskFillsUp) {
     setrlimit(RLIMIT_FSIZE, &previous);
     ASSERT_TRUE(stopped) << log.lines().join('\n').toStdString();
     ASSERT_EQ(failed.count(), 1);
-    EXPECT_FALSE(failed.first().at(0).toString().isEmpty());
-    EXPECT_FALSE(finished.first().at(1).toStringList().isEmpty());
+    EXPECT_FALSE(failed.first().at(0).value<Error>().message.isEmpty());
+    EXPECT_FALSE(finished.first().at(1).value<QList<Error>>().isEmpty());
     const QString video = QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4"));
     const auto info = MediaProbe::probe(video);
     ASSERT_TRUE(info.hasValue()) << info.error().message.toStdString();
@@ -580,9 +581,9 @@ TEST_F(RecordingEngineTest, AScreenThatNeverDeliversRemovesTheProjectAndSaysWhy)
 
     ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, std::chrono::seconds(10)));
     EXPECT_GE(clock.elapsed(), 2900);
-    EXPECT_EQ(failed.first().at(0).toString(),
-              QStringLiteral("Nothing was recorded and the empty recording was removed: "
-                             "the screen capture delivered no picture for 3 seconds"));
+    const Error failure = failed.first().at(0).value<Error>();
+    EXPECT_EQ(recordErrorKind(failure), RecordError::synchronizationFailed);
+    EXPECT_EQ(failure.message, QStringLiteral("the screen capture delivered no picture for 3 seconds"));
     EXPECT_EQ(engine.state(), RecordEngine::State::idle);
     EXPECT_FALSE(engine.isRecording());
     EXPECT_FALSE(engine.currentProjectDirectory());
@@ -745,7 +746,7 @@ TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
     EXPECT_FALSE(engine.isRecording());
     EXPECT_FALSE(engine.currentProjectDirectory());
     ASSERT_EQ(failed.count(), 1);
-    EXPECT_FALSE(failed.first().at(0).toString().isEmpty());
+    EXPECT_FALSE(failed.first().at(0).value<Error>().message.isEmpty());
     EXPECT_EQ(projectFolders(), foldersBefore);
     for (const QString& line : {QStringLiteral("ERROR Specified display not found"), QStringLiteral("ERROR Failed to create display filter"),
                                 QStringLiteral("ERROR Failed to setup stream configuration"), QStringLiteral("INFO Cleanup completed")})
@@ -879,11 +880,13 @@ TEST_F(RecordingEngineTest, ListsAnOptionalSourceThatFailsAtSetUpAmongTheProblem
         ASSERT_TRUE(waitForStart());
         ASSERT_EQ(sourceFailed.count(), 1);
         EXPECT_EQ(sourceFailed.first().at(0).toString(), recordingSourceName(RecordingSource::camera));
-        EXPECT_EQ(sourceFailed.first().at(1).toString(), c.message);
+        EXPECT_EQ(sourceFailed.first().at(1).value<Error>().message, c.message);
         engine.stopRecording();
         ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
         engine.setOptionalSources({});
-        EXPECT_EQ(finished.first().at(1).toStringList(), QStringList{c.message});
+        const QList<Error> problems = finished.first().at(1).value<QList<Error>>();
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_EQ(problems.first().message, c.message);
     }
     EXPECT_EQ(busyDevice->opens, 1);
 }

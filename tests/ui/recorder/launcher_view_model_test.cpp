@@ -1,5 +1,7 @@
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
+#include "platform/audio/audio_source.h"
+#include "platform/media/media_types.h"
 #include "project/localization_tables.h"
 #include "project/localized_text.h"
 #include "recording/camera_manager.h"
@@ -8,6 +10,8 @@
 #include "support/screenshots.h"
 #include "recording/audio_manager.h"
 #include "recording/record_engine.h"
+#include "recording/recording_source.h"
+#include "support/test_support.h"
 #include "ui/recorder/area_selection_window.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/launcher_view_model.h"
@@ -19,6 +23,7 @@
 #include "ui/recorder/recording_failure_alerts.h"
 #include "ui/recorder/recording_starter.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -36,6 +41,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qv {
 namespace {
@@ -266,16 +273,16 @@ TEST_F(LauncherViewModelTest, MovingTheLauncherToAnotherDisplayShowsTheToast) {
 
 TEST(RecordingAlerts, AMicrophoneThatFailsDuringARecordingIsReportedWithTheWayToTheSoundSettings) {
     RecordingAlerts alerts(RecordEngine::shared(), RecordingStarter::shared());
-    emit RecordEngine::shared().sourceFailed(QStringLiteral("camera"), QStringLiteral("gone"));
+    emit RecordEngine::shared().sourceFailed(QStringLiteral("camera"), recordError(RecordError::invalidDevice, QStringLiteral("gone")));
     EXPECT_FALSE(alerts.microphoneAlert());
-    emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), QStringLiteral("cannot be opened"));
+    emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), recordError(RecordError::deviceAccessDenied, QStringLiteral("cannot be opened")));
     ASSERT_TRUE(alerts.microphoneAlert());
     QMessageBox* box = alerts.microphoneAlert();
     EXPECT_EQ(box->text(), localizedText("permission_request"));
     EXPECT_EQ(box->informativeText(), "Quorvex" + localizedText("permission_request_message"));
     EXPECT_EQ(box->buttons().size(), 2);
     // A second failure while it is shown does not stack another alert.
-    emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), QStringLiteral("again"));
+    emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), recordError(RecordError::deviceAccessDenied, QStringLiteral("again")));
     EXPECT_EQ(alerts.microphoneAlert(), box);
     box->close();
     QTest::qWait(0);
@@ -295,7 +302,7 @@ TEST(RecordingAlerts, AMicrophoneThatFailsDuringARecordingIsReportedWithTheWayTo
         LocalizationTables tables;
         tables.setTableName(QString::fromLatin1(language.table));
         QCoreApplication::installTranslator(&tables);
-        emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), QStringLiteral("cannot be opened"));
+        emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), recordError(RecordError::deviceAccessDenied, QStringLiteral("cannot be opened")));
         ASSERT_TRUE(alerts.microphoneAlert());
         const QString shown = alerts.microphoneAlert()->informativeText();
         EXPECT_TRUE(shown.startsWith("Quorvex")) << language.table;
@@ -316,12 +323,14 @@ TEST(RecordingFailureAlerts, TellWhetherAFailedRecordingKeptAnything) {
     const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
     RecordingFailureAlerts alerts(RecordEngine::shared());
     ASSERT_EQ(RecordEngine::shared().state(), RecordEngine::State::idle);
-    emit RecordEngine::shared().recordingFailed(QStringLiteral("The display or the area to record cannot be found"));
+    emit RecordEngine::shared().recordingFailed(Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::displayNotFound),
+                                                      QStringLiteral("no display :0.7")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().size() == 1; }, 2000));
     QMessageBox* failedStart = alerts.alerts().first();
     EXPECT_EQ(failedStart->text(), localizedText("recording_start_failed_title"));
     EXPECT_TRUE(failedStart->informativeText().contains(localizedText("recording_nothing_recorded")));
     EXPECT_TRUE(failedStart->informativeText().contains("cannot be found"));
+    EXPECT_FALSE(failedStart->informativeText().contains(":0.7"));
     failedStart->close();
     QTest::qWait(0);
 
@@ -331,9 +340,10 @@ TEST(RecordingFailureAlerts, TellWhetherAFailedRecordingKeptAnything) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("media");
     }
-    emit RecordEngine::shared().recordingFailed(QStringLiteral("Writing the screen file failed"));
-    emit RecordEngine::shared().recordingFinished(project.path(), {QStringLiteral("Writing the screen file failed"),
-                                                                   QStringLiteral("The event files cannot be written")});
+    const Error encoder = mediaError(MediaErrorCode::encoderFailure, QStringLiteral("h264 refused the frame"));
+    emit RecordEngine::shared().recordingFailed(encoder);
+    emit RecordEngine::shared().recordingFinished(
+        project.path(), {encoder, Error{QStringLiteral("File"), 1, QStringLiteral("Cannot write mouse.json: No space")}});
     QTest::qWait(50);
     ASSERT_EQ(alerts.alerts().size(), 1);
     QMessageBox* stopped = alerts.alerts().first();
@@ -343,9 +353,86 @@ TEST(RecordingFailureAlerts, TellWhetherAFailedRecordingKeptAnything) {
                                localizedText("recorded_part_microphone")))
         << shown.toStdString();
     EXPECT_FALSE(shown.contains(localizedText("recorded_part_camera")));
-    EXPECT_TRUE(shown.contains("Writing the screen file failed") && shown.contains("The event files cannot be written"));
+    EXPECT_TRUE(shown.contains(localizedText("recording_reason_encoder_failed")) &&
+                shown.contains(localizedText("recording_reason_write_failed")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains("h264") || shown.contains("mouse.json")) << shown.toStdString();
     stopped->close();
     QTest::qWait(0);
+}
+
+// Every kind of failure reads in the chosen language in each alert that can show it: the reason
+// of its kind, never the engine's English message (which goes to the log).
+TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
+    struct Kind {
+        Error error;
+        const char* reason;
+    };
+    const Kind kinds[] = {
+        {recordError(RecordError::setupFailed, "the recorded region is unknown"), "recording_reason_setup_failed"},
+        {recordError(RecordError::deviceAccessDenied, "Cannot open /dev/video0: Device or resource busy"),
+         "recording_reason_access_denied"},
+        {recordError(RecordError::invalidDevice, "the camera Camera is gone"), "recording_reason_device_gone"},
+        {recordError(RecordError::configurationFailed, "no YUYV 1280x720"), "recording_reason_format_refused"},
+        {recordError(RecordError::writingFailed, "the camera writer refused the frame"), "recording_reason_write_failed"},
+        {recordError(RecordError::synchronizationFailed, "the screen capture delivered no picture"),
+         "recording_reason_nothing_arrived"},
+        {mediaError(MediaErrorCode::diskFull, "No space left on device"), "recording_disk_full"},
+        {mediaError(MediaErrorCode::writeFailed, "Cannot rename recorded_output.mp4"), "recording_reason_write_failed"},
+        {mediaError(MediaErrorCode::encoderFailure, "libx264 cannot be opened"), "recording_reason_encoder_failed"},
+        {mediaError(MediaErrorCode::invalidArgument, "odd width 1081"), "recording_reason_encoder_failed"},
+        {mediaError(MediaErrorCode::nothingWritten, "recorded_output_mic.m4a holds no sample"),
+         "recording_reason_nothing_arrived"},
+        {Error{"PulseAudio", int(AudioErrorCode::accessDenied), "Access denied"}, "recording_reason_access_denied"},
+        {Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::displayNotFound), "Display lost"},
+         "recording_reason_display_not_found"},
+        {Error{"File", 1, "Cannot write mouse.json: Read-only file system"}, "recording_reason_write_failed"},
+        {Error{"X11", 8, "BadMatch (invalid parameter attributes)"}, "failure_reason_unknown"},
+    };
+    RecordingFailureAlerts alerts(RecordEngine::shared());
+    ASSERT_EQ(RecordEngine::shared().state(), RecordEngine::State::idle);
+    QTemporaryDir project;
+    QFile screen(project.filePath(QStringLiteral("recorded_output.mp4")));
+    ASSERT_TRUE(screen.open(QIODevice::WriteOnly) && screen.write("media") == 5);
+    screen.close();
+    // Each alert that tells a failure, made to show the error.
+    const std::pair<const char*, std::function<void(const Error&)>> showing[] = {
+        {"a source that drops out",
+         [](const Error& error) { emit RecordEngine::shared().sourceFailed(QStringLiteral("camera"), error); }},
+        {"a start that failed", [](const Error& error) { emit RecordEngine::shared().recordingFailed(error); }},
+        {"a recording stopped by it",
+         [&](const Error& error) {
+             emit RecordEngine::shared().recordingFailed(error);
+             emit RecordEngine::shared().recordingFinished(project.path(), {error});
+         }},
+        {"a problem of a finished recording",
+         [&](const Error& error) { emit RecordEngine::shared().recordingFinished(project.path(), {error}); }},
+    };
+    for (const char* table : {"en", "zh-Hans", "zh-Hant"}) {
+        LocalizationTables tables;
+        tables.setTableName(QString::fromLatin1(table));
+        QCoreApplication::installTranslator(&tables);
+        for (const auto& [alert, show] : showing) {
+            for (const Kind& kind : kinds) {
+                SCOPED_TRACE(std::string(table) + ", " + alert + ": " + kind.error.message.toStdString());
+                show(kind.error);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().size() == 1; }, 2000));
+                QMessageBox* box = alerts.alerts().first();
+                const QString reason = tables.text(QString::fromLatin1(kind.reason));
+                ASSERT_FALSE(reason.isEmpty());
+                EXPECT_TRUE(box->informativeText().contains(reason)) << box->informativeText().toStdString();
+                EXPECT_FALSE(box->informativeText().contains(kind.error.message)) << box->informativeText().toStdString();
+                QString shown = box->windowTitle() + '\n' + box->text() + '\n' + box->informativeText();
+                for (QAbstractButton* button : box->buttons())
+                    shown += '\n' + button->text();
+                if (QString::fromLatin1(table) != LocalizationTables::english)
+                    EXPECT_EQ(test::latinWords(shown, {QStringLiteral("Quorvex")}), QStringList()) << shown.toStdString();
+                box->close();
+                QTest::qWaitFor([&] { return alerts.alerts().isEmpty(); }, 2000);
+            }
+        }
+        QCoreApplication::removeTranslator(&tables);
+    }
 }
 
 TEST(RecordingAlerts, FormatsTakeNumberedOrOrderedPlaceholders) {

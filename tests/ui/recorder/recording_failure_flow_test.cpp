@@ -16,6 +16,7 @@
 #include "recording/synthetic_camera_source.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
+#include "support/test_support.h"
 #include "recorder_windows.h"
 #include "support/xtest_input.h"
 #include "ui/recorder/bar_button.h"
@@ -128,6 +129,14 @@ protected:
             ::umount2(m_mountPoint.toLocal8Bit().constData(), MNT_DETACH);
     }
 
+    // A Chinese alert shows no English: the engine's messages stay in the log.
+    void expectNoEnglish(const QMessageBox& alert) const {
+        if (GetParam().table == std::string("en"))
+            return;
+        const QString shown = alert.windowTitle() + '\n' + alert.text() + '\n' + alert.informativeText();
+        EXPECT_EQ(test::latinWords(shown, {QStringLiteral("Quorvex")}), QStringList()) << shown.toStdString();
+    }
+
     QString screenshotName(const char* alert) const {
         return QStringLiteral("%1_%2").arg(QString::fromLatin1(alert), QString::fromLatin1(GetParam().table));
     }
@@ -183,6 +192,7 @@ TEST_P(RecordingFailureFlowTest, AFullDiskStopsTheRecordingTellsWhatWasKeptAndOp
     EXPECT_TRUE(shown.contains(localizedText("recording_disk_full"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QString::fromUtf8(GetParam().diskFull))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(localizedText("recorded_part_screen"))) << shown.toStdString();
+    expectNoEnglish(*alert);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
     test::saveScreenshot(*alert, screenshotName("disk_full_alert"));
 
@@ -213,7 +223,10 @@ TEST_P(RecordingFailureFlowTest, ACameraThatCannotBeOpenedIsToldAndTheRecordingG
     EXPECT_TRUE(shown.contains(QString::fromUtf8(GetParam().camera))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(localizedText("recorded_part_screen"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(localizedText("recorded_part_camera"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("Device or resource busy"));
+    // Why, by the failure's kind; the device's own message is in the log.
+    EXPECT_TRUE(shown.contains(localizedText("recording_reason_setup_failed"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Device or resource busy")) << shown.toStdString();
+    expectNoEnglish(*alert);
     // Left out of the capture like the control bar.
     EXPECT_TRUE(WindowManager::shared().registeredWindowNumbers().contains(quint32(alert->winId())));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
@@ -250,7 +263,9 @@ TEST_P(RecordingFailureFlowTest, AScreenThatNeverDeliversIsToldAndLeavesNothing)
     ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("recording_start_failed_title"))) != nullptr; }, 15000));
     const QString shown = alert->informativeText();
     EXPECT_TRUE(shown.contains(localizedText("recording_nothing_recorded"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("the screen capture delivered no picture"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(localizedText("recording_reason_nothing_arrived"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("the screen capture delivered no picture"))) << shown.toStdString();
+    expectNoEnglish(*alert);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
     test::saveScreenshot(*alert, screenshotName("nothing_recorded_alert"));
     EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(directory); }));
