@@ -183,14 +183,15 @@ TEST_F(ApplicationTest, AProjectThatCannotBeOpenedIsNamedInAnAlert) {
                 return alert != nullptr;
             }));
             EXPECT_TRUE(alert->text().contains(name)) << alert->text().toStdString();
-            EXPECT_EQ(alert->informativeText(), tables.text(QString::fromLatin1(kind.reason)));
+            EXPECT_EQ(alert->informativeText().toStdString(), tables.text(QString::fromLatin1(kind.reason)).toStdString());
             if (QString::fromLatin1(table) != LocalizationTables::english) {
                 const QString shown = alert->windowTitle() + '\n' + alert->text() + '\n' + alert->informativeText();
-                EXPECT_EQ(test::latinWords(shown, {name, QStringLiteral("Quorvex")}), QStringList()) << shown.toStdString();
+                EXPECT_TRUE(test::latinWords(shown, {name, QStringLiteral("Quorvex")}).isEmpty()) << shown.toStdString();
             }
             EXPECT_TRUE(WindowManager::shared().identifiers().isEmpty());
-            if (kind.project == damaged)
+            if (kind.project == damaged) {
                 EXPECT_FALSE(test::saveScreenshot(*alert, QStringLiteral("shell-project-open-failure-") + table).isEmpty());
+            }
             alert->close();
             QApplication::processEvents();
             ASSERT_TRUE(test::waitUntil([] {

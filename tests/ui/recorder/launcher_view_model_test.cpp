@@ -425,10 +425,11 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
                 QString shown = box->windowTitle() + '\n' + box->text() + '\n' + box->informativeText();
                 for (QAbstractButton* button : box->buttons())
                     shown += '\n' + button->text();
-                if (QString::fromLatin1(table) != LocalizationTables::english)
-                    EXPECT_EQ(test::latinWords(shown, {QStringLiteral("Quorvex")}), QStringList()) << shown.toStdString();
+                if (QString::fromLatin1(table) != LocalizationTables::english) {
+                    EXPECT_TRUE(test::latinWords(shown, {QStringLiteral("Quorvex")}).isEmpty()) << shown.toStdString();
+                }
                 box->close();
-                QTest::qWaitFor([&] { return alerts.alerts().isEmpty(); }, 2000);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().isEmpty(); }, 2000));
             }
         }
         QCoreApplication::removeTranslator(&tables);

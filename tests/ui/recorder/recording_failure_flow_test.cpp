@@ -1,6 +1,6 @@
 // What the user is told when a recording goes wrong, through the real windows, engine and
 // devices (a synthetic camera stands in for the machine's missing one), in English and in
-// Simplified Chinese.
+// Simplified and Traditional Chinese.
 #include "base/settings_keys.h"
 #include "platform/x11/x11_screen_source.h"
 #include "platform/media/video_frame_reader.h"
@@ -134,7 +134,7 @@ protected:
         if (GetParam().table == std::string("en"))
             return;
         const QString shown = alert.windowTitle() + '\n' + alert.text() + '\n' + alert.informativeText();
-        EXPECT_EQ(test::latinWords(shown, {QStringLiteral("Quorvex")}), QStringList()) << shown.toStdString();
+        EXPECT_TRUE(test::latinWords(shown, {QStringLiteral("Quorvex")}).isEmpty()) << shown.toStdString();
     }
 
     QString screenshotName(const char* alert) const {
@@ -300,10 +300,13 @@ TEST_P(RecordingFailureFlowTest, TheStorageWarningShowsTheFreeSpaceAndTheThresho
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RecordingFailureFlowTest,
-                         ::testing::Values(Language{"en", "disk", "camera"}, Language{"zh-Hans", "磁盘已满", "摄像头"}),
+                         ::testing::Values(Language{"en", "disk", "camera"}, Language{"zh-Hans", "磁盘已满", "摄像头"},
+                                           Language{"zh-Hant", "磁碟已滿", "攝影機"}),
                          [](const ::testing::TestParamInfo<Language>& info) {
-                             return info.param.table == std::string("en") ? std::string("English")
-                                                                          : std::string("SimplifiedChinese");
+                             const std::string table = info.param.table;
+                             return table == "en"        ? std::string("English")
+                                    : table == "zh-Hans" ? std::string("SimplifiedChinese")
+                                                         : std::string("TraditionalChinese");
                          });
 
 } // namespace
