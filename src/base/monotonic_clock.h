@@ -8,6 +8,8 @@ namespace qv {
 // camera frames and input events are all stamped with it, so they line up without conversion.
 qint64 monotonicNanoseconds();
 
+inline constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
+
 inline double nanosecondsToSeconds(qint64 nanoseconds) { return double(nanoseconds) / 1e9; }
 
 // The same clock in seconds, for measuring durations.

@@ -8,11 +8,6 @@
 #include <QJsonDocument>
 
 namespace qv {
-namespace {
-
-const QString errorDomain = QStringLiteral("ProjectManager");
-
-} // namespace
 
 QString ProjectInfo::identity() const {
     return formatInternetDateTime(recordingDate);
@@ -49,7 +44,7 @@ Expected<QByteArray> ProjectInfo::encode() const {
     try {
         return QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
     } catch (const JsonEncodeError& error) {
-        return Error{errorDomain, 1, QString::fromStdString(error.what())};
+        return Error{projectErrorDomain, 1, QString::fromStdString(error.what())};
     }
 }
 
@@ -57,7 +52,7 @@ Expected<ProjectInfo> ProjectInfo::decode(const QByteArray& data) {
     try {
         return fromJson(parseJsonObject(data));
     } catch (const JsonDecodeError& error) {
-        return error.toError(errorDomain);
+        return error.toError(projectErrorDomain);
     }
 }
 

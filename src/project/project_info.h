@@ -14,6 +14,9 @@
 
 namespace qv {
 
+// The domain of the project layer's own errors.
+inline const QString projectErrorDomain = QStringLiteral("ProjectManager");
+
 inline const QString currentFormatVersion = QStringLiteral("1.0.0");
 inline const QString projectFileName = QStringLiteral("project.json");
 

@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "project/file_operations.h"
+#include "project/project_info.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,8 +14,6 @@
 
 namespace qv {
 namespace {
-
-const QString errorDomain = QStringLiteral("ProjectManager");
 
 // "<base>-migrating", else "<base>-migrating-2", "-3", ... made new, so no other run shares it.
 Expected<QString> createWorkingDirectory(const QDir& parent, const QString& base) {
@@ -47,13 +46,13 @@ Status extractTarArchive(const QString& archive, const QString& folder) {
     const QString message = QString::fromLocal8Bit(tar.readAllStandardError()).trimmed();
     if (!message.isEmpty())
         QV_LOG_ERROR("tar: {}", message);
-    return Error{errorDomain, 1, QStringLiteral("Failed to extract TAR file")};
+    return Error{projectErrorDomain, 1, QStringLiteral("Failed to extract TAR file")};
 }
 
 Expected<QString> ensureProjectDirectory(const QString& location) {
     const QFileInfo info(QDir::cleanPath(location));
     if (!pathExists(info.filePath()))
-        return Error{errorDomain, 1, QStringLiteral("Project file does not exist")};
+        return Error{projectErrorDomain, 1, QStringLiteral("Project file does not exist")};
     if (info.isDir())
         return location;
 

@@ -1,11 +1,11 @@
 #include "recording/pause_timeline.h"
 
+#include "base/monotonic_clock.h"
+
 #include <algorithm>
 
 namespace qv {
 namespace {
-
-constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
 
 // Time of frame `index` of a buffer that starts at `start`.
 qint64 frameTime(qint64 start, qint64 index, int sampleRate) {

@@ -1,5 +1,6 @@
 #include "recording/recorded_audio_track.h"
 
+#include "base/monotonic_clock.h"
 #include "platform/media/media_types.h"
 #include "recording/sc_context.h"
 
@@ -9,7 +10,6 @@
 namespace qv {
 namespace {
 
-constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
 // Time stamps may wander this much before the track corrects them.
 constexpr qint64 toleranceNs = 1'000'000;
 // The writer itself fills longer holes with silence.

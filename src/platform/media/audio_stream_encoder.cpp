@@ -1,5 +1,7 @@
 #include "platform/media/audio_stream_encoder.h"
 
+#include "base/monotonic_clock.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
@@ -12,7 +14,6 @@ namespace {
 // Capture clocks jitter by a few tens of milliseconds; a larger jump is a real gap (a pause,
 // a dropout) and is kept as silence, a larger step back is an overlap and is cut.
 constexpr qint64 maxTimingDriftNs = 100'000'000;
-constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
 
 AVSampleFormat toAVSampleFormat(AudioSampleFormat format) {
     return format == AudioSampleFormat::int16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT;

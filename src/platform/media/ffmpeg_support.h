@@ -47,6 +47,9 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerDeleter>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerDeleter>;
 
+// Our timestamps' time base: CLOCK_MONOTONIC nanoseconds.
+inline constexpr AVRational nanoseconds{1, 1000000000};
+
 FramePtr makeFrame();
 PacketPtr makePacket();
 

@@ -9,7 +9,6 @@ extern "C" {
 namespace qv {
 namespace {
 
-constexpr AVRational nanoseconds{1, 1000000000};
 
 YuvMatrix matrixOf(AVColorSpace space) {
     switch (space) {
@@ -94,7 +93,7 @@ bool VideoFrameDecoder::reachesByDecoding(qint64 targetNs, int64_t target) const
     const AVIndexEntry* keyFrame = index >= 0 ? avformat_index_get_entry(m_stream, index) : nullptr;
     if (!keyFrame)
         return false;
-    const int64_t lastTaken = av_rescale_q(timeOf(m_lastTaken.get()), nanoseconds, m_stream->time_base);
+    const int64_t lastTaken = av_rescale_q(timeOf(m_lastTaken.get()), ffmpeg::nanoseconds, m_stream->time_base);
     return keyFrame->timestamp <= lastTaken;
 }
 
@@ -129,7 +128,7 @@ Expected<ffmpeg::FramePtr> VideoFrameDecoder::decode() {
 
 Status VideoFrameDecoder::seek(double seconds) {
     const qint64 targetNs = llround(seconds * 1e9);
-    const int64_t target = av_rescale_q(targetNs, nanoseconds, m_stream->time_base);
+    const int64_t target = av_rescale_q(targetNs, ffmpeg::nanoseconds, m_stream->time_base);
     ffmpeg::FramePtr shown;
     if (reachesByDecoding(targetNs, target)) {
         // On from where decoding stands: the picture taken last is still on screen until a
@@ -168,7 +167,7 @@ Status VideoFrameDecoder::seek(double seconds) {
 }
 
 Status VideoFrameDecoder::seekToKeyFrame(double seconds) {
-    const int64_t target = av_rescale_q(llround(seconds * 1e9), nanoseconds, m_stream->time_base);
+    const int64_t target = av_rescale_q(llround(seconds * 1e9), ffmpeg::nanoseconds, m_stream->time_base);
     if (Status moved = seekFile(target, target, INT64_MAX); !moved)
         if (moved = seekFile(INT64_MIN, target, INT64_MAX); !moved)
             return moved;
@@ -187,7 +186,7 @@ Status VideoFrameDecoder::seekFile(int64_t earliest, int64_t target, int64_t lat
 
 qint64 VideoFrameDecoder::timeOf(const AVFrame* picture) const {
     const int64_t pts = picture->best_effort_timestamp != AV_NOPTS_VALUE ? picture->best_effort_timestamp : picture->pts;
-    return pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, m_stream->time_base, nanoseconds);
+    return pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, m_stream->time_base, ffmpeg::nanoseconds);
 }
 
 Expected<VideoFrame> VideoFrameDecoder::convert(const AVFrame* picture, PixelBuffer pixels) {

@@ -15,7 +15,6 @@ namespace {
 
 // Variable-rate recordings keep their stamps at 90 kHz, the usual video clock.
 constexpr AVRational variableTimeBase{1, 90000};
-constexpr AVRational nanoseconds{1, 1000000000};
 
 const char* encoderName(VideoCodec codec) {
     return codec == VideoCodec::hevc ? "libx265" : "libx264";
@@ -120,7 +119,7 @@ Expected<std::unique_ptr<VideoStreamEncoder>> VideoStreamEncoder::create(const V
 
 Status VideoStreamEncoder::encode(const VideoFrameView& frame, qint64 sessionTimeNs, const PacketSink& sink, bool& written) {
     written = false;
-    const int64_t pts = av_rescale_q_rnd(sessionTimeNs, nanoseconds, m_context->time_base, AV_ROUND_NEAR_INF);
+    const int64_t pts = av_rescale_q_rnd(sessionTimeNs, ffmpeg::nanoseconds, m_context->time_base, AV_ROUND_NEAR_INF);
     if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts)
         return {};
     Expected<AVFrame*> picture = convert(frame);

@@ -17,10 +17,6 @@ namespace qv {
 
 namespace {
 
-QString percent(double value) {
-    return percentText(value);
-}
-
 // A whole-display recording fills the frame with square corners; any other capture is framed.
 bool isDisplayRecording(const TimelineViewModel& model) {
     const std::shared_ptr<Scene3D> scene = model.scene();
@@ -58,11 +54,11 @@ BackgroundPanel::BackgroundPanel(TimelineViewModel& model, QWidget* parent) : QW
         layout->addWidget(row);
     };
     addRow(sceneSettingRow<ShadowSizeCommand>(model, "shadow_size", 0, 1, &Scene3D::shadowSize,
-                                              &Scene3D::setShadowSize, percent, [] { return 0.3; }));
+                                              &Scene3D::setShadowSize, qOverload<double>(&percentText), [] { return 0.3; }));
     addRow(sceneSettingRow<ShadowOpacityCommand>(model, "shadow_opacity", 0, 1, &Scene3D::shadowOpacity,
-                                                 &Scene3D::setShadowOpacity, percent, [] { return 0.5; }));
+                                                 &Scene3D::setShadowOpacity, qOverload<double>(&percentText), [] { return 0.5; }));
     addRow(sceneSettingRow<ShadowBlurCommand>(model, "shadow_blur", 0, 1, &Scene3D::shadowBlur,
-                                              &Scene3D::setShadowBlur, percent, [] { return 0.4; }));
+                                              &Scene3D::setShadowBlur, qOverload<double>(&percentText), [] { return 0.4; }));
     addRow(sceneSettingRow<CornerRadiusCommand>(model, "corner_radius", 0, 100, &Scene3D::cornerRadius,
                                                 &Scene3D::setCornerRadius, integerText,
                                                 [&model] { return isDisplayRecording(model) ? 0.0 : 4.0; }));

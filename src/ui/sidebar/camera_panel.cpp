@@ -20,10 +20,6 @@ namespace {
 constexpr float defaultCameraSize = 0.3f;
 constexpr double defaultCameraCornerRadius = 20.0;
 
-QString percent(double value) {
-    return percentText(value);
-}
-
 // The configuration the page edits, or none once the scene is gone.
 UserCameraConfigPtr cameraConfig(const TimelineViewModel& model) {
     const std::shared_ptr<Scene3D> scene = model.scene();
@@ -200,12 +196,12 @@ void CameraPanel::buildCameraControls(QWidget* content) {
     };
     addShadowRow(sceneSettingRow<CameraShadowOpacityCommand>(model, "shadow_opacity", 0, 1,
                                                              &Scene3D::cameraShadowOpacity,
-                                                             &Scene3D::setCameraShadowOpacity, percent,
+                                                             &Scene3D::setCameraShadowOpacity, qOverload<double>(&percentText),
                                                              [] { return 0.5; }));
     addShadowRow(sceneSettingRow<CameraShadowBlurCommand>(model, "shadow_blur", 0, 1, &Scene3D::cameraShadowBlur,
-                                                          &Scene3D::setCameraShadowBlur, percent, [] { return 0.4; }));
+                                                          &Scene3D::setCameraShadowBlur, qOverload<double>(&percentText), [] { return 0.4; }));
     addShadowRow(sceneSettingRow<CameraShadowSizeCommand>(model, "shadow_size", 0, 1, &Scene3D::cameraShadowSize,
-                                                          &Scene3D::setCameraShadowSize, percent, [] { return 0.3; }));
+                                                          &Scene3D::setCameraShadowSize, qOverload<double>(&percentText), [] { return 0.3; }));
     block->addLayout(shadow);
     layout->addWidget(m_block);
 }
