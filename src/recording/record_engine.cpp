@@ -565,7 +565,6 @@ void RecordEngine::checkSourceReadiness(int generation) {
         }
         QV_LOG_WARNING("The {} source has delivered nothing yet; it joins the recording when it does",
                        recordingSourceName(source));
-        states.stopWaitingFor(source);
     }
 }
 

@@ -48,7 +48,7 @@ public:
     enum class State {
         idle,
         askingForStorage, // too little free space: waiting for answerStorageWarning()
-        recording,        // capturing (the files start once every source has delivered)
+        recording,        // capturing (the files start at the screen's first picture)
         paused,
         stopping,         // finishing the files
         cancelling,       // finishing the files before deleting the project
@@ -80,7 +80,8 @@ public:
     void setXDisplay(const QString& xDisplay);
     // Where the screen's frames come from: the X11 capture unless set.
     void setScreenSourceFactory(ScreenSourceFactory factory);
-    // How long the recording waits for a source's first sample before it starts without it.
+    // How long the screen has to deliver its first picture before the recording fails. Another
+    // source still silent then is only logged: it joins the recording when it delivers.
     void setSourceReadinessTimeout(std::chrono::milliseconds timeout);
 
     // Records the display that shows the window "recordingControlBar". A second start while a

@@ -48,7 +48,6 @@ struct SourceState {
     static SourceState recording() { return {Kind::recording, std::nullopt}; }
 
     bool is(Kind other) const { return kind == other; }
-    bool isReadyOrRecording() const { return kind == Kind::ready || kind == Kind::recording; }
 
     friend bool operator==(const SourceState& a, const SourceState& b) { return a.kind == b.kind; }
 };

@@ -5,7 +5,6 @@
 #include "recording/recording_pause_state.h"
 #include "recording/sc_context.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -37,40 +36,6 @@ std::optional<SourceState> RecordingStateManager::state(RecordingSource source) 
     return result;
 }
 
-void RecordingStateManager::setFirstFrameTime(qint64 captureNs, RecordingSource source) {
-    m_queue.sync([&] { m_firstFrameTimes.insert_or_assign(source, captureNs); });
-}
-
-bool RecordingStateManager::allSourcesReady() {
-    bool ready = false;
-    m_queue.sync([&] { ready = allSourcesReadyOnQueue(); });
-    return ready;
-}
-
-bool RecordingStateManager::allSourcesReadyOnQueue() {
-    bool anyReady = false;
-    bool allSatisfied = true;
-    for (const auto& [source, state] : m_states) {
-        if (state.isReadyOrRecording()) {
-            anyReady = true;
-            if (!m_startTime)
-                m_startTime = m_clock();
-        } else if (state.is(SourceState::Kind::preparing) && !m_notAwaited.contains(source)) {
-            allSatisfied = false;
-        }
-    }
-    return anyReady && allSatisfied;
-}
-
-std::optional<qint64> RecordingStateManager::latestFirstFrameTime() const {
-    std::optional<qint64> latest;
-    m_queue.sync([&] {
-        for (const auto& [source, time] : m_firstFrameTimes)
-            latest = latest ? std::max(*latest, time) : time;
-    });
-    return latest;
-}
-
 void RecordingStateManager::setRecordingTime(qint64 captureNs) {
     m_queue.sync([&] { m_recordingTime = captureNs; });
 }
@@ -88,10 +53,8 @@ SampleAdmission RecordingStateManager::admit(RecordingSource source, qint64 capt
         if (found == m_states.end())
             return;
         SourceState& state = found->second;
-        if (state.is(SourceState::Kind::preparing)) {
-            m_firstFrameTimes.insert_or_assign(source, captureNs);
+        if (state.is(SourceState::Kind::preparing))
             state = SourceState::ready();
-        }
         if (state.is(SourceState::Kind::recording)) {
             // Once writing, a source goes on whatever the others do.
             if (m_recordingTime)
@@ -113,10 +76,6 @@ SampleAdmission RecordingStateManager::admit(RecordingSource source, qint64 capt
         admission = {SampleAdmission::Action::startSession, *m_recordingTime};
     });
     return admission;
-}
-
-void RecordingStateManager::stopWaitingFor(RecordingSource source) {
-    m_queue.sync([&] { m_notAwaited.insert(source); });
 }
 
 QList<RecordingSource> RecordingStateManager::preparingSources() const {
@@ -143,8 +102,6 @@ void RecordingStateManager::setStartTime(std::optional<qint64> startNs) {
 void RecordingStateManager::reset() {
     m_queue.sync([&] {
         m_states.clear();
-        m_firstFrameTimes.clear();
-        m_notAwaited.clear();
         m_warnedErrors.clear();
         m_recordingTime.reset();
         m_startTime.reset();

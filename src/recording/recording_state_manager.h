@@ -42,15 +42,6 @@ public:
     void setState(const SourceState& state, RecordingSource source);
     // None when the source has no state (it takes no part).
     std::optional<SourceState> state(RecordingSource source) const;
-    void setFirstFrameTime(qint64 captureNs, RecordingSource source);
-
-    // True when at least one source is ready or recording and no source is still preparing. A
-    // source in error is left out (setState() logs it once), as is one that has stopped
-    // (notStarted) or that the engine stopped waiting for; none holds the others back. The first
-    // check that meets a ready source starts the elapsed-time clock.
-    bool allSourcesReady();
-    // The latest of the sources' first-sample times.
-    std::optional<qint64> latestFirstFrameTime() const;
 
     // The recording's start: the capture time at which the screen writer's session started.
     // Input events and every other writer count from it. None until the screen starts.
@@ -64,9 +55,6 @@ public:
     // others do.
     SampleAdmission admit(RecordingSource source, qint64 captureNs);
 
-    // A source that has not delivered yet is no longer counted by allSourcesReady(); it joins
-    // the recording when its first sample comes.
-    void stopWaitingFor(RecordingSource source);
     // Sources still preparing (nothing delivered yet).
     QList<RecordingSource> preparingSources() const;
 
@@ -74,23 +62,19 @@ public:
     std::optional<qint64> startTime() const;
     void setStartTime(std::optional<qint64> startNs);
 
-    // Forgets every source, first-sample time, the recording's start and the elapsed-time clock.
+    // Forgets every source, the recording's start and the elapsed-time clock.
     void reset();
 
-    // Elapsed recording time "HH:MM:SS": "00:00:00" before any source is ready, frozen at the
+    // Elapsed recording time "HH:MM:SS": "00:00:00" before the screen's first frame, frozen at the
     // last value while paused (SCContext::lastElapsedSeconds), counted from startTime() otherwise.
     QString recordingDurationText();
 
-    // For tests: the clock read by allSourcesReady() and recordingDurationText().
+    // For tests: the clock read by recordingDurationText().
     void setClock(std::function<qint64()> clock);
 
 private:
-    bool allSourcesReadyOnQueue();
-
     mutable SerialQueue m_queue{"RecordingStateManager.queue"};
     std::map<RecordingSource, SourceState> m_states;
-    std::map<RecordingSource, qint64> m_firstFrameTimes;
-    std::set<RecordingSource> m_notAwaited;
     std::set<RecordingSource> m_warnedErrors;
     std::optional<qint64> m_recordingTime;
     std::optional<qint64> m_startTime;

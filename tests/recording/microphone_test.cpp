@@ -318,8 +318,8 @@ TEST_F(MicrophoneTest, ARefusingSoundServerIsToldAsAccessDenied) {
         EXPECT_EQ(errors.value(0), QStringLiteral("ERROR Microphone access denied")) << errors.join('\n').toStdString();
         EXPECT_EQ(errors.filter(QStringLiteral("Microphone access denied")).size(), 1);
         EXPECT_TRUE(errors.filter(QStringLiteral("Unable to")).isEmpty()) << errors.join('\n').toStdString();
-        states.setState(SourceState::ready(), RecordingSource::screen);
-        EXPECT_TRUE(states.allSourcesReady());
+        states.setState(SourceState::preparing(), RecordingSource::screen);
+        EXPECT_EQ(states.admit(RecordingSource::screen, 1'000'000'000).action, SampleAdmission::Action::startSession);
     }
     states.reset();
 }
@@ -336,7 +336,7 @@ TEST_F(MicrophoneTest, WithoutAChosenMicrophoneItDropsOut) {
     ASSERT_TRUE(state);
     EXPECT_TRUE(state->is(SourceState::Kind::error));
     // It holds no other source back.
-    states.setState(SourceState::ready(), RecordingSource::screen);
-    EXPECT_TRUE(states.allSourcesReady());
+    states.setState(SourceState::preparing(), RecordingSource::screen);
+    EXPECT_EQ(states.admit(RecordingSource::screen, 1'000'000'000).action, SampleAdmission::Action::startSession);
     states.reset();
 }

@@ -334,6 +334,7 @@ TEST_F(MouseTrackerTest, WithoutAnInputTapTheMouseDropsOut) {
     EXPECT_TRUE(state->is(SourceState::Kind::error));
     EXPECT_EQ(recordErrorKind(*state->failure), RecordError::setupFailed);
     // A source in error does not hold the others back.
-    RecordingStateManager::shared().setState(SourceState::ready(), RecordingSource::screen);
-    EXPECT_TRUE(RecordingStateManager::shared().allSourcesReady());
+    RecordingStateManager::shared().setState(SourceState::preparing(), RecordingSource::screen);
+    EXPECT_EQ(RecordingStateManager::shared().admit(RecordingSource::screen, 1'000'000'000).action,
+              SampleAdmission::Action::startSession);
 }

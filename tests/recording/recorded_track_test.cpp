@@ -103,7 +103,6 @@ TEST_F(RecordedTrackTest, AlignsAudioWithTheScreenAcrossAPause) {
 TEST_F(RecordedTrackTest, PadsALateSourceWithSilenceFromTheStart) {
     states.setState(SourceState::preparing(), RecordingSource::screen);
     states.setState(SourceState::preparing(), RecordingSource::microphone);
-    states.stopWaitingFor(RecordingSource::microphone);
     ASSERT_EQ(states.admit(RecordingSource::screen, 1000 * ms).action, SampleAdmission::Action::startSession);
     const std::shared_ptr<MediaFileWriter> writer = audioWriter(QStringLiteral("mic.m4a"));
     RecordedAudioTrack track(RecordingSource::microphone, writer, states);

@@ -117,22 +117,6 @@ protected:
     qint64 now = 100 * s;
 };
 
-TEST_F(StateManagerTest, IsReadyOnlyWhenEverySourceTakingPartIsReady) {
-    EXPECT_FALSE(states.allSourcesReady()) << "no source";
-    states.setState(SourceState::ready(), RecordingSource::screen);
-    states.setState(SourceState::preparing(), RecordingSource::systemAudio);
-    EXPECT_FALSE(states.allSourcesReady());
-    EXPECT_EQ(states.startTime(), 100 * s) << "a ready source starts the clock even when the answer is no";
-    states.setState(SourceState::recording(), RecordingSource::systemAudio);
-    EXPECT_TRUE(states.allSourcesReady());
-    states.setState(SourceState::notStarted(), RecordingSource::mouse);
-    EXPECT_TRUE(states.allSourcesReady()) << "a stopped source holds nobody back";
-    states.setState(SourceState::preparing(), RecordingSource::microphone);
-    EXPECT_FALSE(states.allSourcesReady());
-    states.stopWaitingFor(RecordingSource::microphone);
-    EXPECT_TRUE(states.allSourcesReady()) << "a silent source the engine stopped waiting for";
-}
-
 TEST_F(StateManagerTest, KeepsWritingWhenAnotherSourceStops) {
     states.setState(SourceState::preparing(), RecordingSource::screen);
     states.setState(SourceState::preparing(), RecordingSource::microphone);
@@ -145,11 +129,14 @@ TEST_F(StateManagerTest, KeepsWritingWhenAnotherSourceStops) {
 }
 
 TEST_F(StateManagerTest, LeavesAFailedSourceOutInsteadOfBlockingTheOthers) {
-    states.setState(SourceState::ready(), RecordingSource::screen);
+    states.setState(SourceState::preparing(), RecordingSource::screen);
     states.setState(SourceState::error(recordError(RecordError::setupFailed)), RecordingSource::camera);
-    EXPECT_TRUE(states.allSourcesReady());
+    EXPECT_EQ(states.admit(RecordingSource::screen, 1 * s).action, SampleAdmission::Action::startSession);
+    EXPECT_EQ(states.admit(RecordingSource::camera, 1 * s).action, SampleAdmission::Action::drop);
+    states.reset();
     states.setState(SourceState::error(recordError(RecordError::setupFailed)), RecordingSource::screen);
-    EXPECT_FALSE(states.allSourcesReady()) << "nothing left to record";
+    EXPECT_EQ(states.admit(RecordingSource::screen, 1 * s).action, SampleAdmission::Action::drop) << "nothing to record";
+    EXPECT_FALSE(states.startTime());
 }
 
 // The screen's first frame starts the recording at once: what the user does right after the
@@ -184,21 +171,19 @@ TEST_F(StateManagerTest, StartsAtTheScreensFirstFrameAndLetsTheOtherSourcesJoinT
     }
     EXPECT_EQ(states.recordingTime(), 1010 * ms);
     EXPECT_EQ(states.startTime(), 1010 * ms) << "the elapsed time counts from the files' first frame";
-    EXPECT_EQ(states.latestFirstFrameTime(), 1400 * ms);
     EXPECT_EQ(states.state(RecordingSource::microphone)->kind, SourceState::Kind::recording);
     EXPECT_EQ(states.admit(RecordingSource::camera, 2 * s).action, Action::drop) << "a source without a state takes no part";
     states.reset();
     EXPECT_FALSE(states.recordingTime());
     EXPECT_FALSE(states.startTime());
     EXPECT_FALSE(states.state(RecordingSource::screen));
-    EXPECT_FALSE(states.latestFirstFrameTime());
 }
 
 TEST_F(StateManagerTest, ShowsTheElapsedTimeFrozenWhilePausedAndOneSecondOnAfterAResume) {
     RecordingPauseState& pause = RecordingPauseState::shared();
-    EXPECT_EQ(states.recordingDurationText(), QStringLiteral("00:00:00")) << "before any source is ready";
-    states.setState(SourceState::ready(), RecordingSource::screen);
-    states.allSourcesReady();
+    EXPECT_EQ(states.recordingDurationText(), QStringLiteral("00:00:00")) << "before the screen's first frame";
+    states.setState(SourceState::preparing(), RecordingSource::screen);
+    states.admit(RecordingSource::screen, now);
     now += 75 * s;
     EXPECT_EQ(states.recordingDurationText(), QStringLiteral("00:01:15"));
     pause.setPaused(true);

@@ -4,6 +4,8 @@
 #include "base/notification_center.h"
 #include "project/project_info.h"
 #include "support/posted_notifications.h"
+#include "project/localization_tables.h"
+#include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 
@@ -11,9 +13,12 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -337,11 +342,41 @@ TEST_F(WindowManagerTest, InstallsItselfAsTheEnginesRegistry) {
     EXPECT_EQ(recent, QStringList{QStringLiteral("/x/y.qvrx")});
 }
 
-TEST_F(WindowManagerTest, PlaceholderScreenshot) {
-    manager.showMainWindow();
-    QWidget* launcher = manager.window(WindowRegistry::mainWindow);
-    ASSERT_NE(launcher, nullptr);
-    EXPECT_FALSE(test::saveScreenshot(*launcher, QStringLiteral("shell-placeholder-window")).isEmpty());
+// A window family without a maker is stood in for by a placeholder that names the window, under
+// the application's menus in the language chosen.
+TEST_F(WindowManagerTest, APlaceholderNamesItsWindowUnderTheApplicationsMenus) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        LocalizationTables texts;
+        texts.setTableName(QString::fromLatin1(language));
+        QCoreApplication::installTranslator(&texts);
+        manager.showMainWindow();
+        QWidget* launcher = manager.window(WindowRegistry::mainWindow);
+        ASSERT_NE(launcher, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(launcher));
+        test::saveScreenshot(*launcher, QStringLiteral("shell-placeholder-window-%1").arg(QString::fromLatin1(language)));
+        const QStringList unreadable = test::unreadableTexts(*launcher, QString::fromLatin1(language));
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        auto* title = launcher->findChild<QLabel*>();
+        ASSERT_TRUE(title && title->isVisible());
+        EXPECT_EQ(title->text(), QStringLiteral("Quorvex"));
+        // In the middle of the window.
+        const QRect shown(title->mapTo(launcher, QPoint()), title->size());
+        EXPECT_NEAR(shown.center().x(), launcher->width() / 2, 2);
+        EXPECT_TRUE(title->alignment().testFlag(Qt::AlignHCenter));
+        auto* bar = launcher->findChild<QMenuBar*>();
+        ASSERT_TRUE(bar && bar->isVisible());
+        QStringList menus;
+        for (QAction* menu : bar->actions())
+            menus << menu->text();
+        EXPECT_EQ(menus, (QStringList{QStringLiteral("Quorvex"), texts.text(QStringLiteral("file"))}));
+        const QImage picture = test::grabbed(*bar);
+        for (QAction* menu : bar->actions())
+            EXPECT_GT(test::countPixels(picture, bar->actionGeometry(menu), [](const QColor& c) { return qGray(c.rgb()) < 100; }), 10)
+                << menu->text().toStdString() << " not drawn";
+        manager.closeWindow(WindowRegistry::mainWindow);
+        QCoreApplication::removeTranslator(&texts);
+    }
 }
 
 } // namespace

@@ -243,8 +243,8 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
     playTone(firstToneHz);
     const QString projects = FilePathManager::shared().projectsDirectory();
     const QStringList before = folderEntries(projects);
-    // 16:9, so the export is 1920 wide: decoding a width that is not a multiple of 8 into BGRA
-    // overruns the frame buffer in VideoFrameDecoder::convert today.
+    // 16:9, so the export is 1920 × 1080. Other widths work as well: the decoder pads its rows
+    // to whole blocks of the colour conversion.
     const QRect area(300, 200, 640, 360);
     QString project;
     QString exported;

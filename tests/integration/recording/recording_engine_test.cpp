@@ -9,6 +9,7 @@
 #include "recording/camera_recorder.h"
 #include "recording/recording_recovery.h"
 #include "recording/recording_state_manager.h"
+#include "recording/sleep_preventer.h"
 #include "base/settings_keys.h"
 #include "platform/media/media_probe.h"
 #include "platform/x11/x11_display_list.h"
@@ -23,6 +24,7 @@
 #include "recording/support/test_window_registry.h"
 #include "recording/synthetic_camera_source.h"
 #include "support/test_support.h"
+#include "system/desktop_services.h"
 #include "x11/counter_window.h"
 #include "x11/private_x_server.h"
 
@@ -889,6 +891,135 @@ TEST_F(RecordingEngineTest, ListsAnOptionalSourceThatFailsAtSetUpAmongTheProblem
         EXPECT_EQ(problems.first().message, c.message);
     }
     EXPECT_EQ(busyDevice->opens, 1);
+}
+
+// A recording keeps the display awake through the desktop's screen-saver service while the
+// setting says so and lets it sleep again when it stops; with the setting off it asks nothing.
+TEST_F(RecordingEngineTest, KeepsTheDisplayAwakeWhileRecordingOnlyWhenTheSettingSaysSo) {
+    BusServices desktop(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    auto* screenSaver = new FakeScreenSaver;
+    ASSERT_TRUE(desktop.offer(screenSaver, QStringLiteral("org.freedesktop.ScreenSaver"),
+                              QStringLiteral("/org/freedesktop/ScreenSaver")));
+    const auto restore = qScopeGuard([] { SettingsKeys::preventSleepDuringRecording.write(true); });
+    for (const bool preventSleep : {true, false}) {
+        SCOPED_TRACE(preventSleep ? "setting on" : "setting off");
+        SettingsKeys::preventSleepDuringRecording.write(preventSleep);
+        notifications.clear();
+        QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+        engine.startRecording(RecordingConfig{});
+        ASSERT_TRUE(waitForStart());
+        // Asked for on the preventer's own queue; the question waits for what was asked before.
+        EXPECT_EQ(SleepPreventer::shared().isAssertionActive(), preventSleep);
+        engine.stopRecording();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+        EXPECT_FALSE(SleepPreventer::shared().isAssertionActive());
+        const QString expected = preventSleep ? QStringLiteral("Inhibit Quorvex Screen recording in progress | UnInhibit 42")
+                                              : QString();
+        EXPECT_EQ(screenSaver->takeCalls().join(QStringLiteral(" | ")).toStdString(), expected.toStdString());
+    }
+}
+
+// A screen capture that hands the recording the frames of a script when the test says so: each
+// a picture of one colour, stamped at its offset from the moment it was told.
+class ScriptedScreen final : public ScreenSource {
+public:
+    struct Frame {
+        double at; // in frame intervals
+        QColor colour;
+    };
+    static constexpr qint64 interval = 1'000'000'000 / 30;
+
+    explicit ScriptedScreen(QSize size) : m_size(size) {}
+    ~ScriptedScreen() override { stop(); }
+
+    Status start(const ScreenCaptureSettings&, FrameHandler onFrame, ErrorHandler) override {
+        m_onFrame = std::move(onFrame);
+        m_running = true;
+        return {};
+    }
+    // From the capture thread, as a capture does; returns once the recording took every frame.
+    void play(const QList<Frame>& script) {
+        std::thread([this, script] {
+            const qint64 start = monotonicNanoseconds();
+            std::vector<QRgb> pixels(size_t(m_size.width()) * size_t(m_size.height()));
+            quint64 sequence = 0;
+            for (const Frame& scripted : script) {
+                std::fill(pixels.begin(), pixels.end(), scripted.colour.rgb()); // B, G, R, X in memory
+                auto frame = std::make_shared<ScreenFrame>();
+                frame->timestamp = start + qint64(scripted.at * double(interval));
+                frame->duration = interval;
+                frame->sequenceNumber = sequence++;
+                frame->size = m_size;
+                frame->bytesPerLine = m_size.width() * 4;
+                frame->pixels = reinterpret_cast<const uchar*>(pixels.data());
+                m_onFrame(frame); // converts the pixels before it returns
+            }
+        }).join();
+    }
+    void stop() override { m_running = false; }
+    bool isRunning() const override { return m_running; }
+    QSize frameSize() const override { return m_size; }
+    QRect captureRect() const override { return QRect(QPoint(), m_size); }
+    ScreenCaptureStatistics statistics() const override { return {}; }
+    void setExcludedWindows(const QList<quint32>&) override {}
+
+private:
+    const QSize m_size;
+    FrameHandler m_onFrame;
+    std::atomic<bool> m_running{false};
+};
+
+// The screen path writes each frame once and in time order: a frame stamped at or before one
+// already written (a repeat, one out of order) is left out.
+TEST_F(RecordingEngineTest, WritesNoRepeatedOrEarlierScreenFrame) {
+    std::shared_ptr<ScriptedScreen> screen;
+    engine.setScreenSourceFactory([&] { return screen = std::make_shared<ScriptedScreen>(QSize(640, 480)); });
+    const auto restore = qScopeGuard([this] { engine.setScreenSourceFactory([] { return std::make_shared<X11ScreenSource>(); }); });
+    const QColor red(220, 30, 30), green(30, 200, 30), blue(30, 30, 220), white(230, 230, 230), grey(110, 110, 110);
+    using Frame = ScriptedScreen::Frame;
+    struct Case {
+        const char* name;
+        QList<Frame> delivered;
+        QList<Frame> written;
+    };
+    QList<Frame> longRun;
+    for (int index = 0; index < 24; ++index)
+        longRun.append({double(index), index % 2 ? grey : white});
+    QList<Frame> longRunThenOld = longRun;
+    longRunThenOld.insert(23, {1, red}); // older than every one of the last twenty
+    const Case cases[] = {
+        {"in order", {{0, red}, {1, green}, {2, blue}, {3, white}}, {{0, red}, {1, green}, {2, blue}, {3, white}}},
+        {"a repeated stamp", {{0, red}, {1, green}, {1, blue}, {2, white}}, {{0, red}, {1, green}, {2, white}}},
+        {"one from before the last", {{0, red}, {2, green}, {1, blue}, {3, white}}, {{0, red}, {2, green}, {3, white}}},
+        {"one from before the first", {{1, red}, {0, blue}, {2, green}}, {{1, red}, {2, green}}},
+        {"one older than the last twenty", longRunThenOld, longRun},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+        engine.startRecording(RecordingConfig{});
+        ASSERT_EQ(engine.state(), RecordEngine::State::recording);
+        ASSERT_TRUE(screen);
+        screen->play(c.delivered);
+        engine.stopRecording();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+        EXPECT_EQ(engine.lastStatistics().writerDroppedFrames, 0);
+        const QString video = QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4"));
+        const auto frames = decodedFrames(video);
+        ASSERT_EQ(qsizetype(frames.size()), c.written.size());
+        const double first = c.written.first().at;
+        for (qsizetype index = 0; index < c.written.size(); ++index) {
+            const Frame& expected = c.written[index];
+            const auto& [time, picture] = frames[size_t(index)];
+            EXPECT_NEAR(time, (expected.at - first) / 30, 0.002) << "frame " << index;
+            const QColor shown = picture.pixelColor(320, 240);
+            EXPECT_TRUE(std::abs(shown.red() - expected.colour.red()) < 30 &&
+                        std::abs(shown.green() - expected.colour.green()) < 30 &&
+                        std::abs(shown.blue() - expected.colour.blue()) < 30)
+                << "frame " << index << " shows " << shown.name().toStdString() << ", not "
+                << expected.colour.name().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,49 +1,17 @@
 #include "platform/system/sleep_inhibitor.h"
 
 #include "support/test_support.h"
+#include "system/desktop_services.h"
 
-#include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
-#include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <mutex>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 namespace qv::test {
-
-// The desktop's screen-saver service as a session bus offers it.
-class FakeScreenSaver : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-
-public slots:
-    uint Inhibit(const QString& application, const QString& reason) {
-        std::lock_guard lock(mutex);
-        calls << QStringLiteral("Inhibit %1 %2").arg(application, reason);
-        return 42;
-    }
-    void UnInhibit(uint cookie) {
-        std::lock_guard lock(mutex);
-        calls << QStringLiteral("UnInhibit %1").arg(cookie);
-    }
-
-public:
-    QStringList takeCalls() {
-        std::lock_guard lock(mutex);
-        return std::exchange(calls, {});
-    }
-
-private:
-    std::mutex mutex;
-    QStringList calls;
-};
 
 // logind's manager: hands out the write end of a pipe as the inhibitor lock, as logind does.
 class FakeLoginManager : public QObject {
@@ -78,42 +46,6 @@ private:
     int readEnd = -1;
 };
 
-// A private message bus with services answered on a thread of their own, so a blocking call
-// from the test's thread gets its reply.
-class PrivateBus {
-public:
-    PrivateBus() {
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
-            return;
-        address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        m_thread.start();
-    }
-    ~PrivateBus() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("quorvex-test-services"));
-        m_thread.quit();
-        m_thread.wait();
-        m_daemon.kill();
-        m_daemon.waitForFinished(3000);
-    }
-
-    // The services go off the bus, as a desktop's do when it restarts.
-    void withdraw() { QDBusConnection::disconnectFromBus(QStringLiteral("quorvex-test-services")); }
-
-    bool offer(QObject* service, const QString& name, const QString& path) {
-        service->moveToThread(&m_thread);
-        QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("quorvex-test-services"));
-        return bus.registerService(name) && bus.registerObject(path, service, QDBusConnection::ExportAllSlots);
-    }
-
-    QString address;
-
-private:
-    QProcess m_daemon;
-    QThread m_thread;
-};
-
 TEST(SleepInhibitorTest, DegradesWithoutABus) {
     SleepInhibitor inhibitor{QString(), QString()};
     const Status status = inhibitor.inhibit(QStringLiteral("Screen recording in progress"));
@@ -137,7 +69,7 @@ TEST(SleepInhibitorTest, DegradesWithABusButNoService) {
 TEST(SleepInhibitorTest, HoldsOneScreenSaverInhibitionAtATime) {
     PrivateBus bus;
     auto* screenSaver = new FakeScreenSaver;
-    ASSERT_TRUE(bus.offer(screenSaver, QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver")));
+    ASSERT_TRUE(bus.services().offer(screenSaver, QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver")));
     {
         SleepInhibitor inhibitor{bus.address, QString()};
         ASSERT_TRUE(inhibitor.inhibit(QStringLiteral("Screen recording in progress")));
@@ -158,10 +90,10 @@ TEST(SleepInhibitorTest, HoldsOneScreenSaverInhibitionAtATime) {
 TEST(SleepInhibitorTest, ReportsAReleaseTheDesktopCannotTake) {
     PrivateBus bus;
     auto* screenSaver = new FakeScreenSaver;
-    ASSERT_TRUE(bus.offer(screenSaver, QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver")));
+    ASSERT_TRUE(bus.services().offer(screenSaver, QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver")));
     SleepInhibitor inhibitor{bus.address, QString()};
     ASSERT_TRUE(inhibitor.inhibit(QStringLiteral("Screen recording in progress")));
-    bus.withdraw();
+    bus.services().withdraw();
     const Status released = inhibitor.release();
     ASSERT_FALSE(released);
     EXPECT_FALSE(released.error().message.isEmpty());
@@ -172,7 +104,7 @@ TEST(SleepInhibitorTest, ReportsAReleaseTheDesktopCannotTake) {
 TEST(SleepInhibitorTest, FallsBackToALogindIdleLock) {
     PrivateBus bus;
     auto* login = new FakeLoginManager;
-    ASSERT_TRUE(bus.offer(login, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1")));
+    ASSERT_TRUE(bus.services().offer(login, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1")));
     SleepInhibitor inhibitor{QString(), bus.address};
     ASSERT_TRUE(inhibitor.inhibit(QStringLiteral("Screen recording in progress")));
     EXPECT_EQ(inhibitor.method(), SleepInhibitor::Method::logind);

@@ -5,6 +5,7 @@
 #include "project/localization_tables.h"
 #include "project/localized_text.h"
 #include "shell/window_manager.h"
+#include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/account/account_window_steps.h"
@@ -296,20 +297,64 @@ TEST(AccountWindowSteps, InstallingMakesTheRealWindows) {
     windows.closeWindow(QStringLiteral("settings"));
 }
 
+// Both sign-in views in the three languages, as a user reads them: each text fits its place,
+// overlaps no other and is in the language chosen; the QR view shows a code to scan.
 TEST(LoginScreenshots, BothViewsInEveryLanguage) {
     test::AccountTestServer server;
     server.answer(qrPath, CannedAnswer{200, goodCode});
     const std::pair<AppLanguage, const char*> languages[] = {
         {AppLanguage::English, "en"}, {AppLanguage::Chinese, "zh-Hans"}, {AppLanguage::TraditionalChinese, "zh-Hant"}};
-    for (const auto& [language, suffix] : languages) {
+    for (const auto& [language, table] : languages) {
+        SCOPED_TRACE(table);
         LanguageManager::shared().setSelectedLanguage(language);
         LoginWindow window;
         window.show();
         ASSERT_TRUE(test::waitUntil([&] { return window.qrView()->codeArea() == CodeArea::Code; }));
-        EXPECT_FALSE(test::saveScreenshot(window, QStringLiteral("login_qr_%1").arg(suffix)).isEmpty());
+        const QImage qr = test::grabbed(window);
+        test::saveScreenshot(qr, QStringLiteral("login_qr_%1").arg(QString::fromLatin1(table)));
+        QStringList unreadable = test::unreadableTexts(window, QString::fromLatin1(table));
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        // The code: black modules on white, each of its three finder corners a dark square.
+        QLabel* code = nullptr;
+        for (QLabel* label : window.qrView()->findChildren<QLabel*>())
+            if (label->isVisible() && !label->pixmap().isNull())
+                code = label;
+        ASSERT_TRUE(code);
+        const auto dark = [](const QColor& c) { return qGray(c.rgb()) < 80; };
+        const auto light = [](const QColor& c) { return qGray(c.rgb()) > 200; };
+        // The code's modules, without the white margin around them.
+        QRect side;
+        const QRect label(code->mapTo(&window, QPoint()), code->size());
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x)
+                if (dark(qr.pixelColor(x, y)))
+                    side |= QRect(x, y, 1, 1);
+        ASSERT_GT(side.width(), QrLoginView::codeSide / 2);
+        EXPECT_NEAR(side.width(), side.height(), 2) << "a square code";
+        const double area = double(side.width()) * side.height();
+        EXPECT_GT(test::countPixels(qr, side, dark), 0.3 * area);
+        EXPECT_GT(test::countPixels(qr, side, light), 0.3 * area);
+        const int corner = side.width() / 8;
+        const QRect finders[] = {{side.topLeft(), QSize(corner, corner)},
+                                 {side.topRight() - QPoint(corner - 1, 0), QSize(corner, corner)},
+                                 {side.bottomLeft() - QPoint(0, corner - 1), QSize(corner, corner)}};
+        for (const QRect& finder : finders)
+            EXPECT_GT(test::countPixels(qr, finder, dark), 0.5 * corner * corner) << "no finder pattern at "
+                                                                                  << finder.x() << "," << finder.y();
+
         window.showPhoneSignIn();
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(test::saveScreenshot(window, QStringLiteral("login_phone_%1").arg(suffix)).isEmpty());
+        ASSERT_TRUE(window.phoneView());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.phoneView()));
+        test::saveScreenshot(window, QStringLiteral("login_phone_%1").arg(QString::fromLatin1(table)));
+        unreadable = test::unreadableTexts(window, QString::fromLatin1(table));
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        // What a user reads first: the title, both fields' hints and the two ways on.
+        QStringList shown;
+        for (const test::ShownText& text : test::shownTexts(window))
+            shown << text.text;
+        for (const char* key : {"登录/注册", "请输入手机号", "输入短信验证码", "登录", "微信登录"})
+            EXPECT_TRUE(shown.contains(test::tableTexts(QString::fromLatin1(table), {QString::fromUtf8(key)}).first()))
+                << key << " in " << shown.join(QStringLiteral(" | ")).toStdString();
     }
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
 }

@@ -274,8 +274,10 @@ TEST_F(EditorWindowTest, OpensBehindTheLoadingOverlayAndPreviewsTheMappedFrame) 
     scene->setScale(0.8);
     scene->setCornerRadius(24);
     PreviewWidget& view = preview(*window);
-    const quint64 paints = view.paintCount();
-    ASSERT_TRUE(waitUntil([&] { return view.paintCount() > paints; }));
+    // Any paint of the old frame (an expose, a frame still on its way) comes before the one of
+    // the changed scene: wait for that one.
+    ASSERT_FALSE(view.isShowingCurrentFrames()) << "the change asks for a new frame";
+    ASSERT_TRUE(waitUntil([&] { return view.isShowingCurrentFrames(); }, 20s));
     const QImage shown = screenImage(view);
     test::saveScreenshot(*window, QStringLiteral("editor_window"));
 

@@ -1,13 +1,21 @@
 #include "library_panels_fixture.h"
 
+#include "library/built_in_backgrounds.h"
+#include "project/localization_tables.h"
+#include "support/readable_texts.h"
 #include "support/screenshots.h"
+#include "ui/library/built_in_background_pickers.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/library/custom_watermarks_panel.h"
 #include "ui/library/library_views.h"
 #include "ui/library/swatch_grid.h"
+#include "ui/sidebar/background_panel.h"
 #include "ui/sidebar/edit_sidebar.h"
+#include "ui/sidebar/pill_button.h"
 
 #include <QApplication>
+
+#include <functional>
 
 using namespace qv;
 using namespace qv::test;
@@ -15,25 +23,113 @@ using namespace qv::test;
 // The library's views in the editor's sidebar.
 using LibraryInSidebarTest = LibraryPanelsTest;
 
+namespace {
+
+// The one visible widget of the class under `root`, null when none or several are.
+template <class T>
+T* visibleOne(QWidget& root) {
+    T* found = nullptr;
+    for (T* widget : root.findChildren<T*>()) {
+        if (!widget->isVisible())
+            continue;
+        if (found)
+            return nullptr;
+        found = widget;
+    }
+    return found;
+}
+
+} // namespace
+
+// Each background kind chosen in the sidebar shows its own picker, marked at the scene's value
+// and drawing that kind's swatches: the solid colours in their colours, the wallpapers as their
+// eight different pictures, the gradients as gradients; the custom kind shows the user's
+// images. The watermarks tab shows the watermark page.
 TEST_F(LibraryInSidebarTest, EachBackgroundKindAndTheWatermarksPageShowInTheSidebar) {
+    LocalizationTables english;
+    QApplication::installTranslator(&english);
     EditSidebar sidebar(*model);
     show(sidebar, 320);
     window->resize(320, 760);
-    for (const auto& [type, name] : {std::pair{BackgroundType::Wallpaper, "wallpaper"},
-                                     {BackgroundType::Gradient, "gradient"},
-                                     {BackgroundType::Color, "color"},
-                                     {BackgroundType::Custom, "custom"}}) {
-        scene->setBackgroundType(type);
-        QApplication::processEvents();
-        if (type == BackgroundType::Custom)
-            EXPECT_TRUE(sidebar.findChild<CustomBackgroundSelector*>());
-        else
-            EXPECT_TRUE(sidebar.findChild<SwatchGrid*>());
-        saveScreenshot(*window, QStringLiteral("library_in_sidebar_background_") + QString::fromLatin1(name));
+    struct Kind {
+        BackgroundType type;
+        const char* name;
+        std::function<bool(BuiltInBackgroundPicker*)> isItsPicker;
+        std::function<QString()> sceneValue;
+        // What a swatch of the value, wholly in view at `cell` of the picture, must show.
+        std::function<void(const QImage&, const QRect& cell, const QString& value)> swatch;
+    };
+    const auto uniform = [](const QImage& shown, const QRect& cell) {
+        return isNear(shown.pixelColor(cell.left() + 8, cell.top() + 8), shown.pixelColor(cell.right() - 8, cell.bottom() - 8), 6);
+    };
+    QList<QColor> wallpaperMiddles;
+    const Kind kinds[] = {
+        {BackgroundType::Wallpaper, "wallpaper", [](BuiltInBackgroundPicker* p) { return qobject_cast<WallpaperSelector*>(p); },
+         [&] { return scene->wallpaperName(); },
+         [&](const QImage& shown, const QRect& cell, const QString&) {
+             const QColor middle = shown.pixelColor(cell.center());
+             EXPECT_FALSE(middle.saturation() < 20 && uniform(shown, cell)) << "a grey square, not a picture";
+             for (const QColor& other : wallpaperMiddles)
+                 EXPECT_FALSE(isNear(middle, other, 4)) << "the same picture twice";
+             wallpaperMiddles << middle;
+         }},
+        {BackgroundType::Gradient, "gradient", [](BuiltInBackgroundPicker* p) { return qobject_cast<GradientSelector*>(p); },
+         [&] { return scene->gradientStyleName(); },
+         [&](const QImage& shown, const QRect& cell, const QString&) { EXPECT_FALSE(uniform(shown, cell)) << "not a gradient"; }},
+        {BackgroundType::Color, "color", [](BuiltInBackgroundPicker* p) { return qobject_cast<SolidColorSelector*>(p); },
+         [&] { return scene->solidColorName(); },
+         [&](const QImage& shown, const QRect& cell, const QString& value) {
+             EXPECT_TRUE(isNear(shown.pixelColor(cell.center()), colorFromColorString(value), 3))
+                 << shown.pixelColor(cell.center()).name().toStdString() << " for " << value.toStdString();
+         }},
+        {BackgroundType::Custom, "custom", {}, {}, {}},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        scene->setBackgroundType(kind.type);
+        const QImage shown = grabbed(*window);
+        saveScreenshot(shown, QStringLiteral("library_in_sidebar_background_") + QString::fromLatin1(kind.name));
+        const QStringList unreadable = unreadableTexts(*window, LocalizationTables::english);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        auto* panel = sidebar.findChild<BackgroundPanel*>();
+        ASSERT_TRUE(panel);
+        for (BackgroundType other : {BackgroundType::Wallpaper, BackgroundType::Gradient, BackgroundType::Color, BackgroundType::Custom})
+            EXPECT_EQ(panel->kindButton(other)->isSelected(), other == kind.type);
+        auto* picker = visibleOne<BuiltInBackgroundPicker>(*window);
+        auto* custom = visibleOne<CustomBackgroundSelector>(*window);
+        if (kind.type == BackgroundType::Custom) {
+            EXPECT_FALSE(picker) << "a built-in picker beside the user's images";
+            EXPECT_TRUE(custom);
+            continue;
+        }
+        EXPECT_FALSE(custom);
+        ASSERT_TRUE(picker) << "no picker, or more than one";
+        ASSERT_TRUE(kind.isItsPicker(picker)) << "another kind's picker: " << picker->metaObject()->className();
+        const SwatchGrid& grid = picker->grid();
+        int marked = -1;
+        for (int index = 0; index < grid.cells().size(); ++index)
+            if (grid.cells()[index].selected)
+                marked = index;
+        ASSERT_GE(marked, 0);
+        EXPECT_EQ(picker->values()[marked], kind.sceneValue());
+        // The swatches wholly in view.
+        const QRect view(picker->viewport()->mapTo(window.get(), QPoint()), picker->viewport()->size());
+        int checked = 0;
+        for (int index = 0; index < grid.cells().size(); ++index) {
+            const QRect cell = SwatchGrid::cellRect(index).translated(grid.mapTo(window.get(), QPoint())).adjusted(3, 3, -3, -3);
+            if (!view.contains(cell))
+                continue;
+            kind.swatch(shown, cell, picker->values()[index]);
+            ++checked;
+        }
+        EXPECT_GE(checked, 8) << "too few swatches in view";
     }
     sidebar.selectTab(SidebarTab::Watermarks);
-    QApplication::processEvents();
-    CustomWatermarksPanel* page = sidebar.findChild<CustomWatermarksPanel*>();
-    ASSERT_TRUE(page);
-    saveScreenshot(*window, QStringLiteral("library_in_sidebar_watermarks"));
+    const QImage shown = grabbed(*window);
+    saveScreenshot(shown, QStringLiteral("library_in_sidebar_watermarks"));
+    EXPECT_TRUE(visibleOne<CustomWatermarksPanel>(*window));
+    EXPECT_FALSE(visibleOne<BuiltInBackgroundPicker>(*window));
+    const QStringList unreadable = unreadableTexts(*window, LocalizationTables::english);
+    EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+    QApplication::removeTranslator(&english);
 }

@@ -5,6 +5,7 @@
 #include "recording/record_engine.h"
 #include "recording/recording_pause_state.h"
 #include "support/screenshots.h"
+#include "support/test_support.h"
 #include "ui/recorder/area_control_bar.h"
 #include "ui/recorder/bar_button.h"
 #include "ui/recorder/mic_record_button_view.h"
@@ -121,27 +122,81 @@ TEST(MicRecordButtonView, TileGeometryFollowsStateAndLevel) {
     EXPECT_FALSE(MicRecordButtonView::geometry(on).warning);
 }
 
-TEST(MicRecordButtonView, Screenshot) {
+// The tiles as the launcher shows them: the water as high as the level while listening or
+// recording, the orange frame with its "!" badge only on a silent microphone, and the crossed-out
+// symbol on a disabled one.
+TEST(MicRecordButtonView, TilesShowTheLevelTheSilenceWarningAndTheCrossedOutMicrophone) {
     QWidget row;
     row.setStyleSheet("background: #3A3A3C;");
     row.resize(4 * 38 + 8, 46);
     using S = MicRecordButtonState;
-    const std::pair<S, double> states[] = {{S::listening, 0.6}, {S::silent, 0}, {S::disabled, 0}, {S::recording, 0.3}};
+    struct Tile {
+        S state;
+        double level;
+        int waterTop;  // the first row under water, in the tile's pixels
+        bool warning;
+        bool slashed;
+        MicRecordButtonView* view = nullptr;
+    };
+    Tile tiles[] = {
+        {S::listening, 0.6, 12, false, false},
+        {S::silent, 0, 29, true, false},
+        {S::disabled, 0, 29, false, true},
+        {S::recording, 0.3, 21, false, false},
+    };
+    const QColor accent(0x63, 0x66, 0xF1);
     int x = 8;
-    for (const auto& [state, level] : states) {
-        auto* tile = new MicRecordButtonView(&row);
+    for (Tile& tile : tiles) {
+        tile.view = new MicRecordButtonView(&row);
         MicRecordButtonInputs inputs;
-        inputs.state = state;
-        inputs.level = level;
-        inputs.symbolName = state == S::disabled ? "mic.slash.fill" : "mic.fill";
-        inputs.tint = state == S::silent ? QColor() : QColor(0x63, 0x66, 0xF1);
-        tile->setInputs(inputs);
-        tile->move(x, 8);
+        inputs.state = tile.state;
+        inputs.level = tile.level;
+        inputs.symbolName = tile.state == S::disabled ? "mic.slash.fill" : "mic.fill";
+        inputs.tint = tile.state == S::silent ? QColor() : accent;
+        tile.view->setInputs(inputs);
+        tile.view->move(x, 8);
         x += 38;
     }
     row.show();
-    QTest::qWait(200);
-    test::saveScreenshot(row, "audio_tiles");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+
+    using Test = std::function<bool(const QColor&)>;
+    const Test orange = [](const QColor& c) { return c.red() > 180 && c.green() > 90 && c.green() < 190 && c.blue() < 90; };
+    const Test symbol = [&](const QColor& c) { return test::isNear(c, accent, 40); };
+    // Water: the accent at a third of its strength over the grey tile, bluer than the tile.
+    const auto water = [](const QColor& c) { return c.blue() - c.red() > 20; };
+    // Under water from this row of the tile's column 4 (left of the symbol) down to the outline.
+    const auto waterTop = [&](const QImage& shown, const Tile& tile) {
+        const QPoint origin = tile.view->pos();
+        int top = 29;
+        while (top > 0 && water(shown.pixelColor(origin.x() + 4, origin.y() + top - 1)))
+            --top;
+        return top;
+    };
+    // The water rises over 0.12 s. (Dry, the first row under water is the outline's.)
+    QImage shown;
+    test::waitUntil([&] {
+        shown = test::grabbed(row);
+        return std::all_of(std::begin(tiles), std::end(tiles), [&](const Tile& t) { return std::abs(waterTop(shown, t) - t.waterTop) <= 1; });
+    }, std::chrono::seconds(2));
+    test::saveScreenshot(shown, "audio_tiles");
+    for (const Tile& tile : tiles) {
+        SCOPED_TRACE(int(tile.state));
+        const QRect area(tile.view->pos(), QSize(30, 30));
+        EXPECT_NEAR(waterTop(shown, tile), tile.waterTop, 1) << "water as high as the level";
+        // The frame along the top edge and the badge in the top-right corner.
+        const int frame = test::countPixels(shown, QRect(area.left() + 8, area.top(), 14, 3), orange);
+        const int badge = test::countPixels(shown, QRect(area.left() + 16, area.top() + 4, 11, 11), orange);
+        const int exclamation = test::countPixels(shown, QRect(area.left() + 16, area.top() + 4, 11, 11),
+                                                  [](const QColor& c) { return c.red() > 240 && c.green() > 180 && c.blue() > 110; });
+        EXPECT_EQ(frame > 20, tile.warning) << frame << " orange pixels on the top edge";
+        EXPECT_EQ(badge > 40, tile.warning) << badge << " orange pixels in the badge's place";
+        EXPECT_EQ(exclamation > 5, tile.warning) << exclamation << " white pixels in the badge";
+        // The symbol in its tint (orange, the warning's colour, on a silent tile).
+        EXPECT_GT(test::countPixels(shown, area.adjusted(6, 6, -6, -6), tile.warning ? orange : symbol), 60) << "no symbol";
+        // The slash runs from the symbol's top left to its bottom right, left of the microphone.
+        EXPECT_EQ(test::countPixels(shown, QRect(area.left() + 9, area.top() + 9, 3, 3), symbol) > 3, tile.slashed);
+    }
 }
 
 struct Resize { int width; int height; std::optional<double> ratio; };

@@ -9,6 +9,7 @@
 #include "recording/permission_manager.h"
 #include "shell/application_delegate.h"
 #include "shell/window_manager.h"
+#include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/settings/about_settings_page.h"
@@ -368,26 +369,55 @@ TEST(DeveloperPanel, RestartIsOfferedAgainWhenTheUserKeepsAnEditorOpen) {
     WindowManager::shared().setRestartHandler({});
 }
 
-// Pictures of every page and the developer panel in the three languages.
+// Every page and the developer panel in the three languages, as a user reads them: each text
+// fits its place, overlaps no other and is in the language chosen; the sidebar reads the five
+// titles, the page shown tinted; the controls show the settings as they are.
 TEST(SettingsScreenshots, EveryPageInEveryLanguage) {
     const std::pair<AppLanguage, const char*> languages[] = {
         {AppLanguage::English, "en"}, {AppLanguage::Chinese, "zh-Hans"}, {AppLanguage::TraditionalChinese, "zh-Hant"}};
-    for (const auto& [language, suffix] : languages) {
+    for (const auto& [language, table] : languages) {
+        SCOPED_TRACE(table);
         LanguageManager::shared().setSelectedLanguage(language);
         SettingsWindow window;
         window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         for (SettingsPage page : allSettingsPages()) {
+            SCOPED_TRACE(pageName(page).toStdString());
             window.setSelectedPage(page);
-            if (auto* recording = shownPage<RecordingSettingsPage>(window))
-                test::waitUntil([&] { return !recording->freeSpace()->text().isEmpty(); });
-            QCoreApplication::processEvents();
-            EXPECT_FALSE(test::saveScreenshot(window, QStringLiteral("settings_%1_%2").arg(pageName(page), suffix))
-                             .isEmpty());
+            if (auto* recording = shownPage<RecordingSettingsPage>(window)) {
+                ASSERT_TRUE(test::waitUntil([&] { return !recording->freeSpace()->text().isEmpty(); }));
+                EXPECT_EQ(recording->preventSleepToggle()->isChecked(), SettingsKeys::preventSleepDuringRecording.read());
+                EXPECT_EQ(recording->desktopFilesToggle()->isChecked(), SettingsKeys::desktopFilesIgnore.read());
+            }
+            if (auto* general = shownPage<GeneralSettingsPage>(window))
+                EXPECT_EQ(general->languagePicker()->currentIndex(), allAppLanguages().indexOf(language));
+            const QImage shown = test::grabbed(window);
+            test::saveScreenshot(shown, QStringLiteral("settings_%1_%2").arg(pageName(page), QString::fromLatin1(table)));
+            const QStringList unreadable = test::unreadableTexts(window, QString::fromLatin1(table));
+            EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+
+            SettingsSidebar& sidebar = *window.sidebar();
+            QFont font = sidebar.font();
+            font.setPixelSize(16);
+            const QPoint origin = sidebar.mapTo(&window, QPoint());
+            for (SettingsPage row : allSettingsPages()) {
+                const QRect rect = sidebar.rowRect(row).translated(origin);
+                const QString title = test::tableTexts(QString::fromLatin1(table), {QString::fromLatin1(titleKey(row))}).first();
+                EXPECT_TRUE(test::showsText(shown, rect.adjusted(40, 0, -6, 0), title, font,
+                                            sidebar.palette().color(QPalette::WindowText)))
+                    << "the sidebar does not read \"" << title.toStdString() << "\"";
+                // The accent's tint, at a fifth of its strength, makes the grey bluer.
+                const QColor left = shown.pixelColor(rect.left() + 4, rect.center().y());
+                EXPECT_EQ(left.blue() - left.red() > 12, row == page) << pageName(row).toStdString() << " tinted";
+            }
         }
         DeveloperPanel panel;
         panel.show();
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(test::saveScreenshot(panel, QStringLiteral("settings_developer_panel_%1").arg(suffix)).isEmpty());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        test::saveScreenshot(panel, QStringLiteral("settings_developer_panel_%1").arg(QString::fromLatin1(table)));
+        const QStringList unreadable = test::unreadableTexts(panel, QString::fromLatin1(table));
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(panel.developerModeToggle()->isChecked(), SettingsKeys::isDev.read());
     }
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
 }

@@ -3,6 +3,7 @@
 #include "platform/media/media_fixtures.h"
 #include "project/localization_tables.h"
 #include "scene/scene_calculator.h"
+#include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/xtest_input.h"
 #include "ui/sidebar/background_panel.h"
@@ -62,13 +63,38 @@ QImage waitForSnapshot(QFuture<QImage> future) {
 
 } // namespace
 
+// Each tab's page as a user sees it: titled, every text whole, in the language and clear of the
+// others, no control cut off by the sidebar's edge, and its tab the one marked; in Simplified
+// Chinese too, once the language changes under the open page.
 TEST_F(SidebarScreens, EveryTabIsDrawnWhole) {
+    const auto check = [&](SidebarTab tab, const QString& language, const QString& picture) {
+        SCOPED_TRACE(rawName(tab));
+        const QImage shown = grabbed(host);
+        saveScreenshot(shown, picture);
+        QStringList problems = unreadableTexts(host, language);
+        // A cursor tile reads its type's name as it is, in every language.
+        problems.removeAll(QStringLiteral("a key, not its text: \"touch\" (QAbstractButton)"));
+        problems += clippedWidgets(host);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+        QStringList texts;
+        for (const ShownText& text : shownTexts(host))
+            texts << text.text;
+        const QString title = tableTexts(language, {QString::fromLatin1(rawName(tab))}).first();
+        EXPECT_TRUE(texts.contains(title)) << "no title \"" << title.toStdString() << "\" in " << texts.join(QStringLiteral(" | ")).toStdString();
+        // The chosen tab's button sits on the accent's tint, the others on nothing.
+        for (SidebarTab other : sidebarTabs) {
+            SymbolButton* button = sidebar->tabs()->tabButton(other);
+            const QRect area(button->mapTo(&host, QPoint()), button->size());
+            const int tinted = countPixels(shown, area, [](const QColor& c) { return c.blue() - c.red() > 20; });
+            EXPECT_EQ(tinted > area.width() * area.height() / 3, other == tab) << rawName(other) << " marked";
+        }
+    };
     for (SidebarTab tab : sidebarTabs) {
         ASSERT_TRUE(sidebar->tabs());
         QTest::mouseClick(sidebar->tabs()->tabButton(tab), Qt::LeftButton);
         settle();
         EXPECT_EQ(sidebar->tabs()->selectedTab(), tab);
-        EXPECT_FALSE(saveScreenshot(host, QStringLiteral("sidebar_") + QString::fromLatin1(rawName(tab))).isEmpty());
+        check(tab, LocalizationTables::english, QStringLiteral("sidebar_") + QString::fromLatin1(rawName(tab)));
     }
     // The pages retranslate in place when the language changes.
     QTest::mouseClick(sidebar->tabs()->tabButton(SidebarTab::Camera), Qt::LeftButton);
@@ -77,7 +103,7 @@ TEST_F(SidebarScreens, EveryTabIsDrawnWhole) {
     QCoreApplication::installTranslator(&texts);
     settle();
     EXPECT_EQ(sidebar->tabs()->tabButton(SidebarTab::Camera)->toolTip(), texts.text(QStringLiteral("camera")));
-    saveScreenshot(host, QStringLiteral("sidebar_camera_zh_hans"));
+    check(SidebarTab::Camera, QStringLiteral("zh-Hans"), QStringLiteral("sidebar_camera_zh_hans"));
 }
 
 TEST_F(SidebarScreens, ARealDragOfASliderIsOneStep) {

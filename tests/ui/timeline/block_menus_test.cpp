@@ -1,11 +1,14 @@
 #include "timeline_fixture.h"
 
+#include "project/localization_tables.h"
 #include "support/screenshots.h"
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/timeline/block_menus.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace qv;
@@ -261,25 +264,78 @@ TEST_F(BlockMenusTest, LayoutMenuEntries) {
     TextFieldFocusManager::shared().setTextFieldFocused(false);
 }
 
-TEST_F(BlockMenusTest, MenuPictures) {
-    const struct {
+// The block menus as a user sees them, in English and in Simplified Chinese: every entry reads
+// its text in the language, an entry that cannot act is greyed, and in each list of values the
+// block's own value, and it alone, carries the check mark.
+TEST_F(BlockMenusTest, MenusReadTheirEntriesAndMarkTheBlocksValue) {
+    struct Shown {
         const char* name;
-        std::unique_ptr<QMenu> menu;
+        std::function<std::unique_ptr<QMenu>()> make;
         const char* submenu;
-    } menus[] = {
-        {"timeline_menu_zoom_block", zoomMenu(1), "change_zoom_level"},
-        {"timeline_menu_video_block", videoMenu(0), "speed_menu"},
-        {"timeline_menu_layout_block", layoutMenu(1), "切换布局模式"},
+        const char* current;  // the value the block has
+        const char* disabled; // an entry that cannot act, or none
     };
-    for (const auto& m : menus) {
-        m.menu->popup(QPoint(20, 20));
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(saveScreenshot(*m.menu, QString::fromLatin1(m.name)).isEmpty());
-        QMenu* submenu = findEntry(*m.menu, QString::fromUtf8(m.submenu))->menu();
-        submenu->popup(QPoint(300, 20));
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(saveScreenshot(*submenu, QString::fromLatin1(m.name) + QStringLiteral("_submenu")).isEmpty());
-        submenu->close();
-        m.menu->close();
+    const Shown menus[] = {
+        {"timeline_menu_zoom_block", [&] { return zoomMenu(1); }, "change_zoom_level", "2.0", nullptr},
+        {"timeline_menu_video_block", [&] { return videoMenu(0); }, "speed_menu", "1.0x", "Merge with previous"},
+        {"timeline_menu_layout_block", [&] { return layoutMenu(1); }, "切换布局模式", "closed", nullptr},
+    };
+    const auto darkest = [](const QImage& picture, const QRect& area) {
+        int darkest = 255;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+        return darkest;
+    };
+    const auto iconArea = [](const QRect& row) { return QRect(row.left(), row.top(), 26, row.height()); };
+    const auto textArea = [](const QRect& row) { return row.adjusted(28, 0, 0, 0); };
+    const auto ink = [](const QColor& c) { return qGray(c.rgb()) < 160; };
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        LocalizationTables texts;
+        texts.setTableName(QString::fromLatin1(language));
+        QCoreApplication::installTranslator(&texts);
+        const QHash<QString, QString>& table = LocalizationTables::table(QString::fromLatin1(language));
+        QImage checkMark; // as the first list shows it
+        for (const Shown& shown : menus) {
+            SCOPED_TRACE(shown.name);
+            std::unique_ptr<QMenu> menu = shown.make();
+            QMenu* submenu = findEntry(*menu, QString::fromUtf8(shown.submenu))->menu();
+            for (QMenu* open : {menu.get(), submenu}) {
+                open->popup(open == menu.get() ? QPoint(20, 20) : QPoint(300, 20));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(open));
+                const QImage picture = grabbed(*open);
+                const QString name = QString::fromLatin1(shown.name) + (open == submenu ? QStringLiteral("_submenu") : QString());
+                saveScreenshot(picture, language == std::string("en") ? name : name + QStringLiteral("_zh_hans"));
+                if (open == submenu) {
+                    QAction* current = findEntry(*submenu, QString::fromUtf8(shown.current));
+                    ASSERT_TRUE(current);
+                    const QImage mark = picture.copy(iconArea(open->actionGeometry(current)));
+                    if (checkMark.isNull())
+                        checkMark = mark;
+                    EXPECT_EQ(mark, checkMark) << "no check mark on " << shown.current;
+                    EXPECT_GT(countPixels(mark, mark.rect(), ink), 10) << "no check mark on " << shown.current;
+                }
+                for (QAction* entry : open->actions()) {
+                    if (entry->isSeparator())
+                        continue;
+                    const QString key = entry->objectName();
+                    SCOPED_TRACE(key.toStdString());
+                    if (table.contains(key))
+                        EXPECT_EQ(entry->text(), table.value(key));
+                    const QRect row = open->actionGeometry(entry);
+                    EXPECT_GT(countPixels(picture, textArea(row), ink), 10) << "no text";
+                    const bool greyed = shown.disabled && key == QString::fromUtf8(shown.disabled);
+                    EXPECT_EQ(entry->isEnabled(), !greyed);
+                    EXPECT_EQ(darkest(picture, textArea(row)) > 100, greyed) << "greyed";
+                    if (open != submenu)
+                        continue;
+                    if (key != QString::fromUtf8(shown.current))
+                        EXPECT_NE(picture.copy(iconArea(row)), checkMark) << "a check mark on another value";
+                }
+                open->close();
+            }
+        }
+        QCoreApplication::removeTranslator(&texts);
     }
 }

@@ -3,6 +3,7 @@
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "project/localization_tables.h"
+#include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/common/shortcut_hover_popover.h"
@@ -15,6 +16,8 @@
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QWheelEvent>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -65,6 +68,37 @@ public:
     T* child(const char* name) {
         return panel->findChild<T*>(QString::fromLatin1(name));
     }
+    // The timeline as it is drawn now.
+    QImage shownTimeline() { return grabbed(*view().viewport()); }
+    // The timeline once its picture has stayed the same for a tenth of a second (the tracks
+    // have moved into place, a block has faded in).
+    QImage settledTimeline() {
+        QImage last = shownTimeline();
+        QElapsedTimer still;
+        still.start();
+        waitUntil([&] {
+            const QImage now = shownTimeline();
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+            return still.elapsed() >= 100;
+        }, std::chrono::seconds(3));
+        return last;
+    }
+    // Whether the picture's ruler reads `label` at the tick of `time`, drawn as the timeline
+    // draws its labels.
+    bool rulerReads(const QImage& shown, double time, const QString& label) {
+        QFont font;
+        font.setPixelSize(10);
+        const QFontMetricsF metrics(font);
+        const double x = timeline::rulerLabelX(timeline::xForTime(time, viewModel->scale()),
+                                               metrics.horizontalAdvance(label), view().layout().width);
+        return showsTextAt(shown, QPointF(x - view().visibleLeft(), TimelineMetrics::rulerHeight * 0.25 + metrics.ascent() / 2 - 1),
+                           label, font, QColor(60, 60, 67));
+    }
+    // The x of a time in the picture of the timeline.
+    double shownX(double time) { return timeline::xForTime(time, viewModel->scale()) - view().visibleLeft(); }
 
     std::unique_ptr<TimelinePanel> panel;
 };
@@ -483,12 +517,28 @@ TEST_F(TimelinePanelTest, EmptyTracksShowTheirTitlesAndHints) {
     }
 }
 
-TEST_F(TimelinePanelTest, Screenshots) {
+// The panel as a user sees it, in English: fitted, the whole timeline in view with every
+// second on the ruler; zoomed in, with the cutting mode shown on and the layout track opened;
+// an empty zoom track with its title and hint; and the block a click there would make.
+TEST_F(TimelinePanelTest, ShowsTheWholeTimelineTheCuttingModeAndWhereAClickMakesABlock) {
+    LocalizationTables english;
+    QCoreApplication::installTranslator(&english);
+    const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    const auto readable = [&] {
+        const QStringList unreadable = unreadableTexts(*panel, LocalizationTables::english);
+        return unreadable.join(QLatin1Char('\n'));
+    };
     viewModel->setCurrentTime(2.4);
     viewModel->setLastTime(2.4);
     viewModel->select(1, TrackType::Zoom);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_fitted")).isEmpty());
+    QImage shown = shownTimeline();
+    saveScreenshot(*panel, QStringLiteral("timeline_panel_fitted"));
+    EXPECT_EQ(readable(), QString());
+    for (int second = 0; second <= 5; ++second)
+        EXPECT_TRUE(rulerReads(shown, second, QStringLiteral("0:0%1").arg(second))) << "no label at " << second << " s";
+    // The end of the last segment is in view.
+    EXPECT_TRUE(isNear(shown.pixelColor(int(shownX(5)) - 4, int(view().layout().row(TrackType::Video)->y + 24)),
+                       view().layout().row(TrackType::Video)->color, 40));
 
     viewModel->setHoveredTrack(TrackType::Layout, true);
     ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Layout; }, 2s));
@@ -496,21 +546,57 @@ TEST_F(TimelinePanelTest, Screenshots) {
     panel->toggleCuttingMode();
     panel->resize(1000, int(viewModel->totalTimelineHeight()) + 24);
     view().horizontalScrollBar()->setValue(300);
-    QTest::qWait(400); // the tracks move into place
-    EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_zoomed")).isEmpty());
+    ASSERT_TRUE(view().layout().row(TrackType::Layout));
+    shown = settledTimeline();
+    saveScreenshot(*panel, QStringLiteral("timeline_panel_zoomed"));
+    EXPECT_EQ(readable(), QString());
+    EXPECT_EQ(child<QLabel>("scaleReadout")->text(), QStringLiteral("3.00"));
+    for (int second = 1; second <= 4; ++second)
+        EXPECT_TRUE(rulerReads(shown, second, QStringLiteral("0:0%1").arg(second))) << "no label at " << second << " s";
+    auto* cut = child<QToolButton>("cutMode");
+    ASSERT_TRUE(cut->isChecked());
+    const QImage button = grabbed(*cut);
+    EXPECT_GT(countPixels(button, button.rect(), [](const QColor& c) { return c.blue() - c.red() > 60; }), button.width() * button.height() / 3)
+        << "the cutting mode does not show as on";
+    // The opened layout track draws its first block the whole height of the row.
+    const TimelineLayout::Block* first = view().layout().block(TrackType::Layout, 0);
+    ASSERT_TRUE(first);
+    const QColor layoutColour = view().layout().row(TrackType::Layout)->color;
+    for (double dy : {-18.0, 18.0})
+        EXPECT_TRUE(isNear(shown.pixelColor(int(shownX(first->startTime) + 6), int(first->rect.center().y() + dy)), layoutColour, 40))
+            << dy;
 
     scene->setScenes({});
     scene->setLayoutGroups({});
     viewModel->setScale(1.5);
-    QTest::qWait(400); // the tracks move into place
-    EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_empty_tracks")).isEmpty());
+    ASSERT_TRUE(view().layout().row(TrackType::Zoom));
+    shown = settledTimeline();
+    saveScreenshot(*panel, QStringLiteral("timeline_panel_empty_tracks"));
+    const TimelineLayout::Row zoomRow = *view().layout().row(TrackType::Zoom);
+    QFont title;
+    title.setPixelSize(10);
+    title.setWeight(QFont::Medium);
+    EXPECT_TRUE(showsText(shown, QRectF(4, zoomRow.y, 48, zoomRow.height), QStringLiteral("Zoom"), title, Qt::black))
+        << "the empty track's title";
+    QFont hint = title;
+    hint.setPixelSize(14);
+    const double middle = view().viewport()->width() / 2.0;
+    EXPECT_TRUE(showsText(shown, QRectF(middle - 300, zoomRow.y, 600, zoomRow.height),
+                          QStringLiteral("Click to create a new zoom block"), hint, QColor(142, 142, 147), Qt::AlignCenter))
+        << "the empty track's hint";
 
-    // Hovering the empty zoom track shows where a click would put a new block.
+    // Hovering the empty zoom track at 3 s shows the block a click would make there: 3 to 5 s.
     QTest::mouseMove(view().viewport(), at(3, TrackType::Zoom));
     ASSERT_EQ(viewModel->hoveredTrackType(), TrackType::Zoom);
     EXPECT_EQ(view().activePlayHead(), PlayHeadType::Preview);
-    QTest::qWait(400); // it fades in
-    EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_ghost_block")).isEmpty());
+    const int y = int(zoomRow.y + zoomRow.height / 2);
+    const auto ghostAt = [&](const QImage& picture, double time) { return isNear(picture.pixelColor(int(shownX(time)), y), zoomRow.color, 30); };
+    shown = settledTimeline();
+    EXPECT_TRUE(ghostAt(shown, 3.1) && ghostAt(shown, 4.9)) << "no block from 3 to 5 s";
+    saveScreenshot(*panel, QStringLiteral("timeline_panel_ghost_block"));
+    EXPECT_FALSE(ghostAt(shown, 2.9));
+    EXPECT_GT(countPixels(shown, QRect(int(shownX(4)) - 10, y - 10, 20, 20), [](const QColor& c) { return qGray(c.rgb()) > 240; }), 10)
+        << "no + on the block";
 }
 
 TEST_F(TimelinePanelTest, ATimelineWaitsForItsScene) {
@@ -542,7 +628,14 @@ TEST_F(TimelinePanelTest, AnHourLongTimelineReadsHoursOnItsRuler) {
     viewModel->fitToWidth();
     QCoreApplication::processEvents();
     EXPECT_EQ(timeline::rulerInterval(viewModel->scale(), 3700).style, timeline::RulerLabelStyle::Minutes);
-    EXPECT_FALSE(saveScreenshot(*panel, QStringLiteral("timeline_panel_hour")).isEmpty());
+    const QImage shown = shownTimeline();
+    saveScreenshot(*panel, QStringLiteral("timeline_panel_hour"));
+    // Ten-minute labels; the one at the hour reads hours, where the minutes alone would read
+    // "60:00".
+    EXPECT_TRUE(rulerReads(shown, 600, QStringLiteral("10:00")));
+    EXPECT_TRUE(rulerReads(shown, 3000, QStringLiteral("50:00")));
+    EXPECT_TRUE(rulerReads(shown, 3600, QStringLiteral("1:00:00")));
+    EXPECT_FALSE(rulerReads(shown, 3600, QStringLiteral("60:00")));
 }
 
 namespace {
