@@ -461,6 +461,48 @@ TEST_F(SceneProject, AnEventNamingNoShapeKeepsTheCursorShown) {
     EXPECT_FALSE(scene->mouseNode()->hidden);
 }
 
+// A pointer that never entered the recorded area leaves no samples: no cursor is drawn, neither
+// where the card's middle is nor after a change of the cursor settings.
+TEST_F(SceneProject, WithoutPointerSamplesNoCursorIsDrawn) {
+    struct Case {
+        const char* name;
+        QByteArray mouseFile;
+    };
+    const Case cases[] = {{"an empty list", "[]"}, {"an empty file", ""}};
+    const auto drawnCursors = [](const Scene3D& scene) {
+        int drawn = 0;
+        for (const NodeTree::DrawItem& item : scene.nodeTree().drawList())
+            for (const SceneNodePtr& cursor : scene.cursorNodes())
+                drawn += item.node == cursor.get();
+        return drawn;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString directory = project({StreamType::Area, false});
+        ASSERT_TRUE(writeFileAtomically(QDir(directory).filePath("recorded_output_mouse.json"), c.mouseFile));
+        const auto scene = Scene3D::forNewRecording(directory, nullptr, fixtureEnvironment());
+        ASSERT_FALSE(scene->cursorNodes().isEmpty());
+        EXPECT_TRUE(scene->springPositions().isEmpty());
+        for (const double t : {0.0, 2.0, 5.0}) {
+            scene->update(t);
+            EXPECT_EQ(drawnCursors(*scene), 0) << t;
+        }
+        for (const double scale : {1.0, 2.0}) {
+            scene->setMouseBaseScale(scale);
+            scene->setIsCursorHidden(true);
+            scene->setIsCursorHidden(false);
+            scene->setForcedCursorType(CursorType(CursorType::Kind::Arrow));
+            scene->update(1.0);
+            EXPECT_EQ(drawnCursors(*scene), 0) << scale;
+            scene->setForcedCursorType(std::nullopt);
+        }
+    }
+    // With samples, the same look finds the drawn cursor.
+    const auto recorded = Scene3D::forNewRecording(project({StreamType::Area, false}), nullptr, fixtureEnvironment());
+    recorded->update(1.0);
+    EXPECT_EQ(drawnCursors(*recorded), 1);
+}
+
 TEST_F(SceneProject, AZoomOfOneKeepsThePathFinite) {
     const QString directory = project();
     SceneConfig settings = SceneConfig::newProject();
