@@ -86,10 +86,9 @@ int main(int argc, char** argv) {
     });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
-    qv::handleTerminationSignals([&delegate] {
-        delegate.applicationWillTerminate();
-        QCoreApplication::quit();
-    });
+    // A signal (logout, systemd, kill) and the session manager's quit ask nothing.
+    qv::handleTerminationSignals([&delegate] { delegate.terminateWithoutQuestions(); });
+    application.installEventFilter(&delegate);
 
     delegate.applicationWillFinishLaunching();
     for (const QString& file : files)

@@ -296,6 +296,54 @@ TEST_F(ApplicationTest, QuittingStopsAtOnceWhenAnAskingWindowIsBusy) {
     EXPECT_TRUE(busy.waiters.empty());
 }
 
+// An editor that asks before closing, as a new recording's does, unless its close is forced.
+class AskingEditor : public QWidget, public AsksBeforeClosing, public ForceClosable {
+public:
+    bool isCloseInQuestion() const override { return questions > 0; }
+    void whenCloseQuestionEnds(std::function<void(bool)> ended) override { waiters.push_back(std::move(ended)); }
+    void markForceClosed() override { forced = true; }
+    int questions = 0;
+    bool forced = false;
+    std::vector<std::function<void(bool)>> waiters;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (forced)
+            return event->accept();
+        event->ignore();
+        ++questions;
+    }
+};
+
+// The session ending (the session manager's quit at logout arrives as the platform's Quit
+// event) asks nothing: an editor that would ask closes as forced and the event loop ends.
+TEST_F(ApplicationTest, TheSessionEndingEndsTheApplicationWithoutQuestions) {
+    PermissionManager permissions([] { return capabilities(true, true); });
+    ApplicationDelegate delegate(permissions);
+    RecordingControls controls;
+    controls.isCapturing = [] { return false; };
+    delegate.setRecordingControls(controls);
+    QCoreApplication::instance()->installEventFilter(&delegate);
+    AskingEditor editor;
+    editor.show();
+    QTimer::singleShot(200, [] {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    });
+    bool stillRunning = false;
+    QTimer::singleShot(5000, [&] {
+        stillRunning = true;
+        QCoreApplication::exit(1);
+    });
+    QApplication::exec();
+    QCoreApplication::instance()->removeEventFilter(&delegate);
+    EXPECT_FALSE(stillRunning) << "the application went on after the session ended";
+    EXPECT_EQ(editor.questions, 0);
+    EXPECT_TRUE(editor.forced);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(delegate.hasTerminated());
+}
+
 // After a killed recording was recovered, the user is told which, in the chosen language, and
 // Open opens its editor.
 TEST_F(ApplicationTest, RecoveredRecordingsAreNamedWithAnOpenAction) {
