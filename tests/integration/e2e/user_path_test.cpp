@@ -248,6 +248,43 @@ TEST_F(UserPathTest, RecordsTheMicrophoneAndStopsFromTheControlBar) {
     pactl.waitForFinished(10000);
 }
 
+// A termination signal during a recording (a logout, systemd) finishes the recording and ends
+// the application within seconds, asking nothing; the recording is a finished file in the recent
+// files.
+TEST_F(UserPathTest, ATerminationSignalFinishesARunningRecording) {
+    const QStringList before = folderEntries(FilePathManager::shared().projectsDirectory());
+    test::AppSession app;
+    ASSERT_TRUE(app.start());
+    startRecordingFromTheLauncher();
+    if (HasFatalFailure())
+        return;
+    for (int step = 0; step < 6; ++step) {
+        m_input.moveTo(QPoint(300 + step * 40, 300 + step * 20));
+        QTest::qWait(250);
+    }
+    QElapsedTimer ending;
+    ending.start();
+    app.process().terminate();
+    ASSERT_TRUE(app.process().waitForFinished(10000)) << "still running 10 s after SIGTERM";
+    EXPECT_LT(ending.elapsed(), 5000);
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process().exitCode(), 0);
+
+    QStringList projects = folderEntries(FilePathManager::shared().projectsDirectory());
+    for (const QString& earlier : before)
+        projects.removeAll(earlier);
+    ASSERT_EQ(projects.size(), 1);
+    const QDir project(QDir(FilePathManager::shared().projectsDirectory()).filePath(projects.first()));
+    const auto video = MediaProbe::probe(project.filePath(RecordedFileName::screenVideo));
+    ASSERT_TRUE(video);
+    EXPECT_GT(video->duration, 1.0);
+    EXPECT_FALSE(QFileInfo::exists(project.filePath(QStringLiteral(".recording.lock"))));
+    QSettings().sync();
+    const QList<QJsonObject> recent = SettingsKeys::recentFiles.read();
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(QUrl(recent.first().value(QStringLiteral("url")).toString()).toLocalFile(), project.path());
+}
+
 // Killed during a recording after a click: the next launch finishes the media, losing at most
 // about a second, and tells the user, whose Open shows the recording as a stopped one opens:
 // its automatic zoom block, a display recording's card, and the new recording's question.
