@@ -66,10 +66,6 @@ int main(int argc, char** argv) {
     instance->listen();
 
     QV_LOG_INFO("Quorvex {} starting", QCoreApplication::applicationVersion());
-    // Recordings killed before they could finish their files are finished now, off the main
-    // thread, and listed in the recent files; a recording that is running is left alone.
-    qv::finishInterruptedRecordings(qv::FilePathManager::shared().projectsDirectory(),
-                                    qv::RecentFilesManager::shared());
 
     qv::WindowManager& windows = qv::WindowManager::shared();
     qv::WindowRegistry::setShared(&windows);
@@ -90,15 +86,21 @@ int main(int argc, char** argv) {
     });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
-    qv::handleTerminationSignals([&delegate] {
-        delegate.applicationWillTerminate();
-        QCoreApplication::quit();
-    });
+    // A signal (logout, systemd, kill) and the session manager's quit ask nothing.
+    qv::handleTerminationSignals([&delegate] { delegate.terminateWithoutQuestions(); });
+    application.installEventFilter(&delegate);
 
     delegate.applicationWillFinishLaunching();
     for (const QString& file : files)
         delegate.openFile(file);
     delegate.applicationDidFinishLaunching();
+    // Recordings killed before they could finish their files are finished now, off the main
+    // thread, listed in the recent files and named to the user in a notice that comes after
+    // (above) the first window; a recording that is running is left alone.
+    qv::finishInterruptedRecordings(qv::FilePathManager::shared().projectsDirectory(), qv::RecentFilesManager::shared(),
+                                    [](const qv::RecoveryReport& report) {
+                                        qv::showRecoveredRecordingsNotice(qv::recoveredProjects(report));
+                                    });
     const int status = application.exec();
     qv::WindowRegistry::setShared(nullptr);
     return status;

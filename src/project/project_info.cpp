@@ -13,6 +13,14 @@ QString ProjectInfo::identity() const {
     return formatInternetDateTime(recordingDate);
 }
 
+bool ProjectInfo::isUnsavedRecording() const {
+    try {
+        return sceneConfig.toJson() == SceneConfig::newProject().toJson();
+    } catch (const JsonEncodeError&) {
+        return false; // a non-finite value was never a new project's
+    }
+}
+
 QJsonObject ProjectInfo::toJson() const {
     JsonObjectWriter writer;
     writer.string(QStringLiteral("recording_date"), formatInternetDateTime(recordingDate))

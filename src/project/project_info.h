@@ -31,6 +31,10 @@ struct ProjectInfo {
 
     // The identity text: the recording date in the internet date-time form, UTC.
     QString identity() const;
+    // No editor has saved the project yet: its settings are still those a new project starts
+    // with (a save writes the scene's, a segment and a camera anchor among them). Such a
+    // recording opens as a just-stopped one does, whichever way it is opened.
+    bool isUnsavedRecording() const;
 
     QJsonObject toJson() const; // throws JsonEncodeError
     static ProjectInfo fromJson(const JsonObjectReader& reader); // throws JsonDecodeError

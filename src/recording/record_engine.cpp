@@ -766,7 +766,9 @@ void RecordEngine::completeStop(const QList<FinishedFile>& files) {
     config->filePaths.fillFromProjectDirectory();
 
     if (WindowRegistry* windows = WindowRegistry::shared()) {
-        windows->openProjectWindow(*directory, std::nullopt);
+        // An editor opened while the application ends would be cut off half loaded.
+        if (!m_finishingForTermination)
+            windows->openProjectWindow(*directory, std::nullopt);
         closeRecorderWindows(*windows);
         windows->addRecentFile(*directory);
     }
@@ -876,6 +878,7 @@ void RecordEngine::cleanup() {
 }
 
 bool RecordEngine::finishForTermination(std::chrono::milliseconds timeout) {
+    m_finishingForTermination = true;
     if (m_isRecording)
         stopRecording();
     if (m_state == State::stopping || m_state == State::cancelling) {
@@ -887,6 +890,7 @@ bool RecordEngine::finishForTermination(std::chrono::milliseconds timeout) {
         QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    m_finishingForTermination = false;
     return m_state != State::stopping && m_state != State::cancelling;
 }
 

@@ -96,8 +96,9 @@ public:
     void cancelRecording();
     void togglePause();
     // For the application's termination: stops a running recording and waits, at most the
-    // timeout, for its files to be finished. True when nothing is left running. Files not
-    // finished in time stay recoverable (finishUnfinishedRecordings()).
+    // timeout, for its files to be finished; the finished recording goes into the recent files
+    // but opens no editor. True when nothing is left running. Files not finished in time stay
+    // recoverable (finishUnfinishedRecordings()).
     bool finishForTermination(std::chrono::milliseconds timeout);
 
     State state() const { return m_state; }
@@ -170,6 +171,7 @@ private:
 
     State m_state = State::idle;
     bool m_isRecording = false;
+    bool m_finishingForTermination = false;
     std::optional<QString> m_currentProjectDirectory;
     std::optional<RecordingConfig> m_currentRecordingConfig;
     VideoConfigPtr m_currentVideoConfig;

@@ -95,10 +95,15 @@ void Scene3D::construct(Kind kind, const SceneConfig* exportSettings) {
             projectInfo = std::move(*read);
             if (projectInfo->recordMetaData)
                 m_streamType = projectInfo->recordMetaData->streamType;
+            // Whoever opens it, a recording no editor has saved yet (a killed one, or one whose
+            // editor was killed) is a new recording: its own record says so.
+            if (kind == Kind::OpenedProject && projectInfo->isUnsavedRecording())
+                kind = Kind::NewRecording;
         } else {
             projectInfoError = read.error().description();
         }
     }
+    m_isNewRecording = kind == Kind::NewRecording;
     if (kind == Kind::NewRecording) {
         // Initial values, not changes: nothing is announced and no effect runs.
         if (m_streamType == StreamType::Screen) {

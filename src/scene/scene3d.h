@@ -130,7 +130,9 @@ public:
     static std::shared_ptr<Scene3D> forNewRecording(const QString& projectDirectory, VideoConfigPtr videoConfig,
                                                     SceneEnvironment environment = {});
     // The editor's scene of a project opened from its file: the settings and zoom blocks saved
-    // in "project.json" (initial settings and automatic zoom when it cannot be read).
+    // in "project.json" (initial settings and automatic zoom when it cannot be read). A
+    // recording no editor has saved yet (ProjectInfo::isUnsavedRecording(): killed while
+    // recording, or with its editor open) is built as a new recording instead.
     static std::shared_ptr<Scene3D> forOpenedProject(const QString& projectDirectory, VideoConfigPtr videoConfig,
                                                      SceneEnvironment environment = {});
     // The export's own scene, from the editor scene's makeSceneConfig(). It takes copies of the
@@ -229,6 +231,9 @@ public:
     // What could not be read of the screen recording (editor scenes only; empty for an export).
     const QList<MediaProblem>& mediaProblems() const { return m_mediaProblems; }
     StreamType streamType() const { return m_streamType; }
+    // Built as a new recording (forNewRecording(), or an unsaved one opened from its file): its
+    // editor treats it as one.
+    bool isNewRecording() const { return m_isNewRecording; }
     const QString& projectDirectory() const { return m_projectDirectory; }
     const QList<MouseEvent>& mouseEvents() const { return m_mouseEvents; }
     const QList<PointTS>& rawSampledPoints() const { return m_rawSampledPoints; }
@@ -443,6 +448,7 @@ private:
     VideoConfigPtr m_videoConfig;
     SceneEnvironment m_environment;
     StreamType m_streamType = StreamType::Screen;
+    bool m_isNewRecording = false;
     UserCameraConfigPtr m_savedUserCameraConfig;
     LayoutGroupType m_cameraLayoutMode = LayoutGroupType::Base;
     std::shared_ptr<PreviewAudioPlayer> m_mixedAudioPlayer;

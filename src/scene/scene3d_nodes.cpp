@@ -151,8 +151,9 @@ void Scene3D::addCursorNode(const CursorType& type, const QImage& image, const C
 }
 
 void Scene3D::updateCursorAppearance() {
-    // Hiding the cursor hid every node; nodes are made hidden.
-    if (m_isCursorHidden)
+    // Hiding the cursor hid every node; nodes are made hidden. Without samples (the pointer
+    // never was in the recorded area) there is no place to draw one.
+    if (m_isCursorHidden || m_springPositions.isEmpty())
         return;
     const CursorType effective = m_forcedCursorType.value_or(m_currentCursorType);
     if (!(m_lastCursorType == effective)) {

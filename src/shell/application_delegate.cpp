@@ -204,6 +204,38 @@ void ApplicationDelegate::applicationWillTerminate() {
     }
 }
 
+void ApplicationDelegate::terminateWithoutQuestions() {
+    if (m_terminated)
+        return;
+    QV_LOG_INFO("Terminating without questions");
+    m_quitRequested = true;
+    m_relaunchRequested = false; // a pending restart is not made
+    m_relaunchDropped = nullptr;
+    m_askingWindows.clear();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* closable = dynamic_cast<ForceClosable*>(window))
+            closable->markForceClosed();
+    }
+    for (const QPointer<QWidget>& window : windowsToClose()) {
+        if (window)
+            window->close();
+    }
+    applicationWillTerminate();
+    // Not quit(): that asks every window to close again and stops at one that refuses (an
+    // export's sheet).
+    QCoreApplication::exit(0);
+}
+
+bool ApplicationDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // Our own quit comes once termination has run; any other is the session ending.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && !m_terminated) {
+        QV_LOG_INFO("The session asks the application to quit");
+        terminateWithoutQuestions();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void ApplicationDelegate::handleGlobalShortcut(const QString& name) {
     if (!m_controls.isCapturing || !m_controls.isCapturing())
         return;

@@ -65,6 +65,11 @@ public:
     bool hasTerminated() const { return m_terminated; }
     // Stops the clock and finishes a running recording, waiting at most terminationTimeout.
     void applicationWillTerminate();
+    // The termination nobody is there to answer (a termination signal, the desktop session
+    // ending): nothing asks, every window closes as forced (a new recording's editor keeps the
+    // recording on disk, unsaved), a running recording is finished (bounded) and the event loop
+    // ends, whatever a window would say.
+    void terminateWithoutQuestions();
 
     void handleGlobalShortcut(const QString& name);
 
@@ -73,6 +78,10 @@ public:
     void lastWindowDidClose();
 
     static void applyLightAppearance(QApplication& application);
+
+    // Installed on the application: a quit that this delegate did not start (the session
+    // manager's, at logout) ends the application without questions.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool continueQuit();

@@ -2,11 +2,16 @@
 
 #include "base/logging.h"
 #include "base/main_thread.h"
+#include "project/localized_text.h"
 #include "project/video_config.h"
+#include "shell/project_opener.h"
 #include "shell/recent_files_manager.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QThreadPool>
 
 namespace qv {
@@ -39,6 +44,35 @@ void finishInterruptedRecordings(const QString& projectsDirectory, RecentFilesMa
                 done(report);
         });
     });
+}
+
+QMessageBox* showRecoveredRecordingsNotice(const QStringList& projects) {
+    if (projects.isEmpty())
+        return nullptr;
+    QStringList names;
+    for (const QString& project : projects)
+        names.append(QFileInfo(QDir::cleanPath(project)).completeBaseName());
+    const QString message =
+        projects.size() == 1 ? localizedText("recording_recovered_message").arg(names.first())
+                             : localizedText("recordings_recovered_message").arg(names.join(QStringLiteral(", ")));
+    auto* notice = new QMessageBox(QMessageBox::Information, localizedText("recording_recovered_title"), message,
+                                   QMessageBox::NoButton);
+    notice->setObjectName(QStringLiteral("recoveredRecordingsNotice"));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* open = notice->addButton(localizedText("open_recovered_recording"), QMessageBox::AcceptRole);
+    open->setObjectName(QStringLiteral("openRecoveredButton"));
+    notice->addButton(localizedText("ok"), QMessageBox::RejectRole);
+    notice->setDefaultButton(open);
+    QObject::connect(open, &QPushButton::clicked, notice, [projects] {
+        for (const QString& project : projects)
+            openProjectLocation(project, QStringLiteral("Failed to open a recovered recording: "));
+    });
+    // In front of the launcher, which floats, but the keyboard stays where the user left it.
+    notice->setWindowFlag(Qt::WindowStaysOnTopHint);
+    notice->setAttribute(Qt::WA_ShowWithoutActivating);
+    notice->show();
+    notice->raise();
+    return notice;
 }
 
 } // namespace qv

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QMessageBox;
+
 namespace qv {
 
 class RecentFilesManager;
@@ -19,5 +21,10 @@ QStringList recoveredProjects(const RecoveryReport& report);
 // files (a crash must not hide the recording from the menu) and calls `done` with the report.
 void finishInterruptedRecordings(const QString& projectsDirectory, RecentFilesManager& recentFiles,
                                  std::function<void(const RecoveryReport&)> done = {});
+
+// Tells the user which recordings were recovered, in front of the other windows, without
+// taking the keyboard from another application; its Open action opens them in their editors.
+// Nothing when there are none. The notice deletes itself when closed.
+QMessageBox* showRecoveredRecordingsNotice(const QStringList& projects);
 
 } // namespace qv

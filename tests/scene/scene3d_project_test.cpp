@@ -278,6 +278,43 @@ TEST_F(SceneProject, OpenedProjectKeepsItsSavedSettingsAndBlocks) {
     EXPECT_EQ(scene->cameraLayoutMode(), LayoutGroupType::Base);
 }
 
+// The project's record says whether an editor has saved it: a recording that was killed, or
+// whose editor was, opens from a file (the recent files, the recovery's notice) as a stopped one
+// does; a saved project keeps its settings.
+TEST_F(SceneProject, AnUnsavedRecordingOpensAsANewRecordingWhoeverOpensIt) {
+    using Opener = std::shared_ptr<Scene3D> (*)(const QString&, VideoConfigPtr, SceneEnvironment);
+    struct Case {
+        const char* name;
+        Opener open;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"unsaved, opened from a file", &Scene3D::forOpenedProject, false},
+        {"unsaved, after a stop", &Scene3D::forNewRecording, false},
+        {"saved, opened from a file", &Scene3D::forOpenedProject, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString directory = project();
+        if (c.saved)
+            writeSettings(directory, savedSettings());
+        const auto scene = c.open(directory, nullptr, fixtureEnvironment());
+        EXPECT_EQ(scene->isNewRecording(), !c.saved);
+        if (c.saved) {
+            EXPECT_EQ(scene->cornerRadius(), 12);
+            EXPECT_EQ(scene->scale(), 0.7);
+            EXPECT_EQ(scene->scenes(), savedSettings().scenes);
+        } else {
+            // A display recording's first look, and the click and keys give their zoom block.
+            EXPECT_EQ(scene->cornerRadius(), 0.0);
+            EXPECT_EQ(scene->scale(), 1.0);
+            ASSERT_EQ(scene->scenes().size(), 1);
+            EXPECT_NEAR(scene->scenes()[0].startTime, 1.0, 1e-9);
+            EXPECT_EQ(scene->scenes()[0].zoom, 2.0f);
+        }
+    }
+}
+
 TEST_F(SceneProject, AnUnreadableProjectFileOpensWithInitialSettingsAndAutomaticZoom) {
     const QString directory = project({StreamType::Window});
     ASSERT_TRUE(writeFileAtomically(QDir(directory).filePath("project.json"), "{ not json"));
@@ -459,6 +496,48 @@ TEST_F(SceneProject, AnEventNamingNoShapeKeepsTheCursorShown) {
     ASSERT_TRUE(scene->mouseNode());
     EXPECT_EQ(scene->mouseNode(), scene->cursorNodes().value(CursorType::Kind::Arrow));
     EXPECT_FALSE(scene->mouseNode()->hidden);
+}
+
+// A pointer that never entered the recorded area leaves no samples: no cursor is drawn, neither
+// where the card's middle is nor after a change of the cursor settings.
+TEST_F(SceneProject, WithoutPointerSamplesNoCursorIsDrawn) {
+    struct Case {
+        const char* name;
+        QByteArray mouseFile;
+    };
+    const Case cases[] = {{"an empty list", "[]"}, {"an empty file", ""}};
+    const auto drawnCursors = [](const Scene3D& scene) {
+        int drawn = 0;
+        for (const NodeTree::DrawItem& item : scene.nodeTree().drawList())
+            for (const SceneNodePtr& cursor : scene.cursorNodes())
+                drawn += item.node == cursor.get();
+        return drawn;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString directory = project({StreamType::Area, false});
+        ASSERT_TRUE(writeFileAtomically(QDir(directory).filePath("recorded_output_mouse.json"), c.mouseFile));
+        const auto scene = Scene3D::forNewRecording(directory, nullptr, fixtureEnvironment());
+        ASSERT_FALSE(scene->cursorNodes().isEmpty());
+        EXPECT_TRUE(scene->springPositions().isEmpty());
+        for (const double t : {0.0, 2.0, 5.0}) {
+            scene->update(t);
+            EXPECT_EQ(drawnCursors(*scene), 0) << t;
+        }
+        for (const double scale : {1.0, 2.0}) {
+            scene->setMouseBaseScale(scale);
+            scene->setIsCursorHidden(true);
+            scene->setIsCursorHidden(false);
+            scene->setForcedCursorType(CursorType(CursorType::Kind::Arrow));
+            scene->update(1.0);
+            EXPECT_EQ(drawnCursors(*scene), 0) << scale;
+            scene->setForcedCursorType(std::nullopt);
+        }
+    }
+    // With samples, the same look finds the drawn cursor.
+    const auto recorded = Scene3D::forNewRecording(project({StreamType::Area, false}), nullptr, fixtureEnvironment());
+    recorded->update(1.0);
+    EXPECT_EQ(drawnCursors(*recorded), 1);
 }
 
 TEST_F(SceneProject, AZoomOfOneKeepsThePathFinite) {

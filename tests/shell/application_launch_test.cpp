@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -17,6 +18,8 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 // After gtest, whose own "None" the X11 macro would replace.
 #include <X11/Xlib.h>
@@ -197,6 +200,26 @@ TEST_F(ApplicationLaunchTest, StartsWithTheLauncherOrThePermissionWindow) {
     ASSERT_TRUE(first.waitForFinished(20000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// A termination signal (a logout, systemd, kill) with an editor of a new recording open asks
+// nothing: the application ends within seconds and the recording stays on disk.
+TEST_F(ApplicationLaunchTest, ATerminationSignalEndsItWithAnEditorOpenAndKeepsTheRecording) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const QString alpha = makeProject(QStringLiteral("Alpha%1").arg(signal));
+        first.start(QStringLiteral(QV_APP_PATH), {alpha});
+        ASSERT_TRUE(first.waitForStarted());
+        const QString editor = QStringLiteral("Alpha%1.qvrx").arg(signal);
+        ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(editor) == 1; }, std::chrono::seconds(20)));
+        QTest::qWait(500); // the editor has loaded its (empty) recording
+
+        ::kill(pid_t(first.processId()), signal);
+        ASSERT_TRUE(first.waitForFinished(5000)) << "still running 5 s after the signal";
+        EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(first.exitCode(), 0);
+        EXPECT_TRUE(QFileInfo::exists(QDir(alpha).filePath(QStringLiteral("project.json"))));
+    }
 }
 
 // The executable reports the version and build number the build declares.

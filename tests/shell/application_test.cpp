@@ -1,5 +1,6 @@
 #include "shell/application_delegate.h"
 #include "shell/global_shortcuts.h"
+#include "shell/interrupted_recordings.h"
 #include "shell/menu_manager.h"
 #include "shell/permission_window.h"
 #include "shell/single_instance.h"
@@ -18,7 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -291,6 +294,102 @@ TEST_F(ApplicationTest, QuittingStopsAtOnceWhenAnAskingWindowIsBusy) {
     EXPECT_TRUE(busy.isVisible());
     EXPECT_TRUE(launcher.isVisible()) << "nothing closes when the quit cannot proceed";
     EXPECT_TRUE(busy.waiters.empty());
+}
+
+// An editor that asks before closing, as a new recording's does, unless its close is forced.
+class AskingEditor : public QWidget, public AsksBeforeClosing, public ForceClosable {
+public:
+    bool isCloseInQuestion() const override { return questions > 0; }
+    void whenCloseQuestionEnds(std::function<void(bool)> ended) override { waiters.push_back(std::move(ended)); }
+    void markForceClosed() override { forced = true; }
+    int questions = 0;
+    bool forced = false;
+    std::vector<std::function<void(bool)>> waiters;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (forced)
+            return event->accept();
+        event->ignore();
+        ++questions;
+    }
+};
+
+// The session ending (the session manager's quit at logout arrives as the platform's Quit
+// event) asks nothing: an editor that would ask closes as forced and the event loop ends.
+TEST_F(ApplicationTest, TheSessionEndingEndsTheApplicationWithoutQuestions) {
+    PermissionManager permissions([] { return capabilities(true, true); });
+    ApplicationDelegate delegate(permissions);
+    RecordingControls controls;
+    controls.isCapturing = [] { return false; };
+    delegate.setRecordingControls(controls);
+    QCoreApplication::instance()->installEventFilter(&delegate);
+    AskingEditor editor;
+    editor.show();
+    QTimer::singleShot(200, [] {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    });
+    bool stillRunning = false;
+    QTimer::singleShot(5000, [&] {
+        stillRunning = true;
+        QCoreApplication::exit(1);
+    });
+    QApplication::exec();
+    QCoreApplication::instance()->removeEventFilter(&delegate);
+    EXPECT_FALSE(stillRunning) << "the application went on after the session ended";
+    EXPECT_EQ(editor.questions, 0);
+    EXPECT_TRUE(editor.forced);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(delegate.hasTerminated());
+}
+
+// After a killed recording was recovered, the user is told which, in the chosen language, and
+// Open opens its editor.
+TEST_F(ApplicationTest, RecoveredRecordingsAreNamedWithAnOpenAction) {
+    QTemporaryDir root;
+    QStringList projects;
+    for (const char* name : {"Recording-A", "Recording-B"}) {
+        const QString project = root.filePath(QString::fromLatin1(name) + QStringLiteral(".qvrx"));
+        QDir().mkpath(project);
+        ASSERT_TRUE(writeProjectInfo(project, makeNewProjectInfo(QString::fromLatin1(name),
+                                                                 QDateTime::currentDateTimeUtc().addSecs(projects.size()))));
+        projects.append(project);
+    }
+    EXPECT_EQ(showRecoveredRecordingsNotice({}), nullptr);
+    struct Case {
+        const char* table;
+        QStringList projects;
+        QString title;
+    };
+    const Case cases[] = {
+        {"en", {projects[0]}, QStringLiteral("Recording Recovered")},
+        {"zh-Hans", projects, QStringLiteral("录制已恢复")},
+        {"zh-Hant", {projects[1]}, QStringLiteral("錄製已恢復")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        LocalizationTables tables;
+        tables.setTableName(QString::fromLatin1(c.table));
+        QCoreApplication::installTranslator(&tables);
+        QPointer<QMessageBox> notice = showRecoveredRecordingsNotice(c.projects);
+        ASSERT_TRUE(notice);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
+        EXPECT_EQ(notice->windowTitle(), c.title);
+        for (const QString& project : c.projects)
+            EXPECT_TRUE(notice->text().contains(QFileInfo(project).completeBaseName())) << notice->text().toStdString();
+        EXPECT_FALSE(test::saveScreenshot(*notice, QStringLiteral("shell-recovered-recordings-") + c.table).isEmpty());
+        auto* open = notice->findChild<QPushButton*>(QStringLiteral("openRecoveredButton"));
+        ASSERT_TRUE(open);
+        open->click();
+        for (const QString& project : c.projects) {
+            const QString identifier = WindowManager::projectIdentifier(project);
+            EXPECT_TRUE(test::waitUntil([&] { return WindowManager::shared().hasWindow(identifier); })) << identifier.toStdString();
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return !notice; }));
+        QCoreApplication::removeTranslator(&tables);
+        TearDown();
+    }
 }
 
 TEST_F(ApplicationTest, ASecondLaunchHandsItsFilesToTheFirst) {

@@ -167,7 +167,9 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
     // title bar, then the rest, then it is shown. The window's input, timers and paints come
     // between, where the whole building and the first paint would otherwise hold its thread as
     // one. The title bar is the window's hidden child until the layout takes it.
-    auto* titleBar = new EditorTitleBar(*m_model, *m_history, m_projectName, m_originalFile, m_environment, this);
+    // A recording no editor has saved shows no opened file, however it was opened.
+    auto* titleBar = new EditorTitleBar(*m_model, *m_history, m_projectName,
+                                        isNewRecording() ? std::nullopt : m_originalFile, m_environment, this);
     connect(titleBar, &EditorTitleBar::renamed, this, &EditorWindow::rename);
     connect(titleBar, &EditorTitleBar::revealSourceFileRequested, this, &EditorWindow::revealProject);
     connect(titleBar, &EditorTitleBar::renderingChanged, this, [this](bool rendering) { m_rendering = rendering; });
@@ -272,7 +274,7 @@ void EditorWindow::showExitConfirmation() {
         m_exitConfirmation->raise();
         return;
     }
-    const bool newProject = !m_originalFile;
+    const bool newProject = isNewRecording();
     m_exitConfirmation = new QMessageBox(
         QMessageBox::Question, localizedText(newProject ? "confirm_exit_new_project" : "confirm_exit_existing_file"),
         localizedText(newProject ? "exit_new_project_message" : "exit_existing_file_message"), QMessageBox::NoButton,
@@ -302,6 +304,11 @@ void EditorWindow::showExitConfirmation() {
         }
     });
     m_exitConfirmation->open();
+}
+
+bool EditorWindow::isNewRecording() const {
+    // Until its scene has read "project.json", the way the window was opened tells.
+    return m_scene ? m_scene->isNewRecording() : !m_originalFile;
 }
 
 void EditorWindow::reportProgress(double fraction, const char* key) {
@@ -358,7 +365,7 @@ void EditorWindow::discardAndClose() {
     m_overlay->raise();
     reportProgress(0, "deleting_project_files");
     QPointer<EditorWindow> self(this);
-    deleteProject(m_projectDirectory, !m_originalFile,
+    deleteProject(m_projectDirectory, isNewRecording(),
                   [self](double fraction, const QString& text) {
                       QMetaObject::invokeMethod(
                           self, [self, fraction, text] {

@@ -104,6 +104,8 @@ private:
     void prefetchPreviewFrames(const VideoConfigPtr& cachedConfig, QFuture<void> mediaFinished);
     void scheduleSceneRefreshes();
     void handleExitConfirmationRequest(const Notification& notification);
+    // A recording no editor has saved: its close asks to save or delete it.
+    bool isNewRecording() const;
     void showExitConfirmation();
     void performSave();
     void reportProgress(double fraction, const char* key);

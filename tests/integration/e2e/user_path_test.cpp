@@ -17,6 +17,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QJsonObject>
@@ -247,12 +248,51 @@ TEST_F(UserPathTest, RecordsTheMicrophoneAndStopsFromTheControlBar) {
     pactl.waitForFinished(10000);
 }
 
-// Killed during a recording: the next launch finishes the media, losing at most about a second,
-// and the project opens in the editor.
-TEST_F(UserPathTest, ARecordingKilledMidwayIsFinishedAtTheNextLaunch) {
+// A termination signal during a recording (a logout, systemd) finishes the recording and ends
+// the application within seconds, asking nothing; the recording is a finished file in the recent
+// files.
+TEST_F(UserPathTest, ATerminationSignalFinishesARunningRecording) {
+    const QStringList before = folderEntries(FilePathManager::shared().projectsDirectory());
+    test::AppSession app;
+    ASSERT_TRUE(app.start());
+    startRecordingFromTheLauncher();
+    if (HasFatalFailure())
+        return;
+    for (int step = 0; step < 6; ++step) {
+        m_input.moveTo(QPoint(300 + step * 40, 300 + step * 20));
+        QTest::qWait(250);
+    }
+    QElapsedTimer ending;
+    ending.start();
+    app.process().terminate();
+    ASSERT_TRUE(app.process().waitForFinished(10000)) << "still running 10 s after SIGTERM";
+    EXPECT_LT(ending.elapsed(), 5000);
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process().exitCode(), 0);
+
+    QStringList projects = folderEntries(FilePathManager::shared().projectsDirectory());
+    for (const QString& earlier : before)
+        projects.removeAll(earlier);
+    ASSERT_EQ(projects.size(), 1);
+    const QDir project(QDir(FilePathManager::shared().projectsDirectory()).filePath(projects.first()));
+    const auto video = MediaProbe::probe(project.filePath(RecordedFileName::screenVideo));
+    ASSERT_TRUE(video);
+    EXPECT_GT(video->duration, 1.0);
+    EXPECT_FALSE(QFileInfo::exists(project.filePath(QStringLiteral(".recording.lock"))));
+    QSettings().sync();
+    const QList<QJsonObject> recent = SettingsKeys::recentFiles.read();
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(QUrl(recent.first().value(QStringLiteral("url")).toString()).toLocalFile(), project.path());
+}
+
+// Killed during a recording after a click: the next launch finishes the media, losing at most
+// about a second, and tells the user, whose Open shows the recording as a stopped one opens:
+// its automatic zoom block, a display recording's card, and the new recording's question.
+TEST_F(UserPathTest, ARecordingKilledMidwayIsRecoveredAndOpensAsANewRecording) {
     playTone(toneHz);
     const QStringList before = folderEntries(FilePathManager::shared().projectsDirectory());
     double killedAfter = 0;
+    constexpr double clickedAt = 2.0;
     {
         test::AppSession app;
         ASSERT_TRUE(app.start());
@@ -261,6 +301,10 @@ TEST_F(UserPathTest, ARecordingKilledMidwayIsFinishedAtTheNextLaunch) {
             return;
         QElapsedTimer recording;
         recording.start();
+        m_input.moveTo(QPoint(300, 300));
+        QTest::qWait(int(clickedAt * 1000));
+        m_input.click(QPoint(320, 310));
+        // Killed some seconds after the click, as a crash would come.
         QTest::qWait(4000);
         killedAfter = recording.elapsed() / 1000.0;
         ::kill(pid_t(app.process().processId()), SIGKILL);
@@ -275,26 +319,23 @@ TEST_F(UserPathTest, ARecordingKilledMidwayIsFinishedAtTheNextLaunch) {
 
     test::AppSession next;
     ASSERT_TRUE(next.start());
-    const auto launcher = test::AppSession::waitForWindow(QStringLiteral("^Quorvex$"));
-    ASSERT_TRUE(launcher);
-    std::optional<MediaInfo> finished;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            auto info = MediaProbe::probe(QDir(project).filePath(RecordedFileName::screenVideo));
-            if (info && info->duration > 0)
-                finished = *info;
-            return finished.has_value();
-        },
-        30s))
+    ASSERT_TRUE(test::AppSession::waitForWindow(QStringLiteral("^Quorvex$")));
+    const QString notice = QStringLiteral("^Recording Recovered$");
+    ASSERT_TRUE(test::AppSession::waitForWindow(notice, 30s)) << "nobody was told of the recovered recording";
+    const auto finished = MediaProbe::probe(QDir(project).filePath(RecordedFileName::screenVideo));
+    ASSERT_TRUE(finished && finished->duration > 0)
         << "the killed recording's video was not finished: " << folderEntries(project).join(QLatin1Char(' ')).toStdString();
     EXPECT_GT(finished->duration, killedAfter - 1.5) << "more than a second lost";
     EXPECT_LT(finished->duration, killedAfter + 0.5);
 
-    // The recovered project is the first of File ▸ Open Recent.
-    openFirstRecentProject(*launcher);
+    // The notice's default answer opens it.
+    test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_recovered_notice"));
+    ASSERT_TRUE(test::AppSession::focusNewestWindow(notice));
+    m_input.key(XK_Return);
     const auto recovered = test::AppSession::waitForWindow(QStringLiteral("\\.qvrx$"), 30s);
     ASSERT_TRUE(recovered) << "the recovered project did not open";
-    // The picture shows the editor with the recovered recording on its timeline and in its preview.
+    // The editor shows the recording on its timeline and in its preview, and the click's zoom
+    // block on the zoom row.
     const test::EditorGestures editor(m_input, *recovered);
     EXPECT_TRUE(test::waitUntil(
         [&] {
@@ -303,11 +344,30 @@ TEST_F(UserPathTest, ARecordingKilledMidwayIsFinishedAtTheNextLaunch) {
             // Until its first frame the preview is a plain dark grey; then the middle of the card
             // shows the recorded black display.
             const bool drawn = std::abs(preview.red() - 26) + std::abs(preview.green() - 26) + std::abs(preview.blue() - 26) > 6;
-            return test::EditorGestures::isPlainSegment(test::EditorGestures::pixel(display, editor.videoRow(0.5))) && drawn;
+            return test::EditorGestures::isPlainSegment(test::EditorGestures::pixel(display, editor.videoRow(0.5))) &&
+                   drawn && editor.firstZoomBlockX(display).has_value();
         },
         30s))
-        << "the recovered editor shows no recording";
+        << "the recovered editor shows no recording or no zoom block";
     test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_recovered"));
+
+    // Quitting asks as for a new recording; saving keeps what it opened with.
+    closeEditorByQuitting(QStringLiteral("^Save this recording\\?$"));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(next.process().waitForFinished(20000)) << "the application did not quit";
+    QSettings().sync();
+    const QList<QJsonObject> recent = SettingsKeys::recentFiles.read();
+    ASSERT_FALSE(recent.isEmpty());
+    const QString kept = QUrl(recent.first().value(QStringLiteral("url")).toString()).toLocalFile();
+    const auto info = readProjectInfo(kept);
+    ASSERT_TRUE(info) << kept.toStdString();
+    EXPECT_EQ(info->sceneConfig.cornerRadius, 0.0);
+    EXPECT_EQ(info->sceneConfig.scale, 1.0);
+    ASSERT_EQ(info->sceneConfig.scenes.size(), 1);
+    EXPECT_LT(info->sceneConfig.scenes[0].startTime, clickedAt);
+    EXPECT_GT(info->sceneConfig.scenes[0].endTime, clickedAt + 0.5);
+    EXPECT_EQ(info->sceneConfig.scenes[0].zoom, 2.0f);
 }
 
 } // namespace

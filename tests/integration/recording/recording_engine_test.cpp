@@ -483,6 +483,9 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     EXPECT_TRUE(engine.finishForTermination(std::chrono::seconds(10)));
     ASSERT_EQ(finished.count(), 1);
     engine.setOptionalSources({});
+    // Kept and listed, but no editor starts loading in an application that ends.
+    EXPECT_TRUE(registry.calls.filter(QStringLiteral("openProjectWindow")).isEmpty()) << registry.calls.join('\n').toStdString();
+    EXPECT_FALSE(registry.calls.filter(QStringLiteral("addRecentFile")).isEmpty()) << registry.calls.join('\n').toStdString();
 
     const QDir folder(finished.first().at(0).toString());
     EXPECT_EQ(microphone->setups, 1);
