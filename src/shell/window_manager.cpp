@@ -29,6 +29,8 @@ const QStringList WindowManager::autoUnregisterIdentifiers = {
 const QStringList WindowManager::blockIdentifiers = {cameraPreview, mainWindow, recordingControlBar, areaSelection,
                                                      areaSelectorPanel};
 
+const QStringList WindowManager::aboveAreaSelectionIdentifiers = {areaSelectorPanel, recordingControlBar, cameraPreview};
+
 namespace {
 
 // Initial sizes of the windows the registry makes; a window that sized itself keeps its size.
@@ -83,9 +85,37 @@ void WindowManager::registerWindow(QWidget* window, const QString& identifier) {
     m_windowIdentifiers.insert(window, identifier);
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, &WindowManager::windowDestroyed, Qt::UniqueConnection);
+    placeInStack(window, identifier);
     emit windowRegistered(identifier);
     if (isBlocked(identifier))
         blockedWindowsChanged();
+}
+
+void WindowManager::placeInStack(QWidget* window, const QString& identifier) {
+    if (identifier == areaSelection) {
+        for (const QString& above : aboveAreaSelectionIdentifiers)
+            if (QWidget* standing = this->window(above))
+                keepAbove(standing, window);
+    } else if (aboveAreaSelectionIdentifiers.contains(identifier)) {
+        if (QWidget* selection = this->window(areaSelection))
+            keepAbove(window, selection);
+    }
+}
+
+void WindowManager::showInFront(QWidget* window) {
+    if (!window)
+        return;
+    const QWidgetList ours = QApplication::topLevelWidgets();
+    const bool anyFloating = std::any_of(ours.cbegin(), ours.cend(), [window](const QWidget* other) {
+        return other != window && other->isWindow() && other->isVisible() &&
+               other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+    if (anyFloating && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    raiseAndActivate(window);
+    // After showing: Qt takes the hint off a plain window whenever it shows it.
+    if (QWidget* selection = this->window(areaSelection))
+        keepAbove(window, selection);
 }
 
 QWidget* WindowManager::window(const QString& identifier) const {
@@ -340,7 +370,7 @@ void WindowManager::showMainWindow() {
 
 void WindowManager::showSettings(const std::optional<QString>& page) {
     if (QWidget* settings = window(settingsWindow)) {
-        raiseAndActivate(settings); // also out of the taskbar when it was minimised
+        showInFront(settings); // also out of the taskbar when it was minimised
         if (page)
             NotificationCenter::defaultCenter().post(NotificationName::switchToSettingsPage, *page);
         return;
@@ -350,15 +380,10 @@ void WindowManager::showSettings(const std::optional<QString>& page) {
     // Made for the registry: closing it through the registry releases it and its view models.
     settings->setProperty("qvRegistryOwned", true);
     applyInitialSize(settings, {900, 650});
-    if (hasWindow(mainWindow)) {
-        // Floats with the launcher so it does not open behind it.
-        settings->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        centerOnPrimary(settings);
-    } else {
-        centerOnPrimary(settings);
-    }
+    centerOnPrimary(settings);
     registerWindow(settings, settingsWindow);
-    raiseAndActivate(settings);
+    // Floats with the launcher so it does not open behind it.
+    showInFront(settings);
 }
 
 void WindowManager::showPermissionWindow() {
@@ -392,8 +417,7 @@ void WindowManager::relaunchApplication(std::function<void()> dropped) {
 
 void WindowManager::showLoginWindow() {
     if (QWidget* login = window(loginWindow)) {
-        login->show();
-        login->raise();
+        showInFront(login);
         return;
     }
     QWidget* login = m_loginMaker ? m_loginMaker() : makePlaceholder(loginWindow, localizedText("登录"));
@@ -401,7 +425,8 @@ void WindowManager::showLoginWindow() {
     applyInitialSize(login, {300, 500});
     centerOnPrimary(login);
     registerWindow(login, loginWindow);
-    raiseAndActivate(login);
+    // Opened from the settings or the launcher, which float: in front of them.
+    showInFront(login);
 }
 
 } // namespace qv

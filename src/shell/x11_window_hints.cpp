@@ -1,8 +1,11 @@
 #include "shell/x11_window_hints.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QtGui/qguiapplication_platform.h>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -20,13 +23,65 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
+xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+void setTransientFor(xcb_connection_t* connection, QWindow* window, QWindow* parent) {
+    const auto parentId = xcb_window_t(parent->winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &parentId);
+    xcb_flush(connection);
+}
+
+// Gives the hint again once the parent is on screen, that is managed, and then goes.
+class ParentShownWatch : public QObject {
+public:
+    ParentShownWatch(QWindow* window, QWindow* parent) : QObject(parent), m_window(window) {
+        parent->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* parent = static_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && parent->isExposed()) {
+            if (xcb_connection_t* connection = x11Connection(); connection && m_window &&
+                                                                 m_window->transientParent() == parent)
+                setTransientFor(connection, m_window, parent);
+            parent->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+};
+
 } // namespace
 
-void setOnAllWorkspaces(QWidget* window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window)
+void keepAbove(QWidget* window, QWidget* below) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window || !below || window == below)
         return;
-    xcb_connection_t* connection = x11->connection();
+    window->winId();
+    below->winId();
+    QWindow* handle = window->windowHandle();
+    QWindow* parent = below->windowHandle();
+    if (!handle || !parent)
+        return;
+    // Qt gives the hint itself whenever it shows a dialog or tool window; other windows keep ours.
+    handle->setTransientParent(parent);
+    setTransientFor(connection, handle, parent);
+    if (!parent->isExposed())
+        new ParentShownWatch(handle, parent);
+}
+
+void setOnAllWorkspaces(QWidget* window) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window)
+        return;
     const xcb_atom_t desktop = internAtom(connection, "_NET_WM_DESKTOP");
     if (desktop == XCB_ATOM_NONE)
         return;

@@ -8,4 +8,12 @@ namespace qv {
 // Nothing outside X11.
 void setOnAllWorkspaces(QWidget* window);
 
+// Keeps `window` above `below` under a window manager, also while `below` fills its display and
+// the manager lifts it into its full-screen layer: `window` becomes `below`'s transient
+// (WM_TRANSIENT_FOR), which managers keep right above its parent and in the parent's layer. A
+// manager takes a parent it does not manage yet for none, so the hint is given again once `below`
+// is on screen; `window` is best shown after that, so that it is placed above `below` from the
+// start. Nothing outside X11.
+void keepAbove(QWidget* window, QWidget* below);
+
 } // namespace qv

@@ -227,8 +227,7 @@ protected:
 
 TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwnDisplay) {
     Backdrop backdrop(QGuiApplication::primaryScreen());
-    backdrop.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    ASSERT_TRUE(test::showAsDesktop(backdrop));
     LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
@@ -444,10 +443,8 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     other.solid = QColor(220, 0, 0);
     Backdrop chosen(rightScreen);
     chosen.solid = QColor(0, 200, 0);
-    for (Backdrop* backdrop : {&other, &chosen}) {
-        backdrop->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(backdrop));
-    }
+    for (Backdrop* backdrop : {&other, &chosen})
+        ASSERT_TRUE(test::showAsDesktop(*backdrop));
 
     LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);

@@ -106,8 +106,7 @@ protected:
         AreaSelectionWindow::saveArea(QGuiApplication::primaryScreen()->name(), QRectF(4, 4, 40, 30));
         ASSERT_TRUE(m_input.isOpen());
         m_pattern = std::make_unique<PixelPattern>(QGuiApplication::primaryScreen());
-        m_pattern->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pattern.get()));
+        ASSERT_TRUE(test::showAsDesktop(*m_pattern));
     }
 
     void TearDown() override {

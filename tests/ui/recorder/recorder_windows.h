@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+class QWidget;
+
 namespace qv {
 class LauncherWindow;
 class RecordingControlBar;
@@ -17,5 +19,9 @@ void closeRegisteredWindows();
 // Shows the launcher and waits until it can start a recording; null when it did not appear.
 LauncherWindow* openLauncher();
 RecordingControlBar* recordingControlBar();
+// Shows a window over a whole display as the desktop (_NET_WM_WINDOW_TYPE_DESKTOP): a window
+// manager keeps it below every other window, where a plain one that covers the display is lifted
+// into the full-screen layer. True once it is on screen.
+bool showAsDesktop(QWidget& window);
 
 } // namespace qv::test
