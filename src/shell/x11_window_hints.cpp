@@ -28,10 +28,14 @@ xcb_connection_t* x11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-void setTransientFor(xcb_connection_t* connection, QWindow* window, QWindow* parent) {
+// A window already shown is also raised: without a window manager the hint does nothing, and the
+// parent, shown later, would cover it.
+void standAbove(xcb_connection_t* connection, QWindow* window, QWindow* parent) {
     const auto parentId = xcb_window_t(parent->winId());
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
                         XCB_ATOM_WINDOW, 32, 1, &parentId);
+    if (window->isVisible() && parent->isExposed())
+        window->raise();
     xcb_flush(connection);
 }
 
@@ -48,7 +52,7 @@ protected:
         if (event->type() == QEvent::Expose && parent->isExposed()) {
             if (xcb_connection_t* connection = x11Connection(); connection && m_window &&
                                                                  m_window->transientParent() == parent)
-                setTransientFor(connection, m_window, parent);
+                standAbove(connection, m_window, parent);
             parent->removeEventFilter(this);
             deleteLater();
         }
@@ -73,7 +77,7 @@ void keepAbove(QWidget* window, QWidget* below) {
         return;
     // Qt gives the hint itself whenever it shows a dialog or tool window; other windows keep ours.
     handle->setTransientParent(parent);
-    setTransientFor(connection, handle, parent);
+    standAbove(connection, handle, parent);
     if (!parent->isExposed())
         new ParentShownWatch(handle, parent);
 }

@@ -13,7 +13,8 @@ void setOnAllWorkspaces(QWidget* window);
 // (WM_TRANSIENT_FOR), which managers keep right above its parent and in the parent's layer. A
 // manager takes a parent it does not manage yet for none, so the hint is given again once `below`
 // is on screen; `window` is best shown after that, so that it is placed above `below` from the
-// start. Nothing outside X11.
+// start (a window shown already is raised then, which is all there is without a manager). Nothing
+// outside X11.
 void keepAbove(QWidget* window, QWidget* below);
 
 } // namespace qv
