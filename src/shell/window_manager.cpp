@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace qv {
 
@@ -106,16 +107,33 @@ void WindowManager::showInFront(QWidget* window) {
     if (!window)
         return;
     const QWidgetList ours = QApplication::topLevelWidgets();
-    const bool anyFloating = std::any_of(ours.cbegin(), ours.cend(), [window](const QWidget* other) {
-        return other != window && other->isWindow() && other->isVisible() &&
-               other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    QWidgetList shown;
+    for (QWidget* other : ours)
+        if (other != window && other->isWindow() && other->isVisible() && other->windowType() != Qt::Popup &&
+            other->windowType() != Qt::ToolTip)
+            shown.append(other);
+    const bool anyFloating = std::any_of(shown.cbegin(), shown.cend(), [](const QWidget* other) {
+        return other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     });
     if (anyFloating && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // A manager may refuse the keyboard to a window that comes while the user works in another,
+    // and put it below that one; it keeps a window above the one it stands on. That is the area
+    // selection while open (the manager lifts it above the others), else our highest window, but
+    // not one that stands on this window already (the hint would go round in a circle).
+    QWidget* below = this->window(areaSelection);
+    if (!below) {
+        shown.removeIf([window](QWidget* other) {
+            for (const QWindow* parent = other->windowHandle(); parent; parent = parent->transientParent())
+                if (parent == window->windowHandle())
+                    return true;
+            return false;
+        });
+        below = topmostOf(shown);
+    }
+    if (below)
+        keepAbove(window, below);
     raiseAndActivate(window);
-    // After showing: Qt takes the hint off a plain window whenever it shows it.
-    if (QWidget* selection = this->window(areaSelection))
-        keepAbove(window, selection);
 }
 
 QWidget* WindowManager::window(const QString& identifier) const {

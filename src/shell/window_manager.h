@@ -102,9 +102,10 @@ public:
     void showLoginWindow();
     void showPermissionWindow();
 
-    // Shows a window we open (an alert, a dialog, the login window) in front of our other
-    // windows: kept above other applications' windows while one of ours is (which it could not
-    // cover otherwise), above the area selection while that is open, raised and given the keyboard.
+    // Shows a window we open (an alert, a dialog, the settings or login window) in front of our
+    // other windows, also when the window manager does not give it the keyboard: kept above other
+    // applications' windows while one of ours is (it could not cover that one otherwise), standing
+    // on the area selection while that is open, else on our highest window, raised and activated.
     void showInFront(QWidget* window);
 
     // The key of a project's editor window: the ISO 8601 text of its recording date, or the

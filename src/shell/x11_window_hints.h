@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QWidget;
 
 namespace qv {
@@ -16,5 +18,9 @@ void setOnAllWorkspaces(QWidget* window);
 // start (a window shown already is raised then, which is all there is without a manager). Nothing
 // outside X11.
 void keepAbove(QWidget* window, QWidget* below);
+
+// The highest of the windows in the display's stacking order (the window manager's
+// _NET_CLIENT_LIST_STACKING, else the root window's children); null when none is on the display.
+QWidget* topmostOf(const QList<QWidget*>& windows);
 
 } // namespace qv
