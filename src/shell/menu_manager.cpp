@@ -285,8 +285,7 @@ void MenuManager::handleOpenFileAction() {
         }
         openProjectLocation(location, QStringLiteral("Failed to open qvrx file: "));
     });
-    dialog->open();
-    dialog->activateWindow();
+    WindowManager::shared().showInFront(dialog);
 }
 
 void MenuManager::handleOpenRecentFile(const QString& location) {
@@ -297,7 +296,7 @@ void MenuManager::handleOpenRecentFile(const QString& location) {
         alert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         connect(alert, &QMessageBox::finished, this, [] { RecentFilesManager::shared().removeMissingFiles(); });
-        alert->open();
+        WindowManager::shared().showInFront(alert);
         return;
     }
     const QString name = QFileInfo(location).fileName();

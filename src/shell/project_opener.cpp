@@ -53,11 +53,9 @@ void showProjectOpenFailure(const QString& location, const Error& error) {
     alert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setObjectName(QStringLiteral("projectOpenFailure"));
-    // In front of the launcher and the editors, which float.
+    // In front of the launcher, which floats, and of other applications' windows.
     alert->setWindowFlag(Qt::WindowStaysOnTopHint);
-    alert->show();
-    alert->raise();
-    alert->activateWindow();
+    WindowManager::shared().showInFront(alert);
 }
 
 } // namespace qv

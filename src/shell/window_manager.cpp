@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace qv {
 
@@ -28,6 +29,8 @@ const QStringList WindowManager::autoUnregisterIdentifiers = {
 
 const QStringList WindowManager::blockIdentifiers = {cameraPreview, mainWindow, recordingControlBar, areaSelection,
                                                      areaSelectorPanel};
+
+const QStringList WindowManager::aboveAreaSelectionIdentifiers = {areaSelectorPanel, recordingControlBar, cameraPreview};
 
 namespace {
 
@@ -83,9 +86,54 @@ void WindowManager::registerWindow(QWidget* window, const QString& identifier) {
     m_windowIdentifiers.insert(window, identifier);
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, &WindowManager::windowDestroyed, Qt::UniqueConnection);
+    placeInStack(window, identifier);
     emit windowRegistered(identifier);
     if (isBlocked(identifier))
         blockedWindowsChanged();
+}
+
+void WindowManager::placeInStack(QWidget* window, const QString& identifier) {
+    if (identifier == areaSelection) {
+        for (const QString& above : aboveAreaSelectionIdentifiers)
+            if (QWidget* standing = this->window(above))
+                keepAbove(standing, window);
+    } else if (aboveAreaSelectionIdentifiers.contains(identifier)) {
+        if (QWidget* selection = this->window(areaSelection))
+            keepAbove(window, selection);
+    }
+}
+
+void WindowManager::showInFront(QWidget* window) {
+    if (!window)
+        return;
+    const QWidgetList ours = QApplication::topLevelWidgets();
+    QWidgetList shown;
+    for (QWidget* other : ours)
+        if (other != window && other->isWindow() && other->isVisible() && other->windowType() != Qt::Popup &&
+            other->windowType() != Qt::ToolTip)
+            shown.append(other);
+    const bool anyFloating = std::any_of(shown.cbegin(), shown.cend(), [](const QWidget* other) {
+        return other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+    if (anyFloating && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // A manager may refuse the keyboard to a window that comes while the user works in another,
+    // and put it below that one; it keeps a window above the one it stands on. That is the area
+    // selection while open (the manager lifts it above the others), else our highest window, but
+    // not one that stands on this window already (the hint would go round in a circle).
+    QWidget* below = this->window(areaSelection);
+    if (!below) {
+        shown.removeIf([window](QWidget* other) {
+            for (const QWindow* parent = other->windowHandle(); parent; parent = parent->transientParent())
+                if (parent == window->windowHandle())
+                    return true;
+            return false;
+        });
+        below = topmostOf(shown);
+    }
+    if (below)
+        keepAbove(window, below);
+    raiseAndActivate(window);
 }
 
 QWidget* WindowManager::window(const QString& identifier) const {
@@ -340,7 +388,7 @@ void WindowManager::showMainWindow() {
 
 void WindowManager::showSettings(const std::optional<QString>& page) {
     if (QWidget* settings = window(settingsWindow)) {
-        raiseAndActivate(settings); // also out of the taskbar when it was minimised
+        showInFront(settings); // also out of the taskbar when it was minimised
         if (page)
             NotificationCenter::defaultCenter().post(NotificationName::switchToSettingsPage, *page);
         return;
@@ -350,15 +398,10 @@ void WindowManager::showSettings(const std::optional<QString>& page) {
     // Made for the registry: closing it through the registry releases it and its view models.
     settings->setProperty("qvRegistryOwned", true);
     applyInitialSize(settings, {900, 650});
-    if (hasWindow(mainWindow)) {
-        // Floats with the launcher so it does not open behind it.
-        settings->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        centerOnPrimary(settings);
-    } else {
-        centerOnPrimary(settings);
-    }
+    centerOnPrimary(settings);
     registerWindow(settings, settingsWindow);
-    raiseAndActivate(settings);
+    // Floats with the launcher so it does not open behind it.
+    showInFront(settings);
 }
 
 void WindowManager::showPermissionWindow() {
@@ -392,8 +435,7 @@ void WindowManager::relaunchApplication(std::function<void()> dropped) {
 
 void WindowManager::showLoginWindow() {
     if (QWidget* login = window(loginWindow)) {
-        login->show();
-        login->raise();
+        showInFront(login);
         return;
     }
     QWidget* login = m_loginMaker ? m_loginMaker() : makePlaceholder(loginWindow, localizedText("登录"));
@@ -401,7 +443,8 @@ void WindowManager::showLoginWindow() {
     applyInitialSize(login, {300, 500});
     centerOnPrimary(login);
     registerWindow(login, loginWindow);
-    raiseAndActivate(login);
+    // Opened from the settings or the launcher, which float: in front of them.
+    showInFront(login);
 }
 
 } // namespace qv

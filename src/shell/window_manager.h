@@ -66,6 +66,9 @@ public:
     static const QStringList autoUnregisterIdentifiers;
     // Identifiers of the windows kept out of screen recordings (matched as substrings).
     static const QStringList blockIdentifiers;
+    // Identifiers of the windows that stand above the area selection while it is open (the
+    // selection fills its display, and window managers lift it above other windows).
+    static const QStringList aboveAreaSelectionIdentifiers;
     static bool isBlocked(const QString& identifier);
 
     static WindowManager& shared();
@@ -98,6 +101,12 @@ public:
 
     void showLoginWindow();
     void showPermissionWindow();
+
+    // Shows a window we open (an alert, a dialog, the settings or login window) in front of our
+    // other windows, also when the window manager does not give it the keyboard: kept above other
+    // applications' windows while one of ours is (it could not cover that one otherwise), standing
+    // on the area selection while that is open, else on our highest window, raised and activated.
+    void showInFront(QWidget* window);
 
     // The key of a project's editor window: the ISO 8601 text of its recording date, or the
     // cleaned absolute folder path when "project.json" cannot be read, so two unreadable
@@ -162,6 +171,8 @@ private slots:
 
 private:
     void unregister(const QString& identifier);
+    // Puts a registered window where it stands among ours (see aboveAreaSelectionIdentifiers).
+    void placeInStack(QWidget* window, const QString& identifier);
     void windowWillClose(QWidget* window);
     // Shows, raises and activates a registered window; true when one is registered.
     bool bringForward(const QString& identifier, bool activate = true);

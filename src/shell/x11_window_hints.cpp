@@ -1,8 +1,11 @@
 #include "shell/x11_window_hints.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QtGui/qguiapplication_platform.h>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -20,13 +23,109 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
+xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The hint a window stands on its parent by, given again when a manager may have missed it: when
+// the window is shown (Qt takes it off a plain window then, and the manager reads it as it maps
+// the window) and when the parent comes on screen (the manager ignored it while the parent was not
+// yet its own). A window already shown is raised then too: without a manager the hint does
+// nothing, and the parent, shown later, would cover it.
+class StandingHint : public QObject {
+public:
+    explicit StandingHint(QWindow* window) : QObject(window), m_window(window) {
+        connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (visible)
+                give();
+        });
+    }
+
+    void standOn(QWindow* parent) {
+        if (m_parent)
+            m_parent->removeEventFilter(this);
+        m_parent = parent;
+        parent->installEventFilter(this);
+        give();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_parent && event->type() == QEvent::Expose && m_parent->isExposed())
+            give();
+        return false;
+    }
+
+private:
+    void give() {
+        xcb_connection_t* connection = x11Connection();
+        if (!connection || !m_parent || m_window->transientParent() != m_parent)
+            return;
+        const auto parentId = xcb_window_t(m_parent->winId());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(m_window->winId()),
+                            XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &parentId);
+        if (m_window->isVisible() && m_parent->isExposed())
+            m_window->raise();
+        xcb_flush(connection);
+    }
+
+    QWindow* m_window;
+    QPointer<QWindow> m_parent;
+};
+
 } // namespace
 
-void setOnAllWorkspaces(QWidget* window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window)
+void keepAbove(QWidget* window, QWidget* below) {
+    if (!x11Connection() || !window || !below || window == below)
         return;
-    xcb_connection_t* connection = x11->connection();
+    window->winId();
+    below->winId();
+    QWindow* handle = window->windowHandle();
+    QWindow* parent = below->windowHandle();
+    if (!handle || !parent)
+        return;
+    // Qt itself gives the hint to a dialog or tool window whenever it shows one.
+    handle->setTransientParent(parent);
+    auto* hint = handle->findChild<StandingHint*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!hint)
+        hint = new StandingHint(handle);
+    hint->standOn(parent);
+}
+
+QWidget* topmostOf(const QList<QWidget*>& windows) {
+    xcb_connection_t* connection = x11Connection();
+    const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
+    if (!screen)
+        return nullptr;
+    QList<xcb_window_t> order;
+    const xcb_atom_t stacking = internAtom(connection, "_NET_CLIENT_LIST_STACKING");
+    xcb_get_property_reply_t* list = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, screen->root, stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    if (list && list->format == 32) {
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+        order = QList<xcb_window_t>(ids, ids + xcb_get_property_value_length(list) / 4);
+    }
+    free(list);
+    if (order.isEmpty()) {
+        if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr)) {
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            order = QList<xcb_window_t>(children, children + xcb_query_tree_children_length(tree));
+            free(tree);
+        }
+    }
+    // From the top down.
+    for (auto id = order.crbegin(); id != order.crend(); ++id)
+        for (QWidget* window : windows)
+            if (window && window->internalWinId() == *id)
+                return window;
+    return nullptr;
+}
+
+void setOnAllWorkspaces(QWidget* window) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window)
+        return;
     const xcb_atom_t desktop = internAtom(connection, "_NET_WM_DESKTOP");
     if (desktop == XCB_ATOM_NONE)
         return;

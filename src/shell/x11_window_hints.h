@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QWidget;
 
 namespace qv {
@@ -7,5 +9,18 @@ namespace qv {
 // Asks the window manager to show the window on every workspace (_NET_WM_DESKTOP 0xFFFFFFFF).
 // Nothing outside X11.
 void setOnAllWorkspaces(QWidget* window);
+
+// Keeps `window` above `below` under a window manager, also while `below` fills its display and
+// the manager lifts it into its full-screen layer: `window` becomes `below`'s transient
+// (WM_TRANSIENT_FOR), which managers keep right above its parent and in the parent's layer. A
+// manager takes a parent it does not manage yet for none, so the hint is given again once `below`
+// is on screen; `window` is best shown after that, so that it is placed above `below` from the
+// start (a window shown already is raised then, which is all there is without a manager). Nothing
+// outside X11.
+void keepAbove(QWidget* window, QWidget* below);
+
+// The highest of the windows in the display's stacking order (the window manager's
+// _NET_CLIENT_LIST_STACKING, else the root window's children); null when none is on the display.
+QWidget* topmostOf(const QList<QWidget*>& windows);
 
 } // namespace qv

@@ -190,17 +190,23 @@ void AreaSelectionWindow::saveArea(const QString& displayName, const QRectF& are
 
 void AreaSelectionWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The registry keeps the bar above the selection (see showControlBar()).
     if (m_controlBar && !m_controlBar->isVisible()) {
         WindowManager::shared().registerWindow(m_controlBar, WindowRegistry::areaSelectorPanel);
         updateControlBarPosition();
-        // Kept above the selection by the window manager, as a dialog of it.
-        m_controlBar->winId();
-        m_controlBar->windowHandle()->setTransientParent(windowHandle());
-        m_controlBar->show();
     }
     raiseControlBar();
     activateWindow();
     setFocus();
+}
+
+void AreaSelectionWindow::showControlBar() {
+    if (!m_controlBar || m_controlBar->isVisible() || m_recording)
+        return;
+    // Shown once the selection is on screen: a window manager keeps the bar above the selection,
+    // also in its full-screen layer, only when it already manages the selection as the bar comes.
+    m_controlBar->show();
+    m_controlBar->raise();
 }
 
 void AreaSelectionWindow::raiseControlBar() {
@@ -306,6 +312,8 @@ void AreaSelectionWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool AreaSelectionWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+        showControlBar();
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -57,7 +57,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // Escape, in whichever of the application's windows has the keyboard.
+    // Escape, in whichever of the application's windows has the keyboard; the selection's own
+    // window coming on screen.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -67,6 +68,7 @@ private:
     QSizeF bounds() const;
     void setSelection(const QRectF& selection);
     void updateControlBarPosition();
+    void showControlBar();
     void updateCursor(QPointF point);
     std::optional<double> lockedRatio() const;
     void record();

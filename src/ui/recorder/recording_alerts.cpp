@@ -3,6 +3,7 @@
 #include "base/logging.h"
 #include "project/localized_text.h"
 #include "recording/record_engine.h"
+#include "shell/window_manager.h"
 #include "ui/recorder/recording_failure_alerts.h"
 #include "ui/recorder/recording_starter.h"
 
@@ -73,7 +74,7 @@ void RecordingAlerts::showStorageWarning(const QString& availableSpace, const QS
             m_starter.answerStorageWarning(Answer::cancelRecording);
     });
     m_storageWarning = box;
-    box->open();
+    WindowManager::shared().showInFront(box);
 }
 
 void RecordingAlerts::showMicrophoneAlert() {
@@ -91,7 +92,7 @@ void RecordingAlerts::showMicrophoneAlert() {
             QV_LOG_WARNING("No sound settings application was found to open");
     });
     m_microphoneAlert = box;
-    box->open();
+    WindowManager::shared().showInFront(box);
 }
 
 bool RecordingAlerts::openSoundSettings() {

@@ -238,7 +238,7 @@ QMessageBox* RecordingFailureAlerts::showAlert(const QString& title, const QStri
     box->addButton(localizedText("ok"), QMessageBox::AcceptRole);
     m_alerts.removeAll(nullptr);
     m_alerts.append(box);
-    box->open();
+    WindowManager::shared().showInFront(box);
     if (duringRecording) {
         // Like the control bar, left out of the screen recording.
         WindowManager::shared().registerWindow(

@@ -113,10 +113,11 @@ QWidget* showRecordingControlBar(const QString& initialTime, const std::optional
         bar->move(controlBarOrigin(*screen, bar->size()));
     }
     QObject::connect(bar, &RecordingControlBar::moved, bar, [bar] { rememberControlBarPlace(*bar); });
+    // Registered first: the registry keeps it above an area selection from its first showing.
+    windows.registerWindow(bar, WindowRegistry::recordingControlBar);
     bar->show();
     bar->raise();
     setOnAllWorkspaces(bar);
-    windows.registerWindow(bar, WindowRegistry::recordingControlBar);
     return bar;
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -68,26 +69,86 @@ bool AppSession::start(const QStringList& arguments) {
     return m_process.waitForStarted();
 }
 
-QStringList AppSession::windowIds(const QString& titlePattern) {
-    // The top-level windows are the root's children: the test display has no window manager.
+QList<AppSession::ShownWindow> AppSession::stackedWindows() {
     Display* display = lookupDisplay();
     if (!display)
         return {};
+    const Window root = DefaultRootWindow(display);
+    // A window manager puts each top-level window in a frame of its own and lists the windows.
+    QList<Window> order;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False), 0, 4096, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* windows = reinterpret_cast<const Window*>(data);
+        order = QList<Window>(windows, windows + count);
+    }
+    if (data)
+        XFree(data);
+    if (order.isEmpty()) {
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned childCount = 0;
+        if (XQueryTree(display, root, &rootReturn, &parent, &children, &childCount))
+            order = QList<Window>(children, children + childCount);
+        if (children)
+            XFree(children);
+    }
+    QList<ShownWindow> shown;
+    for (const Window window : order) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+            continue;
+        if (const auto frame = geometryOf(QString::number(window)))
+            shown.append({window, *frame, windowName(display, window)});
+    }
+    return shown;
+}
+
+bool AppSession::isWindowManaged() {
+    Display* display = lookupDisplay();
+    if (!display)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool managed = XGetWindowProperty(display, DefaultRootWindow(display),
+                                            XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                                            XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                         data && count == 1;
+    if (data)
+        XFree(data);
+    return managed;
+}
+
+bool AppSession::closeWindow(const QString& titlePattern) {
+    QStringList ids = windowIds(titlePattern);
+    Display* display = lookupDisplay();
+    if (ids.isEmpty() || !display)
+        return false;
+    std::sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) { return a.toULong() < b.toULong(); });
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = Window(ids.last().toULong());
+    close.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = CurrentTime;
+    close.xclient.data.l[1] = 2; // as a pager or the user does
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &close);
+    XFlush(display);
+    return true;
+}
+
+QStringList AppSession::windowIds(const QString& titlePattern) {
     const QRegularExpression title(titlePattern);
     QStringList matching;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return {};
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            title.match(windowName(display, children[i])).hasMatch())
-            matching.append(QString::number(children[i]));
-    }
-    if (children)
-        XFree(children);
+    for (const ShownWindow& window : stackedWindows())
+        if (title.match(window.title).hasMatch())
+            matching.append(QString::number(window.id));
     return matching;
 }
 

@@ -35,8 +35,24 @@ public:
                               std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
     // Gives the keyboard focus to the newest visible window whose title matches, as a window
-    // manager does for a window that appears (the test display has none).
+    // manager does for a window that appears (the test display mostly has none).
     static bool focusNewestWindow(const QString& titlePattern);
+
+    // A visible top-level window: its X id, its frame in root coordinates and its title.
+    struct ShownWindow {
+        unsigned long id = 0;
+        QRect frame;
+        QString title;
+    };
+    // The visible top-level windows from the bottom of the display's stacking order to the top:
+    // the window manager's (_NET_CLIENT_LIST_STACKING) when one manages the display, else the root
+    // window's children.
+    static QList<ShownWindow> stackedWindows();
+    // Whether a window manager manages the display (_NET_SUPPORTING_WM_CHECK).
+    static bool isWindowManaged();
+    // Asks the window manager to close the newest visible window whose title matches, as its
+    // close button does (_NET_CLOSE_WINDOW).
+    static bool closeWindow(const QString& titlePattern);
 
     // The whole display as the X server holds it (null when it cannot be read).
     static QImage grabDisplay();

@@ -5,6 +5,7 @@
 #include "project/file_path_manager.h"
 #include "project/localization_tables.h"
 #include "project/localized_text.h"
+#include "recording/camera_manager.h"
 #include "recording/display_state.h"
 #include "recording/record_engine.h"
 #include "recording/recording_pause_state.h"
@@ -227,8 +228,7 @@ protected:
 
 TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwnDisplay) {
     Backdrop backdrop(QGuiApplication::primaryScreen());
-    backdrop.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    ASSERT_TRUE(test::showAsDesktop(backdrop));
     LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
@@ -259,6 +259,11 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     seen.resize(seen.pixmap().size());
     test::saveScreenshot(seen, GetParam() ? "area_selection" : "area_selection_no_compositor");
     test::saveScreenshot(*areaBar, "area_control_bar");
+    // The bar stands above the selection, which fills the display (a window manager lifts such a
+    // window above the others), and is seen where it stands.
+    EXPECT_TRUE(test::standsAbove(*areaBar, *overlay));
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*areaBar, 6) < 8; }, 3000))
+        << "the bar is covered: " << test::shownDifference(*areaBar, 6);
 
     m_input.click(centreOf(areaBar->recordButton()));
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
@@ -272,8 +277,14 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     ASSERT_TRUE(RecordEngine::shared().currentRecordingConfig());
     EXPECT_EQ(RecordEngine::shared().currentRecordingConfig()->streamType, StreamType::Area);
     EXPECT_EQ(RecordEngine::shared().currentRecordingConfig()->area, expected);
-    ASSERT_TRUE(test::recordingControlBar());
-    EXPECT_EQ(test::recordingControlBar()->screen(), overlay->displayScreen());
+    RecordingControlBar* recordingBar = test::recordingControlBar();
+    ASSERT_TRUE(recordingBar);
+    EXPECT_EQ(recordingBar->screen(), overlay->displayScreen());
+    // So does the recording's control bar.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(recordingBar));
+    EXPECT_TRUE(test::standsAbove(*recordingBar, *overlay));
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*recordingBar, 12) < 8; }, 3000))
+        << "the control bar is covered: " << test::shownDifference(*recordingBar, 12);
 
     // What happens in the area during the recording is what the video shows.
     const QColor green(0, 200, 0);
@@ -300,6 +311,32 @@ TEST_P(RecorderFlowTest, EscapeInTheAreaSelectionBringsTheLauncherBackIdle) {
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelection));
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelectorPanel));
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
+}
+
+// The camera preview, open before the selection, stays above it and in sight, as the area's bar does.
+TEST_P(RecorderFlowTest, TheCameraPreviewStaysAboveTheAreaSelection) {
+    Backdrop backdrop(QGuiApplication::primaryScreen());
+    ASSERT_TRUE(test::showAsDesktop(backdrop));
+    // The launcher opens the preview of the chosen camera; no picture: the panel shows its own
+    // dark grey.
+    WindowManager::shared().setCameraSourceMaker([](const CameraDevice&) { return nullptr; });
+    CameraManager::shared().selectCamera(CameraDevice{QStringLiteral("test-camera"), QStringLiteral("Test Camera"), {}});
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().isWindowVisible(WindowRegistry::cameraPreview); }));
+    QPointer<QWidget> preview = WindowManager::shared().window(WindowRegistry::cameraPreview);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+    m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
+    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    ASSERT_TRUE(overlay && overlay->controlBar());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay->controlBar()));
+    EXPECT_TRUE(waitFor([&] { return test::standsAbove(*preview, *overlay); }, 3000));
+    EXPECT_TRUE(test::standsAbove(*overlay->controlBar(), *overlay));
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*preview, 12) < 8; }, 3000))
+        << "the preview is covered: " << test::shownDifference(*preview, 12);
+    CameraManager::shared().selectCamera(std::nullopt);
+    WindowManager::shared().setCameraSourceMaker({});
 }
 
 // Escape abandons the selection whichever of the application's windows has the keyboard, and
@@ -444,10 +481,8 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     other.solid = QColor(220, 0, 0);
     Backdrop chosen(rightScreen);
     chosen.solid = QColor(0, 200, 0);
-    for (Backdrop* backdrop : {&other, &chosen}) {
-        backdrop->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(backdrop));
-    }
+    for (Backdrop* backdrop : {&other, &chosen})
+        ASSERT_TRUE(test::showAsDesktop(*backdrop));
 
     LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);

@@ -106,8 +106,7 @@ protected:
         AreaSelectionWindow::saveArea(QGuiApplication::primaryScreen()->name(), QRectF(4, 4, 40, 30));
         ASSERT_TRUE(m_input.isOpen());
         m_pattern = std::make_unique<PixelPattern>(QGuiApplication::primaryScreen());
-        m_pattern->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pattern.get()));
+        ASSERT_TRUE(test::showAsDesktop(*m_pattern));
     }
 
     void TearDown() override {
@@ -152,8 +151,14 @@ TEST_F(RecorderScaleTest, AnAreaIsRecordedFromTheDisplaysPixelsAtFullResolution)
     ASSERT_TRUE(overlay->selection());
     const QRectF drawn = AreaGeometry::toTopLeft(*overlay->selection(), display.height());
     EXPECT_NEAR(drawn.width(), to.x() - from.x(), 1);
-    ASSERT_TRUE(overlay->controlBar());
-    m_input.click(nativeCentreOf(overlay->controlBar()->recordButton()));
+    AreaControlBar* bar = overlay->controlBar();
+    ASSERT_TRUE(bar);
+    // The bar is seen above the selection (which a window manager lifts into its full-screen layer).
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    EXPECT_TRUE(test::standsAbove(*bar, *overlay));
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*bar, 6) < 8; }, 3000))
+        << "the bar is covered: " << test::shownDifference(*bar, 6);
+    m_input.click(nativeCentreOf(bar->recordButton()));
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
     EXPECT_EQ(WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar), screen->name());
     const QString project = stopFromTheControlBar();

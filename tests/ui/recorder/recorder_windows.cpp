@@ -5,10 +5,17 @@
 #include "ui/recorder/recording_control_bar.h"
 
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace qv::test {
 
@@ -39,6 +46,85 @@ LauncherWindow* openLauncher() {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(launcher));
     EXPECT_TRUE(QTest::qWaitFor([&] { return launcher->mainButton()->isEnabled(); }, 10000));
     return launcher;
+}
+
+namespace {
+
+xcb_connection_t* connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return value;
+}
+
+} // namespace
+
+bool showAsDesktop(QWidget& window) {
+    const auto id = xcb_window_t(window.winId());
+    if (xcb_connection_t* x11 = connection()) {
+        const xcb_atom_t desktop = atom(x11, "_NET_WM_WINDOW_TYPE_DESKTOP");
+        xcb_change_property(x11, XCB_PROP_MODE_REPLACE, id, atom(x11, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                            &desktop);
+    }
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+QList<quint32> stackingOrder() {
+    xcb_connection_t* x11 = connection();
+    if (!x11)
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x11)).data->root;
+    QList<quint32> order;
+    xcb_get_property_reply_t* stacking = xcb_get_property_reply(
+        x11, xcb_get_property(x11, 0, root, atom(x11, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    if (stacking && stacking->format == 32) {
+        const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(stacking));
+        order = QList<quint32>(windows, windows + xcb_get_property_value_length(stacking) / 4);
+    }
+    free(stacking);
+    if (!order.isEmpty())
+        return order;
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x11, xcb_query_tree(x11, root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        order = QList<quint32>(children, children + xcb_query_tree_children_length(tree));
+        free(tree);
+    }
+    return order;
+}
+
+bool standsAbove(QWidget& upper, QWidget& lower) {
+    const QList<quint32> order = stackingOrder();
+    const qsizetype above = order.indexOf(quint32(upper.winId()));
+    const qsizetype below = order.indexOf(quint32(lower.winId()));
+    return above >= 0 && below >= 0 && above > below;
+}
+
+double shownDifference(QWidget& window, int inset) {
+    QScreen* screen = window.screen();
+    const QImage shown = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage own = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double ratio = shown.devicePixelRatio();
+    const QPoint place = window.mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
+    const QRect inside = window.rect().adjusted(inset, inset, -inset, -inset);
+    double sum = 0;
+    qint64 count = 0;
+    for (int y = int(inside.top() * ratio); y < int((inside.bottom() + 1) * ratio); ++y)
+        for (int x = int(inside.left() * ratio); x < int((inside.right() + 1) * ratio); ++x) {
+            const QPoint there(int(place.x() * ratio) + x, int(place.y() * ratio) + y);
+            if (!shown.rect().contains(there) || !own.rect().contains(x, y))
+                return 255;
+            const QRgb a = shown.pixel(there), b = own.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            count += 3;
+        }
+    return count ? sum / double(count) : 255;
 }
 
 RecordingControlBar* recordingControlBar() {

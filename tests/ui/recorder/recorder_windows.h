@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
+
+class QWidget;
 
 namespace qv {
 class LauncherWindow;
@@ -17,5 +20,19 @@ void closeRegisteredWindows();
 // Shows the launcher and waits until it can start a recording; null when it did not appear.
 LauncherWindow* openLauncher();
 RecordingControlBar* recordingControlBar();
+// Shows a window over a whole display as the desktop (_NET_WM_WINDOW_TYPE_DESKTOP): a window
+// manager keeps it below every other window, where a plain one that covers the display is lifted
+// into the full-screen layer. True once it is on screen.
+bool showAsDesktop(QWidget& window);
+
+// The display's windows from the bottom of its stacking order to the top: the window manager's
+// _NET_CLIENT_LIST_STACKING, or without one the root window's children.
+QList<quint32> stackingOrder();
+// Whether `upper` stands above `lower` on the display.
+bool standsAbove(QWidget& upper, QWidget& lower);
+// How far the display's pixels where the window stands are from the window's own picture, `inset`
+// points inside its edges (past rounded corners): the mean difference of a colour channel, 0 to
+// 255. Small when the window is seen, large when another covers it.
+double shownDifference(QWidget& window, int inset);
 
 } // namespace qv::test

@@ -177,8 +177,7 @@ TEST_P(RecordingFailureFlowTest, AFullDiskStopsTheRecordingTellsWhatWasKeptAndOp
             filler.write(block);
     }
     Noise noise;
-    noise.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&noise));
+    ASSERT_TRUE(test::showAsDesktop(noise));
     LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(centreOf(launcher->mainButton()));
