@@ -299,9 +299,9 @@ QString record(test::PrivateXServer& x, test::PrivatePulseServer& pulse, int pla
 
     QString directory;
     QEventLoop loop;
-    QObject::connect(&engine, &RecordEngine::recordingFinished, &loop, [&](const QString& folder, const QStringList& problems) {
-        for (const QString& problem : problems)
-            std::fprintf(stderr, "av_sync_bench: %s\n", qPrintable(problem));
+    QObject::connect(&engine, &RecordEngine::recordingFinished, &loop, [&](const QString& folder, const QList<Error>& problems) {
+        for (const Error& problem : problems)
+            std::fprintf(stderr, "av_sync_bench: %s\n", qPrintable(problem.description()));
         directory = folder;
         loop.quit();
     });

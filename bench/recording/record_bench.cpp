@@ -206,7 +206,7 @@ int recordWithEngine(const QString& xDisplay, bool leaveWindowOut) {
         if (state == RecordEngine::State::stopping)
             firstFrameAt = RecordingStateManager::shared().recordingTime().value_or(0);
     });
-    QObject::connect(&engine, &RecordEngine::recordingFinished, [&](const QString& directory, const QStringList& problems) {
+    QObject::connect(&engine, &RecordEngine::recordingFinished, [&](const QString& directory, const QList<Error>& problems) {
         const RecordEngine::Statistics statistics = engine.lastStatistics();
         std::printf("%s\n%llu %llu %llu %llu %.1f\n", qPrintable(QDir(directory).filePath(QStringLiteral("recorded_output.mp4"))),
                     static_cast<unsigned long long>(statistics.captureDroppedFrames),
