@@ -6,6 +6,7 @@
 #include "project/video_config.h"
 #include "shell/project_opener.h"
 #include "shell/recent_files_manager.h"
+#include "shell/window_manager.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,11 +68,8 @@ QMessageBox* showRecoveredRecordingsNotice(const QStringList& projects) {
         for (const QString& project : projects)
             openProjectLocation(project, QStringLiteral("Failed to open a recovered recording: "));
     });
-    // In front of the launcher, which floats, but the keyboard stays where the user left it.
-    notice->setWindowFlag(Qt::WindowStaysOnTopHint);
-    notice->setAttribute(Qt::WA_ShowWithoutActivating);
-    notice->show();
-    notice->raise();
+    // In front of the launcher, which floats.
+    WindowManager::shared().showInFront(notice);
     return notice;
 }
 

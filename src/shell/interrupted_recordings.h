@@ -22,9 +22,9 @@ QStringList recoveredProjects(const RecoveryReport& report);
 void finishInterruptedRecordings(const QString& projectsDirectory, RecentFilesManager& recentFiles,
                                  std::function<void(const RecoveryReport&)> done = {});
 
-// Tells the user which recordings were recovered, in front of the other windows, without
-// taking the keyboard from another application; its Open action opens them in their editors.
-// Nothing when there are none. The notice deletes itself when closed.
+// Tells the user which recordings were recovered, in front of our other windows; its Open
+// action opens them in their editors. Nothing when there are none. The notice deletes itself
+// when closed.
 QMessageBox* showRecoveredRecordingsNotice(const QStringList& projects);
 
 } // namespace qv
