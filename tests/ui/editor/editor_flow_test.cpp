@@ -220,7 +220,12 @@ TEST_F(EditorFlowTest, AfterAnExportTheEditorStillDrawsAndTheSheetHasNoGap) {
     EXPECT_FALSE(rendering.isEmpty()) << "the export never showed its progress";
     QApplication::processEvents();
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(sheet->size(), options);
+    // No gap where the progress was: only the written file's lines are added.
+    const QWidget* finishedLines = sheet->findChild<QWidget*>(QStringLiteral("exportFinished"));
+    ASSERT_NE(finishedLines, nullptr);
+    EXPECT_TRUE(finishedLines->isVisible());
+    EXPECT_EQ(sheet->width(), options.width());
+    EXPECT_EQ(sheet->height(), options.height() + finishedLines->height() + sheet->layout()->spacing());
     EXPECT_TRUE(sheet->exportButton()->isEnabled());
     test::saveScreenshot(*sheet, QStringLiteral("editor_export_sheet_after"));
 
