@@ -3,6 +3,7 @@
 #include "project/project_info.h"
 #include "shell/recent_files_manager.h"
 #include "support/test_support.h"
+#include "support/xtest_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,17 @@ Display* lookupDisplay() {
 bool trayHostIsUp() {
     Display* display = lookupDisplay();
     return display && XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False)) != None;
+}
+
+// A 24 px tray in the top-left corner: its one icon is ours.
+void startTrayHost(QProcess& tray, const QProcessEnvironment& environment) {
+    tray.setProcessEnvironment(environment);
+    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                          QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                                          QStringLiteral("--width"), QStringLiteral("24"), QStringLiteral("--height"),
+                                          QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("false")});
+    ASSERT_TRUE(tray.waitForStarted());
+    ASSERT_TRUE(test::waitUntil(trayHostIsUp, std::chrono::seconds(10)));
 }
 
 bool isOurs(Display* display, Window window) {
@@ -92,21 +104,6 @@ bool trayHoldsAnIcon() {
     };
     const QList<Window> topLevel = childrenOf(display, DefaultRootWindow(display));
     return std::any_of(topLevel.cbegin(), topLevel.cend(), [&](Window window) { return holdsOurs(window); });
-}
-
-// Asks the window manager's way: the client gets WM_DELETE_WINDOW, as from a close button.
-void closeLikeTheCloseButton(const QString& windowId) {
-    Display* display = lookupDisplay();
-    ASSERT_NE(display, nullptr);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = windowId.toULong();
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-    XFlush(display);
 }
 
 void xdotool(const QStringList& arguments) {
@@ -269,15 +266,8 @@ TEST_F(ApplicationLaunchTest, WithATrayOpenRecentOpensAProjectFromTheTrayMenu) {
     RecentFilesManager::shared().clear();
     RecentFilesManager::shared().addRecentFile(alpha);
 
-    // A 24 px tray in the top-left corner: its one icon is ours.
     QProcess tray;
-    tray.setProcessEnvironment(first.processEnvironment());
-    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                          QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                                          QStringLiteral("--width"), QStringLiteral("24"), QStringLiteral("--height"),
-                                          QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("false")});
-    ASSERT_TRUE(tray.waitForStarted());
-    QTest::qWait(1000);
+    ASSERT_NO_FATAL_FAILURE(startTrayHost(tray, first.processEnvironment()));
 
     first.start(QStringLiteral(QV_APP_PATH), {});
     ASSERT_TRUE(first.waitForStarted());
@@ -303,19 +293,13 @@ TEST_F(ApplicationLaunchTest, EveryClickOnTheTrayIconOpensItsMenu) {
     if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
         GTEST_SKIP() << "needs trayer (scripts/install-deps)";
     QProcess tray;
-    tray.setProcessEnvironment(first.processEnvironment());
-    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                          QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                                          QStringLiteral("--width"), QStringLiteral("24"), QStringLiteral("--height"),
-                                          QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("false")});
-    ASSERT_TRUE(tray.waitForStarted());
-    ASSERT_TRUE(test::waitUntil(trayHostIsUp, std::chrono::seconds(10)));
+    ASSERT_NO_FATAL_FAILURE(startTrayHost(tray, first.processEnvironment()));
 
     first.start(QStringLiteral(QV_APP_PATH), {});
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
     ASSERT_TRUE(test::waitUntil(trayHoldsAnIcon, std::chrono::seconds(10)));
-    closeLikeTheCloseButton(windowTitled(QStringLiteral("Quorvex")).value(0));
+    test::XTestInput().closeWindow(windowTitled(QStringLiteral("Quorvex")).value(0).toULong());
     ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 0; }, std::chrono::seconds(10)));
     EXPECT_EQ(first.state(), QProcess::Running) << "the tray keeps the application";
 

@@ -22,6 +22,18 @@ XTestInput::~XTestInput() {
         XCloseDisplay(m_display);
 }
 
+void XTestInput::closeWindow(unsigned long window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &event);
+    settle();
+}
+
 void XTestInput::settle() {
     XSync(m_display, False);
     QTest::qWait(60);

@@ -37,6 +37,9 @@ public:
     void pressKeyCodes(std::initializer_list<unsigned> keyCodes);
     unsigned keyCode(unsigned long keysym) const;
 
+    // Asks a top-level window to close as a window manager's close button does (WM_DELETE_WINDOW).
+    void closeWindow(unsigned long window);
+
 private:
     void chord(const std::vector<unsigned>& keyCodes);
     void settle();

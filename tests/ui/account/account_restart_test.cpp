@@ -115,24 +115,14 @@ Node shownWindow(const Node& application, const QString& title) {
 }
 
 // Asks the window manager's way: the client gets WM_DELETE_WINDOW, as from a close button.
-void closeLikeTheCloseButton(const QString& title) {
+void closeLikeTheCloseButton(test::XTestInput& input, const QString& title) {
     QProcess search;
     search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                              QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)});
     search.waitForFinished(5000);
     const QStringList windows = QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(windows.size(), 1) << title.toStdString();
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = windows.first().toULong();
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-    XCloseDisplay(display);
+    input.closeWindow(windows.first().toULong());
 }
 
 // The signed-in row draws the user's initial in this colour; nothing else on the page has it.
@@ -295,7 +285,7 @@ TEST_P(AccountRestartTest, ASignInByQrCodeOutlivesARestartUntilSignOut) {
     EXPECT_TRUE(server.requests(test::userInfoPath).isEmpty()) << "nothing restored to check at the first start";
     // The settings window is closed (it would otherwise stand over the launcher), then the
     // application is quit from the launcher's menu.
-    ASSERT_NO_FATAL_FAILURE(closeLikeTheCloseButton(settingsTitle));
+    ASSERT_NO_FATAL_FAILURE(closeLikeTheCloseButton(input, settingsTitle));
     ASSERT_TRUE(test::waitUntil([&] { return !shownWindow(root, settingsTitle); }, 15s));
     ASSERT_TRUE(chooseFromTheApplicationMenu(texts(texts.quit)));
     ASSERT_TRUE(finished());
@@ -317,7 +307,7 @@ TEST_P(AccountRestartTest, ASignInByQrCodeOutlivesARestartUntilSignOut) {
     EXPECT_FALSE(shownWindow(root, launcherTitle));
     EXPECT_TRUE(test::waitUntil([] { return !test::storedUser(); }, 20s));
     // Closing the one window left ends the application: there is no tray here.
-    ASSERT_NO_FATAL_FAILURE(closeLikeTheCloseButton(loginTitle));
+    ASSERT_NO_FATAL_FAILURE(closeLikeTheCloseButton(input, loginTitle));
     ASSERT_TRUE(finished());
 
     // Third run: still signed out, and no token to check.
