@@ -352,16 +352,25 @@ TEST(ExportSavePanelTest, StartsInTheVideosFolderElseAtHome) {
     }
 }
 
+// The title bar's export button of an editor, on screen.
+struct ShownExportButton {
+    ShownExportButton() {
+        button->setSource(16.0 / 9.0, QSizeF(1920, 1080));
+        host.show();
+    }
+    QTemporaryDir folder;
+    TimelineViewModel model{0, nullptr, QStringLiteral("export-test"), folder.path(), std::nullopt};
+    QWidget host;
+    ExportButton* button = new ExportButton(model, &host);
+};
+
 // Once the export has written its file the sheet says so and names the file, in the user's
 // language, whether or not a file manager can show it; the next export or closing the sheet
 // takes the line away.
 TEST_F(ExportOptionsSheetTest, TheSheetNamesTheFileAnExportWrote) {
-    QTemporaryDir folder;
-    TimelineViewModel model(0, nullptr, QStringLiteral("export-test"), folder.path(), std::nullopt);
-    QWidget host;
-    auto* button = new ExportButton(model, &host);
-    button->setSource(16.0 / 9.0, QSizeF(1920, 1080));
-    host.show();
+    const ShownExportButton shown;
+    ExportButton* button = shown.button;
+    const QTemporaryDir& folder = shown.folder;
     const QString written = QDir(folder.path()).filePath(QStringLiteral("a rather long name of a demo video.mp4"));
     button->exportTo(written, ExportOptions{});
     ExportOptionsSheet* sheet = button->sheet();
@@ -407,12 +416,9 @@ TEST_F(ExportOptionsSheetTest, TheSheetNamesTheFileAnExportWrote) {
 // the save dialog was open, it comes back with the chosen file; while rendering neither Escape
 // nor the window's close takes it away; and a second export waits until the first has ended.
 TEST_F(ExportOptionsSheetTest, TheSheetFollowsOneExportToItsEnd) {
-    QTemporaryDir folder;
-    TimelineViewModel model(0, nullptr, QStringLiteral("export-test"), folder.path(), std::nullopt);
-    QWidget host;
-    auto* button = new ExportButton(model, &host);
-    button->setSource(16.0 / 9.0, QSizeF(1920, 1080));
-    host.show();
+    const ShownExportButton shown;
+    ExportButton* button = shown.button;
+    const QTemporaryDir& folder = shown.folder;
     QSignalSpy requested(button, &ExportButton::renderRequested);
 
     button->click();
