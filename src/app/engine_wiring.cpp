@@ -5,6 +5,7 @@
 #include "recording/microphone_recorder.h"
 #include "recording/mouse_tracker.h"
 #include "recording/record_engine.h"
+#include "shell/global_shortcuts.h"
 #include "shell/window_manager.h"
 
 namespace qv {
@@ -14,7 +15,11 @@ void wireRecordingEngine(WindowManager& windows) {
     sources.microphone = []() -> std::shared_ptr<MicrophoneRecording> { return MicrophoneRecorder::shared(); };
     sources.camera = []() -> std::shared_ptr<CameraRecording> { return CameraRecorder::shared(); };
     sources.inputTracker = [](const RecordingSession& session) -> std::unique_ptr<InputTracking> {
-        return MouseTracker::create(session);
+        std::unique_ptr<MouseTracker> tracker = MouseTracker::create(session);
+        // The shortcuts that pause and stop are the application's own input, as clicks on its bars.
+        if (tracker)
+            tracker->setExcludedKeys(GlobalShortcuts::shared().grabbedKeys());
+        return tracker;
     };
     RecordEngine::shared().setOptionalSources(std::move(sources));
 

@@ -139,6 +139,10 @@ void MouseTracker::setExcludedWindows(const QList<quint32>& windows) {
     m_input->setExcludedWindows(windows);
 }
 
+void MouseTracker::setExcludedKeys(const QList<KeyCombination>& keys) {
+    m_input->setExcludedKeys(keys);
+}
+
 void MouseTracker::handleEvent(const InputEvent& event) {
     if (event.type == InputEventType::keyPressed || event.type == InputEventType::keyReleased)
         handleKeyboardEvent(event);
@@ -253,7 +257,8 @@ void MouseTracker::handlePointerEvent(const InputEvent& input) {
 }
 
 void MouseTracker::handleKeyboardEvent(const InputEvent& event) {
-    if (event.atExcludedWindow)
+    // A modifier alone types nothing; it shows in the text of the key it changes.
+    if (event.atExcludedWindow || event.modifierKey)
         return;
     const std::optional<SourceState> state = m_states.state(RecordingSource::mouse);
     if (!state || !state->is(SourceState::Kind::recording) || !m_states.recordingTime())

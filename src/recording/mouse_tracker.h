@@ -35,9 +35,10 @@ class SerialQueue;
 // `mouse` source of the recording's start protocol.
 //
 // The application's own windows, which the capture leaves out, are not the user's content: a
-// press on one of them, the drag and release that follow it, and keys typed into one are not
-// recorded (a click on Stop would read as activity to zoom into); the pointer's moves over
-// them are, with the arrow, so the cursor's track stays whole.
+// press on one of them, the drag and release that follow it, keys typed into one and the
+// application's global shortcuts are not recorded (a click on Stop, or its shortcut, would read as
+// activity to zoom into); the pointer's moves over them are, with the arrow, so the cursor's
+// track stays whole. Modifier keys pressed alone are not recorded either.
 //
 // Each record also goes to the journal of the events (InputEventJournal) within journalDelay,
 // on a queue of its own, so a recording that is killed keeps its events as it keeps its video.
@@ -61,6 +62,8 @@ public:
     Status stopTracking() override;
     void triggerSyntheticMouseEvent() override;
     void setExcludedWindows(const QList<quint32>& windows) override;
+    // The application's global shortcuts: pressing them is not typing.
+    void setExcludedKeys(const QList<KeyCombination>& keys);
     bool isTracking() const { return m_isTracking; }
 
     QList<std::pair<CursorType, QImage>> allCursorImages() const override;

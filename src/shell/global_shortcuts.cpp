@@ -224,6 +224,14 @@ void GlobalShortcuts::unbind(const QString& name) {
     m_grabs.erase(it);
 }
 
+QList<KeyCombination> GlobalShortcuts::grabbedKeys() const {
+    QList<KeyCombination> keys;
+    for (const Grab& grab : m_grabs)
+        for (const quint16 variant : lockVariants())
+            keys.append({grab.keycode, quint32(grab.modifiers | variant)});
+    return keys;
+}
+
 void GlobalShortcuts::release(const Grab& grab) {
     xcb_connection_t* connection = m_connection;
     if (!connection)

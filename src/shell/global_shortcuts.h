@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/expected.h"
+#include "platform/x11/input_event_source.h"
 #include "project/keyboard_shortcuts.h"
 
 #include <QHash>
@@ -46,6 +47,8 @@ public:
     Status bind(const QString& name, const QKeySequence& keys);
     void unbind(const QString& name);
     std::optional<QKeySequence> boundShortcut(const QString& name) const;
+    // Every grabbed combination in each of its lock variants: the presses the server hands to us.
+    QList<KeyCombination> grabbedKeys() const;
 
 signals:
     // A bound combination was pressed.

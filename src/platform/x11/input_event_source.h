@@ -49,11 +49,22 @@ struct InputEvent {
     quint32 keyCode = 0;
     // The text the key types with the modifiers and layout in force; empty when it types none.
     QString text;
+    // A key that only changes the modifiers (Shift, Control, Alt, Super, the level and lock keys).
+    bool modifierKey = false;
     // Made by deliverPointerSnapshot(), not by the user.
     bool synthetic = false;
     // Pointer events: the pointer is over one of the excluded windows (setExcludedWindows).
-    // Key events: the keyboard focus is in one.
+    // Key events: the keyboard focus is in one, or the key was pressed as one of the excluded
+    // combinations (setExcludedKeys), which the server then hands to the client that grabbed it.
     bool atExcludedWindow = false;
+};
+
+// A key as X grabs it: its key code and the exact core modifier state (Shift 1, Lock 2, Control
+// 4, Mod1 to Mod5 from 8) that must be in force as it is pressed.
+struct KeyCombination {
+    quint32 keyCode = 0;
+    quint32 modifiers = 0;
+    bool operator==(const KeyCombination&) const = default;
 };
 
 // A listen-only tap of every pointer and key event of the session: it observes events bound for
@@ -83,6 +94,10 @@ public:
     // events are marked `atExcludedWindow`, from the next event on; none at first. Callable
     // before start and while running.
     virtual void setExcludedWindows(const QList<quint32>& windows) = 0;
+    // The key combinations whose presses, and the releases of those keys, are marked
+    // `atExcludedWindow`, from the next event on; none at first. Callable before start and while
+    // running.
+    virtual void setExcludedKeys(const QList<KeyCombination>& keys) = 0;
 };
 
 } // namespace qv

@@ -6,6 +6,7 @@
 
 #include "base/settings_keys.h"
 #include "project/file_path_manager.h"
+#include "project/input_event_files.h"
 #include "project/video_config.h"
 #include "recording/support/media_analysis.h"
 #include "support/test_support.h"
@@ -194,6 +195,13 @@ TEST_F(CapturePathTest, AWindowOpenedDuringAPauseIsRecordedAfterTheShortcutResum
         missing += showsWindow(image) ? 0 : 1;
     }
     EXPECT_EQ(missing, 0) << "of " << afterResume << " frames in the last second, " << missing << " lack the window";
+
+    // Pausing, resuming and stopping by shortcut typed nothing: no key is recorded, so no
+    // automatic zoom comes of them.
+    const auto keys = readKeyboardEvents(QDir(newProject(before)).filePath(RecordedFileName::keyboardData));
+    ASSERT_TRUE(keys) << keys.error().message.toStdString();
+    for (const RecordedKeyboardEvent& key : *keys)
+        ADD_FAILURE() << "a key (" << key.keyCode << ") at " << key.timestamp << " s";
 }
 
 } // namespace

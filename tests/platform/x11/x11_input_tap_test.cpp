@@ -137,6 +137,53 @@ TEST_F(InputTapTest, KeysCarryTheirCodeAndTheTextTheyTypeWithTheModifiersHeld) {
     EXPECT_GE(got[0].keyCode, 8u);
 }
 
+// The application's global shortcut (Control+Alt+S, grabbed with and without NumLock) is marked
+// as the application's own, its release too, whichever key is let go first; the same key with
+// other modifiers is not. Modifier keys are marked as such.
+TEST_F(InputTapTest, ModifiersAndTheExcludedCombinationsAreMarked) {
+    server.type(XK_s);
+    const std::vector<InputEvent> plain = take(2);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_FALSE(plain[0].atExcludedWindow || plain[0].modifierKey);
+    const quint32 s = plain[0].keyCode;
+    constexpr quint32 control = 1u << 2, alt = 1u << 3, numLock = 1u << 4;
+    tap.setExcludedKeys({{s, control | alt}, {s, control | alt | numLock}});
+
+    server.key(XK_Control_L, true);
+    server.key(XK_Alt_L, true);
+    server.key(XK_s, true);
+    server.key(XK_Control_L, false);
+    server.key(XK_Alt_L, false);
+    server.key(XK_s, false);
+    server.key(XK_Shift_L, true);
+    server.type(XK_s);
+    server.key(XK_Shift_L, false);
+    server.key(XK_Control_L, true);
+    server.type(XK_s);
+    server.key(XK_Control_L, false);
+
+    const std::vector<InputEvent> got = take(14);
+    ASSERT_EQ(got.size(), 14u);
+    struct Expected {
+        bool pressed;
+        bool modifier;
+        bool excluded;
+    };
+    const Expected expected[] = {
+        {true, true, false},  {true, true, false},  {true, false, true},   {false, true, false}, {false, true, false},
+        {false, false, true}, {true, true, false},  {true, false, false},  {false, false, false}, {false, true, false},
+        {true, true, false},  {true, false, false}, {false, false, false}, {false, true, false},
+    };
+    for (size_t index = 0; index < got.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(got[index].type, expected[index].pressed ? InputEventType::keyPressed : InputEventType::keyReleased);
+        EXPECT_EQ(got[index].modifierKey, expected[index].modifier);
+        EXPECT_EQ(got[index].atExcludedWindow, expected[index].excluded);
+    }
+    EXPECT_EQ(got[2].keyCode, s);
+    EXPECT_EQ(got[7].text, QStringLiteral("S"));
+}
+
 TEST_F(InputTapTest, SnapshotsComeInOrderAndNothingAfterStop) {
     server.moveTo({300, 200});
     ASSERT_EQ(take(1).size(), 1u);
