@@ -74,8 +74,10 @@ void CameraRecorder::startRecording(const CaptureDevice& camera, const QString& 
     if (!started) {
         QV_LOG_ERROR("Failed to create camera input: {}", started.error().message);
         m_source.reset();
-        dropOut(RecordError::setupFailed, QStringLiteral("the camera %1 cannot be opened: %2")
-                                              .arg(camera.name.isEmpty() ? camera.id : camera.name, started.error().message));
+        // A camera another program is using is there but will not open for us.
+        dropOut(isCameraUnavailable(started.error()) ? RecordError::deviceAccessDenied : RecordError::setupFailed,
+                QStringLiteral("the camera %1 cannot be opened: %2")
+                    .arg(camera.name.isEmpty() ? camera.id : camera.name, started.error().message));
         return;
     }
     const CameraFormat format = m_source->format();

@@ -176,6 +176,7 @@ TEST(SharedCameraCaptureTest, OneOpenFeedsThePreviewAndTheRecording) {
             EXPECT_EQ(state->failure->message,
                       QStringLiteral("the camera Front Camera cannot be opened: The camera does not start: ") +
                           QString::fromLocal8Bit(std::strerror(EBUSY)));
+            EXPECT_EQ(recordErrorKind(*state->failure), RecordError::deviceAccessDenied);
             EXPECT_EQ(device->opens, 2);
             continue;
         }

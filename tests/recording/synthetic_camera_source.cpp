@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 namespace qv::test {
 
@@ -14,8 +13,7 @@ Status SyntheticCameraSource::start(FrameHandler onFrame, ErrorHandler) {
     if (m_device) {
         ++m_device->opens;
         if (m_device->streaming.exchange(true))
-            return Error{QStringLiteral("Camera"), EBUSY,
-                         QStringLiteral("The camera does not start: %1").arg(QString::fromLocal8Bit(std::strerror(EBUSY)))};
+            return cameraSystemError(QStringLiteral("The camera does not start"), EBUSY);
         m_holdsDevice = true;
     }
     m_stopping = false;

@@ -12,6 +12,16 @@ namespace qv {
 
 enum class CameraPixelFormat { yuyv, mjpeg };
 
+inline constexpr const char* cameraErrorDomain = "Camera";
+
+// The codes of the camera's errors: `unavailable` when the camera is there but will not open for
+// us, because another program is using it or access to it is denied.
+enum class CameraErrorCode { failed = 1, unavailable = 2 };
+
+// The error of a system call on a camera that failed with `systemError` (an errno value).
+Error cameraSystemError(const QString& what, int systemError);
+bool isCameraUnavailable(const Error& error);
+
 // A way a camera can deliver pictures.
 struct CameraFormat {
     int width = 0;

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -24,11 +23,11 @@ namespace {
 constexpr quint32 bufferCount = 4;
 
 Error cameraError(const QString& message) {
-    return Error{QStringLiteral("Camera"), 1, message};
+    return Error{QString::fromLatin1(cameraErrorDomain), int(CameraErrorCode::failed), message};
 }
 
 Error systemError(const QString& what) {
-    return cameraError(QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno))));
+    return cameraSystemError(what, errno);
 }
 
 struct MappedBuffer {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace qv;
 
 namespace {
@@ -65,8 +67,17 @@ TEST(V4l2Cameras, AMissingCameraDoesNotStart) {
     const Status started = source.start([](const CameraFrame&) {}, [](const Error&) {});
     ASSERT_FALSE(started);
     EXPECT_TRUE(started.error().message.contains(QStringLiteral("Cannot open the camera")));
+    EXPECT_FALSE(isCameraUnavailable(started.error())) << "a missing camera is not one in use";
     EXPECT_FALSE(source.isRunning());
     EXPECT_EQ(source.format(), CameraFormat{});
+}
+
+// A camera another program streams from answers EBUSY; one the user may not open EACCES or EPERM.
+TEST(V4l2Cameras, ACameraInUseOrForbiddenIsUnavailable) {
+    for (const int error : {EBUSY, EACCES, EPERM})
+        EXPECT_TRUE(isCameraUnavailable(cameraSystemError(QStringLiteral("open"), error))) << error;
+    for (const int error : {ENOENT, ENODEV, EIO, EINVAL})
+        EXPECT_FALSE(isCameraUnavailable(cameraSystemError(QStringLiteral("open"), error))) << error;
 }
 
 TEST(V4l2Cameras, TheHotPlugMonitorStartsOrSaysWhyNot) {

@@ -205,7 +205,7 @@ TEST_P(RecordingFailureFlowTest, AFullDiskStopsTheRecordingTellsWhatWasKeptAndOp
 TEST_P(RecordingFailureFlowTest, ACameraThatCannotBeOpenedIsToldAndTheRecordingGoesOn) {
     m_camera = std::make_shared<CameraRecorder>([](const CaptureDevice&) {
         auto camera = std::make_unique<test::SyntheticCameraSource>(CameraFormat{320, 240, 30, CameraPixelFormat::yuyv});
-        camera->refusal = Error{QStringLiteral("V4L2"), EBUSY, QStringLiteral("Cannot open /dev/video0: Device or resource busy")};
+        camera->refusal = cameraSystemError(QStringLiteral("The camera does not start"), EBUSY); // another program has it
         return camera;
     });
     CameraManager::shared().selectCamera(CameraDevice{QStringLiteral("test-camera"), QStringLiteral("Test Camera"),
@@ -222,8 +222,8 @@ TEST_P(RecordingFailureFlowTest, ACameraThatCannotBeOpenedIsToldAndTheRecordingG
     EXPECT_TRUE(shown.contains(QString::fromUtf8(GetParam().camera))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(localizedText("recorded_part_screen"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(localizedText("recorded_part_camera"))) << shown.toStdString();
-    // Why, by the failure's kind; the device's own message is in the log.
-    EXPECT_TRUE(shown.contains(localizedText("recording_reason_setup_failed"))) << shown.toStdString();
+    // Why, by the failure's kind (the camera is in use); the device's own message is in the log.
+    EXPECT_TRUE(shown.contains(localizedText("recording_reason_access_denied"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains("Device or resource busy")) << shown.toStdString();
     expectNoEnglish(*alert);
     // Left out of the capture like the control bar.

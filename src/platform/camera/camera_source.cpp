@@ -1,8 +1,20 @@
 #include "platform/camera/camera_source.h"
 
+#include <cerrno>
+#include <cstring>
 #include <tuple>
 
 namespace qv {
+
+Error cameraSystemError(const QString& what, int systemError) {
+    const bool unavailable = systemError == EBUSY || systemError == EACCES || systemError == EPERM;
+    return Error{QString::fromLatin1(cameraErrorDomain), int(unavailable ? CameraErrorCode::unavailable : CameraErrorCode::failed),
+                 QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(systemError)))};
+}
+
+bool isCameraUnavailable(const Error& error) {
+    return error.domain == QLatin1String(cameraErrorDomain) && error.code == int(CameraErrorCode::unavailable);
+}
 
 std::optional<CameraFormat> chooseCameraFormat(const QList<CameraFormat>& offered, QSize largest) {
     if (offered.isEmpty())
