@@ -1,6 +1,7 @@
 #include "shell/camera_preview_panel.h"
 
 #include "base/logging.h"
+#include "project/localized_text.h"
 #include "shell/x11_window_hints.h"
 
 #include <QMouseEvent>
@@ -14,6 +15,20 @@ namespace qv {
 namespace {
 
 constexpr double cornerRadius = 12;
+
+// Why there is no picture: light text in the middle of the panel.
+const QColor problemColour(255, 255, 255, 200);
+constexpr int problemAlignment = Qt::AlignCenter | Qt::TextWordWrap;
+
+QFont problemFont() {
+    QFont font;
+    font.setPixelSize(13);
+    return font;
+}
+
+QRect problemBox(const QRect& panel) {
+    return panel.adjusted(16, 16, -16, -16);
+}
 
 inline uint8_t clampByte(int value) {
     return uint8_t(std::clamp(value, 0, 255));
@@ -105,11 +120,16 @@ bool CameraPreviewPanel::startCapture(std::unique_ptr<CameraSource> source) {
             QMetaObject::invokeMethod(this, [this, image = std::move(image)] { showImage(image); },
                                       Qt::QueuedConnection);
         },
-        [](const Error& error) { QV_LOG_ERROR("Camera preview ended: {}", error.message.toStdString()); });
+        [this](const Error& error) {
+            QV_LOG_ERROR("Camera preview ended: {}", error.message.toStdString());
+            QMetaObject::invokeMethod(this, [this, error] { showProblem(error); }, Qt::QueuedConnection);
+        });
     if (!started) {
         QV_LOG_ERROR("Failed to create camera input: {}", started.error().message.toStdString());
+        showProblem(started.error());
         return false;
     }
+    m_problemKey = nullptr;
     m_source = std::move(source);
     return true;
 }
@@ -130,6 +150,12 @@ void CameraPreviewPanel::showImage(const QImage& image) {
     update();
 }
 
+void CameraPreviewPanel::showProblem(const Error& error) {
+    m_image = QImage();
+    m_problemKey = isCameraUnavailable(error) ? "camera_preview_in_use" : "camera_preview_failed";
+    update();
+}
+
 void CameraPreviewPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -137,8 +163,14 @@ void CameraPreviewPanel::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     painter.setClipPath(clip);
     painter.fillRect(rect(), QColor(24, 24, 27));
-    if (m_image.isNull())
+    if (m_image.isNull()) {
+        if (m_problemKey) {
+            painter.setFont(problemFont());
+            painter.setPen(problemColour);
+            painter.drawText(problemBox(rect()), problemAlignment, localizedText(m_problemKey));
+        }
         return;
+    }
     // Fill the panel, keeping the picture's proportions and cutting the overflow.
     const QSizeF scaled = QSizeF(m_image.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
     const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
@@ -155,6 +187,12 @@ void CameraPreviewPanel::moveEvent(QMoveEvent* event) {
 void CameraPreviewPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     setOnAllWorkspaces(this);
+}
+
+void CameraPreviewPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        update();
 }
 
 void CameraPreviewPanel::mousePressEvent(QMouseEvent* event) {

@@ -27,7 +27,8 @@ public:
     explicit CameraPreviewPanel(QWidget* parent = nullptr);
     ~CameraPreviewPanel() override;
 
-    // Starts the capture; false (logged) when the camera cannot be opened: the panel stays empty.
+    // Starts the capture; false (logged) when the camera cannot be opened: the panel then says
+    // why, as it does when the capture ends by itself.
     bool startCapture(std::unique_ptr<CameraSource> source);
     void stopCapture();
     bool isCapturing() const;
@@ -43,13 +44,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::unique_ptr<CameraSource> m_source;
+    void showProblem(const Error& error);
+
     QImage m_image;
+    const char* m_problemKey = nullptr; // what the panel says in place of a picture
     QPoint m_dragOffset;
     bool m_dragging = false;
 };

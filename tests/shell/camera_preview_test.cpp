@@ -2,6 +2,7 @@
 #include "shell/window_manager.h"
 
 #include "base/settings_keys.h"
+#include "project/localization_tables.h"
 #include "recording/camera_manager.h"
 #include "recording/synthetic_camera_source.h"
 #include "support/screenshots.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
 
 using namespace qv;
@@ -103,6 +105,39 @@ TEST_F(CameraPreviewTest, OpensInsideTheBottomLeftCornerAndShowsTheCamera) {
     QApplication::processEvents();
     EXPECT_NE(panel(), first.data());
     EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }));
+}
+
+// A camera that will not open leaves the panel saying why in the chosen language, not an empty
+// dark box: in use by another program, or failing.
+TEST_F(CameraPreviewTest, ACameraThatWillNotOpenSaysWhy) {
+    struct Case {
+        const char* table;
+        int error;
+        const char* key;
+    };
+    for (const Case& c : {Case{"en", EBUSY, "camera_preview_in_use"}, Case{"zh-Hans", EBUSY, "camera_preview_in_use"},
+                          Case{"zh-Hant", ENODEV, "camera_preview_failed"}, Case{"en", EIO, "camera_preview_failed"}}) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.key);
+        LocalizationTables tables;
+        tables.setTableName(QString::fromLatin1(c.table));
+        QCoreApplication::installTranslator(&tables);
+        manager.setCameraSourceMaker([&](const CameraDevice&) {
+            auto source = std::make_unique<test::SyntheticCameraSource>(CameraFormat{320, 240, 30, CameraPixelFormat::yuyv});
+            source->refusal = cameraSystemError(QStringLiteral("The camera does not start"), c.error);
+            return source;
+        });
+        manager.showCameraPreview(camera, std::nullopt);
+        ASSERT_NE(panel(), nullptr);
+        EXPECT_TRUE(panel()->isVisible());
+        QFont font;
+        font.setPixelSize(13);
+        const QImage shown = test::grabbed(*panel());
+        EXPECT_TRUE(test::showsText(shown, QRectF(16, 16, 250 - 32, 200 - 32), tables.text(QString::fromLatin1(c.key)), font,
+                                    QColor(255, 255, 255, 200), Qt::AlignCenter | Qt::TextWordWrap));
+        if (std::string(c.table) == "zh-Hans")
+            test::saveScreenshot(*panel(), QStringLiteral("shell-camera-preview-in-use-zh-Hans"));
+        QCoreApplication::removeTranslator(&tables);
+    }
 }
 
 TEST_F(CameraPreviewTest, RemembersWhereTheUserLeftItPerDisplay) {
