@@ -151,8 +151,8 @@ void UpdateNotificationWindow::present() {
         adjustSize();
         WindowManager::shared().center(this, std::nullopt);
     }
-    show();
-    raise();
+    // In front of our windows, also of an area selection that covers the display.
+    WindowManager::shared().showInFront(this);
 }
 
 void UpdateNotificationWindow::showChecking(std::function<void()> completion) {
@@ -226,8 +226,7 @@ void UpdateNotificationWindow::moveToCenter(const std::optional<QString>& displa
     adjustSize();
     m_positioned = true;
     WindowManager::shared().center(this, displayId);
-    show();
-    raise();
+    WindowManager::shared().showInFront(this);
 }
 
 } // namespace qv

@@ -9,6 +9,7 @@
 #include "recording/display_state.h"
 #include "recording/record_engine.h"
 #include "recording/recording_pause_state.h"
+#include "shell/update_notification_window.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
 #include "ui/recorder/area_control_bar.h"
@@ -337,6 +338,28 @@ TEST_P(RecorderFlowTest, TheCameraPreviewStaysAboveTheAreaSelection) {
         << "the preview is covered: " << test::shownDifference(*preview, 12);
     CameraManager::shared().selectCamera(std::nullopt);
     WindowManager::shared().setCameraSourceMaker({});
+}
+
+// A window of ours that comes while the user draws an area, as the daily update check's, comes
+// above the selection, which covers the display, and in sight.
+TEST_P(RecorderFlowTest, AWindowThatComesDuringTheAreaSelectionStandsAboveIt) {
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
+    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    ASSERT_TRUE(overlay && overlay->controlBar());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay->controlBar()));
+    UpdateNotificationWindow update;
+    update.showUpToDate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&update));
+    EXPECT_TRUE(waitFor([&] { return test::standsAbove(update, *overlay); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(update, 12) < 8; }, 3000))
+        << "the window is covered: " << test::shownDifference(update, 12);
+    update.close();
+    overlay->activateWindow();
+    m_input.key(XK_Escape);
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
 }
 
 // Escape abandons the selection whichever of the application's windows has the keyboard, and
