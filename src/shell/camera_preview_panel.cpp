@@ -152,7 +152,7 @@ void CameraPreviewPanel::showImage(const QImage& image) {
 
 void CameraPreviewPanel::showProblem(const Error& error) {
     m_image = QImage();
-    m_problemKey = isCameraUnavailable(error) ? "camera_preview_in_use" : "camera_preview_failed";
+    m_problemKey = isCameraUnavailable(error) ? "camera_preview_unavailable" : "camera_preview_failed";
     update();
 }
 

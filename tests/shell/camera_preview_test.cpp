@@ -108,14 +108,14 @@ TEST_F(CameraPreviewTest, OpensInsideTheBottomLeftCornerAndShowsTheCamera) {
 }
 
 // A camera that will not open leaves the panel saying why in the chosen language, not an empty
-// dark box: in use by another program, or failing.
+// dark box: in use by another program (or refused), or failing.
 TEST_F(CameraPreviewTest, ACameraThatWillNotOpenSaysWhy) {
     struct Case {
         const char* table;
         int error;
         const char* key;
     };
-    for (const Case& c : {Case{"en", EBUSY, "camera_preview_in_use"}, Case{"zh-Hans", EBUSY, "camera_preview_in_use"},
+    for (const Case& c : {Case{"en", EBUSY, "camera_preview_unavailable"}, Case{"zh-Hans", EBUSY, "camera_preview_unavailable"},
                           Case{"zh-Hant", ENODEV, "camera_preview_failed"}, Case{"en", EIO, "camera_preview_failed"}}) {
         SCOPED_TRACE(std::string(c.table) + " " + c.key);
         LocalizationTables tables;
@@ -135,7 +135,7 @@ TEST_F(CameraPreviewTest, ACameraThatWillNotOpenSaysWhy) {
         EXPECT_TRUE(test::showsText(shown, QRectF(16, 16, 250 - 32, 200 - 32), tables.text(QString::fromLatin1(c.key)), font,
                                     QColor(255, 255, 255, 200), Qt::AlignCenter | Qt::TextWordWrap));
         if (std::string(c.table) == "zh-Hans")
-            test::saveScreenshot(*panel(), QStringLiteral("shell-camera-preview-in-use-zh-Hans"));
+            test::saveScreenshot(*panel(), QStringLiteral("shell-camera-preview-unavailable-zh-Hans"));
         QCoreApplication::removeTranslator(&tables);
     }
 }
