@@ -62,15 +62,16 @@ QAction* addValue(QMenu* menu, const QString& label, float value, bool isCurrent
     return entry;
 }
 
-// The entries of a zoom and a layout block's menus alike: remove (Backspace typed into a text
-// field never removes a block), duplicate, and enable or disable.
+// The entries of a zoom and a layout block's menus alike: remove (shown with Delete, the key a
+// Linux desktop removes with; Backspace works too, and neither typed into a text field removes a
+// block), duplicate, and enable or disable.
 using BlockOperation = void (TimelineViewModel::*)(qsizetype);
 void addBlockEntries(QMenu* menu, const QPointer<TimelineViewModel>& target, qsizetype index, bool isDisabled,
                      BlockOperation remove, BlockOperation duplicate, BlockOperation toggleDisabled) {
     QAction* removeEntry = addEntry(menu, "remove", "trash", [target, index, remove] {
         if (target && !TextFieldFocusManager::shared().isTextFieldFocused())
             (target->*remove)(index);
-    }, QKeySequence(Qt::Key_Backspace));
+    }, QKeySequence(Qt::Key_Delete));
     removeEntry->setEnabled(!TextFieldFocusManager::shared().isTextFieldFocused());
     addEntry(menu, "duplicate", "doc.on.doc", [target, index, duplicate] {
         if (target)
@@ -166,7 +167,7 @@ QMenu* makeVideoBlockMenu(TimelineViewModel& model, const TimelineGroup& segment
     QAction* remove = addEntry(menu, "remove", "trash", [target, id] {
         if (target)
             target->toggleTimelineSkip(id);
-    }, QKeySequence(Qt::Key_Backspace));
+    }, QKeySequence(Qt::Key_Delete));
     remove->setEnabled(liveCount >= 2);
     addEntry(menu, "Split at playhead", "scissors", [target] {
         if (target)

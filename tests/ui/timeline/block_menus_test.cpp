@@ -46,7 +46,7 @@ TEST_F(BlockMenusTest, ZoomMenuEntries) {
               QStringList({"remove", "duplicate", "disable", "Split at playhead", "-", "change_zoom_level",
                            "apply_zoom_to_all", "-", "disable_all_zoom_ranges", "enable_all_zoom_ranges",
                            "remove_all_zoom_ranges"}));
-    EXPECT_EQ(findEntry(*menu, "remove")->shortcut(), QKeySequence(Qt::Key_Backspace));
+    EXPECT_EQ(findEntry(*menu, "remove")->shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_EQ(findEntry(*menu, "Split at playhead")->shortcut(), QKeySequence(Qt::Key_C));
     EXPECT_EQ(entryNames(*findEntry(*menu, "change_zoom_level")->menu()),
               QStringList({"1.0", "1.2", "1.4", "1.6", "1.8", "2.0", "2.2", "2.4", "2.6", "3.0"}));
