@@ -15,7 +15,7 @@ namespace qv {
 
 namespace {
 
-constexpr int gapBelowControl = 6;
+constexpr int gapToControl = 6;
 
 } // namespace
 
@@ -76,7 +76,7 @@ bool ShortcutHoverPopover::eventFilter(QObject* watched, QEvent* event) {
         // Nothing is cancelled when the pointer leaves early: the check after the delay decides.
         QTimer::singleShot(hoverDelay, this, [this] {
             if (m_hovering)
-                showUnderControl();
+                showAtControl();
         });
         break;
     case QEvent::Leave:
@@ -90,13 +90,17 @@ bool ShortcutHoverPopover::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void ShortcutHoverPopover::showUnderControl() {
+void ShortcutHoverPopover::showAtControl() {
     adjustSize();
-    const QPoint anchor = m_control.mapToGlobal(QPoint(m_control.width() / 2, m_control.height() + gapBelowControl));
-    QPoint topLeft(anchor.x() - width() / 2, anchor.y());
+    const QPoint below = m_control.mapToGlobal(QPoint(m_control.width() / 2, m_control.height() + gapToControl));
+    QPoint topLeft(below.x() - width() / 2, below.y());
     if (const QScreen* screen = m_control.screen()) {
         const QRect visible = screen->availableGeometry();
         topLeft.setX(std::clamp(topLeft.x(), visible.left(), std::max(visible.left(), visible.right() + 1 - width())));
+        // A control near the bottom of the screen (the timeline's play button of an editor
+        // placed low) has it above instead, whole.
+        if (topLeft.y() + height() > visible.bottom() + 1)
+            topLeft.setY(m_control.mapToGlobal(QPoint(0, 0)).y() - gapToControl - height());
     }
     move(topLeft);
     show();

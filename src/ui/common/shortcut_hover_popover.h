@@ -9,9 +9,10 @@ class QLabel;
 
 namespace qv {
 
-// A small popover under a control, shown once the pointer has rested on the control for
-// 0.3 s: what the command does and its keyboard shortcut as a key cap ("Ctrl + Z"). It goes as
-// soon as the pointer leaves, and never takes the keyboard or the pointer.
+// A small popover under a control (above it near the bottom of the screen), shown once the
+// pointer has rested on the control for 0.3 s: what the command does and its keyboard shortcut
+// as a key cap ("Ctrl + Z"). It goes as soon as the pointer leaves, and never takes the keyboard
+// or the pointer.
 class ShortcutHoverPopover : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +33,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showUnderControl();
+    void showAtControl();
 
     QWidget& m_control;
     QLabel* m_description;

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -64,6 +66,32 @@ TEST(ShortcutHoverPopover, ShowsOnlyAfterThePointerRestsAndGoesWhenItLeaves) {
     EXPECT_TRUE(hover->isVisible()); // until the pointer leaves
     leave(*button);
     EXPECT_FALSE(hover->isVisible());
+}
+
+// Under the control, and above it where the screen ends below: whole on the screen either way.
+TEST(ShortcutHoverPopover, StandsWholeOnTheScreenBelowOrAboveItsControl) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool low : {false, true}) {
+        SCOPED_TRACE(low ? "a control at the bottom of the screen" : "a control at the top");
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        window.setGeometry(QRect(screen.left() + 100, low ? screen.bottom() + 1 - 60 : screen.top(), 200, 60));
+        auto* button = new QToolButton(&window);
+        button->setGeometry(80, 20, 28, 24);
+        auto* hover = new ShortcutHoverPopover(*button, QKeySequence(Qt::Key_Space));
+        hover->setDescription(QStringLiteral("Play"));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        enter(*button);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hover->isVisible(); }, 1000));
+        const QRect control(button->mapToGlobal(QPoint(0, 0)), button->size());
+        const QRect shown = hover->frameGeometry();
+        EXPECT_TRUE(screen.contains(shown)) << "cut by the screen's edge";
+        if (low)
+            EXPECT_LT(shown.bottom(), control.top());
+        else
+            EXPECT_GT(shown.top(), control.bottom());
+        leave(*button);
+    }
 }
 
 } // namespace
