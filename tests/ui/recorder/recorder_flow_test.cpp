@@ -358,6 +358,7 @@ TEST_P(RecorderFlowTest, AWindowThatComesDuringTheAreaSelectionStandsAboveIt) {
         << "the window is covered: " << test::shownDifference(update, 12);
     update.close();
     overlay->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return overlay->isActiveWindow(); }, 3000));
     m_input.key(XK_Escape);
     ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
 }
