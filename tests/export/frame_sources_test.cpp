@@ -199,8 +199,9 @@ TEST_F(VideoFrameProcessorTest, ThePreviewShowsTheFrameTheExportShows) {
             ASSERT_TRUE(test::waitUntil([&] { return preview.isCurrent(); }));
             ASSERT_TRUE(preview.frame());
             EXPECT_EQ(test::readFrameCounter(*preview.frame()), exportedCounter);
-            if (frameRate == 60)
+            if (frameRate == 60) {
                 EXPECT_EQ(exportedCounter, c.counter);
+            }
         }
     }
 }

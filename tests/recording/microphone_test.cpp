@@ -301,11 +301,13 @@ TEST_F(MicrophoneTest, ARefusingSoundServerIsToldAsAccessDenied) {
         states.reset();
         test::LogCapture log;
         MicrophoneRecorder recorder([] { return std::make_unique<PulseAudioSource>(); });
-        if (refusedAtSetUp)
+        if (refusedAtSetUp) {
             ASSERT_TRUE(server.refuseNewClients());
+        }
         recorder.setupAudioCapture();
-        if (!refusedAtSetUp)
+        if (!refusedAtSetUp) {
             ASSERT_TRUE(server.refuseNewClients());
+        }
         recorder.startCapture([](AudioBufferPtr) {});
         server.acceptNewClients();
         EXPECT_FALSE(recorder.isCapturing());

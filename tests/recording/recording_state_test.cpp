@@ -161,8 +161,9 @@ TEST_F(StateManagerTest, StartsAtTheScreensFirstFrameAndLetsTheOtherSourcesJoinT
         {RecordingSource::microphone, 1410 * ms, Action::write},
     };
     for (const Step& step : steps) {
-        if (step.source == RecordingSource::microphone && step.action == Action::startSession)
+        if (step.source == RecordingSource::microphone && step.action == Action::startSession) {
             EXPECT_EQ(states.preparingSources(), QList<RecordingSource>{RecordingSource::microphone});
+        }
         const SampleAdmission admission = states.admit(step.source, step.time);
         EXPECT_EQ(admission.action, step.action) << recordingSourceName(step.source).toStdString() << " at " << step.time;
         if (admission.action != Action::drop) {

@@ -378,6 +378,8 @@ TEST(RenderPipelineTest, CoveredPartsDrawTheSameBytesAsBlendedPlanes) {
 // A video's picture as a decoder hands it over: an id that changes with it and the history
 // of where it changed.
 struct ChangingPicture {
+    explicit ChangingPicture(QImage first) : picture(std::move(first)) {}
+
     QImage picture;
     quint64 id = 1;
     FrameChangeHistory history;
@@ -461,8 +463,9 @@ TEST(RenderPipelineTest, FramesDrawnOnlyWhereTheyChangedHaveTheWholePicturesByte
             expected.push_back(whole.renderImage(scene.tree, afresh));
             if (renderer.isFull())
                 take();
-            if (snapshotFirst)
+            if (snapshotFirst) {
                 EXPECT_EQ(largestDifference(renderer.renderImage(scene.tree, frames), expected.back()), 0) << name;
+            }
             ASSERT_TRUE(renderer.renderFrame(scene.tree, frames));
         }
         while (renderer.pendingFrames() > 0)

@@ -389,8 +389,9 @@ TEST(SettingsScreenshots, EveryPageInEveryLanguage) {
                 EXPECT_EQ(recording->preventSleepToggle()->isChecked(), SettingsKeys::preventSleepDuringRecording.read());
                 EXPECT_EQ(recording->desktopFilesToggle()->isChecked(), SettingsKeys::desktopFilesIgnore.read());
             }
-            if (auto* general = shownPage<GeneralSettingsPage>(window))
+            if (auto* general = shownPage<GeneralSettingsPage>(window)) {
                 EXPECT_EQ(general->languagePicker()->currentIndex(), allAppLanguages().indexOf(language));
+            }
             const QImage shown = test::grabbed(window);
             test::saveScreenshot(shown, QStringLiteral("settings_%1_%2").arg(pageName(page), QString::fromLatin1(table)));
             const QStringList unreadable = test::unreadableTexts(window, QString::fromLatin1(table));

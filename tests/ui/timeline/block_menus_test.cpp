@@ -321,8 +321,9 @@ TEST_F(BlockMenusTest, MenusReadTheirEntriesAndMarkTheBlocksValue) {
                         continue;
                     const QString key = entry->objectName();
                     SCOPED_TRACE(key.toStdString());
-                    if (table.contains(key))
+                    if (table.contains(key)) {
                         EXPECT_EQ(entry->text(), table.value(key));
+                    }
                     const QRect row = open->actionGeometry(entry);
                     EXPECT_GT(countPixels(picture, textArea(row), ink), 10) << "no text";
                     const bool greyed = shown.disabled && key == QString::fromUtf8(shown.disabled);
@@ -330,8 +331,9 @@ TEST_F(BlockMenusTest, MenusReadTheirEntriesAndMarkTheBlocksValue) {
                     EXPECT_EQ(darkest(picture, textArea(row)) > 100, greyed) << "greyed";
                     if (open != submenu)
                         continue;
-                    if (key != QString::fromUtf8(shown.current))
+                    if (key != QString::fromUtf8(shown.current)) {
                         EXPECT_NE(picture.copy(iconArea(row)), checkMark) << "a check mark on another value";
+                    }
                 }
                 open->close();
             }
