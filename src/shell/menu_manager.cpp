@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyleHints>
@@ -71,6 +72,14 @@ MenuManager::MenuManager(QObject* parent) : QObject(parent) {
 bool MenuManager::eventFilter(QObject* watched, QEvent* event) {
     if (watched == QCoreApplication::instance() && event->type() == QEvent::LanguageChange)
         languageDidChange();
+    // The menu takes the second press of a double click as a double click of its own.
+    if (watched == m_statusMenu && m_statusItem &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        const QPointF position = static_cast<QMouseEvent*>(event)->globalPosition();
+        m_reopenStatusMenu = !m_statusMenu->geometry().contains(position.toPoint()) &&
+                             m_statusItem->geometry().contains(position.toPoint()) &&
+                             m_statusMenuShown.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -104,12 +113,12 @@ void MenuManager::setupStatusBarIcon() {
 
     auto* menu = new QMenu;
     // The second press of a double click on the icon closes the menu the first one opened (the
-    // press is not handed on to the icon): the double click opens it all the same.
+    // press is not handed on to the icon): the double click opens it all the same. Only that
+    // press reopens it, seen by the event filter: the buttons' state may be stale after a
+    // release that went elsewhere, and Escape must close the menu for good.
     connect(menu, &QMenu::aboutToShow, this, [this] { m_statusMenuShown.start(); });
     connect(menu, &QMenu::aboutToHide, this, [this] {
-        if (m_statusItem && QGuiApplication::mouseButtons() != Qt::NoButton &&
-            m_statusItem->geometry().contains(QCursor::pos()) &&
-            m_statusMenuShown.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval())
+        if (std::exchange(m_reopenStatusMenu, false))
             QTimer::singleShot(0, this, &MenuManager::showStatusMenu);
     });
     m_menuItems.insert(MenuItemIdentifier::startRecording,

@@ -82,6 +82,7 @@ private:
     QMenu* m_recentFilesMenu = nullptr;
     QHash<MenuItemIdentifier, QAction*> m_menuItems;
     QElapsedTimer m_statusMenuShown;
+    bool m_reopenStatusMenu = false;  // closed by the second press of a double click on the icon
     std::function<void()> m_quitHandler;
 };
 

@@ -110,6 +110,14 @@ void xdotool(const QStringList& arguments) {
     QProcess::execute(QStringLiteral("xdotool"), arguments);
 }
 
+// One Escape closes the menu, and it stays closed.
+bool escapeClosesTheMenu() {
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    if (!test::waitUntil([] { return !aMenuIsShown(); }, std::chrono::seconds(10)))
+        return false;
+    return !test::waitUntil(aMenuIsShown, std::chrono::seconds(1));
+}
+
 // The visible windows of the test's X display whose whole title matches: the title as it
 // stands, or any of the alternatives of a pattern.
 QStringList windowTitled(const QString& title, bool pattern = false) {
@@ -314,10 +322,16 @@ TEST_F(ApplicationLaunchTest, EveryClickOnTheTrayIconOpensItsMenu) {
         SCOPED_TRACE(name);
         xdotool(QStringList{QStringLiteral("mousemove"), QStringLiteral("12"), QStringLiteral("12")} + click);
         ASSERT_TRUE(test::waitUntil(aMenuIsShown, std::chrono::seconds(10)));
+        QTest::qWait(1000); // as a user reads the menu: the second press of a double click is handled
         EXPECT_EQ(windowsTitled(QStringLiteral("Quorvex")), 0) << "a click only opens the menu";
-        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        ASSERT_TRUE(test::waitUntil([] { return !aMenuIsShown(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(escapeClosesTheMenu());
     }
+    // A press held on the icon opens the menu; Escape closes it all the same.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("mousedown"),
+             QStringLiteral("1")});
+    ASSERT_TRUE(test::waitUntil(aMenuIsShown, std::chrono::seconds(10)));
+    EXPECT_TRUE(escapeClosesTheMenu());
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 
     // Its first entry, "Start Recording", brings the launcher back.
     xdotool({QStringLiteral("mousemove"), QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("click"),

@@ -356,11 +356,6 @@ TEST_P(RecorderFlowTest, AWindowThatComesDuringTheAreaSelectionStandsAboveIt) {
     EXPECT_TRUE(waitFor([&] { return test::standsAbove(update, *overlay); }, 3000));
     EXPECT_TRUE(waitFor([&] { return test::shownDifference(update, 12) < 8; }, 3000))
         << "the window is covered: " << test::shownDifference(update, 12);
-    update.close();
-    overlay->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return overlay->isActiveWindow(); }, 3000));
-    m_input.key(XK_Escape);
-    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
 }
 
 // Escape abandons the selection whichever of the application's windows has the keyboard, and
