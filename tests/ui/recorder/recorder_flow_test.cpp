@@ -374,6 +374,9 @@ TEST_P(RecorderFlowTest, EscapeActsFromWhicheverWindowHasTheKeyboard) {
         notes.activateWindow();
         field->setFocus();
         ASSERT_TRUE(waitFor([&] { return notes.isActiveWindow() && field->hasFocus(); }, 3000));
+        // A window manager may still be handing the focus on (a control bar may just have come).
+        QTest::qWait(300);
+        ASSERT_TRUE(waitFor([&] { return notes.isActiveWindow() && field->hasFocus(); }, 3000));
         m_input.key(XK_Escape);
     };
     auto openSelection = [&] {
