@@ -120,6 +120,20 @@ protected:
         }
     }
 
+    // Gives the window the keyboard and presses Escape there. Under a window manager the focus may
+    // still be handed on for a moment after Qt reports the window active (a control bar of ours
+    // has just come), and a key sent then is lost.
+    void escapeIn(QWidget& window) {
+        const auto hasKeyboard = [&] {
+            return window.isActiveWindow() && (!window.focusWidget() || window.focusWidget()->hasFocus());
+        };
+        window.activateWindow();
+        ASSERT_TRUE(waitFor(hasKeyboard, 3000));
+        QTest::qWait(300);
+        ASSERT_TRUE(waitFor(hasKeyboard, 3000));
+        m_input.key(XK_Escape);
+    }
+
     // Pause, resume and stop through the control bar's buttons; returns the opened project.
     QString pauseResumeAndStop() {
         RecordingControlBar* bar = test::recordingControlBar();
@@ -305,9 +319,7 @@ TEST_P(RecorderFlowTest, EscapeInTheAreaSelectionBringsTheLauncherBackIdle) {
     auto* overlay = WindowManager::shared().window(WindowRegistry::areaSelection);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
     ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::mainWindow); }));
-    overlay->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return overlay->isActiveWindow(); }, 3000));
-    m_input.key(XK_Escape);
+    ASSERT_NO_FATAL_FAILURE(escapeIn(*overlay));
     ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelection));
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelectorPanel));
@@ -371,13 +383,8 @@ TEST_P(RecorderFlowTest, EscapeActsFromWhicheverWindowHasTheKeyboard) {
     auto typeEscapeInNotes = [&] {
         notes.show();
         notes.raise();
-        notes.activateWindow();
         field->setFocus();
-        ASSERT_TRUE(waitFor([&] { return notes.isActiveWindow() && field->hasFocus(); }, 3000));
-        // A window manager may still be handing the focus on (a control bar may just have come).
-        QTest::qWait(300);
-        ASSERT_TRUE(waitFor([&] { return notes.isActiveWindow() && field->hasFocus(); }, 3000));
-        m_input.key(XK_Escape);
+        ASSERT_NO_FATAL_FAILURE(escapeIn(notes));
     };
     auto openSelection = [&] {
         LauncherWindow* launcher = test::openLauncher();
