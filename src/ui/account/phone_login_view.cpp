@@ -1,7 +1,7 @@
 #include "ui/account/phone_login_view.h"
 
 #include "project/localized_text.h"
-#include "ui/account/busy_indicator.h"
+#include "ui/common/busy_indicator.h"
 #include "ui/account/login_parts.h"
 
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "account/login_view_model.h"
 #include "project/localized_text.h"
-#include "ui/account/busy_indicator.h"
+#include "ui/common/busy_indicator.h"
 #include "ui/account/login_parts.h"
 #include "ui/settings/symbol_icon.h"
 

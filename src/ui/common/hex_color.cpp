@@ -2,6 +2,14 @@
 
 namespace qv {
 
+QColor mixedColor(const QColor& from, const QColor& to, double amount) {
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    const auto mix = [amount](float x, float y) { return x + (y - x) * float(amount); };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+                            mix(a.alphaF(), b.alphaF()));
+}
+
 QColor colorFromHex(const QString& hex) {
     qsizetype first = 0;
     qsizetype last = hex.size();

@@ -9,6 +9,10 @@ namespace qv {
 // either end are ignored. Never fails: a text it cannot read gives opaque black.
 QColor colorFromHex(const QString& hex);
 
+// The colour `amount` (0 to 1) of the way from `from` to `to`, alpha included: the colour of a
+// look that eases from one state to another.
+QColor mixedColor(const QColor& from, const QColor& to, double amount);
+
 // The application's brand and track colours, made once on first use.
 namespace AppColor {
 const QColor& appAccent();      // "#6366F1"

@@ -6,6 +6,7 @@
 #include "library/background_manager.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/busy_indicator.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
 #include "ui/library/scene_binding.h"
@@ -27,6 +28,8 @@
 
 namespace qv {
 namespace {
+
+constexpr int smallSpinnerSide = 14;
 
 void paintThumbnail(QPainter& painter, const QRectF& cell, const QString& path, const QPalette& palette) {
     QPixmap thumbnail;
@@ -51,6 +54,7 @@ void paintThumbnail(QPainter& painter, const QRectF& cell, const QString& path, 
 CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, BackgroundManager& library,
                                                    QWidget* parent)
     : QWidget(parent), m_model(model), m_library(library), m_uploadButton(new QToolButton),
+      m_uploadSpinner(new BusyIndicator(smallSpinnerSide)),
       m_emptyState(new QWidget), m_emptyIcon(new QLabel), m_emptyTitle(new QLabel), m_emptyHint(new QLabel),
       m_grid(new SwatchGrid(AppColor::selectionGreen(), QColor(128, 128, 128, 90), true)) {
     setAcceptDrops(true);
@@ -62,8 +66,13 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     header->addStretch();
     m_uploadButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_uploadButton->setAutoRaise(true);
-    m_uploadButton->setIcon(librarySymbolIcon(QStringLiteral("plus_circle_fill"), palette().color(QPalette::ButtonText)));
     connect(m_uploadButton, &QToolButton::clicked, this, &CustomBackgroundSelector::openUploadDialog);
+    // While uploading the spinner is the button's whole face.
+    auto* face = new QHBoxLayout(m_uploadButton);
+    face->setContentsMargins(10, 6, 10, 6);
+    face->addWidget(m_uploadSpinner, 0, Qt::AlignCenter);
+    m_uploadSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_uploadSpinner->hide();
     header->addWidget(m_uploadButton);
     column->addLayout(header);
 
@@ -127,6 +136,12 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
                 connect(&scene, &Scene3D::backgroundTypeChanged, this, &CustomBackgroundSelector::rebuild)};
         },
         [this] { rebuild(); });
+    m_dropBorderAnimation.setDuration(dropBorderMilliseconds);
+    m_dropBorderAnimation.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_dropBorderAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_dropBorderOpacity = value.toDouble();
+        update();
+    });
     retranslate();
     rebuild();
 }
@@ -164,7 +179,15 @@ void CustomBackgroundSelector::rebuild() {
 void CustomBackgroundSelector::refreshUploadButton() {
     const bool uploading = m_pendingUploads > 0;
     m_uploadButton->setEnabled(!uploading);
-    m_uploadButton->setText(uploading ? localizedText("uploading") : localizedText("upload_background_image"));
+    m_uploadButton->setToolButtonStyle(uploading ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    m_uploadButton->setIcon(uploading ? QIcon()
+                                      : librarySymbolIcon(QStringLiteral("plus_circle_fill"),
+                                                          palette().color(QPalette::ButtonText)));
+    m_uploadButton->setText(uploading ? QString() : localizedText("upload_background_image"));
+    m_uploadButton->setAccessibleName(uploading ? localizedText("uploading") : QString());
+    m_uploadSpinner->setVisible(uploading);
+    // The spinner with the button's padding, so the face keeps its size without text.
+    m_uploadButton->setMinimumSize(uploading ? m_uploadButton->layout()->totalMinimumSize() : QSize(0, 0));
 }
 
 void CustomBackgroundSelector::selectBackground(const CustomBackground& background) {
@@ -254,7 +277,10 @@ void CustomBackgroundSelector::setDropTarget(bool value) {
     if (m_isDropTarget == value)
         return;
     m_isDropTarget = value;
-    update();
+    m_dropBorderAnimation.stop();
+    m_dropBorderAnimation.setStartValue(m_dropBorderOpacity);
+    m_dropBorderAnimation.setEndValue(value ? 1.0 : 0.0);
+    m_dropBorderAnimation.start();
 }
 
 void CustomBackgroundSelector::dragEnterEvent(QDragEnterEvent* event) {
@@ -275,11 +301,13 @@ void CustomBackgroundSelector::dropEvent(QDropEvent* event) {
 }
 
 void CustomBackgroundSelector::paintEvent(QPaintEvent*) {
-    if (!m_isDropTarget)
+    if (m_dropBorderOpacity <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(AppColor::selectionGreen(), 2, Qt::CustomDashLine);
+    QColor green = AppColor::selectionGreen();
+    green.setAlphaF(m_dropBorderOpacity);
+    QPen pen(green, 2, Qt::CustomDashLine);
     pen.setDashPattern({3, 3}); // 6-point dashes at width 2
     painter.setPen(pen);
     painter.drawRoundedRect(QRectF(dropZoneRect()).adjusted(1, 1, -1, -1), 10, 10);

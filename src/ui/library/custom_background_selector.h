@@ -2,6 +2,7 @@
 
 #include "library/custom_background.h"
 
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <memory>
@@ -16,6 +17,7 @@ class QToolButton;
 namespace qv {
 
 class BackgroundManager;
+class BusyIndicator;
 class SceneBinding;
 class SwatchGrid;
 class TimelineViewModel;
@@ -24,10 +26,13 @@ class TimelineViewModel;
 // thumbnails in the library's order (green outline on the scene's image, red delete badge), an
 // upload button, and a drop zone (files or image data) around the grid or the empty state.
 // Every added image is used for the scene at once; each pick is one undoable command. Deleting
-// asks first and takes the image off the scene when it was in use (not undoable).
+// asks first and takes the image off the scene when it was in use (not undoable). The drop
+// border eases in and out over 0.15 s; while uploads run the button shows a small spinner.
 class CustomBackgroundSelector : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int dropBorderMilliseconds = 150;
+
     CustomBackgroundSelector(TimelineViewModel& model, BackgroundManager& library, QWidget* parent = nullptr);
     ~CustomBackgroundSelector() override;
 
@@ -38,6 +43,11 @@ public:
     void confirmDelete(const CustomBackground& background);
     bool isUploading() const { return m_pendingUploads > 0; }
     bool isDropTarget() const { return m_isDropTarget; }
+    // The drop border's opacity, 0 to 1, on its animation's clock.
+    double dropBorderOpacity() const { return m_dropBorderOpacity; }
+    QVariantAnimation& dropBorderAnimation() { return m_dropBorderAnimation; }
+    QToolButton& uploadButton() const { return *m_uploadButton; }
+    BusyIndicator& uploadSpinner() const { return *m_uploadSpinner; }
     SwatchGrid& grid() const { return *m_grid; }
     // The open delete confirmation, if any.
     QMessageBox* deleteConfirmation() const { return m_deleteAlert; }
@@ -66,6 +76,7 @@ private:
     BackgroundManager& m_library;
     QList<CustomBackground> m_shown;
     QToolButton* m_uploadButton;
+    BusyIndicator* m_uploadSpinner;
     QWidget* m_emptyState;
     QLabel* m_emptyIcon;
     QLabel* m_emptyTitle;
@@ -76,6 +87,8 @@ private:
     std::unique_ptr<SceneBinding> m_binding;
     int m_pendingUploads = 0;
     bool m_isDropTarget = false;
+    double m_dropBorderOpacity = 0;
+    QVariantAnimation m_dropBorderAnimation;
 };
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "library/watermark_position_preset.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/busy_indicator.h"
 #include "ui/common/hex_color.h"
 #include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
@@ -27,6 +28,8 @@
 namespace qv {
 namespace {
 
+constexpr int uploadButtonPadding = 12;
+
 QFont scaledFont(QFont font, double factor, QFont::Weight weight = QFont::Normal) {
     font.setPointSizeF(font.pointSizeF() * factor);
     font.setWeight(weight);
@@ -43,6 +46,7 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     : QWidget(parent), m_model(model), m_library(library), m_header(new QLabel), m_switch(new QCheckBox),
       m_switchHint(new QLabel), m_cleanNotice(new QWidget), m_cleanTitle(new QLabel), m_cleanText(new QLabel),
       m_librarySection(new QWidget), m_imagesTitle(new QLabel), m_uploadButton(new QToolButton),
+      m_uploadSpinner(new BusyIndicator(qRound(0.8 * BusyIndicator::regularSide))),
       m_grid(new WatermarkGrid), m_divider(new QFrame), m_positionTitle(new QLabel),
       m_placement(new InlineWatermarkPanel(model, library, presets)) {
     auto* column = new QVBoxLayout(this);
@@ -90,13 +94,14 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     m_imagesTitle->setFont(scaledFont(font(), 0.95, QFont::Medium));
     titleRow->addWidget(m_imagesTitle);
     titleRow->addStretch();
-    m_uploadButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_uploadButton->setIcon(librarySymbolIcon(QStringLiteral("arrow_up_circle_fill"), Qt::white, 14, AppColor::appAccent()));
     m_uploadButton->setFont(scaledFont(font(), 0.85, QFont::Medium));
-    m_uploadButton->setStyleSheet(
-        QStringLiteral("QToolButton { color: white; background: %1; border: none; border-radius: 6px; padding: 6px 12px; }"
-                       "QToolButton:disabled { color: %1; background: rgba(99,102,241,51); }")
-            .arg(AppColor::appAccent().name()));
+    // While uploading the spinner stands where the arrow was, in the button's left padding.
+    auto* face = new QHBoxLayout(m_uploadButton);
+    face->setContentsMargins(uploadButtonPadding, 0, 0, 0);
+    face->addWidget(m_uploadSpinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_uploadSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_uploadSpinner->hide();
     titleRow->addWidget(m_uploadButton);
     libraryLayout->addLayout(titleRow);
     libraryLayout->addWidget(m_grid);
@@ -164,7 +169,7 @@ void CustomWatermarksPanel::retranslate() {
     m_cleanTitle->setText(localizedText("clean_videos_enabled"));
     m_cleanText->setText(localizedText("videos_exported_without_watermark"));
     m_imagesTitle->setText(localizedText("watermark_images"));
-    m_uploadButton->setText(m_isUploading ? localizedText("uploading") : localizedText("upload"));
+    refreshUploadButton();
     m_positionTitle->setText(localizedText("watermark_position"));
 }
 
@@ -201,7 +206,24 @@ void CustomWatermarksPanel::refreshLayout() {
     m_positionTitle->setVisible(on && selected.has_value());
     m_placement->setVisible(on && (empty || selected.has_value()));
     m_placement->setWatermark(empty ? std::nullopt : selected);
+    refreshUploadButton();
+}
+
+void CustomWatermarksPanel::refreshUploadButton() {
     m_uploadButton->setEnabled(!m_isUploading);
+    m_uploadButton->setText(m_isUploading ? localizedText("uploading") : localizedText("upload"));
+    m_uploadButton->setToolButtonStyle(m_isUploading ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    const int leftPadding = m_isUploading ? uploadButtonPadding + m_uploadSpinner->width() + 4 : uploadButtonPadding;
+    const QString style =
+        QStringLiteral("QToolButton { color: white; background: %1; border: none; border-radius: 6px;"
+                       " padding: 6px %2px 6px %3px; }"
+                       "QToolButton:disabled { color: %1; background: rgba(99,102,241,51); }")
+            .arg(AppColor::appAccent().name())
+            .arg(uploadButtonPadding)
+            .arg(leftPadding);
+    if (m_uploadButton->styleSheet() != style)
+        m_uploadButton->setStyleSheet(style);
+    m_uploadSpinner->setVisible(m_isUploading);
 }
 
 void CustomWatermarksPanel::selectWatermark(const QString& id) {
@@ -227,8 +249,7 @@ void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
     if (m_isUploading || files.isEmpty())
         return;
     m_isUploading = true;
-    retranslate();
-    m_uploadButton->setEnabled(false);
+    refreshUploadButton();
     auto last = std::make_shared<std::optional<CustomWatermark>>();
     QPointer<CustomWatermarksPanel> self(this);
     runOneAfterAnother(

@@ -15,6 +15,7 @@ class QToolButton;
 
 namespace qv {
 
+class BusyIndicator;
 class InlineWatermarkPanel;
 class SceneBinding;
 class TimelineViewModel;
@@ -47,6 +48,8 @@ public:
     const std::optional<QString>& selectedWatermarkId() const { return m_selectedWatermarkId; }
     bool isUploading() const { return m_isUploading; }
     WatermarkGrid& grid() const { return *m_grid; }
+    QToolButton& uploadButton() const { return *m_uploadButton; }
+    BusyIndicator& uploadSpinner() const { return *m_uploadSpinner; }
     InlineWatermarkPanel& placementPanel() const { return *m_placement; }
     QCheckBox& enableSwitch() const { return *m_switch; }
     QMessageBox* deleteConfirmation() const { return m_deleteAlert; }
@@ -63,6 +66,7 @@ private:
     void followSwitch();
     void reloadAndSelectSceneWatermark();
     void openUploadDialog();
+    void refreshUploadButton();
 
     TimelineViewModel& m_model;
     WatermarkManager& m_library;
@@ -79,6 +83,7 @@ private:
     QWidget* m_librarySection;
     QLabel* m_imagesTitle;
     QToolButton* m_uploadButton;
+    BusyIndicator* m_uploadSpinner;
     WatermarkGrid* m_grid;
     QFrame* m_divider;
     QLabel* m_positionTitle;

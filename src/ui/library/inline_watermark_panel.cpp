@@ -180,6 +180,9 @@ void InlineWatermarkPanel::setWatermark(const std::optional<CustomWatermark>& wa
     }
     m_stack->setCurrentWidget(m_watermark ? m_editor : static_cast<QWidget*>(m_dropZone));
     refreshControls();
+    // Another image starts where it is stored; only changes made to one image glide.
+    if (!sameId)
+        m_preview->finishGlide();
 }
 
 void InlineWatermarkPanel::loadPreviewThumbnail() {
@@ -325,9 +328,12 @@ void InlineWatermarkPanel::placeUploadedWatermark(const CustomWatermark& uploade
         setWatermark(m_library.watermark(uploaded.id));
     m_scaleValue = uploaded.scale;
     m_opacityValue = uploaded.opacity;
-    // A new image has no place of its own yet: where the video draws it, not the preview's centre.
-    if (m_dragOffset == QPointF())
+    // A new image has no place of its own yet: where the video draws it, not the preview's
+    // centre. It appears there rather than travelling.
+    if (m_dragOffset == QPointF()) {
         selectCorner(WatermarkCorner::BottomRight);
+        m_preview->finishGlide();
+    }
 }
 
 void InlineWatermarkPanel::deletePreset(const QString& id) {

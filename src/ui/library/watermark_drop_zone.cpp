@@ -1,6 +1,7 @@
 #include "ui/library/watermark_drop_zone.h"
 
 #include "project/localized_text.h"
+#include "ui/common/busy_indicator.h"
 #include "ui/common/own_keys.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
@@ -13,12 +14,18 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace qv {
+namespace {
+
+constexpr int symbolSide = 48;
+
+} // namespace
 
 WatermarkDropZone::WatermarkDropZone(QWidget* parent)
     : QWidget(parent), m_icon(new QLabel), m_title(new QLabel), m_hint(new QLabel), m_error(new QLabel),
-      m_busy(new QProgressBar), m_progress(new QProgressBar), m_percent(new QLabel) {
+      m_busy(new BusyIndicator(qRound(1.2 * BusyIndicator::regularSide))), m_progress(new QProgressBar), m_percent(new QLabel) {
     setAcceptDrops(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -34,9 +41,6 @@ WatermarkDropZone::WatermarkDropZone(QWidget* parent)
     }
     column->insertWidget(column->indexOf(m_title), m_busy, 0, Qt::AlignHCenter);
     column->insertWidget(column->indexOf(m_percent), m_progress, 0, Qt::AlignHCenter);
-    m_busy->setRange(0, 0); // indeterminate
-    m_busy->setFixedSize(60, 8);
-    m_busy->setTextVisible(false);
     column->addStretch();
     QFont headline = m_title->font();
     headline.setBold(true);
@@ -49,6 +53,14 @@ WatermarkDropZone::WatermarkDropZone(QWidget* parent)
     m_progress->setFixedWidth(200);
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
+    // The symbol grows by a tenth under a drag without moving the texts.
+    m_icon->setFixedHeight(qCeil(symbolSide * 1.1));
+    m_highlightAnimation.setDuration(highlightMilliseconds);
+    m_highlightAnimation.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_highlightAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_highlight = value.toDouble();
+        paintHighlight();
+    });
     retranslate();
     refresh();
 }
@@ -76,13 +88,6 @@ void WatermarkDropZone::retranslate() {
 }
 
 void WatermarkDropZone::refresh() {
-    const QColor accent = AppColor::appAccent();
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
-    const int iconSize = m_isDraggingOver ? 53 : 48;
-    m_icon->setPixmap(m_uploading ? QPixmap()
-                                  : librarySymbol(m_isDraggingOver ? QStringLiteral("photo_badge_plus_fill")
-                                                                   : QStringLiteral("photo_badge_plus"),
-                                                  m_isDraggingOver ? accent : secondary, iconSize, devicePixelRatioF()));
     m_icon->setVisible(!m_uploading);
     m_hint->setVisible(!m_uploading);
     m_error->setVisible(!m_uploading && !m_error->text().isEmpty());
@@ -91,11 +96,37 @@ void WatermarkDropZone::refresh() {
     m_progress->setValue(int(m_uploadProgress * 1000));
     m_percent->setVisible(m_uploading && m_uploadProgress > 0);
     m_percent->setText(QString::number(qint64(m_uploadProgress * 100)) + QLatin1Char('%'));
+    paintHighlight();
+}
+
+void WatermarkDropZone::setDraggingOver(bool value) {
+    if (m_isDraggingOver != value) {
+        m_isDraggingOver = value;
+        m_highlightAnimation.stop();
+        m_highlightAnimation.setStartValue(m_highlight);
+        m_highlightAnimation.setEndValue(value ? 1.0 : 0.0);
+        m_highlightAnimation.start();
+    }
+    retranslate();
+    refresh();
+}
+
+// The parts that ease with a drag: the symbol's size and colour, the texts' colours; the
+// border and the wash follow in paintEvent.
+void WatermarkDropZone::paintHighlight() {
+    const QColor accent = AppColor::appAccent();
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    if (!m_uploading)
+        m_icon->setPixmap(librarySymbol(m_isDraggingOver ? QStringLiteral("photo_badge_plus_fill")
+                                                         : QStringLiteral("photo_badge_plus"),
+                                        mixedColor(secondary, accent, m_highlight),
+                                        qRound(symbolSide * (1 + 0.1 * m_highlight)), devicePixelRatioF()));
     QPalette labels = palette();
-    labels.setColor(QPalette::WindowText, m_isDraggingOver ? accent : palette().color(QPalette::WindowText));
+    labels.setColor(QPalette::WindowText, mixedColor(palette().color(QPalette::WindowText), accent, m_highlight));
     m_title->setPalette(labels);
-    labels.setColor(QPalette::WindowText, m_isDraggingOver ? accent : secondary);
+    labels.setColor(QPalette::WindowText, mixedColor(secondary, accent, m_highlight));
     m_hint->setPalette(labels);
+    labels.setColor(QPalette::WindowText, secondary);
     m_percent->setPalette(labels);
     update();
 }
@@ -114,17 +145,17 @@ void WatermarkDropZone::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(128, 128, 128, 26));
     painter.drawRoundedRect(area, 8, 8);
-    if (m_isDraggingOver) {
+    if (m_highlight > 0) {
         QColor wash = accent;
-        wash.setAlphaF(0.08);
+        wash.setAlphaF(0.08 * m_highlight);
         painter.setBrush(wash);
         painter.drawRoundedRect(area, 8, 8);
     }
-    QPen border(m_uploading || m_isDraggingOver ? accent : QColor(128, 128, 128, 77),
-                m_isDraggingOver && !m_uploading ? 3 : 2);
+    QPen border(m_uploading ? accent : mixedColor(QColor(128, 128, 128, 77), accent, m_highlight),
+                m_uploading ? 2 : 2 + m_highlight);
     if (!m_isDraggingOver) {
         border.setStyle(Qt::CustomDashLine);
-        border.setDashPattern({4, 2}); // 8 on, 4 off at width 2
+        border.setDashPattern({8 / border.widthF(), 4 / border.widthF()}); // in pen widths
     }
     painter.setPen(border);
     painter.setBrush(Qt::NoBrush);
@@ -161,21 +192,15 @@ void WatermarkDropZone::dragEnterEvent(QDragEnterEvent* event) {
     if (!LibraryFileIntake::acceptsDrag(*event->mimeData()))
         return event->ignore();
     event->acceptProposedAction();
-    m_isDraggingOver = true;
-    retranslate();
-    refresh();
+    setDraggingOver(true);
 }
 
 void WatermarkDropZone::dragLeaveEvent(QDragLeaveEvent*) {
-    m_isDraggingOver = false;
-    retranslate();
-    refresh();
+    setDraggingOver(false);
 }
 
 void WatermarkDropZone::dropEvent(QDropEvent* event) {
-    m_isDraggingOver = false;
-    retranslate();
-    refresh();
+    setDraggingOver(false);
     if (m_uploading)
         return event->ignore();
     event->acceptProposedAction();

@@ -1,5 +1,6 @@
 #include "ui/library/watermark_grid.h"
 
+#include "ui/common/busy_indicator.h"
 #include "ui/common/own_keys.h"
 #include "ui/library/grid_keys.h"
 #include "ui/library/library_icons.h"
@@ -31,7 +32,29 @@ void WatermarkGrid::setWatermarks(QList<CustomWatermark> watermarks, std::option
     loadThumbnails();
     updateGeometry();
     setMinimumHeight(heightForWidth(width()));
+    placeIndicators();
     update();
+}
+
+void WatermarkGrid::placeIndicators() {
+    while (m_indicators.size() > m_watermarks.size())
+        delete m_indicators.takeLast();
+    while (m_indicators.size() < m_watermarks.size()) {
+        auto* indicator = new BusyIndicator(qRound(0.8 * BusyIndicator::regularSide), this);
+        indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_indicators.append(indicator);
+    }
+    for (int i = 0; i < m_watermarks.size(); ++i) {
+        BusyIndicator* indicator = m_indicators[i];
+        indicator->move(squareRect(i, width()).center() - indicator->rect().center());
+        indicator->setVisible(m_thumbnails.value(m_watermarks[i].thumbnailPath).isNull());
+    }
+}
+
+BusyIndicator* WatermarkGrid::thumbnailIndicator(int index) const {
+    if (index < 0 || index >= m_indicators.size() || m_indicators[index]->isHidden())
+        return nullptr;
+    return m_indicators[index];
 }
 
 void WatermarkGrid::loadThumbnails() {
@@ -49,6 +72,7 @@ void WatermarkGrid::loadThumbnails() {
                     if (!self || image.isNull())
                         return;
                     self->m_thumbnails.insert(path, image);
+                    self->placeIndicators();
                     self->update();
                 },
                 Qt::QueuedConnection);
@@ -124,10 +148,7 @@ void WatermarkGrid::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(square, 8, 8);
         const QImage image = m_thumbnails.value(watermark.thumbnailPath);
         const QRectF inner = square.adjusted(3, 3, -3, -3);
-        if (image.isNull()) {
-            painter.setPen(QPen(secondary, 2));
-            painter.drawArc(QRectF(inner.center() - QPointF(8, 8), QSizeF(16, 16)), 90 * 16, 270 * 16);
-        } else {
+        if (!image.isNull()) {
             QPainterPath clip;
             clip.addRoundedRect(inner, 6, 6);
             painter.save();
@@ -249,6 +270,7 @@ void WatermarkGrid::leaveEvent(QEvent*) {
 
 void WatermarkGrid::resizeEvent(QResizeEvent* event) {
     setMinimumHeight(heightForWidth(width()));
+    placeIndicators();
     QWidget::resizeEvent(event);
 }
 

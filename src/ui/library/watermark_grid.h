@@ -11,10 +11,13 @@
 
 namespace qv {
 
+class BusyIndicator;
+
 // The watermark library as a grid of 70-point thumbnails with their file names, as many
 // columns as fit (at least one). A click selects; the hovered cell shows a delete button; a
 // cell dragged onto another moves there (forward: after it, backward: before it).
-// Thumbnails are read off the main thread. Keys: arrows move the focus, Space or Return
+// Thumbnails are read off the main thread; a cell turns an activity indicator until its
+// thumbnail is read (for good when it cannot be). Keys: arrows move the focus, Space or Return
 // selects, Delete asks to delete.
 class WatermarkGrid : public QWidget {
     Q_OBJECT
@@ -35,6 +38,8 @@ public:
     static QRect squareRect(int index, int width);  // the 70 × 70 square
     static QRect deleteButtonRect(int index, int width);
     int indexAt(const QPoint& point) const;
+    // The indicator turning over the cell at `index` while its thumbnail is not read; none once it is.
+    BusyIndicator* thumbnailIndicator(int index) const;
 
     // The ids in their new order after moving the entry at `from` onto the one at `to`;
     // nothing when either is out of range or they are equal.
@@ -61,10 +66,12 @@ protected:
 
 private:
     void loadThumbnails();
+    void placeIndicators();
 
     QList<CustomWatermark> m_watermarks;
     std::optional<QString> m_selectedId;
     QHash<QString, QImage> m_thumbnails; // by thumbnail path
+    QList<BusyIndicator*> m_indicators;  // by cell
     int m_hovered = -1;
     int m_pressed = -1;
     QPoint m_pressPoint;

@@ -8,6 +8,12 @@ namespace qv {
 WatermarkPlacementPreview::WatermarkPlacementPreview(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumHeight(int(WatermarkPlacementGeometry::basePreviewHeight) + 2);
+    m_glide.setDuration(glideMilliseconds);
+    m_glide.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_glide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_shownOffset = value.toPointF();
+        update();
+    });
 }
 
 void WatermarkPlacementPreview::setGeometryModel(const WatermarkPlacementGeometry& geometry) {
@@ -22,9 +28,26 @@ void WatermarkPlacementPreview::setThumbnail(const QImage& thumbnail) {
 }
 
 void WatermarkPlacementPreview::setPlacement(const QPointF& offset, double scale, double opacity) {
-    m_offset = offset;
     m_scale = scale;
     m_opacity = opacity;
+    if (offset != m_offset) {
+        m_offset = offset;
+        // Restarting an eased glide on every pointer move would leave the box far behind it.
+        if (m_dragging) {
+            finishGlide();
+        } else {
+            m_glide.stop();
+            m_glide.setStartValue(m_shownOffset);
+            m_glide.setEndValue(m_offset);
+            m_glide.start();
+        }
+    }
+    update();
+}
+
+void WatermarkPlacementPreview::finishGlide() {
+    m_glide.stop();
+    m_shownOffset = m_offset;
     update();
 }
 
@@ -40,7 +63,7 @@ QRectF WatermarkPlacementPreview::frameRect() const {
 
 QRectF WatermarkPlacementPreview::boxRect() const {
     const QSizeF box = m_geometry.boxSize(m_scale);
-    const QPointF centre = frameRect().center() + m_offset;
+    const QPointF centre = frameRect().center() + m_shownOffset;
     return {centre - QPointF(box.width() / 2, box.height() / 2), box};
 }
 
@@ -69,7 +92,8 @@ void WatermarkPlacementPreview::mousePressEvent(QMouseEvent* event) {
                      boxRect().adjusted(-2, -2, 2, 2).contains(event->position());
     m_dragging = false;
     m_pressPoint = event->position();
-    m_offsetAtPress = m_offset;
+    // A box taken while it glides moves on from where it is seen.
+    m_offsetAtPress = m_shownOffset;
 }
 
 void WatermarkPlacementPreview::mouseMoveEvent(QMouseEvent* event) {

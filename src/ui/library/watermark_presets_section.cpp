@@ -5,6 +5,7 @@
 #include "ui/library/library_icons.h"
 #include "ui/library/library_texts.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +18,8 @@ namespace qv {
 WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager& presets, QWidget* parent)
     : QWidget(parent), m_presets(presets), m_saveButton(new QPushButton), m_nameRow(new QWidget),
       m_nameField(new QLineEdit), m_confirmButton(new QToolButton), m_cancelButton(new QToolButton),
-      m_savedRow(new QWidget), m_savedLabel(new QLabel), m_listTitle(new QLabel), m_noPresets(new QLabel),
+      m_savedRow(new QWidget), m_savedLabel(new QLabel), m_savedOpacity(new QGraphicsOpacityEffect(m_savedRow)),
+      m_listTitle(new QLabel), m_noPresets(new QLabel),
       m_rows(new QVBoxLayout) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 6, 0, 0);
@@ -58,6 +60,17 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     m_savedLabel->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(m_savedRow);
     m_savedRow->hide();
+    m_savedOpacity->setOpacity(0);
+    m_savedRow->setGraphicsEffect(m_savedOpacity);
+    m_savedFade.setTargetObject(m_savedOpacity);
+    m_savedFade.setPropertyName("opacity");
+    m_savedFade.setDuration(fadeMilliseconds);
+    m_savedFade.setEasingCurve(QEasingCurve::InOutQuad);
+    // Faded out, the row gives its place back.
+    connect(&m_savedFade, &QPropertyAnimation::finished, this, [this] {
+        if (!m_saveSucceeded)
+            m_savedRow->hide();
+    });
 
     auto* list = new QVBoxLayout;
     list->setContentsMargins(0, 4, 0, 0);
@@ -143,19 +156,28 @@ void WatermarkPresetsSection::submitName() {
     emit saveRequested(name);
     cancelPresetNameEntry();
     setSavedConfirmationVisible(true);
-    QTimer::singleShot(1500, this, [this] { setSavedConfirmationVisible(false); });
+    QTimer::singleShot(savedConfirmationMilliseconds, this, [this] { setSavedConfirmationVisible(false); });
 }
 
 void WatermarkPresetsSection::setSavedConfirmationVisible(bool visible) {
-    m_savedRow->setVisible(visible);
+    if (visible == m_saveSucceeded)
+        return;
+    m_saveSucceeded = visible;
+    if (visible)
+        m_savedRow->show();
+    m_savedFade.stop();
+    m_savedFade.setStartValue(m_savedOpacity->opacity());
+    m_savedFade.setEndValue(visible ? 1.0 : 0.0);
+    m_savedFade.start();
+}
+
+double WatermarkPresetsSection::savedConfirmationOpacity() const {
+    return m_savedRow->isHidden() ? 0.0 : m_savedOpacity->opacity();
 }
 
 bool WatermarkPresetsSection::isNameEntryShown() const {
     return !m_nameRow->isHidden();
 }
 
-bool WatermarkPresetsSection::isSavedConfirmationShown() const {
-    return !m_savedRow->isHidden();
-}
 
 } // namespace qv

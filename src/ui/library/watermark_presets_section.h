@@ -2,8 +2,10 @@
 
 #include "library/watermark_position_preset.h"
 
+#include <QPropertyAnimation>
 #include <QWidget>
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,10 +16,14 @@ namespace qv {
 
 // The preset part of the placement editor: "save current as preset" (a name row while
 // naming, a short confirmation after saving) and the list of the user's presets, each with
-// apply and delete. It follows the preset manager's list.
+// apply and delete. It follows the preset manager's list. The confirmation fades in and out.
 class WatermarkPresetsSection : public QWidget {
     Q_OBJECT
 public:
+    // The confirmation's fade: the default ease-in-out of 0.35 s.
+    static constexpr int fadeMilliseconds = 350;
+    static constexpr int savedConfirmationMilliseconds = 1500;
+
     WatermarkPresetsSection(WatermarkPositionPresetManager& presets, QWidget* parent = nullptr);
 
     void beginPresetNameEntry();
@@ -28,7 +34,11 @@ public:
 
     QLineEdit& nameField() const { return *m_nameField; }
     bool isNameEntryShown() const;
-    bool isSavedConfirmationShown() const;
+    bool isSavedConfirmationShown() const { return m_saveSucceeded; }
+    QWidget& savedConfirmation() const { return *m_savedRow; }
+    // The confirmation's opacity, 0 to 1, on the fade's own clock.
+    double savedConfirmationOpacity() const;
+    QPropertyAnimation& savedConfirmationFade() { return m_savedFade; }
 
 signals:
     void saveRequested(const QString& name);
@@ -50,6 +60,9 @@ private:
     QToolButton* m_cancelButton;
     QWidget* m_savedRow;
     QLabel* m_savedLabel;
+    QGraphicsOpacityEffect* m_savedOpacity;
+    QPropertyAnimation m_savedFade;
+    bool m_saveSucceeded = false;
     QLabel* m_listTitle;
     QLabel* m_noPresets;
     QVBoxLayout* m_rows;

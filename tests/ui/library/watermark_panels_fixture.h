@@ -6,6 +6,7 @@
 #include "ui/library/custom_watermarks_panel.h"
 #include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
+#include "ui/library/watermark_placement_preview.h"
 
 namespace qv::test {
 
@@ -27,6 +28,10 @@ protected:
         QObject::connect(&panel, &CustomWatermarksPanel::uploadsFinished, [&] { finished = true; });
         panel.uploadFiles(files);
         ASSERT_TRUE(waitUntil([&] { return finished; }));
+    }
+    // Lets the box finish gliding to the place the panel gave it.
+    static void settle(WatermarkPlacementPreview& preview) {
+        ASSERT_TRUE(waitUntil([&] { return preview.glide().state() != QAbstractAnimation::Running; }));
     }
     QStringList shownIds(const CustomWatermarksPanel& panel) const {
         QStringList ids;

@@ -169,6 +169,7 @@ TEST_F(WatermarkPanelsTest, PlacementCommitsCornersDragsSlidersAndPresets) {
 
     // A drag of the box moves it, keeps it inside, commits once and clears the corner mark.
     WatermarkPlacementPreview& box = placement.preview();
+    settle(box);
     const QPoint start = box.boxRect().center().toPoint();
     drag(box, start, start + QPoint(60, 40));
     EXPECT_FALSE(placement.selectedCorner().has_value());
@@ -442,7 +443,8 @@ TEST_F(WatermarkPanelsTest, ThePlacementBoxIsWhereTheVideoDrawsTheWatermark) {
         ASSERT_TRUE(recorded->customWatermarkNode());
         EXPECT_EQ(watermarks->watermark(placement.watermark()->id)->scale, c.scale);
 
-        const WatermarkPlacementPreview& preview = placement.preview();
+        WatermarkPlacementPreview& preview = placement.preview();
+        settle(preview);
         const QRectF frame = preview.frameRect();
         const QRectF box = preview.boxRect().translated(-frame.topLeft());
         const QRectF shown(box.x() / frame.width(), box.y() / frame.height(), box.width() / frame.width(),

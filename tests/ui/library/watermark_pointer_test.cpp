@@ -32,6 +32,7 @@ TEST_F(WatermarkPanelsTest, RealPointerGesturesReorderAndPlace) {
     InlineWatermarkPanel& placement = panel.placementPanel();
     placement.setScaleValue(4.0);
     WatermarkPlacementPreview& box = placement.preview();
+    settle(box);
     const QPoint start = box.boxRect().center().toPoint();
     // Far past the right edge: the box stops inside the frame.
     pointer.drag(box.mapToGlobal(start), box.mapToGlobal(start + QPoint(400, 0)));

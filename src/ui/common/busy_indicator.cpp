@@ -1,4 +1,4 @@
-#include "ui/account/busy_indicator.h"
+#include "ui/common/busy_indicator.h"
 
 #include <QPainter>
 
@@ -6,11 +6,11 @@ namespace qv {
 
 BusyIndicator::BusyIndicator(int side, QWidget* parent) : QWidget(parent) {
     setFixedSize(side, side);
-    m_timer.setInterval(50);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 30) % 360;
-        update();
-    });
+    m_turn.setStartValue(0.0);
+    m_turn.setEndValue(360.0);
+    m_turn.setDuration(turnMilliseconds);
+    m_turn.setLoopCount(-1);
+    connect(&m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 void BusyIndicator::paintEvent(QPaintEvent*) {
@@ -23,16 +23,16 @@ void BusyIndicator::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(track, pen));
     painter.drawEllipse(circle);
     painter.setPen(QPen(palette().color(QPalette::PlaceholderText), pen, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(circle, -m_angle * 16, 100 * 16);
+    painter.drawArc(circle, int(-angle() * 16), 100 * 16);
 }
 
 void BusyIndicator::showEvent(QShowEvent* event) {
-    m_timer.start();
+    m_turn.start();
     QWidget::showEvent(event);
 }
 
 void BusyIndicator::hideEvent(QHideEvent* event) {
-    m_timer.stop();
+    m_turn.stop();
     QWidget::hideEvent(event);
 }
 
