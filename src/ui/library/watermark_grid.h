@@ -14,7 +14,7 @@ namespace qv {
 // The watermark library as a grid of 70-point thumbnails with their file names, as many
 // columns as fit (at least one). A click selects; the hovered cell shows a delete button; a
 // cell dragged onto another moves there (forward: after it, backward: before it).
-// Thumbnails are read off the main thread. Keys: arrows move the focus, Space or Return
+// Thumbnails are read off the main thread. Keys: arrows move the focus, Return
 // selects, Delete asks to delete.
 class WatermarkGrid : public QWidget {
     Q_OBJECT
