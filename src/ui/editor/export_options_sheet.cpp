@@ -108,12 +108,12 @@ ExportOptionsSheet::ExportOptionsSheet(double aspectRatio, QSizeF originalSize, 
     layout->addWidget(m_finishedGroup);
 
     auto* buttons = new QHBoxLayout;
+    // Return exports wherever the focus is: a focused button of a dialog would otherwise become
+    // the default while it has the focus (an option just clicked, or Cancel).
+    m_cancel->setAutoDefault(false);
     buttons->addWidget(m_cancel);
     buttons->addStretch();
     m_export->setDefault(true);
-    // Return exports: the sheet opens with the default button focused, not the first button
-    // in the focus chain (the path field hidden until an export ends comes before both).
-    m_export->setFocus();
     m_export->setObjectName(QStringLiteral("exportConfirmButton"));
     buttons->addWidget(m_export);
     layout->addLayout(buttons);
@@ -142,6 +142,7 @@ QWidget* ExportOptionsSheet::optionRow(QButtonGroup* group, const QList<QPair<QS
     layout->setSpacing(8);
     for (const auto& [label, id] : options) {
         auto* button = new QPushButton(label, row);
+        button->setAutoDefault(false);
         button->setCheckable(true);
         button->setStyleSheet(optionButtonStyle());
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -229,6 +230,15 @@ void ExportOptionsSheet::refresh() {
     // The sheet follows its lines both ways: a hidden progress leaves no empty gap behind.
     if (resized)
         adjustSize();
+}
+
+void ExportOptionsSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Opened again, the sheet starts at its default button, not where the focus was when it
+    // closed (Cancel), nor at the first button of the focus chain (the path field hidden until
+    // an export ends comes before both).
+    if (m_export->isEnabled())
+        m_export->setFocus();
 }
 
 void ExportOptionsSheet::reject() {

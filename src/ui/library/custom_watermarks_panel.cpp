@@ -285,6 +285,13 @@ void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
         });
 }
 
+QString CustomWatermarksPanel::deleteQuestion(const QString& filename) {
+    // The name is quoted here; the tables' two halves carry no quotation marks of their own.
+    return localizedTextOr("delete_watermark_confirmation_prefix", QStringLiteral("Are you sure you want to delete")) +
+           QStringLiteral(" '") + filename + QStringLiteral("'? ") +
+           localizedTextOr("delete_watermark_confirmation_suffix", QStringLiteral("This action cannot be undone."));
+}
+
 void CustomWatermarksPanel::requestDelete(const QString& id) {
     const auto found = std::find_if(m_watermarks.begin(), m_watermarks.end(),
                                     [&](const CustomWatermark& watermark) { return watermark.id == id; });
@@ -292,11 +299,8 @@ void CustomWatermarksPanel::requestDelete(const QString& id) {
         return;
     if (m_deleteAlert)
         m_deleteAlert->deleteLater();
-    const QString message = localizedTextOr("delete_watermark_confirmation_prefix", QStringLiteral("Are you sure you want to delete")) +
-                            QStringLiteral(" '") + found->filename + QStringLiteral("'? ") +
-                            localizedTextOr("delete_watermark_confirmation_suffix", QStringLiteral("This action cannot be undone."));
     m_deleteAlert = new QMessageBox(QMessageBox::Warning, localizedTextOr("delete_watermark", QStringLiteral("Delete Watermark")),
-                                    message, QMessageBox::NoButton, this);
+                                    deleteQuestion(found->filename), QMessageBox::NoButton, this);
     m_deleteAlert->setAttribute(Qt::WA_DeleteOnClose);
     m_deleteAlert->addButton(localizedTextOr("cancel", QStringLiteral("Cancel")), QMessageBox::RejectRole);
     QPushButton* remove = m_deleteAlert->addButton(localizedTextOr("delete", QStringLiteral("Delete")), QMessageBox::DestructiveRole);

@@ -53,6 +53,8 @@ public:
     InlineWatermarkPanel& placementPanel() const { return *m_placement; }
     QCheckBox& enableSwitch() const { return *m_switch; }
     QMessageBox* deleteConfirmation() const { return m_deleteAlert; }
+    // The confirmation's question about the file `filename`, in the in-app language.
+    static QString deleteQuestion(const QString& filename);
 
 signals:
     void uploadsFinished();

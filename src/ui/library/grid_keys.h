@@ -9,8 +9,9 @@ struct GridKey {
     int focus = 0; // the focused cell after the key
 };
 
-// Arrows move the focus within the `count` cells (a move past an end stays put); Space and
-// Return activate; Delete and Backspace ask to delete; other keys do nothing here.
+// Arrows move the focus within the `count` cells (a move past an end stays put); Return and
+// Enter activate; Delete and Backspace ask to delete; other keys do nothing here (Space is the
+// editor's playback key).
 GridKey gridKey(int key, int focus, int columns, int count);
 
 } // namespace qv

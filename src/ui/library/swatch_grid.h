@@ -12,7 +12,7 @@ namespace qv {
 // A grid of 40-point swatches, four to a row, 8 apart and padded by 4: the cells of the
 // background pickers. Each cell paints its own content; the grid clips it to a rounded square,
 // strokes the outline (the mark colour when selected) and, for the user's images, draws the
-// delete badge. Click or Space/Return on the focused cell chooses it.
+// delete badge. Click or Return on the focused cell chooses it.
 class SwatchGrid : public QWidget {
     Q_OBJECT
 public:

@@ -252,8 +252,7 @@ void WatermarkGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 bool WatermarkGrid::event(QEvent* event) {
-    // Backspace deletes the focused watermark and Space chooses it, not the timeline's block
-    // or playback.
+    // Backspace deletes the focused watermark and Return chooses it, not the timeline's block.
     if (keepOwnKey(event, [this](int key) {
             return !m_watermarks.isEmpty() &&
                    gridKey(key, m_focusIndex, columnCount(width()), int(m_watermarks.size())).action !=

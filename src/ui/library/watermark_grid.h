@@ -17,7 +17,7 @@ class BusyIndicator;
 // columns as fit (at least one). A click selects; the hovered cell shows a delete button; a
 // cell dragged onto another moves there (forward: after it, backward: before it).
 // Thumbnails are read off the main thread; a cell turns an activity indicator until its
-// thumbnail is read (for good when it cannot be). Keys: arrows move the focus, Space or Return
+// thumbnail is read (for good when it cannot be). Keys: arrows move the focus, Return
 // selects, Delete asks to delete.
 class WatermarkGrid : public QWidget {
     Q_OBJECT

@@ -69,7 +69,7 @@ bool CameraPositionGrid::event(QEvent* event) {
     if (keepOwnKey(event, [](int key) {
             switch (key) {
             case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-            case Qt::Key_Space: case Qt::Key_Return: case Qt::Key_Enter: return true;
+            case Qt::Key_Return: case Qt::Key_Enter: return true;
             default: return false;
             }
         }))
@@ -85,7 +85,6 @@ void CameraPositionGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Right: column = std::min(2, column + 1); break;
     case Qt::Key_Up: row = std::max(0, row - 1); break;
     case Qt::Key_Down: row = std::min(2, row + 1); break;
-    case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter: emit positionClicked(CameraPosition::Position(m_focusIndex)); return;
     default: QWidget::keyPressEvent(event); return;

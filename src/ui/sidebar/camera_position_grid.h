@@ -7,7 +7,7 @@
 namespace qv {
 
 // The nine anchors of the camera overlay as a 3 × 3 grid of dots, row by row from the top
-// left; the current anchor is blue. Arrow keys move the keyboard focus, Space or Enter picks.
+// left; the current anchor is blue. Arrow keys move the keyboard focus, Return or Enter picks.
 class CameraPositionGrid : public QWidget {
     Q_OBJECT
 

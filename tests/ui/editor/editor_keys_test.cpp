@@ -1,5 +1,5 @@
 // The editor's single keys against the widgets that take keys themselves: the text fields of
-// the editor, and the grids and the drop zone that answer Backspace or Space while focused.
+// the editor, and the grids and the drop zone that answer Backspace or Return while focused.
 // One window holds them with the editor's key commands and the playback controls, as the
 // editor window does.
 #include "timeline_fixture.h"
@@ -169,11 +169,11 @@ TEST_F(EditorKeysTest, AFocusedWidgetKeepsTheKeysItAnswers) {
     };
     Case cases[] = {
         {"watermark grid", watermarks, Qt::Key_Backspace, QSignalSpy(watermarks, &WatermarkGrid::deleteRequested)},
-        {"watermark grid", watermarks, Qt::Key_Space, QSignalSpy(watermarks, &WatermarkGrid::watermarkClicked)},
-        {"camera position grid", positions, Qt::Key_Space, QSignalSpy(positions, &CameraPositionGrid::positionClicked)},
-        {"drop zone", dropZone, Qt::Key_Space, QSignalSpy(dropZone, &WatermarkDropZone::clicked)},
+        {"watermark grid", watermarks, Qt::Key_Return, QSignalSpy(watermarks, &WatermarkGrid::watermarkClicked)},
+        {"camera position grid", positions, Qt::Key_Return, QSignalSpy(positions, &CameraPositionGrid::positionClicked)},
+        {"drop zone", dropZone, Qt::Key_Return, QSignalSpy(dropZone, &WatermarkDropZone::clicked)},
         {"background swatches", swatches, Qt::Key_Backspace, QSignalSpy(swatches, &SwatchGrid::deleteRequested)},
-        {"background swatches", swatches, Qt::Key_Space, QSignalSpy(swatches, &SwatchGrid::cellActivated)},
+        {"background swatches", swatches, Qt::Key_Return, QSignalSpy(swatches, &SwatchGrid::cellActivated)},
     };
     for (Case& c : cases) {
         selectBlocks();
@@ -187,6 +187,28 @@ TEST_F(EditorKeysTest, AFocusedWidgetKeepsTheKeysItAnswers) {
     }
     EXPECT_EQ(history.undoStack().size(), 0);
 
+    // Space is no widget's: it plays and pauses whichever of them has the focus.
+    struct SpaceCase {
+        const char* widget;
+        QWidget* target;
+        QSignalSpy chosen;
+    };
+    SpaceCase spaces[] = {
+        {"watermark grid", watermarks, QSignalSpy(watermarks, &WatermarkGrid::watermarkClicked)},
+        {"camera position grid", positions, QSignalSpy(positions, &CameraPositionGrid::positionClicked)},
+        {"drop zone", dropZone, QSignalSpy(dropZone, &WatermarkDropZone::clicked)},
+        {"background swatches", swatches, QSignalSpy(swatches, &SwatchGrid::cellActivated)},
+    };
+    for (SpaceCase& c : spaces) {
+        c.target->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.target->hasFocus(); })) << c.widget;
+        QTest::keyClick(c.target, Qt::Key_Space);
+        EXPECT_TRUE(viewModel->isPlaying()) << c.widget;
+        QTest::keyClick(c.target, Qt::Key_Space);
+        EXPECT_FALSE(viewModel->isPlaying()) << c.widget;
+        EXPECT_EQ(c.chosen.count(), 0) << c.widget;
+    }
+
     // Keys the focused widget leaves alone are still the editor's.
     watermarks->setFocus();
     QTest::keyClick(watermarks, Qt::Key_D);
@@ -196,6 +218,38 @@ TEST_F(EditorKeysTest, AFocusedWidgetKeepsTheKeysItAnswers) {
     positions->setFocus();
     QTest::keyClick(positions, Qt::Key_Backspace);
     EXPECT_EQ(scene->scenes().size(), 2) << "the camera grid takes no Backspace: the block goes";
+}
+
+// A pick with the mouse leaves the focus in the grid; the next Space plays the video rather than
+// picking the same item again, and the grid keeps its arrows and Return.
+TEST_F(EditorKeysTest, SpacePlaysAfterAPickWithTheMouse) {
+    struct Case {
+        const char* widget;
+        QWidget* target;
+        QPoint item;
+        QSignalSpy picked;
+    };
+    Case cases[] = {
+        {"watermark grid", watermarks, WatermarkGrid::squareRect(0, watermarks->width()).center(),
+         QSignalSpy(watermarks, &WatermarkGrid::watermarkClicked)},
+        {"camera position grid", positions, positions->cellRect(4).center(),
+         QSignalSpy(positions, &CameraPositionGrid::positionClicked)},
+        {"background swatches", swatches, SwatchGrid::cellRect(0).center(), QSignalSpy(swatches, &SwatchGrid::cellActivated)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.widget);
+        QTest::mouseClick(c.target, Qt::LeftButton, Qt::NoModifier, c.item);
+        ASSERT_EQ(c.picked.count(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.target->hasFocus(); })) << "a click gives the grid the keys";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(viewModel->isPlaying());
+        EXPECT_EQ(c.picked.count(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_FALSE(viewModel->isPlaying());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(c.picked.count(), 2) << "Return picks the focused item";
+        EXPECT_FALSE(viewModel->isPlaying());
+    }
 }
 
 TEST_F(EditorKeysTest, MenusShowTheKeysTheEditorAnswers) {

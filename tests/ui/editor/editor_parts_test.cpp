@@ -7,6 +7,7 @@
 #include "ui/editor/export_options_sheet.h"
 #include "ui/editor/export_save_panel.h"
 #include "ui/editor/project_name_editor.h"
+#include "ui/library/custom_watermarks_panel.h"
 
 #include "support/screenshots.h"
 
@@ -24,10 +25,13 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qv {
 namespace {
@@ -249,6 +253,92 @@ TEST_F(ExportOptionsSheetTest, ResolutionLabelsFollowTheLanguage) {
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
     QApplication::processEvents();
     EXPECT_TRUE(sheet.optionButton(QStringLiteral("Original"))->isChecked());
+}
+
+// Return confirms the export whatever was clicked before it: an option, or Cancel before the
+// sheet was opened again; only the export button is ever the default.
+TEST_F(ExportOptionsSheetTest, ReturnExportsAfterAnyClickInTheSheet) {
+    ExportOptionsSheet sheet(16.0 / 9.0, QSizeF(1920, 1080));
+    QList<ExportOptions> requested;
+    QObject::connect(&sheet, &ExportOptionsSheet::exportRequested,
+                     [&](const ExportOptions& options) { requested.append(options); });
+    const auto open = [&] {
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        return QTest::qWaitForWindowActive(&sheet);
+    };
+    const auto pressReturn = [] {
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    ASSERT_TRUE(open());
+    EXPECT_EQ(QApplication::focusWidget(), sheet.exportButton());
+    for (const char* option : {"720p", "30fps", "Low"}) {
+        SCOPED_TRACE(option);
+        QAbstractButton* button = sheet.optionButton(QString::fromLatin1(option));
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_TRUE(sheet.exportButton()->isDefault()) << "the export button lost its frame";
+        const qsizetype before = requested.size();
+        pressReturn();
+        EXPECT_EQ(requested.size(), before + 1);
+    }
+    ASSERT_FALSE(requested.isEmpty());
+    EXPECT_EQ(requested.last(), (ExportOptions{ResolutionOption::p720, FrameRateOption::fps30, VideoQuality::low}));
+
+    QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet.isVisible());
+    requested.clear();
+    ASSERT_TRUE(open());
+    EXPECT_EQ(QApplication::focusWidget(), sheet.exportButton());
+    pressReturn();
+    EXPECT_TRUE(sheet.isVisible()) << "Return closed the sheet";
+    EXPECT_EQ(requested.size(), 1);
+
+    // Cancel reached with Tab is still not the default: Return exports, Space cancels.
+    sheet.cancelButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.cancelButton()->hasFocus(); }));
+    EXPECT_TRUE(sheet.exportButton()->isDefault());
+    pressReturn();
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(requested.size(), 2);
+    QTest::keyClick(sheet.cancelButton(), Qt::Key_Space);
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+// Messages put together from a table's text and pieces of their own read as one sentence in
+// every language: no quotation mark of a table doubles the code's, no half is left dangling.
+TEST(MessagesFromPieces, ReadAsOneSentenceInEveryLanguage) {
+    ExportOptionsSheet sheet(1470.0 / 956.0, QSizeF(1470, 956));
+    sheet.setRendering(true);
+    sheet.setProgress(0.42);
+    struct Case {
+        const char* message;
+        std::function<QString()> text;
+        const char* english;
+        const char* simplified;
+        const char* traditional;
+    };
+    const Case cases[] = {
+        {"watermark delete question", [] { return CustomWatermarksPanel::deleteQuestion(QStringLiteral("logo.png")); },
+         "Are you sure you want to delete 'logo.png'? This action cannot be undone.",
+         "确定要删除 'logo.png'? 此操作无法撤销。", "確定要刪除 'logo.png'? 此操作無法復原。"},
+        {"export progress", [&] { return sheet.progressText(); }, "Exporting… - 42%", "正在导出… - 42%",
+         "正在匯出… - 42%"},
+        {"original size", [] { return displayText(ResolutionOption::original, 1470.0 / 956.0, QSizeF(1470, 956)); },
+         "Original (1470×956)", "原始 (1470×956)", "原始 (1470×956)"},
+    };
+    for (const auto& [language, column] : {std::pair{AppLanguage::English, &Case::english},
+                                           {AppLanguage::Chinese, &Case::simplified},
+                                           {AppLanguage::TraditionalChinese, &Case::traditional}}) {
+        LanguageManager::shared().setSelectedLanguage(language);
+        QApplication::processEvents();
+        for (const Case& c : cases)
+            EXPECT_EQ(c.text(), QString::fromUtf8(c.*column)) << c.message << " in " << rawValue(language).toStdString();
+    }
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    QApplication::processEvents();
 }
 
 TEST(ExportSavePanelTest, DefaultNameCarriesTheMomentToTheSecond) {

@@ -102,8 +102,8 @@ TEST_F(BuiltInPickersTest, GridsKeepTheirShapeAndKeysChooseToo) {
     wallpapers.grid().setFocus();
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QApplication::sendEvent(&wallpapers.grid(), &right);
-    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-    QApplication::sendEvent(&wallpapers.grid(), &space);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&wallpapers.grid(), &enter);
     EXPECT_EQ(scene->wallpaperName(), builtInWallpaperNames()[1]);
 }
 

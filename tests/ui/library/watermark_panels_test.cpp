@@ -112,9 +112,9 @@ TEST_F(WatermarkPanelsTest, GridSelectsReordersAndDeletes) {
     click(grid, WatermarkGrid::squareRect(1, width).center());
     EXPECT_EQ(scene->selectedCustomWatermarkId(), ids[1]);
     EXPECT_EQ(panel.placementPanel().watermark()->id, ids[1]);
-    // The keyboard: Right, then Space selects the next cell.
+    // The keyboard: Right, then Return selects the next cell.
     grid.setFocus();
-    for (int key : {int(Qt::Key_Right), int(Qt::Key_Space)}) {
+    for (int key : {int(Qt::Key_Right), int(Qt::Key_Return)}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(&grid, &press);
     }

@@ -1,5 +1,6 @@
 #include "sidebar_fixture.h"
 
+#include "project/localization_tables.h"
 #include "ui/library/built_in_background_pickers.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/sidebar/audio_panel.h"
@@ -90,6 +91,27 @@ TEST_F(SidebarTest, CursorPageHidesShapesAndForcesACursor) {
     history.undo();
     EXPECT_FALSE(hide->isChecked());
     EXPECT_TRUE(panel->settingsSection()->isVisible());
+}
+
+// The built-in cursor's tile is named in the chosen language, as the "none" tile is, and follows
+// a change of language while the page is open.
+TEST_F(SidebarTest, CursorTilesReadInTheLanguage) {
+    auto* panel = new CursorPanel(*viewModel, &host);
+    host.show();
+    LocalizationTables texts;
+    const std::pair<const char*, std::pair<const char*, const char*>> cases[] = {
+        {"zh-Hans", {"无", "触控"}}, {"zh-Hant", {"無", "觸控"}}, {"en", {"None", "Touch"}}};
+    for (const auto& [table, names] : cases) {
+        SCOPED_TRACE(table);
+        texts.setTableName(QString::fromLatin1(table));
+        // Installed again, the tables announce the change of language.
+        QCoreApplication::installTranslator(&texts);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(panel->tiles().size(), 2);
+        EXPECT_EQ(panel->tiles()[0]->text(), QString::fromUtf8(names.first));
+        EXPECT_EQ(panel->tiles()[1]->text(), QString::fromUtf8(names.second));
+    }
+    QCoreApplication::removeTranslator(&texts);
 }
 
 TEST_F(SidebarTest, AProjectWithoutACameraShowsOnlyTheNote) {
