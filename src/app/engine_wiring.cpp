@@ -1,5 +1,6 @@
 #include "app/engine_wiring.h"
 
+#include "platform/x11/x11_window_contents.h"
 #include "recording/camera_manager.h"
 #include "recording/camera_recorder.h"
 #include "recording/microphone_recorder.h"
@@ -22,6 +23,9 @@ void wireRecordingEngine(WindowManager& windows) {
         return tracker;
     };
     RecordEngine::shared().setOptionalSources(std::move(sources));
+    // Before the first window shows: what lies beneath the windows a recording leaves out must be
+    // the other windows' own drawing from the start.
+    static const std::unique_ptr<X11WindowContents> windowContents = X11WindowContents::keep(QString());
 
     windows.followCameraChoice(CameraManager::shared());
 }

@@ -20,7 +20,8 @@ namespace qv::x11 {
 // Leaves windows out of a grab of the root window. Once the top-level windows are redirected,
 // the server keeps each one's contents in a pixmap of its own (a compositing manager redirects
 // them; without one, this object asks for automatic redirection for as long as it lives, which
-// changes nothing on the screen). Where a left-out window is visible, a frame is repainted from
+// changes nothing on the screen; a window redirected only now holds a copy of the screen where
+// another covered it, so the application keeps them redirected from its start, X11WindowContents). Where a left-out window is visible, a frame is repainted from
 // the windows beneath it, bottom to top and with their alpha, down to the root background that
 // desktops publish on the root window (black without one). The left-out unit is the top-level
 // window that holds a given window: a reparenting window manager's frame.

@@ -1,8 +1,10 @@
 #include "ui/recorder/recording_alerts.h"
 
 #include "base/logging.h"
+#include "platform/audio/audio_source.h"
 #include "project/localized_text.h"
 #include "recording/record_engine.h"
+#include "recording/recording_source.h"
 #include "shell/window_manager.h"
 #include "ui/recorder/recording_failure_alerts.h"
 #include "ui/recorder/recording_starter.h"
@@ -11,9 +13,58 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace qv {
+namespace {
+
+// Between the alert and the control bar, and room for a window manager's frame around the alert.
+constexpr int barGap = 24;
+constexpr int frameAllowance = 40;
+
+} // namespace
+
+ControlBarAlert::ControlBarAlert(const QString& text) : QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvex"), text) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A message box is modal to the whole application otherwise: the bar's Stop would not take a click.
+    setWindowModality(Qt::NonModal);
+}
+
+QPoint ControlBarAlert::placeClearOf(const QRect& bar, const QSize& frame, const QRect& available) {
+    const QRect middle(QPoint(available.center().x() - frame.width() / 2, available.center().y() - frame.height() / 2), frame);
+    const QRect kept = bar.adjusted(-barGap, -barGap, barGap, barGap);
+    if (!middle.intersects(kept))
+        return middle.topLeft();
+    const int top = std::clamp(middle.top(), available.top(), std::max(available.top(), available.bottom() + 1 - frame.height()));
+    const int left = std::clamp(middle.left(), available.left(), std::max(available.left(), available.right() + 1 - frame.width()));
+    if (kept.right() + frame.width() <= available.right())
+        return {kept.right() + 1, top};
+    if (kept.left() - frame.width() >= available.left())
+        return {kept.left() - frame.width(), top};
+    if (kept.bottom() + frame.height() <= available.bottom())
+        return {left, kept.bottom() + 1};
+    return {left, std::max(available.top(), kept.top() - frame.height())};
+}
+
+void ControlBarAlert::showEvent(QShowEvent* event) {
+    QMessageBox::showEvent(event); // gives the box its size
+    // Before the window is mapped: registered, the capture leaves it out from its first picture.
+    static int alerts = 0;
+    WindowManager& windows = WindowManager::shared();
+    if (!m_registered) {
+        m_registered = true;
+        windows.registerWindow(this, WindowRegistry::recordingControlBar + QStringLiteral(".alert.%1").arg(++alerts));
+    }
+    const QWidget* bar = windows.window(WindowRegistry::recordingControlBar);
+    if (!bar || !bar->isVisible() || !bar->screen())
+        return;
+    const QSize frame = size() + QSize(frameAllowance, frameAllowance);
+    move(placeClearOf(bar->frameGeometry(), frame, bar->screen()->availableGeometry()));
+}
 
 QString localizedFormat(const char* key, const QStringList& arguments) {
     QString text = localizedText(key);
@@ -38,19 +89,17 @@ void RecordingAlerts::install() {
 RecordingAlerts::RecordingAlerts(RecordEngine& engine, RecordingStarter& starter, QObject* parent)
     : QObject(parent), m_engine(engine), m_starter(starter) {
     connect(&m_engine, &RecordEngine::storageWarningRequested, this, &RecordingAlerts::showStorageWarning);
-    connect(&m_engine, &RecordEngine::sourceFailed, this, [this](const QString& source, const Error&) {
+    connect(&m_engine, &RecordEngine::sourceFailed, this, [this](const QString& source, const Error& error) {
         if (source == QStringLiteral("microphone"))
-            showMicrophoneAlert();
+            showMicrophoneAlert(error);
     });
 }
 
 void RecordingAlerts::showStorageWarning(const QString& availableSpace, const QString& threshold) {
     if (m_storageWarning)
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvex"), localizedText("storage_insufficient_title"));
+    auto* box = new ControlBarAlert(localizedText("storage_insufficient_title"));
     box->setInformativeText(localizedFormat("storage_insufficient_message", {availableSpace, threshold}));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     using Answer = RecordEngine::StorageWarningAnswer;
     const std::pair<const char*, Answer> buttons[] = {{"continue_anyway", Answer::continueAnyway},
                                                       {"cancel_recording", Answer::cancelRecording},
@@ -77,13 +126,14 @@ void RecordingAlerts::showStorageWarning(const QString& availableSpace, const QS
     WindowManager::shared().showInFront(box);
 }
 
-void RecordingAlerts::showMicrophoneAlert() {
+void RecordingAlerts::showMicrophoneAlert(const Error& error) {
     if (m_microphoneAlert)
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvex"), localizedText("permission_request"));
+    // Access refused asks for permission; a microphone unplugged or failing stopped a part of the
+    // recording.
+    const bool refused = isAudioAccessDenied(error) || recordErrorKind(error) == RecordError::deviceAccessDenied;
+    auto* box = new ControlBarAlert(localizedText(refused ? "permission_request" : "recording_source_failed_title"));
     box->setInformativeText(QStringLiteral("Quorvex") + localizedText("permission_request_message"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     QPushButton* settings = box->addButton(localizedText("open_settings"), QMessageBox::AcceptRole);
     if (const QString cancel = localizedText("cancel"); !cancel.isEmpty())
         box->addButton(cancel, QMessageBox::RejectRole);

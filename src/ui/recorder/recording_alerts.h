@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -10,12 +12,35 @@ namespace qv {
 class RecordEngine;
 class RecordingStarter;
 
+// An alert that comes while the recording control bar is up (the storage question, a source
+// that drops out): it stands beside the bar, never over its Stop, Pause or clock; it blocks no
+// window, so Stop stays at hand while it is up; and it is registered with the bar's identifier
+// as its prefix, so the capture leaves it out of the video and its clicks out of the input files.
+class ControlBarAlert : public QMessageBox {
+    Q_OBJECT
+
+public:
+    explicit ControlBarAlert(const QString& text);
+
+    // Where an alert whose frame is `frame` large goes on the display's `available` area: its
+    // middle, or where that would cover the bar, beside the bar (right of it, else left of it,
+    // else below or above), a little apart.
+    static QPoint placeClearOf(const QRect& bar, const QSize& frame, const QRect& available);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_registered = false;
+};
+
 // A localised text used as a format: its "%1", "%2"… (or, in order, "%@") take the arguments.
 QString localizedFormat(const char* key, const QStringList& arguments);
 
 // The alerts the recording engine asks for: too little free space before a start (its four
 // answers go back through the starter), and a microphone that cannot be opened during a
-// recording (offering the desktop's sound settings). Neither blocks the event loop.
+// recording (offering the desktop's sound settings), titled for what happened to it. Neither
+// blocks the event loop, and both stand clear of the control bar (ControlBarAlert).
 class RecordingAlerts : public QObject {
     Q_OBJECT
 
@@ -29,7 +54,7 @@ public:
     QMessageBox* microphoneAlert() const { return m_microphoneAlert; }
 
     void showStorageWarning(const QString& availableSpace, const QString& threshold);
-    void showMicrophoneAlert();
+    void showMicrophoneAlert(const Error& error);
     // The desktop's sound settings, when one of the known ones is installed.
     static bool openSoundSettings();
 

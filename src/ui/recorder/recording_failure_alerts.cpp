@@ -229,7 +229,9 @@ void RecordingFailureAlerts::recordingFinished(const QString& projectDirectory, 
 }
 
 QMessageBox* RecordingFailureAlerts::showAlert(const QString& title, const QStringList& paragraphs, bool duringRecording) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvex"), title);
+    // One during a recording stands beside the control bar and is left out of the recording.
+    QMessageBox* box = duringRecording ? new ControlBarAlert(title)
+                                       : new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvex"), title);
     QStringList shown = paragraphs;
     shown.removeAll(QString());
     box->setInformativeText(shown.join(QStringLiteral("\n\n")));
@@ -239,11 +241,6 @@ QMessageBox* RecordingFailureAlerts::showAlert(const QString& title, const QStri
     m_alerts.removeAll(nullptr);
     m_alerts.append(box);
     WindowManager::shared().showInFront(box);
-    if (duringRecording) {
-        // Like the control bar, left out of the screen recording.
-        WindowManager::shared().registerWindow(
-            box, WindowRegistry::recordingControlBar + QStringLiteral(".alert.%1").arg(++m_registeredAlerts));
-    }
     return box;
 }
 

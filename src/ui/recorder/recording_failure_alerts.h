@@ -23,8 +23,8 @@ class RecordEngine;
 // - a finished recording with problems not told yet;
 // - a start that failed: nothing was recorded.
 // Each failure is told by its kind in the chosen language; its English message is logged.
-// Alerts never block the event loop. Those shown during a recording are registered like the
-// control bar, so the capture leaves them out.
+// Alerts never block the event loop. Those shown during a recording are ControlBarAlerts: beside
+// the control bar, blocking none of it, and left out of the recording.
 class RecordingFailureAlerts : public QObject {
     Q_OBJECT
 
@@ -53,7 +53,6 @@ private:
     QList<Error> m_toldProblems;
     QSet<QString> m_failedSources;
     QList<QPointer<QMessageBox>> m_alerts;
-    int m_registeredAlerts = 0;
 };
 
 } // namespace qv

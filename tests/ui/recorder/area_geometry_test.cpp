@@ -1,5 +1,6 @@
 #include "ui/recorder/area_geometry.h"
 #include "ui/recorder/aspect_ratio.h"
+#include "ui/recorder/recording_alerts.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,33 @@ TEST(AreaGeometry, ConvertsBetweenQtAndSelectionCoordinatesOnce) {
     expectRect(up, {50, 250, 600, 450});
     expectRect(AreaGeometry::toTopLeft(up, 800), qt);
     EXPECT_EQ(AreaGeometry::fromTopLeft(QPointF(10, 0), 800), QPointF(10, 800));
+}
+
+// An alert during a recording goes to the display's middle unless that covers the control bar;
+// then beside the bar, on a side where it fits; never over the bar, always on the display.
+TEST(ControlBarAlert, StandsInTheMiddleElseBesideTheBarOnTheDisplay) {
+    const QRect display(0, 0, 1280, 800);
+    const QSize alert(440, 200);
+    struct Case {
+        const char* bar;
+        QRect barRect;
+        QRect available;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"at the left edge", QRect(0, 230, 50, 340), display, QPoint(419, 299)},
+        {"in the middle", QRect(615, 230, 50, 340), display, QPoint(689, 299)},
+        {"right of the middle, no room on its right", QRect(800, 230, 50, 340), display, QPoint(336, 299)},
+        {"on a narrow display", QRect(200, 100, 50, 340), QRect(0, 0, 500, 800), QPoint(29, 464)},
+        {"on a display to the right", QRect(1280 + 615, 230, 50, 340), display.translated(1280, 0), QPoint(1969, 299)},
+    };
+    for (const Case& c : cases) {
+        const QPoint placed = ControlBarAlert::placeClearOf(c.barRect, alert, c.available);
+        EXPECT_EQ(placed, c.expected) << c.bar;
+        const QRect frame(placed, alert);
+        EXPECT_FALSE(frame.intersects(c.barRect)) << c.bar;
+        EXPECT_TRUE(c.available.contains(frame)) << c.bar;
+    }
 }
 
 TEST(TypedSize, WholeNumbersOnly) {

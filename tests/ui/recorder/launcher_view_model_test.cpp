@@ -284,8 +284,29 @@ TEST(RecordingAlerts, AMicrophoneThatFailsDuringARecordingIsReportedWithTheWayTo
     // A second failure while it is shown does not stack another alert.
     emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), recordError(RecordError::deviceAccessDenied, QStringLiteral("again")));
     EXPECT_EQ(alerts.microphoneAlert(), box);
+    // It blocks no window: the control bar's Stop stays at hand.
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
     box->close();
     QTest::qWait(0);
+
+    // Titled for what happened: a permission only when access was refused.
+    struct Title {
+        Error error;
+        const char* key;
+    };
+    const Title titles[] = {
+        {recordError(RecordError::deviceAccessDenied, QStringLiteral("refused")), "permission_request"},
+        {Error{QStringLiteral("PulseAudio"), int(AudioErrorCode::accessDenied), QStringLiteral("refused")}, "permission_request"},
+        {recordError(RecordError::invalidDevice, QStringLiteral("unplugged")), "recording_source_failed_title"},
+        {Error{QStringLiteral("PulseAudio"), int(AudioErrorCode::failed), QStringLiteral("source gone")}, "recording_source_failed_title"},
+    };
+    for (const Title& title : titles) {
+        emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), title.error);
+        ASSERT_TRUE(alerts.microphoneAlert());
+        EXPECT_EQ(alerts.microphoneAlert()->text(), localizedText(title.key)) << title.error.message.toStdString();
+        alerts.microphoneAlert()->close();
+        QTest::qWait(0);
+    }
 
     // It speaks of the microphone, not of the screen-recording and accessibility access, and of
     // the recording going on, in every language.

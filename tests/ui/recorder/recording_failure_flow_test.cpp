@@ -2,13 +2,18 @@
 // devices (a synthetic camera stands in for the machine's missing one), in English and in
 // Simplified and Traditional Chinese.
 #include "base/settings_keys.h"
+#include "platform/audio/pulse_audio_source.h"
 #include "platform/x11/x11_screen_source.h"
 #include "platform/media/video_frame_reader.h"
 #include "project/file_path_manager.h"
+#include "project/input_event_files.h"
 #include "project/localization_tables.h"
 #include "project/localized_text.h"
+#include "project/video_config.h"
+#include "recording/audio_manager.h"
 #include "recording/camera_manager.h"
 #include "recording/camera_recorder.h"
+#include "recording/microphone_recorder.h"
 #include "recording/mouse_tracker.h"
 #include "recording/record_engine.h"
 #include "recording/recording_state_manager.h"
@@ -29,6 +34,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -41,6 +47,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <sys/mount.h>
 
@@ -245,6 +252,80 @@ TEST_P(RecordingFailureFlowTest, ACameraThatCannotBeOpenedIsToldAndTheRecordingG
     CameraManager::shared().selectCamera(std::nullopt);
 }
 
+// Asks the test's sound server; its answer, or empty when it refused (the reason on stderr).
+QString pactl(const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The microphone is unplugged while recording (its source goes from the sound server): the alert
+// says that part of the recording stopped (not that a permission is needed), stands clear of the
+// control bar, is left out of the recording, a click on it is not recorded, and the bar's Stop
+// takes a click while it is up.
+TEST_P(RecordingFailureFlowTest, AMicrophoneUnpluggedWhileRecordingIsToldBesideTheBarWithoutBlockingIt) {
+    const QString microphone = QStringLiteral("quorvex_alert_mic");
+    const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                                  QStringLiteral("source_name=") + microphone});
+    ASSERT_FALSE(module.isEmpty()) << "the test's sound server took no microphone";
+    bool plugged = true;
+    const auto unplug = [&] {
+        if (std::exchange(plugged, false))
+            pactl({QStringLiteral("unload-module"), module});
+    };
+    const auto cleanUp = qScopeGuard([&] {
+        unplug();
+        AudioManager::shared().selectMicrophone(std::nullopt);
+    });
+    AudioManager::shared().selectMicrophone(AudioDevice{microphone, QStringLiteral("QuorvexAlertMic")});
+    OptionalSources sources;
+    auto recorder = std::make_shared<MicrophoneRecorder>([] { return std::make_unique<PulseAudioSource>(); });
+    sources.microphone = [recorder]() -> std::shared_ptr<MicrophoneRecording> { return recorder; };
+    sources.inputTracker = [](const RecordingSession& session) -> std::unique_ptr<InputTracking> {
+        return MouseTracker::create(session);
+    };
+    RecordEngine::shared().setOptionalSources(std::move(sources));
+
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->mainButton()));
+    ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return recorder->isCapturing(); }));
+    unplug();
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("recording_source_failed_title"))) != nullptr; }));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("Quorvex") + localizedText("permission_request_message"));
+    EXPECT_FALSE(alertTitled(localizedText("permission_request")));
+    expectNoEnglish(*alert);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    auto* bar = qobject_cast<RecordingControlBar*>(WindowManager::shared().window(WindowRegistry::recordingControlBar));
+    ASSERT_TRUE(bar);
+    QTest::qWait(300); // a window manager places it
+    EXPECT_FALSE(alert->frameGeometry().intersects(bar->frameGeometry()))
+        << "the alert [" << alert->frameGeometry().x() << "," << alert->frameGeometry().y() << " "
+        << alert->frameGeometry().width() << "x" << alert->frameGeometry().height() << "] covers the bar ["
+        << bar->frameGeometry().x() << "," << bar->frameGeometry().y() << "]";
+    EXPECT_TRUE(WindowManager::shared().registeredWindowNumbers().contains(quint32(alert->winId())));
+    test::saveScreenshot(*alert, screenshotName("microphone_unplugged_alert"));
+
+    // A click on the alert (its sign, which does nothing), then Stop on the bar while it is up.
+    const QPoint onAlert = alert->mapToGlobal(QPoint(24, 24));
+    m_input.click(onAlert);
+    QTest::qWait(300);
+    ASSERT_TRUE(alert->isVisible());
+    m_input.click(centreOf(bar->stopButton()));
+    ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000)) << "Stop took no click while the alert was up";
+    const auto mouse = readMouseEvents(QDir(m_openedProjects.first()).filePath(RecordedFileName::mouseData));
+    ASSERT_TRUE(mouse) << mouse.error().message.toStdString();
+    for (const RecordedMouseEvent& event : *mouse)
+        EXPECT_NE(event.eventType, QStringLiteral("leftMouseDown"))
+            << "a click at " << event.position.x() << "," << event.position.y() << " is in the mouse file";
+}
+
 // A screen that never gives a picture: the user is told that nothing was recorded and why, the
 // empty project is gone, no editor opens and the launcher is back.
 TEST_P(RecordingFailureFlowTest, AScreenThatNeverDeliversIsToldAndLeavesNothing) {
@@ -288,6 +369,12 @@ TEST_P(RecordingFailureFlowTest, TheStorageWarningShowsTheFreeSpaceAndTheThresho
     EXPECT_FALSE(shown.contains(QLatin1Char('%'))) << shown.toStdString();
     EXPECT_NE(shown, localizedText("storage_insufficient_message"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    // Clear of the control bar that stands for the recording asked for, and left out like it.
+    const QWidget* bar = WindowManager::shared().window(WindowRegistry::recordingControlBar);
+    ASSERT_TRUE(bar);
+    QTest::qWait(300); // a window manager places it
+    EXPECT_FALSE(alert->frameGeometry().intersects(bar->frameGeometry())) << "the storage warning covers the bar";
+    EXPECT_TRUE(WindowManager::shared().registeredWindowNumbers().contains(quint32(alert->winId())));
     test::saveScreenshot(*alert, screenshotName("storage_warning"));
     QAbstractButton* cancel = nullptr;
     for (QAbstractButton* button : alert->buttons())
