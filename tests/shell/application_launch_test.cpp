@@ -530,8 +530,8 @@ TEST_F(ApplicationLaunchTest, TheEditorOpensInsideTheWorkAreaWithItsFrame) {
 }
 
 // A recording killed midway is named at the next start in a notice over the launcher; its Open
-// brings the recording's editor in front of the launcher, which floats above other windows, as
-// every project opened comes in front.
+// brings the recording's editor in front, not under the launcher, which floats above other
+// windows: as when a recording ends, the launcher closes.
 TEST_F(ApplicationLaunchTest, ARecoveredRecordingOpensInFrontOfTheLauncher) {
     const QString killed = QDir(FilePathManager::shared().projectsDirectory()).filePath(QStringLiteral("Killed.qvrx"));
     ASSERT_TRUE(QDir().mkpath(killed));
@@ -553,9 +553,11 @@ TEST_F(ApplicationLaunchTest, ARecoveredRecordingOpensInFrontOfTheLauncher) {
     ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Killed.qvrx")) == 1; }, std::chrono::seconds(30)))
         << "the recovered recording did not open";
     const Window editor = windowTitled(QStringLiteral("Killed.qvrx")).value(0).toULong();
+    // The launcher, which floats, is gone or below the editor.
     const auto editorAboveLauncher = [&] {
         const QList<Window> order = stackingOrder();
-        return order.contains(launcher) && order.indexOf(editor) > order.indexOf(launcher);
+        return order.contains(editor) && order.indexOf(editor) > order.indexOf(launcher) &&
+               windowsTitled(QStringLiteral("Killed.qvrx")) == 1;
     };
     EXPECT_TRUE(test::waitUntil(editorAboveLauncher, std::chrono::seconds(10))) << "the launcher covers the editor";
     // It stays so once the window manager has settled.
