@@ -5,6 +5,7 @@
 #include "base/logging.h"
 #include "base/memory_allocator.h"
 #include "base/settings_keys.h"
+#include "platform/x11/x11_display_reach.h"
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "recording/permission_manager.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -32,6 +34,26 @@ QStringList projectArguments(const QStringList& arguments) {
             files << QFileInfo(argument).absoluteFilePath();
     }
     return files;
+}
+
+// Why the toolkit's X11 platform, when it is the only one it would try, finds no X server (it
+// would abort with a message about reinstalling); nothing when one answers.
+std::optional<QString> unreachableDisplayMessage(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const qv::ToolkitDisplayChoice choice = qv::toolkitDisplayChoice(arguments);
+    if (!choice.onlyX11)
+        return std::nullopt;
+    const qv::LanguageManager language;
+    switch (qv::reachX11Display(choice.xDisplay)) {
+    case qv::X11DisplayReach::reached: return std::nullopt;
+    case qv::X11DisplayReach::unset: return language.localized(QStringLiteral("no_x11_display_unset"));
+    case qv::X11DisplayReach::refused:
+        return language.localized(QStringLiteral("no_x11_display_refused"))
+            .arg(choice.xDisplay.isEmpty() ? qEnvironmentVariable("DISPLAY") : choice.xDisplay);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -51,6 +73,10 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(qv::LanguageManager().localized(QStringLiteral("command_line_usage"))));
             return 0;
         }
+    }
+    if (const std::optional<QString> unreachable = unreachableDisplayMessage(argc, argv)) {
+        std::fprintf(stderr, "quorvex: %s\n", qPrintable(*unreachable));
+        return 1;
     }
     QApplication application(argc, argv);
     // Closing the last window leaves the application running with its tray icon.

@@ -23,7 +23,7 @@ void finishInterruptedRecordings(const QString& projectsDirectory, RecentFilesMa
                                  std::function<void(const RecoveryReport&)> done = {});
 
 // Tells the user which recordings were recovered, in front of our other windows; its Open
-// action opens them in their editors. Nothing when there are none. The notice deletes itself
+// action closes the launcher and opens them in their editors. Nothing when there are none. The notice deletes itself
 // when closed.
 QMessageBox* showRecoveredRecordingsNotice(const QStringList& projects);
 

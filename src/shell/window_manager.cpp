@@ -35,9 +35,14 @@ const QStringList WindowManager::aboveAreaSelectionIdentifiers = {areaSelectorPa
 namespace {
 
 // Initial sizes of the windows the registry makes; a window that sized itself keeps its size.
-void applyInitialSize(QWidget* window, const QSize& size) {
-    if (!window->testAttribute(Qt::WA_Resized))
-        window->resize(size);
+QSize initialSize(const QWidget* window, const QSize& size) {
+    return window->testAttribute(Qt::WA_Resized) ? window->size() : size;
+}
+
+// The frame the window manager puts around a window: asked for before the window is shown, so that
+// it opens in place; an idle manager answers within milliseconds.
+QMargins frameMarginsOf(QWidget* window) {
+    return frameExtents(window, std::chrono::milliseconds(300)).value_or(QMargins());
 }
 
 void raiseAndActivate(QWidget* window) {
@@ -282,12 +287,20 @@ void WindowManager::center(QWidget* window, const std::optional<QString>& displa
     if (!window || !screen)
         return;
     const QRect visible = screen->availableGeometry();
-    const QSize size = window->frameGeometry().size().expandedTo(window->size());
-    window->move(visible.x() + (visible.width() - size.width()) / 2,
-                 visible.y() + (visible.height() - size.height()) / 2);
+    const QMargins frame = frameMarginsOf(window);
+    const QSize framed = window->size().grownBy(frame);
+    // A frame larger than the area keeps its title bar inside it.
+    const QPoint corner(std::max(visible.x(), visible.x() + (visible.width() - framed.width()) / 2),
+                        std::max(visible.y(), visible.y() + (visible.height() - framed.height()) / 2));
+    // Placed by its inside: a move of a window not yet framed would place the inside too.
+    window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window->size()));
 }
 
-void WindowManager::centerOnPrimary(QWidget* window) {
+void WindowManager::placeInWorkArea(QWidget* window, const QSize& size) {
+    const QScreen* screen = screenOfDisplay(std::nullopt);
+    if (!window || !screen)
+        return;
+    window->resize(size.boundedTo(screen->availableGeometry().size().shrunkBy(frameMarginsOf(window))));
     center(window, std::nullopt);
 }
 
@@ -354,10 +367,9 @@ void WindowManager::openProjectWindow(const QString& projectDirectory, const std
     const QString displayName = ProjectManager::resolveDisplayProjectName(projectDirectory, originalFile);
     QWidget* editor = m_projectWindowMaker ? m_projectWindowMaker(projectDirectory, originalFile, displayName)
                                            : makePlaceholder(identifier, displayName + QStringLiteral(".qvrx"));
-    applyInitialSize(editor, {1200, 800});
     editor->setWindowTitle(displayName + QStringLiteral(".qvrx"));
     registerWindow(editor, identifier);
-    centerOnPrimary(editor);
+    placeInWorkArea(editor, {1200, 800});
     raiseAndActivate(editor);
     QV_LOG_INFO("Opened the editor of {}", projectDirectory.toStdString());
 
@@ -373,11 +385,10 @@ void WindowManager::showMainWindow() {
     if (bringForward(mainWindow))
         return;
     QWidget* launcher = m_launcherMaker ? m_launcherMaker() : makePlaceholder(mainWindow, QStringLiteral("Quorvex"));
-    applyInitialSize(launcher, {340, 650});
     launcher->setWindowTitle(QStringLiteral("Quorvex"));
     launcher->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     launcher->setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
-    centerOnPrimary(launcher);
+    placeInWorkArea(launcher, initialSize(launcher, {340, 650}));
     registerWindow(launcher, mainWindow);
     // In front, but the keyboard stays where the user left it (a later request activates it).
     launcher->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -397,8 +408,7 @@ void WindowManager::showSettings(const std::optional<QString>& page) {
                                         : makePlaceholder(settingsWindow, localizedText("settings"));
     // Made for the registry: closing it through the registry releases it and its view models.
     settings->setProperty("qvRegistryOwned", true);
-    applyInitialSize(settings, {900, 650});
-    centerOnPrimary(settings);
+    placeInWorkArea(settings, initialSize(settings, {900, 650}));
     registerWindow(settings, settingsWindow);
     // Floats with the launcher so it does not open behind it.
     showInFront(settings);
@@ -414,11 +424,10 @@ void WindowManager::showPermissionWindow() {
         connect(window, &PermissionWindow::restartRequested, this, [this] { relaunchApplication(); });
         permission = window;
     }
-    applyInitialSize(permission, {400, 300});
     permission->setWindowTitle(localizedText("permission_settings"));
     permission->setWindowFlags((permission->windowFlags() & ~Qt::WindowMinMaxButtonsHint) | Qt::Window |
                                Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    centerOnPrimary(permission);
+    placeInWorkArea(permission, initialSize(permission, {400, 300}));
     raiseAndActivate(permission);
     registerWindow(permission, permissionWindow);
 }
@@ -440,8 +449,7 @@ void WindowManager::showLoginWindow() {
     }
     QWidget* login = m_loginMaker ? m_loginMaker() : makePlaceholder(loginWindow, localizedText("登录"));
     login->setProperty("qvRegistryOwned", true);
-    applyInitialSize(login, {300, 500});
-    centerOnPrimary(login);
+    placeInWorkArea(login, initialSize(login, {300, 500}));
     registerWindow(login, loginWindow);
     // Opened from the settings or the launcher, which float: in front of them.
     showInFront(login);

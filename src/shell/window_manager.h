@@ -91,9 +91,12 @@ public:
     bool isAboutToRecord() const { return m_isAboutToRecord; }
     void setAboutToRecord(bool aboutToRecord) { m_isAboutToRecord = aboutToRecord; }
 
-    // Centres the window in the available area of the display (QScreen::name()), else of the
-    // primary screen.
+    // Centres the window, the window manager's frame included, in the available area (the desktop's
+    // work area) of the display (QScreen::name()), else of the primary screen.
     void center(QWidget* window, const std::optional<QString>& displayId);
+    // Sizes a window we open to `size` where that fits the primary screen's available area with
+    // the window manager's frame, smaller where it does not, and centres it there.
+    void placeInWorkArea(QWidget* window, const QSize& size);
     // The display of the registered window; else of the active window, else of the first
     // top-level window; else the primary screen's.
     QString displayIdOfWindowOrMain(const QString& identifier) const;
@@ -177,7 +180,6 @@ private:
     // Shows, raises and activates a registered window; true when one is registered.
     bool bringForward(const QString& identifier, bool activate = true);
     QWidget* makePlaceholder(const QString& identifier, const QString& titleKey);
-    void centerOnPrimary(QWidget* window);
 
     QHash<QString, QPointer<QWidget>> m_windows;
     QHash<QWidget*, QString> m_windowIdentifiers;

@@ -1,14 +1,18 @@
 #include "shell/x11_window_hints.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QThread>
 #include <QtGui/qguiapplication_platform.h>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace qv {
@@ -21,6 +25,33 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return atom;
+}
+
+// The four cardinals of _NET_FRAME_EXTENTS (left, right, top, bottom), when the window has them.
+std::optional<QMargins> readFrameExtents(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t extents) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<QMargins> margins;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto* value = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        margins = QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
+    }
+    free(reply);
+    return margins;
+}
+
+bool managerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t feature) {
+    const xcb_atom_t supported = internAtom(connection, "_NET_SUPPORTED");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const auto* end = atoms + xcb_get_property_value_length(reply) / 4;
+        found = std::find(atoms, end, feature) != end;
+    }
+    free(reply);
+    return found;
 }
 
 xcb_connection_t* x11Connection() {
@@ -120,6 +151,39 @@ QWidget* topmostOf(const QList<QWidget*>& windows) {
             if (window && window->internalWinId() == *id)
                 return window;
     return nullptr;
+}
+
+std::optional<QMargins> frameExtents(QWidget* window, std::chrono::milliseconds wait) {
+    xcb_connection_t* connection = x11Connection();
+    const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
+    if (!screen || !window)
+        return std::nullopt;
+    const xcb_atom_t extentsAtom = internAtom(connection, "_NET_FRAME_EXTENTS");
+    const auto id = xcb_window_t(window->winId());
+    std::optional<QMargins> extents = readFrameExtents(connection, id, extentsAtom);
+    const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!extents && !window->isVisible() && managerSupports(connection, screen->root, request)) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = request;
+        xcb_send_event(connection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection);
+        // The manager answers at once when idle; each read is a round trip to the server.
+        QElapsedTimer waited;
+        waited.start();
+        while (!(extents = readFrameExtents(connection, id, extentsAtom)) && waited.elapsed() < wait.count())
+            QThread::msleep(2);
+    }
+    if (!extents)
+        return std::nullopt;
+    // The server counts device pixels; a part of one still needs room.
+    const qreal ratio = window->devicePixelRatioF();
+    const auto scaled = [ratio](int pixels) { return int(std::ceil(pixels / ratio)); };
+    return QMargins(scaled(extents->left()), scaled(extents->top()), scaled(extents->right()), scaled(extents->bottom()));
 }
 
 void setOnAllWorkspaces(QWidget* window) {

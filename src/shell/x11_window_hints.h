@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
+
+#include <chrono>
+#include <optional>
 
 class QWidget;
 
@@ -22,5 +26,11 @@ void keepAbove(QWidget* window, QWidget* below);
 // The highest of the windows in the display's stacking order (the window manager's
 // _NET_CLIENT_LIST_STACKING, else the root window's children); null when none is on the display.
 QWidget* topmostOf(const QList<QWidget*>& windows);
+
+// The margins a window manager's frame adds around the window, in the window's device-independent
+// pixels (_NET_FRAME_EXTENTS). A manager sets them on the windows it frames and, asked with
+// _NET_REQUEST_FRAME_EXTENTS, on a window it has not mapped yet: that answer is waited for at most
+// `wait`. Nothing without a manager that gives them, or outside X11.
+std::optional<QMargins> frameExtents(QWidget* window, std::chrono::milliseconds wait);
 
 } // namespace qv

@@ -1,6 +1,9 @@
 #include "account/account_test_server.h"
 #include "account/user_manager.h"
+#include "killed_recording.h"
+#include "project/file_path_manager.h"
 #include "project/project_info.h"
+#include "project/video_config.h"
 #include "shell/recent_files_manager.h"
 #include "support/test_support.h"
 #include "support/xtest_input.h"
@@ -17,12 +20,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 // After gtest, whose own "None" the X11 macro would replace.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -131,6 +136,109 @@ QStringList windowTitled(const QString& title, bool pattern = false) {
 
 int windowsTitled(const QString& title) {
     return windowTitled(title).size();
+}
+
+// The 32-bit values of a property of the window (CARDINAL or WINDOW items).
+QList<unsigned long> propertyOf(Window window, const char* name, Atom type) {
+    Display* display = lookupDisplay();
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    QList<unsigned long> values;
+    if (display && XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, type,
+                                      &actualType, &format, &count, &remaining, &data) == Success &&
+        data && format == 32) {
+        // Xlib hands 32-bit items as longs.
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        values = QList<unsigned long>(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+// A window manager has taken the display.
+bool windowManaged() {
+    Display* display = lookupDisplay();
+    return display && !propertyOf(DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
+}
+
+// The desktop's work area (_NET_WORKAREA of the first desktop), in the display's pixels.
+std::optional<QRect> workArea() {
+    const QList<unsigned long> area = propertyOf(DefaultRootWindow(lookupDisplay()), "_NET_WORKAREA", XA_CARDINAL);
+    if (area.size() < 4)
+        return std::nullopt;
+    return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+}
+
+// Where a managed window stands with the manager's frame (_NET_FRAME_EXTENTS), in the display's pixels.
+std::optional<QRect> framedGeometry(Window window) {
+    Display* display = lookupDisplay();
+    XWindowAttributes attributes;
+    Window child = 0;
+    int x = 0, y = 0;
+    const QList<unsigned long> extents = propertyOf(window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (!display || extents.size() != 4 || !XGetWindowAttributes(display, window, &attributes) ||
+        attributes.map_state != IsViewable ||
+        !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    // Left, right, top, bottom.
+    return QRect(x - int(extents[0]), y - int(extents[2]), attributes.width + int(extents[0] + extents[1]),
+                 attributes.height + int(extents[2] + extents[3]));
+}
+
+// The top-level windows from the bottom up: the manager's stacking list, else the root's children.
+QList<Window> stackingOrder() {
+    Display* display = lookupDisplay();
+    const QList<unsigned long> managed = propertyOf(DefaultRootWindow(display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    if (!managed.isEmpty())
+        return QList<Window>(managed.cbegin(), managed.cend());
+    return childrenOf(display, DefaultRootWindow(display));
+}
+
+// A panel along the display's bottom edge that reserves its height (a dock with a strut, as a
+// desktop's task bar), so the manager takes it out of the work area.
+class BottomPanel {
+public:
+    explicit BottomPanel(int height) : m_display(lookupDisplay()) {
+        const int width = DisplayWidth(m_display, DefaultScreen(m_display));
+        const int bottom = DisplayHeight(m_display, DefaultScreen(m_display));
+        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, bottom - height, unsigned(width),
+                                       unsigned(height), 0, 0, 0x202020);
+        const Atom dock = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+        const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, width - 1};
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+        XMapWindow(m_display, m_window);
+        XFlush(m_display);
+    }
+    ~BottomPanel() {
+        XDestroyWindow(m_display, m_window);
+        XFlush(m_display);
+    }
+    BottomPanel(const BottomPanel&) = delete;
+    BottomPanel& operator=(const BottomPanel&) = delete;
+
+private:
+    Display* m_display;
+    Window m_window;
+};
+
+QString describe(const std::optional<QRect>& rect) {
+    return rect ? QStringLiteral("%1,%2 %3x%4").arg(rect->x()).arg(rect->y()).arg(rect->width()).arg(rect->height())
+                : QStringLiteral("none");
+}
+
+// The application's scale (QT_SCALE_FACTOR), which it inherits from the test.
+double applicationScale() {
+    bool read = false;
+    const double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&read);
+    return read && scale > 0 ? scale : 1.0;
 }
 
 class ApplicationLaunchTest : public ::testing::Test {
@@ -376,6 +484,129 @@ TEST_F(ApplicationLaunchTest, HelpPrintsTheUsageAndEnds) {
         }
     }
     QSettings().remove(QStringLiteral("app_language"));
+}
+
+// Under a window manager every window of ours opens whole inside the desktop's work area, its
+// frame included: the editor at 1200 × 800 points where that fits, shorter where the title bar and
+// a panel leave less room, so its timeline and its title bar's buttons stay on the display.
+TEST_F(ApplicationLaunchTest, TheEditorOpensInsideTheWorkAreaWithItsFrame) {
+    if (!windowManaged())
+        GTEST_SKIP() << "needs a window manager on the display (QUORVEX_TEST_WINDOW_MANAGER=openbox)";
+    Display* display = lookupDisplay();
+    const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
+    const double scale = applicationScale();
+    for (const int panelHeight : {0, 40}) {
+        SCOPED_TRACE(panelHeight);
+        std::optional<BottomPanel> panel;
+        if (panelHeight > 0)
+            panel.emplace(int(panelHeight * scale));
+        const int available = screen.height() - int(panelHeight * scale);
+        ASSERT_TRUE(test::waitUntil([&] { return workArea() && workArea()->height() == available; }, std::chrono::seconds(10)))
+            << "work area " << describe(workArea()).toStdString();
+        const QRect area = *workArea();
+
+        const QString name = QStringLiteral("Placed%1").arg(panelHeight);
+        first.start(QStringLiteral(QV_APP_PATH), {makeProject(name)});
+        ASSERT_TRUE(first.waitForStarted());
+        const QString title = name + QStringLiteral(".qvrx");
+        ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(title) == 1; }, std::chrono::seconds(20)));
+        const Window editor = windowTitled(title).value(0).toULong();
+        std::optional<QRect> frame;
+        EXPECT_TRUE(test::waitUntil([&] { return (frame = framedGeometry(editor)) && area.contains(*frame); },
+                                    std::chrono::seconds(10)))
+            << "the editor's frame " << describe(frame).toStdString() << " leaves the work area "
+            << describe(area).toStdString();
+        if (frame) {
+            // The width of 1200 points fits; the height of 800 does not, and takes what there is.
+            XWindowAttributes client;
+            ASSERT_TRUE(XGetWindowAttributes(display, editor, &client));
+            EXPECT_EQ(client.width, int(1200 * scale));
+            EXPECT_LT(client.height, int(800 * scale));
+            EXPECT_GE(frame->height(), area.height() - int(2 * scale)) << describe(frame).toStdString();
+        }
+        first.terminate();
+        ASSERT_TRUE(first.waitForFinished(20000));
+    }
+}
+
+// A recording killed midway is named at the next start in a notice over the launcher; its Open
+// brings the recording's editor in front, not under the launcher, which floats above other
+// windows: as when a recording ends, the launcher closes.
+TEST_F(ApplicationLaunchTest, ARecoveredRecordingOpensInFrontOfTheLauncher) {
+    const QString killed = QDir(FilePathManager::shared().projectsDirectory()).filePath(QStringLiteral("Killed.qvrx"));
+    ASSERT_TRUE(QDir().mkpath(killed));
+    ASSERT_TRUE(writeProjectInfo(killed, makeNewProjectInfo(QStringLiteral("Killed"), QDateTime::currentDateTimeUtc())));
+    ASSERT_NO_FATAL_FAILURE(test::writeKilledRecording(QDir(killed).filePath(RecordedFileName::screenVideo), 45, true));
+
+    first.start(QStringLiteral(QV_APP_PATH), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    const Window launcher = windowTitled(QStringLiteral("Quorvex")).value(0).toULong();
+    QString notice;
+    ASSERT_TRUE(test::waitUntil([&] {
+        notice = windowTitled(QStringLiteral("Recording Recovered")).value(0);
+        return !notice.isEmpty();
+    }, std::chrono::seconds(30))) << "no notice of the recovered recording";
+    // Its default answer opens the recording.
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), notice});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Killed.qvrx")) == 1; }, std::chrono::seconds(30)))
+        << "the recovered recording did not open";
+    const Window editor = windowTitled(QStringLiteral("Killed.qvrx")).value(0).toULong();
+    // The launcher, which floats, is gone or below the editor.
+    const auto editorAboveLauncher = [&] {
+        const QList<Window> order = stackingOrder();
+        return order.contains(editor) && order.indexOf(editor) > order.indexOf(launcher) &&
+               windowsTitled(QStringLiteral("Killed.qvrx")) == 1;
+    };
+    EXPECT_TRUE(test::waitUntil(editorAboveLauncher, std::chrono::seconds(10))) << "the launcher covers the editor";
+    // It stays so once the window manager has settled.
+    QTest::qWait(500);
+    EXPECT_TRUE(editorAboveLauncher()) << "the launcher came back over the editor";
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    QDir(killed).removeRecursively();
+}
+
+// Without an X server to reach, the application says so and ends with a failure, instead of the
+// toolkit's abort: DISPLAY unset, or naming a display nothing answers at (whichever platform the
+// environment names, the application's own X11 one is checked).
+TEST(ApplicationWithoutDisplayTest, SaysThatNoX11DisplayCanBeReachedAndEnds) {
+    const QString nowhere = QStringLiteral(":9999");
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X9999"))) << "a server runs at " << nowhere.toStdString();
+    struct Case {
+        const char* name;
+        std::optional<QString> display;
+        std::optional<QString> platform;
+        QString said;
+    };
+    const Case cases[] = {
+        {"unset", std::nullopt, std::nullopt, QStringLiteral("DISPLAY is not set")},
+        {"unset, xcb named", std::nullopt, QStringLiteral("xcb"), QStringLiteral("DISPLAY is not set")},
+        {"refused", nowhere, std::nullopt, QStringLiteral("“:9999” refused the connection")},
+        {"refused, xcb named", nowhere, QStringLiteral("xcb"), QStringLiteral("“:9999” refused the connection")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (c.display)
+            environment.insert(QStringLiteral("DISPLAY"), *c.display);
+        if (c.platform)
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), *c.platform);
+        QProcess application;
+        application.setProcessEnvironment(environment);
+        application.start(QStringLiteral(QV_APP_PATH), {});
+        ASSERT_TRUE(application.waitForFinished(20000)) << "it ends by itself";
+        EXPECT_EQ(application.exitStatus(), QProcess::NormalExit) << "aborted";
+        EXPECT_EQ(application.exitCode(), 1);
+        const QString said = QString::fromUtf8(application.readAllStandardError());
+        EXPECT_TRUE(said.startsWith(QStringLiteral("quorvex: no X11 display can be reached: "))) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Reinstalling"))) << said.toStdString();
+    }
 }
 
 // A sign-in outlives the process: the next start restores it and checks its token with the

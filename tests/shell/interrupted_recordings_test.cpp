@@ -1,6 +1,6 @@
 #include "shell/interrupted_recordings.h"
 
-#include "platform/media/media_file_writer.h"
+#include "killed_recording.h"
 #include "project/video_config.h"
 #include "shell/recent_files_manager.h"
 #include "support/test_support.h"
@@ -12,35 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <vector>
 
 namespace qv {
 namespace {
 
-constexpr qint64 second = 1'000'000'000;
-
-// A crash-safe file as a killed recording leaves it: `frames` frames at 30 fps, or none.
-void writeKilledRecording(const QString& path, int frames, bool video) {
-    MediaWriterSettings settings{path, video ? MediaContainer::mp4 : MediaContainer::m4a, WriterMode::crashSafe,
-                                 std::nullopt, std::nullopt};
-    if (video) {
-        VideoEncoderSettings encoder;
-        encoder.width = 64;
-        encoder.height = 48;
-        encoder.frameRate = 30;
-        encoder.averageBitRate = 200'000;
-        settings.video = encoder;
-    } else {
-        settings.audio = AudioEncoderSettings{};
-    }
-    auto writer = MediaFileWriter::create(settings);
-    ASSERT_TRUE(writer);
-    std::vector<uint8_t> pixels(64 * 48 * 4, 0x80);
-    for (int i = 0; i < frames; ++i)
-        ASSERT_TRUE((*writer)->writeVideoFrame(
-            VideoFrameView::packed(pixels.data(), 64 * 4, 64, 48, VideoPixelFormat::bgra, i * second / 30)));
-    (*writer)->abandon();
-}
+using test::writeKilledRecording;
 
 QString urlPath(const RecentFile& entry) {
     return entry.url.toLocalFile();
