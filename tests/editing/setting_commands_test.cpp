@@ -352,10 +352,10 @@ TEST_F(SettingCommands, UndoingASystemAudioMuteTracesTheSegmentsThatSoundAgain) 
     const QString records =
         QStringLiteral("[{\"end_time\":3,\"id\":\"A\",\"is_skipped\":false,\"microphone_volume\":1,"
                        "\"original_end_time\":3,\"original_start_time\":0,\"speed\":1,\"start_time\":0,"
-                       "\"system_volume\":1,\"type\":\"timeline\"},"
+                       "\"system_volume\":1,\"type\":\"TIMELINE\"},"
                        "{\"end_time\":6,\"id\":\"B\",\"is_skipped\":false,\"microphone_volume\":1,"
                        "\"original_end_time\":6,\"original_start_time\":3,\"speed\":1,\"start_time\":3,"
-                       "\"system_volume\":0.5,\"type\":\"timeline\"}]");
+                       "\"system_volume\":0.5,\"type\":\"TIMELINE\"}]");
     const auto output = [](const std::function<void()>& step) {
         testing::internal::CaptureStdout();
         step();
