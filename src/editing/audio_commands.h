@@ -28,10 +28,12 @@ public:
     QString description() const override;
 };
 
+// Its undo traces the segment table that sounds once the source is back.
 class SystemAudioMuteCommand final : public MuteCommand<&Scene3D::setIsSystemAudioMuted> {
 public:
     using MuteCommand::MuteCommand;
     QString description() const override;
+    void undo() override;
 };
 
 // Sets one volume (0 to 1) of the segment `targetId`; an id no segment has changes nothing.

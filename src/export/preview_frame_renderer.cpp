@@ -47,8 +47,9 @@ struct PreviewFrameRenderer::Gl {
             }
             target = std::make_unique<GlFramebuffer>(std::move(*made));
         }
-        renderer->render(frame.tree, FrameInputs{pixelsOf(frame.screen, frame.screenId), pixelsOf(frame.camera, frame.cameraId)},
-                         *target, frame.clearColor);
+        const FrameInputs inputs{pixelsOf(frame.screen, frame.screenId), pixelsOf(frame.camera, frame.cameraId)};
+        noteMissingScreenPicture(inputs, "metalView");
+        renderer->render(frame.tree, inputs, *target, frame.clearColor);
         // A new image each frame: the window's thread may still paint the previous one.
         QImage image(frame.size, QImage::Format_RGB32);
         target->readInto(image);

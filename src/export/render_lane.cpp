@@ -15,6 +15,8 @@ namespace {
 constexpr size_t laneQueueDepth = 1;
 // Where nothing of the scene covers the frame.
 const QVector4D clearColor(0.1f, 0.1f, 0.1f, 1.0f);
+// Names the export in console notes.
+constexpr char consoleName[] = "renderer";
 
 } // namespace
 
@@ -93,9 +95,10 @@ QImage RenderLane::snapshot(const Job& job) {
     m_scene->update(job.timelineTime);
     PixelView::RowSource screenRows;
     PixelView::RowSource cameraRows;
-    return m_offscreen->renderImage(
-        m_scene->nodeTree(),
-        {imageOf(job.screen, m_rowConverter, screenRows), imageOf(job.camera, m_rowConverter, cameraRows)}, clearColor);
+    const FrameInputs frames{imageOf(job.screen, m_rowConverter, screenRows),
+                             imageOf(job.camera, m_rowConverter, cameraRows)};
+    noteMissingScreenPicture(frames, consoleName);
+    return m_offscreen->renderImage(m_scene->nodeTree(), frames, clearColor);
 }
 
 void RenderLane::start(ExportVideoWriter& writer, FrameOrder& order) {
@@ -142,6 +145,7 @@ bool RenderLane::render(const Job& job) {
     PixelView::RowSource cameraRows;
     const FrameInputs frames{imageOf(job.screen, m_rowConverter, screenRows),
                              imageOf(job.camera, m_rowConverter, cameraRows)};
+    noteMissingScreenPicture(frames, consoleName);
     // Asked before this lane waits to write anything: the next frame's lane waits for the answer.
     const bool repeat =
         m_order->showsPreviousPicture(job.index, m_offscreen->pictureKey(m_scene->nodeTree(), frames, clearColor));

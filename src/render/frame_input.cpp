@@ -3,8 +3,16 @@
 #include "render/frame_changes.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace qv {
+
+void noteMissingScreenPicture(const FrameInputs& frames, const char* owner) {
+    if (!std::holds_alternative<std::monostate>(frames.screen))
+        return;
+    std::printf("%s videoTexture is nil\n", owner);
+    std::fflush(stdout);
+}
 
 bool forEachBand(const PixelView& view, int first, int end, const PixelBandConsumer& band) {
     first = std::max(first, 0);

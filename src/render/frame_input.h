@@ -65,6 +65,10 @@ struct FrameInputs {
     FrameImage camera;
 };
 
+// A frame drawn without the screen's picture says so on standard output, naming who draws it
+// ("metalView" for the editor's preview, "renderer" for export): "<owner> videoTexture is nil".
+void noteMissingScreenPicture(const FrameInputs& frames, const char* owner);
+
 // A rendered frame read back as BT.709 limited-range YUV 4:2:0: planes Y, Cb and Cr, first row
 // at the top, rows of `strides` bytes; the chroma planes are half the picture's size, rounded
 // up. Valid only during the call that hands it over.

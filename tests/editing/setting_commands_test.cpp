@@ -343,6 +343,46 @@ TEST_F(SettingCommands, MutingKeepsTheSegmentVolumesSoUnmutingSoundsAgain) {
               QStringLiteral("[0.0,3.0]<[0.0,3.0]x1.0 mic 0.5 sys 1.0 | [3.0,6.0]<[3.0,6.0]x1.0 mic 1.0 sys 0.25"));
 }
 
+// Undoing a system-audio mute writes the segment table that sounds again, as saved records,
+// before the history's own trace; the microphone's mute writes nothing of the kind.
+TEST_F(SettingCommands, UndoingASystemAudioMuteTracesTheSegmentsThatSoundAgain) {
+    TimelineGroup quiet = segment(3, 6, 3, 6, QStringLiteral("B"));
+    quiet.systemVolume = 0.5f;
+    scene->setTimeline({segment(0, 3, 0, 3, QStringLiteral("A")), quiet});
+    const QString records =
+        QStringLiteral("[{\"end_time\":3,\"id\":\"A\",\"is_skipped\":false,\"microphone_volume\":1,"
+                       "\"original_end_time\":3,\"original_start_time\":0,\"speed\":1,\"start_time\":0,"
+                       "\"system_volume\":1,\"type\":\"TIMELINE\"},"
+                       "{\"end_time\":6,\"id\":\"B\",\"is_skipped\":false,\"microphone_volume\":1,"
+                       "\"original_end_time\":6,\"original_start_time\":3,\"speed\":1,\"start_time\":3,"
+                       "\"system_volume\":0.5,\"type\":\"TIMELINE\"}]");
+    const auto output = [](const std::function<void()>& step) {
+        testing::internal::CaptureStdout();
+        step();
+        return QString::fromStdString(testing::internal::GetCapturedStdout());
+    };
+
+    EXPECT_EQ(output([&] {
+                  history.execute(std::make_shared<SystemAudioMuteCommand>(scene, viewModel.get(), false, true));
+              }),
+              QStringLiteral("Executed command: Mute system audio\n"));
+    EXPECT_EQ(output([&] { history.undo(); }),
+              QStringLiteral("undo ") + records + QStringLiteral("\nUndid command: Mute system audio\n"));
+    EXPECT_FALSE(scene->isSystemAudioMuted());
+    // Redoing and undoing the unmuting command trace the same way.
+    history.redo();
+    EXPECT_EQ(output([&] {
+                  history.execute(std::make_shared<SystemAudioMuteCommand>(scene, viewModel.get(), true, false));
+                  history.undo();
+              }),
+              QStringLiteral("Executed command: Unmute system audio\nundo ") + records +
+                  QStringLiteral("\nUndid command: Unmute system audio\n"));
+    EXPECT_TRUE(scene->isSystemAudioMuted());
+
+    history.execute(std::make_shared<MicrophoneMuteCommand>(scene, viewModel.get(), false, true));
+    EXPECT_EQ(output([&] { history.undo(); }), QStringLiteral("Undid command: Mute microphone\n"));
+}
+
 TEST_F(SettingCommands, SegmentVolumesChangeAndComeBack) {
     scene->setTimeline({segment(0, 3, 0, 3, QStringLiteral("A")), segment(3, 6, 3, 6, QStringLiteral("B"))});
     history.execute(std::make_shared<ChangeTimelineMicrophoneVolumeCommand>(scene, viewModel.get(), QStringLiteral("B"),

@@ -2,8 +2,11 @@
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <cstdio>
 
 namespace qv {
 
@@ -21,9 +24,28 @@ VerticalWheelCapture* VerticalWheelCapture::install(QAbstractScrollArea* area) {
 
 VerticalWheelCapture::VerticalWheelCapture(QAbstractScrollArea* area) : QObject(area), m_area(area) {
     area->viewport()->installEventFilter(this);
+    area->installEventFilter(this);
+}
+
+void VerticalWheelCapture::noteWindow() {
+    QWidget* window = m_area->window();
+    if (window == m_window)
+        return;
+    m_window = window;
+    QString description;
+    QDebug(&description).nospace().noquote() << window;
+    const QWidget* focus = window->focusWidget();
+    const bool focused = focus && (focus == m_area || focus == m_area->viewport());
+    std::printf("View moved to window: %s\nIs first responder: %s\n", qPrintable(description),
+                focused ? "true" : "false");
+    std::fflush(stdout);
 }
 
 bool VerticalWheelCapture::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_area && event->type() == QEvent::Show) {
+        noteWindow();
+        return false;
+    }
     if (event->type() != QEvent::Wheel || watched != m_area->viewport())
         return false;
     auto* wheel = static_cast<QWheelEvent*>(event);

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
+#include <QWidget>
 
 #include <optional>
 
@@ -14,7 +16,9 @@ namespace qv {
 // scrolls the area sideways by a tenth of the step; a wheel or touchpad movement with any
 // sideways part scrolls as it is. Installed as an event filter on the area's viewport, so it takes no
 // keyboard focus and never sees clicks or drags. Wheel events the area's own handler takes first
-// (Ctrl+wheel zoom) do not reach it when the area filters them out before.
+// (Ctrl+wheel zoom) do not reach it when the area filters them out before. Each time the area
+// shows in another window, standard output names the window and whether the area holds its
+// keyboard focus.
 class VerticalWheelCapture : public QObject {
     Q_OBJECT
 
@@ -36,8 +40,10 @@ protected:
 
 private:
     explicit VerticalWheelCapture(QAbstractScrollArea* area);
+    void noteWindow();
 
     QAbstractScrollArea* m_area;
+    QPointer<QWidget> m_window; // the window the area showed in last
     // Vertical movement not yet passed on: its tenth is short of a whole unit.
     int m_angleRest = 0;
     int m_pixelRest = 0;

@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+#include <cstdio>
+
 namespace qv {
 
 namespace {
@@ -21,6 +23,8 @@ const QColor placeholderColor(26, 26, 26);
 PreviewWidget::PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, PreviewFrameRenderer& renderer,
                              PreviewFrameSources sources, QWidget* parent)
     : QWidget(parent), m_model(model), m_scene(std::move(scene)), m_renderer(renderer) {
+    std::puts("init MetalViewCoordinator");
+    std::fflush(stdout);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(64, 36);
     if (m_scene) {
@@ -101,6 +105,18 @@ void PreviewWidget::followPlayhead() {
     // delay the new one.
     if (moved && !requested)
         requestFrame();
+    // Until the first frames are in, every change asks for a drawing.
+    if (lacksFirstFrames()) {
+        requestFrame();
+        std::puts("setNeedsDisplay");
+        std::fflush(stdout);
+    }
+}
+
+bool PreviewWidget::lacksFirstFrames() const {
+    if (!m_scene)
+        return false;
+    return (m_screen && !m_screen->frame()) || (m_camera && m_scene->showCameraVideo() && !m_camera->frame());
 }
 
 void PreviewWidget::frameArrived(const PreviewFrameLoader& loader) {

@@ -78,6 +78,8 @@ private:
     void showFrame(quint64 id, const QImage& image);
     void rendererReadyChanged();
     bool loadersAreCurrent() const;
+    // No screen frame has come yet, or no camera frame while the camera shows.
+    bool lacksFirstFrames() const;
     void drawPlaceholder(QPainter& painter);
 
     TimelineViewModel& m_model;

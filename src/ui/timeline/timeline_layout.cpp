@@ -4,6 +4,8 @@
 #include "scene/scene3d.h"
 #include "ui/common/hex_color.h"
 
+#include <algorithm>
+
 namespace qv {
 
 using namespace timeline;
@@ -124,6 +126,8 @@ TimelineLayout TimelineLayout::between(const TimelineLayout& from, const Timelin
             row.y -= row.height * (1 - progress);
             row.opacity *= progress;
         }
+        // A spring's progress overshoots 1 a little.
+        row.opacity = std::clamp(row.opacity, 0.0, 1.0);
     }
     // A row that goes (a group track goes once it holds no blocks) fades out while it moves up
     // by its height.
@@ -132,7 +136,7 @@ TimelineLayout TimelineLayout::between(const TimelineLayout& from, const Timelin
             continue;
         Row going = from.rows[i];
         going.y -= going.height * progress;
-        going.opacity *= 1 - progress;
+        going.opacity = std::clamp(going.opacity * (1 - progress), 0.0, 1.0);
         result.rows.insert(std::min(i, result.rows.size()), going);
     }
     for (Block& block : result.blocks) {
@@ -161,6 +165,14 @@ const TimelineLayout::Row* TimelineLayout::row(TrackType track) const {
             return &candidate;
     }
     return nullptr;
+}
+
+TrackType TimelineLayout::ghostTrack(TrackType hovered, double time) const {
+    const Row* hoveredRow = row(hovered);
+    if (!hoveredRow || hovered == TrackType::Video || !hoveredRow->expanded || !hoveredRow->canCreate ||
+        !timeline::previewStart(hoveredRow->gaps, time))
+        return TrackType::None;
+    return hovered;
 }
 
 const TimelineLayout::Row* TimelineLayout::rowAt(double y) const {

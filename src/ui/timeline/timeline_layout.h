@@ -71,6 +71,9 @@ struct TimelineLayout {
     bool rowsDifferFrom(const TimelineLayout& other) const;
 
     const Row* row(TrackType track) const;
+    // The track that shows the ghost block of a click at `time`: the hovered group track when it
+    // is expanded, can make blocks and `time` lies in one of its gaps; None otherwise.
+    TrackType ghostTrack(TrackType hovered, double time) const;
     const Row* rowAt(double y) const;
     // The top-most block at a point (a selected block lies above its neighbours).
     const Block* blockAt(QPointF point) const;

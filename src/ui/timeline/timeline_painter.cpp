@@ -345,14 +345,10 @@ void paintTimeline(QPainter& painter, const TimelineLayout& layout, const Timeli
     }
 
     // The ghost block where a click would make a new one.
-    if (state.ghostVisibility > 0) {
-        for (const TimelineLayout::Row& row : layout.rows) {
-            if (!row.expanded || !row.canCreate || row.track == TrackType::Video ||
-                model.hoveredTrackType() != row.track)
-                continue;
-            painter.setOpacity(row.opacity);
-            if (const auto start = previewStart(row.gaps, state.previewTime))
-                paintPreviewBlock(painter, layout, row, *start, state.ghostVisibility);
+    if (state.ghost && state.ghost->visibility > 0) {
+        if (const TimelineLayout::Row* row = layout.row(state.ghost->track)) {
+            painter.setOpacity(row->opacity);
+            paintPreviewBlock(painter, layout, *row, state.ghost->startTime, state.ghost->visibility);
         }
     }
 

@@ -4,18 +4,27 @@
 
 #include <QRectF>
 
+#include <optional>
+
 class QPainter;
 
 namespace qv {
 
 class TimelineViewModel;
 
+// The block a click would make, as it stands while it follows the pointer.
+struct GhostBlock {
+    TrackType track = TrackType::None;
+    double startTime = 0;
+    // How far it has faded and grown in (0 … 1).
+    double visibility = 0;
+};
+
 // What the painter needs beyond the layout: the view's own pointer state.
 struct TimelinePaintState {
     PlayHeadType activePlayHead = PlayHeadType::Main;
     double previewTime = 0;
-    // How far the ghost block has faded and grown in (0 … 1).
-    double ghostVisibility = 0;
+    std::optional<GhostBlock> ghost;
     bool cuttingMode = false;
     // The handle under the pointer, drawn highlighted.
     const TimelineLayout::Block* hoveredHandleBlock = nullptr;

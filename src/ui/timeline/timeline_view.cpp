@@ -21,12 +21,22 @@ namespace {
 
 // A Ctrl+wheel gesture ends after this pause.
 constexpr int wheelPinchEndMilliseconds = 300;
-constexpr int ghostAnimationMilliseconds = 250;
-constexpr int rowAnimationMilliseconds = 300;
+// A track expands or collapses (and one comes or goes) on this spring.
+constexpr SpringParameters trackRowSpring{1, 400, 35};
+// The ghost block's start follows the pointer on this one.
+constexpr SpringParameters ghostStartSpring{1, 200, 25};
+// The ghost block fades and grows in, and out with the preview playhead, on this one.
+constexpr SpringParameters ghostVisibilitySpring{1, 250, 28};
 
 } // namespace
 
-TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent) : QAbstractScrollArea(parent), m_model(model) {
+TimelineView::GhostStart::GhostStart(TrackType track, QObject* parent)
+    : track(track), motion(ghostStartSpring, parent) {}
+
+TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent)
+    : QAbstractScrollArea(parent), m_model(model), m_rowMotion(trackRowSpring, this),
+      m_zoomGhostStart(TrackType::Zoom, this), m_layoutGhostStart(TrackType::Layout, this),
+      m_ghostVisibility(ghostVisibilitySpring, this) {
     setObjectName(QStringLiteral("timelineView"));
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -44,19 +54,14 @@ TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent) : QAbstrac
             hover(*pending);
     });
 
-    // The ghost block fades and grows in while the pointer scrubs.
-    m_ghostAnimation.setDuration(ghostAnimationMilliseconds);
-    m_ghostAnimation.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&m_ghostAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_ghostVisibility = value.toDouble();
-        viewport()->update();
-    });
-
-    m_rowAnimation.setDuration(rowAnimationMilliseconds);
-    m_rowAnimation.setEasingCurve(QEasingCurve::InOutQuad);
-    m_rowAnimation.setStartValue(0.0);
-    m_rowAnimation.setEndValue(1.0);
-    connect(&m_rowAnimation, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    // Named for whoever drives their clocks.
+    m_rowMotion.setObjectName(QStringLiteral("trackRowMotion"));
+    m_zoomGhostStart.motion.setObjectName(QStringLiteral("zoomGhostStartMotion"));
+    m_layoutGhostStart.motion.setObjectName(QStringLiteral("layoutGhostStartMotion"));
+    m_ghostVisibility.setObjectName(QStringLiteral("ghostVisibilityMotion"));
+    for (SpringValueAnimation* motion :
+         {&m_rowMotion, &m_zoomGhostStart.motion, &m_layoutGhostStart.motion, &m_ghostVisibility})
+        connect(motion, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
 
     m_wheelPinchEnd.setSingleShot(true);
     m_wheelPinchEnd.setInterval(wheelPinchEndMilliseconds);
@@ -80,6 +85,7 @@ TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent) : QAbstrac
     for (const auto signal : {&TimelineViewModel::currentTimeChanged, &TimelineViewModel::lastTimeChanged,
                               &TimelineViewModel::hoveredTrackTypeChanged, &TimelineViewModel::isInCuttingModeChanged})
         connect(&m_model, signal, viewport(), qOverload<>(&QWidget::update));
+    connect(&m_model, &TimelineViewModel::hoveredTrackTypeChanged, this, &TimelineView::updateGhost);
     connect(&m_model, &TimelineViewModel::durationChanged, this, [this, redraw] {
         redraw();
         updateScrollRange();
@@ -95,7 +101,7 @@ TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent) : QAbstrac
             return;
         setActivePlayHead(PlayHeadType::Main);
         m_model.setCurrentTime(m_model.lastTime());
-        m_previewTime = m_model.lastTime();
+        setPreviewTime(m_model.lastTime());
         viewport()->update();
     });
     // Leaving the application leaves no track in its hovered state.
@@ -111,10 +117,61 @@ void TimelineView::setActivePlayHead(PlayHeadType playHead) {
     if (playHead == m_activePlayHead)
         return;
     m_activePlayHead = playHead;
-    m_ghostAnimation.stop();
-    m_ghostAnimation.setStartValue(m_ghostVisibility);
-    m_ghostAnimation.setEndValue(playHead == PlayHeadType::Preview ? 1.0 : 0.0);
-    m_ghostAnimation.start();
+    m_ghostVisibility.animateTo(playHead == PlayHeadType::Preview ? 1.0 : 0.0);
+}
+
+void TimelineView::setPreviewTime(double time) {
+    m_previewTime = time;
+    followPreviewTime();
+}
+
+void TimelineView::followPreviewTime() {
+    for (GhostStart* ghost : {&m_zoomGhostStart, &m_layoutGhostStart}) {
+        const TimelineLayout::Row* row = m_layout.row(ghost->track);
+        const std::optional<double> start = row ? previewStart(row->gaps, m_previewTime) : std::nullopt;
+        if (!start) {
+            ghost->motion.stop();
+            ghost->placed = false;
+        } else if (ghost->placed) {
+            ghost->motion.animateTo(*start);
+        } else {
+            // Out of no gap there is nowhere to spring from.
+            ghost->motion.jumpTo(*start);
+            ghost->placed = true;
+        }
+    }
+    updateGhost();
+}
+
+void TimelineView::updateGhost() {
+    const TrackType track = m_layout.ghostTrack(m_model.hoveredTrackType(), m_previewTime);
+    if (track == m_ghostTrack)
+        return;
+    m_ghostTrack = track;
+    // A block that shows, here or on another track, comes in from transparent and 95 % of its
+    // size; one that goes is gone at once.
+    m_ghostVisibility.jumpTo(0);
+    if (track != TrackType::None)
+        m_ghostVisibility.animateTo(m_activePlayHead == PlayHeadType::Preview ? 1.0 : 0.0);
+    viewport()->update();
+}
+
+const TimelineView::GhostStart* TimelineView::ghostStart(TrackType track) const {
+    switch (track) {
+    case TrackType::Zoom:
+        return &m_zoomGhostStart;
+    case TrackType::Layout:
+        return &m_layoutGhostStart;
+    default:
+        return nullptr;
+    }
+}
+
+std::optional<GhostBlock> TimelineView::ghostBlock() const {
+    const GhostStart* start = ghostStart(m_ghostTrack);
+    if (!start || !start->placed)
+        return std::nullopt;
+    return GhostBlock{m_ghostTrack, start->motion.value(), m_ghostVisibility.value()};
 }
 
 void TimelineView::watchScene() {
@@ -140,19 +197,21 @@ void TimelineView::relayout() {
     TimelineLayout next = TimelineLayout::of(m_model);
     if (isVisible() && next.rowsDifferFrom(m_layout)) {
         m_rowsFrom = shownLayout();
-        m_rowAnimation.stop();
-        m_rowAnimation.start();
+        m_rowMotion.jumpTo(0);
+        m_rowMotion.animateTo(1);
     }
     const bool heightChanged = next.height != m_layout.height;
     m_layout = std::move(next);
     if (heightChanged)
         updateGeometry();
+    // The gaps may have changed under the pointer.
+    followPreviewTime();
 }
 
 TimelineLayout TimelineView::shownLayout() const {
-    if (m_rowAnimation.state() != QAbstractAnimation::Running)
+    if (m_rowMotion.state() == QAbstractAnimation::Stopped)
         return m_layout;
-    return TimelineLayout::between(m_rowsFrom, m_layout, m_rowAnimation.currentValue().toDouble());
+    return TimelineLayout::between(m_rowsFrom, m_layout, m_rowMotion.value());
 }
 
 double TimelineView::visibleLeft() const {
@@ -197,7 +256,7 @@ void TimelineView::paintEvent(QPaintEvent* event) {
     TimelinePaintState state;
     state.activePlayHead = m_activePlayHead;
     state.previewTime = m_previewTime;
-    state.ghostVisibility = m_ghostVisibility;
+    state.ghost = ghostBlock();
     state.cuttingMode = m_model.isInCuttingMode();
     if (m_hoveredHandle) {
         for (const TimelineLayout::Block& block : m_layout.blocks) {

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "ui/common/spring_value_animation.h"
 #include "ui/timeline/block_drag.h"
 #include "ui/timeline/timeline_layout.h"
+#include "ui/timeline/timeline_painter.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
-#include <QVariantAnimation>
 
 #include <optional>
 
@@ -31,6 +32,10 @@ public:
     const TimelineLayout& layout() const { return m_layout; }
     PlayHeadType activePlayHead() const { return m_activePlayHead; }
     double previewTime() const { return m_previewTime; }
+    // The layout as drawn now, on its way to layout() while the rows move.
+    TimelineLayout shownLayout() const;
+    // The ghost block as drawn now, when a track shows one.
+    std::optional<GhostBlock> ghostBlock() const;
     // The content x at the viewport's left edge.
     double visibleLeft() const;
     // Content coordinates of a viewport point and back.
@@ -62,8 +67,11 @@ protected:
 private:
     void setActivePlayHead(PlayHeadType playHead);
     void relayout();
-    // The layout as drawn now, on its way to m_layout while the rows move.
-    TimelineLayout shownLayout() const;
+    void setPreviewTime(double time);
+    // Each group track's ghost start springs toward where a block would start at the preview time.
+    void followPreviewTime();
+    // A ghost block that shows on a track fades and grows in.
+    void updateGhost();
     void updateScrollRange();
     void keepPlayheadInPlace();
     void watchScene();
@@ -102,11 +110,22 @@ private:
     QTimer m_wheelPinchEnd;
     // Drawn once: the pointer is set on every move over a video block in cutting mode.
     std::optional<QCursor> m_scissorsCursor;
-    QVariantAnimation m_ghostAnimation;
-    // Tracks shown, hidden, expanded or collapsed move into place from this layout.
+    // Tracks shown, hidden, expanded or collapsed move into place from this layout (progress 0 … 1).
     TimelineLayout m_rowsFrom;
-    QVariantAnimation m_rowAnimation;
-    double m_ghostVisibility = 0; // 0 hidden … 1 shown
+    SpringValueAnimation m_rowMotion;
+    // Per group track: where its ghost block starts; absent while the preview time lies in none
+    // of the track's gaps.
+    struct GhostStart {
+        GhostStart(TrackType track, QObject* parent);
+        TrackType track;
+        SpringValueAnimation motion;
+        bool placed = false;
+    };
+    GhostStart m_zoomGhostStart;
+    GhostStart m_layoutGhostStart;
+    const GhostStart* ghostStart(TrackType track) const;
+    TrackType m_ghostTrack = TrackType::None;
+    SpringValueAnimation m_ghostVisibility; // 0 hidden … 1 shown
 };
 
 } // namespace qv

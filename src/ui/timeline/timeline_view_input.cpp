@@ -77,7 +77,7 @@ void TimelineView::showHoverAt(QPointF content) {
     m_pendingHoverTimer.stop();
     m_lastHoverUpdate.restart();
     setActivePlayHead(PlayHeadType::Preview);
-    m_previewTime = timeForX(content.x(), m_model.scale(), m_model.duration());
+    setPreviewTime(timeForX(content.x(), m_model.scale(), m_model.duration()));
     // The preview shows the frame under the pointer; lastTime keeps the playback position.
     m_model.setCurrentTime(m_previewTime);
     viewport()->update();
@@ -95,7 +95,7 @@ void TimelineView::endHover() {
         return;
     setActivePlayHead(PlayHeadType::Main);
     m_model.setCurrentTime(m_model.lastTime());
-    m_previewTime = m_model.lastTime();
+    setPreviewTime(m_model.lastTime());
     viewport()->update();
 }
 

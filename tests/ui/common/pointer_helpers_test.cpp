@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qv;
 
 namespace {
@@ -121,4 +123,38 @@ TEST(VerticalWheelCaptureTest, ScrollsSidewaysLetsClicksThroughAndLeavesFocusAlo
     sendPress(area->viewport(), {50, 40});
     EXPECT_EQ(area->presses, 1);
     EXPECT_TRUE(field->hasFocus());
+}
+
+TEST(VerticalWheelCaptureTest, NamesEachWindowItShowsInAndWhetherItHoldsTheKeyboard) {
+    const auto shown = [](const std::function<void()>& show) {
+        testing::internal::CaptureStdout();
+        show();
+        QApplication::processEvents();
+        return QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    QWidget first;
+    first.setObjectName(QStringLiteral("firstWindow"));
+    auto* area = new WideArea;
+    (new QVBoxLayout(&first))->addWidget(area);
+    VerticalWheelCapture::install(area);
+
+    QStringList lines = shown([&] { first.show(); });
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("View moved to window: QWidget(0x"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("firstWindow"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Is first responder: false"));
+
+    // Shown again in the same window: nothing new to say.
+    first.hide();
+    EXPECT_EQ(shown([&] { first.show(); }), QStringList());
+
+    // In another window, where it holds the keyboard.
+    QWidget second;
+    second.setObjectName(QStringLiteral("secondWindow"));
+    (new QVBoxLayout(&second))->addWidget(area);
+    area->setFocus();
+    lines = shown([&] { second.show(); });
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("secondWindow"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Is first responder: true"));
 }

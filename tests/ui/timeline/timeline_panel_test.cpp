@@ -7,6 +7,7 @@
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/common/shortcut_hover_popover.h"
+#include "ui/common/spring_value_animation.h"
 #include "ui/timeline/playback_controls.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_view.h"
@@ -24,11 +25,22 @@
 #include <QToolButton>
 #include <QTranslator>
 
+#include <cmath>
+
 using namespace qv;
 using namespace qv::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Where a spring m·x'' + c·x' + k·(x − to) = 0 let go at rest at `from` stands after `ms`
+// milliseconds (each of the timeline's springs is damped below critical).
+double springAt(const SpringParameters& s, double from, double to, int ms) {
+    const double sigma = s.damping / (2 * s.mass);
+    const double omega = std::sqrt(s.stiffness / s.mass - sigma * sigma);
+    const double t = ms / 1000.0;
+    return to + (from - to) * std::exp(-sigma * t) * (std::cos(omega * t) + sigma / omega * std::sin(omega * t));
+}
 
 class TimelinePanelTest : public TimelineTest {
 public:
@@ -667,4 +679,114 @@ TEST_F(TimelinePanelTest, TextsFollowTheLanguage) {
     QCoreApplication::removeTranslator(&translator);
     QCoreApplication::processEvents();
     EXPECT_EQ(cut->toolTip(), QStringLiteral("cut"));
+}
+
+TEST_F(TimelinePanelTest, ATrackOpensAndClosesOnItsSpring) {
+    auto* rows = view().findChild<SpringValueAnimation*>(QStringLiteral("trackRowMotion"));
+    ASSERT_TRUE(rows);
+    const SpringParameters spring{1, 400, 35};
+    // Both group tracks hold blocks: both are closed until one has been hovered for a while.
+    ASSERT_FALSE(view().layout().row(TrackType::Zoom)->expanded);
+    ASSERT_FALSE(view().layout().row(TrackType::Layout)->expanded);
+    // The motion's clock is held the moment the rows start to move, and then driven by hand.
+    QObject::connect(viewModel.get(), &TimelineViewModel::currentExpandedTrackChanged, rows, [rows] { rows->pause(); });
+
+    struct Step {
+        TrackType hovered;
+        TrackType opens;
+        TrackType closes;
+    };
+    for (const Step& step : {Step{TrackType::Layout, TrackType::Layout, TrackType::None},
+                             Step{TrackType::Zoom, TrackType::Zoom, TrackType::Layout}}) {
+        SCOPED_TRACE(int(step.hovered));
+        const TimelineLayout before = view().layout();
+        viewModel->setHoveredTrack(step.hovered, true);
+        ASSERT_TRUE(waitUntil([&] { return rows->state() == QAbstractAnimation::Paused; }, 3s));
+        const TimelineLayout after = view().layout();
+        ASSERT_TRUE(after.row(step.opens)->expanded);
+        for (int ms : {0, 16, 40, 90, 160, 300, 450}) {
+            rows->setCurrentTime(ms);
+            const TimelineLayout shown = view().shownLayout();
+            const double x = springAt(spring, 0, 1, ms);
+            for (TrackType track : {step.opens, step.closes}) {
+                if (track == TrackType::None)
+                    continue;
+                const double from = before.row(track)->height;
+                const double to = after.row(track)->height;
+                ASSERT_NE(from, to);
+                EXPECT_NEAR(shown.row(track)->height, from + (to - from) * x, 1e-9) << ms << " ms";
+                EXPECT_NEAR(shown.row(track)->y, before.row(track)->y + (after.row(track)->y - before.row(track)->y) * x,
+                            1e-9)
+                    << ms << " ms";
+            }
+        }
+        // It comes to rest where the layout stands.
+        rows->setCurrentTime(rows->duration());
+        EXPECT_EQ(rows->state(), QAbstractAnimation::Stopped);
+        EXPECT_EQ(view().shownLayout().row(step.opens)->height, after.row(step.opens)->height);
+        viewModel->setHoveredTrack(step.hovered, false);
+    }
+}
+
+TEST_F(TimelinePanelTest, TheGhostBlockFollowsThePointerOnASpringAndFadesInOnEachTrack) {
+    // Two empty group tracks, both open, where a click anywhere makes a block.
+    scene->setScenes({});
+    scene->setLayoutGroups({});
+    viewModel->setIsZoomTrackEnabled(true);
+    viewModel->setIsLayoutTrackEnabled(true);
+    ASSERT_TRUE(view().layout().row(TrackType::Zoom) && view().layout().row(TrackType::Layout));
+    SettingsKeys::throttleInterval.write(0);
+    auto* fade = view().findChild<SpringValueAnimation*>(QStringLiteral("ghostVisibilityMotion"));
+    auto* zoomStart = view().findChild<SpringValueAnimation*>(QStringLiteral("zoomGhostStartMotion"));
+    auto* layoutStart = view().findChild<SpringValueAnimation*>(QStringLiteral("layoutGhostStartMotion"));
+    ASSERT_TRUE(fade && zoomStart && layoutStart);
+    const SpringParameters fadeSpring{1, 250, 28};
+    const SpringParameters followSpring{1, 200, 25};
+    const auto settle = [](SpringValueAnimation* motion) { motion->setCurrentTime(motion->duration()); };
+
+    // The pointer comes onto the zoom track: the block there fades and grows in.
+    QTest::mouseMove(view().viewport(), at(1.0, TrackType::Zoom));
+    ASSERT_TRUE(view().ghostBlock());
+    EXPECT_EQ(view().ghostBlock()->track, TrackType::Zoom);
+    fade->pause();
+    for (int ms : {0, 20, 60, 120, 250}) {
+        fade->setCurrentTime(ms);
+        EXPECT_NEAR(view().ghostBlock()->visibility, springAt(fadeSpring, 0, 1, ms), 1e-9) << ms << " ms";
+    }
+    settle(fade);
+    settle(zoomStart);
+    settle(layoutStart);
+    EXPECT_EQ(view().ghostBlock()->visibility, 1);
+    EXPECT_NEAR(view().ghostBlock()->startTime, view().previewTime(), 1e-9);
+
+    // Along the track its start follows the pointer on its spring; it stays shown.
+    const double from = view().ghostBlock()->startTime;
+    QTest::mouseMove(view().viewport(), at(2.5, TrackType::Zoom));
+    const double to = view().previewTime();
+    ASSERT_GT(to - from, 1);
+    zoomStart->pause();
+    for (int ms : {0, 30, 80, 150, 300}) {
+        zoomStart->setCurrentTime(ms);
+        EXPECT_NEAR(view().ghostBlock()->startTime, springAt(followSpring, from, to, ms), 1e-9) << ms << " ms";
+        EXPECT_EQ(view().ghostBlock()->visibility, 1);
+    }
+    settle(zoomStart);
+    settle(layoutStart);
+
+    // Onto the layout track: the block there comes in from transparent again, where that
+    // track's own start has followed the pointer.
+    QTest::mouseMove(view().viewport(), at(2.5, TrackType::Layout));
+    ASSERT_TRUE(view().ghostBlock());
+    EXPECT_EQ(view().ghostBlock()->track, TrackType::Layout);
+    EXPECT_NEAR(view().ghostBlock()->startTime, to, 1e-9);
+    fade->pause();
+    for (int ms : {0, 40, 100}) {
+        fade->setCurrentTime(ms);
+        EXPECT_NEAR(view().ghostBlock()->visibility, springAt(fadeSpring, 0, 1, ms), 1e-9) << ms << " ms";
+    }
+
+    // The pointer leaves: the block goes at once.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view(), &leave);
+    EXPECT_FALSE(view().ghostBlock());
 }
