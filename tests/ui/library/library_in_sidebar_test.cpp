@@ -4,6 +4,7 @@
 #include "project/localization_tables.h"
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
+#include "support/test_support.h"
 #include "ui/library/built_in_background_pickers.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/library/custom_watermarks_panel.h"
@@ -142,8 +143,18 @@ TEST_F(LibraryInSidebarTest, EachBackgroundKindAndTheWatermarksPageShowInTheSide
 TEST_F(LibraryInSidebarTest, UndoingTheFirstCustomImageShowsTheBackgroundFromBefore) {
     EditSidebar sidebar(*model);
     show(sidebar, 320);
+    window->resize(320, 760);
     auto* panel = sidebar.findChild<BackgroundPanel*>();
     ASSERT_TRUE(panel);
+    // A new kind's picker shows once the events queued by its layout have run.
+    const auto choose = [&](BackgroundType kind) {
+        panel->chooseKind(kind);
+        QApplication::processEvents();
+    };
+    const auto undo = [&] {
+        history.undo();
+        QApplication::processEvents();
+    };
     const auto shown = [](const Scene3D& s) { return s.backgroundNode()->material->image; };
     const auto exported = [&] {
         const std::shared_ptr<Scene3D> copy =
@@ -159,42 +170,47 @@ TEST_F(LibraryInSidebarTest, UndoingTheFirstCustomImageShowsTheBackgroundFromBef
                  {BackgroundType::Gradient, "gradient"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        panel->chooseKind(c.kind);
+        choose(c.kind);
         auto* builtIn = visibleOne<BuiltInBackgroundPicker>(*window);
         ASSERT_TRUE(builtIn);
         builtIn->selectValue(builtIn->values()[3]);
         const QImage before = shown(*scene);
         ASSERT_FALSE(before.isNull());
 
-        panel->chooseKind(BackgroundType::Custom);
+        choose(BackgroundType::Custom);
         EXPECT_EQ(shown(*scene), before) << "the custom kind without an image keeps the picture";
         EXPECT_EQ(exported(), before);
         auto* custom = visibleOne<CustomBackgroundSelector>(*window);
         ASSERT_TRUE(custom);
+        // The upload goes through a picker over the scene's own library (the sidebar's is the
+        // process-wide one).
+        CustomBackgroundSelector uploader(*model, *backgrounds);
         bool finished = false;
-        QObject::connect(custom, &CustomBackgroundSelector::uploadsFinished, [&] { finished = true; });
+        QObject::connect(&uploader, &CustomBackgroundSelector::uploadsFinished, [&] { finished = true; });
         const qsizetype steps = history.undoStack().size();
-        custom->uploadBackgrounds({picture});
+        uploader.uploadBackgrounds({picture});
         ASSERT_TRUE(waitUntil([&] { return finished; }));
         ASSERT_EQ(history.undoStack().size(), steps + 1);
         const QImage mine = shown(*scene);
-        EXPECT_TRUE(isNear(mine.pixelColor(mine.rect().center()), QColor(0x16, 0xA3, 0x4A), 3));
+        // Off the white diagonal drawn across the test picture.
+        EXPECT_TRUE(isNear(mine.pixelColor(mine.width() / 8, mine.height() / 8), QColor(0x16, 0xA3, 0x4A), 3));
 
-        history.undo();
+        undo();
         EXPECT_EQ(shown(*scene), before);
         EXPECT_EQ(exported(), before);
         EXPECT_EQ(scene->backgroundType(), BackgroundType::Custom);
         EXPECT_TRUE(panel->kindButton(BackgroundType::Custom)->isSelected());
         ASSERT_EQ(visibleOne<CustomBackgroundSelector>(*window), custom);
-        for (const SwatchGrid::Cell& cell : custom->grid().cells())
-            EXPECT_FALSE(cell.selected);
+        for (const CustomBackgroundSelector* grid : {custom, &uploader})
+            for (const SwatchGrid::Cell& cell : grid->grid().cells())
+                EXPECT_FALSE(cell.selected);
 
         // Redo shows the image again; undoing further goes back to the built-in kind.
         history.redo();
         EXPECT_EQ(shown(*scene), mine);
         EXPECT_EQ(exported(), mine);
-        history.undo();
-        history.undo();
+        undo();
+        undo();
         EXPECT_EQ(scene->backgroundType(), c.kind);
         EXPECT_EQ(shown(*scene), before);
         EXPECT_TRUE(panel->kindButton(c.kind)->isSelected());
