@@ -99,9 +99,10 @@ void CutTimelineCommand::execute() {
     Scene3D* scene = this->scene();
     if (!scene)
         return;
-    // Every execute makes halves with fresh ids; undo after a redo removes the latest ones.
-    const std::optional<SegmentCut> cut = makeCutHalves({m_originalSegment}, m_cutTime);
-    const auto ids = cut ? scene->cutTimelineSegment(m_targetId, cut->first, cut->second) : std::nullopt;
+    if (!m_halves)
+        m_halves = makeCutHalves({m_originalSegment}, m_cutTime);
+    const auto ids = m_halves ? scene->cutTimelineSegment(m_targetId, m_halves->first, m_halves->second)
+                              : std::nullopt;
     if (ids) {
         std::tie(m_firstSegmentId, m_secondSegmentId) = *ids;
         printTrace(QStringLiteral("Timeline cut executed successfully"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/edit_command.h"
+#include "project/segment_table.h"
 #include "project/timeline_group.h"
 #include "project/timeline_zoom_group.h"
 
@@ -48,7 +49,8 @@ private:
 };
 
 // Cuts `originalSegment` at timeline time `cutTime` into two halves with fresh ids (the
-// recording split in proportion); undo puts the segment back.
+// recording split in proportion); undo puts the segment back. A redo brings back the same
+// halves, ids included, so that later commands naming a half find it again on their redo.
 class CutTimelineCommand final : public SceneCommand {
 public:
     CutTimelineCommand(Scene3D* scene, TimelineViewModel* viewModel, QString targetId, double cutTime,
@@ -63,6 +65,7 @@ private:
     QString m_targetId;
     double m_cutTime;
     TimelineGroup m_originalSegment;
+    std::optional<SegmentCut> m_halves; // made at the first execute
     QString m_firstSegmentId;
     QString m_secondSegmentId;
 };

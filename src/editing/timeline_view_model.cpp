@@ -122,7 +122,9 @@ void TimelineViewModel::advancePlayhead() {
         setCurrentTime(std::min(m_currentTime + elapsed, m_duration));
     if (m_currentTime >= m_duration) {
         pause();
-        setCurrentTime(0);
+        // The playback position goes back too: the next play starts from the start, not from
+        // the end, where it would stop at once.
+        jumpTo(0);
     }
 }
 

@@ -62,6 +62,9 @@ struct SceneConfig {
     QList<LayoutGroup> layoutGroups;
     std::optional<QString> selectedCustomWatermarkId;
     std::optional<QString> customBackgroundId;
+    // The built-in kind shown while the kind is custom and no image is chosen. Handed from the
+    // editor's scene to the scenes built from its settings (export); not saved.
+    BackgroundType backgroundUnderCustom = BackgroundType::Wallpaper;
 
     // The memberwise constructor's rule: absent shadow values become 0.3, 0.5 and 0.4.
     static SceneConfig withAllFields(SceneConfig fields);

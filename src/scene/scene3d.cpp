@@ -197,6 +197,7 @@ SceneConfig Scene3D::makeSceneConfig() const {
     config.layoutGroups = m_layoutGroups;
     config.selectedCustomWatermarkId = m_selectedCustomWatermarkId;
     config.customBackgroundId = m_customBackgroundId;
+    config.backgroundUnderCustom = m_backgroundUnderCustom;
     return SceneConfig::withAllFields(config);
 }
 
@@ -224,6 +225,8 @@ void Scene3D::apply(const SceneConfig& config) {
     m_savedUserCameraConfig = config.savedUserCameraConfig;
     setIsCameraSizeResponsiveToZoom(config.isCameraSizeResponsiveToZoom);
     setRotationIntensity(config.rotationIntensity);
+    if (config.backgroundUnderCustom != BackgroundType::Custom)
+        m_backgroundUnderCustom = config.backgroundUnderCustom;
     setCustomBackgroundId(config.customBackgroundId);
     setBackgroundType(config.backgroundType);
     setGradientStyleName(config.gradientStyleName);

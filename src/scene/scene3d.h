@@ -320,6 +320,8 @@ public:
     void setWallpaperName(const QString& value);
     std::optional<QString> customBackgroundId() const { return m_customBackgroundId; }
     void setCustomBackgroundId(const std::optional<QString>& value);
+    // The built-in kind last shown: what the custom kind shows while it has no image.
+    BackgroundType backgroundUnderCustom() const { return m_backgroundUnderCustom; }
     double motionIntensity() const { return m_motionIntensity; }
     void setMotionIntensity(double value);
     float rotationIntensity() const { return m_rotationIntensity; }
@@ -406,6 +408,7 @@ private:
     void updateBackgroundMaterial();
     void applyCustomBackground();
     void syncBackgroundRenderer();
+    void showBuiltInBackground(BackgroundType kind);
 
     // Camera overlay and layouts.
     void createCameraShadowPlane();
@@ -490,6 +493,7 @@ private:
     QString m_solidColorName = defaultSolidColorName;
     QString m_wallpaperName = defaultWallpaperName;
     std::optional<QString> m_customBackgroundId;
+    BackgroundType m_backgroundUnderCustom = BackgroundType::Wallpaper;
     double m_motionIntensity = 0.0;
     float m_rotationIntensity = defaultRotationIntensity;
 

@@ -243,27 +243,21 @@ void Scene3D::setBackgroundType(BackgroundType value) {
 void Scene3D::setGradientStyleName(const QString& value) {
     if (!store(m_gradientStyleName, value, &Scene3D::gradientStyleNameChanged))
         return;
-    if (m_background)
-        m_background->showGradient(value);
-    updateBackgroundMaterial();
+    showBuiltInBackground(BackgroundType::Gradient);
     refreshView();
 }
 
 void Scene3D::setSolidColorName(const QString& value) {
     if (!store(m_solidColorName, value, &Scene3D::solidColorNameChanged))
         return;
-    if (m_background)
-        m_background->showSolidColor(value);
-    updateBackgroundMaterial();
+    showBuiltInBackground(BackgroundType::Color);
     refreshView();
 }
 
 void Scene3D::setWallpaperName(const QString& value) {
     if (!store(m_wallpaperName, value, &Scene3D::wallpaperNameChanged))
         return;
-    if (m_background)
-        m_background->showWallpaper(value);
-    updateBackgroundMaterial();
+    showBuiltInBackground(BackgroundType::Wallpaper);
     refreshView();
 }
 
@@ -292,9 +286,16 @@ void Scene3D::updateBackgroundMaterial() {
 }
 
 void Scene3D::syncBackgroundRenderer() {
+    if (m_backgroundType == BackgroundType::Custom)
+        applyCustomBackground();
+    else
+        showBuiltInBackground(m_backgroundType);
+}
+
+void Scene3D::showBuiltInBackground(BackgroundType kind) {
     if (!m_background)
         return;
-    switch (m_backgroundType) {
+    switch (kind) {
     case BackgroundType::Wallpaper:
         m_background->showWallpaper(m_wallpaperName);
         break;
@@ -305,9 +306,9 @@ void Scene3D::syncBackgroundRenderer() {
         m_background->showSolidColor(m_solidColorName);
         break;
     case BackgroundType::Custom:
-        applyCustomBackground();
         return;
     }
+    m_backgroundUnderCustom = kind;
     updateBackgroundMaterial();
 }
 
@@ -318,12 +319,16 @@ void Scene3D::applyCustomBackground() {
                                             ? m_environment.backgrounds->loadBackground(*m_customBackgroundId,
                                                                                        m_projectDirectory)
                                             : std::nullopt;
-    if (m_background) {
-        if (path)
-            m_background->showCustomImage(*path);
-        else
+    if (!path) {
+        // Until an image is chosen (or after its choice is undone) the built-in picture from
+        // before stays, in the preview and in what is built from these settings alike.
+        if (m_background)
             m_background->clearCustomImage();
+        showBuiltInBackground(m_backgroundUnderCustom);
+        return;
     }
+    if (m_background)
+        m_background->showCustomImage(*path);
     updateBackgroundMaterial();
 }
 

@@ -1,8 +1,10 @@
+#include "base/decimal_text.h"
 #include "editing/segment_commands.h"
 #include "editing_fixture.h"
 #include "support/test_support.h"
 
 #include <functional>
+#include <random>
 
 using namespace qv;
 using namespace qv::test;
@@ -22,6 +24,13 @@ public:
     }
 
     TimelineGroup segmentAt(qsizetype index) const { return scene->timeline()[index]; }
+
+    // What the editor shows of the timeline: segments with their ids, zoom blocks, duration.
+    QString shownTimeline() const {
+        return segmentsText(scene->timeline()) + QStringLiteral(" ids ") + idsOf(scene->timeline()).join(u',') +
+               QStringLiteral(" zoom ") + blocksText(scene->scenes()) + QStringLiteral(" ids ") +
+               idsOf(scene->scenes()).join(u',') + QStringLiteral(" duration ") + decimalText(viewModel->duration());
+    }
 };
 
 const QString initialSegments = QStringLiteral("[0.0,2.0]<[0.0,2.0]x1.0 | [2.0,4.0]<[2.0,4.0]x1.0 | [4.0,6.0]<[4.0,6.0]x1.0");
@@ -182,4 +191,112 @@ TEST_F(SegmentCommands, ASkipOfNothingStillRefits) {
                                                                 false, false));
     EXPECT_EQ(segmentsText(scene->timeline()), initialSegments);
     EXPECT_TRUE(waitUntil([&] { return viewModel->scale() == 1000.0 / 600; }, 2s));
+}
+
+// Steps made one after another, undone all and redone all: each undo shows the state before
+// its step and each redo the state after it, also when a later step names a segment that an
+// earlier cut made.
+TEST_F(SegmentCommands, EveryRedoBringsBackWhatItsUndoTookBack) {
+    using Step = std::function<void(SegmentCommands&)>;
+    const Step cutAt2 = [](SegmentCommands& t) { t.viewModel->cutTimeline(2.02); };
+    const Step cutAt4 = [](SegmentCommands& t) { t.viewModel->cutTimeline(4.03); };
+    const auto removeSegment = [](qsizetype index) {
+        return [index](SegmentCommands& t) { t.viewModel->toggleTimelineSkip(t.segmentAt(index).id); };
+    };
+    const Step mergeFirstTwo = [](SegmentCommands& t) { t.viewModel->mergeWithNext(t.segmentAt(0).id); };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"two cuts and the removal of the middle", {cutAt2, cutAt4, removeSegment(1)}},
+        {"a cut and the removal of the second half", {cutAt2, removeSegment(1)}},
+        {"a cut of a half that a cut made", {cutAt4, cutAt2}},
+        {"two cuts merged again", {cutAt2, cutAt4, mergeFirstTwo}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.clearHistory();
+        scene->setTimeline({segment(0, 6, 0, 6, QStringLiteral("V"))});
+        viewModel->setDuration(6);
+        QStringList states{shownTimeline()};
+        for (const Step& step : c.steps) {
+            step(*this);
+            ASSERT_EQ(history.undoStack().size(), states.size());
+            states.append(shownTimeline());
+            ASSERT_NE(states.last(), states[states.size() - 2]);
+        }
+        for (qsizetype i = states.size() - 2; i >= 0; --i) {
+            history.undo();
+            EXPECT_EQ(shownTimeline(), states[i]) << "after the undo of step " << i + 1;
+        }
+        for (qsizetype i = 1; i < states.size(); ++i) {
+            history.redo();
+            EXPECT_EQ(shownTimeline(), states[i]) << "after the redo of step " << i;
+        }
+        EXPECT_FALSE(history.canRedo());
+    }
+}
+
+// A long seeded mix of cuts, removals, speed changes, merges, volume changes, undos and redos
+// follows the states recorded on the way: an undo returns to the state before the step it takes
+// back, a redo to the state after it, and a new step drops what could be redone.
+TEST_F(SegmentCommands, ARandomRunOfEditsUndosAndRedosRetracesItsStates) {
+    for (const unsigned seed : {1u, 7u, 42u, 2024u}) {
+        SCOPED_TRACE(seed);
+        history.clearHistory();
+        scene->setTimeline({segment(0, 6, 0, 6, QStringLiteral("V"))});
+        scene->setScenes({zoomBlock(0.5, 1.5, 2.0f, QStringLiteral("Z1")), zoomBlock(2.5, 5.5, 2.0f, QStringLiteral("Z2"))});
+        viewModel->setDuration(6);
+        std::mt19937 random(seed);
+        const auto pick = [&random](qsizetype count) {
+            return qsizetype(std::uniform_int_distribution<qsizetype>(0, count - 1)(random));
+        };
+        QStringList states{shownTimeline()};
+        qsizetype position = 0; // states[position] is what the timeline shows now
+        for (int step = 0; step < 300; ++step) {
+            const qsizetype segments = scene->timeline().size();
+            const QString id = segmentAt(pick(segments)).id;
+            switch (pick(7)) {
+            case 0:
+                viewModel->cutTimeline(std::uniform_real_distribution<double>(0, viewModel->duration())(random));
+                break;
+            case 1:
+                if (segments > 2)
+                    viewModel->toggleTimelineSkip(id);
+                break;
+            case 2: {
+                const float speeds[] = {0.5f, 1.0f, 1.5f, 2.0f};
+                const float oldSpeed = segmentAt(*firstIndexOfId(scene->timeline(), id)).speed;
+                history.execute(std::make_shared<ChangeTimelineSpeedCommand>(scene.get(), viewModel.get(), id, oldSpeed,
+                                                                             speeds[pick(4)]));
+                break;
+            }
+            case 3:
+                if (viewModel->canMergeWithNext(id))
+                    viewModel->mergeWithNext(id);
+                break;
+            case 4: viewModel->changeTimelineMicrophoneVolume(id, float(pick(5)) / 4); break;
+            case 5:
+                if (history.canUndo()) {
+                    history.undo();
+                    --position;
+                    ASSERT_EQ(shownTimeline(), states[position]) << "undo at step " << step;
+                }
+                continue;
+            case 6:
+                if (history.canRedo()) {
+                    history.redo();
+                    ++position;
+                    ASSERT_EQ(shownTimeline(), states[position]) << "redo at step " << step;
+                }
+                continue;
+            }
+            if (history.undoStack().size() == position)
+                continue; // the step was refused and recorded nothing
+            ASSERT_EQ(history.undoStack().size(), position + 1);
+            states.resize(position + 1);
+            states.append(shownTimeline());
+            ++position;
+        }
+    }
 }

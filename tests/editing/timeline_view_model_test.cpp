@@ -264,7 +264,17 @@ TEST_F(TimelineModel, ClockTicksAdvanceThePlayheadAndStopAtTheEnd) {
     EXPECT_FALSE(viewModel->isPlaying());
     EXPECT_EQ(latest, viewModel->duration()); // the last tick stops at the end, never past it
     EXPECT_EQ(viewModel->currentTime(), 0);
-    EXPECT_EQ(player->calls.last(), QStringLiteral("pause"));
+    // The playback position is the start as well, and the audio waits there.
+    EXPECT_EQ(viewModel->lastTime(), 0);
+    EXPECT_EQ(player->calls.mid(player->calls.size() - 2), (QStringList{"pause", "seek 0"}));
+
+    // Play after the end plays from the start.
+    viewModel->play();
+    wait(30ms);
+    NotificationCenter::defaultCenter().post(NotificationName::timeUpdate);
+    EXPECT_TRUE(viewModel->isPlaying());
+    EXPECT_GT(viewModel->currentTime(), 0);
+    EXPECT_LT(viewModel->currentTime(), viewModel->duration());
 }
 
 TEST_F(TimelineModel, SelectingABlockClearsTheOtherTracks) {

@@ -4,10 +4,12 @@
 #include "project/localization_tables.h"
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
+#include "support/test_support.h"
 #include "ui/library/built_in_background_pickers.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/library/custom_watermarks_panel.h"
 #include "ui/library/library_views.h"
+#include "ui/library/scene_library_adapters.h"
 #include "ui/library/swatch_grid.h"
 #include "ui/sidebar/background_panel.h"
 #include "ui/sidebar/edit_sidebar.h"
@@ -132,4 +134,85 @@ TEST_F(LibraryInSidebarTest, EachBackgroundKindAndTheWatermarksPageShowInTheSide
     const QStringList unreadable = unreadableTexts(*window, LocalizationTables::english);
     EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
     QApplication::removeTranslator(&english);
+}
+
+// A built-in background, then the custom kind (which keeps showing it), then an image of the
+// user's: undoing the image shows the built-in picture again, in the preview's scene, in a
+// scene built from its settings for export, and in the sidebar, which stays on the custom kind
+// with no image marked.
+TEST_F(LibraryInSidebarTest, UndoingTheFirstCustomImageShowsTheBackgroundFromBefore) {
+    EditSidebar sidebar(*model);
+    show(sidebar, 320);
+    window->resize(320, 760);
+    auto* panel = sidebar.findChild<BackgroundPanel*>();
+    ASSERT_TRUE(panel);
+    // A new kind's picker shows once the events queued by its layout have run.
+    const auto choose = [&](BackgroundType kind) {
+        panel->chooseKind(kind);
+        QApplication::processEvents();
+    };
+    const auto undo = [&] {
+        history.undo();
+        QApplication::processEvents();
+    };
+    const auto shown = [](const Scene3D& s) { return s.backgroundNode()->material->image; };
+    const auto exported = [&] {
+        const std::shared_ptr<Scene3D> copy =
+            Scene3D::forExport(scene->projectDirectory(), scene->makeSceneConfig(), scene->videoConfig(),
+                               librarySceneEnvironment(*backgrounds, *watermarks));
+        return copy ? shown(*copy) : QImage();
+    };
+    const QString picture = image(QStringLiteral("mine.png"), QColor(0x16, 0xA3, 0x4A));
+    const struct {
+        BackgroundType kind;
+        const char* name;
+    } cases[] = {{BackgroundType::Color, "colour"}, {BackgroundType::Wallpaper, "wallpaper"},
+                 {BackgroundType::Gradient, "gradient"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(c.kind);
+        auto* builtIn = visibleOne<BuiltInBackgroundPicker>(*window);
+        ASSERT_TRUE(builtIn);
+        builtIn->selectValue(builtIn->values()[3]);
+        const QImage before = shown(*scene);
+        ASSERT_FALSE(before.isNull());
+
+        choose(BackgroundType::Custom);
+        EXPECT_EQ(shown(*scene), before) << "the custom kind without an image keeps the picture";
+        EXPECT_EQ(exported(), before);
+        auto* custom = visibleOne<CustomBackgroundSelector>(*window);
+        ASSERT_TRUE(custom);
+        // The upload goes through a picker over the scene's own library (the sidebar's is the
+        // process-wide one).
+        CustomBackgroundSelector uploader(*model, *backgrounds);
+        bool finished = false;
+        QObject::connect(&uploader, &CustomBackgroundSelector::uploadsFinished, [&] { finished = true; });
+        const qsizetype steps = history.undoStack().size();
+        uploader.uploadBackgrounds({picture});
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+        ASSERT_EQ(history.undoStack().size(), steps + 1);
+        const QImage mine = shown(*scene);
+        // Off the white diagonal drawn across the test picture.
+        EXPECT_TRUE(isNear(mine.pixelColor(mine.width() / 8, mine.height() / 8), QColor(0x16, 0xA3, 0x4A), 3));
+
+        undo();
+        EXPECT_EQ(shown(*scene), before);
+        EXPECT_EQ(exported(), before);
+        EXPECT_EQ(scene->backgroundType(), BackgroundType::Custom);
+        EXPECT_TRUE(panel->kindButton(BackgroundType::Custom)->isSelected());
+        ASSERT_EQ(visibleOne<CustomBackgroundSelector>(*window), custom);
+        for (const CustomBackgroundSelector* grid : {custom, &uploader})
+            for (const SwatchGrid::Cell& cell : grid->grid().cells())
+                EXPECT_FALSE(cell.selected);
+
+        // Redo shows the image again; undoing further goes back to the built-in kind.
+        history.redo();
+        EXPECT_EQ(shown(*scene), mine);
+        EXPECT_EQ(exported(), mine);
+        undo();
+        undo();
+        EXPECT_EQ(scene->backgroundType(), c.kind);
+        EXPECT_EQ(shown(*scene), before);
+        EXPECT_TRUE(panel->kindButton(c.kind)->isSelected());
+    }
 }

@@ -13,6 +13,7 @@
 #include "ui/timeline/timeline_view.h"
 #include "ui/timeline/track_visibility_button.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -26,6 +27,7 @@
 #include <QTranslator>
 
 #include <cmath>
+#include <functional>
 
 using namespace qv;
 using namespace qv::test;
@@ -312,6 +314,41 @@ TEST_F(TimelinePanelTest, ClockTicksPlayAndHidingPauses) {
     const double stopped = viewModel->currentTime();
     NotificationCenter::defaultCenter().post(NotificationName::timeUpdate);
     EXPECT_EQ(viewModel->currentTime(), stopped);
+}
+
+// Playing to the end stops at the start; Space then plays again from there, as the button does.
+TEST_F(TimelinePanelTest, AfterTheEndSpaceAndPlayPlayFromTheStart) {
+    QApplication::setActiveWindow(panel.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    auto* controls = panel->playbackControls();
+    auto* time = controls->findChild<QLabel*>(QStringLiteral("currentTime"));
+    const auto tickAfter = [](std::chrono::milliseconds wait) {
+        waitUntil([] { return false; }, wait);
+        NotificationCenter::defaultCenter().post(NotificationName::timeUpdate);
+    };
+    const std::function<void()> starts[] = {
+        [&] { QTest::keyClick(panel.get(), Qt::Key_Space); },
+        [&] { controls->findChild<QToolButton*>(QStringLiteral("playPause"))->click(); },
+    };
+    for (const auto& start : starts) {
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(4.95, TrackType::Video));
+        ASSERT_NEAR(viewModel->lastTime(), 4.95, 0.01);
+        start();
+        ASSERT_TRUE(viewModel->isPlaying());
+        tickAfter(80ms);
+        EXPECT_FALSE(viewModel->isPlaying());
+        EXPECT_EQ(viewModel->currentTime(), 0);
+        EXPECT_EQ(time->text(), QStringLiteral("0:00.00"));
+
+        start();
+        EXPECT_TRUE(viewModel->isPlaying());
+        tickAfter(60ms);
+        EXPECT_TRUE(viewModel->isPlaying());
+        EXPECT_GT(viewModel->currentTime(), 0.05);
+        EXPECT_LT(viewModel->currentTime(), 4.0);
+        EXPECT_EQ(time->text(), timeline::formatPlaybackTime(viewModel->currentTime()));
+        viewModel->pause();
+    }
 }
 
 TEST_F(TimelinePanelTest, TrackVisibilityMenu) {
