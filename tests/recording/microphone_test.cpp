@@ -291,9 +291,9 @@ TEST_F(MicrophoneTest, RecordsTheMicrophoneIntoItsFile) {
     recorder.startCapture([track = SCContext::micTrack()](AudioBufferPtr buffer) { track->append(*buffer); });
     ASSERT_TRUE(recorder.isCapturing());
     // The log tells that the microphone's stream is on and its device delivers.
-    const QStringList info = log.linesStartingWith(QStringLiteral("INFO Audio "));
-    EXPECT_TRUE(info.contains(QStringLiteral("INFO Audio enabled: true"))) << info.join('\n').toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("INFO Audio active: true"))) << info.join('\n').toStdString();
+    const QStringList started = log.linesStartingWith(QStringLiteral("INFO Audio "));
+    EXPECT_TRUE(started.contains(QStringLiteral("INFO Audio enabled: true"))) << started.join('\n').toStdString();
+    EXPECT_TRUE(started.contains(QStringLiteral("INFO Audio active: true"))) << started.join('\n').toStdString();
     server.play(squareWave(1.5), QStringLiteral("quorvex_mic_feed"));
     ASSERT_TRUE(test::waitUntil([&] { return states.state(RecordingSource::microphone) == SourceState::ready(); }));
     states.admit(RecordingSource::screen, monotonicNanoseconds()); // the screen starts the recording

@@ -323,11 +323,11 @@ TEST(MicRecordButtonView, TheTileCastsItsShadowAndTheWarningGlows) {
     tile.breathAnimation().setCurrentTime(MicRecordButtonView::breathMilliseconds);
     const QImage exhaled = drawn(tile);
     test::saveScreenshot(exhaled, "audio_tile_warning_glow");
-    // Left of the badge, clear of the frame and the symbol: its glow.
-    const QRect besideBadge(34, 9, 3, 6);
-    EXPECT_GT(shade(inhaled, besideBadge), 150);
-    const QColor glow = inhaled.pixelColor(35, 12);
-    EXPECT_GT(glow.red(), glow.blue() + 15) << "orange, not grey";
+    // Three points left of the badge, clear of the frame and the symbol, the tile turns orange;
+    // further left it is the plain tile.
+    const QColor glow = inhaled.pixelColor(37, 12), tileColour = inhaled.pixelColor(24, 12);
+    EXPECT_LT(glow.blue(), tileColour.blue() - 20);
+    EXPECT_GE(glow.red(), tileColour.red());
     // Inside the frame along the left edge: the wide glow of the full breath reaches further in.
     const QRect inside(8, 26, 3, 8);
     EXPECT_GT(shade(exhaled, inside), shade(inhaled, inside) + 60);
