@@ -515,10 +515,12 @@ TEST(UpdateWindowTest, EveryStateShowsItsTextsAndButtons) {
     EXPECT_DOUBLE_EQ(window.progressValue(), 37.5);
     // The message is set smaller than the title, and larger than a footnote.
     for (QLabel* label : window.findChildren<QLabel*>()) {
-        if (label->text() == window.title())
+        if (label->text() == window.title()) {
             EXPECT_EQ(label->font().pointSize(), 16);
-        if (label->text() == window.message())
+        }
+        if (label->text() == window.message()) {
             EXPECT_EQ(label->font().pointSize(), 13);
+        }
     }
     EXPECT_TRUE(window.message().contains(QStringLiteral("37.5")) || window.message().contains(QStringLiteral("download_complete")));
 
