@@ -39,6 +39,8 @@ inline const QString videoProcessingComplete = QStringLiteral("VideoProcessingCo
 inline const QString showExitConfirmation = QStringLiteral("ShowExitConfirmation");
 inline const QString loginSuccess = QStringLiteral("LoginSuccessNotification");
 inline const QString systemAudioSampleReceived = QStringLiteral("SystemAudioSampleReceived");
+// Developer mode (the "isDev" setting) was switched.
+inline const QString developerModeDidChange = QStringLiteral("DeveloperModeDidChange");
 } // namespace NotificationName
 
 // Named notifications with an object and a user-info map. An observer runs in the thread of

@@ -5,6 +5,8 @@
 #include "base/settings_keys.h"
 #include "recording/device_list_difference.h"
 
+#include <cstdio>
+
 namespace qv {
 namespace {
 
@@ -52,8 +54,12 @@ void AudioManager::selectMicrophone(const std::optional<AudioDevice>& device) {
     QStringList names;
     for (const AudioDevice& available : m_availableMicrophones)
         names.append(available.name);
-    QV_LOG_DEBUG("当前麦克风状态：- 选中的麦克风: {} - 麦克风已启用: {} - 可用麦克风列表: {}",
-                 device ? device->name : QStringLiteral("无"), m_isMicrophoneEnabled, names.join(QStringLiteral(", ")));
+    const QString summary = QStringLiteral("当前麦克风状态：\n- 选中的麦克风: %1\n- 麦克风已启用: %2\n- 可用麦克风列表: %3")
+                                .arg(device ? device->name : QStringLiteral("无"),
+                                     m_isMicrophoneEnabled ? QStringLiteral("true") : QStringLiteral("false"),
+                                     names.join(QStringLiteral(", ")));
+    std::printf("%s\n", summary.toUtf8().constData());
+    std::fflush(stdout);
 }
 
 void AudioManager::refreshMicrophones() {

@@ -1,11 +1,14 @@
 #include "recording/camera_recorder.h"
 
 #include "base/logging.h"
+#include "base/monotonic_clock.h"
 #include "platform/camera/v4l2_camera_list.h"
 #include "platform/camera/shared_camera_capture.h"
 #include "recording/sc_context.h"
 
+#include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -16,6 +19,28 @@ std::unique_ptr<CameraSource> sharedCamera(const CaptureDevice& camera) {
         if (device.id == camera.id || device.path == camera.id)
             return SharedCameraCapture::shared().reader(device);
     return nullptr;
+}
+
+QByteArray secondsText(qint64 nanoseconds) {
+    return QByteArray::number(nanosecondsToSeconds(nanoseconds));
+}
+
+// The camera's first frame after a resume tells, on standard output, how far its frames now
+// move back: the pause it adds to the offset the camera used before. `cameraOffset` is that
+// offset; only the camera's delivery thread touches it.
+void traceOffsetAfterResume(qint64& cameraOffset, qint64 captureNs) {
+    const PauseTimeline pauses = SCContext::pauseTimeline();
+    if (!pauses.map(captureNs))
+        return; // captured while paused: dropped
+    const qint64 offset = pauses.offsetAt(captureNs);
+    if (offset == cameraOffset)
+        return;
+    const qint64 previous = std::exchange(cameraOffset, offset);
+    std::printf("计算时间偏移\n");
+    std::printf("adding %s to %s (pts %s)\n", secondsText(offset - previous).constData(), secondsText(previous).constData(),
+                secondsText(previous).constData());
+    std::printf("%s%s\n", previous == 0 ? "设置时间偏移: " : "更新时间偏移: ", secondsText(offset).constData());
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -63,9 +88,11 @@ void CameraRecorder::startRecording(const CaptureDevice& camera, const QString& 
     }
     // Frames go to the track once it is there; the writer needs the camera's format first.
     const Status started = m_source->start(
-        [](const CameraFrame& frame) {
-            if (const std::shared_ptr<RecordedVideoTrack> track = SCContext::cameraTrack())
+        [offset = qint64(0)](const CameraFrame& frame) mutable {
+            if (const std::shared_ptr<RecordedVideoTrack> track = SCContext::cameraTrack()) {
+                traceOffsetAfterResume(offset, frame.picture.timeNs);
                 track->append(frame.picture);
+            }
         },
         [](const Error& error) {
             QV_LOG_WARNING("The camera drops out of the recording: {}", error.message);

@@ -59,6 +59,8 @@ void MicrophoneRecorder::startCapture(BufferSink sink) {
         return;
     }
     QV_LOG_INFO("Audio format: {} Hz, {} channels, from {}", m_source->sampleRate(), m_source->channels(), m_device->name);
+    QV_LOG_INFO("Audio enabled: {}", m_source->isRunning());
+    QV_LOG_INFO("Audio active: {}", m_source->isDeviceActive());
 }
 
 void MicrophoneRecorder::stopCapture() {

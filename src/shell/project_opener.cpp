@@ -49,7 +49,7 @@ void openProjectLocation(const QString& location, const QString& logPrefix, std:
 
 void showProjectOpenFailure(const QString& location, const Error& error) {
     const QString name = QFileInfo(QDir::cleanPath(location)).fileName();
-    auto* alert = new QMessageBox(QMessageBox::Warning, localizedText("file_open_error_title"),
+    auto* alert = new QMessageBox(QMessageBox::Critical, localizedText("file_open_error_title"),
                                   localizedText("file_open_error_message").arg(name), QMessageBox::NoButton);
     alert->setInformativeText(localizedText(openFailureKey(error)));
     alert->addButton(localizedText("ok"), QMessageBox::AcceptRole);

@@ -51,7 +51,7 @@ UpdateNotificationWindow::UpdateNotificationWindow(QWidget* parent)
     m_title->setAlignment(Qt::AlignCenter);
     m_message = new QLabel(this);
     QFont messageFont = m_message->font();
-    messageFont.setPointSize(11);
+    messageFont.setPointSize(13);
     m_message->setFont(messageFont);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);

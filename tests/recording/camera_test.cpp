@@ -122,6 +122,47 @@ TEST(CameraRecorderTest, RecordsTheCameraWithThePausesCutOut) {
     states.reset();
 }
 
+// The camera's first frame after each resume prints, on standard output, the pause it adds to
+// its previous offset and the offset it now sets (after the first pause) or updates.
+TEST(CameraRecorderTest, TheFirstFrameAfterAResumePrintsItsNewOffset) {
+    QTemporaryDir project(test::testHome() + QStringLiteral("/camera-XXXXXX"));
+    RecordingStateManager& states = RecordingStateManager::shared();
+    states.reset();
+    SCContext::resetPauses();
+    test::SyntheticCameraSource* camera = nullptr;
+    CameraRecorder recorder([&](const CaptureDevice&) {
+        auto source = std::make_unique<test::SyntheticCameraSource>(CameraFormat{160, 120, 20, CameraPixelFormat::yuyv});
+        camera = source.get();
+        return source;
+    });
+    const auto moreFrames = [&] {
+        const int seen = camera->framesDelivered();
+        return test::waitUntil([&] { return camera->framesDelivered() >= seen + 3; });
+    };
+    testing::internal::CaptureStdout();
+    recorder.startRecording({front.id, front.name}, QDir(project.path()).filePath(QStringLiteral("camera.mp4")), {});
+    ASSERT_TRUE(recorder.isRecording());
+    EXPECT_TRUE(moreFrames());
+    // Pauses with exact lengths: one of 0.5 s that is already over, then one of 0.25 s from now.
+    const qint64 now = monotonicNanoseconds();
+    SCContext::pause(now - 2'000'000'000);
+    SCContext::resume(now - 1'500'000'000);
+    EXPECT_TRUE(moreFrames());
+    const qint64 later = monotonicNanoseconds();
+    SCContext::pause(later);
+    SCContext::resume(later + 250'000'000);
+    EXPECT_TRUE(test::waitUntil([&] { return monotonicNanoseconds() > later + 250'000'000; }));
+    EXPECT_TRUE(moreFrames());
+    recorder.stopRecording();
+    const QStringList lines = QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("计算时间偏移"), QStringLiteral("adding 0.5 to 0 (pts 0)"),
+                                  QStringLiteral("设置时间偏移: 0.5"), QStringLiteral("计算时间偏移"),
+                                  QStringLiteral("adding 0.25 to 0.5 (pts 0.5)"), QStringLiteral("更新时间偏移: 0.75")}));
+    SCContext::setCameraTrack(nullptr);
+    SCContext::resetPauses();
+    states.reset();
+}
+
 TEST(CameraRecorderTest, AMissingCameraDropsOut) {
     RecordingStateManager& states = RecordingStateManager::shared();
     states.reset();

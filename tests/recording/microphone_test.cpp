@@ -150,6 +150,27 @@ TEST(MicStatusButtonTest, SilenceWarning) {
     EXPECT_FALSE(button.isSilent());
 }
 
+// Choosing a microphone prints what the recorder windows now show of it.
+TEST_F(MicrophoneTest, ChoosingPrintsTheMicrophoneStateOnStandardOutput) {
+    ASSERT_FALSE(loadMicrophone().isEmpty());
+    AudioManager manager;
+    struct Case {
+        std::optional<AudioDevice> chosen;
+        QString name;
+        QString enabled;
+    };
+    for (const Case& c : {Case{microphone, microphone.name, QStringLiteral("true")},
+                          Case{std::nullopt, QStringLiteral("无"), QStringLiteral("false")}}) {
+        testing::internal::CaptureStdout();
+        manager.selectMicrophone(c.chosen);
+        const QStringList lines =
+            QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("当前麦克风状态："), QStringLiteral("- 选中的麦克风: ") + c.name,
+                                      QStringLiteral("- 麦克风已启用: ") + c.enabled,
+                                      QStringLiteral("- 可用麦克风列表: ") + microphone.name}));
+    }
+}
+
 TEST_F(MicrophoneTest, ListedSelectedRememberedAndRemovedWithItsModule) {
     const QString module = loadMicrophone();
     ASSERT_FALSE(module.isEmpty());
@@ -266,8 +287,13 @@ TEST_F(MicrophoneTest, RecordsTheMicrophoneIntoItsFile) {
     MicrophoneRecorder recorder([] { return std::make_unique<PulseAudioSource>(); });
     recorder.setupAudioCapture();
     EXPECT_EQ(states.state(RecordingSource::microphone), SourceState::preparing());
+    test::LogCapture log;
     recorder.startCapture([track = SCContext::micTrack()](AudioBufferPtr buffer) { track->append(*buffer); });
     ASSERT_TRUE(recorder.isCapturing());
+    // The log tells that the microphone's stream is on and its device delivers.
+    const QStringList started = log.linesStartingWith(QStringLiteral("INFO Audio "));
+    EXPECT_TRUE(started.contains(QStringLiteral("INFO Audio enabled: true"))) << started.join('\n').toStdString();
+    EXPECT_TRUE(started.contains(QStringLiteral("INFO Audio active: true"))) << started.join('\n').toStdString();
     server.play(squareWave(1.5), QStringLiteral("quorvex_mic_feed"));
     ASSERT_TRUE(test::waitUntil([&] { return states.state(RecordingSource::microphone) == SourceState::ready(); }));
     states.admit(RecordingSource::screen, monotonicNanoseconds()); // the screen starts the recording

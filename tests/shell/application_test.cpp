@@ -185,6 +185,7 @@ TEST_F(ApplicationTest, AProjectThatCannotBeOpenedIsNamedInAnAlert) {
                 }
                 return alert != nullptr;
             }));
+            EXPECT_EQ(alert->icon(), QMessageBox::Critical);
             EXPECT_TRUE(alert->text().contains(name)) << alert->text().toStdString();
             EXPECT_EQ(alert->informativeText().toStdString(), tables.text(QString::fromLatin1(kind.reason)).toStdString());
             if (QString::fromLatin1(table) != LocalizationTables::english) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -512,6 +513,15 @@ TEST(UpdateWindowTest, EveryStateShowsItsTextsAndButtons) {
     }
     window.showDownloadProgress(37.5);
     EXPECT_DOUBLE_EQ(window.progressValue(), 37.5);
+    // The message is set smaller than the title, and larger than a footnote.
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->text() == window.title()) {
+            EXPECT_EQ(label->font().pointSize(), 16);
+        }
+        if (label->text() == window.message()) {
+            EXPECT_EQ(label->font().pointSize(), 13);
+        }
+    }
     EXPECT_TRUE(window.message().contains(QStringLiteral("37.5")) || window.message().contains(QStringLiteral("download_complete")));
 
     // Buttons answer once; "close" answers dismiss and closes.

@@ -81,6 +81,9 @@ public:
     // Stops; no handler runs after it returns.
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
+    // Whether the device delivers audio now: false while the sound server holds it suspended,
+    // and when stopped.
+    virtual bool isDeviceActive() const = 0;
     // Rate and channel count of the buffers of the started capture; 0 when stopped.
     virtual int sampleRate() const = 0;
     virtual int channels() const = 0;

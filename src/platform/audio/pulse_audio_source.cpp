@@ -77,6 +77,10 @@ public:
     }
 
     bool isRunning() const { return m_running; }
+    bool isDeviceActive() const {
+        pulse::PulseConnection::Lock lock(*m_connection);
+        return m_running && pa_stream_get_state(m_stream) == PA_STREAM_READY && pa_stream_is_suspended(m_stream) == 0;
+    }
     int sampleRate() const { return m_sampleRate; }
     int channels() const { return m_channels; }
     const QString& deviceName() const { return m_deviceName; }
@@ -213,6 +217,10 @@ void PulseAudioSource::stop() {
 
 bool PulseAudioSource::isRunning() const {
     return m_stream && m_stream->isRunning();
+}
+
+bool PulseAudioSource::isDeviceActive() const {
+    return m_stream && m_stream->isDeviceActive();
 }
 
 int PulseAudioSource::sampleRate() const {

@@ -18,6 +18,7 @@ public:
     Status start(const AudioCaptureSettings& settings, BufferHandler onBuffer, ErrorHandler onError) override;
     void stop() override;
     bool isRunning() const override;
+    bool isDeviceActive() const override;
     int sampleRate() const override;
     int channels() const override;
     // The source the server connected (the monitor's real name for the system audio).

@@ -1,14 +1,17 @@
 #include "ui/recorder/launcher_window.h"
 
+#include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "project/localized_text.h"
 #include "shell/menu_manager.h"
 #include "shell/window_manager.h"
+#include "ui/common/motion_curves.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/recorder_icons.h"
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPainter>
@@ -101,19 +104,63 @@ void MainButton::paintEvent(QPaintEvent*) {
 ToastView::ToastView(QWidget* parent) : QLabel(parent) {
     setStyleSheet(QStringLiteral("background: rgba(0,0,0,179); color: white; border-radius: 8px; padding: 10px 16px;"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_fade = new QGraphicsOpacityEffect(this);
+    m_fade->setOpacity(0);
+    setGraphicsEffect(m_fade);
     hide();
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
+    connect(&m_timer, &QTimer::timeout, this, &ToastView::dismiss);
+    m_motion.setStartValue(0.0);
+    m_motion.setEndValue(1.0);
+    m_motion.setDuration(motionMilliseconds);
+    m_motion.setEasingCurve(easeInOutCurve());
+    connect(&m_motion, &QVariantAnimation::valueChanged, this, [this] { place(); });
+    connect(&m_motion, &QVariantAnimation::finished, this, [this] {
+        if (m_motion.direction() == QAbstractAnimation::Backward)
+            hide();
+    });
 }
 
 void ToastView::showMessage(const QString& message, int durationMilliseconds) {
     setText(message);
     adjustSize();
-    if (parentWidget())
-        move((parentWidget()->width() - width()) / 2, 20);
+    const bool entering = !isVisible() || m_motion.direction() == QAbstractAnimation::Backward;
     show();
     raise();
+    if (entering) {
+        // From wherever a leaving toast has got to.
+        const int at = m_motion.state() == QAbstractAnimation::Running ? m_motion.currentTime() : 0;
+        m_motion.stop();
+        m_motion.setDirection(QAbstractAnimation::Forward);
+        m_motion.start();
+        m_motion.setCurrentTime(at);
+    }
+    place();
     m_timer.start(durationMilliseconds);
+}
+
+void ToastView::dismiss() {
+    m_timer.stop();
+    if (!isVisible() || m_motion.direction() == QAbstractAnimation::Backward)
+        return;
+    const int at = m_motion.state() == QAbstractAnimation::Running ? m_motion.currentTime() : motionMilliseconds;
+    m_motion.stop();
+    m_motion.setDirection(QAbstractAnimation::Backward);
+    m_motion.start();
+    m_motion.setCurrentTime(at);
+}
+
+void ToastView::place() {
+    const double progress = m_motion.currentValue().isValid() ? m_motion.currentValue().toDouble() : 0.0;
+    m_fade->setOpacity(progress);
+    // Out of sight, the capsule's bottom touches the top edge.
+    const double hidden = -height();
+    const int x = parentWidget() ? (parentWidget()->width() - width()) / 2 : 0;
+    move(x, qRound(hidden + (topPadding - hidden) * progress));
+}
+
+double ToastView::opacity() const {
+    return m_fade->opacity();
 }
 
 LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
@@ -171,6 +218,9 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     m_toast = new ToastView(this);
     connect(&m_model, &LauncherViewModel::toastRequested, m_toast, [this](const QString& message) { m_toast->showMessage(message); });
     connect(&m_model, &LauncherViewModel::changed, this, &LauncherWindow::refresh);
+    // The development label follows the stored setting as it is switched.
+    NotificationCenter::defaultCenter().addObserver(NotificationName::developerModeDidChange, this,
+                                                    [this](const Notification&) { refresh(); });
 
     const int height = std::clamp(sizeHint().height(), 650, 750);
     resize(340, height);
@@ -216,7 +266,7 @@ void LauncherWindow::changeEvent(QEvent* event) {
 void LauncherWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_toast->isVisible())
-        m_toast->move((width() - m_toast->width()) / 2, 20);
+        m_toast->place();
 }
 
 QWidget* makeLauncherWindow() {

@@ -8,6 +8,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+class QGraphicsOpacityEffect;
 class QToolButton;
 
 namespace qv {
@@ -34,16 +35,31 @@ private:
 };
 
 // The transient capsule at the top of the launcher, shown when its window moved to another
-// display; it fades out by itself after its duration.
+// display. It moves in from the top edge while it fades in, and leaves the same way by itself
+// after its duration.
 class ToastView : public QLabel {
     Q_OBJECT
 
 public:
+    // The platform's default ease-in-out lasts 0.35 s.
+    static constexpr int motionMilliseconds = 350;
+    static constexpr int topPadding = 20;
+
     explicit ToastView(QWidget* parent = nullptr);
     void showMessage(const QString& message, int durationMilliseconds = 3000);
+    // Leaves at once, as when its time is up.
+    void dismiss();
+    // Keeps the toast centred in its parent at the point of its motion.
+    void place();
+
+    // The way in (0: above the top edge and clear, 1: in place and opaque); leaving runs it back.
+    QVariantAnimation& motion() { return m_motion; }
+    double opacity() const;
 
 private:
     QTimer m_timer;
+    QVariantAnimation m_motion;
+    QGraphicsOpacityEffect* m_fade;
 };
 
 // The launcher window ("main"): header, mode cards, display and area options, resolution and

@@ -1,6 +1,7 @@
 #include "ui/recorder/mic_record_button_view.h"
 
 #include "project/localized_text.h"
+#include "ui/common/motion_curves.h"
 #include "ui/recorder/recorder_icons.h"
 
 #include <QEvent>
@@ -9,6 +10,9 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 namespace qv {
 
@@ -44,6 +48,79 @@ const char* accessibilityKey(MicRecordButtonState state) {
 
 const QColor orange(0xFF, 0x95, 0x00);
 
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+// Blurs the alpha of a premultiplied image by a gaussian of the given deviation (in pixels) and
+// leaves it black: the shadow's shape, to be coloured.
+void blurAlpha(QImage& image, double sigma) {
+    const int w = image.width(), h = image.height();
+    std::vector<float> alpha(size_t(w) * size_t(h)), pass(alpha.size());
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            alpha[size_t(y) * size_t(w) + size_t(x)] = float(qAlpha(line[x]));
+    }
+    if (sigma >= 0.3) {
+        const int reach = int(std::ceil(3 * sigma));
+        std::vector<float> kernel(size_t(2 * reach + 1));
+        float total = 0;
+        for (int i = -reach; i <= reach; ++i)
+            total += kernel[size_t(i + reach)] = float(std::exp(-double(i * i) / (2 * sigma * sigma)));
+        for (float& weight : kernel)
+            weight /= total;
+        const auto run = [&](const std::vector<float>& from, std::vector<float>& to, bool across) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    float sum = 0;
+                    for (int i = -reach; i <= reach; ++i) {
+                        const int sx = across ? x + i : x, sy = across ? y : y + i;
+                        if (sx >= 0 && sx < w && sy >= 0 && sy < h)
+                            sum += kernel[size_t(i + reach)] * from[size_t(sy) * size_t(w) + size_t(sx)];
+                    }
+                    to[size_t(y) * size_t(w) + size_t(x)] = sum;
+                }
+        };
+        run(alpha, pass, true);
+        run(pass, alpha, false);
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = qRgba(0, 0, 0, std::clamp(int(std::lround(alpha[size_t(y) * size_t(w) + size_t(x)])), 0, 255));
+    }
+}
+
+// A soft shadow of a shape, filled or stroked with `pen`: its alpha blurred by a gaussian whose
+// deviation is `radius` points, in `colour`, moved by `offset`.
+void paintShadow(QPainter& painter, const QPainterPath& shape, const std::optional<QPen>& pen, const QColor& colour,
+                 double radius, QPointF offset) {
+    const double margin = std::ceil(3 * radius) + (pen ? pen->widthF() : 0) + 1;
+    const QRectF bounds = shape.boundingRect().adjusted(-margin, -margin, margin, margin);
+    const qreal scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage layer((bounds.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(scale);
+    layer.fill(Qt::transparent);
+    {
+        QPainter shadow(&layer);
+        shadow.setRenderHint(QPainter::Antialiasing);
+        shadow.translate(-bounds.topLeft());
+        if (pen)
+            shadow.strokePath(shape, *pen);
+        else
+            shadow.fillPath(shape, Qt::black);
+    }
+    blurAlpha(layer, radius * scale);
+    {
+        QPainter tint(&layer);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(QRectF(QPointF(), bounds.size()), colour);
+    }
+    painter.drawImage(bounds.topLeft() + offset, layer);
+}
+
 } // namespace
 
 MicRecordButtonView::Geometry MicRecordButtonView::geometry(const MicRecordButtonInputs& inputs, bool circular) {
@@ -67,24 +144,36 @@ MicRecordButtonView::Geometry MicRecordButtonView::geometry(const MicRecordButto
 
 MicRecordButtonView::MicRecordButtonView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_fillAnimation.setDuration(120);
-    m_fillAnimation.setEasingCurve(QEasingCurve::OutCubic);
+    m_fillAnimation.setDuration(changeMilliseconds);
+    m_fillAnimation.setEasingCurve(easeOutCurve());
     connect(&m_fillAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_shownFill = value.toDouble();
         update();
     });
-    // The warning frame breathes: 0.9 s out, 0.9 s back, for as long as it is shown.
-    m_pulseAnimation.setStartValue(0.0);
-    m_pulseAnimation.setKeyValueAt(0.5, 1.0);
-    m_pulseAnimation.setEndValue(0.0);
-    m_pulseAnimation.setDuration(1800);
-    m_pulseAnimation.setEasingCurve(QEasingCurve::InOutSine);
-    m_pulseAnimation.setLoopCount(-1);
-    connect(&m_pulseAnimation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    m_stateAnimation.setStartValue(0.0);
+    m_stateAnimation.setEndValue(1.0);
+    m_stateAnimation.setDuration(changeMilliseconds);
+    m_stateAnimation.setEasingCurve(easeOutCurve());
+    connect(&m_stateAnimation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_stateAnimation, &QVariantAnimation::finished, this, [this] {
+        if (!geometry(m_inputs, m_circular).warning)
+            m_breathAnimation.stop(); // the frame has faded out
+    });
+    // In and out again, eased each way, for as long as the frame shows.
+    m_breathAnimation.setStartValue(0.0);
+    m_breathAnimation.setEndValue(1.0);
+    m_breathAnimation.setDuration(2 * breathMilliseconds);
+    m_breathAnimation.setEasingCurve(easeInOutThereAndBackCurve());
+    m_breathAnimation.setLoopCount(-1);
+    connect(&m_breathAnimation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    m_before = geometry(m_inputs, m_circular);
     setInputs(m_inputs);
 }
 
 void MicRecordButtonView::setInputs(const MicRecordButtonInputs& inputs) {
+    const Geometry before = geometry(m_inputs, m_circular);
+    const double warningBefore = warningOpacity();
+    const bool stateChanged = inputs.state != m_inputs.state;
     m_inputs = inputs;
     setFixedSize(int(inputs.size), int(inputs.size));
     const Geometry g = geometry(inputs, m_circular);
@@ -94,12 +183,32 @@ void MicRecordButtonView::setInputs(const MicRecordButtonInputs& inputs) {
         m_fillAnimation.setEndValue(g.fill);
         m_fillAnimation.start();
     }
-    if (g.warning && m_pulseAnimation.state() != QAbstractAnimation::Running)
-        m_pulseAnimation.start();
-    else if (!g.warning)
-        m_pulseAnimation.stop();
+    if (stateChanged) {
+        m_before = before;
+        m_warningBefore = warningBefore;
+        m_stateAnimation.stop();
+        m_stateAnimation.start();
+        // The frame starts its breath each time it comes.
+        if (g.warning && !before.warning) {
+            m_breathAnimation.stop();
+            m_breathAnimation.start();
+        }
+    }
     retranslate();
     update();
+}
+
+double MicRecordButtonView::stateProgress() const {
+    return m_stateAnimation.state() != QAbstractAnimation::Stopped ? m_stateAnimation.currentValue().toDouble() : 1.0;
+}
+
+double MicRecordButtonView::warningOpacity() const {
+    const double target = geometry(m_inputs, m_circular).warning ? 1.0 : 0.0;
+    return m_warningBefore + (target - m_warningBefore) * stateProgress();
+}
+
+double MicRecordButtonView::breath() const {
+    return m_breathAnimation.state() != QAbstractAnimation::Stopped ? m_breathAnimation.currentValue().toDouble() : 0.0;
 }
 
 void MicRecordButtonView::setCircular(bool circular) {
@@ -124,11 +233,20 @@ void MicRecordButtonView::changeEvent(QEvent* event) {
 void MicRecordButtonView::paintEvent(QPaintEvent*) {
     const Geometry g = geometry(m_inputs, m_circular);
     QPainter painter(this);
+    painter.setClipRect(rect()); // the whole, shadows and glows too, stays in its square
     painter.setRenderHint(QPainter::Antialiasing);
     const double size = m_inputs.size;
     const QRectF tile(0.5, 0.5, size - 1, size - 1);
     QPainterPath shape;
     shape.addRoundedRect(tile, g.cornerRadius, g.cornerRadius);
+
+    // The tile's shadow shows around it only: the frosted tile hides what lies beneath.
+    painter.save();
+    QPainterPath around;
+    around.addRect(QRectF(rect()));
+    painter.setClipPath(around.subtracted(shape), Qt::IntersectClip);
+    paintShadow(painter, shape, std::nullopt, withAlpha(Qt::black, 0.08), 3, QPointF(0, 1));
+    painter.restore();
 
     // Base: a frosted grey tile with a light sheen and a faint outline.
     painter.fillPath(shape, QColor(0x8E, 0x8E, 0x93, 0x1A));
@@ -144,49 +262,62 @@ void MicRecordButtonView::paintEvent(QPaintEvent*) {
     const double water = std::clamp(m_shownFill, 0.0, 1.0) * size;
     if (water > 0) {
         painter.save();
-        painter.setClipPath(shape);
-        QColor top = brand, bottom = brand;
-        top.setAlphaF(0.40f);
-        bottom.setAlphaF(0.28f);
+        painter.setClipPath(shape, Qt::IntersectClip);
         QLinearGradient fill(0, size - water, 0, size);
-        fill.setColorAt(0, top);
-        fill.setColorAt(1, bottom);
+        fill.setColorAt(0, withAlpha(brand, 0.40));
+        fill.setColorAt(1, withAlpha(brand, 0.28));
         painter.fillRect(QRectF(0, size - water, size, water), fill);
         if (water > 2.0)
             painter.fillRect(QRectF(0, size - water, size, g.surfaceHeight), QColor::fromRgbF(1, 1, 1, 0.2f));
         painter.restore();
     }
 
+    // The symbol; a change of state fades the old one out as the new one comes in.
     const QRectF glyph((size - g.glyphSize) / 2, (size - g.glyphSize) / 2, g.glyphSize, g.glyphSize);
-    paintRecorderSymbol(painter, g.symbolName, g.symbolColor, glyph);
-
-    if (g.warning) {
-        const double pulse = m_pulseAnimation.currentValue().isValid() ? m_pulseAnimation.currentValue().toDouble() : 0.0;
-        painter.save();
-        const double scale = 1.0 + 0.02 * pulse;
-        painter.translate(size / 2, size / 2);
-        painter.scale(scale, scale);
-        painter.translate(-size / 2, -size / 2);
-        QColor glow = orange;
-        glow.setAlphaF(float(0.25 + 0.35 * pulse));
-        painter.setPen(QPen(glow, 3));
-        painter.drawRoundedRect(tile.adjusted(1, 1, -1, -1), g.cornerRadius, g.cornerRadius);
-        QColor frame = orange;
-        frame.setAlphaF(0.85f);
-        painter.setPen(QPen(frame, 2));
-        painter.drawRoundedRect(tile.adjusted(1, 1, -1, -1), g.cornerRadius, g.cornerRadius);
-        painter.restore();
-        const QRectF badge(size - 4 - g.badgeDiameter, 4, g.badgeDiameter, g.badgeDiameter);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(orange);
-        painter.drawEllipse(badge);
-        QFont font = painter.font();
-        font.setPixelSize(std::max(1, int(g.badgeFontSize + 0.5)));
-        font.setWeight(QFont::Black);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(badge, Qt::AlignCenter, QStringLiteral("!"));
+    const double progress = stateProgress();
+    const bool sameGlyph = m_before.symbolName == g.symbolName && m_before.symbolColor == g.symbolColor;
+    if (progress < 1 && !sameGlyph) {
+        painter.setOpacity(1 - progress);
+        paintRecorderSymbol(painter, m_before.symbolName, m_before.symbolColor, glyph);
+        painter.setOpacity(progress);
     }
+    paintRecorderSymbol(painter, g.symbolName, g.symbolColor, glyph);
+    painter.setOpacity(1);
+
+    if (const double shown = warningOpacity(); shown > 0) {
+        painter.setOpacity(shown);
+        paintWarning(painter, g, tile);
+        painter.setOpacity(1);
+    }
+}
+
+// The orange frame that breathes with its glow, and the "!" badge in the top-right corner.
+void MicRecordButtonView::paintWarning(QPainter& painter, const Geometry& g, const QRectF& tile) {
+    const double size = m_inputs.size;
+    const double pulse = breath();
+    painter.save();
+    const double scale = 1.0 + 0.02 * pulse;
+    painter.translate(size / 2, size / 2);
+    painter.scale(scale, scale);
+    painter.translate(-size / 2, -size / 2);
+    QPainterPath frame;
+    frame.addRoundedRect(tile.adjusted(1, 1, -1, -1), g.cornerRadius, g.cornerRadius);
+    const QPen stroke(withAlpha(orange, 0.85), 2);
+    paintShadow(painter, frame, stroke, withAlpha(orange, 0.6), 2 + 6 * pulse, QPointF());
+    painter.strokePath(frame, stroke);
+    painter.restore();
+
+    const QRectF badge(size - 4 - g.badgeDiameter, 4, g.badgeDiameter, g.badgeDiameter);
+    QPainterPath circle;
+    circle.addEllipse(badge);
+    paintShadow(painter, circle, std::nullopt, withAlpha(orange, 0.7), 4, QPointF());
+    painter.fillPath(circle, orange);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(1, int(g.badgeFontSize + 0.5)));
+    font.setWeight(QFont::Black);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, QStringLiteral("!"));
 }
 
 MicRecordButtonInputs systemAudioButtonInputs(bool enabled, RecordingUIState recordingState, double level, double size,

@@ -1,6 +1,7 @@
 #include "ui/settings/developer_panel.h"
 
 #include "account/settings_view_model.h"
+#include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "project/localized_text.h"
 #include "shell/window_manager.h"
@@ -77,6 +78,7 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) {
         SettingsKeys::isDev.write(on);
+        NotificationCenter::defaultCenter().post(NotificationName::developerModeDidChange);
         styleRestartButton();
         SettingsViewModel::shared().logoutKeepingWindows();
     });

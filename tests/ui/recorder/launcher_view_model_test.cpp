@@ -271,6 +271,63 @@ TEST_F(LauncherViewModelTest, MovingTheLauncherToAnotherDisplayShowsTheToast) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher.toast()->isVisible(); }, 5000));
 }
 
+// The toast moves in from the top edge while it fades in, eased in and out over 0.35 s, and
+// leaves the same way.
+TEST_F(LauncherViewModelTest, TheToastMovesInFromTheTopEdgeAndLeavesTheSameWay) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    LauncherWindow launcher;
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    ToastView& toast = *launcher.toast();
+    toast.showMessage(QStringLiteral("Recording on screen 2"));
+    QVariantAnimation& motion = toast.motion();
+    ASSERT_EQ(motion.state(), QAbstractAnimation::Running);
+    motion.pause(); // sampled on its own clock
+    const int hidden = -toast.height();
+    struct Sample {
+        int time;
+        double progress; // of the ease-in-out curve at that time
+    };
+    const Sample samples[] = {{0, 0.0}, {ToastView::motionMilliseconds / 4, 0.1292}, {ToastView::motionMilliseconds / 2, 0.5},
+                              {ToastView::motionMilliseconds * 3 / 4, 0.8708}, {ToastView::motionMilliseconds, 1.0}};
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.time);
+        motion.setCurrentTime(sample.time);
+        EXPECT_NEAR(toast.opacity(), sample.progress, 0.003);
+        EXPECT_NEAR(toast.y(), hidden + (ToastView::topPadding - hidden) * sample.progress, 1.0);
+        EXPECT_EQ(toast.x(), (launcher.width() - toast.width()) / 2);
+    }
+    EXPECT_TRUE(toast.isVisible());
+
+    toast.dismiss();
+    ASSERT_EQ(motion.direction(), QAbstractAnimation::Backward);
+    motion.pause();
+    for (auto sample = std::rbegin(samples); sample != std::rend(samples); ++sample) {
+        SCOPED_TRACE(sample->time);
+        EXPECT_TRUE(toast.isVisible());
+        motion.setCurrentTime(sample->time);
+        EXPECT_NEAR(toast.opacity(), sample->progress, 0.003);
+        EXPECT_NEAR(toast.y(), hidden + (ToastView::topPadding - hidden) * sample->progress, 1.0);
+    }
+    EXPECT_FALSE(toast.isVisible()); // gone once above the top edge
+}
+
+// The header's development label follows developer mode as it is switched, with the launcher open.
+TEST_F(LauncherViewModelTest, TheDevelopmentLabelFollowsDeveloperModeAtOnce) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    SettingsKeys::isDev.reset();
+    LauncherWindow launcher;
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    EXPECT_FALSE(launcher.developmentLabel()->isVisible());
+    for (const bool on : {true, false}) {
+        SettingsKeys::isDev.write(on);
+        NotificationCenter::defaultCenter().post(NotificationName::developerModeDidChange);
+        EXPECT_EQ(launcher.developmentLabel()->isVisible(), on);
+    }
+    SettingsKeys::isDev.reset();
+}
+
 TEST(RecordingAlerts, AMicrophoneThatFailsDuringARecordingIsReportedWithTheWayToTheSoundSettings) {
     RecordingAlerts alerts(RecordEngine::shared(), RecordingStarter::shared());
     emit RecordEngine::shared().sourceFailed(QStringLiteral("camera"), recordError(RecordError::invalidDevice, QStringLiteral("gone")));

@@ -199,6 +199,140 @@ TEST(MicRecordButtonView, TilesShowTheLevelTheSilenceWarningAndTheCrossedOutMicr
     }
 }
 
+// The ease-out curve sampled at quarters of its time.
+struct Eased {
+    int time;
+    double value;
+};
+const Eased easeOutQuarters[] = {{0, 0.0}, {30, 0.3781}, {60, 0.6846}, {90, 0.9065}, {120, 1.0}};
+
+// A change of state and of the water eases out over 0.12 s each: the water sinks as the orange
+// frame and its badge come in, and the frame fades out the same way when the sound is back.
+TEST(MicRecordButtonView, ChangesOfStateAndWaterEaseOut) {
+    using S = MicRecordButtonState;
+    MicRecordButtonView tile;
+    MicRecordButtonInputs inputs;
+    inputs.state = S::recording;
+    inputs.level = 0.8;
+    tile.setInputs(inputs);
+    tile.fillAnimation().setCurrentTime(MicRecordButtonView::changeMilliseconds);
+    ASSERT_DOUBLE_EQ(tile.shownFill(), 0.8);
+    ASSERT_EQ(tile.warningOpacity(), 0.0);
+
+    struct Change {
+        S state;
+        double level;
+        double fillFrom, fillTo;
+        double warningFrom, warningTo;
+    };
+    const Change changes[] = {{S::silent, 0.8, 0.8, 0.0, 0.0, 1.0}, {S::recording, 0.5, 0.0, 0.5, 1.0, 0.0}};
+    for (const Change& change : changes) {
+        SCOPED_TRACE(int(change.state));
+        inputs.state = change.state;
+        inputs.level = change.level;
+        tile.setInputs(inputs);
+        tile.fillAnimation().pause();
+        tile.stateAnimation().pause();
+        for (const Eased& sample : easeOutQuarters) {
+            SCOPED_TRACE(sample.time);
+            tile.fillAnimation().setCurrentTime(sample.time);
+            tile.stateAnimation().setCurrentTime(sample.time);
+            EXPECT_NEAR(tile.shownFill(), change.fillFrom + (change.fillTo - change.fillFrom) * sample.value, 0.003);
+            EXPECT_NEAR(tile.warningOpacity(), change.warningFrom + (change.warningTo - change.warningFrom) * sample.value,
+                        0.003);
+        }
+    }
+    // A change of level alone moves the water and leaves the state as it is.
+    inputs.level = 0.2;
+    tile.setInputs(inputs);
+    EXPECT_EQ(tile.stateAnimation().state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(tile.fillAnimation().state(), QAbstractAnimation::Running);
+}
+
+// The orange frame breathes for as long as it shows: out over 0.9 s and back over 0.9 s, eased in
+// and out each way, from the start each time the warning comes.
+TEST(MicRecordButtonView, TheWarningFrameBreathesEasedInAndOutEachWay) {
+    using S = MicRecordButtonState;
+    MicRecordButtonView tile;
+    MicRecordButtonInputs inputs;
+    inputs.state = S::silent;
+    tile.setInputs(inputs);
+    QVariantAnimation& breath = tile.breathAnimation();
+    ASSERT_EQ(breath.state(), QAbstractAnimation::Running);
+    breath.pause();
+    const Eased samples[] = {{0, 0.0},      {225, 0.1292},  {450, 0.5},     {675, 0.8708},  {900, 1.0},
+                             {1125, 0.8708}, {1350, 0.5},    {1575, 0.1292}, {1800, 0.0},    {2025, 0.1292},
+                             {3600 + 450, 0.5}};
+    for (const Eased& sample : samples) {
+        breath.setCurrentTime(sample.time);
+        EXPECT_NEAR(tile.breath(), sample.value, 0.003) << sample.time << " ms";
+    }
+
+    // Gone with the warning once the frame has faded out; back from the start with it.
+    breath.resume();
+    inputs.state = S::recording;
+    tile.setInputs(inputs);
+    EXPECT_EQ(breath.state(), QAbstractAnimation::Running);
+    tile.stateAnimation().setCurrentTime(MicRecordButtonView::changeMilliseconds);
+    EXPECT_EQ(breath.state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(tile.breath(), 0.0);
+    inputs.state = S::silent;
+    tile.setInputs(inputs);
+    EXPECT_EQ(breath.state(), QAbstractAnimation::Running);
+    EXPECT_LT(breath.currentTime(), 100);
+}
+
+// The tile as drawn on the launcher's white: a soft shadow falls just below it, and the warning's
+// frame and badge glow orange, the frame's glow widening as it breathes.
+TEST(MicRecordButtonView, TheTileCastsItsShadowAndTheWarningGlows) {
+    using S = MicRecordButtonState;
+    const auto drawn = [](MicRecordButtonView& tile) {
+        QImage image(tile.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        tile.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    // How far a patch is from white, summed over its pixels and channels.
+    const auto shade = [](const QImage& image, const QRect& patch) {
+        int sum = 0;
+        for (int y = patch.top(); y <= patch.bottom(); ++y)
+            for (int x = patch.left(); x <= patch.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                sum += 3 * 255 - c.red() - c.green() - c.blue();
+            }
+        return sum;
+    };
+    MicRecordButtonView tile;
+    MicRecordButtonInputs inputs;
+    inputs.size = 60;
+    inputs.cornerRadius = 20;
+    inputs.state = S::disabled;
+    tile.setInputs(inputs);
+    const QImage quiet = drawn(tile);
+    test::saveScreenshot(quiet, "audio_tile_shadow");
+    // The corners outside the rounded tile: the shadow falls 1 point down.
+    EXPECT_GT(shade(quiet, QRect(0, 54, 6, 6)), shade(quiet, QRect(0, 0, 6, 6)) + 20);
+    EXPECT_GT(shade(quiet, QRect(54, 54, 6, 6)), shade(quiet, QRect(54, 0, 6, 6)) + 20);
+
+    inputs.state = S::silent;
+    tile.setInputs(inputs);
+    tile.stateAnimation().setCurrentTime(MicRecordButtonView::changeMilliseconds);
+    tile.breathAnimation().pause();
+    tile.breathAnimation().setCurrentTime(0);
+    const QImage inhaled = drawn(tile);
+    tile.breathAnimation().setCurrentTime(MicRecordButtonView::breathMilliseconds);
+    const QImage exhaled = drawn(tile);
+    test::saveScreenshot(exhaled, "audio_tile_warning_glow");
+    // Three points left of the badge, clear of the frame and the symbol, the tile turns orange;
+    // further left it is the plain tile.
+    const QColor glow = inhaled.pixelColor(37, 12), tileColour = inhaled.pixelColor(24, 12);
+    EXPECT_LT(glow.blue(), tileColour.blue() - 20);
+    EXPECT_GE(glow.red(), tileColour.red());
+    // Inside the frame along the left edge: the wide glow of the full breath reaches further in.
+    const QRect inside(8, 26, 3, 8);
+    EXPECT_GT(shade(exhaled, inside), shade(inhaled, inside) + 60);
+}
+
 struct Resize { int width; int height; std::optional<double> ratio; };
 
 TEST(AreaControlBar, ReturnAppliesATypedSizeAndAnyOtherEndOfEditingRestoresIt) {

@@ -9,6 +9,7 @@
 #include "recording/permission_manager.h"
 #include "shell/application_delegate.h"
 #include "shell/window_manager.h"
+#include "support/posted_notifications.h"
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
@@ -170,8 +171,10 @@ protected:
 };
 
 TEST_F(RecordingPageTest, ChoosingAndResettingTheFolder) {
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
     RecordingSettingsPage page;
     page.show();
+    EXPECT_EQ(page.folderTree()->text(), QStringLiteral("└── projects/    # Stored .qvrx project directories"));
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     EXPECT_EQ(page.folderPath()->text(), QDir(documents).filePath(QStringLiteral("Quorvex")));
     EXPECT_FALSE(page.resetButton()->isVisible());
@@ -313,11 +316,13 @@ TEST(DeveloperPanel, SwitchingSignsOutAndTheRelaunchWaitsForTheErasure) {
     });
     DeveloperPanel panel;
     panel.show();
+    test::PostedNotifications switched(NotificationName::developerModeDidChange); // open views follow it
     panel.developerModeToggle()->click();
     EXPECT_TRUE(SettingsKeys::isDev.read());
     ASSERT_TRUE(test::waitUntil([] { return !UserManager::shared().isLogin(); }, 30s));
     panel.developerModeToggle()->click();
     EXPECT_FALSE(SettingsKeys::isDev.read());
+    EXPECT_EQ(switched.notifications.size(), 2);
 
     UserManager::shared().login(user);
     StoredUserInfo stored;
