@@ -7,6 +7,7 @@
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
 #include "ui/common/busy_indicator.h"
+#include "ui/common/motion_curves.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
 #include "ui/library/scene_binding.h"
@@ -137,7 +138,7 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
         },
         [this] { rebuild(); });
     m_dropBorderAnimation.setDuration(dropBorderMilliseconds);
-    m_dropBorderAnimation.setEasingCurve(QEasingCurve::InOutQuad);
+    m_dropBorderAnimation.setEasingCurve(easeInOutCurve());
     connect(&m_dropBorderAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_dropBorderOpacity = value.toDouble();
         update();

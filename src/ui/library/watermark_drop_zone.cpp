@@ -2,6 +2,7 @@
 
 #include "project/localized_text.h"
 #include "ui/common/busy_indicator.h"
+#include "ui/common/motion_curves.h"
 #include "ui/common/own_keys.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
@@ -56,7 +57,7 @@ WatermarkDropZone::WatermarkDropZone(QWidget* parent)
     // The symbol grows by a tenth under a drag without moving the texts.
     m_icon->setFixedHeight(qCeil(symbolSide * 1.1));
     m_highlightAnimation.setDuration(highlightMilliseconds);
-    m_highlightAnimation.setEasingCurve(QEasingCurve::InOutQuad);
+    m_highlightAnimation.setEasingCurve(easeInOutCurve());
     connect(&m_highlightAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_highlight = value.toDouble();
         paintHighlight();

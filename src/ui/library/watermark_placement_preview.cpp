@@ -1,5 +1,7 @@
 #include "ui/library/watermark_placement_preview.h"
 
+#include "ui/common/motion_curves.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -9,7 +11,7 @@ WatermarkPlacementPreview::WatermarkPlacementPreview(QWidget* parent) : QWidget(
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumHeight(int(WatermarkPlacementGeometry::basePreviewHeight) + 2);
     m_glide.setDuration(glideMilliseconds);
-    m_glide.setEasingCurve(QEasingCurve::InOutQuad);
+    m_glide.setEasingCurve(easeInOutCurve());
     connect(&m_glide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_shownOffset = value.toPointF();
         update();

@@ -1,6 +1,7 @@
 #include "ui/library/watermark_presets_section.h"
 
 #include "project/localized_text.h"
+#include "ui/common/motion_curves.h"
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/library/library_icons.h"
 #include "ui/library/library_texts.h"
@@ -65,7 +66,7 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     m_savedFade.setTargetObject(m_savedOpacity);
     m_savedFade.setPropertyName("opacity");
     m_savedFade.setDuration(fadeMilliseconds);
-    m_savedFade.setEasingCurve(QEasingCurve::InOutQuad);
+    m_savedFade.setEasingCurve(easeInOutCurve());
     // Faded out, the row gives its place back.
     connect(&m_savedFade, &QPropertyAnimation::finished, this, [this] {
         if (!m_saveSucceeded)

@@ -32,12 +32,14 @@ using namespace qv::test;
 
 namespace {
 
-// An ease-in-out (quadratic) at a fifth, half and four fifths of its time.
+// The desktop's ease-in-out, the cubic (0.42, 0, 0.58, 1), at a fifth, half and four fifths of
+// its time; Qt evaluates the cubic to about a thousandth.
 struct Sample {
     int percentOfTime;
     double progress;
 };
-constexpr Sample easeInOut[] = {{0, 0.0}, {20, 0.08}, {50, 0.5}, {80, 0.92}, {100, 1.0}};
+constexpr Sample easeInOut[] = {{0, 0.0}, {20, 0.0817}, {50, 0.5}, {80, 0.9183}, {100, 1.0}};
+constexpr double curveTolerance = 0.002;
 
 // Holds `animation` on its clock at `percent` of its duration.
 void holdAt(QVariantAnimation& animation, int percent) {
@@ -95,8 +97,9 @@ TEST_F(WatermarkPanelsTest, TheBoxGlidesToItsNewPlaceButFollowsThePointerAtOnce)
         for (const Sample& sample : easeInOut) {
             holdAt(preview.glide(), sample.percentOfTime);
             const QPointF expected = from + (to - from) * sample.progress;
-            EXPECT_NEAR(shownBoxOffset(preview).x(), expected.x(), 1e-6) << sample.percentOfTime << " %";
-            EXPECT_NEAR(shownBoxOffset(preview).y(), expected.y(), 1e-6) << sample.percentOfTime << " %";
+            const double tolerance = curveTolerance * QLineF(from, to).length();
+            EXPECT_NEAR(shownBoxOffset(preview).x(), expected.x(), tolerance) << sample.percentOfTime << " %";
+            EXPECT_NEAR(shownBoxOffset(preview).y(), expected.y(), tolerance) << sample.percentOfTime << " %";
         }
         EXPECT_NE(preview.glide().state(), QAbstractAnimation::Running);
     }
@@ -149,7 +152,7 @@ TEST_F(WatermarkPanelsTest, TheDropZoneEasesInAndOutUnderADrag) {
     ASSERT_EQ(zone.highlightAnimation().duration(), 200);
     for (const Sample& sample : easeInOut) {
         holdAt(zone.highlightAnimation(), sample.percentOfTime);
-        EXPECT_NEAR(zone.highlight(), sample.progress, 1e-9) << sample.percentOfTime << " %";
+        EXPECT_NEAR(zone.highlight(), sample.progress, curveTolerance) << sample.percentOfTime << " %";
     }
     EXPECT_EQ(title->palette().color(QPalette::WindowText), accent);
     EXPECT_EQ(iconSide(), 53);
@@ -163,7 +166,7 @@ TEST_F(WatermarkPanelsTest, TheDropZoneEasesInAndOutUnderADrag) {
     QDragLeaveEvent leave;
     QApplication::sendEvent(&zone, &leave);
     holdAt(zone.highlightAnimation(), 50);
-    EXPECT_NEAR(zone.highlight(), 0.5, 1e-9);
+    EXPECT_NEAR(zone.highlight(), 0.5, curveTolerance);
     EXPECT_GT(iconSide(), 48);
     EXPECT_LT(iconSide(), 53);
     holdAt(zone.highlightAnimation(), 100);
@@ -183,14 +186,14 @@ TEST_F(WatermarkPanelsTest, ThePresetConfirmationFadesInAndOut) {
     EXPECT_TRUE(section.savedConfirmation().isVisible());
     for (const Sample& sample : easeInOut) {
         holdAt(section.savedConfirmationFade(), sample.percentOfTime);
-        EXPECT_NEAR(section.savedConfirmationOpacity(), sample.progress, 1e-9) << sample.percentOfTime << " %";
+        EXPECT_NEAR(section.savedConfirmationOpacity(), sample.progress, curveTolerance) << sample.percentOfTime << " %";
     }
 
     // What its timer does 1.5 s after the save.
     section.setSavedConfirmationVisible(false);
     EXPECT_FALSE(section.isSavedConfirmationShown());
     holdAt(section.savedConfirmationFade(), 50);
-    EXPECT_NEAR(section.savedConfirmationOpacity(), 0.5, 1e-9);
+    EXPECT_NEAR(section.savedConfirmationOpacity(), 0.5, curveTolerance);
     EXPECT_TRUE(section.savedConfirmation().isVisible());
     holdAt(section.savedConfirmationFade(), 100);
     EXPECT_FALSE(section.savedConfirmation().isVisible());
@@ -205,7 +208,7 @@ TEST_F(WatermarkPanelsTest, ThePresetConfirmationFadesInAndOut) {
     section.nameField().setText(QStringLiteral("Third"));
     section.submitName();
     holdAt(section.savedConfirmationFade(), 0);
-    EXPECT_NEAR(section.savedConfirmationOpacity(), 0.5, 1e-9);
+    EXPECT_NEAR(section.savedConfirmationOpacity(), 0.5, curveTolerance);
     holdAt(section.savedConfirmationFade(), 100);
     EXPECT_EQ(section.savedConfirmationOpacity(), 1.0);
 }
@@ -323,7 +326,7 @@ TEST_F(CustomBackgroundMotionTest, TheDropBorderEasesInAndOut) {
     ASSERT_EQ(selector.dropBorderAnimation().duration(), 150);
     for (const Sample& sample : easeInOut) {
         holdAt(selector.dropBorderAnimation(), sample.percentOfTime);
-        EXPECT_NEAR(selector.dropBorderOpacity(), sample.progress, 1e-9) << sample.percentOfTime << " %";
+        EXPECT_NEAR(selector.dropBorderOpacity(), sample.progress, curveTolerance) << sample.percentOfTime << " %";
     }
     EXPECT_TRUE(greenOnLeftEdge());
 
@@ -331,7 +334,7 @@ TEST_F(CustomBackgroundMotionTest, TheDropBorderEasesInAndOut) {
     QApplication::sendEvent(&selector, &leave);
     EXPECT_FALSE(selector.isDropTarget());
     holdAt(selector.dropBorderAnimation(), 50);
-    EXPECT_NEAR(selector.dropBorderOpacity(), 0.5, 1e-9);
+    EXPECT_NEAR(selector.dropBorderOpacity(), 0.5, curveTolerance);
     holdAt(selector.dropBorderAnimation(), 100);
     EXPECT_EQ(selector.dropBorderOpacity(), 0);
     EXPECT_FALSE(greenOnLeftEdge());
