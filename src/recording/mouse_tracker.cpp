@@ -46,6 +46,7 @@ MouseTracker::MouseTracker(RecordingSession session, std::unique_ptr<InputEventS
 
 MouseTracker::~MouseTracker() {
     m_input->stop();
+    m_caretQueue.reset();
     m_journalQueue.reset();
 }
 
@@ -68,6 +69,7 @@ void MouseTracker::startTracking() {
     m_cursorShapes.emplace(std::move(standard), scale, scale, [] { return 1.0; });
 
     m_journalQueue = std::make_unique<SerialQueue>("MouseTracker.journal");
+    m_caretQueue = std::make_unique<SerialQueue>("MouseTracker.caret");
     if (!m_session.projectDirectory.isEmpty()) {
         m_journalQueue->async([this] {
             auto journal = InputEventJournal::create(m_session.projectDirectory);
@@ -84,6 +86,7 @@ void MouseTracker::startTracking() {
                                           });
     if (!started) {
         QV_LOG_ERROR("Failed to create event tap");
+        m_caretQueue.reset();
         m_journalQueue.reset();
         if (m_journal)
             m_journal->remove();
@@ -106,6 +109,7 @@ Status MouseTracker::stopTracking() {
     if (!m_isTracking)
         return {};
     m_input->stop();
+    m_caretQueue.reset(); // the keys still waiting get their caret
     m_journalQueue.reset(); // writes what is still due
     m_isTracking = false;
 
@@ -266,15 +270,39 @@ void MouseTracker::handleKeyboardEvent(const InputEvent& event) {
     const bool pressed = event.type == InputEventType::keyPressed;
     if (const std::optional<double> time = SCContext::recordingSeconds(event.timestamp)) {
         // The release is looked up too: typing moves the caret, so it stands elsewhere by then.
-        const QPointF position = typingPosition();
+        bool lookUpDue = false;
         {
             std::lock_guard lock(m_eventsMutex);
-            m_keyboardEvents.push_back({*time, qint64(event.keyCode), event.text.left(4), pressed, position});
+            lookUpDue = m_keysAwaitingCaret.empty();
+            m_keysAwaitingCaret.push_back({*time, qint64(event.keyCode), event.text.left(4), pressed, QPointF()});
         }
-        scheduleJournalWrite();
+        if (lookUpDue)
+            m_caretQueue->async([this] { locatePendingKeys(); });
     }
     // What was typed stays out of the logs: it may be a password.
     QV_LOG_INFO("Key event: isPressed: {}", pressed);
+}
+
+// One look-up for the keys that came before it started, so each key's caret is read after the
+// key; the keys that come meanwhile share the next.
+void MouseTracker::locatePendingKeys() {
+    size_t waiting = 0;
+    {
+        std::lock_guard lock(m_eventsMutex);
+        waiting = m_keysAwaitingCaret.size();
+    }
+    while (waiting > 0) {
+        const QPointF position = typingPosition();
+        std::lock_guard lock(m_eventsMutex);
+        const auto located = m_keysAwaitingCaret.begin() + qsizetype(waiting);
+        for (auto key = m_keysAwaitingCaret.begin(); key != located; ++key) {
+            key->position = position;
+            m_keyboardEvents.push_back(*key);
+        }
+        m_keysAwaitingCaret.erase(m_keysAwaitingCaret.begin(), located);
+        waiting = m_keysAwaitingCaret.size();
+    }
+    scheduleJournalWrite();
 }
 
 QPointF MouseTracker::typingPosition() {

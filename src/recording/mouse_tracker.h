@@ -44,7 +44,10 @@ class SerialQueue;
 // on a queue of its own, so a recording that is killed keeps its events as it keeps its video.
 //
 // The events are handled on the input tap's thread; start, stop and the synthetic event are
-// called from the main thread.
+// called from the main thread. Where the typing happens is asked on a queue of its own: an
+// application may take a quarter of a second per question, and the tap's thread must not keep
+// the pointer's events waiting meanwhile. The keys that came while it answered share the next
+// answer, so a slow application never leaves the look-ups behind the typing.
 class MouseTracker final : public InputTracking, public CursorImageSource {
 public:
     // A tracker on the session's X display: the X11 input tap, the X11 cursor and, where the
@@ -88,6 +91,7 @@ private:
     void handleEvent(const InputEvent& event);
     void handlePointerEvent(const InputEvent& event);
     void handleKeyboardEvent(const InputEvent& event);
+    void locatePendingKeys();
     QPointF typingPosition();
     CursorType currentCursorType();
     bool isOfExcludedGesture(const InputEvent& event);
@@ -105,6 +109,7 @@ private:
     std::optional<CursorShapeIdentifier> m_cursorShapes;
     std::optional<std::pair<quint32, CursorType>> m_lastCursor; // by the cursor's serial
     std::optional<RecordedMouseEvent> m_lastValidPosition;
+    // The caret queue's, while tracking.
     bool m_caretFailureLogged = false;
     // InputButton bits of the buttons pressed at an excluded window and not yet released.
     quint32 m_excludedGestureButtons = 0;
@@ -112,6 +117,10 @@ private:
     mutable std::mutex m_eventsMutex;
     std::vector<RecordedMouseEvent> m_mouseEvents;
     std::vector<RecordedKeyboardEvent> m_keyboardEvents;
+    // Keys waiting for the caret look-up, in the order they came; a look-up is due while any wait.
+    std::vector<RecordedKeyboardEvent> m_keysAwaitingCaret;
+
+    std::unique_ptr<SerialQueue> m_caretQueue; // while tracking
 
     // The journal queue's, while tracking; the caller's once stopped.
     std::unique_ptr<SerialQueue> m_journalQueue;

@@ -213,9 +213,11 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     // A recorder that reported after the last clean-up leaves nothing behind.
     RecordingStateManager::shared().reset();
 
-    // The display first, then the screen's capture at once: its frames wait on the sample queue
+    // The display first, then the captures at once: their samples wait on the sample queue
     // until the project and the writers are ready (a few tenths of a second under load), so the
-    // recording starts with what the screen showed right after the request.
+    // recording starts with what the screen showed right after the request. The sound first: a
+    // sound server's stream takes a while to start on a busy machine, and the recording starts
+    // with the screen's first frame, which the sound must not begin after.
     const std::optional<CaptureConfiguration> capture = setupStreamConfiguration(config, *displayId);
     if (!capture) {
         QV_LOG_ERROR("Failed to setup stream configuration");
@@ -223,13 +225,12 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
                         QStringLiteral("The display or the area to record cannot be found")});
         return;
     }
-    Status started = startScreenCapture(*capture);
-    // System audio and the microphone from the request on too: their buffers wait behind the
-    // same gate.
-    if (started && config.recordSystemAudio)
+    openSampleQueue();
+    if (config.recordSystemAudio)
         startSystemAudio();
-    if (started && config.microphone && m_optionalSources.microphone)
+    if (config.microphone && m_optionalSources.microphone)
         startMicrophone();
+    Status started = startScreenCapture(*capture);
     if (started)
         started = createProject(config, *capture);
     if (started) {
@@ -346,14 +347,17 @@ Status RecordEngine::createWriters(const RecordingConfig& config) {
     return {};
 }
 
-// Starts the sample queue behind a closed gate, then the screen capture.
-Status RecordEngine::startScreenCapture(const CaptureConfiguration& capture) {
-    RecordingStateManager::shared().setState(SourceState::preparing(), RecordingSource::screen);
+// The sample queue, behind a closed gate until the writers are ready.
+void RecordEngine::openSampleQueue() {
     m_sampleQueue = std::make_unique<SerialQueue>("RecordEngine.sampleQueue");
     *m_screenPath = ScreenPath{};
-    SerialQueue* queue = m_sampleQueue.get();
     m_startGate.emplace();
-    queue->async([opened = m_startGate->get_future().share()] { opened.wait(); });
+    m_sampleQueue->async([opened = m_startGate->get_future().share()] { opened.wait(); });
+}
+
+Status RecordEngine::startScreenCapture(const CaptureConfiguration& capture) {
+    RecordingStateManager::shared().setState(SourceState::preparing(), RecordingSource::screen);
+    SerialQueue* queue = m_sampleQueue.get();
 
     std::shared_ptr<ScreenSource> screen = m_makeScreenSource();
     ScreenCaptureSettings settings = capture.screenCaptureSettings(m_xDisplay);

@@ -139,6 +139,7 @@ private:
     void setState(State state);
     void performRecordingSetup(const RecordingConfig& config);
     std::optional<CaptureConfiguration> setupStreamConfiguration(const RecordingConfig& config, const QString& displayId);
+    void openSampleQueue();
     Status startScreenCapture(const CaptureConfiguration& capture);
     void followExcludedWindows();
     Status createProject(const RecordingConfig& config, const CaptureConfiguration& capture);

@@ -29,9 +29,13 @@ SampleAdmission::Action RecordedAudioTrack::append(const AudioBuffer& buffer) {
     if (pieces.isEmpty())
         return SampleAdmission::Action::drop;
     const qint64 firstCapture = buffer.timestamp + pieces.first().firstFrame * nanosecondsPerSecond / buffer.sampleRate;
-    const SampleAdmission admission = m_states.admit(m_source, firstCapture);
+    // Once writing, the track takes every buffer it is given: those captured before the source
+    // stopped may still wait on a busy sample queue when the source is told stopped.
+    const SampleAdmission admission = m_sessionOrigin ? SampleAdmission{SampleAdmission::Action::write, *m_sessionOrigin}
+                                                      : m_states.admit(m_source, firstCapture);
     if (admission.action == SampleAdmission::Action::drop)
         return admission.action;
+    m_sessionOrigin = admission.origin;
     const qint64 origin = pauses.map(admission.origin).value_or(admission.origin);
     if (admission.action == SampleAdmission::Action::startSession)
         m_writer->startSession(origin);

@@ -16,7 +16,7 @@ namespace qv {
 // video's: a sample captured at time t is at the same place in the audio file as the frame
 // captured at t in the video. When the source joins after the start, silence fills the time
 // before its first sample. Call append() from the source's one delivery thread; the engine
-// finishes the writer after the source has stopped.
+// finishes the writer after the source has stopped and its last buffers were appended.
 class RecordedAudioTrack {
 public:
     RecordedAudioTrack(RecordingSource source, std::shared_ptr<MediaFileWriter> writer,
@@ -36,7 +36,8 @@ private:
     const std::shared_ptr<MediaFileWriter> m_writer;
     RecordingStateManager& m_states;
     std::atomic<bool> m_failed{false};
-    std::optional<qint64> m_writtenUntil; // time-line end of what was written
+    std::optional<qint64> m_sessionOrigin; // the recording's start, once writing
+    std::optional<qint64> m_writtenUntil;  // time-line end of what was written
 };
 
 } // namespace qv

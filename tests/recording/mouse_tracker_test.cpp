@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace qv;
 
 namespace {
@@ -58,12 +61,12 @@ protected:
         return session;
     }
 
-    void startRecording(QRect sourceRect, QSize encodedSize) {
+    void startRecording(QRect sourceRect, QSize encodedSize, FocusedTextSource* focusedText = nullptr) {
         auto cursors = X11CursorSource::open(server.displayName());
         ASSERT_TRUE(cursors);
         tracker = std::make_unique<MouseTracker>(makeSession(sourceRect, encodedSize),
                                                  std::make_unique<X11InputTap>(server.displayName()), std::move(*cursors),
-                                                 nullptr);
+                                                 focusedText);
         RecordingStateManager& states = RecordingStateManager::shared();
         states.setState(SourceState::preparing(), RecordingSource::screen);
         tracker->startTracking();
@@ -92,6 +95,23 @@ protected:
     QTemporaryDir project{test::testHome() + QStringLiteral("/tracker-XXXXXX")};
     std::unique_ptr<MouseTracker> tracker;
     qint64 start = 0;
+};
+
+// An application that takes 200 ms over every question about its text, with the caret at
+// `caret` when asked; each character is 10 pixels wide on a line at y = 300.
+struct SlowText final : FocusedTextSource {
+    std::atomic<int> caret{0};
+
+    std::optional<TextRange> selectedTextRange() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return TextRange{caret.load(), 0};
+    }
+    std::optional<QRectF> boundsForRange(TextRange range) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return QRectF(range.location * 10.0, 300, 10.0 * range.length, 16);
+    }
+    std::optional<FocusedElementRole> role() override { return FocusedElementRole::other; }
+    std::optional<QRectF> frame() override { return std::nullopt; }
 };
 
 QImage cursorPicture() {
@@ -302,6 +322,70 @@ TEST_F(MouseTrackerTest, InputAtTheApplicationsOwnWindowsIsLeftOut) {
     ASSERT_EQ(keys.size(), 2u);
     for (const RecordedKeyboardEvent& key : keys)
         EXPECT_EQ(key.characters, QStringLiteral("b"));
+}
+
+// Typing into a slow application: the look-up of where the typing goes holds up no event, so a
+// click right after a key keeps the time it happened (the automatic zoom follows it), and each
+// key keeps the caret read after it.
+TEST_F(MouseTrackerTest, ASlowApplicationsCaretHoldsUpNoEventAndEachKeyKeepsItsCaret) {
+    SlowText text;
+    startRecording(QRect(0, 0, 1280, 800), QSize(1280, 800), &text);
+    act([&] { server.moveTo({200, 150}); });
+
+    // When each input was sent, in recording seconds: from before the call to after the server
+    // took it (its time counts whole milliseconds).
+    std::vector<std::pair<double, double>> sent;
+    const auto send = [&](const std::function<void()>& input) {
+        const double before = nanosecondsToSeconds(monotonicNanoseconds() - start);
+        input();
+        sent.emplace_back(before, nanosecondsToSeconds(monotonicNanoseconds() - start) + 0.001);
+    };
+    text.caret = 5;
+    send([&] { server.key(XK_a, true); });
+    send([&] { server.button(1, true); });
+    send([&] { server.button(1, false); });
+    send([&] { server.key(XK_a, false); });
+    ASSERT_TRUE(test::waitUntil([&] { return tracker->keyboardEvents().size() == 2; }, std::chrono::seconds(10)));
+    text.caret = 6;
+    send([&] { server.type(XK_b); });
+    ASSERT_TRUE(test::waitUntil([&] { return tracker->keyboardEvents().size() == 4; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(tracker->stopTracking());
+
+    const std::vector<RecordedMouseEvent> mouse = tracker->mouseEvents();
+    ASSERT_EQ(mouse.size(), 3u);
+    EXPECT_EQ(mouse[1].eventType, QStringLiteral("leftMouseDown"));
+    EXPECT_EQ(mouse[2].eventType, QStringLiteral("leftMouseUp"));
+    for (int index = 1; index <= 2; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_GE(mouse[size_t(index)].timestamp, sent[size_t(index)].first);
+        EXPECT_LE(mouse[size_t(index)].timestamp, sent[size_t(index)].second);
+        EXPECT_EQ(mouse[size_t(index)].position, QPointF(200, 150));
+    }
+    const std::vector<RecordedKeyboardEvent> keys = tracker->keyboardEvents();
+    ASSERT_EQ(keys.size(), 4u);
+    // The caret two characters back, one character long: the middle of its top edge.
+    const QPointF afterA(3 * 10 + 5, 300);
+    const QPointF afterB(4 * 10 + 5, 300);
+    const struct {
+        const char* characters;
+        bool pressed;
+        QPointF position;
+        double sentFrom;
+        double sentUntil;
+    } expected[] = {
+        {"a", true, afterA, sent[0].first, sent[0].second},
+        {"a", false, afterA, sent[3].first, sent[3].second},
+        {"b", true, afterB, sent[4].first, sent[4].second},
+        {"b", false, afterB, sent[4].first, sent[4].second},
+    };
+    for (size_t index = 0; index < keys.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(keys[index].characters, QString::fromLatin1(expected[index].characters));
+        EXPECT_EQ(keys[index].isPressed, expected[index].pressed);
+        EXPECT_EQ(keys[index].position, expected[index].position);
+        EXPECT_GE(keys[index].timestamp, expected[index].sentFrom);
+        EXPECT_LE(keys[index].timestamp, expected[index].sentUntil);
+    }
 }
 
 TEST_F(MouseTrackerTest, NothingIsRecordedBeforeEverySourceIsReadyAndStopIsHarmlessTwice) {

@@ -115,6 +115,25 @@ TEST_F(RecordedTrackTest, PadsALateSourceWithSilenceFromTheStart) {
     EXPECT_GT(rms(*samples, 0.09, 0.5), 0.2);
 }
 
+// The source is told stopped while the last of its buffers still wait on a busy sample queue:
+// they were captured before the stop and go into the file.
+TEST_F(RecordedTrackTest, KeepsTheBuffersCapturedBeforeItsSourceStopped) {
+    states.setState(SourceState::preparing(), RecordingSource::screen);
+    states.setState(SourceState::preparing(), RecordingSource::microphone);
+    ASSERT_EQ(states.admit(RecordingSource::screen, 1000 * ms).action, SampleAdmission::Action::startSession);
+    const std::shared_ptr<MediaFileWriter> writer = audioWriter(QStringLiteral("mic.m4a"));
+    RecordedAudioTrack track(RecordingSource::microphone, writer, states);
+    for (int index = 0; index < 50; ++index) { // 1.0 s to 2.0 s
+        if (index == 20)
+            states.setState(SourceState::notStarted(), RecordingSource::microphone);
+        track.append(toneBuffer(1000, 1000 * ms + index * 20 * ms, index * 960));
+    }
+    ASSERT_TRUE(writer->finish());
+    const auto info = MediaProbe::probe(folder.filePath(QStringLiteral("mic.m4a")));
+    ASSERT_TRUE(info.hasValue());
+    EXPECT_NEAR(info->duration, 1.0, 0.03);
+}
+
 // Screen frames keep their capture times on the recording's time line: the first frame after a
 // resume follows the last one before the pause with no gap.
 TEST_F(RecordedTrackTest, ShiftsVideoFramesBackByThePause) {

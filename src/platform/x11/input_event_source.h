@@ -36,7 +36,8 @@ inline constexpr quint32 ofButton(int button) {
 // One pointer or key event of the user's session.
 struct InputEvent {
     InputEventType type = InputEventType::pointerMoved;
-    // CLOCK_MONOTONIC nanoseconds (qv::monotonicNanoseconds) at which the event was read.
+    // CLOCK_MONOTONIC nanoseconds (qv::monotonicNanoseconds) at which the event happened (for a
+    // snapshot: was taken), however long the handlers of earlier events took.
     qint64 timestamp = 0;
     // Where the pointer is, in root-window pixels (y down), read when the event is handled.
     QPoint position;

@@ -20,15 +20,61 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 namespace qv::test {
 namespace {
 
 constexpr double toneHz = 523;
 
+// A second capture of a source beside the recording's, with capture times: what the test's sound
+// server gives any client of it. On a busy machine the server itself loses sound (a player that
+// runs dry, a source waking up); the recording is measured against this, not against the tone.
+class ReferenceCapture {
+public:
+    bool start(const QString& device) {
+        AudioCaptureSettings settings;
+        settings.deviceId = device;
+        settings.streamName = QStringLiteral("reference");
+        return bool(m_source.start(
+            settings,
+            [this](AudioBufferPtr buffer) {
+                std::lock_guard lock(m_mutex);
+                m_buffers.push_back(std::move(buffer));
+            },
+            [](const Error&) {}));
+    }
+
+    // How long (s) the tone sounds in what was captured from `from` until `to`.
+    double toneSeconds(qint64 from, qint64 to, double hz) {
+        std::vector<float> mono;
+        int sampleRate = 0;
+        std::lock_guard lock(m_mutex);
+        for (const AudioBufferPtr& buffer : m_buffers) {
+            sampleRate = buffer->sampleRate;
+            for (int frame = 0; frame < buffer->frameCount(); ++frame) {
+                const qint64 time = buffer->timestamp + qint64(frame) * 1'000'000'000 / buffer->sampleRate;
+                if (time < from || time >= to)
+                    continue;
+                float sum = 0;
+                for (int channel = 0; channel < buffer->channels; ++channel)
+                    sum += buffer->samples[size_t(frame * buffer->channels + channel)];
+                mono.push_back(sum / float(buffer->channels));
+            }
+        }
+        return test::toneSeconds(mono, sampleRate, hz);
+    }
+
+private:
+    PulseAudioSource m_source;
+    std::mutex m_mutex;
+    std::vector<AudioBufferPtr> m_buffers;
+};
+
 // A microphone of a private sound server (a remap of a null sink's monitor, a tone playing
 // into that sink) and the real input tracker on a private display, while the pointer moves:
 // a stop while buffers and events flow must finish every file without touching what the stop
-// has already let go of.
+// has already let go of, and keep the sound captured up to the stop, also on a busy machine.
 TEST(MicrophoneStopTest, StopsWhileTheMicrophoneDeliversAndKeepsItsSound) {
     UserDefaults::registerLaunchDefaults();
     UserDefaults::setValue(QStringLiteral("frameRate"), 30);
@@ -61,8 +107,11 @@ TEST(MicrophoneStopTest, StopsWhileTheMicrophoneDeliversAndKeepsItsSound) {
     RecordingConfig config;
     config.microphone = CaptureDevice{QStringLiteral("quorvex_test_mic"), QStringLiteral("QuorvexTestMic")};
 
+    ReferenceCapture reference;
+    ASSERT_TRUE(reference.start(QStringLiteral("quorvex_test_mic")));
     constexpr int rounds = 6;
-    pulse.play(stereoTone(toneHz, 0.5, rounds * 4.0), QStringLiteral("quorvex_mic_feed"));
+    // A long buffer: the player keeps the tone going on a busy machine.
+    pulse.play(stereoTone(toneHz, 0.5, rounds * 6.0), QStringLiteral("quorvex_mic_feed"), 1000);
     MovingPointer pointer(x.displayName(), QPoint(320, 240), 150);
     waitUntil([] { return false; }, std::chrono::milliseconds(800)); // the tone reaches the microphone
     for (int round = 0; round < rounds; ++round) {
@@ -72,6 +121,8 @@ TEST(MicrophoneStopTest, StopsWhileTheMicrophoneDeliversAndKeepsItsSound) {
         ASSERT_EQ(engine.state(), RecordEngine::State::recording);
         ASSERT_TRUE(waitUntil([] { return RecordingStateManager::shared().state(RecordingSource::microphone) ==
                                           SourceState::recording(); }));
+        const std::optional<qint64> start = RecordingStateManager::shared().recordingTime();
+        ASSERT_TRUE(start);
         waitUntil([] { return false; }, std::chrono::milliseconds(600));
         ASSERT_TRUE(microphone->isCapturing()) << "the microphone must still deliver when the stop comes";
         engine.stopRecording();
@@ -86,8 +137,9 @@ TEST(MicrophoneStopTest, StopsWhileTheMicrophoneDeliversAndKeepsItsSound) {
         const auto audio = MediaProbe::probe(voice);
         ASSERT_TRUE(video.hasValue() && audio.hasValue());
         EXPECT_NEAR(audio->duration, video->duration, 0.15);
-        // The test microphone wakes up with a few tenths of a second of silence.
-        EXPECT_GT(toneSeconds(voice, toneHz), 0.4 * audio->duration) << "the microphone file holds the tone";
+        const double heard = reference.toneSeconds(*start, *start + qint64(video->duration * 1e9), toneHz);
+        EXPECT_GT(heard, 0.0) << "the test's sound server gives no tone";
+        EXPECT_GT(toneSeconds(voice, toneHz), heard - 0.1) << "the microphone file holds the tone the server gave";
         EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("recorded_output_mouse.json"))));
     }
     EXPECT_EQ(trackers, rounds);

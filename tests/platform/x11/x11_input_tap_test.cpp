@@ -1,5 +1,7 @@
 #include "platform/x11/x11_input_tap.h"
 
+#include "base/monotonic_clock.h"
+#include "platform/x11/x11_server_time.h"
 #include "support/test_support.h"
 #include "x11/private_xorg_server.h"
 
@@ -7,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace qv;
@@ -25,8 +29,12 @@ protected:
     }
 
     void record(const InputEvent& event) {
-        std::lock_guard lock(mutex);
-        events.push_back(event);
+        {
+            std::lock_guard lock(mutex);
+            events.push_back(event);
+        }
+        if (event.type == InputEventType::keyPressed)
+            std::this_thread::sleep_for(keyPressHandling.load());
     }
 
     // Waits until the events have come. Input is paced like a person's: the tap reads the
@@ -54,6 +62,8 @@ protected:
     std::mutex mutex;
     std::vector<InputEvent> events;
     bool failed = false;
+    // How long the handler takes over a key press.
+    std::atomic<std::chrono::milliseconds> keyPressHandling{std::chrono::milliseconds(0)};
 };
 
 } // namespace
@@ -204,6 +214,78 @@ TEST_F(InputTapTest, SnapshotsComeInOrderAndNothingAfterStop) {
     test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
     std::lock_guard lock(mutex);
     EXPECT_TRUE(events.empty());
+}
+
+// A handler that takes its time over a key (as the look-up of where the typing goes may) holds up
+// the events behind it, not their times: each keeps the time it happened. (The pointer's place is
+// still read when an event is handled, so the pointer stays put.)
+TEST_F(InputTapTest, EventsKeepTheTimeTheyHappenedWhileTheHandlerTakesItsTime) {
+    server.moveTo({50, 60});
+    ASSERT_EQ(take(1).size(), 1u);
+    keyPressHandling = std::chrono::milliseconds(200);
+    struct Sent {
+        InputEventType type;
+        qint64 before;
+        qint64 after;
+    };
+    std::vector<Sent> sent;
+    const auto send = [&](InputEventType type, const std::function<void()>& input) {
+        const qint64 before = monotonicNanoseconds();
+        input(); // done once the server has handled it
+        sent.push_back({type, before, monotonicNanoseconds()});
+    };
+    send(InputEventType::keyPressed, [&] { server.key(XK_a, true); });
+    send(InputEventType::buttonPressed, [&] { server.button(1, true); });
+    send(InputEventType::buttonReleased, [&] { server.button(1, false); });
+    send(InputEventType::keyReleased, [&] { server.key(XK_a, false); });
+    const std::vector<InputEvent> got = take(sent.size());
+    ASSERT_EQ(got.size(), sent.size());
+    // The server's time counts whole milliseconds.
+    constexpr qint64 resolution = 1'000'000;
+    for (size_t index = 0; index < sent.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(got[index].type, sent[index].type);
+        EXPECT_GE(got[index].timestamp, sent[index].before);
+        EXPECT_LE(got[index].timestamp, sent[index].after + resolution);
+    }
+}
+
+// Server times on the monotonic clock: a server of this machine counts on it; another's offset is
+// the smallest lag its events are read with; its milliseconds wrap after 2^32.
+TEST(X11ServerTime, PutsServerTimesOnTheMonotonicClock) {
+    constexpr qint64 ms = 1'000'000;
+    struct Reading {
+        uint32_t serverTime;
+        qint64 readNs;
+        qint64 expected;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Reading> readings;
+    };
+    const qint64 uptime = 5'000'000 * ms; // 5000 s
+    const qint64 wrap = (qint64(1) << 32) * ms;
+    const Case cases[] = {
+        {"our clock, read late and at once",
+         {{5'000'000, uptime + 300 * ms, uptime + ms - 1}, {5'000'010, uptime + 10 * ms, uptime + 10 * ms}}},
+        {"our clock past the 32-bit wrap",
+         {{4'294'967'290u, wrap - 6 * ms + 200 * ms, wrap - 5 * ms - 1}, {4, wrap + 4 * ms + ms / 2, wrap + 4 * ms + ms / 2}}},
+        {"another clock, learned from the promptest event",
+         {{100, uptime + 50 * ms, uptime + 50 * ms},
+          {200, uptime + 140 * ms, uptime + 140 * ms},
+          {300, uptime + 260 * ms, uptime + 241 * ms - 1}}},
+        {"another clock set back",
+         {{50'000, uptime, uptime}, {10'000, uptime + 20 * ms, uptime + 20 * ms}, {10'010, uptime + 30 * ms, uptime + 30 * ms}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        X11ServerTime clock;
+        for (size_t index = 0; index < c.readings.size(); ++index) {
+            SCOPED_TRACE(index);
+            const Reading& reading = c.readings[index];
+            EXPECT_EQ(clock.toMonotonic(reading.serverTime, reading.readNs), reading.expected);
+        }
+    }
 }
 
 TEST(InputTap, FailsCleanlyWithoutAServer) {

@@ -11,8 +11,8 @@ namespace {
 
 constexpr int analysisRate = 44100;
 
-double goertzelPower(const float* samples, int count, double frequency) {
-    const double coefficient = 2 * std::cos(2 * M_PI * frequency / analysisRate);
+double goertzelPower(const float* samples, int count, double frequency, int sampleRate = analysisRate) {
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / sampleRate);
     double previous = 0;
     double beforePrevious = 0;
     for (int index = 0; index < count; ++index) {
@@ -90,11 +90,14 @@ double toneSeconds(const QString& path, double hz) {
     const auto samples = AudioFileReader::decode(path, analysisRate, 1);
     if (!samples)
         return -1;
-    const int window = analysisRate / 100;
-    const auto& data = samples->samples;
+    return toneSeconds(samples->samples, analysisRate, hz);
+}
+
+double toneSeconds(const std::vector<float>& mono, int sampleRate, double hz) {
+    const int window = sampleRate / 100;
     int sounding = 0;
-    for (qsizetype start = 0; start + window <= qsizetype(data.size()); start += window)
-        sounding += goertzelPower(data.data() + start, window, hz) > 1.0 ? 1 : 0;
+    for (qsizetype start = 0; window > 0 && start + window <= qsizetype(mono.size()); start += window)
+        sounding += goertzelPower(mono.data() + start, window, hz, sampleRate) > 1.0 ? 1 : 0;
     return sounding * 0.01;
 }
 

@@ -23,6 +23,8 @@ std::vector<std::pair<double, QImage>> decodedFrames(const QString& path);
 
 // How long (s) an audio file holds a tone: the 10 ms windows in which it sounds.
 double toneSeconds(const QString& path, double hz);
+// The same for mono samples at a rate.
+double toneSeconds(const std::vector<float>& mono, int sampleRate, double hz);
 
 // Length (s) of the longest run of near-silence between the first and the last loud sample.
 double longestInnerSilence(const QString& path);
