@@ -442,7 +442,7 @@ int main(int argc, char** argv) {
         return 1;
     // Six sets (recording with system audio and with the microphone, and the export, for each
     // player): the spread of their means.
-    bench::printSpread("av_offset_set_means_ms", means, 1);
+    bench::printSpread("av_offset_set_means_ms", means, 1, "sets");
     std::printf("av_offset_ms: %.1f (max %.1f)\n", worst->mean, worst->largest);
     return complete ? 0 : 1;
 }

@@ -25,10 +25,10 @@ Spread spreadOf(std::vector<double> values) {
     return spread;
 }
 
-void printSpread(const char* name, const std::vector<double>& values, int decimals) {
+void printSpread(const char* name, const std::vector<double>& values, int decimals, const char* of) {
     const Spread spread = spreadOf(values);
-    std::printf("%s: min %.*f, median %.*f, max %.*f (%d rounds)\n", name, decimals, spread.min, decimals, spread.median,
-                decimals, spread.max, spread.rounds);
+    std::printf("%s: min %.*f, median %.*f, max %.*f (%d %s)\n", name, decimals, spread.min, decimals, spread.median,
+                decimals, spread.max, spread.rounds, of);
 }
 
 } // namespace qv::bench

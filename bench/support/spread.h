@@ -18,7 +18,8 @@ struct Spread {
 
 Spread spreadOf(std::vector<double> values);
 
-// Prints `name: min M, median M, max M (N rounds)` with the given number of decimals.
-void printSpread(const char* name, const std::vector<double>& values, int decimals = 3);
+// Prints `name: min M, median M, max M (N rounds)` with the given number of decimals; `of` names
+// what was counted.
+void printSpread(const char* name, const std::vector<double>& values, int decimals = 3, const char* of = "rounds");
 
 } // namespace qv::bench
