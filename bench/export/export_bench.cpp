@@ -4,9 +4,12 @@
 // profile, at the export's bit rate, with the audio mix in AAC.
 // - moving: 30 s of a 1920 × 1080, 60 fps screen that changes every frame, a 640 × 360 camera
 //   at 30 fps, a pointer always on the move.
-// - still: 3 minutes of a 1280 × 720 screen that changes three times a second and is written
+// - still: 90 s of a 1280 × 720 screen that changes three times a second and is written
 //   again every tenth of a second in between (as a recording of a still screen is), a pointer
-//   that moves for one second in ten; no camera.
+//   that moves for one second in ten; no camera. (It was 3 minutes: the frames held in flight
+//   are bounded and reach their peak within seconds, and nine of the pointer's ten-second
+//   cycles time the repeated frames as well, at half the run time, which a busy machine needs
+//   for `make bench` to end within 20 minutes.)
 //
 // Baseline, measured in the same run on the same files: ffmpeg doing the comparable work in
 // one process — decode, scale the screen and lay it over the project's background picture (the
@@ -17,7 +20,7 @@
 // peak memory are measured alike (wait4). The two run in turn, who goes first by turns, three
 // rounds a case, up to five while the rounds' time ratios lie more than a fifth apart (a machine
 // busy with other work slows both sides of a round alike, but not two rounds alike) and the
-// benchmark is within nine minutes of its start. Time and
+// benchmark is within six minutes of its start. Time and
 // memory over ffmpeg's are the medians of the rounds' ratios, the other figures the rounds'
 // medians; each ratio's spread (lowest, median, highest) is printed.
 // - moving_pinned4: the moving case over 10 s, both sides pinned to four cores (taskset), as
@@ -70,7 +73,7 @@ constexpr double wideSpread = 1.2;
 constexpr int mostRounds = 5;
 // Rounds beyond the first three are taken only while they would end within this much of the
 // benchmark's start, so that the whole of `make bench` ends within 20 minutes on a busy machine.
-constexpr qint64 extraRoundsBudgetMs = 9 * 60 * 1000;
+constexpr qint64 extraRoundsBudgetMs = 6 * 60 * 1000;
 QElapsedTimer sinceStart;
 
 // The program and its arguments, run on the first `cores` cores only (0: on every core).
@@ -284,7 +287,7 @@ int main(int argc, char** argv) {
     };
     bench::RecordingCase pinned = bench::movingRecording(10);
     pinned.name = "moving_pinned4";
-    for (const Run& run : {Run{bench::movingRecording(30), 0, false}, Run{bench::stillRecording(180), 0, true},
+    for (const Run& run : {Run{bench::movingRecording(30), 0, false}, Run{bench::stillRecording(90), 0, true},
                            Run{pinned, 4, false}}) {
         const double ratio = runCase(ffmpeg, work.path(), run.recording, run.pinnedCores, run.memoryTarget);
         if (ratio < 0)

@@ -25,7 +25,7 @@
 // 1.05. The X server's CPU seconds are shown beside, as it does the repainting.
 //
 // Rounds: six (about 40 s each), up to nine while either CPU ratio's rounds lie more than a fifth
-// apart and the rounds end within six minutes, so the whole of `make bench` stays within 20
+// apart and the rounds end within five minutes, so the whole of `make bench` stays within 20
 // minutes on a loaded 8-core machine. The
 // earlier ten plain recordings, eight left-out and three ffmpeg ones took longer for figures
 // judged on three ffmpeg rounds only.
@@ -332,7 +332,7 @@ int main(int argc, char** argv) {
     constexpr int mostRounds = 9;
     constexpr double wideSpread = 1.2;
     // Extra rounds only while they would end within this much of the first round's start.
-    constexpr qint64 budgetMs = 6 * 60 * 1000;
+    constexpr qint64 budgetMs = 5 * 60 * 1000;
     std::vector<Round> done;
     const auto spreadIsWide = [&] {
         std::vector<double> againstFfmpeg, leftOut;
