@@ -11,7 +11,9 @@
 // Baseline, measured in the same run: opening the recording and decoding its first frame with
 // VideoFrameReader. Targets: the window's thread never stalls longer than 50 ms, from show() to
 // the first frame and in the later paints; the first frame is on screen within 400 ms of show().
-// Prints whether each is met, and `first_frame_vs_first_decode: <ratio>` last.
+// Each opening is a process of its own, five in a row: the targets are judged on the medians of
+// the openings, whose spread (lowest, median, highest) is printed, and
+// `first_frame_vs_first_decode: <median of the openings' ratios>` last.
 
 #include "platform/gl/egl_context.h"
 #include "platform/media/video_frame_reader.h"
@@ -21,6 +23,8 @@
 #include "ui/editor/preview_widget.h"
 
 #include "export/export_fixture.h"
+#include "support/measured_child.h"
+#include "support/spread.h"
 
 #include <QApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -34,8 +38,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -44,6 +50,9 @@ using namespace qv;
 namespace {
 constexpr double stallTarget = 50;        // ms
 constexpr double firstFrameTarget = 400;  // ms after show()
+// One opening's first frame moves by hundreds of milliseconds on a loaded machine: the targets
+// are judged on the median of this many, each in a fresh process.
+constexpr int openings = 5;
 
 // The desktop as a recording leaves it: drawn. A fresh Xvfb has not yet written its screen's
 // memory, so the first window to cover the screen pays, in the server, for the first write of
@@ -60,16 +69,10 @@ void drawDesktop() {
     xcb_clear_area(connection, 0, screen->root, 0, 0, 0, 0);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
-} // namespace
 
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QTemporaryDir work;
-    test::ExportFixtureOptions options;
-    options.size = QSize(640, 360);
-    options.seconds = 8;
-    const QString project = test::makeExportFixtureProject(work.path(), options);
-
+// One round, in a process of its own as the application's first editor is: opens the editor on
+// `project` and prints its figures.
+int openEditor(const QString& project) {
     EglContext::loadDriver();
     drawDesktop();
 
@@ -177,5 +180,57 @@ int main(int argc, char** argv) {
                 endsAt[drawing] <= firstFrameTarget ? "met" : "not met");
     window.reset();
     std::printf("first_frame_vs_first_decode: %.2f\n", endsAt[drawing] / decodeMs);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--open")
+        return openEditor(QString::fromLocal8Bit(argv[2]));
+
+    QTemporaryDir work;
+    test::ExportFixtureOptions options;
+    options.size = QSize(640, 360);
+    options.seconds = 8;
+    const QString project = test::makeExportFixtureProject(work.path(), options);
+
+    std::vector<std::map<QByteArray, double>> rounds;
+    for (int round = 1; round <= openings; ++round) {
+        const bench::ChildResult child =
+            bench::runMeasured(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), project});
+        if (!child.ok) {
+            std::fprintf(stderr, "editor_open_bench: opening %d failed\n", round);
+            return 1;
+        }
+        rounds.push_back(bench::figuresOf(child.output));
+        std::printf("opening %d: loaded %.1f ms, renderer ready %.1f ms, first frame %.1f ms, longest stall %.1f ms (in %s), "
+                    "first decode %.1f ms\n",
+                    round, rounds.back()["loading_ends_ms"], rounds.back()["starting_renderer_ends_ms"],
+                    rounds.back()["first_drawing_ends_ms"], rounds.back()["target_longest_stall_50_ms"],
+                    child.output.mid(child.output.indexOf("longest_stall_in: ") + 18).split('\n').value(0).constData(),
+                    rounds.back()["first_decode_ms"]);
+    }
+    const auto figure = [&](const char* name) {
+        std::vector<double> values;
+        for (auto& round : rounds)
+            values.push_back(round[name]);
+        return values;
+    };
+    bench::printSpread("loaded_ms", figure("loading_ends_ms"), 1);
+    bench::printSpread("renderer_ready_ms", figure("starting_renderer_ends_ms"), 1);
+    bench::printSpread("first_frame_ms", figure("first_drawing_ends_ms"), 1);
+    bench::printSpread("longest_stall_ms", figure("target_longest_stall_50_ms"), 1);
+    bench::printSpread("later_preview_paint_longest_stall_ms", figure("later_preview_paint_longest_stall_ms"), 1);
+    bench::printSpread("first_decode_ms", figure("first_decode_ms"), 1);
+    bench::printSpread("first_frame_vs_first_decode_spread", figure("first_frame_vs_first_decode"), 2);
+    const double longest = bench::spreadOf(figure("target_longest_stall_50_ms")).median;
+    const double firstFrame = bench::spreadOf(figure("first_drawing_ends_ms")).median;
+    std::printf("target_longest_stall_50_ms: %.1f (median of %d openings), %s\n", longest, openings,
+                longest <= stallTarget ? "met" : "not met");
+    std::printf("target_first_frame_400_ms: %.1f (median of %d openings), %s\n", firstFrame, openings,
+                firstFrame <= firstFrameTarget ? "met" : "not met");
+    std::printf("first_frame_vs_first_decode: %.2f\n", bench::spreadOf(figure("first_frame_vs_first_decode")).median);
     return 0;
 }

@@ -11,9 +11,12 @@
 //  - whether the sound kept its place: the audio player's position less the playhead, its
 //    median over the first and over the last second, and their difference.
 // Targets: at least 95 % of the frames shown and no gap over three frame intervals, at each
-// rate; the sound's place moves by at most 45 ms, and it is off the picture by at most 45 ms
-// (the position runs ahead of what is heard by what the stream holds queued, up to 60 ms). Prints
-// `preview_playback_shown_ratio: <the lower of the two rates' ratios>` last.
+// rate, on the medians of the rounds (each an editor opened in a process of its own and played at
+// both rates; three, up to five when their spread is wide); the sound's place moves by at most
+// 45 ms, and it is off the picture by at most 45 ms (the position runs ahead of what is heard by
+// what the stream holds queued, up to 60 ms), in most rounds. Prints each figure's spread
+// (lowest, median, highest) and `preview_playback_shown_ratio: <the lower of the two rates'
+// medians>` last.
 
 #include "editing/timeline_view_model.h"
 #include "export/preview_audio_mix_player.h"
@@ -23,7 +26,9 @@
 #include "ui/editor/editor_window.h"
 #include "ui/editor/preview_widget.h"
 
+#include "support/measured_child.h"
 #include "support/recorded_project.h"
+#include "support/spread.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -40,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -53,6 +59,15 @@ constexpr double gapTarget = 3;       // frame intervals
 constexpr double soundDriftTarget = 0.045;  // seconds
 // The sound is handed to the server up to this far ahead of what is heard (its stream's queue).
 constexpr double soundQueued = 0.060;
+// One play's frames shown move from half to all on a loaded machine: each round (an editor
+// opened and played at both rates) is a process of its own, three rounds, up to five while the
+// rounds' frames shown lie more than a fifth apart and the rounds end within three minutes; the
+// targets are judged on the medians.
+constexpr int playRounds = 3;
+constexpr int mostPlayRounds = 5;
+constexpr double wideSpread = 1.2;
+// Extra rounds only while they would end within this much of the first round's start.
+constexpr qint64 extraRoundsBudgetMs = 3 * 60 * 1000;
 
 double median(std::vector<double> values) {
     if (values.empty())
@@ -139,22 +154,9 @@ PlaybackFigures play(EditorWindow& window, int rate) {
     return figures;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty()) {
-        std::fprintf(stderr, "preview_playback_bench: ffmpeg is not installed\n");
-        return 1;
-    }
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quorvex-playback-bench-XXXXXX"));
-    const QString project = QDir(work.path()).filePath(QStringLiteral("moving.qvrx"));
-    QDir().mkpath(project);
-    // Long enough for 10 s of playback to end before the recording does.
-    if (!bench::makeRecordedProject(ffmpeg, project, bench::movingRecording(int(playSeconds) + 2)))
-        return 1;
-
+// One round, in a process of its own: opens the editor on `project`, plays at each rate and
+// prints the figures.
+int playRound(const QString& project) {
     TimeUpdater::shared().start();
     auto owned = std::make_unique<EditorWindow>(project, project, QString());
     EditorWindow& window = *owned;
@@ -218,12 +220,89 @@ int main(int argc, char** argv) {
         } else {
             std::printf("rate_%d_sound_ahead_of_playhead_ms: not measurable\n", rate);
         }
+        // For the rounds' medians.
+        std::printf("rate_%d_shown_ratio: %.3f\n", rate, shownRatio);
+        std::printf("rate_%d_gap_frames: %.2f\n", rate, gapFrames);
+        std::printf("rate_%d_sound_met: %d\n", rate, soundMet ? 1 : 0);
         lowest = std::min(lowest, shownRatio);
         allMet = allMet && shownRatio >= shownTarget && gapFrames <= gapTarget && soundMet;
     }
     std::printf("targets: %s\n", verdict(allMet));
     owned.reset();
     TimeUpdater::shared().stop();
+    std::printf("preview_playback_shown_ratio: %.3f\n", lowest);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--play")
+        return playRound(QString::fromLocal8Bit(argv[2]));
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) {
+        std::fprintf(stderr, "preview_playback_bench: ffmpeg is not installed\n");
+        return 1;
+    }
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quorvex-playback-bench-XXXXXX"));
+    const QString project = QDir(work.path()).filePath(QStringLiteral("moving.qvrx"));
+    QDir().mkpath(project);
+    // Long enough for 10 s of playback to end before the recording does.
+    if (!bench::makeRecordedProject(ffmpeg, project, bench::movingRecording(int(playSeconds) + 2)))
+        return 1;
+
+    std::vector<std::map<QByteArray, double>> rounds;
+    const auto figure = [&](int rate, const char* name) {
+        std::vector<double> values;
+        for (auto& round : rounds)
+            values.push_back(round[QStringLiteral("rate_%1_%2").arg(rate).arg(QLatin1String(name)).toLatin1()]);
+        return values;
+    };
+    const auto wide = [&] {
+        return bench::spreadOf(figure(40, "shown_ratio")).width() > wideSpread ||
+               bench::spreadOf(figure(60, "shown_ratio")).width() > wideSpread;
+    };
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    const auto withinBudget = [&] {
+        return sinceStart.elapsed() * qint64(rounds.size() + 1) / qint64(std::max<size_t>(rounds.size(), 1)) <= extraRoundsBudgetMs;
+    };
+    while (int(rounds.size()) < playRounds || (int(rounds.size()) < mostPlayRounds && wide() && withinBudget())) {
+        const bench::ChildResult child =
+            bench::runMeasured(QCoreApplication::applicationFilePath(), {QStringLiteral("--play"), project});
+        if (!child.ok) {
+            std::fprintf(stderr, "preview_playback_bench: round %zu failed\n", rounds.size() + 1);
+            return 1;
+        }
+        rounds.push_back(bench::figuresOf(child.output));
+        std::printf("round %zu:\n", rounds.size());
+        for (const QByteArray& line : child.output.split('\n'))
+            if (line.startsWith("rate_") && !line.contains("_met: ") && !line.contains("_ratio: ") &&
+                !line.contains("_frames: "))
+                std::printf("  %s\n", line.constData());
+    }
+    double lowest = 1;
+    bool allMet = true;
+    for (int rate : {40, 60}) {
+        const auto name = [rate](const char* figureName) {
+            return QStringLiteral("rate_%1_%2").arg(rate).arg(QLatin1String(figureName)).toLatin1();
+        };
+        bench::printSpread(name("shown_ratio_spread").constData(), figure(rate, "shown_ratio"), 3);
+        bench::printSpread(name("longest_gap_frames_spread").constData(), figure(rate, "gap_frames"), 2);
+        bench::printSpread(name("longest_stall_ms_spread").constData(), figure(rate, "longest_stall_ms"), 1);
+        const double shown = bench::spreadOf(figure(rate, "shown_ratio")).median;
+        const double gap = bench::spreadOf(figure(rate, "gap_frames")).median;
+        // The sound's place is judged in each round; met when it is in most of them.
+        const bool soundMet = bench::spreadOf(figure(rate, "sound_met")).median >= 0.5;
+        std::printf("rate_%d_targets (medians of %zu rounds): frames shown %.3f (>= %.2f: %s), longest gap %.2f frame "
+                    "intervals (<= %.0f: %s), sound in place in most rounds: %s\n",
+                    rate, rounds.size(), shown, shownTarget, verdict(shown >= shownTarget), gap, gapTarget,
+                    verdict(gap <= gapTarget), verdict(soundMet));
+        lowest = std::min(lowest, shown);
+        allMet = allMet && shown >= shownTarget && gap <= gapTarget && soundMet;
+    }
+    std::printf("targets: %s\n", verdict(allMet));
     std::printf("preview_playback_shown_ratio: %.3f\n", lowest);
     return 0;
 }

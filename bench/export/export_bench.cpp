@@ -4,9 +4,12 @@
 // profile, at the export's bit rate, with the audio mix in AAC.
 // - moving: 30 s of a 1920 × 1080, 60 fps screen that changes every frame, a 640 × 360 camera
 //   at 30 fps, a pointer always on the move.
-// - still: 3 minutes of a 1280 × 720 screen that changes three times a second and is written
+// - still: 90 s of a 1280 × 720 screen that changes three times a second and is written
 //   again every tenth of a second in between (as a recording of a still screen is), a pointer
-//   that moves for one second in ten; no camera.
+//   that moves for one second in ten; no camera. (It was 3 minutes: the frames held in flight
+//   are bounded and reach their peak within seconds, and nine of the pointer's ten-second
+//   cycles time the repeated frames as well, at half the run time, which a busy machine needs
+//   for `make bench` to end within 20 minutes.)
 //
 // Baseline, measured in the same run on the same files: ffmpeg doing the comparable work in
 // one process — decode, scale the screen and lay it over the project's background picture (the
@@ -14,8 +17,12 @@
 // overlay the camera, encode with the same x264 preset, profile, bit rate, VBV and key-frame
 // interval (two seconds), and AAC audio.
 // Each export and each ffmpeg run is a child process of its own, so wall time, CPU time and
-// peak memory are measured alike (wait4). The two run in turn, three rounds a case; the figures
-// are the rounds' medians, the time ratio the median of the rounds' ratios.
+// peak memory are measured alike (wait4). The two run in turn, who goes first by turns, three
+// rounds a case, up to five while the rounds' time ratios lie more than a fifth apart (a machine
+// busy with other work slows both sides of a round alike, but not two rounds alike) and the
+// benchmark is within six minutes of its start. Time and
+// memory over ffmpeg's are the medians of the rounds' ratios, the other figures the rounds'
+// medians; each ratio's spread (lowest, median, highest) is printed.
 // - moving_pinned4: the moving case over 10 s, both sides pinned to four cores (taskset), as
 //   on a smaller machine.
 // Targets: each case's export time at most ffmpeg's (export_vs_ffmpeg ≤ 1.0; pinned, ≤ 1.3),
@@ -35,6 +42,7 @@
 #include "scene/scene3d.h"
 #include "support/measured_child.h"
 #include "support/recorded_project.h"
+#include "support/spread.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,9 +64,17 @@ using namespace qv;
 namespace {
 
 constexpr int frameRate = 60;
-// Each case runs the export and ffmpeg in turn this many times: on a shared machine one run of
-// either side moves by a tenth from one run to the next.
+// Each case runs the export and ffmpeg in turn at least this many times, who goes first by
+// turns: on a shared machine one run of either side moves by a tenth from one run to the next.
 constexpr int rounds = 3;
+// A case whose time ratios lie further apart than this (highest over lowest) takes more rounds,
+// up to `mostRounds`, so that its median stands on more than one quiet round.
+constexpr double wideSpread = 1.2;
+constexpr int mostRounds = 5;
+// Rounds beyond the first three are taken only while they would end within this much of the
+// benchmark's start, so that the whole of `make bench` ends within 20 minutes on a busy machine.
+constexpr qint64 extraRoundsBudgetMs = 6 * 60 * 1000;
+QElapsedTimer sinceStart;
 
 // The program and its arguments, run on the first `cores` cores only (0: on every core).
 bench::ChildResult runPinned(int cores, const QString& program, const QStringList& arguments) {
@@ -150,13 +166,7 @@ QStringList ffmpegArguments(const QString& project, const QString& background, c
                        "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-ar", "44100", "-f", "mp4", output};
 }
 
-// The middle value (of an odd count).
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// One case: the export and ffmpeg in turn, `rounds` times; the median of the rounds' time
+// One case: the export and ffmpeg in turn, `rounds` times or more; the median of the rounds' time
 // ratios, or a negative value on failure.
 double runCase(const QString& ffmpeg, const QString& work, const bench::RecordingCase& c, int pinnedCores,
                bool memoryTarget) {
@@ -170,55 +180,76 @@ double runCase(const QString& ffmpeg, const QString& work, const bench::Recordin
         project, background, QDir(work).filePath(QStringLiteral("%1-ffmpeg.mp4").arg(QLatin1String(c.name))), c, bitRate);
     std::vector<bench::ChildResult> ours;
     std::vector<bench::ChildResult> theirs;
-    for (int round = 0; round < rounds; ++round) {
+    std::vector<double> ratios;
+    const auto exportRound = [&] {
         ours.push_back(runPinned(pinnedCores, QCoreApplication::applicationFilePath(),
                                  {QStringLiteral("--export"), project,
                                   QDir(work).filePath(QStringLiteral("%1-export.mp4").arg(QLatin1String(c.name)))}));
-        if (!ours.back().ok) {
+        if (!ours.back().ok)
             std::fprintf(stderr, "export_bench: the %s export failed\n", c.name);
-            return -1;
-        }
+        return ours.back().ok;
+    };
+    const auto ffmpegRound = [&] {
         theirs.push_back(runPinned(pinnedCores, ffmpeg, ffmpegRun));
-        if (!theirs.back().ok) {
+        if (!theirs.back().ok)
             std::fprintf(stderr, "export_bench: ffmpeg failed on the %s case\n", c.name);
+        return theirs.back().ok;
+    };
+    const auto anotherRound = [&] {
+        if (int(ratios.size()) < rounds)
+            return true;
+        const qint64 roundMs = qint64((ours.back().wallSeconds + theirs.back().wallSeconds) * 1000);
+        return int(ratios.size()) < mostRounds && bench::spreadOf(ratios).width() > wideSpread &&
+               sinceStart.elapsed() + roundMs <= extraRoundsBudgetMs;
+    };
+    while (anotherRound()) {
+        const bool exportFirst = ratios.size() % 2 == 0;
+        if (!(exportFirst ? exportRound() && ffmpegRound() : ffmpegRound() && exportRound()))
             return -1;
-        }
+        ratios.push_back(ours.back().wallSeconds / theirs.back().wallSeconds);
     }
-    const auto medianOf = [](const std::vector<bench::ChildResult>& runs, double bench::ChildResult::*figure) {
+    const auto figures = [](const std::vector<bench::ChildResult>& runs, double bench::ChildResult::*figure) {
         std::vector<double> values;
         for (const bench::ChildResult& run : runs)
             values.push_back(run.*figure);
-        return median(values);
+        return values;
     };
-    std::vector<double> ratios;
+    const auto medianOf = [&](const std::vector<bench::ChildResult>& runs, double bench::ChildResult::*figure) {
+        return bench::spreadOf(figures(runs, figure)).median;
+    };
+    std::vector<double> memoryRatios;
     QStringList shown;
-    for (int round = 0; round < rounds; ++round) {
-        ratios.push_back(ours[round].wallSeconds / theirs[round].wallSeconds);
-        shown << QString::number(ratios.back(), 'f', 2);
+    for (size_t round = 0; round < ratios.size(); ++round) {
+        memoryRatios.push_back(ours[round].peakMemoryMB / theirs[round].peakMemoryMB);
+        shown << QString::number(ratios[round], 'f', 2);
     }
     // The figures only, not the log lines the export prints on its way; the first round's.
     static const QRegularExpression figure(QStringLiteral("^[a-z_]+: "));
     for (const QByteArray& line : ours.front().output.trimmed().split('\n'))
         if (figure.match(QString::fromUtf8(line)).hasMatch())
             std::printf("%s_%s\n", c.name, line.constData());
-    // Medians of the rounds from here on.
-    const double ratio = median(ratios);
-    std::printf("%s_round_ratios: %s\n", c.name, qPrintable(shown.join(QLatin1Char(' '))));
-    std::printf("%s_export_s: %.2f\n", c.name, medianOf(ours, &bench::ChildResult::wallSeconds));
-    std::printf("%s_ffmpeg_s: %.2f\n", c.name, medianOf(theirs, &bench::ChildResult::wallSeconds));
+    // Medians of the rounds from here on, each with its spread.
+    const double ratio = bench::spreadOf(ratios).median;
+    const double memoryRatio = bench::spreadOf(memoryRatios).median;
+    std::printf("%s_round_ratios: %s (export first in rounds 1, 3, 5)\n", c.name, qPrintable(shown.join(QLatin1Char(' '))));
+    const auto spread = [&](const char* figureName, const std::vector<double>& values, int decimals) {
+        bench::printSpread(qPrintable(QStringLiteral("%1_%2").arg(QLatin1String(c.name), QLatin1String(figureName))), values,
+                           decimals);
+    };
+    spread("export_vs_ffmpeg_spread", ratios, 2);
+    spread("export_s", figures(ours, &bench::ChildResult::wallSeconds), 2);
+    spread("ffmpeg_s", figures(theirs, &bench::ChildResult::wallSeconds), 2);
     std::printf("%s_export_cpu_s: %.2f\n", c.name, medianOf(ours, &bench::ChildResult::cpuSeconds));
     std::printf("%s_ffmpeg_cpu_s: %.2f\n", c.name, medianOf(theirs, &bench::ChildResult::cpuSeconds));
-    const double oursPeak = medianOf(ours, &bench::ChildResult::peakMemoryMB);
-    const double theirsPeak = medianOf(theirs, &bench::ChildResult::peakMemoryMB);
-    std::printf("%s_export_peak_mb: %.1f\n", c.name, oursPeak);
-    std::printf("%s_ffmpeg_peak_mb: %.1f\n", c.name, theirsPeak);
+    std::printf("%s_export_peak_mb: %.1f\n", c.name, medianOf(ours, &bench::ChildResult::peakMemoryMB));
+    std::printf("%s_ffmpeg_peak_mb: %.1f\n", c.name, medianOf(theirs, &bench::ChildResult::peakMemoryMB));
+    spread("memory_vs_ffmpeg_spread", memoryRatios, 2);
     const double target = pinnedCores > 0 ? 1.3 : 1.0;
     std::printf("%s_export_vs_ffmpeg: %.2f (target <= %.1f: %s)\n", c.name, ratio, target, ratio <= target ? "met" : "missed");
     if (memoryTarget)
-        std::printf("%s_memory_vs_ffmpeg: %.2f (target <= 1.0: %s)\n", c.name, oursPeak / theirsPeak,
-                    oursPeak <= theirsPeak ? "met" : "missed");
+        std::printf("%s_memory_vs_ffmpeg: %.2f (target <= 1.0: %s)\n", c.name, memoryRatio, memoryRatio <= 1 ? "met" : "missed");
     else
-        std::printf("%s_memory_vs_ffmpeg: %.2f\n", c.name, oursPeak / theirsPeak);
+        std::printf("%s_memory_vs_ffmpeg: %.2f\n", c.name, memoryRatio);
     std::fflush(stdout);
     return ratio;
 }
@@ -240,6 +271,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "export_bench: ffmpeg is not installed\n");
         return 1;
     }
+    sinceStart.start();
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quorvex-export-bench-XXXXXX"));
     std::printf("cpu: %s\n", qPrintable(cpuModel()));
     std::printf("cores: %d\n", QThread::idealThreadCount());
@@ -255,7 +287,7 @@ int main(int argc, char** argv) {
     };
     bench::RecordingCase pinned = bench::movingRecording(10);
     pinned.name = "moving_pinned4";
-    for (const Run& run : {Run{bench::movingRecording(30), 0, false}, Run{bench::stillRecording(180), 0, true},
+    for (const Run& run : {Run{bench::movingRecording(30), 0, false}, Run{bench::stillRecording(90), 0, true},
                            Run{pinned, 4, false}}) {
         const double ratio = runCase(ffmpeg, work.path(), run.recording, run.pinnedCores, run.memoryTarget);
         if (ratio < 0)

@@ -13,11 +13,15 @@
 // before and after the pause, in the recording and in its export, with either player. Headline
 // (last line): av_offset_ms, the mean of the worst of those sets over both players, with the
 // largest single offset beside.
+// Each set prints its events' offsets with their spread (lowest, median, highest), and the sets'
+// means their spread over both players. One run of both players takes about a minute, and each
+// set's figure is already the mean of a dozen events, so the whole is done once.
 // Negative offsets: the sound comes before the picture.
 #include "audio/private_pulse_server.h"
 #include "base/monotonic_clock.h"
 #include "base/settings_keys.h"
 #include "av_sync_export.h"
+#include "support/spread.h"
 #include "platform/media/audio_file_reader.h"
 #include "platform/media/video_frame_reader.h"
 #include "platform/x11/x11_display_list.h"
@@ -338,7 +342,9 @@ struct Verdict {
     bool complete = false; // every set had events
 };
 
-std::optional<Verdict> recordAndJudge(test::PrivateXServer& x, test::PrivatePulseServer& pulse, int playerLatency) {
+// `means`: each set's mean offset is added to it.
+std::optional<Verdict> recordAndJudge(test::PrivateXServer& x, test::PrivatePulseServer& pulse, int playerLatency,
+                                      std::vector<double>& means) {
     std::vector<qint64> lateness;
     const QString directory = record(x, pulse, playerLatency, lateness);
     if (directory.isEmpty())
@@ -369,12 +375,14 @@ std::optional<Verdict> recordAndJudge(test::PrivateXServer& x, test::PrivatePuls
                     set.offsets.mean(), set.offsets.largest());
         for (const double value : set.offsets.ms)
             std::printf(" %+.0f", value);
-        std::printf("\n");
+        const bench::Spread spread = bench::spreadOf(set.offsets.ms);
+        std::printf(" (min %+.1f, median %+.1f, max %+.1f)\n", spread.min, spread.median, spread.max);
         if (set.offsets.ms.empty()) {
             std::fprintf(stderr, "av_sync_bench: no events found in the %s\n", set.name);
             complete = false;
             continue;
         }
+        means.push_back(set.offsets.mean());
         if (!worst || std::fabs(set.offsets.mean()) > std::fabs(worst->offsets.mean()))
             worst = &set;
         largest = std::max(largest, set.offsets.largest());
@@ -416,9 +424,10 @@ int main(int argc, char** argv) {
 
     std::optional<Verdict> worst;
     bool complete = true;
+    std::vector<double> means;
     for (const int playerLatency : {20, 200}) {
         std::printf("player asking %d ms:\n", playerLatency);
-        const std::optional<Verdict> verdict = recordAndJudge(x, pulse, playerLatency);
+        const std::optional<Verdict> verdict = recordAndJudge(x, pulse, playerLatency, means);
         if (!verdict) {
             complete = false;
             continue;
@@ -431,6 +440,9 @@ int main(int argc, char** argv) {
     }
     if (!worst)
         return 1;
+    // Six sets (recording with system audio and with the microphone, and the export, for each
+    // player): the spread of their means.
+    bench::printSpread("av_offset_set_means_ms", means, 1, "sets");
     std::printf("av_offset_ms: %.1f (max %.1f)\n", worst->mean, worst->largest);
     return complete ? 0 : 1;
 }

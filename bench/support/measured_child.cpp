@@ -54,4 +54,22 @@ ChildResult runMeasured(const QString& program, const QStringList& arguments) {
     return result;
 }
 
+std::map<QByteArray, double> figuresOf(const QByteArray& output) {
+    std::map<QByteArray, double> figures;
+    for (const QByteArray& line : output.split('\n')) {
+        const qsizetype colon = line.indexOf(": ");
+        if (colon <= 0 || line.left(colon).contains(' '))
+            continue;
+        const QByteArray value = line.mid(colon + 2).trimmed();
+        qsizetype end = 0;
+        while (end < value.size() && value[end] != ' ' && value[end] != ',' && value[end] != ';')
+            ++end;
+        bool ok = false;
+        const double number = value.left(end).toDouble(&ok);
+        if (ok)
+            figures[line.left(colon)] = number;
+    }
+    return figures;
+}
+
 } // namespace qv::bench

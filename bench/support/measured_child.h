@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+
 namespace qv::bench {
 
 // A finished child process as the system accounted for it (wait4), so that two programs'
@@ -18,5 +20,8 @@ struct ChildResult {
 
 // Runs a program (looked up in PATH) to its end and measures it.
 ChildResult runMeasured(const QString& program, const QStringList& arguments);
+
+// The figures a child printed as `name: value ...` lines: the number each value starts with.
+std::map<QByteArray, double> figuresOf(const QByteArray& output);
 
 } // namespace qv::bench
