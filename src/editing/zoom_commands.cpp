@@ -215,10 +215,10 @@ void DuplicateSceneCommand::execute() {
     Scene3D* scene = this->scene();
     if (!scene)
         return;
-    const QList<TimelineZoomGroup> blocks = scene->scenes();
     if (m_undoneScene) {
         scene->insertScene(*m_undoneScene);
     } else {
+        const QList<TimelineZoomGroup> blocks = scene->scenes();
         if (!contains(blocks, m_originalIndex))
             return;
         m_duplicatedSceneId = scene->addScene(m_duplicateStartTime, blocks[m_originalIndex].zoom,
