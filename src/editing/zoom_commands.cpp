@@ -12,6 +12,16 @@ QString indexText(qsizetype index) {
     return QString::number(index);
 }
 
+// Removes the first block with `id` and answers it as it was, for a redo to put back.
+std::optional<TimelineZoomGroup> takeScene(Scene3D& scene, const QString& id) {
+    const QList<TimelineZoomGroup> blocks = scene.scenes();
+    const auto index = firstIndexOfId(blocks, id);
+    if (!index)
+        return std::nullopt;
+    scene.removeScene(*index);
+    return blocks[*index];
+}
+
 } // namespace
 
 // --- AddSceneCommand ------------------------------------------------------------------------
@@ -27,7 +37,12 @@ QString AddSceneCommand::description() const {
 // The block exists when execute returns, so an undo right after it finds it. Adding schedules
 // the camera path, whose installation tells the timeline.
 void AddSceneCommand::execute() {
-    if (Scene3D* scene = this->scene())
+    Scene3D* scene = this->scene();
+    if (!scene)
+        return;
+    if (m_undoneScene)
+        scene->insertScene(*m_undoneScene);
+    else
         m_sceneId = scene->addScene(m_startTime, m_zoom, m_minTimeInterval);
 }
 
@@ -35,8 +50,8 @@ void AddSceneCommand::undo() {
     Scene3D* scene = this->scene();
     if (!scene || m_sceneId.isEmpty())
         return;
-    if (const auto index = firstIndexOfId(scene->scenes(), m_sceneId)) {
-        scene->removeScene(*index);
+    if (auto taken = takeScene(*scene, m_sceneId)) {
+        m_undoneScene = std::move(taken);
         notifyViewModel();
     }
 }
@@ -200,11 +215,15 @@ void DuplicateSceneCommand::execute() {
     Scene3D* scene = this->scene();
     if (!scene)
         return;
-    const QList<TimelineZoomGroup> blocks = scene->scenes();
-    if (!contains(blocks, m_originalIndex))
-        return;
-    m_duplicatedSceneId = scene->addScene(m_duplicateStartTime, blocks[m_originalIndex].zoom,
-                                          m_duplicateEndTime - m_duplicateStartTime);
+    if (m_undoneScene) {
+        scene->insertScene(*m_undoneScene);
+    } else {
+        const QList<TimelineZoomGroup> blocks = scene->scenes();
+        if (!contains(blocks, m_originalIndex))
+            return;
+        m_duplicatedSceneId = scene->addScene(m_duplicateStartTime, blocks[m_originalIndex].zoom,
+                                              m_duplicateEndTime - m_duplicateStartTime);
+    }
     notifyViewModel();
 }
 
@@ -212,8 +231,8 @@ void DuplicateSceneCommand::undo() {
     Scene3D* scene = this->scene();
     if (!scene || m_duplicatedSceneId.isEmpty())
         return;
-    if (const auto index = firstIndexOfId(scene->scenes(), m_duplicatedSceneId)) {
-        scene->removeScene(*index);
+    if (auto taken = takeScene(*scene, m_duplicatedSceneId)) {
+        m_undoneScene = std::move(taken);
         notifyViewModel();
     }
 }
@@ -279,10 +298,13 @@ QString CutZoomRangeCommand::description() const {
 }
 
 void CutZoomRangeCommand::execute() {
+    // Empty ids until a first execute succeeded: the scene then makes fresh ones.
     TimelineZoomGroup first = m_originalZoomRange;
     first.endTime = m_cutTime;
+    first.id = m_firstZoomRangeId;
     TimelineZoomGroup second = m_originalZoomRange;
     second.startTime = m_cutTime;
+    second.id = m_secondZoomRangeId;
     std::optional<std::pair<QString, QString>> ids;
     if (Scene3D* scene = this->scene())
         ids = scene->cutZoomRange(m_targetId, first, second);

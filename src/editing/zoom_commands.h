@@ -17,7 +17,8 @@ namespace qv {
 // while every change goes through the history; an index outside the list changes nothing.
 
 // Adds a block [startTime, startTime + minTimeInterval] at `zoom`, at once; undo removes that
-// block by its id.
+// block by its id. A redo puts back the block the undo took, id included, so that later
+// commands naming it find it again on their redo.
 class AddSceneCommand final : public SceneCommand {
 public:
     AddSceneCommand(Scene3D* scene, TimelineViewModel* viewModel, double startTime, double minTimeInterval,
@@ -32,6 +33,7 @@ private:
     double m_minTimeInterval;
     float m_zoom;
     QString m_sceneId; // empty until executed
+    std::optional<TimelineZoomGroup> m_undoneScene;
 };
 
 // Removes the block at `index`; undo puts the removed block back whole (id, flags, focus point).
@@ -117,7 +119,7 @@ private:
 };
 
 // A copy of the block's zoom factor (only that: enabled, automatic, no focus point) over
-// [duplicateStartTime, duplicateEndTime].
+// [duplicateStartTime, duplicateEndTime]. A redo puts back the copy the undo took, id included.
 class DuplicateSceneCommand final : public SceneCommand {
 public:
     DuplicateSceneCommand(Scene3D* scene, TimelineViewModel* viewModel, qsizetype originalIndex,
@@ -132,6 +134,7 @@ private:
     double m_duplicateStartTime;
     double m_duplicateEndTime;
     QString m_duplicatedSceneId;
+    std::optional<TimelineZoomGroup> m_undoneScene;
 };
 
 // Gives every block the zoom factor of block `sourceIndex`; undo restores each one's own.
@@ -163,7 +166,8 @@ private:
 };
 
 // Splits the block `targetId` at `cutTime` into two blocks with its zoom, flags and focus
-// point; undo puts the original block back, id included.
+// point; undo puts the original block back, id included. A redo makes the halves with the ids
+// of the first execute, so that later commands naming a half find it again on their redo.
 class CutZoomRangeCommand final : public SceneCommand {
 public:
     CutZoomRangeCommand(Scene3D* scene, TimelineViewModel* viewModel, QString targetId, double cutTime,

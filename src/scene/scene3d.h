@@ -177,7 +177,8 @@ public:
     // No point: the block has no focus point of its own again.
     void updateSceneCenter(qsizetype index, std::optional<QPointF> scalePoint);
     void updateSceneTimes(qsizetype index, double startTime, double endTime);
-    // Replaces the block by two halves (of which only times and zoom count) with fresh ids.
+    // Replaces the block by two halves (of which only times, zoom and ids count) that carry its
+    // flags and focus point; a half without an id gets a fresh one.
     std::optional<std::pair<QString, QString>> cutZoomRange(const QString& id, const TimelineZoomGroup& first,
                                                             const TimelineZoomGroup& second);
     bool undoCutZoomRange(const QString& firstId, const QString& secondId, const TimelineZoomGroup& cutBlock);

@@ -243,18 +243,18 @@ std::optional<std::pair<QString, QString>> Scene3D::cutZoomRange(const QString& 
         return std::nullopt;
     const TimelineZoomGroup cut = m_scenes[*index];
     removeScene(*index);
-    const QString firstId = addScene(first.startTime, first.zoom, first.endTime - first.startTime);
-    const QString secondId = addScene(second.startTime, second.zoom, second.endTime - second.startTime);
     // Each half keeps the cut block's enabled state, manual flag and focus point.
-    for (const QString& halfId : {firstId, secondId}) {
-        if (const auto halfIndex = firstIndexOfId(m_scenes, halfId)) {
-            TimelineZoomGroup half = m_scenes[*halfIndex];
-            half.isDisabled = cut.isDisabled;
-            half.isManual = cut.isManual;
-            half.scalePoint = cut.scalePoint;
-            replaceScene(*halfIndex, half);
-        }
-    }
+    const auto insertHalf = [&cut, this](const TimelineZoomGroup& given) {
+        TimelineZoomGroup half = cut;
+        half.startTime = given.startTime;
+        half.endTime = given.endTime;
+        half.zoom = given.zoom;
+        half.id = given.id.isEmpty() ? newUuidText() : given.id;
+        insertScene(half);
+        return half.id;
+    };
+    const QString firstId = insertHalf(first);
+    const QString secondId = insertHalf(second);
     return std::pair(firstId, secondId);
 }
 

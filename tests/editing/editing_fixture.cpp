@@ -27,6 +27,46 @@ void EditingTest::runQueuedWork() {
     QCoreApplication::processEvents();
 }
 
+RetracedRun::RetracedRun(EditHistoryManager& history, std::function<QString()> shown)
+    : m_history(history), m_shown(std::move(shown)), m_states{m_shown()} {}
+
+::testing::AssertionResult RetracedRun::stepped() {
+    const qsizetype recorded = m_history.undoStack().size();
+    if (recorded == m_position)
+        return shows("a refused step");
+    if (recorded != m_position + 1)
+        return ::testing::AssertionFailure() << "a step recorded " << recorded - m_position << " commands";
+    m_states.resize(m_position + 1);
+    m_states.append(m_shown());
+    ++m_position;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult RetracedRun::undo() {
+    if (!m_history.canUndo())
+        return ::testing::AssertionSuccess();
+    m_history.undo();
+    --m_position;
+    return shows("an undo");
+}
+
+::testing::AssertionResult RetracedRun::redo() {
+    if (!m_history.canRedo())
+        return ::testing::AssertionSuccess();
+    m_history.redo();
+    ++m_position;
+    return shows("a redo");
+}
+
+::testing::AssertionResult RetracedRun::shows(const char* after) const {
+    const QString shown = m_shown();
+    if (shown == m_states[m_position])
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "after " << after << " at state " << m_position << " the editor shows\n  "
+                                         << shown.toStdString() << "\ninstead of\n  "
+                                         << m_states[m_position].toStdString();
+}
+
 TimelineZoomGroup zoomBlock(double start, double end, float zoom, const QString& id) {
     TimelineZoomGroup block;
     block.startTime = start;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -36,6 +37,29 @@ public:
     EditHistoryManager history;
     std::unique_ptr<TimelineViewModel> viewModel;
     int modelChanges = 0;
+};
+
+// Follows a run of edits, undos and redos through a history that starts empty, against the
+// states it went through (`shown`: what the editor shows). An undo must show the state before
+// the step it takes back, a redo the state after it; a new step drops what could be redone.
+class RetracedRun {
+public:
+    RetracedRun(EditHistoryManager& history, std::function<QString()> shown);
+
+    // After a step was tried: records the state it made, or checks that a refused step (one
+    // that recorded no command) changed nothing.
+    ::testing::AssertionResult stepped();
+    // Undoes or redoes when there is something to, and checks the state.
+    ::testing::AssertionResult undo();
+    ::testing::AssertionResult redo();
+
+private:
+    ::testing::AssertionResult shows(const char* after) const;
+
+    EditHistoryManager& m_history;
+    std::function<QString()> m_shown;
+    QStringList m_states;
+    qsizetype m_position = 0; // m_states[m_position] is shown now
 };
 
 // Records building blocks.

@@ -251,9 +251,9 @@ TEST_F(SegmentCommands, ARandomRunOfEditsUndosAndRedosRetracesItsStates) {
         const auto pick = [&random](qsizetype count) {
             return qsizetype(std::uniform_int_distribution<qsizetype>(0, count - 1)(random));
         };
-        QStringList states{shownTimeline()};
-        qsizetype position = 0; // states[position] is what the timeline shows now
+        RetracedRun run(history, [this] { return shownTimeline(); });
         for (int step = 0; step < 300; ++step) {
+            SCOPED_TRACE(step);
             const qsizetype segments = scene->timeline().size();
             const QString id = segmentAt(pick(segments)).id;
             switch (pick(7)) {
@@ -276,27 +276,10 @@ TEST_F(SegmentCommands, ARandomRunOfEditsUndosAndRedosRetracesItsStates) {
                     viewModel->mergeWithNext(id);
                 break;
             case 4: viewModel->changeTimelineMicrophoneVolume(id, float(pick(5)) / 4); break;
-            case 5:
-                if (history.canUndo()) {
-                    history.undo();
-                    --position;
-                    ASSERT_EQ(shownTimeline(), states[position]) << "undo at step " << step;
-                }
-                continue;
-            case 6:
-                if (history.canRedo()) {
-                    history.redo();
-                    ++position;
-                    ASSERT_EQ(shownTimeline(), states[position]) << "redo at step " << step;
-                }
-                continue;
+            case 5: ASSERT_TRUE(run.undo()); continue;
+            case 6: ASSERT_TRUE(run.redo()); continue;
             }
-            if (history.undoStack().size() == position)
-                continue; // the step was refused and recorded nothing
-            ASSERT_EQ(history.undoStack().size(), position + 1);
-            states.resize(position + 1);
-            states.append(shownTimeline());
-            ++position;
+            ASSERT_TRUE(run.stepped());
         }
     }
 }

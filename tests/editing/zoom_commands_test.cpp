@@ -2,7 +2,10 @@
 #include "editing_fixture.h"
 #include "support/test_support.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <random>
 
 using namespace qv;
 using namespace qv::test;
@@ -21,6 +24,19 @@ public:
     }
 
     TimelineZoomGroup block(qsizetype index) const { return scene->scenes()[index]; }
+
+    // What the zoom track shows: the blocks' ranges and settings, and their ids.
+    QString shownBlocks() const {
+        return blocksText(scene->scenes()) + QStringLiteral(" ids ") + idsOf(scene->scenes()).join(u',');
+    }
+
+    void addScene(double startTime, double length) {
+        history.execute(std::make_shared<AddSceneCommand>(scene.get(), viewModel.get(), startTime, length, 2.5f));
+    }
+    // A block's move or resize, as the end of the drag records it.
+    void moveScene(qsizetype index, double startTime, double endTime) {
+        viewModel->updateSceneEnd(index, block(index).startTime, block(index).endTime, startTime, endTime);
+    }
 };
 
 const QString initialBlocks = QStringLiteral("[0.5,1.5]x1.5 | [2.0,3.5]x2.0 D M @(0.25,0.75) | [4.0,5.5]x3.0");
@@ -180,7 +196,7 @@ TEST_F(ZoomCommands, ACutOfABlockThatIsGoneFailsAndCannotBeUndone) {
     EXPECT_EQ(history.redoStack().size(), 1);
 }
 
-TEST_F(ZoomCommands, ACutReportsItsStepsAndARedoMakesNewHalves) {
+TEST_F(ZoomCommands, ACutReportsItsStepsAndARedoBringsBackTheSameHalves) {
     const auto cut = std::make_shared<CutZoomRangeCommand>(scene.get(), viewModel.get(), QStringLiteral("B"), 2.75, block(1));
     testing::internal::CaptureStdout();
     history.execute(cut);
@@ -191,8 +207,8 @@ TEST_F(ZoomCommands, ACutReportsItsStepsAndARedoMakesNewHalves) {
     EXPECT_EQ(output, "Zoom range cut executed successfully\nExecuted command: Cut zoom range at time 2.75\n"
                       "Zoom range cut undone successfully\nUndid command: Cut zoom range at time 2.75\n"
                       "Zoom range cut executed successfully\nRedid command: Cut zoom range at time 2.75\n");
-    EXPECT_NE(cut->firstZoomRangeId(), firstHalf);
-    EXPECT_EQ(idsOf(scene->scenes())[1], cut->firstZoomRangeId());
+    EXPECT_EQ(cut->firstZoomRangeId(), firstHalf);
+    EXPECT_EQ(idsOf(scene->scenes())[1], firstHalf);
 }
 
 TEST_F(ZoomCommands, RemovingAllFromAnEmptyListUndoesToAnEmptyList) {
@@ -233,4 +249,151 @@ TEST_F(ZoomCommands, ApplyingAZoomToAllRecomputesThePathOfEveryBlock) {
     const auto firstBlock = [&](const QList<QPointF>& path) { return path.mid(qsizetype(0.5 * fps), qsizetype(2 * fps)); };
     ASSERT_EQ(before.size(), after.size());
     EXPECT_NE(firstBlock(after), firstBlock(before));
+}
+
+// Steps made one after another, undone all and redone all: each undo shows the blocks before
+// its step and each redo the blocks after it, ids included, also when a later step names a
+// block that an earlier add, copy or cut made.
+TEST_F(ZoomCommands, EveryRedoBringsBackWhatItsUndoTookBack) {
+    using Step = std::function<void(ZoomCommands&)>;
+    const auto add = [](double start, double length) -> Step {
+        return [=](ZoomCommands& t) { t.addScene(start, length); };
+    };
+    const auto move = [](qsizetype index, double start, double end) -> Step {
+        return [=](ZoomCommands& t) { t.moveScene(index, start, end); };
+    };
+    const auto cut = [](qsizetype index, double time) -> Step {
+        return [=](ZoomCommands& t) { t.viewModel->cutZoomRange(t.block(index).id, time); };
+    };
+    const auto zoom = [](qsizetype index, float factor) -> Step {
+        return [=](ZoomCommands& t) { t.viewModel->updateSceneZoom(index, factor); };
+    };
+    const auto duplicate = [](qsizetype index) -> Step {
+        return [=](ZoomCommands& t) { t.viewModel->duplicateScene(index); };
+    };
+    const auto remove = [](qsizetype index) -> Step {
+        return [=](ZoomCommands& t) { t.viewModel->removeScene(index); };
+    };
+    const Step disableAll = [](ZoomCommands& t) { t.viewModel->setAllScenesDisabled(true); };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"an add and a resize of the added block", {add(3.6, 0.4), move(2, 3.55, 3.9)}},
+        {"an add and a cut of the added block", {remove(2), add(4.0, 2.0), cut(2, 5.0)}},
+        {"an add, a move of the added block and its removal", {remove(2), add(4.0, 1.0), move(2, 4.5, 5.5), remove(2)}},
+        {"a cut and a cut of its second half", {cut(1, 2.5), cut(2, 3.0)}},
+        {"a cut and a cut of its first half", {cut(2, 5.0), cut(2, 4.5)}},
+        {"a cut, a zoom of a half and a cut of the other", {cut(2, 5.0), zoom(3, 1.25f), cut(2, 4.5)}},
+        {"a copy and a zoom and a cut of the copy", {remove(2), duplicate(1), zoom(2, 1.25f), cut(2, 4.25)}},
+        {"a copy and a resize of the copy", {remove(2), duplicate(1), move(2, 3.75, 5.5)}},
+        {"two cuts and all disabled", {cut(1, 2.5), cut(3, 5.0), disableAll}},
+    };
+    const QList<TimelineZoomGroup> initial = scene->scenes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.clearHistory();
+        scene->setScenes(initial);
+        RetracedRun run(history, [this] { return shownBlocks(); });
+        for (const Step& step : c.steps) {
+            const qsizetype before = history.undoStack().size();
+            step(*this);
+            ASSERT_EQ(history.undoStack().size(), before + 1) << "a step was refused";
+            ASSERT_TRUE(run.stepped());
+        }
+        while (history.canUndo())
+            ASSERT_TRUE(run.undo());
+        EXPECT_EQ(blocksText(scene->scenes()), initialBlocks);
+        while (history.canRedo())
+            ASSERT_TRUE(run.redo());
+    }
+}
+
+// A long seeded mix of zoom block edits, undos and redos, kept as the timeline keeps them (no
+// block over another), retraces the states recorded on the way.
+TEST_F(ZoomCommands, ARandomRunOfEditsUndosAndRedosRetracesItsStates) {
+    const QList<TimelineZoomGroup> initial = scene->scenes();
+    const double duration = viewModel->duration();
+    for (const unsigned seed : {1u, 7u, 42u, 2024u}) {
+        SCOPED_TRACE(seed);
+        history.clearHistory();
+        scene->setScenes(initial);
+        std::mt19937 random(seed);
+        const auto pick = [&random](qsizetype count) {
+            return qsizetype(std::uniform_int_distribution<qsizetype>(0, count - 1)(random));
+        };
+        const auto time = [&random](double from, double to) {
+            return std::round(std::uniform_real_distribution<double>(from, to)(random) * 20) / 20;
+        };
+        // The free span around block `index`: from the end of the one before to the start of the next.
+        const auto room = [&](qsizetype index) {
+            const QList<TimelineZoomGroup> blocks = scene->scenes();
+            return std::pair(index > 0 ? blocks[index - 1].endTime : 0.0,
+                             index + 1 < blocks.size() ? blocks[index + 1].startTime : duration);
+        };
+        RetracedRun run(history, [this] { return shownBlocks(); });
+        for (int step = 0; step < 300; ++step) {
+            SCOPED_TRACE(step);
+            const qsizetype count = scene->scenes().size();
+            const qsizetype index = count > 0 ? pick(count) : -1;
+            switch (pick(14)) {
+            case 0: {
+                const double start = time(0, duration - 0.5);
+                const double length = std::min(time(0.5, 2.0), duration - start);
+                const QList<TimelineZoomGroup> blocks = scene->scenes();
+                const bool free = std::none_of(blocks.cbegin(), blocks.cend(), [&](const TimelineZoomGroup& b) {
+                    return b.startTime < start + length && start < b.endTime;
+                });
+                if (free)
+                    addScene(start, length);
+                break;
+            }
+            case 1:
+                viewModel->removeScene(index);
+                break;
+            case 2:
+                viewModel->toggleSceneDisabled(index);
+                break;
+            case 3: {
+                const float zooms[] = {1.25f, 1.5f, 2.0f, 3.0f};
+                viewModel->updateSceneZoom(index, zooms[pick(4)]);
+                break;
+            }
+            case 4:
+                if (index >= 0) {
+                    const auto [from, to] = room(index);
+                    const double start = time(from, to), end = time(from, to);
+                    if (std::abs(end - start) >= 0.1)
+                        moveScene(index, std::min(start, end), std::max(start, end));
+                }
+                break;
+            case 5:
+                viewModel->duplicateScene(index);
+                break;
+            case 6:
+                if (index >= 0)
+                    viewModel->cutZoomRange(block(index).id, time(block(index).startTime, block(index).endTime));
+                break;
+            case 7:
+                viewModel->applyZoomToAll(index);
+                break;
+            case 8:
+                viewModel->setAllScenesDisabled(pick(2) == 0);
+                break;
+            case 9:
+                if (index >= 0)
+                    history.execute(std::make_shared<UpdateSceneCenterCommand>(
+                        scene, viewModel.get(), index, block(index).scalePoint, QPointF(pick(5) * 100, pick(5) * 100)));
+                break;
+            case 10:
+            case 11:
+                ASSERT_TRUE(run.undo());
+                continue;
+            default:
+                ASSERT_TRUE(run.redo());
+                continue;
+            }
+            ASSERT_TRUE(run.stepped());
+        }
+    }
 }

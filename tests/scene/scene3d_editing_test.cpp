@@ -310,7 +310,7 @@ TEST_F(SceneEditing, CuttingABlockAndUndoingTheCut) {
     EXPECT_FALSE(m_scene->cutZoomRange("missing", block(1, 3, 2, "x"), block(3, 5, 2, "y")));
     EXPECT_EQ(m_scene->scenes(), QList<TimelineZoomGroup>{cut});
 
-    const auto halves = m_scene->cutZoomRange("cut", block(1, 3, 2.5f, "ignored"), block(3, 5, 2.5f, "ignored"));
+    const auto halves = m_scene->cutZoomRange("cut", block(1, 3, 2.5f, ""), block(3, 5, 2.5f, ""));
     ASSERT_TRUE(halves);
     ASSERT_EQ(m_scene->scenes().size(), 2);
     for (const TimelineZoomGroup& half : m_scene->scenes()) {
@@ -323,10 +323,14 @@ TEST_F(SceneEditing, CuttingABlockAndUndoingTheCut) {
     EXPECT_TRUE(m_scene->undoCutZoomRange(halves->first, halves->second, cut));
     EXPECT_EQ(m_scene->scenes(), QList<TimelineZoomGroup>{cut});
 
-    const auto again = m_scene->cutZoomRange("cut", block(1, 3, 2.5f, ""), block(3, 5, 2.5f, ""));
+    // Halves with ids keep them: a redone cut brings back the halves it made before.
+    const auto again = m_scene->cutZoomRange("cut", block(1, 3, 2.5f, "first"), block(3, 5, 2.5f, "second"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, std::pair(QStringLiteral("first"), QStringLiteral("second")));
+    EXPECT_EQ(ids(m_scene->scenes()), (QStringList{"first", "second"}));
     m_scene->removeScene(1);
     EXPECT_FALSE(m_scene->undoCutZoomRange(again->first, again->second, cut));
-    EXPECT_EQ(ids(m_scene->scenes()), QStringList{again->first});
+    EXPECT_EQ(ids(m_scene->scenes()), QStringList{"first"});
 }
 
 TEST_F(SceneEditing, EditsWithinADebounceCauseOneRecomputationFromTheEarliestEdit) {
