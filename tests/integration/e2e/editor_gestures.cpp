@@ -18,7 +18,7 @@ namespace {
 constexpr int videoRowFromBottom = 100;
 constexpr int zoomRowFromBottom = 50;
 constexpr int rulerFromBottom = 145;
-constexpr QPoint previewBackgroundFromTopLeft{70, 130};
+constexpr QPoint previewBackgroundFromTopLeft{70, 150};
 constexpr int rowStartX = 18;
 constexpr int rowEndFromRight = 37;
 constexpr QPoint colorKindFromTopRight{214, 165};

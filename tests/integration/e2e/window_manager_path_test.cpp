@@ -227,7 +227,7 @@ TEST_F(WindowManagerPathTest, WindowsWeOpenComeInFrontOfOurs) {
     ASSERT_TRUE(AppSession::focusNewestWindow(QStringLiteral("^Select a Quorvex Project$")));
     typeText(damaged);
     m_input.key(XK_Return);
-    expectInFront(QStringLiteral("^Cannot Open File$"), isWarningYellow, 40);
+    expectInFront(QStringLiteral("^Cannot Open File$"), isRed, 40);
     AppSession::saveDisplayScreenshot(QStringLiteral("e2e_wm_damaged_project"));
     ASSERT_TRUE(AppSession::focusNewestWindow(QStringLiteral("^Cannot Open File$")));
     m_input.key(XK_Return);
