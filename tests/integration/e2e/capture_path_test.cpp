@@ -77,15 +77,6 @@ struct RootBackground {
 
 class CapturePathTest : public test::UserPathTest {
 protected:
-    // The project a recording made since `before` was listed.
-    static QString newProject(const QStringList& before) {
-        const QString projects = FilePathManager::shared().projectsDirectory();
-        QStringList added = folderEntries(projects);
-        for (const QString& earlier : before)
-            added.removeAll(earlier);
-        return added.size() == 1 ? QDir(projects).filePath(added.first()) : QString();
-    }
-
     // Stops by the global shortcut; the recorded screen video once the editor opened it.
     std::vector<std::pair<double, QImage>> stopAndReadFrames(const QStringList& projectsBefore) {
         m_input.pressKeys({XK_Control_L, XK_Alt_L, XK_s});

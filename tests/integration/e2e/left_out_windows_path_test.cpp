@@ -68,15 +68,6 @@ double differingShare(const QImage& a, const QImage& b, const QRect& area) {
 
 class LeftOutWindowsPathTest : public test::UserPathTest {
 protected:
-    // The project a recording made since `before` was listed.
-    static QString newProject(const QStringList& before) {
-        const QString projects = FilePathManager::shared().projectsDirectory();
-        QStringList added = folderEntries(projects);
-        for (const QString& earlier : before)
-            added.removeAll(earlier);
-        return added.size() == 1 ? QDir(projects).filePath(added.first()) : QString();
-    }
-
     // Records for two seconds once the control bar is up, the pointer away from every window,
     // then stops by the shortcut; the new project once its editor opened.
     QString recordAndStop(const QStringList& before) {

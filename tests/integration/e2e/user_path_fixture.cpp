@@ -2,6 +2,7 @@
 
 #include "base/settings_keys.h"
 #include "platform/media/media_probe.h"
+#include "project/file_path_manager.h"
 #include "project/keyboard_shortcuts.h"
 #include "recording/audio_device_manager.h"
 #include "support/test_support.h"
@@ -35,6 +36,14 @@ double tonePower(const std::vector<float>& samples, int rate, double hz) {
 
 QStringList folderEntries(const QString& folder, const QStringList& filters) {
     return QDir(folder).entryList(filters, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+QString UserPathTest::newProject(const QStringList& before) {
+    const QString projects = FilePathManager::shared().projectsDirectory();
+    QStringList added = folderEntries(projects);
+    for (const QString& earlier : before)
+        added.removeAll(earlier);
+    return added.size() == 1 ? QDir(projects).filePath(added.first()) : QString();
 }
 
 void UserPathTest::SetUp() {

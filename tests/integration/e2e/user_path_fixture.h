@@ -33,6 +33,9 @@ protected:
     // lasts, in place of the one playing.
     void playTone(double hz);
 
+    // The project a recording made since `before` was listed; empty unless exactly one is new.
+    static QString newProject(const QStringList& before);
+
     // A point of a window's frame; negative offsets count from its right or bottom edge.
     static QPoint at(const QRect& frame, int fromLeft, int fromTop);
 
