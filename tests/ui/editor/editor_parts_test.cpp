@@ -262,17 +262,18 @@ TEST_F(ExportOptionsSheetTest, ReturnExportsAfterAnyClickInTheSheet) {
     QList<ExportOptions> requested;
     QObject::connect(&sheet, &ExportOptionsSheet::exportRequested,
                      [&](const ExportOptions& options) { requested.append(options); });
+    // The keys go to the sheet's own focus: other tests' windows share the display and can hold
+    // the keyboard meanwhile.
     const auto open = [&] {
         sheet.show();
-        QApplication::setActiveWindow(&sheet);
-        return QTest::qWaitForWindowActive(&sheet);
+        return QTest::qWaitForWindowExposed(&sheet);
     };
-    const auto pressReturn = [] {
-        ASSERT_TRUE(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const auto pressReturn = [&] {
+        ASSERT_TRUE(sheet.focusWidget());
+        QTest::keyClick(sheet.focusWidget(), Qt::Key_Return);
     };
     ASSERT_TRUE(open());
-    EXPECT_EQ(QApplication::focusWidget(), sheet.exportButton());
+    EXPECT_EQ(sheet.focusWidget(), sheet.exportButton());
     for (const char* option : {"720p", "30fps", "Low"}) {
         SCOPED_TRACE(option);
         QAbstractButton* button = sheet.optionButton(QString::fromLatin1(option));
@@ -291,14 +292,14 @@ TEST_F(ExportOptionsSheetTest, ReturnExportsAfterAnyClickInTheSheet) {
     EXPECT_FALSE(sheet.isVisible());
     requested.clear();
     ASSERT_TRUE(open());
-    EXPECT_EQ(QApplication::focusWidget(), sheet.exportButton());
+    EXPECT_EQ(sheet.focusWidget(), sheet.exportButton());
     pressReturn();
     EXPECT_TRUE(sheet.isVisible()) << "Return closed the sheet";
     EXPECT_EQ(requested.size(), 1);
 
     // Cancel reached with Tab is still not the default: Return exports, Space cancels.
     sheet.cancelButton()->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.cancelButton()->hasFocus(); }));
+    ASSERT_EQ(sheet.focusWidget(), sheet.cancelButton());
     EXPECT_TRUE(sheet.exportButton()->isDefault());
     pressReturn();
     EXPECT_TRUE(sheet.isVisible());
