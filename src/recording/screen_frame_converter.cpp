@@ -19,8 +19,9 @@ constexpr int align(int value, int to) {
     return (value + to - 1) / to * to;
 }
 
-// The first buffers are touched before the first frame, the others while the capture starts.
-constexpr size_t readyAtStart = 2;
+// The first buffer is touched before the first frame; the others only once a frame needs them,
+// so a recording whose encoder keeps up holds no more memory than it uses.
+constexpr size_t touchedAtStart = 1;
 
 } // namespace
 
@@ -39,40 +40,25 @@ struct ScreenFrameConverter::Pool {
     std::vector<Slot> buffers;
     std::mutex mutex;
     std::condition_variable released;
-    size_t ready = 0;  // buffers touched so far, from the first (under mutex)
-    size_t next = 0;   // where the search for a free slot starts
-    bool stopping = false;
 
     ~Pool() {
         if (memory)
             munmap(memory, size);
     }
 
-    void prepare(size_t index) {
-        std::memset(buffers[index].planes[0], 0, slotBytes);
-        std::lock_guard lock(mutex);
-        ready = index + 1;
-        released.notify_all();
-    }
-
-    // A free slot's index, waiting up to `wait` for one; none when the wait ran out.
+    // The first free slot's index, waiting up to `wait` for one; none when the wait ran out.
+    // Always the first: the later buffers stay untouched until the encoder falls behind.
     std::optional<size_t> take(std::chrono::milliseconds wait) {
         std::unique_lock lock(mutex);
         std::optional<size_t> found;
         released.wait_for(lock, wait, [&] {
-            for (size_t step = 0; step < ready; ++step) {
-                const size_t index = (next + step) % ready;
-                if (!buffers[index].held) {
-                    found = index;
-                    return true;
-                }
-            }
-            return false;
+            const auto free = std::find_if(buffers.begin(), buffers.end(), [](const Slot& slot) { return !slot.held; });
+            if (free != buffers.end())
+                found = size_t(free - buffers.begin());
+            return found.has_value();
         });
-        if (found) {
+        if (found)
             buffers[*found].held = true;
-            next = *found + 1;
-        }
         return found;
     }
 
@@ -120,29 +106,7 @@ ScreenFrameConverter::ScreenFrameConverter(QSize frameSize, int poolSize, std::c
         pool.buffers[index].frame.strides = strides;
         pool.buffers[index].frame.size = frameSize;
     }
-    const size_t atStart = std::min(readyAtStart, pool.buffers.size());
-    for (size_t index = 0; index < atStart; ++index)
-        pool.prepare(index);
-    if (atStart < pool.buffers.size())
-        m_preparing = std::thread([pool = m_pool, atStart] {
-            for (size_t index = atStart; index < pool->buffers.size(); ++index) {
-                {
-                    std::lock_guard lock(pool->mutex);
-                    if (pool->stopping)
-                        return;
-                }
-                pool->prepare(index);
-            }
-        });
-}
-
-ScreenFrameConverter::~ScreenFrameConverter() {
-    {
-        std::lock_guard lock(m_pool->mutex);
-        m_pool->stopping = true;
-    }
-    if (m_preparing.joinable())
-        m_preparing.join();
+    std::memset(pool.memory, 0, pool.slotBytes * std::min(touchedAtStart, pool.buffers.size()));
 }
 
 Yuv420ScreenFramePtr ScreenFrameConverter::convert(const ScreenFrame& frame) {

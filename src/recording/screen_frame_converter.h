@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 namespace qv {
 
@@ -37,14 +36,13 @@ using Yuv420ScreenFramePtr = std::shared_ptr<const Yuv420ScreenFrame>;
 // to `longestWait`: the capture makes the delay good by ticking sooner afterwards, so a short
 // stall delays frames instead of losing them. Only a longer one loses the tick, and counts it.
 //
-// The buffers are touched before use, the first ones when made and the others on a thread of
-// their own while the capture starts, so no page faults in on the capture thread.
+// The first buffer is touched when made, so the first frame faults no page in on the capture
+// thread; the others are taken, and so made resident, only while the ones before are held.
 class ScreenFrameConverter {
 public:
     // `frameSize`: the capture's frame size. `poolSize`: frames that may be held at once, the
     // recording's last picture and the one being encoded included.
     ScreenFrameConverter(QSize frameSize, int poolSize, std::chrono::milliseconds longestWait);
-    ~ScreenFrameConverter();
     ScreenFrameConverter(const ScreenFrameConverter&) = delete;
     ScreenFrameConverter& operator=(const ScreenFrameConverter&) = delete;
 
@@ -60,7 +58,6 @@ private:
     const std::chrono::milliseconds m_longestWait;
     std::shared_ptr<Pool> m_pool;
     std::atomic<quint64> m_dropped{0};
-    std::thread m_preparing;
 };
 
 } // namespace qv

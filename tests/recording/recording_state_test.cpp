@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -311,6 +312,33 @@ TEST(ScreenFrameConverterTest, QueuesTheEncodersPlanesAndLosesTicksOnlyWhileEver
     converter.reset();
     EXPECT_EQ(sample(first, 0, 64, 32), 63) << "frames outlive the converter";
     EXPECT_EQ(sample(fourth, 0, 64, 32), 235);
+}
+
+// While the encoder keeps up, the recording holds its last picture and the frame being made: the
+// pool's later buffers stay untouched, and so out of the recording's memory.
+TEST(ScreenFrameConverterTest, UsesItsLaterBuffersOnlyWhileTheEncoderFallsBehind) {
+    const QSize size(64, 32);
+    const CapturedFrame white(size, {255, 255, 255, 0});
+    ScreenFrameConverter converter(size, 4, std::chrono::milliseconds(0));
+    std::set<const uint8_t*> used;
+    Yuv420ScreenFramePtr last;
+    for (int tick = 0; tick < 50; ++tick) {
+        Yuv420ScreenFramePtr next = converter.convert(white.frame(tick));
+        ASSERT_TRUE(next);
+        used.insert(next->planes[0]);
+        last = std::move(next); // the encoder is done with the one before
+    }
+    EXPECT_EQ(used.size(), 2u);
+
+    // Behind for a moment: three frames wait beside the last picture, and every buffer is used.
+    std::vector<Yuv420ScreenFramePtr> waiting{converter.convert(white.frame(50)), converter.convert(white.frame(51)),
+                                              converter.convert(white.frame(52))};
+    for (const Yuv420ScreenFramePtr& frame : waiting) {
+        ASSERT_TRUE(frame);
+        used.insert(frame->planes[0]);
+    }
+    EXPECT_EQ(used.size(), 4u);
+    EXPECT_EQ(converter.droppedFrames(), 0u);
 }
 
 } // namespace
