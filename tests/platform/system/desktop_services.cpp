@@ -1,6 +1,9 @@
 #include "system/desktop_services.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <atomic>
 #include <utility>
@@ -47,11 +50,27 @@ bool BusServices::offer(QObject* service, const QString& name, const QString& pa
     service->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, service, &QObject::deleteLater);
     QDBusConnection bus = QDBusConnection::connectToBus(address, m_connectionName);
-    return bus.registerService(name) && bus.registerObject(path, service, QDBusConnection::ExportAllSlots);
+    if (!bus.registerService(name))
+        return false;
+    m_names << name;
+    return bus.registerObject(path, service, QDBusConnection::ExportAllSlots);
 }
 
 void BusServices::withdraw() {
     QDBusConnection::disconnectFromBus(m_connectionName);
+    // The bus frees the names only once it sees the connection close; a call made before then
+    // would still reach the service.
+    const QString observerName = m_connectionName + QStringLiteral("-observer");
+    {
+        QDBusConnection observer = QDBusConnection::connectToBus(address, observerName);
+        const QDeadlineTimer deadline(5000);
+        for (const QString& name : std::as_const(m_names)) {
+            while (observer.isConnected() && observer.interface()->isServiceRegistered(name) && !deadline.hasExpired())
+                QThread::msleep(5);
+        }
+    }
+    QDBusConnection::disconnectFromBus(observerName);
+    m_names.clear();
 }
 
 PrivateBus::PrivateBus() {

@@ -47,6 +47,7 @@ public:
 
 private:
     const QString m_connectionName;
+    QStringList m_names;
     QThread m_thread;
 };
 
