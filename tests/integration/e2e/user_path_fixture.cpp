@@ -129,15 +129,26 @@ void UserPathTest::startAnAreaRecording(QRect area, const QString& screenshot) {
         },
         30s))
         << "no area selection";
-    m_input.drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()), 12);
-    QTest::qWait(500);
+    // The area bar stands centred just below the area drawn. On a busy machine a drag can come
+    // before the selection takes the pointer, leaving its first area: then it is drawn again.
+    std::optional<QRect> bar;
+    const auto barBelowTheArea = [&] {
+        bar.reset();
+        for (const QRect& window : AppSession::windowGeometries(QStringLiteral("^Quorvex$")))
+            if (window.height() < 100 * scale)
+                bar = window;
+        return bar && std::abs(bar->center().x() - area.center().x()) <= 4 * scale &&
+               std::abs(bar->top() - (area.y() + area.height())) <= 30 * scale;
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            m_input.drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()), 12);
+            return waitUntil(barBelowTheArea, 1500ms);
+        },
+        20s))
+        << "no area control bar below the area drawn";
     if (!screenshot.isEmpty())
         AppSession::saveDisplayScreenshot(screenshot);
-    std::optional<QRect> bar;
-    for (const QRect& window : AppSession::windowGeometries(QStringLiteral("^Quorvex$")))
-        if (window.height() < 100 * scale)
-            bar = window;
-    ASSERT_TRUE(bar) << "no area control bar";
     m_input.click(at(*bar, int(-95 * scale), bar->height() / 2));
     ASSERT_TRUE(AppSession::waitForWindow(QStringLiteral("^Recording Control$"), 20s)) << "the recording did not start";
 }
