@@ -58,6 +58,8 @@ bool BusServices::offer(QObject* service, const QString& name, const QString& pa
 
 void BusServices::withdraw() {
     QDBusConnection::disconnectFromBus(m_connectionName);
+    if (m_names.isEmpty())
+        return;
     // The bus frees the names only once it sees the connection close; a call made before then
     // would still reach the service.
     const QString observerName = m_connectionName + QStringLiteral("-observer");
