@@ -137,12 +137,17 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
         return created.error();
     }
     QV_LOG_VERBOSE("AssetWriter created successfully");
+    QV_LOG_VERBOSE("AssetWriterInput created");
     writer->m_file = std::move(*created);
     writer->m_file->startSession(0);
 
     // Sized by the first frame.
+    QV_LOG_VERBOSE("PixelBuffer attributes: {{format: I420, width: {}, height: {}, buffers: {}}}", size.width(),
+                   size.height(), frameBufferCount);
     for (size_t i = 0; i < frameBufferCount; ++i)
         writer->m_freeBuffers.push(std::vector<uint8_t>());
+    QV_LOG_VERBOSE("pba created");
+    QV_LOG_VERBOSE("Added input to writer");
     writer->m_encodeQueue = std::make_unique<SerialQueue>("quorvex.export.encode");
     writer->m_audioQueue = std::make_unique<SerialQueue>("quorvex.export.audio");
     writer->m_processingQueue = std::make_unique<SerialQueue>("quorvex.export.processing");
@@ -151,12 +156,13 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
 
 void ExportVideoWriter::startRecording(ExportFrameSource& source, Completion completion) {
     QV_LOG_VERBOSE("Starting recording...");
-    if (m_started) {
-        QV_LOG_ERROR("Cannot start recording - the export writer has already been started");
+    if (auto failed = failure()) {
+        QV_LOG_ERROR("Cannot start recording - AssetWriter failed: {}", failed->description());
         return;
     }
-    if (auto failed = failure()) {
-        QV_LOG_ERROR("Cannot start recording - the export writer failed: {}", failed->description());
+    if (m_started) {
+        // The statuses a file writer reports: 1 while writing, 2 once completed.
+        QV_LOG_ERROR("Cannot start recording - AssetWriter in wrong status: {}", m_isRecording ? 1 : 2);
         return;
     }
     m_started = true;

@@ -455,6 +455,7 @@ private:
     bool m_isNewRecording = false;
     UserCameraConfigPtr m_savedUserCameraConfig;
     LayoutGroupType m_cameraLayoutMode = LayoutGroupType::Base;
+    bool m_missingCameraNodeReported = false;
     std::shared_ptr<PreviewAudioPlayer> m_mixedAudioPlayer;
     double m_currentPlaybackTime = 0;
 

@@ -133,13 +133,16 @@ void Scene3D::updateCameraVisibility() {
 // --- Layouts, applied per frame -------------------------------------------------------------
 
 void Scene3D::applyLayout(double time, float cameraScale) {
-    // Without a camera recording there is nothing to lay out; its settings would only turn the
-    // camera back on.
-    if (!m_cameraVideoPlaneNode)
-        return;
     const auto active = std::find_if(m_layoutGroups.cbegin(), m_layoutGroups.cend(), [time](const LayoutGroup& group) {
         return !group.isDisabled && group.startTime <= time && time <= group.endTime;
     });
+    // Without a camera recording there is nothing to lay out; its settings would only turn the
+    // camera back on. A fullscreen block there still says why it shows no camera.
+    if (!m_cameraVideoPlaneNode) {
+        if (active != m_layoutGroups.cend() && active->layoutType == LayoutGroupType::Fullscreen)
+            applyCameraFullscreenLayout(cameraScale);
+        return;
+    }
     if (active == m_layoutGroups.cend()) {
         m_cameraLayoutMode = LayoutGroupType::Base;
         restoreUserCameraConfiguration(cameraScale);
@@ -215,7 +218,10 @@ void Scene3D::hideCameraForClosedLayout() {
 
 void Scene3D::applyCameraFullscreenLayout(float cameraScale) {
     if (!m_cameraVideoPlaneNode) {
-        QV_LOG_ERROR("Cannot apply fullscreen layout: camera node is missing");
+        // Once a scene: every frame of the block would say it again.
+        if (!m_missingCameraNodeReported)
+            QV_LOG_ERROR("Cannot apply fullscreen layout: camera node is missing");
+        m_missingCameraNodeReported = true;
         return;
     }
     const bool alreadyFullscreen =

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -440,6 +441,7 @@ TEST_F(ExportWriterTest, TheEncoderLeavesCoresToTheRenderLanes) {
 }
 
 TEST_F(ExportWriterTest, StartsOnce) {
+    test::LogCapture log;
     auto writer = ExportVideoWriter::create(settings());
     ASSERT_TRUE(writer);
     GreySource source(**writer, 5);
@@ -448,6 +450,28 @@ TEST_F(ExportWriterTest, StartsOnce) {
     (*writer)->startRecording(source, [&](const Status&) { calledAgain = true; });
     EXPECT_FALSE((*writer)->writeFrame(PixelView{}));
     EXPECT_FALSE(calledAgain);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("ERROR Cannot start recording - AssetWriter in wrong status: 2")).size(), 1);
+}
+
+// Creation names each step, in order, so a project log shows how far a failed export came.
+TEST_F(ExportWriterTest, LogsEachStepOfItsCreation) {
+    const spdlog::level::level_enum level = Logging::core().level();
+    Logging::core().set_level(spdlog::level::trace);
+    const auto restoreLevel = qScopeGuard([level] { Logging::core().set_level(level); });
+    test::LogCapture log;
+    ASSERT_TRUE(ExportVideoWriter::create(settings(QSize(320, 240))));
+    const QStringList steps = {QStringLiteral("AssetWriter created successfully"), QStringLiteral("AssetWriterInput created"),
+                               QStringLiteral("PixelBuffer attributes: "), QStringLiteral("pba created"),
+                               QStringLiteral("Added input to writer")};
+    const QStringList lines = log.lines();
+    qsizetype after = -1;
+    for (const QString& step : steps) {
+        const auto found = std::find_if(lines.cbegin(), lines.cend(),
+                                        [&](const QString& line) { return line.startsWith(QStringLiteral("VERBOSE ") + step); });
+        const qsizetype at = found == lines.cend() ? -1 : found - lines.cbegin();
+        EXPECT_GT(at, after) << step.toStdString();
+        after = at;
+    }
 }
 
 } // namespace

@@ -540,6 +540,18 @@ TEST_F(SceneProject, WithoutPointerSamplesNoCursorIsDrawn) {
     EXPECT_EQ(drawnCursors(*recorded), 1);
 }
 
+// A fullscreen block in a recording without a camera has nothing to show: the project log says
+// so once for the scene, not at every frame, and the card stays.
+TEST_F(SceneProject, AFullscreenBlockWithoutACameraIsReportedOnce) {
+    LogCapture log;
+    const auto scene = Scene3D::forNewRecording(project({StreamType::Area, false}), nullptr, fixtureEnvironment());
+    scene->addLayoutGroup(1.0, 2.0, LayoutGroupType::Fullscreen);
+    for (const double t : {0.5, 1.0, 1.5, 2.0, 2.5, 3.5})
+        scene->update(t);
+    EXPECT_EQ(log.count("Cannot apply fullscreen layout: camera node is missing"), 1);
+    EXPECT_FALSE(scene->videoPlaneNode()->hidden);
+}
+
 TEST_F(SceneProject, AZoomOfOneKeepsThePathFinite) {
     const QString directory = project();
     SceneConfig settings = SceneConfig::newProject();
