@@ -641,6 +641,8 @@ void RecordEngine::stopSources(bool cancelling) {
     }
     if (const std::shared_ptr<AudioSource> systemAudio = SCContext::systemAudioStream())
         systemAudio->stop();
+    if (cancelling)
+        QV_LOG_INFO("Successfully stopped stream capture in cancelRecording");
     // The microphone hands its buffers to the sample queue: it stops before the queue goes.
     const QDateTime audioStopStart = QDateTime::currentDateTime();
     if (cancelling)
@@ -656,13 +658,13 @@ void RecordEngine::stopSources(bool cancelling) {
         m_sampleQueue->sync([this] { writeClosingFrame(); });
         m_sampleQueue.reset();
     }
-    if (SCContext::screenTrack())
-        QV_LOG_INFO("vw markasfinished");
-    if (SCContext::systemAudioTrack())
-        QV_LOG_INFO("aw markasfinished");
-    if (SCContext::micTrack() && !cancelling)
-        QV_LOG_INFO("micInput markasfinished");
-    QV_LOG_INFO(cancelling ? "Successfully stopped stream capture in cancelRecording" : "Successfully stopped SCContext stream capture");
+    if (!cancelling) {
+        if (SCContext::screenTrack())
+            QV_LOG_INFO("vw markasfinished");
+        if (SCContext::systemAudioTrack())
+            QV_LOG_INFO("aw markasfinished");
+        QV_LOG_INFO("Successfully stopped SCContext stream capture");
+    }
 
     if (m_mouseTracker) {
         if (Status tracked = m_mouseTracker->stopTracking(); !tracked) {
@@ -673,6 +675,8 @@ void RecordEngine::stopSources(bool cancelling) {
     }
     if (m_cameraRecorder)
         m_cameraRecorder->stopRecording();
+    if (SCContext::micTrack() && !cancelling)
+        QV_LOG_INFO("micInput markasfinished");
 }
 
 void RecordEngine::stopRecording() {

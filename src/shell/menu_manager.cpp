@@ -110,6 +110,12 @@ void MenuManager::setupStatusBarIcon() {
                 showStatusMenu();
         });
     }
+    // Without a tray the menu below is shown nowhere: say why there is no icon. A desktop may
+    // take its tray away after the icon was made.
+    if (!m_statusItem)
+        QV_LOG_ERROR("Failed to get button for newly created status item.");
+    else if (!QSystemTrayIcon::isSystemTrayAvailable())
+        QV_LOG_ERROR("Status item or its button is nil, cannot setup menu.");
 
     auto* menu = new QMenu;
     // The second press of a double click on the icon closes the menu the first one opened (the

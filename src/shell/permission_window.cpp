@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -17,6 +18,15 @@ namespace qv {
 namespace {
 
 const QString accent = QStringLiteral("#6366F1");
+
+// The smaller text styles against the body text, as the editor's sidebar sets them.
+constexpr qreal subheadlineScale = 0.95;
+constexpr qreal captionScale = 0.85;
+
+QFont scaledFont(QFont font, qreal scale) {
+    font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
+}
 
 QPixmap symbol(const QString& name, int size) {
     return QIcon(QStringLiteral(":/shell/%1.svg").arg(name)).pixmap(size, size);
@@ -47,6 +57,7 @@ PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* pare
     m_title->setWordWrap(true);
 
     m_description = new QLabel(this);
+    m_description->setFont(scaledFont(m_description->font(), subheadlineScale));
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
 
@@ -62,16 +73,26 @@ PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* pare
         QTimer::singleShot(500, this, &PermissionWindow::restartRequested);
     });
 
+    // The restart section is a column of its own, closer set than the window's, with the
+    // style's standard margins around it.
+    auto* restart = new QVBoxLayout;
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    restart->setContentsMargins(margin, margin, margin, margin);
+    restart->setSpacing(12);
+    restart->addWidget(m_restartTitle);
+    restart->addWidget(m_restart);
+
+    // The whole column stands centred in the window.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(16);
+    layout->setSpacing(20);
+    layout->addStretch();
     layout->addWidget(m_title);
     layout->addWidget(m_description);
     layout->addWidget(makeCard(m_accessibility, QStringLiteral("mouse.fill")));
     layout->addWidget(makeCard(m_screenRecording, QStringLiteral("display")));
+    layout->addLayout(restart);
     layout->addStretch();
-    layout->addWidget(m_restartTitle);
-    layout->addWidget(m_restart);
 
     connect(m_accessibility.grant, &QPushButton::clicked, this, [this] {
         QTimer::singleShot(0, &m_permissions, &PermissionManager::requestAccessibilityPermission);
@@ -94,6 +115,7 @@ QWidget* PermissionWindow::makeCard(Card& card, const QString& iconName) {
     headline.setBold(true);
     card.title->setFont(headline);
     card.description = new QLabel(frame);
+    card.description->setFont(scaledFont(card.description->font(), captionScale));
     card.description->setWordWrap(true);
     card.description->setStyleSheet(QStringLiteral("color: #6B7280;"));
     card.grant = new QPushButton(frame);

@@ -12,6 +12,7 @@
 #include "synthetic_camera_source.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "support/posted_notifications.h"
@@ -123,7 +124,8 @@ TEST(CameraRecorderTest, RecordsTheCameraWithThePausesCutOut) {
 }
 
 // The camera's first frame after each resume prints, on standard output, the pause it adds to
-// its previous offset and the offset it now sets (after the first pause) or updates.
+// its previous offset with its own capture time, and the offset it now sets (after the first
+// pause) or updates.
 TEST(CameraRecorderTest, TheFirstFrameAfterAResumePrintsItsNewOffset) {
     QTemporaryDir project(test::testHome() + QStringLiteral("/camera-XXXXXX"));
     RecordingStateManager& states = RecordingStateManager::shared();
@@ -154,10 +156,23 @@ TEST(CameraRecorderTest, TheFirstFrameAfterAResumePrintsItsNewOffset) {
     EXPECT_TRUE(test::waitUntil([&] { return monotonicNanoseconds() > later + 250'000'000; }));
     EXPECT_TRUE(moreFrames());
     recorder.stopRecording();
-    const QStringList lines = QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("计算时间偏移"), QStringLiteral("adding 0.5 to 0 (pts 0)"),
+    const qint64 stopped = monotonicNanoseconds();
+    QStringList lines = QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n', Qt::SkipEmptyParts);
+    // The middle line ends with the frame's capture time: after the resume, before the stop.
+    const auto takeTime = [&](qsizetype line, qint64 after) {
+        static const QRegularExpression pts(QStringLiteral(R"( \(pts ([0-9.e+]+)\)$)"));
+        const QRegularExpressionMatch match = pts.match(lines.value(line));
+        ASSERT_TRUE(match.hasMatch()) << lines.value(line).toStdString();
+        const double seconds = match.captured(1).toDouble();
+        EXPECT_GE(seconds, nanosecondsToSeconds(after));
+        EXPECT_LE(seconds, nanosecondsToSeconds(stopped));
+        lines[line].chop(match.capturedLength());
+    };
+    takeTime(1, now - 1'500'000'000);
+    takeTime(4, later + 250'000'000);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("计算时间偏移"), QStringLiteral("adding 0.5 to 0"),
                                   QStringLiteral("设置时间偏移: 0.5"), QStringLiteral("计算时间偏移"),
-                                  QStringLiteral("adding 0.25 to 0.5 (pts 0.5)"), QStringLiteral("更新时间偏移: 0.75")}));
+                                  QStringLiteral("adding 0.25 to 0.5"), QStringLiteral("更新时间偏移: 0.75")}));
     SCContext::setCameraTrack(nullptr);
     SCContext::resetPauses();
     states.reset();

@@ -3,6 +3,7 @@
 
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
+#include "project/log_capture.h"
 #include "project/localization_tables.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
@@ -141,7 +142,12 @@ TEST_F(MenusTest, RecentFilesSubmenuFollowsTheListAndItsLimit) {
 }
 
 TEST_F(MenusTest, StatusMenuIsRebuiltWhenTheLanguageChanges) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the test display has no tray";
+    test::LogCapture log;
     menus.setupStatusBarIcon();
+    // Without a tray the log says why no icon shows, at every build of the menu.
+    const QString noIcon = QStringLiteral("ERROR Failed to get button for newly created status item.");
+    EXPECT_EQ(log.lines().count(noIcon), 1);
     using Id = MenuManager::MenuItemIdentifier;
     for (const Id id : {Id::startRecording, Id::openFile, Id::preferences, Id::checkForUpdates, Id::about})
         EXPECT_NE(menus.statusMenuItem(id), nullptr);
@@ -161,6 +167,7 @@ TEST_F(MenusTest, StatusMenuIsRebuiltWhenTheLanguageChanges) {
     NotificationCenter::defaultCenter().post(NotificationName::languageChanged);
     ASSERT_TRUE(test::waitUntil([&] { return menus.statusMenu() != before; }));
     EXPECT_EQ(menus.statusMenu()->actions().size(), 11);
+    EXPECT_EQ(log.lines().count(noIcon), 2);
 }
 
 QStringList shownTexts(const QMenu* menu) {

@@ -1,6 +1,12 @@
 #include "ui/common/text_field_focus_manager.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace qv {
@@ -15,6 +21,18 @@ void TextFieldFocusManager::setTextFieldFocused(bool focused) {
         return;
     m_isTextFieldFocused = focused;
     emit isTextFieldFocusedChanged(focused);
+}
+
+bool TextFieldFocusManager::isTextInputFocused() const {
+    if (m_isTextFieldFocused)
+        return true;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(focus))
+        return combo->isEditable();
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+           qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
 }
 
 void TextFieldFocusManager::track(QWidget* field) {

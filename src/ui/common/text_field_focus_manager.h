@@ -20,6 +20,9 @@ public:
 
     bool isTextFieldFocused() const { return m_isTextFieldFocused; }
     void setTextFieldFocused(bool focused);
+    // The flag, or any text input holding the keyboard focus (a line or text edit, a spin box,
+    // an editable combo box), registered or not.
+    bool isTextInputFocused() const;
 
     // Follows the field's keyboard focus from now on.
     void track(QWidget* field);

@@ -5,13 +5,8 @@
 #include "scene/scene3d.h"
 #include "ui/common/text_field_focus_manager.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QWidget>
 
 #include <array>
@@ -87,18 +82,6 @@ std::optional<float> EditorKeyCommands::zoomLevel(Key key) {
     }
 }
 
-bool EditorKeyCommands::textFieldHasFocus() {
-    if (TextFieldFocusManager::shared().isTextFieldFocused())
-        return true;
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        return false;
-    if (auto* combo = qobject_cast<QComboBox*>(focus))
-        return combo->isEditable();
-    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
-           qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
-}
-
 bool EditorKeyCommands::focusKeepsKey(const QKeyEvent& event) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus)
@@ -116,7 +99,8 @@ bool EditorKeyCommands::eventFilter(QObject* watched, QEvent* event) {
     if (m_asking || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != &m_window || !m_window.isActiveWindow() || textFieldHasFocus())
+    if (!widget || widget->window() != &m_window || !m_window.isActiveWindow() ||
+        TextFieldFocusManager::shared().isTextInputFocused())
         return false;
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     const auto key = keyOf(*keyEvent);

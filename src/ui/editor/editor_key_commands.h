@@ -53,7 +53,6 @@ protected:
 private:
     std::optional<qsizetype> selectedZoomIndex() const;
     std::optional<qsizetype> selectedLayoutIndex() const;
-    static bool textFieldHasFocus();
     // Whether the focused widget answers the key itself: asked with a shortcut override.
     bool focusKeepsKey(const QKeyEvent& event);
 

@@ -14,8 +14,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace qv {
 
 RecordingControlBar::RecordingControlBar(const QString& initialTime, RecordEngine& engine, QWidget* parent)
@@ -152,22 +150,13 @@ void RecordingControlBar::paintEvent(QPaintEvent*) {
 
 // Moved by dragging its background.
 void RecordingControlBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton)
         m_dragOffset = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
-        m_dragged = false;
-    }
 }
 
 void RecordingControlBar::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton) {
+    if (event->buttons() & Qt::LeftButton)
         window()->move(event->globalPosition().toPoint() - m_dragOffset);
-        m_dragged = true;
-    }
-}
-
-void RecordingControlBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && std::exchange(m_dragged, false))
-        emit moved();
 }
 
 } // namespace qv

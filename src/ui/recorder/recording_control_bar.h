@@ -37,16 +37,11 @@ public:
     void togglePause();
     void cancel();
 
-signals:
-    // The user has dragged the bar to a new place.
-    void moved();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void retranslate();
@@ -63,7 +58,6 @@ private:
     ElapsedTimeView* m_timeView;
     QTimer m_timer;
     QPoint m_dragOffset;
-    bool m_dragged = false;
 };
 
 } // namespace qv

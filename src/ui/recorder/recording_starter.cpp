@@ -8,7 +8,6 @@
 #include "recording/record_engine.h"
 #include "shell/window_manager.h"
 #include "shell/x11_window_hints.h"
-#include "ui/recorder/control_bar_places.h"
 #include "ui/recorder/recording_control_bar.h"
 
 #include <QCoreApplication>
@@ -108,11 +107,13 @@ QWidget* showRecordingControlBar(const QString& initialTime, const std::optional
     bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     bar->setAttribute(Qt::WA_DeleteOnClose);
     bar->resize(50, 340);
+    // Every recording opens the bar at the left edge, vertically centred; a place it was
+    // dragged to lasts for that recording only.
     if (QScreen* screen = WindowManager::screenOfDisplay(displayId)) {
+        const QRect visible = screen->availableGeometry();
         bar->setScreen(screen);
-        bar->move(controlBarOrigin(*screen, bar->size()));
+        bar->move(visible.left(), visible.top() + (visible.height() - bar->height()) / 2);
     }
-    QObject::connect(bar, &RecordingControlBar::moved, bar, [bar] { rememberControlBarPlace(*bar); });
     // Registered first: the registry keeps it above an area selection from its first showing.
     windows.registerWindow(bar, WindowRegistry::recordingControlBar);
     bar->show();

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <iterator>
 
 namespace qv {
 namespace {
@@ -66,11 +67,23 @@ PlaybackControls::PlaybackControls(TimelineViewModel& model, QWidget* parent) : 
     connect(m_end, &QToolButton::clicked, &m_model, &TimelineViewModel::seekToEnd);
     connect(m_playPause, &QToolButton::clicked, this, &PlaybackControls::togglePlayback);
 
-    // Space in the whole window; a focused text field claims the key first.
-    m_space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    // Space in the whole window, with any modifiers held; a focused text field claims the key
+    // first, and a text input keeps even the presses it does not type (Ctrl+Space).
+    constexpr Qt::KeyboardModifier held[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
+                                             Qt::MetaModifier};
+    QList<QKeySequence> spaces;
+    for (int set = 0; set < 1 << std::size(held); ++set) {
+        Qt::KeyboardModifiers modifiers;
+        for (std::size_t bit = 0; bit < std::size(held); ++bit)
+            if (set & (1 << bit))
+                modifiers |= held[bit];
+        spaces.append(QKeySequence(QKeyCombination(modifiers, Qt::Key_Space)));
+    }
+    m_space = new QShortcut(this);
+    m_space->setKeys(spaces);
     m_space->setContext(Qt::WindowShortcut);
     connect(m_space, &QShortcut::activated, this, [this] {
-        if (TextFieldFocusManager::shared().isTextFieldFocused())
+        if (TextFieldFocusManager::shared().isTextInputFocused())
             return;
         togglePlayback();
         std::puts("Keyboard shortcut: Toggle playback with Space");

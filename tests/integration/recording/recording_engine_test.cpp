@@ -36,6 +36,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -209,14 +210,19 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
                                            QStringLiteral("closeWindow recordingControlBar"),
                                            QStringLiteral("closeCameraPreview"), QStringLiteral("closeWindow areaSelection"),
                                            QStringLiteral("addRecentFile %1").arg(directory)}));
+    // The stop's lines, in the order of its steps.
     const QString log = projectLogText(directory);
+    qsizetype previous = -1;
     for (const QString& message :
          {QStringLiteral("[INFO] vw markasfinished"), QStringLiteral("[INFO] aw markasfinished"),
-          QStringLiteral("[INFO] Successfully stopped SCContext stream capture"),
+          QStringLiteral("[INFO] Successfully stopped SCContext stream capture"), QStringLiteral("[INFO] Cleanup completed"),
           QStringLiteral("[INFO] videoURL: file://") + video, QStringLiteral("[INFO] mouseTrackingURL: file://"),
           QStringLiteral("[INFO] cameraVideoURL: file://"), QStringLiteral("[INFO] microphoneURL: file://"),
-          QStringLiteral("[INFO] systemAudioURL: file://") + audio, QStringLiteral("[INFO] Cleanup completed")})
-        EXPECT_TRUE(log.contains(message)) << message.toStdString();
+          QStringLiteral("[INFO] systemAudioURL: file://") + audio}) {
+        const qsizetype at = log.indexOf(message);
+        EXPECT_GT(at, previous) << message.toStdString();
+        previous = std::max(previous, at);
+    }
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral(".recording.lock"))));
 }
 
@@ -335,6 +341,10 @@ TEST_F(RecordingEngineTest, CancelFinishesTheFilesAndDeletesTheProject) {
     for (const QString& line : {QStringLiteral("INFO Successfully stopped stream capture in cancelRecording"),
                                 QStringLiteral("INFO Finished writing video file"), QStringLiteral("INFO Cleanup completed")})
         EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+    // The capture stops before the microphone, and a cancel marks no file finished.
+    const qsizetype audioStop = lines.indexOf(QRegularExpression(QStringLiteral("^INFO Starting to stop audio recorder")));
+    EXPECT_LT(lines.indexOf(QStringLiteral("INFO Successfully stopped stream capture in cancelRecording")), audioStop);
+    EXPECT_FALSE(lines.contains(QStringLiteral("INFO vw markasfinished")));
     EXPECT_EQ(lines.filter(QStringLiteral("INFO Starting to stop audio recorder in cancelRecording at: ")).size(), 1);
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^INFO Finished stopping audio recorder in cancelRecording at: .+, took [0-9.e-]+ seconds$"))).size(), 1);
 }

@@ -15,7 +15,6 @@
 #include "ui/recorder/area_control_bar.h"
 #include "ui/recorder/area_selection_window.h"
 #include "ui/recorder/bar_button.h"
-#include "ui/recorder/control_bar_places.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/launcher_window.h"
 #include "ui/recorder/recording_alerts.h"
@@ -108,7 +107,6 @@ protected:
         SettingsKeys::storageWarningThreshold.write(0.0);
         UserDefaults::removeValue(QStringLiteral("savedArea"));
         SettingsKeys::resolution.write(Resolution::Original);
-        RecorderSettingsKeys::controlBarPlaces.reset();
         ASSERT_TRUE(m_input.isOpen());
     }
 
@@ -417,10 +415,14 @@ TEST_P(RecorderFlowTest, EscapeActsFromWhicheverWindowHasTheKeyboard) {
     EXPECT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
 }
 
-// The control bar comes back where the user left it, and stands on every workspace.
-TEST_P(RecorderFlowTest, TheControlBarKeepsItsPlaceAndStandsOnEveryWorkspace) {
+// Every recording opens the control bar at the left edge, vertically centred, wherever the user
+// dragged it the time before; it stands on every workspace.
+TEST_P(RecorderFlowTest, TheControlBarOpensAtTheLeftEdgeOnEveryWorkspace) {
     if (GetParam())
         GTEST_SKIP() << "once is enough";
+    // A place an earlier version remembered is left alone and changes nothing.
+    UserDefaults::setValue(QStringLiteral("RecordingControlBar"),
+                           QStringLiteral(R"({"%1":{"x":300,"y":40}})").arg(QGuiApplication::primaryScreen()->name()));
     auto startAndFindBar = [&]() -> RecordingControlBar* {
         LauncherWindow* launcher = test::openLauncher();
         if (!launcher)
@@ -439,22 +441,27 @@ TEST_P(RecorderFlowTest, TheControlBarKeepsItsPlaceAndStandsOnEveryWorkspace) {
         EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
         EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::recordingControlBar); }));
     };
+    auto expectAtLeftEdge = [](const RecordingControlBar& bar) {
+        const QRect visible = bar.screen()->availableGeometry();
+        EXPECT_TRUE(waitFor([&] {
+            return bar.frameGeometry().topLeft()
+                   == QPoint(visible.left(), visible.top() + (visible.height() - bar.frameGeometry().height()) / 2);
+        }, 3000)) << "bar at " << bar.frameGeometry().topLeft().x() << "," << bar.frameGeometry().topLeft().y();
+    };
 
     RecordingControlBar* bar = startAndFindBar();
     ASSERT_TRUE(bar);
     EXPECT_EQ(workspaceOf(bar), 0xFFFFFFFFu);
-    const QRect visible = bar->screen()->availableGeometry();
-    EXPECT_EQ(bar->frameGeometry().left(), visible.left());
+    expectAtLeftEdge(*bar);
     // Dragged by its background, below the buttons.
     const QPoint grip = bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() - 6));
     m_input.drag(grip, grip + QPoint(300, -120));
-    const QPoint left = bar->frameGeometry().topLeft();
-    EXPECT_EQ(left.x(), visible.left() + 300);
+    EXPECT_EQ(bar->frameGeometry().left(), bar->screen()->availableGeometry().left() + 300);
     cancel(bar);
 
     bar = startAndFindBar();
     ASSERT_TRUE(bar);
-    EXPECT_EQ(bar->frameGeometry().topLeft(), left);
+    expectAtLeftEdge(*bar);
     EXPECT_EQ(workspaceOf(bar), 0xFFFFFFFFu);
     cancel(bar);
 }

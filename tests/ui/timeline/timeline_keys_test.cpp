@@ -60,13 +60,18 @@ TEST_F(TimelineKeysTest, TheFocusFlagFollowsARegisteredField) {
     EXPECT_FALSE(TextFieldFocusManager::shared().isTextFieldFocused());
 }
 
+// Space toggles with or without modifiers held; a field keeps every Space, typed or not.
 TEST_F(TimelineKeysTest, SpaceTogglesPlaybackUnlessTheUserTypes) {
+    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
+                                               Qt::ControlModifier | Qt::ShiftModifier};
     window->setFocus();
     ASSERT_FALSE(TextFieldFocusManager::shared().isTextFieldFocused());
-    QTest::keyClick(window.get(), Qt::Key_Space);
-    EXPECT_TRUE(viewModel->isPlaying());
-    QTest::keyClick(window.get(), Qt::Key_Space);
-    EXPECT_FALSE(viewModel->isPlaying());
+    for (const Qt::KeyboardModifiers held : modifiers) {
+        QTest::keyClick(window.get(), Qt::Key_Space, held);
+        EXPECT_TRUE(viewModel->isPlaying()) << held.toInt();
+        QTest::keyClick(window.get(), Qt::Key_Space, held);
+        EXPECT_FALSE(viewModel->isPlaying()) << held.toInt();
+    }
 
     // Typing into a field inserts the space and leaves playback alone.
     field->setFocus();
@@ -77,6 +82,12 @@ TEST_F(TimelineKeysTest, SpaceTogglesPlaybackUnlessTheUserTypes) {
     QTest::keyClicks(other, QStringLiteral("c d"));
     EXPECT_EQ(other->text(), QStringLiteral("c d"));
     EXPECT_FALSE(viewModel->isPlaying());
+    for (QLineEdit* typing : {field, other})
+        for (const Qt::KeyboardModifiers held : modifiers) {
+            typing->setFocus();
+            QTest::keyClick(typing, Qt::Key_Space, held);
+            EXPECT_FALSE(viewModel->isPlaying()) << held.toInt();
+        }
 }
 
 TEST(ScissorsCursor, ACentredQuarterTurnedPictureEachTime) {
