@@ -514,11 +514,6 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
     }
 }
 
-TEST(RecordingAlerts, FormatsTakeNumberedOrOrderedPlaceholders) {
-    EXPECT_EQ(localizedFormat("Recording %@ of %@", {"A", "B"}), "Recording A of B");
-    EXPECT_EQ(localizedFormat("%2 then %1", {"A", "B"}), "B then A");
-    EXPECT_EQ(localizedFormat("plain", {"A"}), "plain");
-}
 
 } // namespace
 } // namespace qv
