@@ -73,6 +73,8 @@ AreaSelectionWindow::AreaSelectionWindow(QScreen* screen, QSizeF initialSize, bo
     m_controlBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_controlBar->setAttribute(Qt::WA_DeleteOnClose);
     m_controlBar->setScreen(screen);
+    if (translucent)
+        m_controlBar->castShadow();
     m_controlBar->onResize = [this](int width, int height, std::optional<double> ratio) { resizeSelection(width, height, ratio); };
     m_controlBar->onRecord = [this] { record(); };
     m_controlBar->onClose = [this] { dismiss(true); };
@@ -138,10 +140,12 @@ QPoint AreaSelectionWindow::controlBarPosition() const {
     const QRect screen = m_screen->geometry();
     const double height = screen.height();
     const QRectF visible = AreaGeometry::fromTopLeft(QRectF(m_screen->availableGeometry().translated(-screen.topLeft())), height);
-    const QSizeF bar(m_controlBar->size());
+    const QSizeF bar(AreaControlBar::barWidth, AreaControlBar::barHeight);
     const QPointF origin = AreaGeometry::barOrigin(*m_selection, bar, visible);
     const QPointF topLeft = AreaGeometry::toTopLeft(QRectF(origin, bar), height).topLeft();
-    return screen.topLeft() + QPoint(int(std::lround(topLeft.x())), int(std::lround(topLeft.y())));
+    // The window reaches beyond the bar by the room for its shadow.
+    const int margin = m_controlBar->shadowMargin();
+    return screen.topLeft() + QPoint(int(std::lround(topLeft.x())), int(std::lround(topLeft.y()))) - QPoint(margin, margin);
 }
 
 void AreaSelectionWindow::updateControlBarPosition() {

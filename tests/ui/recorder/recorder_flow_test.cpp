@@ -266,6 +266,11 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     EXPECT_EQ(areaBar->widthField()->text(), "320");
     EXPECT_EQ(areaBar->heightField()->text(), "240");
     EXPECT_TRUE(screen.contains(areaBar->frameGeometry()));
+    // The bar itself (inside the room for its shadow, which only a compositor gives) stands 10
+    // points under the selection, 10 points in from the display's left edge.
+    const int shadow = areaBar->shadowMargin();
+    EXPECT_EQ(shadow > 0, GetParam());
+    EXPECT_EQ(areaBar->geometry().topLeft() + QPoint(shadow, shadow), screen.topLeft() + QPoint(10, 400));
     EXPECT_EQ(AreaSelectionWindow::savedArea(overlay->displayScreen()->name()), expected);
     QTest::qWait(300);
     // What the user sees: the display with the selection and its bar over it.
@@ -277,8 +282,8 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     // The bar stands above the selection, which fills the display (a window manager lifts such a
     // window above the others), and is seen where it stands.
     EXPECT_TRUE(test::standsAbove(*areaBar, *overlay));
-    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*areaBar, 6) < 8; }, 3000))
-        << "the bar is covered: " << test::shownDifference(*areaBar, 6);
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*areaBar, shadow + 6) < 8; }, 3000))
+        << "the bar is covered: " << test::shownDifference(*areaBar, shadow + 6);
 
     m_input.click(centreOf(areaBar->recordButton()));
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
