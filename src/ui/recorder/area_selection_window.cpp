@@ -3,6 +3,7 @@
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "platform/x11/x11_compositing.h"
+#include "recording/capture_configuration.h"
 #include "recording/record_engine.h"
 #include "shell/window_manager.h"
 #include "ui/common/hex_color.h"
@@ -123,6 +124,10 @@ std::optional<double> AreaSelectionWindow::lockedRatio() const {
     return m_controlBar ? widthToHeight(m_controlBar->selectedRatio()) : std::nullopt;
 }
 
+double AreaSelectionWindow::recordableEdge() const {
+    return std::ceil(minimumRecordedEdge / m_screen->devicePixelRatio());
+}
+
 void AreaSelectionWindow::setSelection(const QRectF& selection) {
     m_selection = selection;
     lastSelectedArea() = selection;
@@ -156,7 +161,9 @@ void AreaSelectionWindow::updateControlBarPosition() {
 void AreaSelectionWindow::resizeSelection(int width, int height, std::optional<double> ratio) {
     if (!m_selection)
         return;
-    const QSizeF size = AreaGeometry::fittedSize(m_selection->topLeft(), QSizeF(width, height), bounds(), ratio);
+    // A typed size under what the recording takes is taken at that least size.
+    const QSizeF size = AreaGeometry::atLeast(
+        AreaGeometry::fittedSize(m_selection->topLeft(), QSizeF(width, height), bounds(), ratio), recordableEdge(), ratio);
     setSelection(QRectF(m_selection->topLeft(), size));
 }
 
@@ -295,13 +302,14 @@ void AreaSelectionWindow::mouseMoveEvent(QMouseEvent* event) {
     }
     if (m_activeHandle != AreaResizeHandle::none) {
         const QPointF delta = m_lastMouseLocation ? point - *m_lastMouseLocation : QPointF();
-        setSelection(AreaGeometry::resized(m_selection.value_or(QRectF()), m_activeHandle, delta, lockedRatio()));
+        setSelection(
+            AreaGeometry::resized(m_selection.value_or(QRectF()), m_activeHandle, delta, lockedRatio(), recordableEdge()));
         m_lastMouseLocation = point;
     } else if (m_dragging && m_selection) {
         setSelection(AreaGeometry::moved(*m_selection, point - *m_initialLocation, bounds()));
         m_initialLocation = point;
     } else {
-        setSelection(AreaGeometry::drawn(*m_initialLocation, point, lockedRatio(), bounds()));
+        setSelection(AreaGeometry::drawn(*m_initialLocation, point, lockedRatio(), bounds(), recordableEdge()));
     }
 }
 

@@ -493,6 +493,8 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
         {Error{"PulseAudio", int(AudioErrorCode::accessDenied), "Access denied"}, "recording_reason_access_denied"},
         {Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::displayNotFound), "Display lost"},
          "recording_reason_display_not_found"},
+        {Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::areaTooSmall), "The area to record is too small"},
+         "recording_reason_area_too_small"},
         {Error{"File", 1, "Cannot write mouse.json: Read-only file system"}, "recording_reason_write_failed"},
         {Error{"X11", 8, "BadMatch (invalid parameter attributes)"}, "failure_reason_unknown"},
     };

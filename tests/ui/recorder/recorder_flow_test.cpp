@@ -5,6 +5,7 @@
 #include "project/file_path_manager.h"
 #include "project/localization_tables.h"
 #include "project/localized_text.h"
+#include "recording/capture_configuration.h"
 #include "recording/camera_manager.h"
 #include "recording/display_state.h"
 #include "recording/record_engine.h"
@@ -314,6 +315,58 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     ASSERT_FALSE(project.isEmpty());
     EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
     EXPECT_TRUE(test::firstFrameWithColour(QDir(project).filePath("recorded_output.mp4"), green, 0.9).has_value());
+}
+
+// An area smaller than the recording takes, typed into the bar or drawn, is taken at the least
+// size the encoders take, and the recorded picture has that size.
+TEST_P(RecorderFlowTest, ATinyAreaIsRecordedAtTheLeastSizeTheEncodersTake) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 1.0) << "a point is a pixel here";
+    const QString least = QString::number(minimumRecordedEdge);
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed" : "drawn");
+        LauncherWindow* launcher = test::openLauncher();
+        ASSERT_TRUE(launcher);
+        m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
+        ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
+        auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+        ASSERT_TRUE(overlay);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+        AreaControlBar* bar = overlay->controlBar();
+        ASSERT_TRUE(bar);
+        ASSERT_TRUE(waitFor([&] { return bar->isVisible(); }));
+        if (typed) {
+            for (QLineEdit* field : {bar->widthField(), bar->heightField()}) {
+                m_input.click(centreOf(field));
+                ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }, 3000));
+                m_input.pressKeys({XK_Control_L, XK_a});
+                m_input.key(XK_3);
+                m_input.key(XK_Return);
+                ASSERT_TRUE(waitFor([&] { return field->text() == least; }, 3000)) << field->text().toStdString();
+            }
+        } else {
+            const QPoint from = overlay->displayScreen()->geometry().topLeft() + QPoint(200, 200);
+            m_input.drag(from, from + QPoint(3, 3), 3);
+        }
+        ASSERT_TRUE(waitFor([&] { return overlay->selection() && overlay->selection()->size() == QSizeF(16, 16); }, 3000));
+        EXPECT_EQ(bar->widthField()->text(), least);
+        EXPECT_EQ(bar->heightField()->text(), least);
+
+        m_input.click(centreOf(bar->recordButton()));
+        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+        RecordingControlBar* recordingBar = test::recordingControlBar();
+        ASSERT_TRUE(recordingBar);
+        ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+        QTest::qWait(500);
+        m_openedProjects.clear();
+        m_input.click(centreOf(recordingBar->stopButton()));
+        ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
+        const auto frames = test::decodedFrames(QDir(m_openedProjects.value(0)).filePath("recorded_output.mp4"));
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.front().second.size(), QSize(minimumRecordedEdge, minimumRecordedEdge));
+        ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
+    }
 }
 
 TEST_P(RecorderFlowTest, EscapeInTheAreaSelectionBringsTheLauncherBackIdle) {
