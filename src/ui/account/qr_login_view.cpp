@@ -53,7 +53,7 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     m_code->setAlignment(Qt::AlignCenter);
     m_area->addWidget(m_code);
     m_placeholder->setAlignment(Qt::AlignCenter);
-    m_placeholder->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 26); border-radius: 6px;"));
+    m_placeholder->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 26);"));
     m_placeholder->setPixmap(symbolPixmap(QStringLiteral("qrcode"), codeSide - 80, Qt::gray, devicePixelRatioF()));
     m_area->addWidget(m_placeholder);
     layout->addWidget(area, 0, Qt::AlignHCenter);
