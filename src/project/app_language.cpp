@@ -30,16 +30,6 @@ std::optional<AppLanguage> appLanguageFromRaw(const QString& raw) {
     return std::nullopt;
 }
 
-QString labelKey(AppLanguage language) {
-    switch (language) {
-    case AppLanguage::System: return QStringLiteral("language_system");
-    case AppLanguage::English: return QStringLiteral("language_english");
-    case AppLanguage::Chinese: return QStringLiteral("language_simplified_chinese");
-    case AppLanguage::TraditionalChinese: return QStringLiteral("language_traditional_chinese");
-    }
-    return {};
-}
-
 QString tableNameForLocale(const QLocale& locale) {
     for (const QString& name : locale.uiLanguages()) {
         const QLocale preferred(name);

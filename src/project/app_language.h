@@ -20,8 +20,6 @@ const QList<AppLanguage>& allAppLanguages();
 QString rawValue(AppLanguage language);
 // Exactly one of the raw values (case-sensitive, untrimmed), else nothing.
 std::optional<AppLanguage> appLanguageFromRaw(const QString& raw);
-// The localisation key of the language's name in a picker, e.g. "language_english".
-QString labelKey(AppLanguage language);
 
 // The in-app language, kept under "app_language". The shared instance installs the translation
 // tables on the application, so qv::localizedText() follows it, and makes the language's locale

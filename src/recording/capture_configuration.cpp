@@ -42,13 +42,11 @@ std::optional<CaptureConfiguration> CaptureConfiguration::make(const RecordingCo
         const double top = heightPoints - area.y() - area.height();
         const QRect pixels(int(area.x() * scale), int(top * scale), int(area.width() * scale), int(area.height() * scale));
         configuration.sourceRect = pixels.intersected(displayRect);
-        if (configuration.sourceRect.width() < 2 || configuration.sourceRect.height() < 2)
+        if (configuration.sourceRect.isEmpty())
             return std::nullopt;
     }
     const OutputSize output =
         scaledOutputSize(configuration.sourceRect.width(), configuration.sourceRect.height(), scale, resolution);
-    if (output.width < 2 || output.height < 2)
-        return std::nullopt;
     configuration.outputSize = QSize(output.width, output.height);
     configuration.encodedSize = QSize(evenFloor(output.width), evenFloor(output.height));
     configuration.effectiveScale = output.scale;
@@ -83,7 +81,8 @@ RecordingDefaults RecordingDefaults::read() {
 
 qint64 screenBitRate(VideoCodec codec, double videoQuality, int width, int height, int frameRate) {
     const double factor = codec == VideoCodec::hevc ? 0.5 : 0.9;
-    return qint64(std::max(videoQuality, 1.0) * factor * width * height * frameRate);
+    constexpr qint64 leastBitRate = 100'000;
+    return std::max(leastBitRate, qint64(std::max(videoQuality, 1.0) * factor * width * height * frameRate));
 }
 
 VideoEncoderSettings screenVideoSettings(QSize size, const RecordingDefaults& defaults) {

@@ -23,6 +23,10 @@ struct OutputSize {
 };
 
 // What the screen capture of one recording takes and produces.
+// The smallest picture the recording takes, in pixels of each edge of the encoded (even) size:
+// libx265 refuses pictures under 16 × 16; libx264 would take 2 × 2.
+inline constexpr int minimumRecordedEdge = 16;
+
 struct CaptureConfiguration {
     PlatformDisplay display;
     // The captured region in pixels of the display (top-left origin, y down); the whole
@@ -43,6 +47,7 @@ struct CaptureConfiguration {
 
     // The configuration of a request on a display; none when an area recording's area does
     // not meet the display. Window and application recordings take the whole display.
+    // An area may give a picture too small to record (tooSmall()).
     static std::optional<CaptureConfiguration> make(const RecordingConfig& request, const PlatformDisplay& display,
                                                     Resolution resolution, int frameRate);
     // The capture size rule: width and height in pixels scaled to the resolution's height
@@ -50,6 +55,9 @@ struct CaptureConfiguration {
     static OutputSize scaledOutputSize(int width, int height, double scaleFactor, Resolution resolution);
 
     ScreenCaptureSettings screenCaptureSettings(const QString& xDisplay) const;
+    bool tooSmall() const {
+        return encodedSize.width() < minimumRecordedEdge || encodedSize.height() < minimumRecordedEdge;
+    }
 };
 
 // The user defaults the recorded files follow ("frameRate", "videoQuality", "encoder").
@@ -63,7 +71,8 @@ struct RecordingDefaults {
 
 // The screen writer's video stream: HEVC when "encoder" is exactly "h265" (factor 0.5), H.264
 // otherwise (factor 0.9); average bit rate max(quality, 1) × factor × width × height × frame
-// rate; a key frame at least every two seconds; the real-time preset.
+// rate, at least 100 kbit/s (libx264 counts whole kbit/s and refuses none: a small area at a low
+// frame rate would have it); a key frame at least every two seconds; the real-time preset.
 VideoEncoderSettings screenVideoSettings(QSize size, const RecordingDefaults& defaults);
 qint64 screenBitRate(VideoCodec codec, double videoQuality, int width, int height, int frameRate);
 // Both recorded audio files: AAC, 44.1 kHz, stereo, 96 kbit/s.

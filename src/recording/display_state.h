@@ -29,7 +29,8 @@ struct DisplayInfo {
 };
 
 // The errors the display list publishes; only `unknown` (listing failed) is produced.
-enum class DisplayError { unknown = 1, noDisplaysAvailable, displayNotFound, permissionDenied };
+// areaTooSmall: the area gives a picture under the smallest one the encoders take.
+enum class DisplayError { unknown = 1, noDisplaysAvailable, displayNotFound, permissionDenied, areaTooSmall };
 inline constexpr const char* displayErrorDomain = "DisplayError";
 
 // The displays that can be recorded and the one the launcher has chosen, for the launcher's

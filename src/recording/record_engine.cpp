@@ -225,6 +225,13 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
                         QStringLiteral("The display or the area to record cannot be found")});
         return;
     }
+    if (capture->tooSmall()) {
+        QV_LOG_ERROR("The area to record is too small: {}x{} pixels", capture->encodedSize.width(),
+                     capture->encodedSize.height());
+        failStart(Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::areaTooSmall),
+                        QStringLiteral("The area to record is too small")});
+        return;
+    }
     openSampleQueue();
     if (config.recordSystemAudio)
         startSystemAudio();

@@ -9,25 +9,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
 
 namespace qv {
-
-QString localizedFormat(const char* key, const QString& value) {
-    QString text = localizedText(key);
-    if (text.contains(QLatin1String("%1")))
-        return text.arg(value);
-    static const QRegularExpression printfPlaceholder(QStringLiteral("%(@|s|l?f|\\.\\d+l?f)"));
-    const QRegularExpressionMatch match = printfPlaceholder.match(text);
-    if (match.hasMatch()) {
-        // A printf format writes a literal percent sign as "%%".
-        const auto literal = [](QString part) { return part.replace(QLatin1String("%%"), QLatin1String("%")); };
-        return literal(text.left(match.capturedStart())) + value + literal(text.mid(match.capturedEnd()));
-    }
-    return text + QLatin1Char(' ') + value;
-}
 
 UpdateNotificationWindow::UpdateNotificationWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
@@ -176,7 +161,7 @@ void UpdateNotificationWindow::showUpdateAvailable(bool isInstalling, Completion
 
 void UpdateNotificationWindow::showDownloadProgress(double percent) {
     updateContent([] { return localizedText("downloading_update"); },
-                  [percent] { return localizedFormat("download_complete", QString::number(percent, 'f', 1)); }, true);
+                  [percent] { return localizedFormat("download_complete", {QString::number(percent, 'f', 1)}); }, true);
     m_progress->setValue(qRound(percent * 10));
     present();
 }
@@ -198,7 +183,7 @@ void UpdateNotificationWindow::showUpToDate() {
 
 void UpdateNotificationWindow::showError(const Error& error, std::function<void()> retry) {
     updateContent([] { return localizedText("update_error"); },
-                  [description = error.description()] { return localizedFormat("update_error_message", description); },
+                  [description = error.description()] { return localizedFormat("update_error_message", {description}); },
                   false);
     addButtons({{"retry", true}, {"cancel", false}}, {Action::retry, Action::close});
     m_retry = std::move(retry);

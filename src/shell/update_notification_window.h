@@ -71,8 +71,4 @@ private:
     bool m_positioned = false;
 };
 
-// A localised text with one value put in: "%1", or the first "%@", "%s", "%f" or "%.Nf" of
-// a format written for printf. The text is never handed to printf itself.
-QString localizedFormat(const char* key, const QString& value);
-
 } // namespace qv

@@ -131,8 +131,23 @@ TEST(CaptureConfigurationTest, RecordsAWholeDisplayAtAnEvenSize) {
     request.streamType = StreamType::Area;
     request.area = QRectF(5000, 100, 200, 200);
     EXPECT_FALSE(CaptureConfiguration::make(request, display(QSize(1920, 1080), 1), Resolution::Original, 60));
-    request.area = QRectF(10, 10, 1, 1);
-    EXPECT_FALSE(CaptureConfiguration::make(request, display(QSize(1920, 1080), 1), Resolution::Original, 60));
+    // An area under 16 × 16 encoded pixels (even sizes) is there but too small to record.
+    const std::pair<QRectF, bool> small[] = {{QRectF(10, 10, 1, 1), true},   {QRectF(10, 10, 3, 3), true},
+                                             {QRectF(10, 10, 17, 15), true},  {QRectF(10, 10, 16, 16), false},
+                                             {QRectF(10, 10, 17, 17), false}};
+    for (const auto& [area, tooSmall] : small) {
+        request.area = area;
+        const auto capture = CaptureConfiguration::make(request, display(QSize(1920, 1080), 1), Resolution::Original, 60);
+        ASSERT_TRUE(capture);
+        EXPECT_EQ(capture->tooSmall(), tooSmall) << area.width() << "x" << area.height();
+    }
+    // On a display of two pixels a point, 8 points are 16 pixels.
+    request.area = QRectF(10, 10, 8, 8);
+    EXPECT_FALSE(CaptureConfiguration::make(request, display(QSize(3456, 2234), 2), Resolution::Original, 60)->tooSmall());
+    // libx264 counts whole kbit/s: the rate of the smallest area at one frame a second still
+    // opens it.
+    EXPECT_EQ(screenBitRate(VideoCodec::h264, 1.0, 16, 16, 1), 100'000);
+    EXPECT_EQ(screenBitRate(VideoCodec::h264, 1.0, 1920, 1080, 60), qint64(0.9 * 1920 * 1080 * 60));
     // A fractional scale keeps its pixels; the recorded scale factor is its whole part.
     request.area = QRectF(0, 0, 400, 300);
     const auto fractional = CaptureConfiguration::make(request, display(QSize(1920, 1080), 1.5), Resolution::Original, 60);

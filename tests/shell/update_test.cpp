@@ -557,11 +557,4 @@ TEST(UpdateWindowTest, ShownStateFollowsTheLanguage) {
     QCoreApplication::removeTranslator(&english);
 }
 
-TEST(UpdateWindowTest, LocalizedFormatsNeverReachPrintf) {
-    EXPECT_EQ(localizedFormat("no_such_key %1", QStringLiteral("x")), QStringLiteral("no_such_key x"));
-    EXPECT_EQ(localizedFormat("done %.1f%%", QStringLiteral("37.5")), QStringLiteral("done 37.5%"));
-    EXPECT_EQ(localizedFormat("failed: %@", QStringLiteral("%s%%n")), QStringLiteral("failed: %s%%n"));
-    EXPECT_EQ(localizedFormat("plain", QStringLiteral("v")), QStringLiteral("plain v"));
-}
-
 } // namespace

@@ -19,7 +19,7 @@ namespace {
 QWidget* makeFieldRow(QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("fieldRow"));
-    row->setFixedWidth(260);
+    row->setFixedWidth(280);
     row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->setStyleSheet(QStringLiteral("#fieldRow { background: palette(window); border-radius: 8px; }"
                                       "QLineEdit { border: none; background: transparent; }"));
@@ -36,12 +36,12 @@ PhoneLoginView::PhoneLoginView(QWidget* parent)
       m_signIn(new QPushButton), m_signInSpinner(new BusyIndicator(16)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(20);
     layout->addWidget(makeLoginHeader(this));
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(20);
     m_title->setFont(titleFont);
-    layout->addSpacing(6);
+    layout->addSpacing(10); // the title's own padding above; spacers take no spacing of their own
     layout->addWidget(m_title, 0, Qt::AlignHCenter);
 
     QWidget* phoneRow = makeFieldRow(this);
@@ -69,11 +69,17 @@ PhoneLoginView::PhoneLoginView(QWidget* parent)
     m_codeControl->addWidget(m_countdown);
     control->setFixedSize(110, m_code->sizeHint().height());
     codeRow->layout()->addWidget(control);
-    layout->addWidget(codeRow, 0, Qt::AlignHCenter);
-    m_problem = new ProblemLine(this);
-    layout->addWidget(m_problem);
+    // A failure is told right under the code row, as part of it: the column keeps its spacing.
+    auto* codeItem = new QWidget(this);
+    auto* codeItemLayout = new QVBoxLayout(codeItem);
+    codeItemLayout->setContentsMargins(0, 0, 0, 0);
+    codeItemLayout->setSpacing(6);
+    codeItemLayout->addWidget(codeRow, 0, Qt::AlignHCenter);
+    m_problem = new ProblemLine(codeItem);
+    codeItemLayout->addWidget(m_problem);
+    layout->addWidget(codeItem);
 
-    layout->addSpacing(8);
+    layout->addSpacing(20); // the sign-in button's padding above
     m_signIn->setFixedSize(250, 44);
     m_signIn->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
                                            " font-size: 15px; }"

@@ -19,13 +19,17 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
       m_placeholder(new QLabel) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(20);
     layout->addWidget(makeLoginHeader(this));
     m_title = makeSymbolButton(QStringLiteral("message.fill"), this);
     m_title->setFocusPolicy(Qt::NoFocus);
     m_title->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 14px; }"));
     layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    m_hint = new QLabel(this);
+    // A failure is told in the hint's place: the column keeps its items and their spacing.
+    auto* note = new QWidget(this);
+    auto* noteLayout = new QVBoxLayout(note);
+    noteLayout->setContentsMargins(0, 0, 0, 0);
+    m_hint = new QLabel(note);
     m_hint->setWordWrap(true);
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setContentsMargins(16, 0, 16, 0);
@@ -33,7 +37,10 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     QFont hintFont = m_hint->font();
     hintFont.setPixelSize(12);
     m_hint->setFont(hintFont);
-    layout->addWidget(m_hint);
+    noteLayout->addWidget(m_hint);
+    m_problem = new ProblemLine(note);
+    noteLayout->addWidget(m_problem);
+    layout->addWidget(note);
 
     auto* area = new QWidget(this);
     area->setFixedSize(codeSide, codeSide);
@@ -46,12 +53,10 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     m_code->setAlignment(Qt::AlignCenter);
     m_area->addWidget(m_code);
     m_placeholder->setAlignment(Qt::AlignCenter);
-    m_placeholder->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 26); border-radius: 6px;"));
+    m_placeholder->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 26);"));
     m_placeholder->setPixmap(symbolPixmap(QStringLiteral("qrcode"), codeSide - 80, Qt::gray, devicePixelRatioF()));
     m_area->addWidget(m_placeholder);
     layout->addWidget(area, 0, Qt::AlignHCenter);
-    m_problem = new ProblemLine(this);
-    layout->addWidget(m_problem);
 
     m_refresh = new QPushButton(this);
     m_refresh->setFlat(true);
@@ -68,7 +73,10 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     connect(m_phone, &QPushButton::clicked, this, &QrLoginView::phoneSignInChosen);
     connect(&m_model, &LoginViewModel::isLoadingChanged, this, &QrLoginView::showState);
     connect(&m_model, &LoginViewModel::qrCodeImageChanged, this, &QrLoginView::showState);
-    connect(&m_model, &LoginViewModel::problemChanged, this, [this] { m_problem->setProblem(m_model.problem()); });
+    connect(&m_model, &LoginViewModel::problemChanged, this, [this] {
+        m_problem->setProblem(m_model.problem());
+        m_hint->setVisible(!m_model.problem());
+    });
     retranslate();
     showState();
 }

@@ -1,11 +1,14 @@
 #include "ui/common/shortcut_hover_popover.h"
 
+#include "platform/x11/x11_compositing.h"
 #include "project/localized_text.h"
+#include "ui/common/soft_shadow.h"
 
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -48,6 +51,19 @@ ShortcutHoverPopover::ShortcutHoverPopover(QWidget& control, const QKeySequence&
     layout->addWidget(m_description);
     layout->addWidget(m_keyCap);
     control.installEventFilter(this);
+    if (isCompositingManagerRunning())
+        castShadow();
+}
+
+void ShortcutHoverPopover::castShadow() {
+    // Three deviations of the blur and the offset below.
+    constexpr int margin = 14;
+    if (m_shadowMargin == margin)
+        return;
+    m_shadowMargin = margin;
+    setAttribute(Qt::WA_TranslucentBackground);
+    layout()->setContentsMargins(layout()->contentsMargins() + QMargins(margin, margin, margin, margin));
+    adjustSize();
 }
 
 void ShortcutHoverPopover::setDescription(const QString& description) {
@@ -103,15 +119,17 @@ bool ShortcutHoverPopover::eventFilter(QObject* watched, QEvent* event) {
 
 void ShortcutHoverPopover::showAtControl() {
     adjustSize();
+    // Placed by its card; the window reaches beyond the card by the room for the shadow.
+    const int m = m_shadowMargin;
     const QPoint below = m_control.mapToGlobal(QPoint(m_control.width() / 2, m_control.height() + gapToControl));
-    QPoint topLeft(below.x() - width() / 2, below.y());
+    QPoint topLeft(below.x() - width() / 2, below.y() - m);
     if (const QScreen* screen = m_control.screen()) {
         const QRect visible = screen->availableGeometry();
         topLeft.setX(std::clamp(topLeft.x(), visible.left(), std::max(visible.left(), visible.right() + 1 - width())));
         // A control near the bottom of the screen (the timeline's play button of an editor
         // placed low) has it above instead, whole.
-        if (topLeft.y() + height() > visible.bottom() + 1)
-            topLeft.setY(m_control.mapToGlobal(QPoint(0, 0)).y() - gapToControl - height());
+        if (topLeft.y() + height() - m > visible.bottom() + 1)
+            topLeft.setY(m_control.mapToGlobal(QPoint(0, 0)).y() - gapToControl - height() + m);
     }
     move(topLeft);
     show();
@@ -121,12 +139,19 @@ void ShortcutHoverPopover::showAtControl() {
 void ShortcutHoverPopover::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const int m = m_shadowMargin;
+    QPainterPath card;
+    if (m > 0) {
+        card.addRoundedRect(QRectF(rect().adjusted(m, m, -m, -m)), 8, 8);
+        paintSoftShadow(painter, card, std::nullopt, QColor::fromRgbF(0, 0, 0, 0.1f), 4, QPointF(0, 2));
+        painter.fillPath(card, palette().base());
+        return;
+    }
     painter.fillRect(rect(), palette().window());
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(outline, palette().base());
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(card, palette().base());
     painter.setPen(QColor(0, 0, 0, 40));
-    painter.drawPath(outline);
+    painter.drawPath(card);
 }
 
 } // namespace qv

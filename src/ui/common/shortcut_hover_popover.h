@@ -20,6 +20,12 @@ public:
 
     ShortcutHoverPopover(QWidget& control, const QKeySequence& shortcut);
 
+    // Room around the card for its shadow (black at 10 %, 4 points soft, 2 points down) in a
+    // translucent window; done at construction under a compositing manager. Without that room
+    // a faint outline stands in for the shadow.
+    void castShadow();
+    int shadowMargin() const { return m_shadowMargin; }
+
     // The localised description; the control's owner sets it again when the language changes.
     void setDescription(const QString& description);
     QLabel* descriptionLabel() const { return m_description; }
@@ -42,6 +48,7 @@ private:
     QLabel* m_description;
     QLabel* m_keyCap;
     bool m_hovering = false;
+    int m_shadowMargin = 0;
 };
 
 } // namespace qv

@@ -5,12 +5,14 @@
 #include "recording/audio_manager.h"
 #include "recording/camera_manager.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/soft_shadow.h"
 #include "ui/recorder/recorder_icons.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -68,7 +70,7 @@ void showDeviceMenu(QToolButton* button, const QString& none, const std::optiona
 } // namespace
 
 AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget(parent), m_width(width), m_height(height) {
-    setFixedSize(600, 36);
+    setFixedSize(barWidth, barHeight);
     QFont small = font();
     small.setPixelSize(12);
     setFont(small);
@@ -152,6 +154,18 @@ AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget
     showFields();
     updateDeviceButtons();
     retranslate();
+}
+
+void AreaControlBar::castShadow() {
+    // Three deviations of the blur and the offset below.
+    constexpr int margin = 8;
+    if (m_shadowMargin == margin)
+        return;
+    m_shadowMargin = margin;
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(barWidth + 2 * margin, barHeight + 2 * margin);
+    layout()->setContentsMargins(layout()->contentsMargins() + QMargins(margin, margin, margin, margin));
+    update();
 }
 
 void AreaControlBar::updateSize(int width, int height) {
@@ -254,11 +268,12 @@ void AreaControlBar::changeEvent(QEvent* event) {
 void AreaControlBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const int m = m_shadowMargin;
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    path.addRoundedRect(QRectF(rect().adjusted(m, m, -m, -m)), 6, 6);
+    if (m > 0)
+        paintSoftShadow(painter, path, std::nullopt, QColor::fromRgbF(0, 0, 0, 0.3f), 2, QPointF(0, 1));
     painter.fillPath(path, palette().window());
-    painter.setPen(QColor(0, 0, 0, 40));
-    painter.drawPath(path);
 }
 
 } // namespace qv

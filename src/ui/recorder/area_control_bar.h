@@ -25,7 +25,16 @@ class AreaControlBar : public QWidget {
 public:
     using ResizeHandler = std::function<void(int width, int height, std::optional<double> ratio)>;
 
+    static constexpr int barWidth = 600;
+    static constexpr int barHeight = 36;
+
     AreaControlBar(int width, int height, QWidget* parent = nullptr);
+
+    // Gives the bar, as a translucent window (under a compositing manager), room around it for
+    // its shadow: black at 0.3, 2 points soft, 1 point down. Without that room it has none.
+    void castShadow();
+    // The room around the bar for its shadow; the bar itself is barWidth × barHeight.
+    int shadowMargin() const { return m_shadowMargin; }
 
     ResizeHandler onResize;
     std::function<void()> onRecord;
@@ -70,6 +79,7 @@ private:
 
     int m_width;
     int m_height;
+    int m_shadowMargin = 0;
     AspectRatio m_ratio = AspectRatio::free;
     QToolButton* m_cameraButton;
     QToolButton* m_microphoneButton;

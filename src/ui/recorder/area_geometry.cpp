@@ -41,7 +41,9 @@ AreaResizeHandle handleAt(const std::optional<QRectF>& selection, QPointF point)
     return AreaResizeHandle::none;
 }
 
-QRectF resized(const QRectF& r, AreaResizeHandle handle, QPointF delta, std::optional<double> ratio) {
+namespace {
+
+QRectF resizedStep(const QRectF& r, AreaResizeHandle handle, QPointF delta, std::optional<double> ratio) {
     double x = r.x(), y = r.y(), w = r.width(), h = r.height();
     const double dx = delta.x(), dy = delta.y();
     const double m = minimumEdge;
@@ -126,14 +128,38 @@ QRectF resized(const QRectF& r, AreaResizeHandle handle, QPointF delta, std::opt
     return {x, y, w, h};
 }
 
+} // namespace
+
+QRectF resized(const QRectF& r, AreaResizeHandle handle, QPointF delta, std::optional<double> ratio, double minimum) {
+    const QRectF step = resizedStep(r, handle, delta, ratio);
+    if (step.width() >= minimum && step.height() >= minimum)
+        return step;
+    const QSizeF grown = atLeast(step.size(), minimum, ratio);
+    double x = step.x(), y = step.y();
+    // A handle that moves the left or the bottom edge keeps the right or the top one.
+    if (handle == AreaResizeHandle::topLeft || handle == AreaResizeHandle::left || handle == AreaResizeHandle::bottomLeft)
+        x = step.x() + step.width() - grown.width();
+    if (handle == AreaResizeHandle::bottomLeft || handle == AreaResizeHandle::bottom || handle == AreaResizeHandle::bottomRight)
+        y = step.y() + step.height() - grown.height();
+    return {x, y, grown.width(), grown.height()};
+}
+
 QRectF moved(const QRectF& r, QPointF offset, QSizeF bounds) {
     const double x = std::min(std::max(r.x() + offset.x(), 0.0), bounds.width() - r.width());
     const double y = std::min(std::max(r.y() + offset.y(), 0.0), bounds.height() - r.height());
     return {x, y, r.width(), r.height()};
 }
 
-QRectF drawn(QPointF anchor, QPointF p, std::optional<double> ratio, QSizeF bounds) {
-    const QPointF origin(std::min(p.x(), anchor.x()), std::min(p.y(), anchor.y()));
+QSizeF atLeast(QSizeF size, double minimum, std::optional<double> ratio) {
+    if (!ratio)
+        return {std::max(size.width(), minimum), std::max(size.height(), minimum)};
+    const double w = std::max(size.width(), 1e-9), h = std::max(size.height(), 1e-9);
+    const double grow = std::max({1.0, minimum / w, minimum / h});
+    return {w * grow, h * grow};
+}
+
+QRectF drawn(QPointF anchor, QPointF p, std::optional<double> ratio, QSizeF bounds, double minimum) {
+    QPointF origin(std::min(p.x(), anchor.x()), std::min(p.y(), anchor.y()));
     double w = std::abs(p.x() - anchor.x());
     double h = std::abs(p.y() - anchor.y());
     if (ratio) {
@@ -141,6 +167,16 @@ QRectF drawn(QPointF anchor, QPointF p, std::optional<double> ratio, QSizeF boun
             h = w / *ratio;
         else
             w = h * *ratio;
+    }
+    if (w < minimum || h < minimum) {
+        const QSizeF grown = atLeast({w, h}, minimum, ratio);
+        w = grown.width();
+        h = grown.height();
+        // The anchor stays a corner: the selection grows towards the pointer.
+        if (p.x() < anchor.x())
+            origin.setX(anchor.x() - w);
+        if (p.y() < anchor.y())
+            origin.setY(anchor.y() - h);
     }
     const double x = std::max(std::min(origin.x(), bounds.width() - w), 0.0);
     const double y = std::max(std::min(origin.y(), bounds.height() - h), 0.0);

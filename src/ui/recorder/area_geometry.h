@@ -29,13 +29,18 @@ QPointF handlePoint(const QRectF& selection, AreaResizeHandle handle);
 AreaResizeHandle handleAt(const std::optional<QRectF>& selection, QPointF point);
 
 // One step of a handle drag by the pointer's movement `delta`, optionally locked to a
-// width ÷ height ratio. Edges never get shorter than 20 points; not limited to the display.
-QRectF resized(const QRectF& selection, AreaResizeHandle handle, QPointF delta, std::optional<double> ratio);
+// width ÷ height ratio. Edges never get shorter than 20 points, nor than `minimum` (which a
+// locked ratio's other edge needs too; the edges the handle does not move stay); not limited
+// to the display.
+QRectF resized(const QRectF& selection, AreaResizeHandle handle, QPointF delta, std::optional<double> ratio,
+               double minimum = 0);
 // The selection moved by `offset`, kept inside `bounds` (the view's size).
 QRectF moved(const QRectF& selection, QPointF offset, QSizeF bounds);
-// A new selection drawn from `anchor` to `point`, optionally locked to a ratio, kept inside
-// `bounds`.
-QRectF drawn(QPointF anchor, QPointF point, std::optional<double> ratio, QSizeF bounds);
+// A new selection drawn from `anchor` to `point`, optionally locked to a ratio, at least
+// `minimum` points on each edge (grown away from the anchor), kept inside `bounds`.
+QRectF drawn(QPointF anchor, QPointF point, std::optional<double> ratio, QSizeF bounds, double minimum = 0);
+// The size grown to at least `minimum` on each edge; a locked ratio grows both edges together.
+QSizeF atLeast(QSizeF size, double minimum, std::optional<double> ratio);
 // The size a typed width × height takes for a selection whose origin is `origin`, on a display
 // of `displaySize`: cut to what fits right of and above the origin, keeping the ratio.
 QSizeF fittedSize(QPointF origin, QSizeF requested, QSizeF displaySize, std::optional<double> ratio);

@@ -3,6 +3,7 @@
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "platform/x11/x11_compositing.h"
+#include "recording/capture_configuration.h"
 #include "recording/record_engine.h"
 #include "shell/window_manager.h"
 #include "ui/common/hex_color.h"
@@ -73,6 +74,8 @@ AreaSelectionWindow::AreaSelectionWindow(QScreen* screen, QSizeF initialSize, bo
     m_controlBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_controlBar->setAttribute(Qt::WA_DeleteOnClose);
     m_controlBar->setScreen(screen);
+    if (translucent)
+        m_controlBar->castShadow();
     m_controlBar->onResize = [this](int width, int height, std::optional<double> ratio) { resizeSelection(width, height, ratio); };
     m_controlBar->onRecord = [this] { record(); };
     m_controlBar->onClose = [this] { dismiss(true); };
@@ -121,6 +124,10 @@ std::optional<double> AreaSelectionWindow::lockedRatio() const {
     return m_controlBar ? widthToHeight(m_controlBar->selectedRatio()) : std::nullopt;
 }
 
+double AreaSelectionWindow::recordableEdge() const {
+    return std::ceil(minimumRecordedEdge / m_screen->devicePixelRatio());
+}
+
 void AreaSelectionWindow::setSelection(const QRectF& selection) {
     m_selection = selection;
     lastSelectedArea() = selection;
@@ -138,10 +145,12 @@ QPoint AreaSelectionWindow::controlBarPosition() const {
     const QRect screen = m_screen->geometry();
     const double height = screen.height();
     const QRectF visible = AreaGeometry::fromTopLeft(QRectF(m_screen->availableGeometry().translated(-screen.topLeft())), height);
-    const QSizeF bar(m_controlBar->size());
+    const QSizeF bar(AreaControlBar::barWidth, AreaControlBar::barHeight);
     const QPointF origin = AreaGeometry::barOrigin(*m_selection, bar, visible);
     const QPointF topLeft = AreaGeometry::toTopLeft(QRectF(origin, bar), height).topLeft();
-    return screen.topLeft() + QPoint(int(std::lround(topLeft.x())), int(std::lround(topLeft.y())));
+    // The window reaches beyond the bar by the room for its shadow.
+    const int margin = m_controlBar->shadowMargin();
+    return screen.topLeft() + QPoint(int(std::lround(topLeft.x())), int(std::lround(topLeft.y()))) - QPoint(margin, margin);
 }
 
 void AreaSelectionWindow::updateControlBarPosition() {
@@ -152,7 +161,9 @@ void AreaSelectionWindow::updateControlBarPosition() {
 void AreaSelectionWindow::resizeSelection(int width, int height, std::optional<double> ratio) {
     if (!m_selection)
         return;
-    const QSizeF size = AreaGeometry::fittedSize(m_selection->topLeft(), QSizeF(width, height), bounds(), ratio);
+    // A typed size under what the recording takes is taken at that least size.
+    const QSizeF size = AreaGeometry::atLeast(
+        AreaGeometry::fittedSize(m_selection->topLeft(), QSizeF(width, height), bounds(), ratio), recordableEdge(), ratio);
     setSelection(QRectF(m_selection->topLeft(), size));
 }
 
@@ -291,13 +302,14 @@ void AreaSelectionWindow::mouseMoveEvent(QMouseEvent* event) {
     }
     if (m_activeHandle != AreaResizeHandle::none) {
         const QPointF delta = m_lastMouseLocation ? point - *m_lastMouseLocation : QPointF();
-        setSelection(AreaGeometry::resized(m_selection.value_or(QRectF()), m_activeHandle, delta, lockedRatio()));
+        setSelection(
+            AreaGeometry::resized(m_selection.value_or(QRectF()), m_activeHandle, delta, lockedRatio(), recordableEdge()));
         m_lastMouseLocation = point;
     } else if (m_dragging && m_selection) {
         setSelection(AreaGeometry::moved(*m_selection, point - *m_initialLocation, bounds()));
         m_initialLocation = point;
     } else {
-        setSelection(AreaGeometry::drawn(*m_initialLocation, point, lockedRatio(), bounds()));
+        setSelection(AreaGeometry::drawn(*m_initialLocation, point, lockedRatio(), bounds(), recordableEdge()));
     }
 }
 

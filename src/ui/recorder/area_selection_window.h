@@ -71,6 +71,8 @@ private:
     void showControlBar();
     void updateCursor(QPointF point);
     std::optional<double> lockedRatio() const;
+    // The shortest edge, in points, whose recording the encoders take.
+    double recordableEdge() const;
     void record();
     void dismiss(bool clearAboutToRecord);
 

@@ -8,7 +8,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -30,10 +29,7 @@ QColor withAlpha(QColor colour, double alpha) {
 
 QLabel* heading(QWidget* parent) {
     auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPixelSize(15);
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
+    label->setFont(headlineFont(label->font()));
     return label;
 }
 
@@ -76,14 +72,19 @@ void refill(QComboBox* combo, Fill fill) {
 
 ModeCard::ModeCard(bool withPerson, QWidget* parent) : QAbstractButton(parent), m_withPerson(withPerson) {
     setCheckable(true);
-    setFixedSize(149, 149);
+    setFont(subheadlineFont(font()));
+    setFixedSize(cardSize, cardSize + titleGap + QFontMetrics(font()).height());
     setCursor(Qt::PointingHandCursor);
+}
+
+QRect ModeCard::titleRect() const {
+    return {0, cardSize + titleGap, cardSize, height() - cardSize - titleGap};
 }
 
 void ModeCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF card = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
     const bool selected = isChecked();
@@ -99,6 +100,8 @@ void ModeCard::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(withAlpha(AppColor::appAccent(), 0.6), 2, Qt::DotLine));
         painter.drawRoundedRect(card.adjusted(3, 3, -3, -3), 10, 10);
     }
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(titleRect(), Qt::AlignHCenter | Qt::AlignTop, text());
 }
 
 AreaOptionButton::AreaOptionButton(const QString& symbol, QWidget* parent) : QAbstractButton(parent), m_symbol(symbol) {
@@ -139,15 +142,11 @@ LauncherPanels::LauncherPanels(LauncherViewModel& model, QWidget* parent) : QWid
     m_modeHeading = heading(this);
     m_portraitCard = new ModeCard(true, this);
     m_screenCard = new ModeCard(false, this);
-    m_portraitTitle = new QLabel(this);
-    m_screenTitle = new QLabel(this);
-    auto* cards = new QGridLayout;
-    cards->setHorizontalSpacing(10);
-    cards->setVerticalSpacing(5);
-    cards->addWidget(m_portraitCard, 0, 0);
-    cards->addWidget(m_screenCard, 0, 1);
-    cards->addWidget(m_portraitTitle, 1, 0, Qt::AlignHCenter);
-    cards->addWidget(m_screenTitle, 1, 1, Qt::AlignHCenter);
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(10);
+    cards->addWidget(m_portraitCard);
+    cards->addWidget(m_screenCard);
+    cards->addStretch(1);
     auto* modeSection = new QVBoxLayout;
     modeSection->setSpacing(10);
     modeSection->addWidget(m_modeHeading);
@@ -236,8 +235,8 @@ AreaOptionButton* LauncherPanels::areaOption(LauncherViewModel::ScreenSelectionM
 
 void LauncherPanels::retranslate() {
     m_modeHeading->setText(localizedText("record_mode"));
-    m_portraitTitle->setText(localizedText("portrait_and_screen"));
-    m_screenTitle->setText(localizedText("screen_only"));
+    m_portraitCard->setText(localizedText("portrait_and_screen"));
+    m_screenCard->setText(localizedText("screen_only"));
     m_screenHeading->setText(localizedText("screen_selection"));
     m_fullScreen->setText(localizedText("full_screen"));
     m_customArea->setText(localizedText("custom_area"));

@@ -13,14 +13,18 @@ namespace qv {
 
 class MicRecordButtonView;
 
-// A recording-mode card of the launcher: a 149-point rounded card with its picture, and the
-// mode's title under it.
+// A recording-mode tile of the launcher: a 149-point rounded card with its picture, and the
+// mode's title (the button's text) 5 points under it. A click anywhere on it chooses the mode.
 class ModeCard : public QAbstractButton {
     Q_OBJECT
 
 public:
+    static constexpr int cardSize = 149;
+    static constexpr int titleGap = 5;
+
     ModeCard(bool withPerson, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {149, 149 + 5 + 18}; }
+    QRect cardRect() const { return {0, 0, cardSize, cardSize}; }
+    QRect titleRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,8 +82,6 @@ private:
     QLabel* m_modeHeading;
     ModeCard* m_portraitCard;
     ModeCard* m_screenCard;
-    QLabel* m_portraitTitle;
-    QLabel* m_screenTitle;
     QLabel* m_screenHeading;
     QToolButton* m_displayButton;
     AreaOptionButton* m_fullScreen;

@@ -103,6 +103,7 @@ void MainButton::paintEvent(QPaintEvent*) {
 
 ToastView::ToastView(QWidget* parent) : QLabel(parent) {
     setStyleSheet(QStringLiteral("background: rgba(0,0,0,179); color: white; border-radius: 8px; padding: 10px 16px;"));
+    setFont(subheadlineFont(font()));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_fade = new QGraphicsOpacityEffect(this);
     m_fade->setOpacity(0);

@@ -66,18 +66,6 @@ void ControlBarAlert::showEvent(QShowEvent* event) {
     move(placeClearOf(bar->frameGeometry(), frame, bar->screen()->availableGeometry()));
 }
 
-QString localizedFormat(const char* key, const QStringList& arguments) {
-    QString text = localizedText(key);
-    for (int index = 0; index < arguments.size(); ++index) {
-        const QString numbered = QStringLiteral("%") + QString::number(index + 1);
-        if (text.contains(numbered))
-            text.replace(numbered, arguments[index]);
-        else if (const qsizetype at = text.indexOf(QStringLiteral("%@")); at >= 0)
-            text.replace(at, 2, arguments[index]);
-    }
-    return text;
-}
-
 void RecordingAlerts::install() {
     static RecordingAlerts* alerts =
         new RecordingAlerts(RecordEngine::shared(), RecordingStarter::shared(), QCoreApplication::instance());

@@ -34,9 +34,6 @@ private:
     bool m_registered = false;
 };
 
-// A localised text used as a format: its "%1", "%2"… (or, in order, "%@") take the arguments.
-QString localizedFormat(const char* key, const QStringList& arguments);
-
 // The alerts the recording engine asks for: too little free space before a start (its four
 // answers go back through the starter), and a microphone that cannot be opened during a
 // recording (offering the desktop's sound settings), titled for what happened to it. Neither

@@ -64,6 +64,8 @@ const char* reasonKey(const Error& error) {
         return "recording_reason_access_denied";
     if (error.domain == QLatin1String(displayErrorDomain) && error.code == int(DisplayError::displayNotFound))
         return "recording_reason_display_not_found";
+    if (error.domain == QLatin1String(displayErrorDomain) && error.code == int(DisplayError::areaTooSmall))
+        return "recording_reason_area_too_small";
     // The recording only writes files: a file error is a write that failed (the event files).
     if (error.domain == QLatin1String("File"))
         return "recording_reason_write_failed";

@@ -24,7 +24,8 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
       m_close(new QToolButton), m_toggle(new QCheckBox), m_infoIcon(new QLabel), m_info(new QLabel),
       m_restart(new QPushButton) {
     setModal(true);
-    setFixedSize(300, 180);
+    // 280 wide; taller than 160 for the texts and the check box at this platform's sizes.
+    setFixedSize(280, 184);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -51,9 +52,12 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
     layout->addWidget(divider);
 
     auto* body = new QVBoxLayout;
-    body->setContentsMargins(24, 12, 24, 12);
-    body->setSpacing(8);
-    body->addWidget(m_toggle);
+    body->setContentsMargins(0, 12, 0, 12);
+    body->setSpacing(16);
+    auto* setting = new QVBoxLayout;
+    setting->setContentsMargins(12, 8, 12, 8);
+    setting->setSpacing(8);
+    setting->addWidget(m_toggle);
     auto* info = new QHBoxLayout;
     info->setSpacing(4);
     m_infoIcon->setPixmap(symbolPixmap(QStringLiteral("info.circle"), 12, QColor(0x3B, 0x82, 0xF6), devicePixelRatioF()));
@@ -64,10 +68,13 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
     m_info->setWordWrap(true);
     info->addWidget(m_infoIcon, 0, Qt::AlignTop);
     info->addWidget(m_info, 1);
-    body->addLayout(info);
-    body->addSpacing(8);
+    setting->addLayout(info);
+    body->addLayout(setting);
     m_restart->setIcon(QIcon(symbolPixmap(QStringLiteral("arrow.triangle.2.circlepath"), 12, Qt::white, devicePixelRatioF())));
-    body->addWidget(m_restart);
+    auto* restartRow = new QHBoxLayout;
+    restartRow->setContentsMargins(12, 0, 12, 0);
+    restartRow->addWidget(m_restart);
+    body->addLayout(restartRow);
     layout->addLayout(body);
     layout->addStretch();
 

@@ -9,14 +9,14 @@ namespace qv {
 class AccountRow;
 class SettingsRow;
 
-// The account, how often the launcher looks for updates, and the in-app language.
+// The account and how often the launcher looks for updates. The in-app language has no control
+// here: it is the one stored under "app_language" at start.
 class GeneralSettingsPage : public QWidget {
     Q_OBJECT
 public:
     explicit GeneralSettingsPage(QWidget* parent = nullptr);
 
     QComboBox* intervalPicker() const { return m_interval; }
-    QComboBox* languagePicker() const { return m_language; }
     AccountRow* accountRow() const { return m_account; }
 
 protected:
@@ -26,11 +26,9 @@ private:
     void retranslate();
 
     QComboBox* m_interval;
-    QComboBox* m_language;
     AccountRow* m_account;
     SettingsRow* m_accountRow;
     SettingsRow* m_intervalRow;
-    SettingsRow* m_languageRow;
 };
 
 } // namespace qv

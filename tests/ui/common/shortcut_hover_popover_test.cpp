@@ -94,4 +94,29 @@ TEST(ShortcutHoverPopover, StandsWholeOnTheScreenBelowOrAboveItsControl) {
     }
 }
 
+// Given room (a translucent window under a compositing manager), the card casts a soft black
+// shadow of 10 % moved 2 points down; the card stands where it would without the room.
+TEST(ShortcutHoverPopover, CastsItsShadowTwoDown) {
+    QWidget window;
+    auto* button = new QToolButton(&window);
+    auto* hover = new ShortcutHoverPopover(*button, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    hover->setDescription(QStringLiteral("Undo"));
+    const QSize card = hover->shadowMargin() ? QSize() : hover->size();
+    hover->castShadow();
+    const int m = hover->shadowMargin();
+    ASSERT_GT(m, 0);
+    if (card.isValid())
+        EXPECT_EQ(hover->size(), card + QSize(2 * m, 2 * m));
+    const QImage picture = hover->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal ratio = picture.devicePixelRatio();
+    const auto alphaAt = [&](int x, int y) { return qAlpha(picture.pixel(QPoint(x, y) * ratio)); };
+    const int middle = hover->width() / 2;
+    const int bottom = hover->height() - m; // first row under the card
+    EXPECT_EQ(alphaAt(middle, hover->height() / 2), 255);
+    // A gaussian of 4 points whose edge lies 2 points inside this row: about 0.69 of 0.1.
+    EXPECT_NEAR(alphaAt(middle, bottom), 0.1 * 0.69 * 255, 6);
+    EXPECT_LT(alphaAt(middle, m - 1), alphaAt(middle, bottom));
+    EXPECT_LT(alphaAt(0, 0), 2);
+}
+
 } // namespace

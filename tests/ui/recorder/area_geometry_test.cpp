@@ -94,6 +94,42 @@ TEST(AreaGeometry, MovesAndDrawsStayInsideTheView) {
         expectRect(AreaGeometry::drawn(c.anchor, c.point, c.ratio, view), c.expected);
 }
 
+// The selection never gets smaller than what the recording takes: a drawn one grows away
+// from its anchor, a handle keeps the edges it does not move, a locked ratio grows both edges.
+TEST(AreaGeometry, SelectionsKeepTheLeastRecordableEdge) {
+    const QSizeF view(1440, 900);
+    const double m = 16;
+    struct DrawCase { QPointF anchor, point; std::optional<double> ratio; QRectF expected; };
+    const DrawCase draws[] = {
+        {{100, 100}, {103, 103}, std::nullopt, {100, 100, 16, 16}},
+        {{100, 100}, {97, 97}, std::nullopt, {84, 84, 16, 16}},
+        {{100, 100}, {100, 100}, std::nullopt, {100, 100, 16, 16}},
+        {{100, 100}, {300, 103}, std::nullopt, {100, 100, 200, 16}},
+        {{100, 100}, {110, 103}, 16.0 / 9.0, {100, 100, 16 * 16.0 / 9.0, 16}},
+        {{1439, 100}, {1440, 101}, std::nullopt, {1424, 100, 16, 16}}, // at the right edge
+    };
+    for (const DrawCase& c : draws)
+        expectRect(AreaGeometry::drawn(c.anchor, c.point, c.ratio, view, m), c.expected);
+
+    struct ResizeCase { H handle; QPointF delta; std::optional<double> ratio; QRectF expected; };
+    const QRectF r(100, 100, 100, 100);
+    const double wide = 21.0 / 9.0, thin = 20 / wide; // the 20-point step's height at 21:9
+    const ResizeCase resizes[] = {
+        {H::right, {-200, 0}, std::nullopt, {100, 100, 20, 100}}, // 20 points stand
+        {H::left, {200, 0}, wide, {120 - 16 * wide, 100, 16 * wide, 16}},
+        {H::bottomRight, {-200, 0}, wide, {100, 100 + thin - 20 + thin - 16, 16 * wide, 16}},
+        {H::topRight, {-200, 0}, wide, {100, 100, 16 * wide, 16}},
+    };
+    for (const ResizeCase& c : resizes)
+        expectRect(AreaGeometry::resized(r, c.handle, c.delta, c.ratio, m), c.expected);
+
+    const QSizeF typed = AreaGeometry::atLeast({3, 3}, m, std::nullopt);
+    EXPECT_EQ(typed, QSizeF(16, 16));
+    const QSizeF locked = AreaGeometry::atLeast({20, 20 / (21.0 / 9.0)}, m, 21.0 / 9.0);
+    EXPECT_NEAR(locked.height(), 16, 1e-9);
+    EXPECT_NEAR(locked.width() / locked.height(), 21.0 / 9.0, 1e-9);
+}
+
 TEST(AreaGeometry, TypedSizesAreFittedToTheDisplay) {
     struct Case { QPointF origin; QSizeF requested; QSizeF display; std::optional<double> ratio; QSizeF expected; };
     const Case cases[] = {

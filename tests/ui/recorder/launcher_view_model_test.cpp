@@ -208,6 +208,35 @@ TEST_F(LauncherViewModelTest, ScreenWithCameraWithoutCamerasKeepsTheModeWithoutA
     EXPECT_EQ(model.recordingMode(), LauncherViewModel::RecordingMode::screenOnly);
 }
 
+// A click anywhere on a mode tile chooses its mode, on the title under the card as on the card;
+// the titles and the toast are set in the subheadline type.
+TEST_F(LauncherViewModelTest, AClickOnAModeTileOrItsTitleChoosesTheMode) {
+    using Mode = LauncherViewModel::RecordingMode;
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    LauncherWindow launcher;
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    LauncherPanels* panels = launcher.panels();
+    struct Click {
+        Mode mode;
+        bool onTitle;
+    };
+    for (const Click& click : {Click{Mode::screenOnly, true}, Click{Mode::portraitAndScreen, true},
+                               Click{Mode::screenOnly, false}, Click{Mode::portraitAndScreen, false}}) {
+        ModeCard* tile = panels->modeCard(click.mode);
+        const QRect target = click.onTitle ? tile->titleRect() : tile->cardRect();
+        ASSERT_FALSE(target.isEmpty());
+        QTest::mouseClick(tile, Qt::LeftButton, {}, target.center());
+        EXPECT_EQ(launcher.model().recordingMode(), click.mode) << (click.onTitle ? "title" : "card");
+        EXPECT_TRUE(tile->isChecked());
+    }
+    const ModeCard* tile = panels->modeCard(Mode::screenOnly);
+    EXPECT_EQ(tile->text(), localizedText("screen_only"));
+    EXPECT_EQ(tile->font().pixelSize(), 13);
+    EXPECT_GE(tile->titleRect().height(), QFontMetrics(tile->font()).height());
+    EXPECT_EQ(launcher.toast()->font().pixelSize(), 13);
+}
+
 } // namespace
 } // namespace qv
 
@@ -464,6 +493,8 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
         {Error{"PulseAudio", int(AudioErrorCode::accessDenied), "Access denied"}, "recording_reason_access_denied"},
         {Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::displayNotFound), "Display lost"},
          "recording_reason_display_not_found"},
+        {Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::areaTooSmall), "The area to record is too small"},
+         "recording_reason_area_too_small"},
         {Error{"File", 1, "Cannot write mouse.json: Read-only file system"}, "recording_reason_write_failed"},
         {Error{"X11", 8, "BadMatch (invalid parameter attributes)"}, "failure_reason_unknown"},
     };
@@ -514,11 +545,6 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
     }
 }
 
-TEST(RecordingAlerts, FormatsTakeNumberedOrOrderedPlaceholders) {
-    EXPECT_EQ(localizedFormat("Recording %@ of %@", {"A", "B"}), "Recording A of B");
-    EXPECT_EQ(localizedFormat("%2 then %1", {"A", "B"}), "B then A");
-    EXPECT_EQ(localizedFormat("plain", {"A"}), "plain");
-}
 
 } // namespace
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "project/file_path_manager.h"
 #include "project/localization_tables.h"
 #include "project/localized_text.h"
+#include "recording/capture_configuration.h"
 #include "recording/camera_manager.h"
 #include "recording/display_state.h"
 #include "recording/record_engine.h"
@@ -264,6 +265,11 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     EXPECT_EQ(areaBar->widthField()->text(), "320");
     EXPECT_EQ(areaBar->heightField()->text(), "240");
     EXPECT_TRUE(screen.contains(areaBar->frameGeometry()));
+    // The bar itself (inside the room for its shadow, which only a compositor gives) stands 10
+    // points under the selection, 10 points in from the display's left edge.
+    const int shadow = areaBar->shadowMargin();
+    EXPECT_EQ(shadow > 0, GetParam());
+    EXPECT_EQ(areaBar->geometry().topLeft() + QPoint(shadow, shadow), screen.topLeft() + QPoint(10, 400));
     EXPECT_EQ(AreaSelectionWindow::savedArea(overlay->displayScreen()->name()), expected);
     QTest::qWait(300);
     // What the user sees: the display with the selection and its bar over it.
@@ -275,8 +281,8 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     // The bar stands above the selection, which fills the display (a window manager lifts such a
     // window above the others), and is seen where it stands.
     EXPECT_TRUE(test::standsAbove(*areaBar, *overlay));
-    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*areaBar, 6) < 8; }, 3000))
-        << "the bar is covered: " << test::shownDifference(*areaBar, 6);
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*areaBar, shadow + 6) < 8; }, 3000))
+        << "the bar is covered: " << test::shownDifference(*areaBar, shadow + 6);
 
     m_input.click(centreOf(areaBar->recordButton()));
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
@@ -307,6 +313,58 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     ASSERT_FALSE(project.isEmpty());
     EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
     EXPECT_TRUE(test::firstFrameWithColour(QDir(project).filePath("recorded_output.mp4"), green, 0.9).has_value());
+}
+
+// An area smaller than the recording takes, typed into the bar or drawn, is taken at the least
+// size the encoders take, and the recorded picture has that size.
+TEST_P(RecorderFlowTest, ATinyAreaIsRecordedAtTheLeastSizeTheEncodersTake) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 1.0) << "a point is a pixel here";
+    const QString least = QString::number(minimumRecordedEdge);
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed" : "drawn");
+        LauncherWindow* launcher = test::openLauncher();
+        ASSERT_TRUE(launcher);
+        m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
+        ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
+        auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+        ASSERT_TRUE(overlay);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+        AreaControlBar* bar = overlay->controlBar();
+        ASSERT_TRUE(bar);
+        ASSERT_TRUE(waitFor([&] { return bar->isVisible(); }));
+        if (typed) {
+            for (QLineEdit* field : {bar->widthField(), bar->heightField()}) {
+                m_input.click(centreOf(field));
+                ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }, 3000));
+                m_input.pressKeys({XK_Control_L, XK_a});
+                m_input.key(XK_3);
+                m_input.key(XK_Return);
+                ASSERT_TRUE(waitFor([&] { return field->text() == least; }, 3000)) << field->text().toStdString();
+            }
+        } else {
+            const QPoint from = overlay->displayScreen()->geometry().topLeft() + QPoint(200, 200);
+            m_input.drag(from, from + QPoint(3, 3), 3);
+        }
+        ASSERT_TRUE(waitFor([&] { return overlay->selection() && overlay->selection()->size() == QSizeF(16, 16); }, 3000));
+        EXPECT_EQ(bar->widthField()->text(), least);
+        EXPECT_EQ(bar->heightField()->text(), least);
+
+        m_input.click(centreOf(bar->recordButton()));
+        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+        RecordingControlBar* recordingBar = test::recordingControlBar();
+        ASSERT_TRUE(recordingBar);
+        ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+        QTest::qWait(500);
+        m_openedProjects.clear();
+        m_input.click(centreOf(recordingBar->stopButton()));
+        ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
+        const auto frames = test::decodedFrames(QDir(m_openedProjects.value(0)).filePath("recorded_output.mp4"));
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.front().second.size(), QSize(minimumRecordedEdge, minimumRecordedEdge));
+        ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
+    }
 }
 
 TEST_P(RecorderFlowTest, EscapeInTheAreaSelectionBringsTheLauncherBackIdle) {

@@ -395,6 +395,28 @@ TEST(AreaControlBar, RatiosKeepTheWidthAndFreeChangesNothing) {
     EXPECT_EQ(bar.ratioMenu()->itemText(0), localizedText("自定义"));
 }
 
+// Given room (a translucent window under a compositing manager), the bar casts a soft black
+// shadow of 0.3 moved 1 point down: darker under the bar than over it, nothing in the corners.
+TEST(AreaControlBar, CastsItsShadowOneDown) {
+    AreaControlBar bar(600, 450);
+    bar.castShadow();
+    const int m = bar.shadowMargin();
+    ASSERT_GT(m, 0);
+    EXPECT_EQ(bar.size(), QSize(AreaControlBar::barWidth + 2 * m, AreaControlBar::barHeight + 2 * m));
+    const QImage picture = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal ratio = picture.devicePixelRatio();
+    const auto alphaAt = [&](int x, int y) { return qAlpha(picture.pixel(QPoint(x, y) * ratio)); };
+    const int middle = m + AreaControlBar::barWidth / 2;
+    const int below = alphaAt(middle, m + AreaControlBar::barHeight);
+    const int above = alphaAt(middle, m - 1);
+    EXPECT_EQ(alphaAt(middle, m + AreaControlBar::barHeight / 2), 255); // the bar itself
+    // A gaussian of 2 points whose edge lies 1 point inside this row: about 0.69 of 0.3.
+    EXPECT_NEAR(below, 0.3 * 0.69 * 255, 12);
+    EXPECT_LT(above, below / 2);
+    EXPECT_LT(alphaAt(0, 0), 3);
+    EXPECT_LT(alphaAt(middle, m + AreaControlBar::barHeight + m - 1), 3);
+}
+
 // The free ratio is a word and follows the language; the numeric ratios read the same.
 TEST(AreaControlBar, RatioNamesFollowTheLanguage) {
     AreaControlBar bar(600, 450);

@@ -62,11 +62,10 @@ TEST_F(AppLanguageTest, LookupFallsBackToEnglishThenToTheKey) {
     EXPECT_EQ(manager.localized(QStringLiteral("settings")), QStringLiteral("Settings"));
     EXPECT_EQ(manager.localized(QStringLiteral("no_such_key")), QStringLiteral("no_such_key"));
 
-    // A Chinese table without the key answers with the English text.
+    // A table without the key (here one without any text) answers with the English text.
     LocalizationTables tables;
-    tables.setTableName(QStringLiteral("zh-Hans"));
-    const QString onlyEnglish = QStringLiteral("language_english");
-    EXPECT_EQ(tables.text(onlyEnglish), LocalizationTables::table(QStringLiteral("en")).value(onlyEnglish));
+    tables.setTableName(QStringLiteral("no-such-table"));
+    EXPECT_EQ(tables.text(QStringLiteral("settings")), QStringLiteral("Settings"));
 }
 
 TEST_F(AppLanguageTest, ChoosingStoresAndAnnouncesEveryTime) {

@@ -103,9 +103,10 @@ TEST(SettingsWindow, LanguageSwitchRetranslatesOpenWindows) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Settings"));
     auto* general = shownPage<GeneralSettingsPage>(window);
     ASSERT_TRUE(general);
-    const int chinese = int(allAppLanguages().indexOf(AppLanguage::Chinese));
-    general->languagePicker()->setCurrentIndex(chinese);
-    emit general->languagePicker()->activated(chinese);
+    // The page holds the account and the update interval, and no language control.
+    EXPECT_EQ(general->findChildren<QComboBox*>(), QList<QComboBox*>{general->intervalPicker()});
+    // The language changes only through the manager, as the stored key does at start.
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::Chinese);
     ASSERT_TRUE(test::waitUntil([&] { return window.windowTitle() == QStringLiteral("设置"); }));
     EXPECT_EQ(general->intervalPicker()->currentText(), QStringLiteral("每 2 天"));
     EXPECT_EQ(QSettings().value(QStringLiteral("app_language")).toString(), QStringLiteral("zh-Hans"));
@@ -393,9 +394,6 @@ TEST(SettingsScreenshots, EveryPageInEveryLanguage) {
                 ASSERT_TRUE(test::waitUntil([&] { return !recording->freeSpace()->text().isEmpty(); }));
                 EXPECT_EQ(recording->preventSleepToggle()->isChecked(), SettingsKeys::preventSleepDuringRecording.read());
                 EXPECT_EQ(recording->desktopFilesToggle()->isChecked(), SettingsKeys::desktopFilesIgnore.read());
-            }
-            if (auto* general = shownPage<GeneralSettingsPage>(window)) {
-                EXPECT_EQ(general->languagePicker()->currentIndex(), allAppLanguages().indexOf(language));
             }
             const QImage shown = test::grabbed(window);
             test::saveScreenshot(shown, QStringLiteral("settings_%1_%2").arg(pageName(page), QString::fromLatin1(table)));
