@@ -9,8 +9,14 @@
 #include <QJsonArray>
 
 #include <charconv>
-#include <cstdio>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -325,30 +331,92 @@ Expected<std::vector<RecordedKeyboardEvent>> readKeyboardEvents(const QString& p
     return readEvents<RecordedKeyboardEvent>(path, decodeKeyboardEvent);
 }
 
+// The space a journal file holds beyond its records: its event file takes under twice the
+// journal's size (the same records pretty-printed), and the mouse journal holds the cursor images
+// and "cursors.json" besides.
+constexpr qint64 mouseFixedReserve = 1024 * 1024;
+constexpr qint64 keyboardFixedReserve = 64 * 1024;
+
 InputEventJournal::InputEventJournal(const QString& projectDirectory)
-    : m_mouse(QDir(projectDirectory).filePath(mouseFileName)),
-      m_keyboard(QDir(projectDirectory).filePath(keyboardFileName)) {}
+    : m_mouse(QDir(projectDirectory).filePath(mouseFileName), mouseFixedReserve),
+      m_keyboard(QDir(projectDirectory).filePath(keyboardFileName), keyboardFixedReserve) {}
 
 Expected<std::unique_ptr<InputEventJournal>> InputEventJournal::create(const QString& projectDirectory) {
     std::unique_ptr<InputEventJournal> journal(new InputEventJournal(projectDirectory));
-    for (QFile* file : {&journal->m_mouse, &journal->m_keyboard})
-        if (Status opened = openJournalFile(*file); !opened)
+    for (JournalFile* file : {&journal->m_mouse, &journal->m_keyboard}) {
+        if (Status opened = openJournalFile(file->file); !opened)
             return opened.error();
+        journal->reserve(*file);
+    }
     return journal;
 }
 
 Status InputEventJournal::append(const std::vector<RecordedMouseEvent>& mouse,
                                  const std::vector<RecordedKeyboardEvent>& keyboard) {
-    const Status mouseWritten = appendToJournal(m_mouse, encodeJournalLines(mouse, "mouse", writeMouseFields));
+    const Status mouseWritten = appendToJournal(m_mouse.file, encodeJournalLines(mouse, "mouse", writeMouseFields));
     const Status keyboardWritten =
-        appendToJournal(m_keyboard, encodeJournalLines(keyboard, "keyboard", writeKeyboardFields));
+        appendToJournal(m_keyboard.file, encodeJournalLines(keyboard, "keyboard", writeKeyboardFields));
+    reserve(m_mouse);
+    reserve(m_keyboard);
     return mouseWritten ? keyboardWritten : mouseWritten;
 }
 
-void InputEventJournal::remove() {
-    m_mouse.remove();
-    m_keyboard.remove();
+// Held beyond the end of the file without changing its size (readers see the records only), and
+// ahead of need, so that it is asked for now and then rather than at every append.
+void InputEventJournal::reserve(JournalFile& journal) {
+    const qint64 size = journal.file.size();
+    if (journal.reservedEnd >= 3 * size + journal.fixedReserve)
+        return;
+    const qint64 end = 4 * size + 2 * journal.fixedReserve;
+    if (::fallocate(journal.file.handle(), FALLOC_FL_KEEP_SIZE, 0, end) == 0) {
+        journal.reservedEnd = end;
+        return;
+    }
+    if (!std::exchange(m_reserveFailureLogged, true))
+        QV_LOG_WARNING("Cannot hold space for the event files beside {}: {}", journal.file.fileName(),
+                       QString::fromLocal8Bit(std::strerror(errno)));
 }
+
+void InputEventJournal::releaseReserve() {
+    for (JournalFile* journal : {&m_mouse, &m_keyboard}) {
+        if (journal->reservedEnd == 0)
+            continue;
+        // Cutting a file at its own size frees what was allocated past its end.
+        if (::ftruncate(journal->file.handle(), journal->file.size()) != 0)
+            QV_LOG_WARNING("Cannot release the space held beside {}: {}", journal->file.fileName(),
+                           QString::fromLocal8Bit(std::strerror(errno)));
+        journal->reservedEnd = 0;
+    }
+}
+
+void InputEventJournal::remove() {
+    m_mouse.file.remove();
+    m_keyboard.file.remove();
+}
+
+namespace {
+
+// The event file rebuilt from its journal when it does not read (missing, empty, cut short); the
+// journal's records are the same the stop had, up to a torn last line.
+template <class Event>
+Status rebuildFromJournal(const QString& projectDirectory, const QString& journalName, const QString& fileName,
+                          Event (*decode)(const JsonObjectReader&),
+                          Expected<std::vector<Event>> (*read)(const QString&),
+                          Status (*save)(const QString&, const std::vector<Event>&), QStringList& written) {
+    const QDir folder(projectDirectory);
+    const QString path = folder.filePath(fileName);
+    if (read(path))
+        return {};
+    const Expected<std::vector<Event>> events = readJournal(folder.filePath(journalName), decode);
+    if (!events)
+        return events.error();
+    if (Status saved = save(projectDirectory, *events); !saved)
+        return saved;
+    written.append(path);
+    return {};
+}
+
+} // namespace
 
 Expected<QStringList> recoverInputEventFiles(const QString& projectDirectory) {
     const QDir folder(projectDirectory);
@@ -356,19 +424,19 @@ Expected<QStringList> recoverInputEventFiles(const QString& projectDirectory) {
     const QString keyboardJournal = folder.filePath(InputEventJournal::keyboardFileName);
     if (!QFile::exists(mouseJournal) && !QFile::exists(keyboardJournal))
         return QStringList();
-    const Expected<std::vector<RecordedMouseEvent>> mouse = readJournal(mouseJournal, decodeMouseEvent);
-    if (!mouse)
-        return mouse.error();
-    const Expected<std::vector<RecordedKeyboardEvent>> keyboard = readJournal(keyboardJournal, decodeKeyboardEvent);
-    if (!keyboard)
-        return keyboard.error();
-    if (Status saved = saveMouseEvents(projectDirectory, *mouse); !saved)
-        return saved.error();
-    if (Status saved = saveKeyboardEvents(projectDirectory, *keyboard); !saved)
-        return saved.error();
+    QStringList written;
+    if (Status rebuilt = rebuildFromJournal(projectDirectory, InputEventJournal::mouseFileName, RecordedFileName::mouseData,
+                                            decodeMouseEvent, readMouseEvents, saveMouseEvents, written);
+        !rebuilt)
+        return rebuilt.error();
+    if (Status rebuilt = rebuildFromJournal(projectDirectory, InputEventJournal::keyboardFileName,
+                                            RecordedFileName::keyboardData, decodeKeyboardEvent, readKeyboardEvents,
+                                            saveKeyboardEvents, written);
+        !rebuilt)
+        return rebuilt.error();
     QFile::remove(mouseJournal);
     QFile::remove(keyboardJournal);
-    return QStringList{folder.filePath(RecordedFileName::mouseData), folder.filePath(RecordedFileName::keyboardData)};
+    return written;
 }
 
 } // namespace qv

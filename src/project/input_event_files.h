@@ -56,6 +56,9 @@ Expected<std::vector<RecordedKeyboardEvent>> readKeyboardEvents(const QString& p
 // files). Written with plain writes, so what is appended survives the process being killed. A
 // recording that ends without writing its event files leaves it behind for
 // recoverInputEventFiles().
+//
+// The journal holds disk space beyond its end for the files the stop writes (the event files and
+// the cursor images): a disk that the video fills still takes them once the space is released.
 class InputEventJournal {
 public:
     static inline const QString mouseFileName = QStringLiteral(".recorded_output_mouse.jsonl");
@@ -63,20 +66,33 @@ public:
 
     // Starts an empty journal in the project folder, in place of one left there.
     static Expected<std::unique_ptr<InputEventJournal>> create(const QString& projectDirectory);
-    // Appends records (a record whose number is not finite is left out, as in the files).
+    // Appends records (a record whose number is not finite is left out, as in the files), and
+    // holds more space as the journal grows.
     Status append(const std::vector<RecordedMouseEvent>& mouse, const std::vector<RecordedKeyboardEvent>& keyboard);
+    // Gives the space held back to the file system, for the files the stop writes next.
+    void releaseReserve();
     // Removes the journal, once the event files hold what it held.
     void remove();
 
 private:
+    struct JournalFile {
+        JournalFile(const QString& path, qint64 fixedReserve) : file(path), fixedReserve(fixedReserve) {}
+        QFile file;
+        qint64 fixedReserve = 0; // held however short the journal is
+        qint64 reservedEnd = 0;  // space held from the start of the file
+    };
     explicit InputEventJournal(const QString& projectDirectory);
-    QFile m_mouse;
-    QFile m_keyboard;
+    void reserve(JournalFile& journal);
+
+    JournalFile m_mouse;
+    JournalFile m_keyboard;
+    bool m_reserveFailureLogged = false;
 };
 
-// Writes the event files of a recording that left its journal, exactly as its stop would have
-// written them from the same records, then removes the journal; the files written, none without
-// a journal.
+// Writes each event file of a recording that left its journal and that is missing, empty or
+// unreadable (its stop was killed, or found the disk full), exactly as its stop would have
+// written it from the same records; an event file that reads is kept. Then removes the journal.
+// The files written; none without a journal.
 Expected<QStringList> recoverInputEventFiles(const QString& projectDirectory);
 
 } // namespace qv

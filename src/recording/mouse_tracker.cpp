@@ -116,6 +116,9 @@ Status MouseTracker::stopTracking() {
     Status result;
     const QString& folder = m_session.projectDirectory;
     if (!folder.isEmpty()) {
+        // The space it held is for these files: a disk the video filled still takes them.
+        if (m_journal)
+            m_journal->releaseReserve();
         const Status mouse = saveMouseEvents(folder, mouseEvents());
         const Status keyboard = saveKeyboardEvents(folder, keyboardEvents());
         const Status cursors = saveCursorImages(folder, *this);

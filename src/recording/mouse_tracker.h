@@ -41,7 +41,8 @@ class SerialQueue;
 // track stays whole. Modifier keys pressed alone are not recorded either.
 //
 // Each record also goes to the journal of the events (InputEventJournal) within journalDelay,
-// on a queue of its own, so a recording that is killed keeps its events as it keeps its video.
+// on a queue of its own, so a recording that is killed keeps its events as it keeps its video;
+// the space the journal holds lets the stop write the files on a disk the video filled.
 //
 // The events are handled on the input tap's thread; start, stop and the synthetic event are
 // called from the main thread. Where the typing happens is asked on a queue of its own: an

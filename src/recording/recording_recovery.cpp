@@ -18,6 +18,7 @@ const QStringList recordedMediaFiles{RecordedFileName::screenVideo, RecordedFile
                                      RecordedFileName::microphoneAudio, RecordedFileName::systemAudio};
 
 void append(RecoveryReport& into, const RecoveryReport& report) {
+    into.interrupted += report.interrupted;
     into.finished += report.finished;
     into.eventFiles += report.eventFiles;
     into.removed += report.removed;
@@ -34,11 +35,16 @@ RecoveryReport finishUnfinishedRecording(const QString& projectDirectory) {
         report.failures.append(Error{QStringLiteral("RecordingRecovery"), 1, QStringLiteral("%1 does not exist").arg(projectDirectory)});
         return report;
     }
+    // A stop removes the lock, even one that could not finish the files (a full disk): a lock
+    // still there that nobody holds was left by a recording that ended without it.
+    const bool lockLeft = QFile::exists(folder.filePath(recordingLockFileName));
     QLockFile lock(folder.filePath(recordingLockFileName));
     if (!lock.tryLock(0)) {
         report.busy.append(projectDirectory);
         return report;
     }
+    if (lockLeft)
+        report.interrupted.append(projectDirectory);
     for (const QString& name : recordedMediaFiles) {
         const QString path = folder.filePath(name);
         if (!QFile::exists(path) || !RecordingFileFinisher::isUnfinished(path))

@@ -13,6 +13,7 @@ namespace qv {
 inline const QString recordingLockFileName = QStringLiteral(".recording.lock");
 
 struct RecoveryReport {
+    QStringList interrupted;   // project folders whose recording ended without its stop (its lock was left)
     QStringList finished;      // files turned from fragments into regular files
     QStringList eventFiles;    // event files written from the journal of the events
     QStringList removed;       // files that held no sample at all

@@ -18,10 +18,15 @@
 namespace qv {
 
 QStringList recoveredProjects(const RecoveryReport& report) {
+    QStringList interrupted;
+    for (const QString& project : report.interrupted)
+        interrupted.append(QDir(project).absolutePath());
     QStringList projects;
     for (const QString& file : report.finished) {
         const QFileInfo info(file);
-        if (info.fileName() == RecordedFileName::screenVideo && !projects.contains(info.absolutePath()))
+        // A recording that stopped itself was opened and told of then, its files finished later.
+        if (info.fileName() == RecordedFileName::screenVideo && interrupted.contains(info.absolutePath()) &&
+            !projects.contains(info.absolutePath()))
             projects.append(info.absolutePath());
     }
     return projects;

@@ -13,7 +13,8 @@ namespace qv {
 
 class RecentFilesManager;
 
-// The project folders a recovery made openable: those whose screen video it finished.
+// The project folders a recovery made openable: those of recordings that ended without their stop
+// (a kill, a crash, a power loss) whose screen video it finished.
 QStringList recoveredProjects(const RecoveryReport& report);
 
 // At start-up: finishes, off the main thread, the media that killed recordings left in the

@@ -2,8 +2,11 @@
 #include "base/json_reader.h"
 #include "base/json_writer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -89,4 +92,22 @@ TEST(AtomicFile, ReplacesWholeFileAndKeepsOldOnFailure) {
     EXPECT_TRUE(failed.error().message.contains("missing/data.json"));
     EXPECT_FALSE(readWholeFile(dir.filePath("nothing")).hasValue());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.json"}); // no temporary left behind
+}
+
+// On a full disk the write fails and the good file stays whole, whether the new contents are
+// smaller than a write buffer (failing only when flushed) or larger.
+TEST(AtomicFile, AFullDiskKeepsTheOldFileAndSaysSo) {
+    const test::SmallDisk disk(1);
+    if (disk.path().isEmpty())
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << disk.why().toStdString() << "); it needs root";
+    const QString path = QDir(disk.path()).filePath("data.json");
+    ASSERT_TRUE(writeFileAtomically(path, "good").ok());
+    disk.fill("filler");
+    for (const qsizetype size : {qsizetype(100), qsizetype(200 * 1024)}) {
+        const Status written = writeFileAtomically(path, QByteArray(size, 'n'));
+        ASSERT_FALSE(written.ok()) << size;
+        EXPECT_TRUE(written.error().message.contains("data.json")) << written.error().message.toStdString();
+        EXPECT_EQ(*readWholeFile(path), "good") << size;
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), (QStringList{"data.json", "filler"})) << size;
+    }
 }

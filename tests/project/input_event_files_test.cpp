@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "project/video_config.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace qv;
 
@@ -195,4 +197,74 @@ TEST(InputEventFiles, AJournalLeftBehindBecomesTheFilesTheStopWouldHaveWritten) 
     EXPECT_FALSE(QFileInfo::exists(mouseJournal));
     EXPECT_TRUE(recoverInputEventFiles(dir.path())->isEmpty());
     EXPECT_EQ(*readWholeFile(dir.filePath(RecordedFileName::mouseData)), expectedMouseFile);
+}
+
+// At the next start an event file that does not read (the stop found the disk full, or was
+// killed while writing) is written from the journal; one that reads is the stop's and stays.
+TEST(InputEventFiles, TheNextStartRebuildsTheEventFilesThatDoNotReadFromTheJournal) {
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> mouseFile;
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, true},
+        {"empty", QByteArray(), true},
+        {"cut short", expectedMouseFile.left(expectedMouseFile.size() / 2), true},
+        {"whole", QByteArray("[\n]"), false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        {
+            auto journal = InputEventJournal::create(dir.path());
+            ASSERT_TRUE(journal);
+            ASSERT_TRUE((*journal)->append(mouseEvents(), keyboardEvents()));
+        }
+        const QString mouseFile = dir.filePath(RecordedFileName::mouseData);
+        if (c.mouseFile)
+            ASSERT_TRUE(writeFileAtomically(mouseFile, *c.mouseFile));
+        ASSERT_TRUE(writeFileAtomically(dir.filePath(RecordedFileName::keyboardData), expectedKeyboardFile));
+
+        const auto written = recoverInputEventFiles(dir.path());
+        ASSERT_TRUE(written) << c.name;
+        EXPECT_EQ(*written, c.rebuilt ? QStringList{mouseFile} : QStringList()) << c.name;
+        EXPECT_EQ(*readWholeFile(mouseFile), c.rebuilt ? expectedMouseFile : *c.mouseFile) << c.name;
+        EXPECT_EQ(*readWholeFile(dir.filePath(RecordedFileName::keyboardData)), expectedKeyboardFile) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(InputEventJournal::mouseFileName))) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(InputEventJournal::keyboardFileName))) << c.name;
+    }
+}
+
+// A minute of busy input journalled as it comes, then the video takes the rest of the disk: the
+// journal still takes records, and the space it held takes the event files and cursor images.
+TEST(InputEventFiles, TheJournalHoldsTheSpaceOfTheFilesOnADiskThatFills) {
+    const test::SmallDisk disk(8);
+    if (disk.path().isEmpty())
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << disk.why().toStdString() << "); it needs root";
+    auto journal = InputEventJournal::create(disk.path());
+    ASSERT_TRUE(journal) << journal.error().message.toStdString();
+    std::vector<RecordedMouseEvent> mouse;
+    std::vector<RecordedKeyboardEvent> keys;
+    const auto record = [&](int second) {
+        std::vector<RecordedMouseEvent> newMouse;
+        for (int i = 0; i < 120; ++i)
+            newMouse.push_back({second + i / 120.0, QPointF(i * 13.7, second * 3.3), "mouseMoved", CursorType::Kind::Arrow});
+        const std::vector<RecordedKeyboardEvent> newKeys{{second + 0.5, 38, "a", true, QPointF(100, 200)}};
+        EXPECT_TRUE((*journal)->append(newMouse, newKeys)) << second;
+        mouse.insert(mouse.end(), newMouse.begin(), newMouse.end());
+        keys.insert(keys.end(), newKeys.begin(), newKeys.end());
+    };
+    for (int second = 0; second < 60; ++second)
+        record(second);
+    disk.fill(QStringLiteral("video"));
+    ASSERT_LT(disk.freeBytes(), 64 * 1024);
+    record(60);
+
+    (*journal)->releaseReserve();
+    ASSERT_TRUE(saveMouseEvents(disk.path(), mouse));
+    ASSERT_TRUE(saveKeyboardEvents(disk.path(), keys));
+    // The standard cursors' images and their descriptions take well under this.
+    ASSERT_TRUE(writeFileAtomically(QDir(disk.path()).filePath(QStringLiteral("cursors.json")), QByteArray(256 * 1024, ' ')));
+    EXPECT_EQ(*readMouseEvents(QDir(disk.path()).filePath(RecordedFileName::mouseData)), mouse);
+    EXPECT_EQ(*readKeyboardEvents(QDir(disk.path()).filePath(RecordedFileName::keyboardData)), keys);
 }

@@ -1,6 +1,14 @@
 #include "killed_recording.h"
 
 #include "platform/media/media_file_writer.h"
+#include "recording/recording_recovery.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +38,17 @@ void writeKilledRecording(const QString& path, int frames, bool video) {
         ASSERT_TRUE((*writer)->writeVideoFrame(
             VideoFrameView::packed(pixels.data(), 64 * 4, 64, 48, VideoPixelFormat::bgra, i * second / 30)));
     (*writer)->abandon();
+
+    // The lock as QLockFile writes it, for a process that has ended.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    QFile lock(QFileInfo(path).dir().filePath(recordingLockFileName));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
+               QSysInfo::machineHostName().toUtf8() + '\n');
 }
 
 } // namespace qv::test

@@ -1,9 +1,20 @@
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qv::test {
 
@@ -31,6 +42,43 @@ QStringList latinWords(QString text, const QStringList& allowed) {
     for (const QRegularExpressionMatch& match : latinWord.globalMatch(text))
         words.append(match.captured());
     return words;
+}
+
+SmallDisk::SmallDisk(int megabytes) {
+    const QString mountPoint = m_parent.filePath(QStringLiteral("disk"));
+    QDir().mkpath(mountPoint);
+    const QByteArray options = QByteArray("size=") + QByteArray::number(megabytes) + "m";
+    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, options.constData()) == 0)
+        m_path = mountPoint;
+    else
+        m_why = QString::fromLocal8Bit(std::strerror(errno));
+}
+
+SmallDisk::~SmallDisk() {
+    if (!m_path.isEmpty())
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+}
+
+void SmallDisk::fill(const QString& name, qint64 bytes) const {
+    const int file = ::open(QFile::encodeName(QDir(m_path).filePath(name)).constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (file < 0)
+        return;
+    const QByteArray block(64 * 1024, 'x');
+    qint64 written = 0;
+    while (bytes < 0 || written < bytes) {
+        const ssize_t count = ::write(file, block.constData(), size_t(bytes < 0 ? block.size() : std::min<qint64>(block.size(), bytes - written)));
+        if (count <= 0)
+            break;
+        written += count;
+    }
+    ::close(file);
+}
+
+qint64 SmallDisk::freeBytes() const {
+    struct statvfs status {};
+    if (::statvfs(QFile::encodeName(m_path).constData(), &status) != 0)
+        return -1;
+    return qint64(status.f_bavail) * qint64(status.f_frsize);
 }
 
 } // namespace qv::test

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
@@ -18,5 +19,26 @@ QString testHome();
 // The words of Latin letters in a text, leaving out the allowed ones (a product name, a file name):
 // what a Chinese text must not show.
 QStringList latinWords(QString text, const QStringList& allowed = {});
+
+// A file system of its own (tmpfs) of a few megabytes, to run out of space on; unmounted when
+// it goes. Mounting needs root or CAP_SYS_ADMIN: without, path() is empty and why() says so.
+class SmallDisk {
+public:
+    explicit SmallDisk(int megabytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    QString path() const { return m_path; }
+    QString why() const { return m_why; }
+    // Writes a file of that name until the disk is full, or until it holds `bytes` (when given).
+    void fill(const QString& name, qint64 bytes = -1) const;
+    qint64 freeBytes() const;
+
+private:
+    QTemporaryDir m_parent;
+    QString m_path;
+    QString m_why;
+};
 
 } // namespace qv::test

@@ -2,7 +2,9 @@
 
 #include "base/logging.h"
 #include "project/file_path_manager.h"
+#include "project/input_event_files.h"
 #include "project/localized_text.h"
+#include "project/project_assets.h"
 #include "project/video_config.h"
 #include "platform/audio/audio_source.h"
 #include "platform/media/media_types.h"
@@ -145,6 +147,18 @@ QStringList RecordingFailureAlerts::keptParts(const QString& projectDirectory) {
     return parts;
 }
 
+QStringList RecordingFailureAlerts::inputNotKept(const QString& projectDirectory) {
+    const QDir folder(projectDirectory);
+    const bool journalLeft = QFileInfo::exists(folder.filePath(InputEventJournal::mouseFileName));
+    const bool eventsSaved = QFileInfo(folder.filePath(RecordedFileName::mouseData)).size() > 0;
+    QStringList paragraphs;
+    if (journalLeft)
+        paragraphs << localizedText("recording_input_saved_later");
+    if ((journalLeft || eventsSaved) && QFileInfo(folder.filePath(ProjectAssetName::cursorsFile)).size() == 0)
+        paragraphs << localizedText("recording_cursors_not_kept");
+    return paragraphs;
+}
+
 bool RecordingFailureAlerts::isDiskFull(const QString& directory) {
     QStorageInfo storage(directory);
     storage.refresh();
@@ -223,6 +237,7 @@ void RecordingFailureAlerts::recordingFinished(const QString& projectDirectory, 
         paragraphs << localizedText("recording_nothing_kept");
     else
         paragraphs << localizedFormat(failure ? "recording_kept_parts" : "recording_saved_parts", {joinedParts(kept)});
+    paragraphs << inputNotKept(projectDirectory);
     if (failure)
         untold.prepend(*failure);
     paragraphs << reasonTexts(untold);

@@ -36,6 +36,9 @@ public:
 
     // The localised names of the recorded parts a project folder holds, in a fixed order.
     static QStringList keptParts(const QString& projectDirectory);
+    // What the folder lacks of the recorded input, each said in a paragraph: events its stop
+    // could not save (written from their journal at the next start), cursor shapes lost.
+    static QStringList inputNotKept(const QString& projectDirectory);
     // The folder's file system has (next to) no space left.
     static bool isDiskFull(const QString& directory);
 

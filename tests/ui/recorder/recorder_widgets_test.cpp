@@ -1,5 +1,8 @@
 #include "project/localization_tables.h"
+#include "project/input_event_files.h"
 #include "project/localized_text.h"
+#include "project/project_assets.h"
+#include "project/video_config.h"
 #include "recording/audio_manager.h"
 #include "recording/camera_manager.h"
 #include "recording/record_engine.h"
@@ -10,12 +13,16 @@
 #include "ui/recorder/bar_button.h"
 #include "ui/recorder/mic_record_button_view.h"
 #include "ui/recorder/recording_control_bar.h"
+#include "ui/recorder/recording_failure_alerts.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -29,6 +36,33 @@ namespace {
 void installEnglish() {
     static LocalizationTables english;
     QCoreApplication::installTranslator(&english);
+}
+
+// The stop's alert says what of the input its stop could not keep, read from the project folder.
+TEST(RecordingFailureAlerts, SaysWhatOfTheInputIsNotKept) {
+    struct Case {
+        const char* name;
+        QStringList files;
+        QStringList said;
+    };
+    const QString savedLater = localizedText("recording_input_saved_later");
+    const QString cursorsLost = localizedText("recording_cursors_not_kept");
+    const Case cases[] = {
+        {"all written", {RecordedFileName::mouseData, ProjectAssetName::cursorsFile}, {}},
+        {"no input recorded", {}, {}},
+        {"nothing written", {InputEventJournal::mouseFileName}, {savedLater, cursorsLost}},
+        {"the cursors written", {InputEventJournal::mouseFileName, ProjectAssetName::cursorsFile}, {savedLater}},
+        {"the cursors lost", {RecordedFileName::mouseData}, {cursorsLost}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir project;
+        for (const QString& name : c.files) {
+            QFile file(QDir(project.path()).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[]");
+        }
+        EXPECT_EQ(RecordingFailureAlerts::inputNotKept(project.path()), c.said) << c.name;
+    }
 }
 
 TEST(RecordingControlBar, SplitsTheElapsedTimeIntoThreeFieldsOrShowsItAsItIs) {
