@@ -141,6 +141,14 @@ void TimelineViewModel::fitToWidth() {
 
 void TimelineViewModel::setDuration(double duration, bool refit) {
     assign(m_duration, duration, &TimelineViewModel::durationChanged);
+    // A shorter timeline takes the playhead along to its new end, where the preview and the
+    // audio follow it: no time past the end is shown or played.
+    setLastTime(std::min(m_lastTime, duration));
+    if (m_currentTime > duration) {
+        setCurrentTime(duration);
+        if (PreviewAudioPlayer* player = audioPlayer())
+            player->seek(duration);
+    }
     if (refit)
         QTimer::singleShot(100, this, &TimelineViewModel::fitToWidth);
 }

@@ -102,6 +102,52 @@ TEST_F(SegmentCommands, ExecuteUndoAndRedo) {
     }
 }
 
+// An edit that shortens the timeline takes a playhead past its new end to that end, the
+// committed position too; its undo leaves the playhead there and its redo takes it along again.
+// A playhead before the new end stays.
+TEST_F(SegmentCommands, AShorterTimelineTakesThePlayheadAlongToItsEnd) {
+    const struct {
+        const char* edit;
+        std::function<void(SegmentCommands&)> apply;
+        double playhead;
+        double shortened;
+        double shownAfter;
+    } cases[] = {
+        {"the segment under the playhead removed", [](SegmentCommands& t) { t.viewModel->toggleTimelineSkip(QStringLiteral("S3")); },
+         5.02, 4, 4},
+        {"an earlier segment removed", [](SegmentCommands& t) { t.viewModel->toggleTimelineSkip(QStringLiteral("S1")); },
+         5.5, 4, 4},
+        {"the last segment sped up",
+         [](SegmentCommands& t) {
+             t.history.execute(std::make_shared<ChangeTimelineSpeedCommand>(t.scene.get(), t.viewModel.get(),
+                                                                            QStringLiteral("S3"), 1.0f, 4.0f));
+         },
+         5.9, 4.5, 4.5},
+        {"a segment removed after the playhead", [](SegmentCommands& t) { t.viewModel->toggleTimelineSkip(QStringLiteral("S3")); },
+         1.5, 4, 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        viewModel->setCurrentTime(c.playhead);
+        viewModel->pause();
+        c.apply(*this);
+        ASSERT_EQ(viewModel->duration(), c.shortened);
+        EXPECT_EQ(viewModel->currentTime(), c.shownAfter);
+        EXPECT_EQ(viewModel->lastTime(), c.shownAfter);
+        history.undo();
+        ASSERT_EQ(viewModel->duration(), 6);
+        EXPECT_EQ(viewModel->currentTime(), c.shownAfter);
+        viewModel->setCurrentTime(c.playhead);
+        viewModel->pause();
+        history.redo();
+        ASSERT_EQ(viewModel->duration(), c.shortened);
+        EXPECT_EQ(viewModel->currentTime(), c.shownAfter);
+        EXPECT_EQ(viewModel->lastTime(), c.shownAfter);
+        history.undo();
+        history.clearHistory();
+    }
+}
+
 TEST_F(SegmentCommands, ACutSplitsTheRecordingInProportion) {
     TimelineGroup original = segment(0, 10, 100, 120, QStringLiteral("S"), 1.5f);
     original.microphoneVolume = 0.25f;
