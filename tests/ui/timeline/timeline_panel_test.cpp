@@ -106,10 +106,11 @@ public:
         QFont font;
         font.setPixelSize(10);
         const QFontMetricsF metrics(font);
-        const double x = timeline::rulerLabelX(timeline::xForTime(time, viewModel->scale()),
-                                               metrics.horizontalAdvance(label), view().layout().width);
-        return showsTextAt(shown, QPointF(x - view().visibleLeft(), TimelineMetrics::rulerHeight * 0.25 + metrics.ascent() / 2 - 1),
-                           label, font, QColor(60, 60, 67));
+        const QRectF box = timeline::rulerLabelRect(timeline::xForTime(time, viewModel->scale()),
+                                                    QSizeF(metrics.horizontalAdvance(label), metrics.height()),
+                                                    view().layout().width);
+        return showsText(shown, box.translated(-view().visibleLeft(), 0), label, font, QColor(60, 60, 67),
+                         Qt::AlignCenter);
     }
     // The x of a time in the picture of the timeline.
     double shownX(double time) { return timeline::xForTime(time, viewModel->scale()) - view().visibleLeft(); }
