@@ -86,11 +86,11 @@ QList<RulerTick> rulerTicks(double scale, double duration, double fromX, double 
     return ticks;
 }
 
-double rulerLabelX(double tickX, double labelWidth, double contentWidth) {
-    constexpr double gap = 4;
-    if (tickX + gap + labelWidth <= contentWidth)
-        return tickX + gap;
-    return tickX - gap - labelWidth;
+QRectF rulerLabelRect(double tickX, QSizeF labelSize, double contentWidth) {
+    const QPointF centre(tickX + 4, 5);
+    const double left = std::clamp(centre.x() - labelSize.width() / 2, 0.0,
+                                   std::max(0.0, contentWidth - labelSize.width()));
+    return {left, centre.y() - labelSize.height() / 2, labelSize.width(), labelSize.height()};
 }
 
 QString formatRulerTime(double seconds, RulerLabelStyle style) {

@@ -3,6 +3,7 @@
 #include "editing/timeline_view_model.h"
 
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
@@ -67,9 +68,9 @@ struct RulerTick {
 // within [fromX, toX].
 QList<RulerTick> rulerTicks(double scale, double duration, double fromX, double toX,
                             double minSpacing = minMajorTickSpacing);
-// Where a ruler label starts: just right of its tick, or left of it where it would pass the
-// content's right end (the label of the last tick).
-double rulerLabelX(double tickX, double labelWidth, double contentWidth);
+// Where a ruler label stands: centred 4 points right of its tick and 5 below the ruler's top,
+// moved inside the content where it would pass either end (the first and the last label).
+QRectF rulerLabelRect(double tickX, QSizeF labelSize, double contentWidth);
 // "m:ss"; from one hour on (or in the hours style) "h:mm:ss".
 QString formatRulerTime(double seconds, RulerLabelStyle style);
 

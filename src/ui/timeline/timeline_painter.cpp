@@ -61,8 +61,7 @@ void paintRuler(QPainter& painter, const TimelineLayout& layout, const QRectF& e
     const QFont font = systemFont(10);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
-    // Labels reach to the right of their tick (the last one to its left), so ticks a label's
-    // width either side count too.
+    // Labels reach beside their tick, so ticks a label's width either side count too.
     const QList<RulerTick> ticks =
         rulerTicks(layout.scale, layout.duration, exposed.left() - 80, exposed.right() + 80);
     for (const RulerTick& tick : ticks) {
@@ -72,8 +71,8 @@ void paintRuler(QPainter& painter, const TimelineLayout& layout, const QRectF& e
         if (tick.major) {
             painter.setPen(QColor(60, 60, 67));
             const QString label = formatRulerTime(tick.time, interval.style);
-            const double x = rulerLabelX(tick.x, metrics.horizontalAdvance(label), layout.width);
-            painter.drawText(QPointF(x, height * 0.25 + metrics.ascent() / 2 - 1), label);
+            const QSizeF size(metrics.horizontalAdvance(label), metrics.height());
+            painter.drawText(rulerLabelRect(tick.x, size, layout.width), Qt::AlignCenter, label);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "editing/timeline_view_model.h"
 #include "scene/scene3d.h"
+#include "ui/common/motion_curves.h"
 #include "ui/common/vertical_wheel_capture.h"
 #include "ui/timeline/timeline_painter.h"
 
@@ -21,8 +22,10 @@ namespace {
 
 // A Ctrl+wheel gesture ends after this pause.
 constexpr int wheelPinchEndMilliseconds = 300;
-// A track expands or collapses (and one comes or goes) on this spring.
+// A track expands or collapses (and one comes or goes with its blocks) on this spring.
 constexpr SpringParameters trackRowSpring{1, 400, 35};
+// A group track switched on or off in the track menu comes or goes over this time, ease-in-out.
+constexpr int trackSwitchMilliseconds = 300;
 // The ghost block's start follows the pointer on this one.
 constexpr SpringParameters ghostStartSpring{1, 200, 25};
 // The ghost block fades and grows in, and out with the preview playhead, on this one.
@@ -34,8 +37,8 @@ TimelineView::GhostStart::GhostStart(TrackType track, QObject* parent)
     : track(track), motion(ghostStartSpring, parent) {}
 
 TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent)
-    : QAbstractScrollArea(parent), m_model(model), m_rowMotion(trackRowSpring, this),
-      m_zoomGhostStart(TrackType::Zoom, this), m_layoutGhostStart(TrackType::Layout, this),
+    : QAbstractScrollArea(parent), m_model(model), m_rowMotion(trackRowSpring, this), m_zoomSwitchMotion(this),
+      m_layoutSwitchMotion(this), m_zoomGhostStart(TrackType::Zoom, this), m_layoutGhostStart(TrackType::Layout, this),
       m_ghostVisibility(ghostVisibilitySpring, this) {
     setObjectName(QStringLiteral("timelineView"));
     setFrameShape(QFrame::NoFrame);
@@ -56,6 +59,15 @@ TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent)
 
     // Named for whoever drives their clocks.
     m_rowMotion.setObjectName(QStringLiteral("trackRowMotion"));
+    m_zoomSwitchMotion.setObjectName(QStringLiteral("zoomTrackSwitchMotion"));
+    m_layoutSwitchMotion.setObjectName(QStringLiteral("layoutTrackSwitchMotion"));
+    for (QVariantAnimation* motion : {&m_zoomSwitchMotion, &m_layoutSwitchMotion}) {
+        motion->setStartValue(0.0);
+        motion->setEndValue(1.0);
+        motion->setDuration(trackSwitchMilliseconds);
+        motion->setEasingCurve(easeInOutCurve());
+        connect(motion, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    }
     m_zoomGhostStart.motion.setObjectName(QStringLiteral("zoomGhostStartMotion"));
     m_layoutGhostStart.motion.setObjectName(QStringLiteral("layoutGhostStartMotion"));
     m_ghostVisibility.setObjectName(QStringLiteral("ghostVisibilityMotion"));
@@ -77,9 +89,16 @@ TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent)
     });
     for (const auto signal :
          {&TimelineViewModel::selectedZoomGroupIdChanged, &TimelineViewModel::selectedLayoutGroupIdChanged,
-          &TimelineViewModel::selectedVideoGroupIdChanged, &TimelineViewModel::currentExpandedTrackChanged,
-          &TimelineViewModel::isZoomTrackEnabledChanged, &TimelineViewModel::isLayoutTrackEnabledChanged})
+          &TimelineViewModel::selectedVideoGroupIdChanged, &TimelineViewModel::currentExpandedTrackChanged})
         connect(&m_model, signal, this, redraw);
+    connect(&m_model, &TimelineViewModel::isZoomTrackEnabledChanged, this, [this] {
+        relayout(&m_zoomSwitchMotion);
+        viewport()->update();
+    });
+    connect(&m_model, &TimelineViewModel::isLayoutTrackEnabledChanged, this, [this] {
+        relayout(&m_layoutSwitchMotion);
+        viewport()->update();
+    });
     // The playheads, the ghost block and the pointer only repaint: every playback tick moves
     // the playhead.
     for (const auto signal : {&TimelineViewModel::currentTimeChanged, &TimelineViewModel::lastTimeChanged,
@@ -193,12 +212,18 @@ void TimelineView::watchScene() {
         connect(scene.get(), signal, this, [this] { viewport()->update(); });
 }
 
-void TimelineView::relayout() {
+void TimelineView::relayout(QVariantAnimation* motion) {
     TimelineLayout next = TimelineLayout::of(m_model);
     if (isVisible() && next.rowsDifferFrom(m_layout)) {
         m_rowsFrom = shownLayout();
-        m_rowMotion.jumpTo(0);
-        m_rowMotion.animateTo(1);
+        m_rowsMotion->stop();
+        m_rowsMotion = motion ? motion : &m_rowMotion;
+        if (m_rowsMotion == &m_rowMotion) {
+            m_rowMotion.jumpTo(0);
+            m_rowMotion.animateTo(1);
+        } else {
+            m_rowsMotion->start();
+        }
     }
     const bool heightChanged = next.height != m_layout.height;
     m_layout = std::move(next);
@@ -209,9 +234,9 @@ void TimelineView::relayout() {
 }
 
 TimelineLayout TimelineView::shownLayout() const {
-    if (m_rowMotion.state() == QAbstractAnimation::Stopped)
+    if (m_rowsMotion->state() == QAbstractAnimation::Stopped)
         return m_layout;
-    return TimelineLayout::between(m_rowsFrom, m_layout, m_rowMotion.value());
+    return TimelineLayout::between(m_rowsFrom, m_layout, m_rowsMotion->currentValue().toDouble());
 }
 
 double TimelineView::visibleLeft() const {

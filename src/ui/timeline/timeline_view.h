@@ -66,7 +66,9 @@ protected:
 
 private:
     void setActivePlayHead(PlayHeadType playHead);
-    void relayout();
+    // Rows that stand differently move into place on `motion`: a track's switch on its own
+    // ease-in-out, everything else on the expand spring.
+    void relayout(QVariantAnimation* motion = nullptr);
     void setPreviewTime(double time);
     // Each group track's ghost start springs toward where a block would start at the preview time.
     void followPreviewTime();
@@ -110,9 +112,13 @@ private:
     QTimer m_wheelPinchEnd;
     // Drawn once: the pointer is set on every move over a video block in cutting mode.
     std::optional<QCursor> m_scissorsCursor;
-    // Tracks shown, hidden, expanded or collapsed move into place from this layout (progress 0 … 1).
+    // Tracks shown, hidden, expanded or collapsed move into place from this layout (progress 0 … 1)
+    // on one of the motions below, the one that started last.
     TimelineLayout m_rowsFrom;
     SpringValueAnimation m_rowMotion;
+    QVariantAnimation m_zoomSwitchMotion;
+    QVariantAnimation m_layoutSwitchMotion;
+    QVariantAnimation* m_rowsMotion = &m_rowMotion;
     // Per group track: where its ghost block starts; absent while the preview time lies in none
     // of the track's gaps.
     struct GhostStart {

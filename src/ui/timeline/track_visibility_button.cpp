@@ -34,7 +34,7 @@ TrackVisibilityButton::TrackVisibilityButton(TimelineViewModel& model, QWidget* 
     setIconSize(QSize(14, 14));
     setStyleSheet(QStringLiteral(
         "#trackVisibility { background: palette(button); border: 0.5px solid palette(mid); border-radius: 6px;"
-        " padding: 0 16px 0 8px; font-weight: 500; }"
+        " padding: 0 16px 0 10px; font-weight: 500; }"
         "#trackVisibility::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center;"
         " right: 4px; }"));
     m_menu = new QMenu(this);

@@ -100,22 +100,24 @@ TEST(TimelineRuler, OnlyTheVisibleTicksOfALongTimeline) {
     }
 }
 
-TEST(TimelineRuler, LabelsStayInsideTheContent) {
+TEST(TimelineRuler, LabelsStandCentredBesideTheirTickAndInsideTheContent) {
     const struct {
         double tickX;
-        double labelWidth;
-        double expected;
+        double expectedLeft;
     } cases[] = {
-        {0, 24, 4},         // the first label right of its tick
-        {600, 24, 604},     // room before the end
-        {672, 24, 604 + 72}, // ends exactly at the content's end
-        {673, 24, 645},     // would pass it: left of the tick
-        {700, 24, 672},     // the last tick, at the end
+        {0, 0},             // the first label: its centre would stand left of the start
+        {8, 0},             // ends there exactly
+        {100, 92},          // centred 4 right of its tick
+        {600, 592},
+        {684, 676},         // ends exactly at the content's end
+        {690, 676},         // would pass it
+        {700, 676},         // the last tick, at the end
     };
     for (const auto& c : cases) {
-        const double x = rulerLabelX(c.tickX, c.labelWidth, 700);
-        EXPECT_DOUBLE_EQ(x, c.expected) << c.tickX;
-        EXPECT_LE(x + c.labelWidth, 700) << c.tickX;
+        const QRectF box = rulerLabelRect(c.tickX, QSizeF(24, 12), 700);
+        EXPECT_DOUBLE_EQ(box.left(), c.expectedLeft) << c.tickX;
+        EXPECT_DOUBLE_EQ(box.width(), 24) << c.tickX;
+        EXPECT_DOUBLE_EQ(box.center().y(), 5) << c.tickX;
     }
 }
 

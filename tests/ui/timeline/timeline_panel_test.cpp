@@ -106,10 +106,11 @@ public:
         QFont font;
         font.setPixelSize(10);
         const QFontMetricsF metrics(font);
-        const double x = timeline::rulerLabelX(timeline::xForTime(time, viewModel->scale()),
-                                               metrics.horizontalAdvance(label), view().layout().width);
-        return showsTextAt(shown, QPointF(x - view().visibleLeft(), TimelineMetrics::rulerHeight * 0.25 + metrics.ascent() / 2 - 1),
-                           label, font, QColor(60, 60, 67));
+        const QRectF box = timeline::rulerLabelRect(timeline::xForTime(time, viewModel->scale()),
+                                                    QSizeF(metrics.horizontalAdvance(label), metrics.height()),
+                                                    view().layout().width);
+        return showsText(shown, box.translated(-view().visibleLeft(), 0), label, font, QColor(60, 60, 67),
+                         Qt::AlignCenter);
     }
     // The x of a time in the picture of the timeline.
     double shownX(double time) { return timeline::xForTime(time, viewModel->scale()) - view().visibleLeft(); }
@@ -762,6 +763,67 @@ TEST_F(TimelinePanelTest, ATrackOpensAndClosesOnItsSpring) {
         EXPECT_EQ(rows->state(), QAbstractAnimation::Stopped);
         EXPECT_EQ(view().shownLayout().row(step.opens)->height, after.row(step.opens)->height);
         viewModel->setHoveredTrack(step.hovered, false);
+    }
+}
+
+TEST_F(TimelinePanelTest, ATrackSwitchedInTheMenuComesAndGoesEaseInOutOverAThirdOfASecond) {
+    auto* spring = view().findChild<SpringValueAnimation*>(QStringLiteral("trackRowMotion"));
+    ASSERT_TRUE(spring);
+    // The desktop's ease-in-out at 0, a fifth, half, four fifths and all of 300 ms.
+    const std::pair<int, double> eased[] = {{0, 0.0}, {60, 0.0817}, {150, 0.5}, {240, 0.9183}, {300, 1.0}};
+    struct Case {
+        TrackType track;
+        const char* motion;
+        const char* entry;
+        void (TimelineViewModel::*switched)();
+    };
+    for (const Case& c : {Case{TrackType::Zoom, "zoomTrackSwitchMotion", "zoomTrack",
+                               &TimelineViewModel::isZoomTrackEnabledChanged},
+                          Case{TrackType::Layout, "layoutTrackSwitchMotion", "layoutTrack",
+                               &TimelineViewModel::isLayoutTrackEnabledChanged}}) {
+        SCOPED_TRACE(c.motion);
+        auto* motion = view().findChild<QVariantAnimation*>(QString::fromLatin1(c.motion));
+        ASSERT_TRUE(motion);
+        // The track loses its blocks (and goes, on the spring); the other one keeps its own.
+        if (c.track == TrackType::Zoom) {
+            scene->setScenes({});
+        } else {
+            scene->setScenes({zoomBlock(0.5, 1.5, 2.0, QStringLiteral("Z1"))});
+            scene->setLayoutGroups({});
+        }
+        spring->setCurrentTime(spring->duration());
+        ASSERT_FALSE(view().layout().row(c.track));
+        // The switch's motion is held the moment it starts, and then driven by hand.
+        const auto hold = QObject::connect(viewModel.get(), c.switched, motion, [motion] { motion->pause(); });
+        auto* menu = child<TrackVisibilityButton>("trackVisibility")->trackMenu();
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(on ? "on" : "off");
+            const TimelineLayout before = view().shownLayout();
+            emit menu->aboutToShow();
+            findEntry(*menu, QString::fromLatin1(c.entry))->trigger();
+            ASSERT_EQ(motion->state(), QAbstractAnimation::Paused);
+            EXPECT_EQ(spring->state(), QAbstractAnimation::Stopped);
+            const TimelineLayout after = view().layout();
+            ASSERT_EQ(bool(after.row(c.track)), on);
+            const TimelineLayout::Row& placed = on ? *after.row(c.track) : *before.row(c.track);
+            for (const auto& [ms, progress] : eased) {
+                motion->setCurrentTime(ms);
+                const TimelineLayout shown = view().shownLayout();
+                const TimelineLayout::Row* row = shown.row(c.track);
+                const double x = on ? progress : 1 - progress;
+                if (!row) {
+                    EXPECT_EQ(ms, 300);
+                    continue;
+                }
+                EXPECT_NEAR(row->opacity, x, 1e-3) << ms << " ms";
+                EXPECT_NEAR(row->y, placed.y - placed.height * (1 - x), 0.05) << ms << " ms";
+                // The video track above stays where it is.
+                EXPECT_EQ(shown.row(TrackType::Video)->y, before.row(TrackType::Video)->y);
+            }
+            EXPECT_EQ(motion->duration(), 300);
+            EXPECT_EQ(motion->state(), QAbstractAnimation::Stopped);
+        }
+        QObject::disconnect(hold);
     }
 }
 
