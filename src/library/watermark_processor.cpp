@@ -76,6 +76,18 @@ Status fileSystemError(const QString& path) {
 
 } // namespace
 
+std::optional<ImageRefusal> imageRefusal(const Error& error) {
+    if (error.domain != WatermarkProcessorError::domain)
+        return std::nullopt;
+    switch (error.code) {
+    case WatermarkProcessorError::InvalidFileFormat:
+    case WatermarkProcessorError::InvalidImageData: return ImageRefusal::NotAnImage;
+    case WatermarkProcessorError::ResolutionTooHigh: return ImageRefusal::TooManyPixels;
+    case WatermarkProcessorError::FileTooLarge: return ImageRefusal::TooLarge;
+    default: return std::nullopt;
+    }
+}
+
 const QStringList& WatermarkProcessor::allowedExtensions() {
     static const QStringList extensions{QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
                                         QStringLiteral("heic"), QStringLiteral("tiff"), QStringLiteral("bmp"),
@@ -114,15 +126,23 @@ Status WatermarkProcessor::validateImage(const QString& path) {
     if (size > maxFileSize)
         return make(FileTooLarge, QStringLiteral("File size (%1MB) exceeds 10MB limit")
                                       .arg(double(size) / (1024.0 * 1024.0), 0, 'f', 1));
+    const auto tooLarge = [](QSizeF size) {
+        return make(ResolutionTooHigh, QStringLiteral("Image resolution (%1x%2) exceeds 4K limit")
+                                           .arg(qint64(std::trunc(size.width())))
+                                           .arg(qint64(std::trunc(size.height()))));
+    };
     const std::optional<LibraryImage> image = readImage(path);
-    if (!image)
+    if (!image) {
+        // An image too large for the decoders' memory limit still tells its size in its header.
+        const QSize header = QImageReader(path).size();
+        if (header.width() > maxResolution.width() || header.height() > maxResolution.height())
+            return tooLarge(header);
         return make(InvalidImageData, QStringLiteral("Cannot load image data"));
+    }
     const QSizeF nominal = image->nominalSize;
     if (nominal.width() <= maxResolution.width() && nominal.height() <= maxResolution.height())
         return {};
-    return make(ResolutionTooHigh, QStringLiteral("Image resolution (%1x%2) exceeds 4K limit")
-                                       .arg(qint64(std::trunc(nominal.width())))
-                                       .arg(qint64(std::trunc(nominal.height()))));
+    return tooLarge(nominal);
 }
 
 std::pair<QSizeF, QSize> WatermarkProcessor::thumbnailSizes(const QSizeF& nominal, const QSize& pixels) {

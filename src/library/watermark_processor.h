@@ -22,6 +22,16 @@ enum Code {
 Error make(Code code, const QString& message);
 } // namespace WatermarkProcessorError
 
+// Why the library turned an image away.
+enum class ImageRefusal {
+    NotAnImage,     // not one of the formats, or nothing decodes it
+    TooManyPixels,  // wider or taller than 4096
+    TooLarge,       // more than 10 MB
+};
+
+// The refusal an import's failure stands for; nothing for a failure of the disk or the library.
+std::optional<ImageRefusal> imageRefusal(const Error& error);
+
 // A decoded image with its nominal size: the pixel size scaled by 72 / the resolution the file
 // states, 72 dpi when it states none.
 struct LibraryImage {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <libheif/heif.h>
 
@@ -34,6 +35,13 @@ TEST(WatermarkProcessor, ValidationMessagesTable) {
         truncated.write(source.read(40));
         truncated.close();
     }
+    // Beyond what the decoders take into memory: its header alone tells its size.
+    const QString huge = dir.filePath(QStringLiteral("huge.jpg"));
+    {
+        QImage picture(8000, 8000, QImage::Format_Grayscale8);
+        picture.fill(128);
+        ASSERT_TRUE(picture.save(huge, "JPEG"));
+    }
     struct Case {
         QString path;
         int code; // 0: accepted
@@ -56,6 +64,7 @@ TEST(WatermarkProcessor, ValidationMessagesTable) {
         {test::writeTestImage(dir.filePath(QStringLiteral("square.png")), QSize(4096, 4096)), 0, {}},
         {test::writeTestImage(dir.filePath(QStringLiteral("wide.png")), QSize(4097, 10)),
          WatermarkProcessorError::ResolutionTooHigh, QStringLiteral("Image resolution (4097x10) exceeds 4K limit")},
+        {huge, WatermarkProcessorError::ResolutionTooHigh, QStringLiteral("Image resolution (8000x8000) exceeds 4K limit")},
         // 6000 pixels stated at 300 dpi are 1440 points wide.
         {test::writeTestImage(dir.filePath(QStringLiteral("print.png")), QSize(6000, 10), Qt::red, 300), 0, {}},
     };

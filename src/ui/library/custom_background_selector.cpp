@@ -10,10 +10,12 @@
 #include "ui/common/motion_curves.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
+#include "ui/library/library_texts.h"
 #include "ui/library/scene_binding.h"
 #include "ui/library/swatch_grid.h"
 
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -57,7 +59,7 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     : QWidget(parent), m_model(model), m_library(library), m_uploadButton(new QToolButton),
       m_uploadSpinner(new BusyIndicator(smallSpinnerSide)),
       m_emptyState(new QWidget), m_emptyIcon(new QLabel), m_emptyTitle(new QLabel), m_emptyHint(new QLabel),
-      m_grid(new SwatchGrid(AppColor::selectionGreen(), QColor(128, 128, 128, 90), true)) {
+      m_grid(new SwatchGrid(AppColor::selectionGreen(), QColor(128, 128, 128, 90), true)), m_refusal(new QLabel) {
     setAcceptDrops(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -66,12 +68,16 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     auto* header = new QHBoxLayout;
     header->addStretch();
     m_uploadButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_uploadButton->setAutoRaise(true);
+    QColor face = palette().color(QPalette::Window);
+    face.setAlphaF(0.8f);
+    m_uploadButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px;"
+                                                 " padding: 6px 10px; }")
+                                      .arg(face.name(QColor::HexArgb)));
     connect(m_uploadButton, &QToolButton::clicked, this, &CustomBackgroundSelector::openUploadDialog);
     // While uploading the spinner is the button's whole face.
-    auto* face = new QHBoxLayout(m_uploadButton);
-    face->setContentsMargins(10, 6, 10, 6);
-    face->addWidget(m_uploadSpinner, 0, Qt::AlignCenter);
+    auto* spinnerFace = new QHBoxLayout(m_uploadButton);
+    spinnerFace->setContentsMargins(10, 6, 10, 6);
+    spinnerFace->addWidget(m_uploadSpinner, 0, Qt::AlignCenter);
     m_uploadSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_uploadSpinner->hide();
     header->addWidget(m_uploadButton);
@@ -118,7 +124,20 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     m_content->addWidget(m_emptyState);
     m_content->addWidget(m_grid);
     column->addWidget(contentHost);
+    QFont caption = m_refusal->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    m_refusal->setFont(caption);
+    m_refusal->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    m_refusal->setWordWrap(true);
+    m_refusal->hide();
+    column->addWidget(m_refusal);
     column->addStretch();
+    m_refusalTimer.setSingleShot(true);
+    m_refusalTimer.setInterval(refusalMilliseconds);
+    connect(&m_refusalTimer, &QTimer::timeout, this, [this] {
+        m_refusal->clear();
+        m_refusal->hide();
+    });
 
     connect(m_grid, &SwatchGrid::cellActivated, this, [this](int index) {
         if (index >= 0 && index < m_shown.size())
@@ -220,28 +239,40 @@ void CustomBackgroundSelector::uploadIntake(std::shared_ptr<LibraryFileIntake> i
     if (intake->files().isEmpty())
         return;
     m_pendingUploads += int(intake->files().size());
+    m_refusalTimer.stop();
+    m_refusal->clear();
+    m_refusal->hide();
     refreshUploadButton();
+    auto refused = std::make_shared<QStringList>(intake->failedItems());
     QPointer<CustomBackgroundSelector> self(this);
     runOneAfterAnother(
         intake->files(),
-        [self, intake](const QString& file, std::function<void()> next) {
+        [self, refused](const QString& file, std::function<void()> next) {
             if (!self)
                 return;
-            self->m_library.addBackground(file, std::nullopt,
-                                          [self, next = std::move(next)](const Expected<CustomBackground>& added) {
-                                              if (!self)
-                                                  return;
-                                              if (added)
-                                                  self->selectBackground(*added);
-                                              self->m_pendingUploads = std::max(0, self->m_pendingUploads - 1);
-                                              self->rebuild();
-                                              next();
-                                          });
+            self->m_library.addBackground(
+                file, std::nullopt, [self, refused, file, next = std::move(next)](const Expected<CustomBackground>& added) {
+                    if (!self)
+                        return;
+                    if (added)
+                        self->selectBackground(*added);
+                    else
+                        refused->append(refusedFileText(QFileInfo(file).fileName(), added.error()));
+                    self->m_pendingUploads = std::max(0, self->m_pendingUploads - 1);
+                    self->rebuild();
+                    next();
+                });
         },
-        [self, intake] {
+        [self, intake, refused] {
             // `intake` keeps the temporary files of dropped image data until here.
-            if (self)
-                emit self->uploadsFinished();
+            if (!self)
+                return;
+            if (!refused->isEmpty()) {
+                self->m_refusal->setText(refusedFilesMessage(*refused));
+                self->m_refusal->show();
+                self->m_refusalTimer.start();
+            }
+            emit self->uploadsFinished();
         });
 }
 

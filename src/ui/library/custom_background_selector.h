@@ -2,6 +2,7 @@
 
 #include "library/custom_background.h"
 
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -28,10 +29,13 @@ class TimelineViewModel;
 // Every added image is used for the scene at once; each pick is one undoable command. Deleting
 // asks first and takes the image off the scene when it was in use (not undoable). The drop
 // border eases in and out over 0.15 s; while uploads run the button shows a small spinner.
+// Files a batch could not add are named, each with its reason, under the grid for 5 s.
 class CustomBackgroundSelector : public QWidget {
     Q_OBJECT
 public:
     static constexpr int dropBorderMilliseconds = 150;
+    // How long the files a batch could not add stay named.
+    static constexpr int refusalMilliseconds = 5000;
 
     CustomBackgroundSelector(TimelineViewModel& model, BackgroundManager& library, QWidget* parent = nullptr);
     ~CustomBackgroundSelector() override;
@@ -49,6 +53,8 @@ public:
     QToolButton& uploadButton() const { return *m_uploadButton; }
     BusyIndicator& uploadSpinner() const { return *m_uploadSpinner; }
     SwatchGrid& grid() const { return *m_grid; }
+    // The files the last batch could not add, each with its reason; empty when it added all.
+    QLabel& refusalMessage() const { return *m_refusal; }
     // The open delete confirmation, if any.
     QMessageBox* deleteConfirmation() const { return m_deleteAlert; }
 
@@ -83,6 +89,8 @@ private:
     QLabel* m_emptyHint;
     SwatchGrid* m_grid;
     QStackedLayout* m_content;
+    QLabel* m_refusal;
+    QTimer m_refusalTimer;
     QMessageBox* m_deleteAlert = nullptr;
     std::unique_ptr<SceneBinding> m_binding;
     int m_pendingUploads = 0;

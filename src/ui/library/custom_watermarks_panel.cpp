@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 
@@ -29,12 +30,6 @@ namespace qv {
 namespace {
 
 constexpr int uploadButtonPadding = 12;
-
-QFont scaledFont(QFont font, double factor, QFont::Weight weight = QFont::Normal) {
-    font.setPointSizeF(font.pointSizeF() * factor);
-    font.setWeight(weight);
-    return font;
-}
 
 } // namespace
 
@@ -262,8 +257,9 @@ void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
                 if (uploaded)
                     *last = *uploaded;
                 else
-                    printLibraryFailure(QStringLiteral("Failed to upload watermark from ") + file + QStringLiteral(": ") +
-                              uploaded.error().message);
+                    printLibraryFailure(QStringLiteral("Failed to upload watermark from ") +
+                                        QString::fromUtf8(QUrl::fromLocalFile(file).toEncoded()) + QStringLiteral(": ") +
+                                        uploaded.error().message);
                 if (self)
                     next();
             });

@@ -390,7 +390,7 @@ void InlineWatermarkPanel::uploadWatermarks(std::shared_ptr<LibraryFileIntake> i
                     self->m_uploadProgress = double(batch->done) / double(batch->total);
                 } else {
                     const QString name = QFileInfo(file).fileName();
-                    batch->failedNames.append(name);
+                    batch->failedNames.append(refusedFileText(name, uploaded.error()));
                     printLibraryFailure(QStringLiteral("Failed to upload watermark ") + name + QStringLiteral(": ") +
                               uploaded.error().message);
                 }
@@ -404,8 +404,7 @@ void InlineWatermarkPanel::uploadWatermarks(std::shared_ptr<LibraryFileIntake> i
             if (const std::optional<CustomWatermark>& last = batch->lastSuccess)
                 self->placeUploadedWatermark(*last);
             if (!batch->failedNames.isEmpty()) {
-                self->m_uploadError = localizedText("batch_upload_partial_failure") + QStringLiteral(": ") +
-                                      batch->failedNames.join(QStringLiteral(", "));
+                self->m_uploadError = refusedFilesMessage(batch->failedNames);
                 self->m_errorTimer.start();
             }
             self->m_isUploading = false;

@@ -31,9 +31,8 @@ WatermarkDropZone::WatermarkDropZone(QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(200);
-    auto* column = new QVBoxLayout(this);
+    auto* column = m_column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(12);
     column->addStretch();
     for (QLabel* label : {m_icon, m_title, m_hint, m_error, m_percent}) {
         label->setAlignment(Qt::AlignCenter);
@@ -51,6 +50,7 @@ WatermarkDropZone::WatermarkDropZone(QWidget* parent)
     for (QLabel* label : {m_hint, m_error, m_percent})
         label->setFont(caption);
     m_error->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    m_error->setContentsMargins(0, 4, 0, 0);
     m_progress->setFixedWidth(200);
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
@@ -89,6 +89,8 @@ void WatermarkDropZone::retranslate() {
 }
 
 void WatermarkDropZone::refresh() {
+    // The upload's indicator, text and bar stand closer together than the idle symbol and texts.
+    m_column->setSpacing(m_uploading ? 12 : 16);
     m_icon->setVisible(!m_uploading);
     m_hint->setVisible(!m_uploading);
     m_error->setVisible(!m_uploading && !m_error->text().isEmpty());

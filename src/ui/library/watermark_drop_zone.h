@@ -7,6 +7,7 @@
 
 class QLabel;
 class QProgressBar;
+class QVBoxLayout;
 
 namespace qv {
 
@@ -55,6 +56,7 @@ private:
     void setDraggingOver(bool value);
     void paintHighlight();
 
+    QVBoxLayout* m_column;
     QLabel* m_icon;
     QLabel* m_title;
     QLabel* m_hint;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTextLayout>
 #include <QThreadPool>
 
 namespace qv {
@@ -80,6 +81,32 @@ void WatermarkGrid::loadThumbnails() {
     }
 }
 
+QStringList WatermarkGrid::captionLines(const QString& filename, const QFont& font) {
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextLayout layout(filename, font);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(cellSize);
+        if (lines.size() + 1 == captionLineLimit) {
+            // The last line takes the rest of the name, elided to the width.
+            lines.append(QFontMetrics(font).elidedText(filename.mid(line.textStart()), Qt::ElideRight, cellSize));
+            break;
+        }
+        lines.append(filename.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QFont WatermarkGrid::captionFont() const {
+    QFont caption = font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.8);
+    return caption;
+}
+
 int WatermarkGrid::columnCount(int width) {
     const int usable = width - 2 * sidePadding;
     return std::max(1, (usable + spacing) / (cellSize + spacing));
@@ -138,8 +165,8 @@ void WatermarkGrid::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor secondary = palette().color(QPalette::PlaceholderText);
-    QFont caption = font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.8);
+    const QFont caption = captionFont();
+    const int lineHeight = QFontMetrics(caption).lineSpacing();
     for (int i = 0; i < m_watermarks.size(); ++i) {
         const CustomWatermark& watermark = m_watermarks[i];
         const QRectF square = squareRect(i, width());
@@ -183,8 +210,11 @@ void WatermarkGrid::paintEvent(QPaintEvent*) {
         }
         painter.setPen(secondary);
         painter.setFont(caption);
-        const QRectF text(square.left() - 2, square.bottom() + 4, cellSize + 4, captionHeight);
-        painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, watermark.filename);
+        qreal top = square.bottom() + 4;
+        for (const QString& line : captionLines(watermark.filename, caption)) {
+            painter.drawText(QRectF(square.left(), top, cellSize, lineHeight), Qt::AlignHCenter | Qt::AlignTop, line);
+            top += lineHeight;
+        }
     }
 }
 

@@ -26,6 +26,12 @@ public:
     static constexpr int spacing = 8;
     static constexpr int sidePadding = 4;
     static constexpr int captionHeight = 30;
+    static constexpr int captionLineLimit = 2;
+
+    // The caption under a thumbnail: the file name wrapped to the cell's width, at most two
+    // lines, the second cut short with an ellipsis when the name goes on.
+    static QStringList captionLines(const QString& filename, const QFont& font);
+    QFont captionFont() const;
 
     explicit WatermarkGrid(QWidget* parent = nullptr);
 

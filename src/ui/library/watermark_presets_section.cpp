@@ -58,6 +58,7 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     savedLayout->addWidget(savedIcon);
     savedLayout->addWidget(m_savedLabel);
     savedLayout->addStretch();
+    m_savedLabel->setFont(scaledFont(font(), 0.85));
     m_savedLabel->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(m_savedRow);
     m_savedRow->hide();
@@ -76,10 +77,9 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     auto* list = new QVBoxLayout;
     list->setContentsMargins(0, 4, 0, 0);
     list->setSpacing(6);
-    QFont title = m_listTitle->font();
-    title.setWeight(QFont::Medium);
-    m_listTitle->setFont(title);
+    m_listTitle->setFont(scaledFont(font(), 0.95, QFont::Medium));
     list->addWidget(m_listTitle);
+    m_noPresets->setFont(scaledFont(font(), 0.85));
     m_noPresets->setForegroundRole(QPalette::PlaceholderText);
     list->addWidget(m_noPresets);
     m_rows->setSpacing(6);
@@ -123,6 +123,7 @@ void WatermarkPresetsSection::rebuildList() {
         layout->setContentsMargins(8, 4, 8, 4);
         layout->setSpacing(8);
         auto* name = new QLabel(preset.name);
+        name->setFont(scaledFont(font(), 0.85));
         layout->addWidget(name, 1);
         auto* apply = new QPushButton(localizedText("apply"));
         auto* remove = new QPushButton(localizedText("delete"));

@@ -15,10 +15,12 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include <functional>
 
@@ -153,6 +155,40 @@ TEST_F(CustomBackgroundSelectorTest, UploadsAreAddedAndUsedOneAfterAnother) {
     history.undo();
     EXPECT_EQ(scene->backgroundType(), BackgroundType::Gradient);
     EXPECT_FALSE(selector.grid().cells()[0].selected);
+}
+
+// Files the library turns away are named under the grid with the library's reason, and the
+// message goes after 5 s.
+TEST_F(CustomBackgroundSelectorTest, RefusedImagesAreNamedWithTheirReasons) {
+    CustomBackgroundSelector selector(*model, *backgrounds);
+    show(selector);
+    // The upload button lies on the window's colour at 0.8 opacity, its corners rounded.
+    QToolButton& button = selector.uploadButton();
+    QImage face(button.size(), QImage::Format_ARGB32);
+    face.fill(Qt::black);
+    button.render(&face, {}, {}, QWidget::DrawChildren);
+    const QColor windowColour = button.palette().color(QPalette::Window);
+    const QColor edge = face.pixelColor(button.width() / 2, 1);
+    EXPECT_NEAR(edge.red(), 0.8 * windowColour.red(), 3);
+    EXPECT_NEAR(edge.blue(), 0.8 * windowColour.blue(), 3);
+    EXPECT_EQ(face.pixelColor(0, 0), QColor(Qt::black));
+
+    QStringList files;
+    QStringList shown;
+    for (const RefusedFile& refused : refusedFiles()) {
+        files.append(refused.path);
+        shown.append(refused.shown);
+    }
+    files.append(image(QStringLiteral("sunset.png"), QColor(0xF9, 0x73, 0x16)));
+    upload(selector, files);
+    EXPECT_EQ(backgrounds->backgrounds().size(), 1);
+    QLabel& message = selector.refusalMessage();
+    EXPECT_TRUE(message.isVisible());
+    EXPECT_EQ(message.text(), QStringLiteral("Some images could not be uploaded: ") + shown.join(QStringLiteral(", ")));
+    saveScreenshot(*window, QStringLiteral("library_custom_backgrounds_refused"));
+    EXPECT_TRUE(waitUntil([&] { return !message.isVisible(); },
+                          std::chrono::milliseconds(CustomBackgroundSelector::refusalMilliseconds + 5000)));
+    EXPECT_TRUE(message.text().isEmpty());
 }
 
 TEST_F(CustomBackgroundSelectorTest, DroppedImageDataIsImportedAndItsTemporaryFileRemoved) {

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -48,6 +50,22 @@ void LibraryPanelsTest::show(QWidget& panel, int width) {
 
 QString LibraryPanelsTest::image(const QString& name, QColor color, QSize size) {
     return writeTestImage(QDir(sources).filePath(name), size, color);
+}
+
+QList<LibraryPanelsTest::RefusedFile> LibraryPanelsTest::refusedFiles() {
+    const QDir dir(sources);
+    QImage huge(8000, 8000, QImage::Format_Grayscale8);
+    huge.fill(128);
+    EXPECT_TRUE(huge.save(dir.filePath(QStringLiteral("huge.jpg")), "JPEG"));
+    QFile text(dir.filePath(QStringLiteral("notes.png")));
+    EXPECT_TRUE(text.open(QIODevice::WriteOnly) && text.write("not a picture\n") > 0);
+    text.close();
+    QFile big(dir.filePath(QStringLiteral("big.png")));
+    EXPECT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(11 * 1024 * 1024));
+    big.close();
+    return {{dir.filePath(QStringLiteral("huge.jpg")), QStringLiteral("huge.jpg (over 4096 pixels)")},
+            {dir.filePath(QStringLiteral("notes.png")), QStringLiteral("notes.png (not an image)")},
+            {dir.filePath(QStringLiteral("big.png")), QStringLiteral("big.png (over 10 MB)")}};
 }
 
 void LibraryPanelsTest::click(QWidget& widget, QPoint at) {

@@ -27,6 +27,13 @@ protected:
     void show(QWidget& panel, int width = 300);
     // A picture file in the sources folder.
     QString image(const QString& name, QColor color, QSize size = {320, 180});
+    // Files the libraries refuse, made in the sources folder, each with its reason as the user
+    // reads it: an 8000 × 8000 JPEG, a text named ".png" and a file over 10 MB.
+    struct RefusedFile {
+        QString path;
+        QString shown;   // "name (reason)"
+    };
+    QList<RefusedFile> refusedFiles();
     // Mouse gestures sent to the widget as a window system would deliver them.
     static void click(QWidget& widget, QPoint at);
     static void drag(QWidget& widget, QPoint from, QPoint to);

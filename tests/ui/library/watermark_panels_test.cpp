@@ -67,7 +67,7 @@ TEST_F(WatermarkPanelsTest, ABatchUploadNamesRefusedFilesAndPlacesTheLastImage) 
     ASSERT_EQ(watermarks->watermarks().size(), 2);
     const CustomWatermark last = watermarks->watermarks()[1];
     EXPECT_EQ(scene->selectedCustomWatermarkId(), last.id);
-    EXPECT_TRUE(placement.uploadError().endsWith(QStringLiteral(": b.txt")));
+    EXPECT_TRUE(placement.uploadError().endsWith(QStringLiteral(": b.txt (not an image)")));
     EXPECT_FALSE(placement.isUploading());
     EXPECT_EQ(placement.uploadProgress(), 0);
     // The new image was placed in the bottom-right corner and the preview shows it.
@@ -81,6 +81,55 @@ TEST_F(WatermarkPanelsTest, ABatchUploadNamesRefusedFilesAndPlacesTheLastImage) 
     EXPECT_TRUE(panel.grid().isVisible());
     EXPECT_EQ(panel.grid().watermarks().size(), 2);
     saveScreenshot(*window, QStringLiteral("library_watermarks_placed"));
+}
+
+TEST_F(WatermarkPanelsTest, RefusedImagesAreNamedWithTheirReasons) {
+    InlineWatermarkPanel placement(*model, *watermarks, *presets);
+    show(placement);
+    QStringList files;
+    QStringList shown;
+    for (const RefusedFile& refused : refusedFiles()) {
+        files.append(refused.path);
+        shown.append(refused.shown);
+    }
+    uploadThroughDropZone(placement, files);
+    EXPECT_TRUE(watermarks->watermarks().isEmpty());
+    EXPECT_EQ(placement.uploadError(), QStringLiteral("Some images could not be uploaded: ") + shown.join(QStringLiteral(", ")));
+    saveScreenshot(*window, QStringLiteral("library_watermark_refused"));
+}
+
+// The library button's batch goes on past a refused file and writes its URL and the reason on
+// standard output.
+TEST_F(WatermarkPanelsTest, TheUploadButtonLogsARefusedFileByItsUrl) {
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel);
+    const QString refused = QDir(sources).filePath(QStringLiteral("my notes.txt"));
+    QFile(refused).open(QIODevice::WriteOnly);
+    testing::internal::CaptureStdout();
+    uploadThroughButton(panel, {refused, image(QStringLiteral("logo.png"), Qt::red)});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(watermarks->watermarks().size(), 1);
+    EXPECT_NE(printed.find("Failed to upload watermark from file://" + QDir(sources).absolutePath().toStdString() +
+                           "/my%20notes.txt: Unsupported image format: .txt\n"),
+              std::string::npos)
+        << printed;
+}
+
+// A cell's caption wraps the file name to the 70-point cell, two lines at most, the second
+// cut short with an ellipsis.
+TEST_F(WatermarkPanelsTest, ACaptionIsTwoLinesAtMost) {
+    WatermarkGrid grid;
+    const QFont font = grid.captionFont();
+    const QFontMetrics metrics(font);
+    EXPECT_LE(WatermarkGrid::captionLineLimit * metrics.lineSpacing(), WatermarkGrid::captionHeight);
+    EXPECT_EQ(WatermarkGrid::captionLines(QStringLiteral("a.png"), font), QStringList{QStringLiteral("a.png")});
+    const QString longName = QStringLiteral("company-brand-watermark-final-version-2024-white-background.png");
+    const QStringList lines = WatermarkGrid::captionLines(longName, font);
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), WatermarkGrid::cellSize) << line.toStdString();
+    EXPECT_TRUE(longName.startsWith(lines[0]));
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
 }
 
 TEST_F(WatermarkPanelsTest, FilesChosenDuringABatchWaitForIt) {
