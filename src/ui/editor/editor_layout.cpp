@@ -7,6 +7,7 @@
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
 #include "shell/time_updater.h"
+#include "ui/common/busy_indicator.h"
 #include "ui/editor/editor_title_bar.h"
 #include "ui/editor/preview_widget.h"
 #include "ui/sidebar/sidebar.h"
@@ -16,7 +17,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QVBoxLayout>
@@ -91,10 +91,7 @@ PreviewColumn::PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> 
     } else {
         m_placeholder = new QWidget(this);
         auto* layout = new QVBoxLayout(m_placeholder);
-        auto* busy = new QProgressBar(m_placeholder);
-        busy->setRange(0, 0);
-        busy->setFixedWidth(120);
-        layout->addWidget(busy, 0, Qt::AlignCenter);
+        layout->addWidget(new BusyIndicator(BusyIndicator::regularSide, m_placeholder), 0, Qt::AlignCenter);
         m_placeholder->setStyleSheet(QStringLiteral("background: white; border-radius: 12px;"));
     }
 

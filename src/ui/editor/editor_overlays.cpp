@@ -1,6 +1,8 @@
 #include "ui/editor/editor_overlays.h"
 
 #include "project/localized_text.h"
+#include "ui/common/busy_indicator.h"
+#include "ui/common/hex_color.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -19,17 +21,12 @@ QFont headline(QFont font) {
     return font;
 }
 
-QProgressBar* busyIndicator(QWidget* parent) {
-    auto* bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(160, 6);
-    return bar;
-}
 
 } // namespace
 
-LoadingOverlay::LoadingOverlay(QWidget* parent) : QWidget(parent), m_text(new QLabel(this)) {
+LoadingOverlay::LoadingOverlay(QWidget* parent)
+    : QWidget(parent), m_indicator(new BusyIndicator(qRound(1.25 * BusyIndicator::regularSide), this)),
+      m_text(new QLabel(this)) {
     setObjectName(QStringLiteral("loadingOverlay"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -38,7 +35,8 @@ LoadingOverlay::LoadingOverlay(QWidget* parent) : QWidget(parent), m_text(new QL
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(18);
     layout->addStretch();
-    layout->addWidget(busyIndicator(this), 0, Qt::AlignCenter);
+    m_indicator->setColor(AppColor::appAccent());
+    layout->addWidget(m_indicator, 0, Qt::AlignCenter);
     m_text->setFont(headline(m_text->font()));
     m_text->setStyleSheet(QStringLiteral("color: #6B7280;"));
     layout->addWidget(m_text, 0, Qt::AlignCenter);
@@ -103,7 +101,8 @@ void LoadFailureView::retranslate() {
 }
 
 FileOperationOverlay::FileOperationOverlay(QWidget* parent)
-    : QWidget(parent), m_message(new QLabel(this)), m_bar(new QProgressBar(this)) {
+    : QWidget(parent), m_indicator(new BusyIndicator(qRound(1.5 * BusyIndicator::regularSide))),
+      m_message(new QLabel(this)), m_bar(new QProgressBar(this)) {
     setObjectName(QStringLiteral("fileOperationOverlay"));
     auto* outer = new QVBoxLayout(this);
     auto* panel = new QWidget(this);
@@ -112,7 +111,7 @@ FileOperationOverlay::FileOperationOverlay(QWidget* parent)
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(30, 30, 30, 30);
     layout->setSpacing(16);
-    layout->addWidget(busyIndicator(panel), 0, Qt::AlignCenter);
+    layout->addWidget(m_indicator, 0, Qt::AlignCenter);
     m_message->setFont(headline(m_message->font()));
     m_message->setStyleSheet(QStringLiteral("color: white;"));
     m_message->setAlignment(Qt::AlignCenter);
@@ -120,6 +119,9 @@ FileOperationOverlay::FileOperationOverlay(QWidget* parent)
     m_bar->setRange(0, 1000);
     m_bar->setTextVisible(false);
     m_bar->setFixedWidth(200);
+    QPalette barPalette = m_bar->palette();
+    barPalette.setColor(QPalette::Highlight, Qt::white);
+    m_bar->setPalette(barPalette);
     layout->addWidget(m_bar, 0, Qt::AlignCenter);
     outer->addStretch();
     outer->addWidget(panel, 0, Qt::AlignCenter);

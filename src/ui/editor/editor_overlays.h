@@ -8,17 +8,23 @@ class QPushButton;
 
 namespace qv {
 
+class BusyIndicator;
+
 // Stands in for the editor while its scene loads: a busy indicator and "loading_project_workspace".
 class LoadingOverlay : public QWidget {
     Q_OBJECT
 public:
     explicit LoadingOverlay(QWidget* parent = nullptr);
 
+    BusyIndicator& indicator() const { return *m_indicator; }
+    QLabel& text() const { return *m_text; }
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void retranslate();
+    BusyIndicator* m_indicator;
     QLabel* m_text;
 };
 
@@ -53,6 +59,8 @@ public:
     void setProgress(double fraction, const QString& message);
     double progress() const { return m_progress; }
     QString message() const;
+    BusyIndicator& indicator() const { return *m_indicator; }
+    QProgressBar& bar() const { return *m_bar; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,6 +68,7 @@ protected:
 
 private:
     double m_progress = 0;
+    BusyIndicator* m_indicator;
     QLabel* m_message;
     QProgressBar* m_bar;
 };

@@ -78,7 +78,6 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     auto* spinnerFace = new QHBoxLayout(m_uploadButton);
     spinnerFace->setContentsMargins(10, 6, 10, 6);
     spinnerFace->addWidget(m_uploadSpinner, 0, Qt::AlignCenter);
-    m_uploadSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_uploadSpinner->hide();
     header->addWidget(m_uploadButton);
     column->addLayout(header);

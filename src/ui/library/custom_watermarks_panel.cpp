@@ -95,7 +95,6 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     auto* face = new QHBoxLayout(m_uploadButton);
     face->setContentsMargins(uploadButtonPadding, 0, 0, 0);
     face->addWidget(m_uploadSpinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    m_uploadSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_uploadSpinner->hide();
     titleRow->addWidget(m_uploadButton);
     libraryLayout->addLayout(titleRow);

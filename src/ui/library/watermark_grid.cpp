@@ -40,11 +40,8 @@ void WatermarkGrid::setWatermarks(QList<CustomWatermark> watermarks, std::option
 void WatermarkGrid::placeIndicators() {
     while (m_indicators.size() > m_watermarks.size())
         delete m_indicators.takeLast();
-    while (m_indicators.size() < m_watermarks.size()) {
-        auto* indicator = new BusyIndicator(qRound(0.8 * BusyIndicator::regularSide), this);
-        indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_indicators.append(indicator);
-    }
+    while (m_indicators.size() < m_watermarks.size())
+        m_indicators.append(new BusyIndicator(qRound(0.8 * BusyIndicator::regularSide), this));
     for (int i = 0; i < m_watermarks.size(); ++i) {
         BusyIndicator* indicator = m_indicators[i];
         indicator->move(squareRect(i, width()).center() - indicator->rect().center());

@@ -1,5 +1,6 @@
 #include "ui/recorder/bar_button.h"
 
+#include "ui/common/busy_indicator.h"
 #include "ui/recorder/recorder_icons.h"
 
 #include <QPainter>
@@ -8,16 +9,17 @@ namespace qv {
 
 namespace {
 constexpr int captionPixelSize = 10;
-}
+// The turning arc keeps its 24 points in the middle of a larger symbol.
+constexpr int loadingSide = 24;
+} // namespace
 
-BarButton::BarButton(int symbolSize, QWidget* parent) : QAbstractButton(parent), m_symbolSize(symbolSize) {
+BarButton::BarButton(int symbolSize, QWidget* parent)
+    : QAbstractButton(parent), m_symbolSize(symbolSize),
+      m_indicator(new BusyIndicator(loadingSide, this, BusyIndicator::Look::OpenArc)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    m_spin.setStartValue(0.0);
-    m_spin.setEndValue(360.0);
-    m_spin.setDuration(1000);
-    m_spin.setLoopCount(-1);
-    connect(&m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    m_indicator->setColor(Qt::white);
+    m_indicator->hide();
 }
 
 void BarButton::setSymbol(const QString& name, const QColor& colour) {
@@ -31,10 +33,7 @@ void BarButton::setLoading(bool loading) {
         return;
     m_loading = loading;
     setEnabled(!loading);
-    if (loading)
-        m_spin.start();
-    else
-        m_spin.stop();
+    m_indicator->setVisible(loading);
     update();
 }
 
@@ -48,17 +47,7 @@ void BarButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF symbol((width() - m_symbolSize) / 2.0, 5, m_symbolSize, m_symbolSize);
-    if (m_loading) {
-        // A 24-point arc of 70 % of the circle, turning once a second.
-        const QRectF arc(symbol.center().x() - 12 + 1.5, symbol.center().y() - 12 + 1.5, 21, 21);
-        painter.translate(arc.center());
-        painter.rotate(m_spin.currentValue().toDouble());
-        painter.translate(-arc.center());
-        QPen pen(Qt::white, 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.drawArc(arc, 90 * 16, -int(0.7 * 360 * 16));
-        painter.resetTransform();
-    } else {
+    if (!m_loading) {
         QColor colour = m_colour;
         if (underMouse() && isEnabled())
             colour = colour.lighter(120);
@@ -70,6 +59,11 @@ void BarButton::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::white);
     painter.drawText(QRectF(0, symbol.bottom() + 2, width(), height() - symbol.bottom() - 2), Qt::AlignHCenter | Qt::AlignTop,
                      text());
+}
+
+void BarButton::resizeEvent(QResizeEvent* event) {
+    m_indicator->move((width() - loadingSide) / 2, 5 + (m_symbolSize - loadingSide) / 2);
+    QAbstractButton::resizeEvent(event);
 }
 
 } // namespace qv

@@ -2,9 +2,10 @@
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QVariantAnimation>
 
 namespace qv {
+
+class BusyIndicator;
 
 // A command of the recording control bar: a symbol over a small caption, or a turning arc in
 // place of the symbol while the command runs (the button is then disabled).
@@ -18,17 +19,19 @@ public:
     QString symbolName() const { return m_symbol; }
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
+    BusyIndicator& loadingIndicator() const { return *m_indicator; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int m_symbolSize;
     QString m_symbol;
     QColor m_colour;
     bool m_loading = false;
-    QVariantAnimation m_spin;
+    BusyIndicator* m_indicator;
 };
 
 } // namespace qv

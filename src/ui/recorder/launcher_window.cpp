@@ -5,6 +5,7 @@
 #include "project/localized_text.h"
 #include "shell/menu_manager.h"
 #include "shell/window_manager.h"
+#include "ui/common/busy_indicator.h"
 #include "ui/common/motion_curves.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/recorder_icons.h"
@@ -38,25 +39,43 @@ QToolButton* headerButton(const QString& symbol, QWidget* parent) {
 
 } // namespace
 
-MainButton::MainButton(QWidget* parent) : QAbstractButton(parent) {
+namespace {
+constexpr int mainSymbolSize = 20;
+}
+
+MainButton::MainButton(QWidget* parent)
+    : QAbstractButton(parent), m_indicator(new BusyIndicator(BusyIndicator::regularSide, this)) {
     setMinimumHeight(50);
     setCursor(Qt::PointingHandCursor);
-    m_spin.setStartValue(0.0);
-    m_spin.setEndValue(360.0);
-    m_spin.setDuration(1000);
-    m_spin.setLoopCount(-1);
-    connect(&m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    m_indicator->setColor(Qt::white);
+    m_indicator->hide();
 }
 
 void MainButton::setContent(const LauncherViewModel::MainButton& content) {
     m_content = content;
     setEnabled(content.enabled);
     setText(content.textKey.isEmpty() ? QString() : localizedText(content.textKey.toLatin1().constData()));
-    if (content.progress)
-        m_spin.start();
-    else
-        m_spin.stop();
+    m_indicator->move(symbolRect().topLeft().toPoint());
+    m_indicator->setVisible(content.progress);
     update();
+}
+
+QFont MainButton::textFont() const {
+    QFont font = this->font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QRectF MainButton::symbolRect() const {
+    const int textWidth = text().isEmpty() ? 0 : QFontMetrics(textFont()).horizontalAdvance(text());
+    const int content = mainSymbolSize + (textWidth ? 8 + textWidth : 0);
+    return {(width() - content) / 2.0, (height() - mainSymbolSize) / 2.0, double(mainSymbolSize), double(mainSymbolSize)};
+}
+
+void MainButton::resizeEvent(QResizeEvent* event) {
+    m_indicator->move(symbolRect().topLeft().toPoint());
+    QAbstractButton::resizeEvent(event);
 }
 
 void MainButton::paintEvent(QPaintEvent*) {
@@ -74,24 +93,10 @@ void MainButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(QColor(255, 255, 255, 160), 1.5, Qt::DotLine));
         painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 6, 6);
     }
-    QFont font = painter.font();
-    font.setPixelSize(15);
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    const int symbolSize = 20;
-    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
-    const int content = symbolSize + (textWidth ? 8 + textWidth : 0);
-    const double left = (width() - content) / 2.0;
-    const QRectF symbol(left, (height() - symbolSize) / 2.0, symbolSize, symbolSize);
-    if (m_content.progress) {
-        painter.save();
-        painter.translate(symbol.center());
-        painter.rotate(m_spin.currentValue().toDouble());
-        painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(-8, -8, 16, 16), 0, 270 * 16);
-        painter.restore();
-    } else if (!m_content.symbol.isEmpty()) {
+    painter.setFont(textFont());
+    const int textWidth = text().isEmpty() ? 0 : painter.fontMetrics().horizontalAdvance(text());
+    const QRectF symbol = symbolRect();
+    if (!m_content.progress && !m_content.symbol.isEmpty()) {
         const QColor colour = m_content.symbol == QStringLiteral("arrow.down.circle") ? QColor(Qt::white) : RecorderColors::recordSymbol;
         paintRecorderSymbol(painter, m_content.symbol, colour, symbol);
     }

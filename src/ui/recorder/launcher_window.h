@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace qv {
 
+class BusyIndicator;
 class LauncherPanels;
 
 // The launcher's main button: a 50-point accent bar with a symbol and a text, or a turning
@@ -24,14 +25,20 @@ public:
     explicit MainButton(QWidget* parent = nullptr);
     void setContent(const LauncherViewModel::MainButton& content);
     const LauncherViewModel::MainButton& content() const { return m_content; }
+    BusyIndicator& progressIndicator() const { return *m_indicator; }
     QSize sizeHint() const override { return {300, 50}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QFont textFont() const;
+    // Where the symbol or the progress indicator stands, centred with the text beside it.
+    QRectF symbolRect() const;
+
     LauncherViewModel::MainButton m_content;
-    QVariantAnimation m_spin;
+    BusyIndicator* m_indicator;
 };
 
 // The transient capsule at the top of the launcher, shown when its window moved to another

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QImage>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -40,4 +42,39 @@ TEST(BusyIndicator, TurnsOnItsClockOnlyWhileOnScreen) {
     EXPECT_FALSE(indicator->isTurning());
     window.show();
     EXPECT_TRUE(indicator->isTurning());
+}
+
+// The open arc of a command that runs: 70 % of the circle from twelve o'clock, clockwise, turned
+// by the indicator's angle, once a second.
+TEST(BusyIndicator, OpenArcCoversSeventyPercentFromItsTurnedStart) {
+    QWidget window;
+    window.resize(40, 40);
+    auto* indicator = new BusyIndicator(24, &window, BusyIndicator::Look::OpenArc);
+    indicator->setColor(Qt::white);
+    window.show();
+    ASSERT_TRUE(indicator->isTurning());
+    EXPECT_EQ(indicator->turn().duration(), 1000);
+    indicator->turn().pause();
+
+    // Points on the arc's line: twelve, three, six and nine o'clock.
+    const QPoint twelve(12, 1), three(22, 12), six(11, 22), nine(1, 11);
+    struct Case {
+        int time;
+        std::vector<QPoint> drawn, clear;
+    };
+    const Case cases[] = {
+        {0, {twelve, three, six}, {nine}},
+        {250, {three, six, nine}, {twelve}},   // a quarter turn on
+        {500, {six, nine, twelve}, {three}},
+    };
+    for (const Case& c : cases) {
+        indicator->turn().setCurrentTime(c.time);
+        QImage drawn(indicator->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::black);
+        indicator->render(&drawn, {}, {}, QWidget::DrawChildren);
+        for (const QPoint& point : c.drawn)
+            EXPECT_GT(qGray(drawn.pixel(point)), 160) << c.time << " ms at " << point.x() << "," << point.y();
+        for (const QPoint& point : c.clear)
+            EXPECT_LT(qGray(drawn.pixel(point)), 40) << c.time << " ms at " << point.x() << "," << point.y();
+    }
 }

@@ -1,8 +1,12 @@
 #include "editing/timeline_view_model.h"
 #include "export/export_options.h"
 #include "project/app_language.h"
+#include "project/localized_text.h"
 #include "ui/editor/editor_key_commands.h"
+#include "ui/common/busy_indicator.h"
+#include "ui/common/hex_color.h"
 #include "ui/editor/editor_layout.h"
+#include "ui/editor/editor_overlays.h"
 #include "ui/editor/export_button.h"
 #include "ui/editor/export_options_sheet.h"
 #include "ui/editor/export_save_panel.h"
@@ -62,6 +66,40 @@ TEST(EditorLayoutTest, PreviewTakesTheLargestBoxOfTheRecordingsAspect) {
         EXPECT_NEAR(size.width(), c.expected.width(), 1e-9) << c.area.width() << "x" << c.area.height();
         EXPECT_NEAR(size.height(), c.expected.height(), 1e-9) << c.area.width() << "x" << c.area.height();
     }
+}
+
+// The loading overlay turns an accent ring 1.25 times the regular size, 18 points above its text;
+// the save and discard overlay turns one 1.5 times the size over a white progress bar.
+TEST(EditorOverlaysTest, ShowTheirIndicatorsAsDrawn) {
+    QWidget window;
+    window.resize(600, 400);
+    auto* loading = new LoadingOverlay(&window);
+    loading->setGeometry(window.rect());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    BusyIndicator& ring = loading->indicator();
+    EXPECT_EQ(ring.size(), QSize(25, 25));
+    EXPECT_TRUE(ring.isTurning());
+    EXPECT_EQ(loading->text().y() - ring.geometry().bottom() - 1, 18);
+    EXPECT_EQ(loading->text().text(), localizedText("loading_project_workspace"));
+    const QImage shown = loading->grab().toImage();
+    bool accent = false;
+    for (int y = ring.y(); y <= ring.geometry().bottom(); ++y)
+        for (int x = ring.x(); x <= ring.geometry().right(); ++x)
+            accent = accent || shown.pixelColor(x, y) == AppColor::appAccent();
+    EXPECT_TRUE(accent) << "no accent pixel in the loading ring";
+    delete loading;
+
+    FileOperationOverlay operation(&window);
+    operation.show();
+    operation.setProgress(1.0, QStringLiteral("Saving"));
+    QApplication::processEvents();
+    EXPECT_EQ(operation.indicator().size(), QSize(30, 30));
+    EXPECT_TRUE(operation.indicator().isTurning());
+    QProgressBar& bar = operation.bar();
+    EXPECT_EQ(bar.width(), 200);
+    const QImage filled = bar.grab().toImage();
+    EXPECT_EQ(filled.pixelColor(bar.width() / 2, bar.height() / 2), QColor(Qt::white));
 }
 
 TEST(ProjectNameEditorTest, AcceptsTrimmedChangedNamesOnly) {

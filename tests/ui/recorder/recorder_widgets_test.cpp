@@ -10,7 +10,9 @@
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/recorder/area_control_bar.h"
+#include "ui/common/busy_indicator.h"
 #include "ui/recorder/bar_button.h"
+#include "ui/recorder/launcher_window.h"
 #include "ui/recorder/mic_record_button_view.h"
 #include "ui/recorder/recording_control_bar.h"
 #include "ui/recorder/recording_failure_alerts.h"
@@ -99,6 +101,40 @@ TEST(RecordingControlBar, AStopOrCancelThatDoesNotBeginCanBeTriedAgain) {
     EXPECT_EQ(bar.pauseButton()->symbolName(), "pause.circle.fill");
     EXPECT_EQ(bar.pauseButton()->text(), localizedText("pause"));
     test::saveScreenshot(bar, "recording_control_bar");
+}
+
+// A running command and a launcher busy with a check show the shared turning indicator in place
+// of their symbol, and rest it when done.
+TEST(RecorderButtons, ShowTheTurningIndicatorOverTheSymbolWhileBusy) {
+    QWidget window;
+    auto* command = new BarButton(32, &window);
+    command->setGeometry(0, 0, 50, 60);
+    auto* main = new MainButton(&window);
+    main->setGeometry(0, 70, 300, 50);
+    window.show();
+
+    BusyIndicator& arc = command->loadingIndicator();
+    EXPECT_FALSE(arc.isVisible());
+    command->setLoading(true);
+    EXPECT_TRUE(arc.isVisible() && arc.isTurning());
+    EXPECT_EQ(arc.look(), BusyIndicator::Look::OpenArc);
+    EXPECT_EQ(arc.color(), QColor(Qt::white));
+    EXPECT_EQ(arc.size(), QSize(24, 24));
+    EXPECT_EQ(arc.geometry().center(), QRect(9, 5, 32, 32).center());   // the 32-point symbol's middle
+    command->setLoading(false);
+    EXPECT_FALSE(arc.isVisible() || arc.isTurning());
+
+    BusyIndicator& ring = main->progressIndicator();
+    LauncherViewModel::MainButton checking;
+    checking.progress = true;
+    checking.textKey = QStringLiteral("checking_for_updates");
+    main->setContent(checking);
+    EXPECT_TRUE(ring.isVisible() && ring.isTurning());
+    EXPECT_EQ(ring.look(), BusyIndicator::Look::Ring);
+    EXPECT_EQ(ring.color(), QColor(Qt::white));
+    EXPECT_LT(ring.geometry().right(), main->width() / 2);   // left of its text, the pair centred
+    main->setContent({});
+    EXPECT_FALSE(ring.isVisible() || ring.isTurning());
 }
 
 TEST(RecordingControlBar, FollowsThePauseState) {
