@@ -149,14 +149,14 @@ TEST_F(X11ScreenSourceTest, TicksAtTheFrameRateWithMonotonicStamps) {
     ASSERT_TRUE(start(settings()));
     EXPECT_TRUE(source.usesSharedMemory());
     EXPECT_TRUE(source.detectsChanges());
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(1000));
+    // A loaded machine may skip or delay ticks: the test waits for as many as it needs.
+    EXPECT_TRUE(test::waitUntil([&] { return log.count() >= 10; }, std::chrono::seconds(20)));
     source.stop();
     const qint64 after = monotonicNanoseconds();
 
     const std::vector<ScreenFrame> frames = log.frames();
-    // 30 ticks in a second; a loaded machine may skip or delay some, never add any.
-    EXPECT_GE(frames.size(), 5u);
-    EXPECT_LE(frames.size(), 32u);
+    // Never more ticks than the rate gives in the time the capture ran.
+    EXPECT_LE(double(frames.size()), double(after - before) * 30 / 1e9 + 1);
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.front().status, ScreenFrameStatus::complete);
     for (size_t index = 0; index < frames.size(); ++index) {

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
 namespace qv {
@@ -148,6 +147,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_idle;
     }
+    // Every tick the capture has handled, complete or idle.
+    size_t ticks() {
+        std::lock_guard lock(m_mutex);
+        return m_images.size() + size_t(m_idle);
+    }
     void clear() {
         std::lock_guard lock(m_mutex);
         m_images.clear();
@@ -210,6 +214,17 @@ protected:
         });
     }
 
+    // Waits until the capture has handled `count` more ticks, complete or idle: what it shows
+    // then is what it goes on showing, however slowly a busy machine runs it.
+    bool waitForTicks(size_t count) {
+        const size_t from = frames.ticks();
+        return test::waitUntil([&] { return frames.ticks() >= from + count; }, deadline);
+    }
+
+    // A counter window draws every 100 ms: on a busy machine fewer of its drawings make it into
+    // the frames of a second, so the tests wait for as many as they need.
+    static constexpr std::chrono::seconds deadline{20};
+
     test::PrivateXServer server{screenSize};
     QProcess compositor;
     X11ScreenSource source;
@@ -240,24 +255,28 @@ TEST_P(X11WindowExclusionTest, ShowsWhatChangesBeneathALeftOutWindow) {
         }
         frames.clear();
         ASSERT_TRUE(start({bar}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         // The part of the counter under the bar, in the counter's coordinates.
         const QRect hidden = barGeometry.adjusted(c.framed ? -4 : 0, c.framed ? -20 : 0, c.framed ? 4 : 0, c.framed ? 4 : 0)
                                  .translated(-counterGeometry.topLeft())
                                  .intersected(QRect(QPoint(0, 0), counterGeometry.size()));
-        std::set<int> countsUnderBar;
+        const auto countsUnderBar = [&] {
+            std::set<int> counts;
+            for (const QImage& image : frames.imagesAfter(300'000'000)) {
+                if (const std::optional<int> count = counter.countShown(image, hidden))
+                    counts.insert(*count);
+            }
+            return counts;
+        };
+        EXPECT_TRUE(test::waitUntil([&] { return countsUnderBar().size() >= 4; }, deadline))
+            << "the counter did not show changing under the bar";
         int framesWithBar = 0;
         int framesWithoutCount = 0;
         for (const QImage& image : frames.imagesAfter(300'000'000)) {
             framesWithBar += pixelsOfColour(image, barColour) > 0;
-            if (const std::optional<int> count = counter.countShown(image, hidden))
-                countsUnderBar.insert(*count);
-            else
-                ++framesWithoutCount;
+            framesWithoutCount += !counter.countShown(image, hidden).has_value();
         }
         EXPECT_EQ(framesWithBar, 0);
         EXPECT_EQ(framesWithoutCount, 0);
-        EXPECT_GE(countsUnderBar.size(), 4u) << "the counter did not show changing under the bar";
 
         // Taken back into the picture while the capture runs, and out again.
         source.setExcludedWindows({});
@@ -279,18 +298,18 @@ TEST_P(X11WindowExclusionTest, StillAreaUnderALeftOutWindowGivesIdleFrames) {
     const xcb_window_t bar = painter.window(QRect(100, 100, 200, 60), barColour);
     ASSERT_TRUE(start({bar}));
     ASSERT_TRUE(waitForFrame([](const QImage& image) { return QColor(image.pixel(150, 120)) == test::CounterWindow::colours[1]; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // redirection makes the windows redraw once
+    ASSERT_TRUE(waitForTicks(5)); // redirection makes the windows redraw once
     const size_t complete = frames.images().size();
-    const int idle = frames.idle();
-    // The left-out window draws on itself: nothing that shows changes.
+    // The left-out window draws on itself, a tick apart: nothing that shows changes.
     for (int step = 0; step < 5; ++step) {
         painter.fill(bar, QRect(step * 10, 0, 10, 10), test::CounterWindow::colours[step % 4]);
         painter.sync();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(waitForTicks(2));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int idle = frames.idle();
+    ASSERT_TRUE(waitForTicks(10));
     EXPECT_EQ(frames.images().size(), complete);
-    EXPECT_GE(frames.idle() - idle, 15);
+    EXPECT_GE(frames.idle() - idle, 10);
 
     // The window beneath draws where only the left-out window covers it: the root does not
     // change, the frames do.
@@ -325,12 +344,11 @@ TEST_P(X11WindowExclusionTest, AreaBeneathStaysRightWhileOnlyTheRestChanges) {
         return true;
     };
     ASSERT_TRUE(waitForFrame([&](const QImage& image) { return showsBeneath(image, 200); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // redirection makes the windows redraw once
+    ASSERT_TRUE(waitForTicks(5)); // redirection makes the windows redraw once
     frames.clear();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    const std::vector<QImage> whileCounting = frames.images();
-    ASSERT_GE(whileCounting.size(), 4u) << "the counter elsewhere did not make frames complete";
-    for (const QImage& image : whileCounting)
+    ASSERT_TRUE(test::waitUntil([&] { return frames.images().size() >= 4; }, deadline))
+        << "the counter elsewhere did not make frames complete";
+    for (const QImage& image : frames.images())
         EXPECT_TRUE(showsBeneath(image, 200));
 
     // Moved further under the bar, then drawn on where only the bar covers it.
@@ -342,7 +360,9 @@ TEST_P(X11WindowExclusionTest, AreaBeneathStaysRightWhileOnlyTheRestChanges) {
     painter.fill(beneath, QRect(130, 0, 30, 60), aboveColour);
     painter.sync();
     EXPECT_TRUE(waitForFrame([&](const QImage& image) { return QColor(image.pixel(245, 150)) == aboveColour; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The counter's next drawings elsewhere keep it.
+    const size_t drawn = frames.images().size();
+    ASSERT_TRUE(test::waitUntil([&] { return frames.images().size() >= drawn + 3; }, deadline));
     EXPECT_EQ(QColor(frames.last().pixel(245, 150)), aboveColour);
     EXPECT_EQ(QColor(frames.last().pixel(120, 150)), beneathColour);
 
@@ -351,12 +371,12 @@ TEST_P(X11WindowExclusionTest, AreaBeneathStaysRightWhileOnlyTheRestChanges) {
     const uint32_t bottom[] = {XCB_STACK_MODE_BELOW};
     xcb_configure_window(painter.connection(), visitor, XCB_CONFIG_WINDOW_STACK_MODE, bottom);
     painter.sync();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitForTicks(3));
     const uint32_t underBar[] = {265, 125};
     xcb_configure_window(painter.connection(), visitor, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, underBar);
     painter.sync();
     EXPECT_TRUE(waitForFrame([&](const QImage& image) { return QColor(image.pixel(280, 140)) == beneathColour; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitForTicks(3));
     painter.fill(visitor, QRect(0, 0, 30, 30), aboveColour);
     painter.sync();
     EXPECT_TRUE(waitForFrame([&](const QImage& image) { return QColor(image.pixel(280, 140)) == aboveColour; }));
@@ -376,12 +396,14 @@ TEST_P(X11WindowExclusionTest, DesktopIconsAreLeftOutOnRequest) {
         frames.clear();
         ASSERT_TRUE(start({}, ignoreDesktop));
         ASSERT_TRUE(waitForFrame([](const QImage&) { return true; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(waitForTicks(5));
         // Drawn again after the redirection, as a file manager redraws on exposure.
         painter.fill(desktopWindow, QRect(40, 40, 48, 48), iconColour);
         painter.fill(desktopWindow, QRect(400, 40, 48, 48), iconColour);
         painter.sync();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!ignoreDesktop)
+            EXPECT_TRUE(waitForFrame([](const QImage& image) { return QColor(image.pixel(60, 60)) == iconColour; }));
+        ASSERT_TRUE(waitForTicks(5));
         const QImage image = frames.last();
         source.stop();
         if (ignoreDesktop) {
@@ -404,7 +426,7 @@ TEST_P(X11WindowExclusionTest, TranslucentWindowBeneathIsBlended) {
     const xcb_window_t bar = painter.window(QRect(100, 100, 100, 60), barColour);
     ASSERT_TRUE(start({bar}));
     ASSERT_TRUE(waitForFrame([](const QImage& image) { return pixelsOfColour(image, barColour) == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitForTicks(5));
     const QColor blended = QColor(frames.last().pixel(150, 130));
     // Half red over the wallpaper, not opaque red nor the wallpaper alone.
     const QColor expected(128 + wallpaperLeft.red() * 127 / 255, wallpaperLeft.green() * 127 / 255,
@@ -438,7 +460,19 @@ TEST_P(X11WindowExclusionTest, AreaUnderACutOutOverlayShowsTheWallpaperFromTheFi
         // The recording has started: the overlay cuts the area out, which the server fills with
         // the root background without reporting damage.
         painter.cutOut(overlay, screenSize, area);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        // The counter reaches 40 px past the area on every side.
+        const QRect counted(QPoint(40, 40), area.size());
+        const auto counts = [&] {
+            std::set<int> shown;
+            for (const QImage& image : frames.imagesAfter(300'000'000)) {
+                if (const std::optional<int> count = counter->countShown(image, counted, area.topLeft()))
+                    shown.insert(*count);
+            }
+            return shown;
+        };
+        if (c.windowBeneath)
+            EXPECT_TRUE(test::waitUntil([&] { return counts().size() >= 5; }, deadline));
+        ASSERT_TRUE(waitForTicks(10));
         const std::vector<QImage> images = frames.images();
         ASSERT_FALSE(images.empty());
         const QImage& first = images.front();
@@ -452,18 +486,10 @@ TEST_P(X11WindowExclusionTest, AreaUnderACutOutOverlayShowsTheWallpaperFromTheFi
                 EXPECT_EQ(pixelsOfColour(*image, Qt::white), 0);
             }
         } else {
-            std::set<int> counts;
             int framesWithoutCount = 0;
-            // The counter reaches 40 px past the area on every side.
-            for (const QImage& image : frames.imagesAfter(300'000'000)) {
-                if (const std::optional<int> count =
-                        counter->countShown(image, QRect(QPoint(40, 40), area.size()), area.topLeft()))
-                    counts.insert(*count);
-                else
-                    ++framesWithoutCount;
-            }
+            for (const QImage& image : frames.imagesAfter(300'000'000))
+                framesWithoutCount += !counter->countShown(image, counted, area.topLeft()).has_value();
             EXPECT_EQ(framesWithoutCount, 0);
-            EXPECT_GE(counts.size(), 5u);
         }
         xcb_destroy_window(painter.connection(), overlay);
         painter.sync();

@@ -2,6 +2,7 @@
 #include "ui/common/shortcut_hover_popover.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -48,17 +49,24 @@ TEST(ShortcutHoverPopover, ShowsOnlyAfterThePointerRestsAndGoesWhenItLeaves) {
     hover->setDescription(QStringLiteral("Undo"));
     window.show();
 
-    // A pass that leaves before 0.3 s shows nothing, also after the delay.
+    // A pass that leaves before 0.3 s shows nothing, also after the delay. The times are read on
+    // the clock: a busy machine may hold the test up past the delay, and then there is no such pass.
+    QElapsedTimer rested;
+    rested.start();
     enter(*button);
     QTest::qWait(100);
+    const bool leftEarly = rested.elapsed() < 300;
     leave(*button);
     QTest::qWait(400);
-    EXPECT_FALSE(hover->isVisible());
+    if (leftEarly)
+        EXPECT_FALSE(hover->isVisible());
 
+    rested.restart();
     enter(*button);
     QTest::qWait(150);
-    EXPECT_FALSE(hover->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hover->isVisible(); }, 1000));
+    if (rested.elapsed() < 300)
+        EXPECT_FALSE(hover->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hover->isVisible(); }, 5000));
     EXPECT_EQ(hover->keyCap()->text(), QStringLiteral("Ctrl + Z"));
     EXPECT_TRUE(hover->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(hover->windowFlags().testFlag(Qt::WindowTransparentForInput));

@@ -33,6 +33,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -49,9 +50,12 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -70,17 +74,43 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
-// The amplitude of a sine of `frequency` in half a second of the sound, from 0.2 s after it starts.
-double toneAmplitude(const std::vector<float>& samples, double frequency) {
+// Where the played sound starts in a capture of the output; none while it is silent.
+std::optional<qsizetype> soundOnset(const std::vector<float>& samples) {
     const auto onset = std::find_if(samples.begin(), samples.end(), [](float v) { return std::abs(v) > 0.02f; });
-    const qsizetype start = (onset - samples.begin()) + 48000 / 5;
-    const qsizetype count = 48000 / 2;
-    if (start + count > qsizetype(samples.size()))
+    if (onset == samples.end())
+        return std::nullopt;
+    return onset - samples.begin();
+}
+
+// The samples of the played sound that the tone levels are measured in: half a second, from
+// 0.2 s after it starts.
+constexpr qsizetype measuredFrom = 48000 / 5;
+constexpr qsizetype measuredCount = 48000 / 2;
+
+bool holdsTheMeasuredSound(const std::vector<float>& samples) {
+    const std::optional<qsizetype> onset = soundOnset(samples);
+    return onset && *onset + measuredFrom + measuredCount <= qsizetype(samples.size());
+}
+
+// The amplitude of a sine of `frequency` in the measured half second, as heard: the median of
+// its amplitudes in 50 ms blocks, which hold whole periods of both tones. A busy machine can
+// let the stream run dry for a moment or skip it ahead to the picture; the block of that gap or
+// jump of phase is one of ten, where a single sum over the half second would lose a share of
+// the tone to it.
+double toneAmplitude(const std::vector<float>& samples, double frequency) {
+    if (!holdsTheMeasuredSound(samples))
         return -1;
-    std::complex<double> sum;
-    for (qsizetype i = 0; i < count; ++i)
-        sum += double(samples[size_t(start + i)]) * std::polar(1.0, -2 * std::numbers::pi * frequency * double(i) / 48000);
-    return 2 * std::abs(sum) / double(count);
+    const qsizetype start = *soundOnset(samples) + measuredFrom;
+    constexpr qsizetype block = 48000 / 20;
+    std::vector<double> amplitudes;
+    for (qsizetype from = start; from + block <= start + measuredCount; from += block) {
+        std::complex<double> sum;
+        for (qsizetype i = 0; i < block; ++i)
+            sum += double(samples[size_t(from + i)]) * std::polar(1.0, -2 * std::numbers::pi * frequency * double(i) / 48000);
+        amplitudes.push_back(2 * std::abs(sum) / double(block));
+    }
+    std::nth_element(amplitudes.begin(), amplitudes.begin() + qsizetype(amplitudes.size() / 2), amplitudes.end());
+    return amplitudes[amplitudes.size() / 2];
 }
 
 // The key presses the application reads, by X11 key code: which Qt key each gave.
@@ -414,11 +444,12 @@ TEST_F(EditorWindowTest, PlaybackSoundsWithTheSegmentsVolumesAndMutes) {
     const auto scene = window->scene();
     ASSERT_NE(scene->mixedAudioPlayer(), nullptr);
 
+    // Plays from the start until the output has played the measured sound.
     const auto playFromStart = [&] {
         test::OutputCapture capture;
         model.seekToStart();
         model.play();
-        QTest::qWait(1500);
+        EXPECT_TRUE(waitUntil([&] { return holdsTheMeasuredSound(capture.samples()); }, 20s)) << "the sound did not play";
         model.pause();
         return capture.samples();
     };
@@ -426,10 +457,11 @@ TEST_F(EditorWindowTest, PlaybackSoundsWithTheSegmentsVolumesAndMutes) {
     PreviewWidget& view = preview(*window);
     model.seekToStart();
     model.play();
-    QTest::qWait(300);
-    NotificationCenter::defaultCenter().post(NotificationName::timeUpdate);
-    EXPECT_GT(model.currentTime(), 0.2);
-    EXPECT_TRUE(waitUntil([&] { return view.currentTime() == model.currentTime() && view.isShowingCurrentFrames(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        NotificationCenter::defaultCenter().post(NotificationName::timeUpdate);
+        return model.currentTime() > 0.2;
+    }, 20s));
+    EXPECT_TRUE(waitUntil([&] { return view.currentTime() == model.currentTime() && view.isShowingCurrentFrames(); }, 30s));
     model.pause();
 
     // The first second of the fixture: the microphone's 440 Hz at 0.10, the system's 1000 Hz at 0.3.
@@ -464,12 +496,15 @@ TEST_F(EditorWindowTest, SoundThatStartsLateCatchesUpWithThePicture) {
     model.play();
     QTest::qWait(600);
     ASSERT_TRUE(suspendSink(false));
-    QTest::qWait(600);
-    NotificationCenter::defaultCenter().post(NotificationName::timeUpdate);
-    const double ahead = sound->position() - model.currentTime();
+    // Ahead by what the stream holds queued (60 ms), never behind by the 0.6 s it waited: a
+    // sound that trails keeps trailing, however long the test waits.
+    double ahead = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        NotificationCenter::defaultCenter().post(NotificationName::timeUpdate);
+        ahead = sound->position() - model.currentTime();
+        return model.currentTime() > 0.6 && ahead > -0.05;
+    }, 10s)) << "the sound trails the picture by " << -ahead << " s";
     model.pause();
-    // Ahead by what the stream holds queued (60 ms), never behind by the 0.6 s it waited.
-    EXPECT_GT(ahead, -0.05) << "the sound trails the picture";
     EXPECT_LT(ahead, 0.25);
 }
 
@@ -506,9 +541,18 @@ TEST_F(EditorWindowTest, IdlePreviewDoesNotRedraw) {
     EditorWindow* window = open(project, project);
     PreviewWidget& view = preview(*window);
     // Once the renderer is made and the first frame drawn: the scheduled refreshes of the
-    // first second, then nothing.
+    // first second (later on a busy machine), then nothing.
     ASSERT_TRUE(waitUntil([&] { return view.isRendererReady() && view.isShowingCurrentFrames(); }, 60s));
-    QTest::qWait(1500);
+    QElapsedTimer unchanged;
+    unchanged.start();
+    quint64 painted = view.paintCount();
+    ASSERT_TRUE(waitUntil([&] {
+        if (view.paintCount() != painted) {
+            painted = view.paintCount();
+            unchanged.restart();
+        }
+        return unchanged.elapsed() >= 1000;
+    }, 30s)) << "the idle preview keeps redrawing";
     const quint64 before = view.paintCount();
     QTest::qWait(1000);
     EXPECT_EQ(view.paintCount(), before);
@@ -683,7 +727,8 @@ TEST_F(EditorWindowTest, RenameThenSaveMovesTheProjectToAFreePackageName) {
     titleBar.nameEditor().dialog()->field().setText(QStringLiteral(" Intro "));
     titleBar.nameEditor().dialog()->accept();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Intro.qvrx"));
-    QTest::qWait(1200);  // the first frames and refreshes
+    PreviewWidget& view = preview(*window);
+    ASSERT_TRUE(waitUntil([&] { return view.isRendererReady() && view.isShowingCurrentFrames(); }, 60s));
     test::saveScreenshot(*window, QStringLiteral("editor_new_recording"));
     EXPECT_EQ(window->projectName(), QStringLiteral("Intro"));
 

@@ -304,8 +304,8 @@ TEST_P(RecordingFailureFlowTest, AMicrophoneUnpluggedWhileRecordingIsToldBesideT
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
     auto* bar = qobject_cast<RecordingControlBar*>(WindowManager::shared().window(WindowRegistry::recordingControlBar));
     ASSERT_TRUE(bar);
-    QTest::qWait(300); // a window manager places it
-    EXPECT_FALSE(alert->frameGeometry().intersects(bar->frameGeometry()))
+    // Where a window manager places it, once it has.
+    EXPECT_TRUE(waitFor([&] { return !alert->frameGeometry().intersects(bar->frameGeometry()); }, 5000))
         << "the alert [" << alert->frameGeometry().x() << "," << alert->frameGeometry().y() << " "
         << alert->frameGeometry().width() << "x" << alert->frameGeometry().height() << "] covers the bar ["
         << bar->frameGeometry().x() << "," << bar->frameGeometry().y() << "]";
@@ -372,8 +372,9 @@ TEST_P(RecordingFailureFlowTest, TheStorageWarningShowsTheFreeSpaceAndTheThresho
     // Clear of the control bar that stands for the recording asked for, and left out like it.
     const QWidget* bar = WindowManager::shared().window(WindowRegistry::recordingControlBar);
     ASSERT_TRUE(bar);
-    QTest::qWait(300); // a window manager places it
-    EXPECT_FALSE(alert->frameGeometry().intersects(bar->frameGeometry())) << "the storage warning covers the bar";
+    // Where a window manager places it, once it has.
+    EXPECT_TRUE(waitFor([&] { return !alert->frameGeometry().intersects(bar->frameGeometry()); }, 5000))
+        << "the storage warning covers the bar";
     EXPECT_TRUE(WindowManager::shared().registeredWindowNumbers().contains(quint32(alert->winId())));
     test::saveScreenshot(*alert, screenshotName("storage_warning"));
     QAbstractButton* cancel = nullptr;

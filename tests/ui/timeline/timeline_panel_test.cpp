@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -84,6 +85,16 @@ public:
     }
     // The timeline as it is drawn now.
     QImage shownTimeline() { return grabbed(*view().viewport()); }
+    // Waits until the tracks have moved into place and the ghost block has faded, on a busy
+    // machine as long as that takes.
+    bool waitForMotionsToRest() {
+        return waitUntil([&] {
+            const QList<SpringValueAnimation*> motions = view().findChildren<SpringValueAnimation*>();
+            return std::all_of(motions.begin(), motions.end(), [](const SpringValueAnimation* motion) {
+                return motion->state() == QAbstractAnimation::Stopped;
+            });
+        }, 10s);
+    }
     // The timeline once its picture has stayed the same for a tenth of a second (the tracks
     // have moved into place, a block has faded in).
     QImage settledTimeline() {
@@ -233,13 +244,17 @@ TEST_F(TimelinePanelTest, ThrottledHoverEndsUnderThePointer) {
     // A long interval, so every move after the first falls inside it.
     SettingsKeys::throttleInterval.write(300);
     QTest::qWait(320);
+    QElapsedTimer interval;
+    interval.start();
     QTest::mouseMove(view().viewport(), at(1, TrackType::Video));
     EXPECT_NEAR(viewModel->currentTime(), 1, 0.02);
 
-    // The last move of a burst is shown once the interval is over, not dropped.
+    // The last move of a burst is shown once the interval is over, not dropped. Read on the
+    // clock: a busy machine may hold the test up past the interval, and then nothing is held back.
     QTest::mouseMove(view().viewport(), at(2, TrackType::Video));
     QTest::mouseMove(view().viewport(), at(3, TrackType::Video));
-    EXPECT_NEAR(viewModel->currentTime(), 1, 0.02);
+    if (interval.elapsed() < 300)
+        EXPECT_NEAR(viewModel->currentTime(), 1, 0.02);
     EXPECT_TRUE(waitUntil([&] { return std::abs(viewModel->currentTime() - 3) < 0.02; }, 2s));
 
     // A press right after a held-back move acts where the pointer is.
@@ -478,7 +493,7 @@ TEST_F(TimelinePanelTest, ClickingTheEmptyLayoutTrackMakesAFullScreenBlock) {
     viewModel->setIsZoomTrackEnabled(true);
     viewModel->setHoveredTrack(TrackType::Layout, true); // expanded, as under the pointer
     ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Layout; }, 2s));
-    QTest::qWait(400); // the tracks move into place
+    ASSERT_TRUE(waitForMotionsToRest());
     ASSERT_TRUE(view().layout().row(TrackType::Layout));
     EXPECT_TRUE(view().layout().row(TrackType::Layout)->expanded);
     EXPECT_FALSE(view().layout().row(TrackType::Layout)->canCreate);
@@ -527,7 +542,7 @@ TEST_F(TimelinePanelTest, PlayheadsStandAtTheirTimes) {
         if (c.hoverAt)
             QTest::mouseMove(view().viewport(), at(*c.hoverAt, TrackType::Video));
         QCoreApplication::processEvents();
-        QTest::qWait(300); // the ghost block and the preview playhead fade in
+        ASSERT_TRUE(waitForMotionsToRest()); // the ghost block and the preview playhead fade in
         ASSERT_EQ(view().activePlayHead(), c.hoverAt ? PlayHeadType::Preview : PlayHeadType::Main);
         EXPECT_EQ(columnOf(red), c.redX) << c.scale << " " << c.currentTime;
         if (c.orangeX)
@@ -542,7 +557,7 @@ TEST_F(TimelinePanelTest, EmptyTracksShowTheirTitlesAndHints) {
     scene->setScenes({});
     scene->setLayoutGroups({});
     viewModel->setIsLayoutTrackEnabled(true);
-    QTest::qWait(400); // the tracks move into place
+    ASSERT_TRUE(waitForMotionsToRest());
     const QString path = saveScreenshot(*panel, QStringLiteral("timeline_panel_all_tracks_empty"));
     ASSERT_FALSE(path.isEmpty());
     const QImage shown = view().viewport()->grab().toImage();

@@ -42,7 +42,7 @@ TEST_F(TimelineXTest, DraggingAZoomBlockMovesItAndOneUndoRestoresIt) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     TimelineView& view = *panel.timelineView();
     const TimelineLayout::Block* block = view.layout().block(TrackType::Zoom, 1);
