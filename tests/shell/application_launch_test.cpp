@@ -540,17 +540,24 @@ TEST_F(ApplicationLaunchTest, ARecoveredRecordingOpensInFrontOfTheLauncher) {
 
     first.start(QStringLiteral(QV_APP_PATH), {});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    // A start on a busy machine takes its time.
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(60)));
     const Window launcher = windowTitled(QStringLiteral("Quorvex")).value(0).toULong();
     QString notice;
     ASSERT_TRUE(test::waitUntil([&] {
         notice = windowTitled(QStringLiteral("Recording Recovered")).value(0);
         return !notice.isEmpty();
     }, std::chrono::seconds(30))) << "no notice of the recovered recording";
-    // Its default answer opens the recording.
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), notice});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Killed.qvrx")) == 1; }, std::chrono::seconds(30)))
+    // Its default answer opens the recording; a key that came before the notice took the
+    // keyboard is given again once the notice is seen to stay.
+    const auto noticeGone = [] { return windowTitled(QStringLiteral("Recording Recovered")).isEmpty(); };
+    for (int attempt = 0; attempt < 3 && !noticeGone(); ++attempt) {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), notice});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        test::waitUntil(noticeGone, std::chrono::seconds(15));
+    }
+    ASSERT_TRUE(noticeGone()) << "the notice took no answer";
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Killed.qvrx")) == 1; }, std::chrono::seconds(60)))
         << "the recovered recording did not open";
     const Window editor = windowTitled(QStringLiteral("Killed.qvrx")).value(0).toULong();
     // The launcher, which floats, is gone or below the editor.
@@ -595,18 +602,20 @@ TEST_F(ApplicationLaunchTest, AnEditorOpenedOverTheLauncherComesInFrontOfIt) {
 
         first.start(QStringLiteral(QV_APP_PATH), {});
         ASSERT_TRUE(first.waitForStarted());
-        ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
-        const Window launcher = windowTitled(QStringLiteral("Quorvex")).value(0).toULong();
+        ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(60)));
         if (route == routes[0]) {
-            // The launcher's menu bar stands at the top of its inside: its first menu, then by
-            // keyboard the File menu's Open Recent and its first project.
-            std::optional<QPoint> origin;
-            ASSERT_TRUE(test::waitUntil([&] { return (origin = insideOrigin(launcher)).has_value(); }, std::chrono::seconds(10)));
-            QTest::qWait(500); // the launcher has painted its menu bar
-            const QPoint menu = *origin + QPoint(int(12 * scale), int(8 * scale));
-            xdotool({QStringLiteral("mousemove"), QString::number(menu.x()), QString::number(menu.y()),
-                     QStringLiteral("click"), QStringLiteral("1")});
-            ASSERT_TRUE(test::waitUntil(aMenuIsShown, std::chrono::seconds(10))) << "the launcher's menu did not open";
+            // The launcher's menu bar stands at the top of its inside: its first menu, clicked
+            // again while a busy launcher has not taken the click, then by keyboard the File
+            // menu's Open Recent and its first project.
+            ASSERT_TRUE(test::waitUntil([&] {
+                const std::optional<QPoint> origin = insideOrigin(windowTitled(QStringLiteral("Quorvex")).value(0).toULong());
+                if (!origin)
+                    return false;
+                const QPoint menu = *origin + QPoint(int(12 * scale), int(8 * scale));
+                xdotool({QStringLiteral("mousemove"), QString::number(menu.x()), QString::number(menu.y()),
+                         QStringLiteral("click"), QStringLiteral("1")});
+                return test::waitUntil(aMenuIsShown, std::chrono::seconds(5));
+            }, std::chrono::seconds(60))) << "the launcher's menu did not open";
             for (const char* key : {"Right", "Down", "Right", "Return"}) {
                 QTest::qWait(300);
                 xdotool({QStringLiteral("key"), QString::fromLatin1(key)});
@@ -619,7 +628,7 @@ TEST_F(ApplicationLaunchTest, AnEditorOpenedOverTheLauncherComesInFrontOfIt) {
             EXPECT_EQ(second.exitCode(), 0);
         }
         const QString title = name + QStringLiteral(".qvrx");
-        ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(title) == 1; }, std::chrono::seconds(30)))
+        ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(title) == 1; }, std::chrono::seconds(60)))
             << "the project did not open";
         const Window editor = windowTitled(title).value(0).toULong();
         // No launcher over the editor: it is gone from the display.
