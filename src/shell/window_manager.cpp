@@ -108,9 +108,70 @@ void WindowManager::placeInStack(QWidget* window, const QString& identifier) {
     }
 }
 
+namespace {
+
+// A modal window of ours on screen other than `window` and the windows it holds, which it could
+// not take a click over.
+QWidget* shownModalBesides(const QWidget* window) {
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && other->isModal() && !window->isAncestorOf(other))
+            return other;
+    return nullptr;
+}
+
+// Runs `then` on a turn after `modal` has gone (hidden or destroyed); nothing when `waiting` goes first.
+class ModalWait : public QObject {
+public:
+    ModalWait(QWidget* modal, QWidget* waiting, std::function<void()> then)
+        : QObject(waiting), m_modal(modal), m_then(std::move(then)) {
+        modal->installEventFilter(this);
+        connect(modal, &QObject::destroyed, this, &ModalWait::over);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_modal && event->type() == QEvent::Hide)
+            over();
+        return false;
+    }
+
+private:
+    void over() {
+        if (m_over)
+            return;
+        m_over = true;
+        if (m_modal)
+            m_modal->removeEventFilter(this);
+        // After the hide has ended: Qt drops the modal from its stack once the window is hidden.
+        QTimer::singleShot(0, parent(), m_then);
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_modal;
+    std::function<void()> m_then;
+    bool m_over = false;
+};
+
+} // namespace
+
+void WindowManager::showAfterModals(QWidget* window, std::function<void()> show) {
+    if (!window)
+        return;
+    if (QWidget* modal = shownModalBesides(window)) {
+        QV_LOG_INFO("A window waits for the modal one shown before it to close");
+        new ModalWait(modal, window, [this, window, show] { showAfterModals(window, show); });
+        return;
+    }
+    show();
+}
+
 void WindowManager::showInFront(QWidget* window) {
     if (!window)
         return;
+    if (shownModalBesides(window)) {
+        showAfterModals(window, [this, window] { showInFront(window); });
+        return;
+    }
     const QWidgetList ours = QApplication::topLevelWidgets();
     QWidgetList shown;
     for (QWidget* other : ours)
@@ -361,8 +422,10 @@ QString WindowManager::projectIdentifier(const QString& projectDirectory) {
 
 void WindowManager::openProjectWindow(const QString& projectDirectory, const std::optional<QString>& originalFile) {
     const QString identifier = projectIdentifier(projectDirectory);
-    if (bringForward(identifier))
+    if (bringForward(identifier)) {
+        closeLauncherOver(identifier);
         return;
+    }
 
     const QString displayName = ProjectManager::resolveDisplayProjectName(projectDirectory, originalFile);
     QWidget* editor = m_projectWindowMaker ? m_projectWindowMaker(projectDirectory, originalFile, displayName)
@@ -371,6 +434,7 @@ void WindowManager::openProjectWindow(const QString& projectDirectory, const std
     registerWindow(editor, identifier);
     placeInWorkArea(editor, {1200, 800});
     raiseAndActivate(editor);
+    closeLauncherOver(identifier);
     QV_LOG_INFO("Opened the editor of {}", projectDirectory.toStdString());
 
     if (!originalFile) {
@@ -379,6 +443,13 @@ void WindowManager::openProjectWindow(const QString& projectDirectory, const std
             this, [] { NotificationCenter::defaultCenter().post(NotificationName::videoEditWindowOpened); },
             Qt::QueuedConnection);
     }
+}
+
+void WindowManager::closeLauncherOver(const QString& editorIdentifier) {
+    // As when a recording ends: the launcher floats above other windows and would cover the editor
+    // and its sheets. Closed once the editor is shown, so the application always keeps a window.
+    if (hasWindow(editorIdentifier))
+        closeWindow(mainWindow);
 }
 
 void WindowManager::showMainWindow() {

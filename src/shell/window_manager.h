@@ -109,7 +109,11 @@ public:
     // other windows, also when the window manager does not give it the keyboard: kept above other
     // applications' windows while one of ours is (it could not cover that one otherwise), standing
     // on the area selection while that is open, else on our highest window, raised and activated.
+    // One modal window of ours at a time: while another is on screen, this waits for it to close.
     void showInFront(QWidget* window);
+    // Runs `show` for the window once no modal window of ours but its own stands on screen: alerts
+    // come one at a time and none covers a modal one, which would take no click from it.
+    void showAfterModals(QWidget* window, std::function<void()> show);
 
     // The key of a project's editor window: the ISO 8601 text of its recording date, or the
     // cleaned absolute folder path when "project.json" cannot be read, so two unreadable
@@ -174,6 +178,8 @@ private slots:
 
 private:
     void unregister(const QString& identifier);
+    // Closes the launcher once the editor registered under the identifier is shown.
+    void closeLauncherOver(const QString& editorIdentifier);
     // Puts a registered window where it stands among ours (see aboveAreaSelectionIdentifiers).
     void placeInStack(QWidget* window, const QString& identifier);
     void windowWillClose(QWidget* window);

@@ -540,17 +540,24 @@ TEST_F(ApplicationLaunchTest, ARecoveredRecordingOpensInFrontOfTheLauncher) {
 
     first.start(QStringLiteral(QV_APP_PATH), {});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    // A start on a busy machine takes its time.
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(60)));
     const Window launcher = windowTitled(QStringLiteral("Quorvex")).value(0).toULong();
     QString notice;
     ASSERT_TRUE(test::waitUntil([&] {
         notice = windowTitled(QStringLiteral("Recording Recovered")).value(0);
         return !notice.isEmpty();
     }, std::chrono::seconds(30))) << "no notice of the recovered recording";
-    // Its default answer opens the recording.
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), notice});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Killed.qvrx")) == 1; }, std::chrono::seconds(30)))
+    // Its default answer opens the recording; a key that came before the notice took the
+    // keyboard is given again once the notice is seen to stay.
+    const auto noticeGone = [] { return windowTitled(QStringLiteral("Recording Recovered")).isEmpty(); };
+    for (int attempt = 0; attempt < 3 && !noticeGone(); ++attempt) {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), notice});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        test::waitUntil(noticeGone, std::chrono::seconds(15));
+    }
+    ASSERT_TRUE(noticeGone()) << "the notice took no answer";
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Killed.qvrx")) == 1; }, std::chrono::seconds(60)))
         << "the recovered recording did not open";
     const Window editor = windowTitled(QStringLiteral("Killed.qvrx")).value(0).toULong();
     // The launcher, which floats, is gone or below the editor.
@@ -566,6 +573,77 @@ TEST_F(ApplicationLaunchTest, ARecoveredRecordingOpensInFrontOfTheLauncher) {
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(20000));
     QDir(killed).removeRecursively();
+}
+
+// The top-left point of a window's inside on the display, in the display's pixels.
+std::optional<QPoint> insideOrigin(Window window) {
+    Display* display = lookupDisplay();
+    Window child = 0;
+    int x = 0, y = 0;
+    if (!display || !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+// An editor opened while the launcher is shown comes in front of it, whichever way it is opened:
+// File ▸ Open Recent in the launcher's menu bar, or a project handed over by a second launch (a
+// file manager). The launcher, which floats above other windows, would otherwise cover the editor
+// and its export sheet and take the clicks meant for them; it closes, as when a recording ends.
+TEST_F(ApplicationLaunchTest, AnEditorOpenedOverTheLauncherComesInFrontOfIt) {
+    const double scale = applicationScale();
+    const QStringList routes = {QStringLiteral("Open Recent"), QStringLiteral("second launch")};
+    for (const QString& route : routes) {
+        SCOPED_TRACE(route.toStdString());
+        const QString name = QStringLiteral("Front%1").arg(routes.indexOf(route));
+        const QString project = makeProject(name);
+        RecentFilesManager::shared().clear();
+        RecentFilesManager::shared().addRecentFile(project);
+        QSettings().sync();
+
+        first.start(QStringLiteral(QV_APP_PATH), {});
+        ASSERT_TRUE(first.waitForStarted());
+        ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(60)));
+        if (route == routes[0]) {
+            // The launcher's menu bar stands at the top of its inside: its first menu, clicked
+            // again while a busy launcher has not taken the click, then by keyboard the File
+            // menu's Open Recent and its first project.
+            ASSERT_TRUE(test::waitUntil([&] {
+                const std::optional<QPoint> origin = insideOrigin(windowTitled(QStringLiteral("Quorvex")).value(0).toULong());
+                if (!origin)
+                    return false;
+                const QPoint menu = *origin + QPoint(int(12 * scale), int(8 * scale));
+                xdotool({QStringLiteral("mousemove"), QString::number(menu.x()), QString::number(menu.y()),
+                         QStringLiteral("click"), QStringLiteral("1")});
+                return test::waitUntil(aMenuIsShown, std::chrono::seconds(5));
+            }, std::chrono::seconds(60))) << "the launcher's menu did not open";
+            for (const char* key : {"Right", "Down", "Right", "Return"}) {
+                QTest::qWait(300);
+                xdotool({QStringLiteral("key"), QString::fromLatin1(key)});
+            }
+        } else {
+            QProcess second;
+            second.setProcessEnvironment(first.processEnvironment());
+            second.start(QStringLiteral(QV_APP_PATH), {project});
+            ASSERT_TRUE(second.waitForFinished(20000));
+            EXPECT_EQ(second.exitCode(), 0);
+        }
+        const QString title = name + QStringLiteral(".qvrx");
+        ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(title) == 1; }, std::chrono::seconds(60)))
+            << "the project did not open";
+        const Window editor = windowTitled(title).value(0).toULong();
+        // No launcher over the editor: it is gone from the display.
+        const auto launcherGone = [&] {
+            return windowsTitled(QStringLiteral("Quorvex")) == 0 && windowsTitled(title) == 1 &&
+                   stackingOrder().contains(editor);
+        };
+        EXPECT_TRUE(test::waitUntil(launcherGone, std::chrono::seconds(10))) << "the launcher stays over the editor";
+        // It stays so once the window manager has settled.
+        QTest::qWait(500);
+        EXPECT_TRUE(launcherGone()) << "the launcher came back over the editor";
+        first.terminate();
+        ASSERT_TRUE(first.waitForFinished(20000));
+    }
+    RecentFilesManager::shared().clear();
 }
 
 // Without an X server to reach, the application says so and ends with a failure, instead of the

@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -261,6 +263,67 @@ TEST_F(WindowManagerTest, ProjectWindowsAreKeyedByRecordingDateElseByFolder) {
                               root.filePath(QStringLiteral("c.qvrx")));
     QApplication::processEvents();
     EXPECT_EQ(opened.notifications.size(), 4);
+}
+
+// However an editor comes (opened anew, or brought forward again), it comes in front of the
+// launcher as after a recording: the launcher, which floats above other windows and would cover
+// the editor and its sheets, closes once the editor is shown.
+TEST_F(WindowManagerTest, AnEditorComesInFrontWithTheLauncherClosed) {
+    const QString project = makeProject(QStringLiteral("front.qvrx"), QDateTime::currentDateTimeUtc());
+    const QString identifier = WindowManager::projectIdentifier(project);
+    for (const char* opened : {"opened anew", "brought forward"}) {
+        SCOPED_TRACE(opened);
+        manager.showMainWindow();
+        QPointer<QWidget> launcher = manager.window(WindowRegistry::mainWindow);
+        ASSERT_TRUE(launcher && launcher->isVisible());
+        manager.openProjectWindow(project, project);
+        QApplication::processEvents();
+        ASSERT_TRUE(manager.hasWindow(identifier));
+        EXPECT_TRUE(manager.window(identifier)->isVisible());
+        EXPECT_FALSE(manager.hasWindow(WindowRegistry::mainWindow));
+        EXPECT_TRUE(!launcher || !launcher->isVisible());
+    }
+}
+
+// Alerts of ours come one at a time, whichever comes first: one that floats above other
+// windows waits while an editor's modal alert is shown, and an editor's alert waits while a
+// floating one is; each then shows as the one modal window, taking its clicks.
+TEST_F(WindowManagerTest, AlertsComeOneAtATimeTheModalOneInFront) {
+    QWidget editor;
+    editor.resize(600, 400);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    for (const bool editorsFirst : {true, false}) {
+        SCOPED_TRACE(editorsFirst ? "the editor's alert first" : "the floating alert first");
+        // The editor's sheet, modal to its window; the application's alert, floating.
+        QPointer<QMessageBox> sheet = new QMessageBox(QMessageBox::Warning, QStringLiteral("Part unreadable"),
+                                                      QString(), QMessageBox::Ok, &editor);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QMessageBox> alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Stopped"), QString(),
+                                                      QMessageBox::Ok);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->setWindowFlag(Qt::WindowStaysOnTopHint);
+        const auto showSheet = [&] { manager.showAfterModals(sheet, [sheet] { sheet->open(); }); };
+        const auto showAlert = [&] { manager.showInFront(alert); };
+        QPointer<QMessageBox> first = editorsFirst ? sheet : alert;
+        QPointer<QMessageBox> second = editorsFirst ? alert : sheet;
+        if (editorsFirst) {
+            showSheet();
+            showAlert();
+        } else {
+            showAlert();
+            showSheet();
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_FALSE(second->isVisible()) << "two alerts at once";
+        EXPECT_EQ(QApplication::activeModalWidget(), first.data());
+        first->button(QMessageBox::Ok)->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !first && second->isVisible(); }));
+        EXPECT_EQ(QApplication::activeModalWidget(), second.data());
+        second->button(QMessageBox::Ok)->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !second; }));
+    }
 }
 
 TEST_F(WindowManagerTest, OnlyRecorderWindowsAreKeptOutOfRecordings) {

@@ -224,7 +224,8 @@ void EditorWindow::showMediaProblems(const QList<MediaProblem>& problems) {
     if (!details.isEmpty())
         m_mediaProblemAlert->setDetailedText(details.join(QLatin1Char('\n')));
     m_mediaProblemAlert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
-    m_mediaProblemAlert->open();
+    // After an alert already shown (the end of the recording told), not hidden under it.
+    WindowManager::shared().showAfterModals(m_mediaProblemAlert, [alert = m_mediaProblemAlert] { alert->open(); });
 }
 
 void EditorWindow::scheduleSceneRefreshes() {

@@ -414,6 +414,59 @@ TEST_F(EditorWindowTest, AnUnreadableRecordingIsNamedToTheUser) {
     }
 }
 
+// "The recording stopped" told before the editor has read its recording stands alone: the
+// editor's own alert on the unreadable part waits for it to close, then comes as the one modal
+// window, in front, taking its clicks.
+TEST_F(EditorWindowTest, TheEditorsAlertWaitsForAnAlertShownBeforeIt) {
+    const QString project = makeProject(workDirectory());
+    {
+        QFile file(QDir(project).filePath(RecordedFileName::screenVideo));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() / 3));
+    }
+    // As the end of a failed recording is told: floating, modal, in front.
+    QPointer<QMessageBox> stopped = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvex"),
+                                                    QStringLiteral("The recording stopped"));
+    stopped->setAttribute(Qt::WA_DeleteOnClose);
+    stopped->setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* window = new EditorWindow(project, std::nullopt, QString());
+    m_windows.append(window);
+    window->show();
+    WindowManager::shared().showInFront(stopped);
+    ASSERT_TRUE(waitUntil([&] { return window->loadState() == EditorWindow::LoadState::loaded && window->mediaProblemAlert(); }, 60s));
+    QTest::qWait(300);
+    EXPECT_TRUE(stopped->isVisible());
+    EXPECT_FALSE(window->mediaProblemAlert()->isVisible()) << "two alerts at once";
+    EXPECT_EQ(QApplication::activeModalWidget(), stopped.data());
+    stopped->close();
+    ASSERT_TRUE(waitUntil([&] { return window->mediaProblemAlert() && window->mediaProblemAlert()->isVisible(); }));
+    EXPECT_EQ(QApplication::activeModalWidget(), window->mediaProblemAlert());
+    window->mediaProblemAlert()->close();
+}
+
+// Removing the segment under the playhead, or speeding it up, leaves a shorter timeline: the
+// playhead moves to its new end and the preview shows the frame there, the recording's last.
+TEST_F(EditorWindowTest, APlayheadPastTheNewEndMovesToItWithThePreview) {
+    EditorWindow* window = open(makeProject(workDirectory()), std::nullopt);
+    TimelineViewModel& model = window->timelineViewModel();
+    model.cutTimeline(3.0);
+    ASSERT_EQ(window->scene()->timeline().size(), 2);
+    EXPECT_EQ(shownFrameAt(*window, 5.0), 150);
+    PreviewWidget& view = preview(*window);
+    QSignalSpy drawn(&view, &PreviewWidget::currentFramesDrawn);
+    // The first three seconds removed: the timeline's [0, 3] shows the recording's [3, 6].
+    model.toggleTimelineSkip(window->scene()->timeline().first().id);
+    EXPECT_NEAR(model.duration(), 3.0, 1e-9);
+    EXPECT_NEAR(model.currentTime(), 3.0, 1e-9);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& arguments : drawn)
+            if (arguments.at(0).toDouble() == model.currentTime())
+                return true;
+        return false;
+    }, 20s)) << "no frame drawn at the new end";
+    EXPECT_EQ(shownFrame(view), 179);
+}
+
 TEST_F(EditorWindowTest, TextsFollowTheInAppLanguageLive) {
     const QString project = makeProject(workDirectory());
     EditorWindow* window = open(project, project);
