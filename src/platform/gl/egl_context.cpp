@@ -101,7 +101,7 @@ EGLDisplay openHeadlessDisplay() {
 void EglContext::loadDriver() {
     // The display stays open, as the contexts' displays do.
     if (openHeadlessDisplay() == EGL_NO_DISPLAY)
-        QV_LOG_WARNING("No headless EGL display is available");
+        QV_LOG_ERROR("No headless EGL display is available");
 }
 
 Expected<std::unique_ptr<EglContext>> EglContext::create() {
