@@ -22,7 +22,7 @@ QToolButton* makeToolbarButton(QWidget* parent, const QString& name, const QStri
 QFrame* makeToolbarGroup(QWidget* parent, const QString& name) {
     auto* group = new QFrame(parent);
     group->setObjectName(name);
-    group->setStyleSheet(QStringLiteral("#%1 { background: rgba(242, 242, 242, 0.6); border-radius: 6px; }").arg(name));
+    group->setStyleSheet(QStringLiteral("#%1 { background: rgba(242, 242, 242, 0.1); border-radius: 6px; }").arg(name));
     return group;
 }
 
