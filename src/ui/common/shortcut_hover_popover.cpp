@@ -1,7 +1,6 @@
 #include "ui/common/shortcut_hover_popover.h"
 
 #include "platform/x11/x11_compositing.h"
-#include "project/localized_text.h"
 #include "ui/common/soft_shadow.h"
 
 #include <QEvent>
@@ -27,7 +26,7 @@ constexpr int gapToControl = 6;
 ShortcutHoverPopover::ShortcutHoverPopover(QWidget& control, const QKeySequence& shortcut)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
                            Qt::WindowDoesNotAcceptFocus),
-      m_control(control), m_shortcut(shortcut), m_description(new QLabel(this)), m_keyCap(new QLabel(this)) {
+      m_control(control), m_description(new QLabel(this)), m_keyCap(new QLabel(this)) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Not a child of the control: a disabled control (nothing to undo) or its group's style sheet
@@ -81,17 +80,8 @@ QString ShortcutHoverPopover::formattedShortcut(const QKeySequence& shortcut) {
     for (const auto& [modifier, name] : modifiers)
         if (combination.keyboardModifiers().testFlag(modifier))
             parts << QString::fromLatin1(name);
-    const QByteArray key = QKeySequence(combination.key()).toString(QKeySequence::PortableText).toUtf8();
-    parts << localizedText(key.constData());
+    parts << QKeySequence(combination.key()).toString(QKeySequence::PortableText);
     return parts.join(QStringLiteral(" + "));
-}
-
-void ShortcutHoverPopover::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        m_keyCap->setText(formattedShortcut(m_shortcut));
-        adjustSize();
-    }
-    QWidget::changeEvent(event);
 }
 
 bool ShortcutHoverPopover::eventFilter(QObject* watched, QEvent* event) {

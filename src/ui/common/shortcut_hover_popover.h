@@ -31,12 +31,11 @@ public:
     QLabel* descriptionLabel() const { return m_description; }
     QLabel* keyCap() const { return m_keyCap; }
 
-    // The first combination's modifiers and key joined by " + ": "Ctrl + Shift + Z". A key the
-    // translation tables name by its portable name ("Space") reads in the in-app language.
+    // The first combination's modifiers and key joined by " + ": "Ctrl + Shift + Z". Key names
+    // read the same in every language ("Space").
     static QString formattedShortcut(const QKeySequence& shortcut);
 
 protected:
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -44,7 +43,6 @@ private:
     void showAtControl();
 
     QWidget& m_control;
-    const QKeySequence m_shortcut;
     QLabel* m_description;
     QLabel* m_keyCap;
     bool m_hovering = false;

@@ -36,7 +36,6 @@ BackgroundPanel::BackgroundPanel(TimelineViewModel& model, QWidget* parent) : QW
     m_kindGrid->setSpacing(8);
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         auto* button = new PillButton(this);
-        button->setFont(sidebarSubheadlineFont());
         connect(button, &QAbstractButton::clicked, this, [this, type = kinds[k]] { chooseKind(type); });
         m_kindButtons[k] = button;
     }

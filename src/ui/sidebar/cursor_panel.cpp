@@ -135,6 +135,8 @@ CursorPanel::CursorPanel(TimelineViewModel& model, QWidget* parent) : QWidget(pa
     tiles->addWidget(none);
     for (const CursorType& type : builtInCursors()) {
         auto* tile = new CursorTile(m_sections);
+        // Named by its type's raw value, the same in every language.
+        tile->setText(type.rawValue());
         connect(tile, &QAbstractButton::clicked, this, [this, type] { chooseForcedCursor(type); });
         m_tiles.append(tile);
         tiles->addWidget(tile);
@@ -183,11 +185,6 @@ void CursorPanel::retranslate() {
     m_previewTitle->setText(localizedText("cursor_preview"));
     m_tiles.first()->setText(localizedText("none"));
     m_tiles.first()->updateGeometry();
-    // A built-in cursor's name is its type's raw value, which the tables translate ("touch").
-    for (qsizetype k = 1; k < m_tiles.size(); ++k) {
-        m_tiles[k]->setText(localizedText(builtInCursors()[k - 1].rawValue().toUtf8().constData()));
-        m_tiles[k]->updateGeometry();
-    }
 }
 
 void CursorPanel::refresh() {

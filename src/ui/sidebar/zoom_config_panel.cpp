@@ -8,7 +8,6 @@
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/sidebar_edit.h"
 #include "ui/sidebar/sidebar_slider_row.h"
-#include "ui/sidebar/sidebar_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -58,13 +57,14 @@ ZoomConfigPanel::ZoomConfigPanel(TimelineViewModel& model, qsizetype blockIndex,
     modes->addStretch(1);
     m_autoButton = new PillButton(m_content);
     m_manualButton = new PillButton(m_content);
-    for (PillButton* button : {m_autoButton, m_manualButton}) {
-        button->setFont(sidebarSubheadlineFont());
+    for (PillButton* button : {m_autoButton, m_manualButton})
         modes->addWidget(button);
-    }
     modes->addStretch(1);
-    connect(m_autoButton, &QAbstractButton::clicked, this, [this] { setManual(false); });
-    connect(m_manualButton, &QAbstractButton::clicked, this, [this] { setManual(true); });
+    // The mode changes one turn of the event loop after the click, once the click is handled.
+    for (const auto& [button, manual] : {std::pair{m_autoButton, false}, std::pair{m_manualButton, true}})
+        connect(button, &QAbstractButton::clicked, this, [this, manual] {
+            QMetaObject::invokeMethod(this, [this, manual] { setManual(manual); }, Qt::QueuedConnection);
+        });
     content->addLayout(modes);
     content->addSpacing(8);
 

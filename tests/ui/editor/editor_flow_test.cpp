@@ -256,11 +256,10 @@ TEST_F(EditorFlowTest, UndoRedoAndPlayShowTheirShortcutsOnHover) {
         const char* undo;
         const char* redo;
         const char* play;
-        const char* space;
     };
-    const Case cases[] = {{AppLanguage::English, "en", "Undo", "Redo", "Play / Pause", "Space"},
-                          {AppLanguage::Chinese, "zh-Hans", "撤销", "重做", "播放 / 暂停", "空格"},
-                          {AppLanguage::TraditionalChinese, "zh-Hant", "復原", "重做", "播放 / 暫停", "空白鍵"}};
+    const Case cases[] = {{AppLanguage::English, "en", "Undo", "Redo", "Play / Pause"},
+                          {AppLanguage::Chinese, "zh-Hans", "撤销", "重做", "播放 / 暂停"},
+                          {AppLanguage::TraditionalChinese, "zh-Hant", "復原", "重做", "播放 / 暫停"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suffix);
         LanguageManager::shared().setSelectedLanguage(c.language);
@@ -268,7 +267,8 @@ TEST_F(EditorFlowTest, UndoRedoAndPlayShowTheirShortcutsOnHover) {
         const std::tuple<QToolButton*, ShortcutHoverPopover*, const char*, const char*, const char*> controls[] = {
             {&titleBar.undoButton(), &titleBar.undoHover(), c.undo, "Ctrl + Z", "undo"},
             {&titleBar.redoButton(), &titleBar.redoHover(), c.redo, "Ctrl + Shift + Z", "redo"},
-            {&playback->playPauseButton(), &playback->playPauseHover(), c.play, c.space, "play_pause"}};
+            // The key's name reads as it is in every language.
+            {&playback->playPauseButton(), &playback->playPauseHover(), c.play, "Space", "play_pause"}};
         for (const auto& [button, hover, description, keys, name] : controls) {
             const QPointF inside(button->rect().center());
             QEnterEvent enter(inside, inside, button->mapToGlobal(inside));

@@ -70,9 +70,13 @@ TEST_F(ZoomPanelTest, ModesRecordAndShowTheCanvas) {
     EXPECT_TRUE(zoom->autoButton()->isSelected());
     EXPECT_FALSE(zoom->canvas()->isVisible());
     click(*zoom->autoButton());
+    QCoreApplication::processEvents();
     EXPECT_EQ(steps(), 0) << "the mode in force records nothing";
 
+    // The change follows one turn of the event loop after the click.
     click(*zoom->manualButton());
+    EXPECT_EQ(steps(), 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(lastDescription(), QStringLiteral("Set scene at index 0 to manual zoom mode"));
     EXPECT_TRUE(block().isManual);
     EXPECT_TRUE(zoom->manualButton()->isSelected());
