@@ -292,6 +292,36 @@ TEST_F(ApplicationLaunchTest, OpensProjectsFromItsArgumentsAndFromLaterLaunches)
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+// A copy of a project (`cp -a` keeps its recording date) is another project: opened while the
+// original's editor is open, it gets an editor of its own; opened again, each project brings its
+// own editor back.
+TEST_F(ApplicationLaunchTest, ACopyOfAnOpenProjectOpensInAnEditorOfItsOwn) {
+    const QString demo = makeProject(QStringLiteral("Demo"));
+    const QString copy = root.filePath(QStringLiteral("Copy of demo.qvrx"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), demo, copy}), 0);
+    first.start(QStringLiteral(QV_APP_PATH), {demo});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Demo.qvrx")) == 1; }, std::chrono::seconds(20)));
+
+    const auto launchWith = [&](const QString& project) {
+        QProcess second;
+        second.setProcessEnvironment(first.processEnvironment());
+        second.start(QStringLiteral(QV_APP_PATH), {project});
+        ASSERT_TRUE(second.waitForFinished(10000));
+        EXPECT_EQ(second.exitCode(), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(launchWith(copy));
+    EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Copy of demo.qvrx")) == 1; },
+                                std::chrono::seconds(20)))
+        << "the copy did not open in an editor of its own";
+    for (const QString& project : {demo, copy})
+        ASSERT_NO_FATAL_FAILURE(launchWith(project));
+    QTest::qWait(1000); // the two requests handed over are served
+    EXPECT_EQ(windowsTitled(QStringLiteral("Demo.qvrx")), 1);
+    EXPECT_EQ(windowsTitled(QStringLiteral("Copy of demo.qvrx")), 1);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
 TEST_F(ApplicationLaunchTest, StartsWithTheLauncherOrThePermissionWindow) {
     first.start(QStringLiteral(QV_APP_PATH), {});
     ASSERT_TRUE(first.waitForStarted());
