@@ -481,6 +481,35 @@ TEST_F(ApplicationLaunchTest, EveryClickOnTheTrayIconOpensItsMenu) {
     tray.waitForFinished(5000);
 }
 
+// Started again while only its tray icon is left (the launcher closed as Alt+F4 closes it), the
+// running application shows its launcher: the icon the tray host holds is no window to bring back.
+TEST_F(ApplicationLaunchTest, StartedAgainWithOnlyItsTrayIconLeftItShowsTheLauncher) {
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        GTEST_SKIP() << "needs trayer (scripts/install-deps)";
+    QProcess tray;
+    ASSERT_NO_FATAL_FAILURE(startTrayHost(tray, first.processEnvironment()));
+    first.start(QStringLiteral(QV_APP_PATH), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil(trayHoldsAnIcon, std::chrono::seconds(10)));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        test::XTestInput().closeWindow(windowTitled(QStringLiteral("Quorvex")).value(0).toULong());
+        ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 0; }, std::chrono::seconds(10)));
+        QProcess second;
+        second.setProcessEnvironment(first.processEnvironment());
+        second.start(QStringLiteral(QV_APP_PATH), {});
+        ASSERT_TRUE(second.waitForFinished(10000));
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)))
+            << "no launcher after the second start";
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
+    tray.kill();
+    tray.waitForFinished(5000);
+}
+
 // "--help" prints the usage, in the language chosen in the settings, and ends, as "--version"
 // does: with a display it opens no window, without one it does not fail for the want of it.
 TEST_F(ApplicationLaunchTest, HelpPrintsTheUsageAndEnds) {
