@@ -1,6 +1,7 @@
 #include "account/account_test_server.h"
 #include "account/user_manager.h"
 #include "killed_recording.h"
+#include "platform/media/media_fixtures.h"
 #include "project/file_path_manager.h"
 #include "project/project_info.h"
 #include "project/video_config.h"
@@ -508,6 +509,30 @@ TEST_F(ApplicationLaunchTest, StartedAgainWithOnlyItsTrayIconLeftItShowsTheLaunc
     EXPECT_EQ(first.state(), QProcess::Running);
     tray.kill();
     tray.waitForFinished(5000);
+}
+
+// An export killed midway leaves its hidden work file in the folder it wrote to; the next start
+// removes it, but not the work file of an export that still runs (in another process).
+TEST_F(ApplicationLaunchTest, AStartRemovesTheWorkFilesOfExportsThatWereKilled) {
+    const QString target = root.filePath(QStringLiteral("kill2.mp4"));
+    const QString notes = FilePathManager::exportWorkFileNotesDirectory();
+    QProcess running;
+    const QString runningFile = root.filePath(test::startExport(running, target, notes));
+    QProcess killed;
+    const QString killedFile = root.filePath(test::startExport(killed, target, notes));
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(killedFile));
+
+    first.start(QStringLiteral(QV_APP_PATH), {});
+    ASSERT_TRUE(first.waitForStarted());
+    EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(killedFile); }, std::chrono::seconds(20)))
+        << "the killed export's work file is still there";
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(QFileInfo::exists(runningFile));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    running.kill();
+    running.waitForFinished(10000);
 }
 
 // "--help" prints the usage, in the language chosen in the settings, and ends, as "--version"
