@@ -5,6 +5,7 @@
 #include "base/logging.h"
 #include "base/memory_allocator.h"
 #include "base/settings_keys.h"
+#include "platform/media/work_file.h"
 #include "platform/x11/x11_display_reach.h"
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <cstring>
@@ -92,6 +94,10 @@ int main(int argc, char** argv) {
     instance->listen();
 
     QV_LOG_INFO("Quorvex {} starting", QCoreApplication::applicationVersion());
+    // What exports killed before they ended left in their folders goes, off the main thread;
+    // the work files of exports still running (another Quorvex's) stay.
+    qv::WorkFile::setNotesFolder(qv::FilePathManager::exportWorkFileNotesDirectory());
+    QThreadPool::globalInstance()->start([] { qv::WorkFile::removeAbandoned(); });
 
     qv::WindowManager& windows = qv::WindowManager::shared();
     qv::WindowRegistry::setShared(&windows);

@@ -129,6 +129,10 @@ QString FilePathManager::applicationSupportDirectory() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(appNameStr);
 }
 
+QString FilePathManager::exportWorkFileNotesDirectory() {
+    return QDir(applicationSupportDirectory()).filePath(QStringLiteral("ExportWorkFiles"));
+}
+
 QString FilePathManager::customWatermarksDirectory() {
     return QDir(applicationSupportDirectory()).filePath(QStringLiteral("CustomWatermarks"));
 }

@@ -46,6 +46,8 @@ public:
     static QString applicationSupportDirectory();
     static QString customWatermarksDirectory();
     static QString customBackgroundsDirectory();
+    // Where exports note their work files while they write (WorkFile's notes folder).
+    static QString exportWorkFileNotesDirectory();
     // The library folder with its "originals" and "thumbnails".
     static Status ensureCustomWatermarkSubdirectories();
     static Status ensureCustomBackgroundSubdirectories();

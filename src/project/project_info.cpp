@@ -9,10 +9,6 @@
 
 namespace qv {
 
-QString ProjectInfo::identity() const {
-    return formatInternetDateTime(recordingDate);
-}
-
 bool ProjectInfo::isUnsavedRecording() const {
     try {
         return sceneConfig.toJson() == SceneConfig::newProject().toJson();

@@ -20,8 +20,8 @@ inline const QString projectErrorDomain = QStringLiteral("ProjectManager");
 inline const QString currentFormatVersion = QStringLiteral("1.0.0");
 inline const QString projectFileName = QStringLiteral("project.json");
 
-// The whole content of "project.json". The recording date, to whole seconds, is the project's
-// identity: it keys the editor window and the project's log and survives renames and moves.
+// The whole content of "project.json". The recording date is kept to whole seconds; a copy of a
+// project keeps it, so it tells nothing about which folder a project is.
 struct ProjectInfo {
     QDateTime recordingDate;
     QString name;
@@ -29,8 +29,6 @@ struct ProjectInfo {
     std::optional<QString> formatVersion;
     std::optional<RecordMetaData> recordMetaData;
 
-    // The identity text: the recording date in the internet date-time form, UTC.
-    QString identity() const;
     // No editor has saved the project yet: its settings are still those a new project starts
     // with (a save writes the scene's, a segment and a camera anchor among them). Such a
     // recording opens as a just-stopped one does, whichever way it is opened.

@@ -1,6 +1,6 @@
 #include "project/project_logger.h"
 
-#include "project/project_info.h"
+#include "project/project_manager.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,15 +21,8 @@ ProjectLogger& ProjectLogger::shared() {
     return instance;
 }
 
-QString ProjectLogger::cacheKey(const QString& projectDirectory) const {
-    const auto info = readProjectInfo(projectDirectory);
-    if (info)
-        return info->identity();
-    return QStringLiteral("folder:") + QDir(projectDirectory).absolutePath();
-}
-
 LogSinkPtr ProjectLogger::logger(const QString& projectDirectory) {
-    const QString key = cacheKey(projectDirectory);
+    const QString key = ProjectManager::cacheKey(projectDirectory);
     QMutexLocker lock(&m_mutex);
     if (const auto cached = m_loggerCache.constFind(key); cached != m_loggerCache.constEnd())
         return *cached;
@@ -50,7 +43,7 @@ LogSinkPtr ProjectLogger::logger(const QString& projectDirectory) {
 }
 
 void ProjectLogger::closeLogger(const QString& projectDirectory) {
-    const QString key = cacheKey(projectDirectory);
+    const QString key = ProjectManager::cacheKey(projectDirectory);
     QMutexLocker lock(&m_mutex);
     if (const LogSinkPtr sink = m_loggerCache.take(key)) {
         Logging::detach(sink);

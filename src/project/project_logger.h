@@ -19,17 +19,17 @@ class ProjectLogger {
 public:
     static ProjectLogger& shared();
 
-    // The project's sink, made and attached on first use. Keyed by the project's identity (its
-    // recording date), or by its folder when "project.json" cannot be read, so repeated calls
-    // never attach a second sink for the same project. Never fails: when the log file cannot be
-    // opened the project gets a sink that drops every message, and a warning says why.
+    // The project's sink, made and attached on first use. Keyed by the project's folder (a copy of
+    // a project, which keeps its recording date, has a log of its own), so repeated calls never
+    // attach a second sink for the same folder. Never fails: when the log file cannot be opened
+    // the project gets a sink that drops every message, and a warning says why.
     LogSinkPtr logger(const QString& projectDirectory);
-    // Detaches the project's sink; the next logger() call makes a new one.
+    // Detaches the sink of the folder (which may be gone or moved by now); the next logger()
+    // call makes a new one.
     void closeLogger(const QString& projectDirectory);
 
 private:
     ProjectLogger() = default;
-    QString cacheKey(const QString& projectDirectory) const;
 
     QMutex m_mutex;
     QHash<QString, LogSinkPtr> m_loggerCache;

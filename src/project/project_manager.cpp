@@ -206,8 +206,7 @@ Expected<OpenedProject> ProjectManager::openProject(const QString& location) {
     auto info = ProjectInfo::decode(*data);
     if (!info)
         return failure(ProjectOpenError::damaged, info.error());
-    const QString identity = info->identity();
-    return OpenedProject{*directory, std::move(*info), identity};
+    return OpenedProject{*directory, std::move(*info)};
 }
 
 } // namespace qv

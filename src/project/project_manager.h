@@ -14,8 +14,6 @@
 
 namespace qv {
 
-// A project ready to be shown: its package folder, its record and its identity (the editor
-// window's key and the log's).
 // Why openProject() failed: the code of its error (domain "ProjectManager"), whose message keeps
 // the English detail for the log.
 enum class ProjectOpenError {
@@ -25,10 +23,10 @@ enum class ProjectOpenError {
     damaged = 5,      // its "project.json" is not a project's record
 };
 
+// A project ready to be shown: its package folder and its record.
 struct OpenedProject {
     QString directory;
     ProjectInfo info;
-    QString identity;
 };
 
 // Creates, opens and rewrites projects, settles the name a project is shown under, and keeps
@@ -80,7 +78,7 @@ public:
     Status saveSceneConfig(const SceneConfig& sceneSettings, const QString& projectDirectory) const;
 
     // Makes sure the package is a folder (converting an old single-file package) and reads its
-    // record. The shell then brings the window keyed by `identity` to the front, or opens one.
+    // record. The shell then brings the folder's editor to the front, or opens one.
     static Expected<OpenedProject> openProject(const QString& location);
 
     // The cache key of a folder: its absolute, cleaned path.

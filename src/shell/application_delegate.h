@@ -47,7 +47,8 @@ public:
     void applicationDidFinishLaunching();
     // A project handed over by the arguments or a second launch.
     void openFile(const QString& path);
-    // A second launch without files: brings a visible window forward, else shows the first window.
+    // A second launch without files: brings a visible window forward, else (the tray icon at most
+    // left) shows the first window.
     void reopen();
     void showMainOrPermissionWindow();
 

@@ -3,7 +3,6 @@
 #include "base/logging.h"
 #include "base/notification_center.h"
 #include "project/localized_text.h"
-#include "project/project_info.h"
 #include "project/project_manager.h"
 #include "recording/permission_manager.h"
 #include "shell/menu_manager.h"
@@ -14,6 +13,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
@@ -400,8 +400,10 @@ QString WindowManager::displayIdOfWindowOrMain(const QString& identifier) const 
 }
 
 bool WindowManager::isBlocked(const QString& identifier) {
-    return !identifier.isEmpty() && std::any_of(blockIdentifiers.cbegin(), blockIdentifiers.cend(),
-                                                [&](const QString& block) { return identifier.contains(block); });
+    // Not a substring: an editor's key is its folder, whose path may hold "main" anywhere.
+    return std::any_of(blockIdentifiers.cbegin(), blockIdentifiers.cend(), [&](const QString& block) {
+        return identifier == block || identifier.startsWith(block + QLatin1Char('.'));
+    });
 }
 
 QList<quint32> WindowManager::registeredWindowNumbers() const {
@@ -414,10 +416,8 @@ QList<quint32> WindowManager::registeredWindowNumbers() const {
 }
 
 QString WindowManager::projectIdentifier(const QString& projectDirectory) {
-    const Expected<ProjectInfo> info = readProjectInfo(projectDirectory);
-    if (info)
-        return info->identity();
-    return ProjectManager::cacheKey(projectDirectory);
+    const QString canonical = QFileInfo(projectDirectory).canonicalFilePath();
+    return canonical.isEmpty() ? ProjectManager::cacheKey(projectDirectory) : canonical;
 }
 
 void WindowManager::openProjectWindow(const QString& projectDirectory, const std::optional<QString>& originalFile) {

@@ -64,7 +64,8 @@ public:
 
     // Identifiers of the windows that leave the registry by themselves when they close.
     static const QStringList autoUnregisterIdentifiers;
-    // Identifiers of the windows kept out of screen recordings (matched as substrings).
+    // Identifiers of the windows kept out of screen recordings, with the windows registered
+    // under them followed by "." and a name of their own ("recordingControlBar.alert.1").
     static const QStringList blockIdentifiers;
     // Identifiers of the windows that stand above the area selection while it is open (the
     // selection fills its display, and window managers lift it above other windows).
@@ -115,9 +116,9 @@ public:
     // come one at a time and none covers a modal one, which would take no click from it.
     void showAfterModals(QWidget* window, std::function<void()> show);
 
-    // The key of a project's editor window: the ISO 8601 text of its recording date, or the
-    // cleaned absolute folder path when "project.json" cannot be read, so two unreadable
-    // projects never share one window.
+    // The key of a project's editor window: its folder's canonical path (the cleaned absolute one
+    // when it cannot be resolved), so one folder has one editor and a copy of a project, which
+    // keeps the original's recording date, opens its own.
     static QString projectIdentifier(const QString& projectDirectory);
 
     // WindowRegistry

@@ -1,5 +1,7 @@
 #include "project/project_info.h"
 
+#include "base/iso_date.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QFile>
@@ -43,11 +45,11 @@ TEST(ProjectInfo, NewProjectRecord) {
     EXPECT_EQ(info.recordMetaData->streamType, StreamType::Screen);
     EXPECT_EQ(info.sceneConfig.cameraCornerRadius, 20.0);
 
-    // The identity is stable from the first read on: whole seconds, UTC.
+    // The recording date is stable from the first read on: whole seconds, UTC.
     const auto decoded = ProjectInfo::decode(*info.encode());
     ASSERT_TRUE(decoded) << decoded.error().message.toStdString();
-    EXPECT_EQ(info.identity(), "2025-03-14T09:26:53Z");
-    EXPECT_EQ(decoded->identity(), info.identity());
+    EXPECT_EQ(formatInternetDateTime(info.recordingDate), "2025-03-14T09:26:53Z");
+    EXPECT_EQ(decoded->recordingDate, info.recordingDate);
 
     const QJsonObject json = info.toJson();
     EXPECT_EQ(json["format_version"].toString(), "1.0.0");
@@ -77,7 +79,7 @@ TEST(ProjectInfo, OptionalKeysStayOutAndUnknownKeysAreDropped) {
 TEST(ProjectInfo, OffsetDatesDecodeToTheSameInstant) {
     QJsonObject json = minimalProject();
     json["recording_date"] = "2025-03-14T17:26:53+08:00";
-    EXPECT_EQ(ProjectInfo::decode(bytes(json))->identity(), "2025-03-14T09:26:53Z");
+    EXPECT_EQ(formatInternetDateTime(ProjectInfo::decode(bytes(json))->recordingDate), "2025-03-14T09:26:53Z");
 }
 
 TEST(ProjectInfo, DecodingFailsAsAWholeAndNamesTheKey) {

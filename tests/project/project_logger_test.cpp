@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,14 +35,13 @@ const QDateTime march14 = QDateTime::fromSecsSinceEpoch(1741944413, Qt::UTC);
 
 } // namespace
 
-TEST(ProjectLogger, OneLoggerPerProjectIdentity) {
+TEST(ProjectLogger, OneLoggerPerProjectFolder) {
     QTemporaryDir root;
     const QString a = makeProject(root, "A.qvrx", march14);
-    const QString sameDate = makeProject(root, "Copy.qvrx", march14);
     const QString other = makeProject(root, "B.qvrx", march14.addSecs(1));
     auto& loggers = ProjectLogger::shared();
     EXPECT_EQ(loggers.logger(a), loggers.logger(a));
-    EXPECT_EQ(loggers.logger(a), loggers.logger(sameDate)); // identity is the date, not the folder
+    EXPECT_EQ(loggers.logger(a), loggers.logger(a + "/"));
     EXPECT_NE(loggers.logger(a), loggers.logger(other));
 
     const LogSinkPtr first = loggers.logger(a);
@@ -49,6 +49,25 @@ TEST(ProjectLogger, OneLoggerPerProjectIdentity) {
     EXPECT_NE(loggers.logger(a), first);
     loggers.closeLogger(a);
     loggers.closeLogger(other);
+}
+
+// A copy of a project keeps its recording date, and is another project all the same: it logs
+// into its own folder, and deleting it (which closes its log) leaves the original's log open.
+TEST(ProjectLogger, ACopyOfAProjectKeepsItsOwnLog) {
+    QTemporaryDir root;
+    const QString original = makeProject(root, "Demo.qvrx", march14.addSecs(300));
+    const QString copy = root.filePath("Copy of demo.qvrx");
+    ASSERT_EQ(QProcess::execute("cp", {"-a", original, copy}), 0);
+    auto& loggers = ProjectLogger::shared();
+    EXPECT_NE(loggers.logger(original), loggers.logger(copy));
+    QV_LOG_INFO("both open");
+    loggers.closeLogger(copy);
+    QV_LOG_INFO("the copy deleted");
+    loggers.closeLogger(original);
+
+    EXPECT_TRUE(logText(copy).contains("both open"));
+    EXPECT_FALSE(logText(copy).contains("the copy deleted"));
+    EXPECT_TRUE(logText(original).contains("the copy deleted"));
 }
 
 TEST(ProjectLogger, ProjectLogReceivesEveryMessageWhileAttached) {

@@ -1,7 +1,5 @@
 #include "project/project_manager.h"
 
-#include "base/iso_date.h"
-
 #include "log_capture.h"
 #include "project_fixture.h"
 
@@ -145,7 +143,7 @@ TEST_F(ProjectManagerTest, OpeningProjects) {
     const auto opened = ProjectManager::openProject(package);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->directory, package);
-    EXPECT_EQ(opened->identity, formatInternetDateTime(fixedTime()));
+    EXPECT_EQ(opened->info.recordingDate, fixedTime());
     EXPECT_EQ(opened->info.name, "Open");
 
     const auto missing = ProjectManager::openProject(path("Nowhere.qvrx"));

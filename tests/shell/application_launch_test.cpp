@@ -1,6 +1,7 @@
 #include "account/account_test_server.h"
 #include "account/user_manager.h"
 #include "killed_recording.h"
+#include "platform/media/media_fixtures.h"
 #include "project/file_path_manager.h"
 #include "project/project_info.h"
 #include "project/video_config.h"
@@ -292,6 +293,36 @@ TEST_F(ApplicationLaunchTest, OpensProjectsFromItsArgumentsAndFromLaterLaunches)
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+// A copy of a project (`cp -a` keeps its recording date) is another project: opened while the
+// original's editor is open, it gets an editor of its own; opened again, each project brings its
+// own editor back.
+TEST_F(ApplicationLaunchTest, ACopyOfAnOpenProjectOpensInAnEditorOfItsOwn) {
+    const QString demo = makeProject(QStringLiteral("Demo"));
+    const QString copy = root.filePath(QStringLiteral("Copy of demo.qvrx"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), demo, copy}), 0);
+    first.start(QStringLiteral(QV_APP_PATH), {demo});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Demo.qvrx")) == 1; }, std::chrono::seconds(20)));
+
+    const auto launchWith = [&](const QString& project) {
+        QProcess second;
+        second.setProcessEnvironment(first.processEnvironment());
+        second.start(QStringLiteral(QV_APP_PATH), {project});
+        ASSERT_TRUE(second.waitForFinished(10000));
+        EXPECT_EQ(second.exitCode(), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(launchWith(copy));
+    EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Copy of demo.qvrx")) == 1; },
+                                std::chrono::seconds(20)))
+        << "the copy did not open in an editor of its own";
+    for (const QString& project : {demo, copy})
+        ASSERT_NO_FATAL_FAILURE(launchWith(project));
+    QTest::qWait(1000); // the two requests handed over are served
+    EXPECT_EQ(windowsTitled(QStringLiteral("Demo.qvrx")), 1);
+    EXPECT_EQ(windowsTitled(QStringLiteral("Copy of demo.qvrx")), 1);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
 TEST_F(ApplicationLaunchTest, StartsWithTheLauncherOrThePermissionWindow) {
     first.start(QStringLiteral(QV_APP_PATH), {});
     ASSERT_TRUE(first.waitForStarted());
@@ -449,6 +480,59 @@ TEST_F(ApplicationLaunchTest, EveryClickOnTheTrayIconOpensItsMenu) {
     EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
     tray.kill();
     tray.waitForFinished(5000);
+}
+
+// Started again while only its tray icon is left (the launcher closed as Alt+F4 closes it), the
+// running application shows its launcher: the icon the tray host holds is no window to bring back.
+TEST_F(ApplicationLaunchTest, StartedAgainWithOnlyItsTrayIconLeftItShowsTheLauncher) {
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        GTEST_SKIP() << "needs trayer (scripts/install-deps)";
+    QProcess tray;
+    ASSERT_NO_FATAL_FAILURE(startTrayHost(tray, first.processEnvironment()));
+    first.start(QStringLiteral(QV_APP_PATH), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil(trayHoldsAnIcon, std::chrono::seconds(10)));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        test::XTestInput().closeWindow(windowTitled(QStringLiteral("Quorvex")).value(0).toULong());
+        ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 0; }, std::chrono::seconds(10)));
+        QProcess second;
+        second.setProcessEnvironment(first.processEnvironment());
+        second.start(QStringLiteral(QV_APP_PATH), {});
+        ASSERT_TRUE(second.waitForFinished(10000));
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)))
+            << "no launcher after the second start";
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
+    tray.kill();
+    tray.waitForFinished(5000);
+}
+
+// An export killed midway leaves its hidden work file in the folder it wrote to; the next start
+// removes it, but not the work file of an export that still runs (in another process).
+TEST_F(ApplicationLaunchTest, AStartRemovesTheWorkFilesOfExportsThatWereKilled) {
+    const QString target = root.filePath(QStringLiteral("kill2.mp4"));
+    const QString notes = FilePathManager::exportWorkFileNotesDirectory();
+    QProcess running;
+    const QString runningFile = root.filePath(test::startExport(running, target, notes));
+    QProcess killed;
+    const QString killedFile = root.filePath(test::startExport(killed, target, notes));
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(killedFile));
+
+    first.start(QStringLiteral(QV_APP_PATH), {});
+    ASSERT_TRUE(first.waitForStarted());
+    EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(killedFile); }, std::chrono::seconds(20)))
+        << "the killed export's work file is still there";
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(QFileInfo::exists(runningFile));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    running.kill();
+    running.waitForFinished(10000);
 }
 
 // "--help" prints the usage, in the language chosen in the settings, and ends, as "--version"

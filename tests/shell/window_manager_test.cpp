@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -227,11 +229,14 @@ TEST_F(WindowManagerTest, ClosingAnEditorForcesItWithoutAQuestion) {
     delete editor;
 }
 
-TEST_F(WindowManagerTest, ProjectWindowsAreKeyedByRecordingDateElseByFolder) {
+TEST_F(WindowManagerTest, ProjectWindowsAreKeyedByFolder) {
     const QDateTime date(QDate(2025, 3, 14), QTime(9, 26, 53), Qt::UTC);
-    // Same folder name in two places, different recording dates: two windows.
+    // Same folder name in two places with the same recording date (a copy): two windows.
     const QString first = makeProject(QStringLiteral("a/Demo.qvrx"), date);
-    const QString second = makeProject(QStringLiteral("b/Demo.qvrx"), date.addSecs(60));
+    const QString second = makeProject(QStringLiteral("b/Demo.qvrx"), date);
+    // The first folder again, by another path: its one window.
+    const QString linked = root.filePath(QStringLiteral("linked.qvrx"));
+    ASSERT_TRUE(QFile::link(first, linked));
     // Two projects without a readable record must not share one window either.
     const QString brokenA = root.filePath(QStringLiteral("broken-a.qvrx"));
     const QString brokenB = root.filePath(QStringLiteral("broken-b.qvrx"));
@@ -247,19 +252,21 @@ TEST_F(WindowManagerTest, ProjectWindowsAreKeyedByRecordingDateElseByFolder) {
             return editor;
         });
     test::PostedNotifications opened(NotificationName::videoEditWindowOpened);
-    for (const QString& project : {first, first, second, brokenA, brokenB, brokenB})
+    for (const QString& project : {first, first + QStringLiteral("/"), linked, second, brokenA, brokenB, brokenB})
         manager.openProjectWindow(project, std::nullopt);
     EXPECT_EQ(madeFor, (QStringList{first, second, brokenA, brokenB}));
-    EXPECT_EQ(WindowManager::projectIdentifier(first), QStringLiteral("2025-03-14T09:26:53Z"));
-    EXPECT_TRUE(manager.hasWindow(QStringLiteral("2025-03-14T09:26:53Z")));
-    EXPECT_EQ(manager.window(QStringLiteral("2025-03-14T09:26:53Z"))->windowTitle(), QStringLiteral("demo.qvrx"));
+    const QString firstKey = QFileInfo(first).canonicalFilePath();
+    EXPECT_EQ(WindowManager::projectIdentifier(first), firstKey);
+    EXPECT_EQ(WindowManager::projectIdentifier(linked), firstKey);
+    EXPECT_TRUE(manager.hasWindow(firstKey));
+    EXPECT_EQ(manager.window(firstKey)->windowTitle(), QStringLiteral("demo.qvrx"));
     EXPECT_NE(WindowManager::projectIdentifier(brokenA), WindowManager::projectIdentifier(brokenB));
 
     // Posted later, once for each new editor opened without an original file.
     EXPECT_TRUE(opened.notifications.isEmpty());
     QApplication::processEvents();
     EXPECT_EQ(opened.notifications.size(), 4);
-    manager.openProjectWindow(makeProject(QStringLiteral("c.qvrx"), date.addSecs(120)),
+    manager.openProjectWindow(makeProject(QStringLiteral("c.qvrx"), date),
                               root.filePath(QStringLiteral("c.qvrx")));
     QApplication::processEvents();
     EXPECT_EQ(opened.notifications.size(), 4);
@@ -328,6 +335,9 @@ TEST_F(WindowManagerTest, AlertsComeOneAtATimeTheModalOneInFront) {
 
 TEST_F(WindowManagerTest, OnlyRecorderWindowsAreKeptOutOfRecordings) {
     manager.openProjectWindow(makeProject(QStringLiteral("p.qvrx"), QDateTime::currentDateTimeUtc()), std::nullopt);
+    // An editor whose folder's path holds the name of a kept-out window is an editor all the same.
+    manager.openProjectWindow(makeProject(QStringLiteral("main/cameraPreview.qvrx"), QDateTime::currentDateTimeUtc()),
+                              std::nullopt);
     manager.showSettings(std::nullopt);
     manager.showLoginWindow();
     manager.showPermissionWindow();

@@ -6,42 +6,11 @@
 #include "platform/media/recording_file_finisher.h"
 #include "platform/media/video_stream_encoder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace qv {
 namespace {
-
-// Direct mode writes to a hidden work file beside the target and renames it over the target
-// when done; a crash-safe recording is written in place. The work file is created exclusively
-// under a unique name, so two writers of one target never write into one file.
-Expected<QString> createWorkFile(const MediaWriterSettings& settings) {
-    if (settings.mode == WriterMode::crashSafe)
-        return settings.path;
-    const QFileInfo info(settings.path);
-    int lastError = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString path = info.dir().filePath(
-            QStringLiteral(".%1.%2.writing").arg(info.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0) {
-            ::close(descriptor);
-            return path;
-        }
-        lastError = errno;
-        if (lastError != EEXIST)
-            break;
-    }
-    return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot create a work file for %1").arg(settings.path),
-                         AVERROR(lastError));
-}
 
 Status validate(const MediaWriterSettings& settings) {
     if (settings.path.isEmpty())
@@ -80,10 +49,17 @@ Expected<std::unique_ptr<MediaFileWriter>> MediaFileWriter::create(const MediaWr
             return audio.error();
         writer->m_audio = std::move(*audio);
     }
-    auto workPath = createWorkFile(settings);
-    if (!workPath)
-        return workPath.error();
-    writer->m_workPath = *workPath;
+    // Direct mode writes a hidden work file beside the target and renames it over the target when
+    // done; a crash-safe recording is written in place.
+    if (settings.mode == WriterMode::direct) {
+        auto workFile = WorkFile::create(settings.path);
+        if (!workFile)
+            return workFile.error();
+        writer->m_workPath = workFile->path();
+        writer->m_workFile = std::move(*workFile);
+    } else {
+        writer->m_workPath = settings.path;
+    }
     auto muxer = Muxer::create(writer->m_workPath, settings.container, settings.mode == WriterMode::crashSafe);
     if (!muxer)
         return muxer.error();
@@ -205,6 +181,8 @@ Status MediaFileWriter::finish() {
         closeAndDiscard(!wroteSomething);
         return result;
     }
+    if (m_workFile)
+        m_workFile->release();
     std::lock_guard stateLock(m_stateMutex);
     m_closed = true;
     return {};
@@ -243,6 +221,8 @@ void MediaFileWriter::closeAndDiscard(bool emptyRecording) {
         m_muxer->close();
     if (!m_workPath.isEmpty() && (m_settings.mode == WriterMode::direct || emptyRecording))
         QFile::remove(m_workPath);
+    if (m_workFile)
+        m_workFile->release();
     std::lock_guard stateLock(m_stateMutex);
     m_closed = true;
 }

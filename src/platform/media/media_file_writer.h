@@ -2,6 +2,7 @@
 
 #include "base/expected.h"
 #include "platform/media/media_types.h"
+#include "platform/media/work_file.h"
 
 #include <QString>
 
@@ -151,6 +152,7 @@ private:
 
     MediaWriterSettings m_settings;
     QString m_workPath; // the file written; the target itself for a crash-safe recording
+    std::optional<WorkFile> m_workFile; // direct mode's, held until it is renamed or removed
     std::unique_ptr<Muxer> m_muxer;
     std::unique_ptr<VideoStreamEncoder> m_video;
     std::unique_ptr<AudioStreamEncoder> m_audio;

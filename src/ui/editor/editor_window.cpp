@@ -345,11 +345,14 @@ void EditorWindow::performSave() {
     const QString name = m_projectName;
     QtConcurrent::run([directory, originalFile, name] {
         return FilePathManager::shared().finalizeProjectPackage(directory, originalFile, name);
-    }).then(this, [this](Expected<QString> package) {
+    }).then(this, [this, directory](Expected<QString> package) {
         if (!package) {
             failFileOperation("file_save_failed", package.error().description());
             return;
         }
+        // The log is kept by folder: a moved project opens its log anew where it now is.
+        if (ProjectManager::cacheKey(*package) != ProjectManager::cacheKey(directory))
+            ProjectLogger::shared().closeLogger(directory);
         WindowManager::shared().addRecentFile(*package);
         reportProgress(0.8, "repackaging_project");
         reportProgress(0.85, "cleanup_and_close");

@@ -3,10 +3,14 @@
 //   media_crash_writer record-audio <path>  writes a crash-safe M4A tone in real time
 //     Both print "origin <ns>" once the first sample is written and run until killed (30 s at most).
 //   media_crash_writer disk-full <path>      writes under a 256 KiB file-size limit and prints "error <code>"
+//   media_crash_writer export <path> <notes>  writes an export as the application does, its work file
+//     noted in the folder <notes>; prints "writing" once the work file is there and runs until
+//     killed (30 s at most)
 
 #include "base/monotonic_clock.h"
 #include "platform/media/media_file_writer.h"
 #include "platform/media/media_fixtures.h"
+#include "platform/media/work_file.h"
 
 #include <QString>
 
@@ -93,12 +97,34 @@ int fillDisk(const QString& path) {
     return 0;
 }
 
+int writeExport(const QString& path, const QString& notes) {
+    WorkFile::setNotesFolder(notes);
+    auto writer = MediaFileWriter::create({path, MediaContainer::mp4, WriterMode::direct, smallVideo(), std::nullopt});
+    if (!writer)
+        return 2;
+    std::printf("writing\n");
+    std::fflush(stdout);
+    const qint64 origin = monotonicNanoseconds();
+    for (int i = 0; i < 30 * 30; ++i) {
+        const qint64 due = origin + i * second / 30;
+        std::this_thread::sleep_for(std::chrono::nanoseconds(std::max<qint64>(0, due - monotonicNanoseconds())));
+        const auto pixels = test::patternFrame(320, 240, i);
+        if (!(*writer)->writeVideoFrame(VideoFrameView::packed(pixels.data(), 1280, 320, 240, VideoPixelFormat::bgra, i * second / 30)))
+            return 3;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3)
+    if (argc < 3)
         return 1;
     const QString path = QString::fromLocal8Bit(argv[2]);
+    if (std::strcmp(argv[1], "export") == 0 && argc == 4)
+        return writeExport(path, QString::fromLocal8Bit(argv[3]));
+    if (argc != 3)
+        return 1;
     if (std::strcmp(argv[1], "record-video") == 0)
         return recordVideo(path);
     if (std::strcmp(argv[1], "record-audio") == 0)

@@ -8,8 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -384,6 +387,42 @@ TEST_F(MediaFileWriterTest, DirectModeKeepsTheOldFileUntilTheNewOneIsComplete) {
     auto info = MediaProbe::probe(file);
     ASSERT_TRUE(info && info->video);
     EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("export.mp4")});
+}
+
+// An export killed midway leaves its hidden work file behind; the next export to that name
+// removes it, but neither the work file of an export of that name still running in another
+// process nor those of other names.
+TEST_F(MediaFileWriterTest, AnExportRemovesTheWorkFilesKilledExportsOfItsNameLeft) {
+    const QString file = path(QStringLiteral("kill2.mp4"));
+    const auto workFiles = [this] {
+        return QDir(m_folder.path()).entryList({QStringLiteral(".kill2.mp4.*.writing")}, QDir::Files | QDir::Hidden);
+    };
+    // Each child takes its turn: the one that starts second keeps the first one's work file.
+    const QString notes = path(QStringLiteral("notes"));
+    QProcess running;
+    const QString runningFile = test::startExport(running, file, notes);
+    QProcess killed;
+    const QString killedFile = test::startExport(killed, file, notes);
+    ASSERT_TRUE(QFileInfo::exists(path(runningFile)));
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(path(killedFile)));
+    QFile otherName(path(QStringLiteral(".kill.mp4.0123abcd.writing")));
+    ASSERT_TRUE(otherName.open(QIODevice::WriteOnly));
+    otherName.close();
+
+    auto writer = create({file, MediaContainer::mp4, WriterMode::direct, videoSettings(320, 240, 30, FrameTiming::constant),
+                          std::nullopt});
+    ASSERT_TRUE(writer);
+    EXPECT_FALSE(QFileInfo::exists(path(killedFile)));
+    EXPECT_TRUE(QFileInfo::exists(path(runningFile)));
+    ASSERT_TRUE(writePattern(*writer, 0, 0));
+    ASSERT_TRUE(writer->finish());
+    EXPECT_TRUE(MediaProbe::probe(file));
+    EXPECT_EQ(workFiles(), QStringList{runningFile});
+    EXPECT_TRUE(otherName.exists());
+    running.kill();
+    running.waitForFinished(10000);
 }
 
 // The pattern in a camera's YUV layouts (BT.601, limited range), planes packed one after another.

@@ -4,7 +4,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -172,6 +174,21 @@ std::vector<QByteArray> topLevelBoxes(const QString& path) {
         position += size;
     }
     return boxes;
+}
+
+QString startExport(QProcess& child, const QString& target, const QString& notes) {
+    const QFileInfo info(target);
+    const QStringList filter{QStringLiteral(".%1.*.writing").arg(info.fileName())};
+    const QStringList before = info.dir().entryList(filter, QDir::Files | QDir::Hidden);
+    child.start(QStringLiteral(MEDIA_CRASH_WRITER), {QStringLiteral("export"), target, notes});
+    while (!child.canReadLine() && child.waitForReadyRead(20000)) {
+    }
+    EXPECT_EQ(child.readLine().trimmed(), QByteArray("writing"));
+    QStringList made = info.dir().entryList(filter, QDir::Files | QDir::Hidden);
+    for (const QString& name : before)
+        made.removeAll(name);
+    EXPECT_EQ(made.size(), 1) << made.join(QLatin1Char(' ')).toStdString();
+    return made.value(0);
 }
 
 } // namespace qv::test

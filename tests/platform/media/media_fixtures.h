@@ -3,6 +3,7 @@
 #include "platform/media/media_file_writer.h"
 #include "platform/media/media_types.h"
 
+#include <QProcess>
 #include <QString>
 
 #include <vector>
@@ -52,5 +53,10 @@ PacketTimes videoPackets(const QString& path);
 
 // Top-level box types of an MPEG-4 file, in file order.
 std::vector<QByteArray> topLevelBoxes(const QString& path);
+
+// Starts a child process that writes an export to `target` as the application does, its work
+// file noted in the folder `notes`, until it is killed (30 s at most). Returns the name of the
+// work file it made, once it is there; empty (with a test failure) when it made none.
+QString startExport(QProcess& child, const QString& target, const QString& notes);
 
 } // namespace qv::test
