@@ -27,8 +27,8 @@ EditorSettingsPage::EditorSettingsPage(QWidget* parent)
     controls->addWidget(m_unit);
     m_slider->setRange(0, 40);
     m_slider->setSingleStep(1);
-    m_slider->setFixedWidth(140);
-    m_field->setFixedWidth(56);
+    m_slider->setFixedWidth(100);
+    m_field->setFixedWidth(50);
     m_field->setAlignment(Qt::AlignRight);
     m_row = new SettingsRow(control, form);
     form->addWidget(m_row);
