@@ -30,13 +30,13 @@ UpdateNotificationWindow::UpdateNotificationWindow(QWidget* parent)
     m_icon->setFixedSize(60, 60);
     m_title = new QLabel(this);
     QFont titleFont = m_title->font();
-    titleFont.setPixelSize(16);
+    titleFont.setPointSize(16);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
     m_title->setAlignment(Qt::AlignCenter);
     m_message = new QLabel(this);
     QFont messageFont = m_message->font();
-    messageFont.setPixelSize(13);
+    messageFont.setPointSize(13);
     m_message->setFont(messageFont);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);

@@ -342,7 +342,7 @@ TEST_F(RecordingEngineTest, CancelFinishesTheFilesAndDeletesTheProject) {
                                 QStringLiteral("INFO Finished writing video file"), QStringLiteral("INFO Cleanup completed")})
         EXPECT_TRUE(lines.contains(line)) << line.toStdString();
     // The capture stops before the microphone, and a cancel marks no file finished.
-    const qsizetype audioStop = lines.indexOf(QRegularExpression(QStringLiteral("^INFO Starting to stop audio recorder")));
+    const qsizetype audioStop = lines.indexOf(QRegularExpression(QStringLiteral("^INFO Starting to stop audio recorder in cancelRecording at: .+")));
     EXPECT_LT(lines.indexOf(QStringLiteral("INFO Successfully stopped stream capture in cancelRecording")), audioStop);
     EXPECT_FALSE(lines.contains(QStringLiteral("INFO vw markasfinished")));
     EXPECT_EQ(lines.filter(QStringLiteral("INFO Starting to stop audio recorder in cancelRecording at: ")).size(), 1);
