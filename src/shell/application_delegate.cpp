@@ -78,12 +78,8 @@ void ApplicationDelegate::openFile(const QString& path) {
 }
 
 void ApplicationDelegate::reopen() {
-    // Windows the window manager can bring forward: not the tray icon, a top-level widget of ours
-    // that the tray host holds, nor menus and tool tips.
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isWindow() && window->isVisible() && !window->isMinimized() &&
-            !window->windowFlags().testFlag(Qt::BypassWindowManagerHint) && window->windowType() != Qt::Popup &&
-            window->windowType() != Qt::ToolTip) {
+        if (WindowManager::isShownWindow(window) && !window->isMinimized()) {
             window->raise();
             window->activateWindow();
             return;

@@ -165,6 +165,11 @@ void WindowManager::showAfterModals(QWidget* window, std::function<void()> show)
     show();
 }
 
+bool WindowManager::isShownWindow(const QWidget* window) {
+    return window->isWindow() && window->isVisible() && !window->windowFlags().testFlag(Qt::BypassWindowManagerHint) &&
+           window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip;
+}
+
 void WindowManager::showInFront(QWidget* window) {
     if (!window)
         return;
@@ -172,11 +177,9 @@ void WindowManager::showInFront(QWidget* window) {
         showAfterModals(window, [this, window] { showInFront(window); });
         return;
     }
-    const QWidgetList ours = QApplication::topLevelWidgets();
     QWidgetList shown;
-    for (QWidget* other : ours)
-        if (other != window && other->isWindow() && other->isVisible() && other->windowType() != Qt::Popup &&
-            other->windowType() != Qt::ToolTip)
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && isShownWindow(other))
             shown.append(other);
     const bool anyFloating = std::any_of(shown.cbegin(), shown.cend(), [](const QWidget* other) {
         return other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);

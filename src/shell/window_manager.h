@@ -116,6 +116,10 @@ public:
     // come one at a time and none covers a modal one, which would take no click from it.
     void showAfterModals(QWidget* window, std::function<void()> show);
 
+    // A window of ours the user sees and the window manager can bring forward: not the tray icon
+    // (a top-level widget that the tray host holds), nor a menu or a tool tip.
+    static bool isShownWindow(const QWidget* window);
+
     // The key of a project's editor window: its folder's canonical path (the cleaned absolute one
     // when it cannot be resolved), so one folder has one editor and a copy of a project, which
     // keeps the original's recording date, opens its own.

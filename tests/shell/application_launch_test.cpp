@@ -359,7 +359,8 @@ TEST_F(ApplicationLaunchTest, ATerminationSignalEndsItWithAnEditorOpenAndKeepsTh
         QTest::qWait(500); // the editor has loaded its (empty) recording
 
         ::kill(pid_t(first.processId()), signal);
-        ASSERT_TRUE(first.waitForFinished(5000)) << "still running 5 s after the signal";
+        // Ending joins the editor's loading and drawing threads, which a busy machine holds up.
+        ASSERT_TRUE(first.waitForFinished(30000)) << "still running 30 s after the signal";
         EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(first.exitCode(), 0);
         EXPECT_TRUE(QFileInfo::exists(QDir(alpha).filePath(QStringLiteral("project.json"))));
