@@ -70,12 +70,8 @@ QMessageBox* showRecoveredRecordingsNotice(const QStringList& projects) {
     notice->addButton(localizedText("ok"), QMessageBox::RejectRole);
     notice->setDefaultButton(open);
     QObject::connect(open, &QPushButton::clicked, notice, [projects] {
-        // As when a recording ends, its editor is left with the launcher closed: the launcher
-        // floats above other windows and would cover the editor. Closed once an editor is shown,
-        // so the application always keeps a window.
         for (const QString& project : projects)
-            openProjectLocation(project, QStringLiteral("Failed to open a recovered recording: "),
-                                [] { WindowManager::shared().closeWindow(WindowRegistry::mainWindow); });
+            openProjectLocation(project, QStringLiteral("Failed to open a recovered recording: "));
     });
     // In front of the launcher, which floats.
     WindowManager::shared().showInFront(notice);

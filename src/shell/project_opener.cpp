@@ -30,10 +30,10 @@ const char* openFailureKey(const Error& error) {
 
 } // namespace
 
-void openProjectLocation(const QString& location, const QString& logPrefix, std::function<void()> shown) {
-    QThreadPool::globalInstance()->start([location, logPrefix, shown = std::move(shown)] {
+void openProjectLocation(const QString& location, const QString& logPrefix) {
+    QThreadPool::globalInstance()->start([location, logPrefix] {
         Expected<OpenedProject> opened = ProjectManager::openProject(location);
-        runOnMainThread([location, logPrefix, shown, opened = std::move(opened)] {
+        runOnMainThread([location, logPrefix, opened = std::move(opened)] {
             if (!opened) {
                 QV_LOG_ERROR("{}{}", logPrefix.toStdString(), opened.error().description().toStdString());
                 showProjectOpenFailure(location, opened.error());
@@ -41,8 +41,6 @@ void openProjectLocation(const QString& location, const QString& logPrefix, std:
             }
             WindowManager::shared().openProjectWindow(opened->directory, location);
             RecentFilesManager::shared().addRecentFile(opened->directory);
-            if (shown)
-                shown();
         });
     });
 }
