@@ -37,7 +37,7 @@ bool isBlackSampleCount(int darkSamples, int samples) {
 
 bool isBlackScreen(const QImage& image, double threshold, QRandomGenerator& random) {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-        QV_LOG_ERROR("Failed to get an image of the snapshot");
+        QV_LOG_ERROR("Failed to get CGImage from NSImage");
         return true;
     }
     int dark = 0;

@@ -73,8 +73,8 @@ Expected<std::shared_ptr<Renderer>> Renderer::create(std::vector<std::shared_ptr
     const QSize whole(int(output.width()), int(output.height()));
     const QSize frameSize(whole.width() & ~1, whole.height() & ~1);
     if (frameSize != whole)
-        QV_LOG_INFO("Export size {} × {} rounded down to {} × {} (H.264 4:2:0 needs even sides)", whole.width(),
-                    whole.height(), frameSize.width(), frameSize.height());
+        QV_LOG_VERBOSE("Export size {} × {} rounded down to {} × {} (H.264 4:2:0 needs even sides)", whole.width(),
+                       whole.height(), frameSize.width(), frameSize.height());
 
     // The lanes' renderers are made side by side: a software rasteriser fills each new target
     // and buffer page by page, a good part of an export's start.
@@ -337,6 +337,7 @@ bool Renderer::nextFrame() {
             return false;
         }
         QV_LOG_ERROR("Failed to get frame at source time {}", frame->step.sourceTime);
+        QV_LOG_ERROR("Failed to get metalTexture at source time {}", frame->step.sourceTime);
         failExport(exportError(ExportErrorCode::frameUnavailable,
                                QStringLiteral("No frame of the recording at %1 s").arg(frame->step.sourceTime)));
         return false;

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QUrl>
 #include <QtConcurrent>
 
 namespace qv {
@@ -146,6 +147,7 @@ void EditorWindow::prefetchPreviewFrames(const VideoConfigPtr& cachedConfig, QFu
         paths.setProjectDirectory(m_projectDirectory);
     const double exportFrameRate = PreviewFrameLoader::storedExportFrameRate();
     m_screenFrames = std::make_unique<PreviewFrameLoader>(paths.videoPath(), exportFrameRate);
+    QV_LOG_VERBOSE("cameraVideoURL: {}", QUrl::fromLocalFile(paths.cameraVideoPath()).toString());
     m_cameraFrames = std::make_unique<PreviewFrameLoader>(paths.cameraVideoPath(), exportFrameRate);
     mediaFinished.then(this, [screen = QPointer(m_screenFrames.get()), camera = QPointer(m_cameraFrames.get())] {
         for (PreviewFrameLoader* loader : {screen.data(), camera.data()})
