@@ -266,6 +266,15 @@ protected:
         return directory;
     }
 
+    // Starts a tray host, then the application, and waits for its launcher and its tray icon.
+    void startBesideATray(QProcess& tray) {
+        ASSERT_NO_FATAL_FAILURE(startTrayHost(tray, first.processEnvironment()));
+        first.start(QStringLiteral(QV_APP_PATH), {});
+        ASSERT_TRUE(first.waitForStarted());
+        ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(test::waitUntil(trayHoldsAnIcon, std::chrono::seconds(10)));
+    }
+
     QTemporaryDir root;
     QProcess first;
     int counter = 0;
@@ -415,12 +424,7 @@ TEST_F(ApplicationLaunchTest, WithATrayOpenRecentOpensAProjectFromTheTrayMenu) {
     RecentFilesManager::shared().addRecentFile(alpha);
 
     QProcess tray;
-    ASSERT_NO_FATAL_FAILURE(startTrayHost(tray, first.processEnvironment()));
-
-    first.start(QStringLiteral(QV_APP_PATH), {});
-    ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
-    QTest::qWait(1500); // the icon is embedded in the tray
+    ASSERT_NO_FATAL_FAILURE(startBesideATray(tray));
     // Right button on the icon, then by keyboard: Start Recording, Open…, Open Recent, its first project.
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("12"), QStringLiteral("12"),
                                                   QStringLiteral("click"), QStringLiteral("3")});
@@ -441,12 +445,7 @@ TEST_F(ApplicationLaunchTest, EveryClickOnTheTrayIconOpensItsMenu) {
     if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
         GTEST_SKIP() << "needs trayer (scripts/install-deps)";
     QProcess tray;
-    ASSERT_NO_FATAL_FAILURE(startTrayHost(tray, first.processEnvironment()));
-
-    first.start(QStringLiteral(QV_APP_PATH), {});
-    ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
-    ASSERT_TRUE(test::waitUntil(trayHoldsAnIcon, std::chrono::seconds(10)));
+    ASSERT_NO_FATAL_FAILURE(startBesideATray(tray));
     test::XTestInput().closeWindow(windowTitled(QStringLiteral("Quorvex")).value(0).toULong());
     ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 0; }, std::chrono::seconds(10)));
     EXPECT_EQ(first.state(), QProcess::Running) << "the tray keeps the application";
@@ -489,11 +488,7 @@ TEST_F(ApplicationLaunchTest, StartedAgainWithOnlyItsTrayIconLeftItShowsTheLaunc
     if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
         GTEST_SKIP() << "needs trayer (scripts/install-deps)";
     QProcess tray;
-    ASSERT_NO_FATAL_FAILURE(startTrayHost(tray, first.processEnvironment()));
-    first.start(QStringLiteral(QV_APP_PATH), {});
-    ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
-    ASSERT_TRUE(test::waitUntil(trayHoldsAnIcon, std::chrono::seconds(10)));
+    ASSERT_NO_FATAL_FAILURE(startBesideATray(tray));
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
