@@ -85,12 +85,12 @@ public:
     }
     // The timeline as it is drawn now.
     QImage shownTimeline() { return grabbed(*view().viewport()); }
-    // Waits until the tracks have moved into place and the ghost block has faded, on a busy
-    // machine as long as that takes.
+    // Waits until the tracks have moved or switched into place and the ghost block has faded, on
+    // a busy machine as long as that takes.
     bool waitForMotionsToRest() {
         return waitUntil([&] {
-            const QList<SpringValueAnimation*> motions = view().findChildren<SpringValueAnimation*>();
-            return std::all_of(motions.begin(), motions.end(), [](const SpringValueAnimation* motion) {
+            const QList<QAbstractAnimation*> motions = view().findChildren<QAbstractAnimation*>();
+            return std::all_of(motions.begin(), motions.end(), [](const QAbstractAnimation* motion) {
                 return motion->state() == QAbstractAnimation::Stopped;
             });
         }, 10s);
