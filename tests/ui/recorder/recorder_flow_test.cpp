@@ -613,7 +613,8 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     ASSERT_TRUE(overlay);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
     EXPECT_EQ(overlay->displayScreen(), rightScreen);
-    EXPECT_EQ(overlay->geometry(), rightScreen->geometry());
+    // A window manager may map it where it places new windows before it takes the asked place.
+    EXPECT_TRUE(waitFor([&] { return overlay->geometry() == rightScreen->geometry(); }));
     ASSERT_TRUE(overlay->controlBar());
     EXPECT_TRUE(rightScreen->geometry().contains(overlay->controlBar()->frameGeometry()));
     m_input.click(centreOf(overlay->controlBar()->recordButton()));
