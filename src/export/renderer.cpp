@@ -1,5 +1,6 @@
 #include "export/renderer.h"
 
+#include "base/decimal_text.h"
 #include "base/logging.h"
 #include "base/main_thread.h"
 #include "base/monotonic_clock.h"
@@ -231,7 +232,7 @@ void Renderer::warmUp(std::function<void()> callback) {
     if (m_cameraFrameProcessor)
         first.camera = m_cameraFrameProcessor->frame(0, 0);
     if (!first.screen.picture) {
-        QV_LOG_ERROR("Failed to get frame at source time 0");
+        QV_LOG_ERROR("Failed to get frame at source time 0.0");
         finishLater(exportError(ExportErrorCode::frameUnavailable,
                                 QStringLiteral("The recorded screen video %1 has no frame").arg(m_videoPath)));
         return;
@@ -336,8 +337,8 @@ bool Renderer::nextFrame() {
             failExport(exportError(ExportErrorCode::nothingToExport, QStringLiteral("No frame was rendered")));
             return false;
         }
-        QV_LOG_ERROR("Failed to get frame at source time {}", frame->step.sourceTime);
-        QV_LOG_ERROR("Failed to get metalTexture at source time {}", frame->step.sourceTime);
+        QV_LOG_ERROR("Failed to get frame at source time {}", decimalText(frame->step.sourceTime));
+        QV_LOG_ERROR("Failed to get metalTexture at source time {}", decimalText(frame->step.sourceTime));
         failExport(exportError(ExportErrorCode::frameUnavailable,
                                QStringLiteral("No frame of the recording at %1 s").arg(frame->step.sourceTime)));
         return false;
