@@ -49,6 +49,13 @@ QString decodeQRCode(const QImage& image) {
     return QString::fromStdString(frame.symbol_begin()->get_data());
 }
 
+// A GET carries no body and so no body headers.
+void expectPlainGet(const test::SeenRequest& request) {
+    EXPECT_EQ(request.method, "GET") << request.path;
+    EXPECT_TRUE(request.body.empty()) << request.path;
+    EXPECT_FALSE(request.headers.count("Content-Type")) << request.path;
+}
+
 void clearStoredUser() {
     bool done = false;
     UserStore::write(std::nullopt, [&] { done = true; });
@@ -74,6 +81,7 @@ TEST_F(SignInTest, QRCodeIsFetchedDrawnDecodablyAndRenewed) {
     EXPECT_EQ(model.token(), QStringLiteral("attempt-1"));
     EXPECT_EQ(model.refreshInterval(), std::chrono::milliseconds(570s));
     EXPECT_EQ(model.statusInterval(), LoginViewModel::statusCheckInterval);
+    expectPlainGet(server.requests(qrPath).first());
 
     // A failed renewal keeps the code, the attempt and both timers.
     server.answer(qrPath, CannedAnswer{200, R"({"code":200,"data":{}})"});
@@ -149,6 +157,7 @@ TEST_F(SignInTest, SmsCodeStartsTheResendWaitOnlyOnSuccess) {
     EXPECT_TRUE(model.canSendCode());
     ASSERT_EQ(server.requests(smsCodePath).size(), 1);
     EXPECT_EQ(server.requests(smsCodePath).first().query, "business=5&phone=13800000000");
+    expectPlainGet(server.requests(smsCodePath).first());
 
     server.answer(smsCodePath, CannedAnswer{200, R"({"code":200})"});
     QList<int> shown;
@@ -165,7 +174,9 @@ TEST_F(SignInTest, SmsCodeStartsTheResendWaitOnlyOnSuccess) {
 TEST(PhoneInput, FieldsKeepNumericCharactersWithinTheirLength) {
     PhoneLoginViewModel model;
     const std::pair<const char*, const char*> phones[] = {
-        {"138 0000-0000", "13800000000"}, {"1380000000012", "13800000000"}, {"13a8", "138"}, {"", ""}};
+        {"138 0000-0000", "13800000000"}, {"1380000000012", "13800000000"}, {"13a8", "138"}, {"", ""},
+        // Digits outside the basic plane are one character each.
+        {"\U0001D7CF3800000000999", "\U0001D7CF3800000000"}};
     for (const auto& [typed, kept] : phones) {
         model.setPhoneNumber(QString::fromUtf8(typed));
         EXPECT_EQ(model.phoneNumber(), QString::fromUtf8(kept)) << typed;
@@ -173,6 +184,7 @@ TEST(PhoneInput, FieldsKeepNumericCharactersWithinTheirLength) {
     model.setVerificationCode(QStringLiteral("12a34567"));
     EXPECT_EQ(model.verificationCode(), QStringLiteral("123456"));
     EXPECT_TRUE(PhoneLoginViewModel::isValidPhoneNumber(QStringLiteral("１３８００００００００")));
+    EXPECT_TRUE(PhoneLoginViewModel::isValidPhoneNumber(QString::fromUtf8("\U0001D7CF3800000000")));
     EXPECT_FALSE(PhoneLoginViewModel::isValidPhoneNumber(QStringLiteral("1380000000½")));
     EXPECT_FALSE(PhoneLoginViewModel::isValidPhoneNumber(QStringLiteral("23800000000")));
 }
@@ -251,6 +263,7 @@ TEST_F(SignInTest, TokenValidationOutcomes) {
     EXPECT_EQ(outcome, TokenCheck::rejected);
     EXPECT_EQ(test::storedUser()->token, QStringLiteral("tok-old"));
     EXPECT_EQ(server.requests(userInfoPath).first().headers.find("Authorization")->second, "Bearer tok-old");
+    expectPlainGet(server.requests(userInfoPath).first());
 
     server.answer(userInfoPath, CannedAnswer{200, R"({"code":200,"data":)" + test::loginDataJson("N", "t", 1, "mobile") + "}"});
     testing::internal::CaptureStdout();
