@@ -15,8 +15,8 @@ namespace {
 template <class Answer>
 std::optional<AccountProblem> answerProblem(const AccountReply& reply, const std::optional<Answer>& answer) {
     if (const auto problem = reply.transferProblem()) return problem;
-    if (!answer) return AccountProblem{AccountProblem::Kind::malformed};
-    if (answer->code != 200) return AccountProblem{AccountProblem::Kind::refused, answer->code};
+    if (!answer) return reply.answerProblem(AccountProblem{AccountProblem::Kind::malformed});
+    if (answer->code != 200) return reply.answerProblem(AccountProblem{AccountProblem::Kind::refused, answer->code});
     return std::nullopt;
 }
 

@@ -72,7 +72,8 @@ protected:
 };
 
 TEST_F(SignInTest, QRCodeIsFetchedDrawnDecodablyAndRenewed) {
-    server.answer(qrPath, CannedAnswer{200, qrAnswer("attempt-1", 600, "https://qr.example/abc")});
+    // The body decides, whatever the HTTP status.
+    server.answer(qrPath, CannedAnswer{500, qrAnswer("attempt-1", 600, "https://qr.example/abc")});
     LoginViewModel model;
     EXPECT_TRUE(model.isLoading());
     ASSERT_TRUE(test::waitUntil([&] { return !model.qrCodeImage().isNull(); }));
@@ -108,7 +109,8 @@ TEST_F(SignInTest, ConfirmedQRSignInStoresAnnouncesOnceAndIgnoresLaterAnswers) {
     std::atomic<int> polls = 0;
     server.answer(statusPath, [&](const test::SeenRequest&) {
         // Not yet, then signed in on every later poll.
-        return ++polls < 2 ? CannedAnswer{200, R"({"code":201})"} : CannedAnswer{200, test::signedInAnswer("Grace", "tok-q")};
+        // The body decides, whatever the HTTP status.
+        return ++polls < 2 ? CannedAnswer{200, R"({"code":201})"} : CannedAnswer{502, test::signedInAnswer("Grace", "tok-q")};
     });
     test::PostedNotifications announced(NotificationName::loginSuccess);
     QSignalSpy completed(&SignInCompletion::shared(), &SignInCompletion::completed);
@@ -159,7 +161,8 @@ TEST_F(SignInTest, SmsCodeStartsTheResendWaitOnlyOnSuccess) {
     EXPECT_EQ(server.requests(smsCodePath).first().query, "business=5&phone=13800000000");
     expectPlainGet(server.requests(smsCodePath).first());
 
-    server.answer(smsCodePath, CannedAnswer{200, R"({"code":200})"});
+    // The body decides, whatever the HTTP status.
+    server.answer(smsCodePath, CannedAnswer{503, R"({"code":200})"});
     QList<int> shown;
     QObject::connect(&model, &PhoneLoginViewModel::countdownSecondsChanged, [&](int seconds) { shown.append(seconds); });
     model.sendCode();
@@ -190,7 +193,7 @@ TEST(PhoneInput, FieldsKeepNumericCharactersWithinTheirLength) {
 }
 
 TEST_F(SignInTest, SmsSignInCompletesEvenAfterTheViewIsGoneAndAnnouncesNothing) {
-    server.answer(smsLoginPath, CannedAnswer{200, test::signedInAnswer("Lin", "tok-sms")});
+    server.answer(smsLoginPath, CannedAnswer{500, test::signedInAnswer("Lin", "tok-sms")});
     test::PostedNotifications announced(NotificationName::loginSuccess);
     QSignalSpy completed(&SignInCompletion::shared(), &SignInCompletion::completed);
     {
