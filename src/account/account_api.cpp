@@ -15,8 +15,12 @@ namespace qv {
 std::optional<AccountProblem> AccountReply::transferProblem() const {
     if (timedOut) return AccountProblem{AccountProblem::Kind::timedOut};
     if (!transferred()) return AccountProblem{AccountProblem::Kind::unreachable};
-    if (httpStatus >= 400) return AccountProblem{AccountProblem::Kind::refused, httpStatus};
     return std::nullopt;
+}
+
+AccountProblem AccountReply::answerProblem(AccountProblem bodyProblem) const {
+    if (httpStatus >= 400) return AccountProblem{AccountProblem::Kind::refused, httpStatus};
+    return bodyProblem;
 }
 
 AccountApi& AccountApi::shared() {

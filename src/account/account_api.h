@@ -51,8 +51,11 @@ struct AccountReply {
     QByteArray body;
 
     bool transferred() const { return transferError.isEmpty(); }
-    // No answer, or an HTTP error status; nothing when an answer arrived for its body to judge.
+    // No answer; nothing when an answer arrived for its body to judge.
     std::optional<AccountProblem> transferProblem() const;
+    // Why an answer whose body does not do got nowhere: its HTTP error status when it has one,
+    // else `bodyProblem`. The body alone decides success, whatever the status.
+    AccountProblem answerProblem(AccountProblem bodyProblem) const;
 };
 
 // Sends the account requests over Qt Network from the main thread. The base address is read at

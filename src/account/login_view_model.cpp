@@ -48,7 +48,7 @@ void LoginViewModel::fetchQRCode() {
         setLoading(false);
         if (const auto problem = reply.transferProblem()) return setProblem(problem);
         const auto answer = WeixinQRResponse::decode(reply.body);
-        if (!answer) return setProblem(AccountProblem{AccountProblem::Kind::malformed});
+        if (!answer) return setProblem(reply.answerProblem(AccountProblem{AccountProblem::Kind::malformed}));
         applyAnswer(*answer);
     });
     if (!sent) {
@@ -93,9 +93,11 @@ void LoginViewModel::queryLoginStatus() {
     const bool sent = AccountApi::shared().queryLoginStatus(LoginStatusRequest{5, *m_token}, this, [this](const AccountReply& reply) {
         if (const auto problem = reply.transferProblem()) return setProblem(problem);
         const auto answer = WeixinLoginStatusResponse::decode(reply.body);
-        if (!answer) return setProblem(AccountProblem{AccountProblem::Kind::malformed});
+        const auto data = answer ? answer->signedInData() : std::nullopt;
+        if (!data && (!answer || reply.httpStatus >= 400))
+            return setProblem(reply.answerProblem(AccountProblem{AccountProblem::Kind::malformed}));
         setProblem(std::nullopt);
-        if (const auto data = answer->signedInData()) statusAnswered(*data);
+        if (data) statusAnswered(*data);
     });
     if (!sent) setProblem(AccountProblem{AccountProblem::Kind::notSetUp});
 }

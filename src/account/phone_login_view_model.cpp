@@ -15,8 +15,8 @@ namespace {
 template <class Answer>
 std::optional<AccountProblem> answerProblem(const AccountReply& reply, const std::optional<Answer>& answer) {
     if (const auto problem = reply.transferProblem()) return problem;
-    if (!answer) return AccountProblem{AccountProblem::Kind::malformed};
-    if (answer->code != 200) return AccountProblem{AccountProblem::Kind::refused, answer->code};
+    if (!answer) return reply.answerProblem(AccountProblem{AccountProblem::Kind::malformed});
+    if (answer->code != 200) return reply.answerProblem(AccountProblem{AccountProblem::Kind::refused, answer->code});
     return std::nullopt;
 }
 
@@ -25,20 +25,23 @@ std::optional<AccountProblem> answerProblem(const AccountReply& reply, const std
 PhoneLoginViewModel::PhoneLoginViewModel(std::chrono::milliseconds countdownStep, QObject* parent)
     : QObject(parent), m_countdownStep(countdownStep) {}
 
+// By code point, so digits outside the basic plane (mathematical digits) count as one each.
 QString PhoneLoginViewModel::numericOnly(const QString& text, int limit) {
-    QString result;
-    for (const QChar character : text)
-        if (character.isNumber() && result.size() < limit) result.append(character);
-    return result;
+    QList<char32_t> kept;
+    for (const char32_t point : text.toUcs4())
+        if (QChar::isNumber(point) && kept.size() < limit) kept.append(point);
+    return QString::fromUcs4(kept.constData(), kept.size());
 }
 
 QString PhoneLoginViewModel::asciiDigits(const QString& text) {
     QString result;
     result.reserve(text.size());
-    for (const QChar character : text)
-        result.append(character.category() == QChar::Number_DecimalDigit
-                          ? QChar(u'0' + character.digitValue())
-                          : character);
+    for (const char32_t point : text.toUcs4()) {
+        if (QChar::category(point) == QChar::Number_DecimalDigit)
+            result.append(QChar(u'0' + QChar::digitValue(point)));
+        else
+            result.append(QString::fromUcs4(&point, 1));
+    }
     return result;
 }
 

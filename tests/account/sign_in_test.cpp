@@ -49,6 +49,13 @@ QString decodeQRCode(const QImage& image) {
     return QString::fromStdString(frame.symbol_begin()->get_data());
 }
 
+// A GET carries no body and so no body headers.
+void expectPlainGet(const test::SeenRequest& request) {
+    EXPECT_EQ(request.method, "GET") << request.path;
+    EXPECT_TRUE(request.body.empty()) << request.path;
+    EXPECT_FALSE(request.headers.count("Content-Type")) << request.path;
+}
+
 void clearStoredUser() {
     bool done = false;
     UserStore::write(std::nullopt, [&] { done = true; });
@@ -65,7 +72,8 @@ protected:
 };
 
 TEST_F(SignInTest, QRCodeIsFetchedDrawnDecodablyAndRenewed) {
-    server.answer(qrPath, CannedAnswer{200, qrAnswer("attempt-1", 600, "https://qr.example/abc")});
+    // The body decides, whatever the HTTP status.
+    server.answer(qrPath, CannedAnswer{500, qrAnswer("attempt-1", 600, "https://qr.example/abc")});
     LoginViewModel model;
     EXPECT_TRUE(model.isLoading());
     ASSERT_TRUE(test::waitUntil([&] { return !model.qrCodeImage().isNull(); }));
@@ -74,6 +82,7 @@ TEST_F(SignInTest, QRCodeIsFetchedDrawnDecodablyAndRenewed) {
     EXPECT_EQ(model.token(), QStringLiteral("attempt-1"));
     EXPECT_EQ(model.refreshInterval(), std::chrono::milliseconds(570s));
     EXPECT_EQ(model.statusInterval(), LoginViewModel::statusCheckInterval);
+    expectPlainGet(server.requests(qrPath).first());
 
     // A failed renewal keeps the code, the attempt and both timers.
     server.answer(qrPath, CannedAnswer{200, R"({"code":200,"data":{}})"});
@@ -100,7 +109,8 @@ TEST_F(SignInTest, ConfirmedQRSignInStoresAnnouncesOnceAndIgnoresLaterAnswers) {
     std::atomic<int> polls = 0;
     server.answer(statusPath, [&](const test::SeenRequest&) {
         // Not yet, then signed in on every later poll.
-        return ++polls < 2 ? CannedAnswer{200, R"({"code":201})"} : CannedAnswer{200, test::signedInAnswer("Grace", "tok-q")};
+        // The body decides, whatever the HTTP status.
+        return ++polls < 2 ? CannedAnswer{200, R"({"code":201})"} : CannedAnswer{502, test::signedInAnswer("Grace", "tok-q")};
     });
     test::PostedNotifications announced(NotificationName::loginSuccess);
     QSignalSpy completed(&SignInCompletion::shared(), &SignInCompletion::completed);
@@ -149,8 +159,10 @@ TEST_F(SignInTest, SmsCodeStartsTheResendWaitOnlyOnSuccess) {
     EXPECT_TRUE(model.canSendCode());
     ASSERT_EQ(server.requests(smsCodePath).size(), 1);
     EXPECT_EQ(server.requests(smsCodePath).first().query, "business=5&phone=13800000000");
+    expectPlainGet(server.requests(smsCodePath).first());
 
-    server.answer(smsCodePath, CannedAnswer{200, R"({"code":200})"});
+    // The body decides, whatever the HTTP status.
+    server.answer(smsCodePath, CannedAnswer{503, R"({"code":200})"});
     QList<int> shown;
     QObject::connect(&model, &PhoneLoginViewModel::countdownSecondsChanged, [&](int seconds) { shown.append(seconds); });
     model.sendCode();
@@ -165,7 +177,9 @@ TEST_F(SignInTest, SmsCodeStartsTheResendWaitOnlyOnSuccess) {
 TEST(PhoneInput, FieldsKeepNumericCharactersWithinTheirLength) {
     PhoneLoginViewModel model;
     const std::pair<const char*, const char*> phones[] = {
-        {"138 0000-0000", "13800000000"}, {"1380000000012", "13800000000"}, {"13a8", "138"}, {"", ""}};
+        {"138 0000-0000", "13800000000"}, {"1380000000012", "13800000000"}, {"13a8", "138"}, {"", ""},
+        // Digits outside the basic plane are one character each.
+        {"\U0001D7CF3800000000999", "\U0001D7CF3800000000"}};
     for (const auto& [typed, kept] : phones) {
         model.setPhoneNumber(QString::fromUtf8(typed));
         EXPECT_EQ(model.phoneNumber(), QString::fromUtf8(kept)) << typed;
@@ -173,12 +187,13 @@ TEST(PhoneInput, FieldsKeepNumericCharactersWithinTheirLength) {
     model.setVerificationCode(QStringLiteral("12a34567"));
     EXPECT_EQ(model.verificationCode(), QStringLiteral("123456"));
     EXPECT_TRUE(PhoneLoginViewModel::isValidPhoneNumber(QStringLiteral("１３８００００００００")));
+    EXPECT_TRUE(PhoneLoginViewModel::isValidPhoneNumber(QString::fromUtf8("\U0001D7CF3800000000")));
     EXPECT_FALSE(PhoneLoginViewModel::isValidPhoneNumber(QStringLiteral("1380000000½")));
     EXPECT_FALSE(PhoneLoginViewModel::isValidPhoneNumber(QStringLiteral("23800000000")));
 }
 
 TEST_F(SignInTest, SmsSignInCompletesEvenAfterTheViewIsGoneAndAnnouncesNothing) {
-    server.answer(smsLoginPath, CannedAnswer{200, test::signedInAnswer("Lin", "tok-sms")});
+    server.answer(smsLoginPath, CannedAnswer{500, test::signedInAnswer("Lin", "tok-sms")});
     test::PostedNotifications announced(NotificationName::loginSuccess);
     QSignalSpy completed(&SignInCompletion::shared(), &SignInCompletion::completed);
     {
@@ -251,6 +266,7 @@ TEST_F(SignInTest, TokenValidationOutcomes) {
     EXPECT_EQ(outcome, TokenCheck::rejected);
     EXPECT_EQ(test::storedUser()->token, QStringLiteral("tok-old"));
     EXPECT_EQ(server.requests(userInfoPath).first().headers.find("Authorization")->second, "Bearer tok-old");
+    expectPlainGet(server.requests(userInfoPath).first());
 
     server.answer(userInfoPath, CannedAnswer{200, R"({"code":200,"data":)" + test::loginDataJson("N", "t", 1, "mobile") + "}"});
     testing::internal::CaptureStdout();

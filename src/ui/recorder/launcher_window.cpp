@@ -40,7 +40,7 @@ QToolButton* headerButton(const QString& symbol, QWidget* parent) {
 } // namespace
 
 namespace {
-constexpr int mainSymbolSize = 20;
+constexpr int mainSymbolSize = 18;
 }
 
 MainButton::MainButton(QWidget* parent)
@@ -69,8 +69,10 @@ QFont MainButton::textFont() const {
 
 QRectF MainButton::symbolRect() const {
     const int textWidth = text().isEmpty() ? 0 : QFontMetrics(textFont()).horizontalAdvance(text());
-    const int content = mainSymbolSize + (textWidth ? 8 + textWidth : 0);
-    return {(width() - content) / 2.0, (height() - mainSymbolSize) / 2.0, double(mainSymbolSize), double(mainSymbolSize)};
+    // Symbols are 18 points; the progress indicator keeps its regular size.
+    const int side = m_content.progress ? BusyIndicator::regularSide : mainSymbolSize;
+    const int content = side + (textWidth ? 8 + textWidth : 0);
+    return {(width() - content) / 2.0, (height() - side) / 2.0, double(side), double(side)};
 }
 
 void MainButton::resizeEvent(QResizeEvent* event) {
