@@ -161,14 +161,21 @@ bool writeRecord(EventJsonWriter& writer, const Event& event, size_t index, cons
     return true;
 }
 
+// A file's text and the number of records it holds.
+struct EncodedEvents {
+    QByteArray text;
+    size_t count = 0;
+};
+
 template <class Event>
-QByteArray encodeEvents(const std::vector<Event>& events, const char* kind, FieldWriter<Event> writeFields) {
+EncodedEvents encodeEvents(const std::vector<Event>& events, const char* kind, FieldWriter<Event> writeFields) {
     EventJsonWriter writer(true);
+    size_t count = 0;
     writer.beginArray();
     for (size_t i = 0; i < events.size(); ++i)
-        writeRecord(writer, events[i], i, kind, writeFields);
+        count += writeRecord(writer, events[i], i, kind, writeFields) ? 1 : 0;
     writer.endArray();
-    return writer.take();
+    return {writer.take(), count};
 }
 
 // One compact object a line.
@@ -183,12 +190,11 @@ QByteArray encodeJournalLines(const std::vector<Event>& events, const char* kind
     return lines;
 }
 
-template <class Event>
-Status saveEvents(const QString& projectDirectory, const QString& fileName, const std::vector<Event>& events,
-                  const QByteArray& contents, const char* kind) {
-    const Status status = writeFileAtomically(QDir(projectDirectory).filePath(fileName), contents);
+Status saveEvents(const QString& projectDirectory, const QString& fileName, const EncodedEvents& contents,
+                  const char* kind) {
+    const Status status = writeFileAtomically(QDir(projectDirectory).filePath(fileName), contents.text);
     if (status)
-        QV_LOG_INFO("Saved {} {} events", events.size(), kind);
+        QV_LOG_INFO("Saved {} {} events", contents.count, kind);
     else
         QV_LOG_ERROR("Failed to save {} events: {}", kind, status.error().description());
     return status;
@@ -307,20 +313,21 @@ Status appendToJournal(QFile& file, const QByteArray& lines) {
 } // namespace
 
 QByteArray encodeMouseEvents(const std::vector<RecordedMouseEvent>& events) {
-    return encodeEvents(events, "mouse", writeMouseFields);
+    return encodeEvents(events, "mouse", writeMouseFields).text;
 }
 
 QByteArray encodeKeyboardEvents(const std::vector<RecordedKeyboardEvent>& events) {
-    return encodeEvents(events, "keyboard", writeKeyboardFields);
+    return encodeEvents(events, "keyboard", writeKeyboardFields).text;
 }
 
 Status saveMouseEvents(const QString& projectDirectory, const std::vector<RecordedMouseEvent>& events) {
-    return saveEvents(projectDirectory, RecordedFileName::mouseData, events, encodeMouseEvents(events), "mouse");
+    return saveEvents(projectDirectory, RecordedFileName::mouseData, encodeEvents(events, "mouse", writeMouseFields),
+                      "mouse");
 }
 
 Status saveKeyboardEvents(const QString& projectDirectory, const std::vector<RecordedKeyboardEvent>& events) {
-    return saveEvents(projectDirectory, RecordedFileName::keyboardData, events, encodeKeyboardEvents(events),
-                      "keyboard");
+    return saveEvents(projectDirectory, RecordedFileName::keyboardData,
+                      encodeEvents(events, "keyboard", writeKeyboardFields), "keyboard");
 }
 
 Expected<std::vector<RecordedMouseEvent>> readMouseEvents(const QString& path) {

@@ -1,6 +1,7 @@
 #include "project/input_event_files.h"
 
 #include "base/atomic_file.h"
+#include "log_capture.h"
 #include "project/video_config.h"
 #include "support/test_support.h"
 
@@ -110,6 +111,14 @@ TEST(InputEventFiles, ANonFiniteNumberDropsOnlyItsRecord) {
     std::vector<RecordedKeyboardEvent> keys = keyboardEvents();
     keys.push_back({5, 1, "x", true, QPointF(0, -infinity)});
     EXPECT_EQ(encodeKeyboardEvents(keys), expectedKeyboardFile);
+
+    // The saved count is what the file holds.
+    QTemporaryDir dir;
+    test::LogCapture log;
+    ASSERT_TRUE(saveMouseEvents(dir.path(), events));
+    ASSERT_TRUE(saveKeyboardEvents(dir.path(), keys));
+    EXPECT_EQ(log.linesStartingWith("INFO Saved "),
+              QStringList({"INFO Saved 2 mouse events", "INFO Saved 2 keyboard events"}));
 }
 
 TEST(InputEventFiles, SavingReplacesTheWholeFileOrFails) {
