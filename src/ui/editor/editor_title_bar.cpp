@@ -23,10 +23,13 @@ namespace qv {
 
 namespace {
 
+// The delete, undo and redo symbols, in points.
+constexpr int symbolSize = 12;
+
 QToolButton* iconButton(const QString& icon, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(14, 14));
+    button->setIconSize(QSize(symbolSize, symbolSize));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;

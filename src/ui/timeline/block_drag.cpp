@@ -3,15 +3,16 @@
 #include "editing/timeline_view_model.h"
 #include "scene/scene3d.h"
 
-#include <cmath>
+#include <QLineF>
+
 #include <cstdio>
 
 namespace qv {
 
 using namespace timeline;
 
-BlockDrag::BlockDrag(TimelineViewModel& model, const TimelineLayout::Block& block, Kind kind, double pressX)
-    : m_model(model), m_track(block.track), m_index(block.index), m_kind(kind), m_pressX(pressX),
+BlockDrag::BlockDrag(TimelineViewModel& model, const TimelineLayout::Block& block, Kind kind, QPointF press)
+    : m_model(model), m_track(block.track), m_index(block.index), m_kind(kind), m_press(press),
       m_previousEndTime(block.previousEndTime), m_nextStartTime(block.nextStartTime),
       m_captured(block.startTime, block.endTime) {}
 
@@ -25,7 +26,7 @@ void BlockDrag::traceResizeLookup() const {
 
 Span BlockDrag::spanAt(double x) const {
     const double pointsPerSecond = m_model.scale() * pointsPerSecondAtScaleOne;
-    const double delta = pointsPerSecond > 0 ? (x - m_pressX) / pointsPerSecond : 0;
+    const double delta = pointsPerSecond > 0 ? (x - m_press.x()) / pointsPerSecond : 0;
     switch (m_kind) {
     case Kind::Move:
         return clampMove(m_captured, delta, m_previousEndTime, m_nextStartTime);
@@ -50,9 +51,9 @@ void BlockDrag::apply(const Span& span) {
     emit m_model.changed();
 }
 
-void BlockDrag::moveTo(double x) {
+void BlockDrag::moveTo(QPointF point) {
     if (!m_isDragging) {
-        if (std::fabs(x - m_pressX) < dragThreshold)
+        if (QLineF(m_press, point).length() < dragThreshold)
             return;
         m_isDragging = true;
         m_model.select(m_index, m_track);
@@ -67,15 +68,15 @@ void BlockDrag::moveTo(double x) {
         }
     }
     traceResizeLookup();
-    apply(spanAt(x));
+    apply(spanAt(point.x()));
 }
 
-bool BlockDrag::finish(double x) {
+bool BlockDrag::finish(QPointF point) {
     if (!m_isDragging)
         return false;
     m_isDragging = false;
     m_model.setIsOperationInProgress(false);
-    const Span span = spanAt(x);
+    const Span span = spanAt(point.x());
     if (m_track == TrackType::Zoom)
         m_model.updateSceneEnd(m_index, m_captured.first, m_captured.second, span.first, span.second);
     else

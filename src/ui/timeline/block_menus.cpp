@@ -9,6 +9,7 @@
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/timeline/timeline_icons.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 
@@ -21,14 +22,50 @@ namespace {
 // A value item is current when the block's value lies this close to it.
 constexpr float currentValueTolerance = 0.01f;
 
+// Answers the keys shown beside an open menu's entries. Qt matches an action's shortcut only
+// through a window or widget that shows it, and a context menu's entries have none.
+class KeyEquivalents : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* press = static_cast<QKeyEvent*>(event);
+        if (press->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        // Delete and Backspace both remove.
+        const QKeySequence key(press->key() == Qt::Key_Backspace ? Qt::Key_Delete : press->key());
+        for (QAction* action : menu->actions()) {
+            if (action->shortcut() != key || !action->isVisible())
+                continue;
+            if (action->isEnabled()) {
+                for (QWidget* open = menu; qobject_cast<QMenu*>(open); open = open->parentWidget())
+                    open->close();
+                action->trigger();
+            }
+            return true;
+        }
+        return false;
+    }
+};
+
 // A key without modifiers, shown beside the entry and answered inside the open menu only:
 // the editor owns these keys otherwise.
-void setKeyEquivalent(QAction* entry, const QKeySequence& key) {
+void setKeyEquivalent(QMenu* menu, QAction* entry, const QKeySequence& key) {
     if (key.isEmpty())
         return;
     entry->setShortcut(key);
     entry->setShortcutContext(Qt::WidgetShortcut);
     entry->setShortcutVisibleInContextMenu(true);
+    const QString filterName = QStringLiteral("keyEquivalents");
+    if (menu->findChild<QObject*>(filterName, Qt::FindDirectChildrenOnly))
+        return;
+    auto* filter = new KeyEquivalents(menu);
+    filter->setObjectName(filterName);
+    menu->installEventFilter(filter);
 }
 
 // The current value of a list carries the check mark (a symbol, not a check box: the others
@@ -45,7 +82,7 @@ QAction* addEntry(QMenu* menu, const char* key, const char* symbol, std::functio
     entry->setObjectName(QString::fromUtf8(key));
     if (symbol)
         entry->setIcon(timelineIcon(QString::fromLatin1(symbol)));
-    setKeyEquivalent(entry, keyEquivalent);
+    setKeyEquivalent(menu, entry, keyEquivalent);
     QObject::connect(entry, &QAction::triggered, menu, std::move(action));
     return entry;
 }
@@ -57,7 +94,7 @@ QAction* addValue(QMenu* menu, const QString& label, float value, bool isCurrent
     entry->setObjectName(label);
     entry->setData(double(value));
     markCurrent(entry, isCurrent);
-    setKeyEquivalent(entry, keyEquivalent);
+    setKeyEquivalent(menu, entry, keyEquivalent);
     QObject::connect(entry, &QAction::triggered, menu, std::move(action));
     return entry;
 }

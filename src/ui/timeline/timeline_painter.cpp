@@ -85,7 +85,7 @@ struct AudioMutes {
 
 // A volume's symbol and figure, `spacing` apart; grey when dimmed.
 BadgeRow volumeItems(const VolumeBadge& volume, double spacing, const QFont& font) {
-    const QColor colour = volume.dimmed ? QColor(174, 174, 178) : QColor(Qt::white);
+    const QColor colour = volume.dimmed ? systemGrey : QColor(Qt::white);
     BadgeRow row(spacing);
     row.icon(volume.symbol, 8, colour);
     if (!volume.text.isEmpty())

@@ -145,11 +145,11 @@ void TimelineView::mousePressEvent(QMouseEvent* event) {
     if (const auto handle = m_layout.handleAt(content)) {
         m_pressedBlock = *handle->first;
         m_drag.emplace(m_model, *handle->first,
-                       handle->second ? BlockDrag::Kind::ResizeLeft : BlockDrag::Kind::ResizeRight, content.x());
+                       handle->second ? BlockDrag::Kind::ResizeLeft : BlockDrag::Kind::ResizeRight, content);
     } else if (const TimelineLayout::Block* block = m_layout.blockAt(content)) {
         m_pressedBlock = *block;
         if (block->track != TrackType::Video)
-            m_drag.emplace(m_model, *block, BlockDrag::Kind::Move, content.x());
+            m_drag.emplace(m_model, *block, BlockDrag::Kind::Move, content);
     }
     event->accept();
 }
@@ -158,7 +158,7 @@ void TimelineView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF content = contentPoint(event->position());
     if (m_pressPoint && (event->buttons() & Qt::LeftButton)) {
         if (m_drag)
-            m_drag->moveTo(content.x());
+            m_drag->moveTo(content);
         return;
     }
     hover(content);
@@ -173,7 +173,7 @@ void TimelineView::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF content = contentPoint(event->position());
     const QPointF press = *m_pressPoint;
     m_pressPoint.reset();
-    const bool dragged = m_drag && m_drag->finish(content.x());
+    const bool dragged = m_drag && m_drag->finish(content);
     m_drag.reset();
     const std::optional<TimelineLayout::Block> block = std::move(m_pressedBlock);
     m_pressedBlock.reset();

@@ -14,18 +14,19 @@ public:
         viewModel->setScale(1.0);
     }
 
-    // Presses on the block at `pressX` (content points), moves through the points and releases
-    // at the last one.
+    // Presses on the block at `pressX` (content points) halfway down, moves sideways through
+    // the points and releases at the last one.
     bool drag(TrackType track, qsizetype index, BlockDrag::Kind kind, double pressX, const QList<double>& path) {
         const TimelineLayout layout = TimelineLayout::of(*viewModel);
         const TimelineLayout::Block* block = layout.block(track, index);
         EXPECT_NE(block, nullptr);
         if (!block)
             return false;
-        BlockDrag gesture(*viewModel, *block, kind, pressX);
+        const double y = block->rect.center().y();
+        BlockDrag gesture(*viewModel, *block, kind, QPointF(pressX, y));
         for (const double x : path)
-            gesture.moveTo(x);
-        return gesture.finish(path.last());
+            gesture.moveTo(QPointF(x, y));
+        return gesture.finish(QPointF(path.last(), y));
     }
 
     QString zoomTimes(qsizetype index) const {
@@ -71,30 +72,59 @@ TEST_F(BlockDragTest, AMoveIsClampedAndRecordedOnce) {
 
 TEST_F(BlockDragTest, TheBlockFollowsLiveWithoutRecording) {
     const TimelineLayout layout = TimelineLayout::of(*viewModel);
-    BlockDrag gesture(*viewModel, *layout.block(TrackType::Zoom, 1), BlockDrag::Kind::Move, 300);
-    gesture.moveTo(305); // below the threshold: nothing yet
+    BlockDrag gesture(*viewModel, *layout.block(TrackType::Zoom, 1), BlockDrag::Kind::Move, QPointF(300, 50));
+    gesture.moveTo({305, 50}); // below the threshold: nothing yet
     EXPECT_FALSE(gesture.isDragging());
     EXPECT_TRUE(viewModel->selectedZoomGroupId().isEmpty());
     for (const double x : {320.0, 340.0, 360.0}) {
-        gesture.moveTo(x);
+        gesture.moveTo({x, 50});
         EXPECT_TRUE(viewModel->isOperationInProgress());
         // From the press, not from the last step: 0.2, 0.4, 0.6 s.
         EXPECT_NEAR(scene->scenes()[1].startTime, 2 + (x - 300) / 100, 1e-9);
     }
     EXPECT_TRUE(history.undoStack().isEmpty());
-    EXPECT_TRUE(gesture.finish(360));
+    EXPECT_TRUE(gesture.finish({360, 50}));
     EXPECT_EQ(history.undoStack().size(), 1);
+}
+
+// The threshold is a distance in any direction; only the sideways travel moves the block.
+TEST_F(BlockDragTest, ThePressBecomesADragTenPointsAwayInAnyDirection) {
+    const struct {
+        QPointF by;
+        bool drags;
+        const char* moved;
+    } cases[] = {
+        {{0, 9.9}, false, "[2,4]"}, {{0, 10}, true, "[2,4]"}, {{-9, 0}, false, "[2,4]"},
+        {{8, 8}, true, "[2.08,4.08]"}, {{-10, 0}, true, "[1.9,3.9]"},
+    };
+    const QPointF press(300, 50);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moved);
+        viewModel->clearSelection();
+        const TimelineLayout layout = TimelineLayout::of(*viewModel);
+        BlockDrag gesture(*viewModel, *layout.block(TrackType::Zoom, 1), BlockDrag::Kind::Move, press);
+        gesture.moveTo(press + c.by);
+        EXPECT_EQ(gesture.isDragging(), c.drags);
+        EXPECT_EQ(viewModel->selectedZoomGroupId(), c.drags ? QStringLiteral("Z2") : QString());
+        const qsizetype commands = history.undoStack().size();
+        EXPECT_EQ(gesture.finish(press + c.by), c.drags);
+        EXPECT_EQ(zoomTimes(1), QString::fromLatin1(c.moved));
+        EXPECT_EQ(history.undoStack().size(), commands + (c.drags ? 1 : 0));
+        if (c.drags)
+            history.undo();
+        EXPECT_EQ(zoomTimes(1), QStringLiteral("[2,4]"));
+    }
 }
 
 TEST_F(BlockDragTest, ACancelledDragLeavesNothingBehind) {
     const TimelineLayout layout = TimelineLayout::of(*viewModel);
-    BlockDrag gesture(*viewModel, *layout.block(TrackType::Zoom, 1), BlockDrag::Kind::ResizeRight, 394);
-    gesture.moveTo(450);
+    BlockDrag gesture(*viewModel, *layout.block(TrackType::Zoom, 1), BlockDrag::Kind::ResizeRight, QPointF(394, 50));
+    gesture.moveTo({450, 50});
     EXPECT_EQ(zoomTimes(1), QStringLiteral("[2,4.56]"));
     gesture.cancel();
     EXPECT_EQ(zoomTimes(1), QStringLiteral("[2,4]"));
     EXPECT_FALSE(viewModel->isOperationInProgress());
-    EXPECT_FALSE(gesture.finish(450));
+    EXPECT_FALSE(gesture.finish({450, 50}));
     EXPECT_TRUE(history.undoStack().isEmpty());
 }
 

@@ -341,3 +341,60 @@ TEST_F(BlockMenusTest, MenusReadTheirEntriesAndMarkTheBlocksValue) {
         QCoreApplication::removeTranslator(&texts);
     }
 }
+
+// The keys shown beside the entries act in the open menu (a submenu's while it is open),
+// without modifiers; a greyed entry's key does nothing.
+TEST_F(BlockMenusTest, TheKeysBesideTheEntriesActInTheOpenMenu) {
+    viewModel->setCurrentTime(3);
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QMenu>()> make;
+        const char* submenu; // opened first, or none
+        Qt::Key key;
+        const char* description; // empty: nothing recorded
+    } cases[] = {
+        {"C splits the zoom block", [&] { return zoomMenu(1); }, nullptr, Qt::Key_C, "Cut zoom range at time 3.0"},
+        {"Delete removes the zoom block", [&] { return zoomMenu(1); }, nullptr, Qt::Key_Delete,
+         "Remove scene at index 1"},
+        {"Backspace removes it too", [&] { return zoomMenu(1); }, nullptr, Qt::Key_Backspace,
+         "Remove scene at index 1"},
+        {"0 picks 3.0", [&] { return zoomMenu(1); }, "change_zoom_level", Qt::Key_0,
+         "Update scene at index 1 zoom from 2.0 to 3.0"},
+        {"C splits the segment", [&] { return videoMenu(1); }, nullptr, Qt::Key_C, "Cut timeline at time 3.0"},
+        {"X is no entry's key", [&] { return videoMenu(1); }, nullptr, Qt::Key_X, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype commands = history.undoStack().size();
+        std::unique_ptr<QMenu> menu = c.make();
+        menu->popup(QPoint(20, 20));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+        QMenu* open = menu.get();
+        if (c.submenu) {
+            open = findEntry(*menu, QString::fromLatin1(c.submenu))->menu();
+            open->popup(QPoint(300, 20));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(open));
+        }
+        QTest::keyClick(open, c.key);
+        EditingTest::runQueuedWork();
+        if (!*c.description) {
+            EXPECT_EQ(history.undoStack().size(), commands);
+            continue;
+        }
+        ASSERT_EQ(history.undoStack().size(), commands + 1);
+        EXPECT_EQ(lastCommand(), QString::fromLatin1(c.description));
+        EXPECT_FALSE(menu->isVisible());
+        history.undo();
+        EditingTest::runQueuedWork();
+    }
+
+    // One segment left: "remove" is greyed, and so is its key.
+    scene->setTimeline({scene->timeline().first()});
+    std::unique_ptr<QMenu> menu = videoMenu(0);
+    menu->popup(QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    QTest::keyClick(menu.get(), Qt::Key_Delete);
+    EditingTest::runQueuedWork();
+    EXPECT_EQ(scene->timeline().size(), 1);
+    EXPECT_TRUE(history.undoStack().isEmpty());
+}
