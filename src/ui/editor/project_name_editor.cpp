@@ -56,7 +56,7 @@ ProjectNameEditor::ProjectNameEditor(const QString& currentName, QWidget* parent
     m_label->setFont(font);
     m_label->setObjectName(QStringLiteral("projectNameLabel"));
     m_editButton->setIcon(QIcon(QStringLiteral(":/icons/editor/pencil.svg")));
-    m_editButton->setIconSize(QSize(12, 12));
+    m_editButton->setIconSize(QSize(10, 10));
     m_editButton->setAutoRaise(true);
     m_editButton->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_label);
