@@ -31,7 +31,7 @@ void BusyIndicator::paintEvent(QPaintEvent*) {
         const qreal pen = width() / 8.0;
         const QRectF circle = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
         painter.setPen(QPen(arc, pen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        painter.drawArc(circle, int((90 - angle()) * 16), -int(0.7 * 360 * 16));
+        painter.drawArc(circle, int(-angle() * 16), -int(0.7 * 360 * 16));
         return;
     }
     const qreal pen = std::max(2.0, width() / 8.0);

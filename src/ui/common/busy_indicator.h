@@ -14,7 +14,8 @@ public:
     enum class Look {
         // The desktop's indeterminate circle: a faint ring with a short arc going round it.
         Ring,
-        // A bare arc of 70 % of the circle, 3 points wide at a 24-point side, turning once a second.
+        // A bare arc of 70 % of the circle from three o'clock, 3 points wide at a 24-point side,
+        // turning once a second.
         OpenArc,
     };
 

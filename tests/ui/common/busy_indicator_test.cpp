@@ -44,7 +44,7 @@ TEST(BusyIndicator, TurnsOnItsClockOnlyWhileOnScreen) {
     EXPECT_TRUE(indicator->isTurning());
 }
 
-// The open arc of a command that runs: 70 % of the circle from twelve o'clock, clockwise, turned
+// The open arc of a command that runs: 70 % of the circle from three o'clock, clockwise, turned
 // by the indicator's angle, once a second.
 TEST(BusyIndicator, OpenArcCoversSeventyPercentFromItsTurnedStart) {
     QWidget window;
@@ -63,9 +63,9 @@ TEST(BusyIndicator, OpenArcCoversSeventyPercentFromItsTurnedStart) {
         std::vector<QPoint> drawn, clear;
     };
     const Case cases[] = {
-        {0, {twelve, three, six}, {nine}},
-        {250, {three, six, nine}, {twelve}},   // a quarter turn on
-        {500, {six, nine, twelve}, {three}},
+        {0, {three, six, nine}, {twelve}},
+        {250, {six, nine, twelve}, {three}},   // a quarter turn on
+        {500, {nine, twelve, three}, {six}},
     };
     for (const Case& c : cases) {
         indicator->turn().setCurrentTime(c.time);
