@@ -40,6 +40,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -276,10 +278,16 @@ TEST_F(EditorFlowTest, UndoRedoAndPlayShowTheirShortcutsOnHover) {
             ASSERT_TRUE(waitUntil([&] { return hover->isVisible(); }, 2s));
             EXPECT_EQ(hover->descriptionLabel()->text(), QString::fromUtf8(description));
             EXPECT_EQ(hover->keyCap()->text(), QString::fromUtf8(keys));
-            // Under the button, centred on it.
-            const QRect below = hover->frameGeometry();
-            EXPECT_GE(below.top(), button->mapToGlobal(QPoint(0, button->height())).y());
-            EXPECT_NEAR(below.center().x(), button->mapToGlobal(button->rect().center()).x(), 2);
+            // Under the button, centred on it. A popover shown again first reports its old place
+            // until the X server has moved it.
+            const auto placedUnder = [&, button = button, hover = hover] {
+                const QRect below = hover->frameGeometry();
+                return below.top() >= button->mapToGlobal(QPoint(0, button->height())).y()
+                    && std::abs(below.center().x() - button->mapToGlobal(button->rect().center()).x()) <= 2;
+            };
+            EXPECT_TRUE(waitUntil(placedUnder, 2s))
+                << "popover at " << hover->frameGeometry().center().x() << "," << hover->frameGeometry().top()
+                << ", button centre at " << button->mapToGlobal(button->rect().center()).x();
             test::saveScreenshot(*hover, QStringLiteral("editor_%1_hover_%2").arg(QString::fromLatin1(name), QString::fromLatin1(c.suffix)));
             // The description reads as dark text, also over a button that is disabled (nothing to undo).
             const QImage picture = hover->grab(hover->descriptionLabel()->geometry()).toImage();
