@@ -3,6 +3,7 @@
 #include "base/logging.h"
 #include "project/localized_text.h"
 #include "shell/x11_window_hints.h"
+#include "ui/common/text_styles.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,12 +20,6 @@ constexpr double cornerRadius = 12;
 // Why there is no picture: light text in the middle of the panel.
 const QColor problemColour(255, 255, 255, 200);
 constexpr int problemAlignment = Qt::AlignCenter | Qt::TextWordWrap;
-
-QFont problemFont() {
-    QFont font;
-    font.setPixelSize(13);
-    return font;
-}
 
 QRect problemBox(const QRect& panel) {
     return panel.adjusted(16, 16, -16, -16);
@@ -165,7 +160,7 @@ void CameraPreviewPanel::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(24, 24, 27));
     if (m_image.isNull()) {
         if (m_problemKey) {
-            painter.setFont(problemFont());
+            painter.setFont(textStyleFont(TextStyle::Body));
             painter.setPen(problemColour);
             painter.drawText(problemBox(rect()), problemAlignment, localizedText(m_problemKey));
         }

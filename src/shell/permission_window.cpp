@@ -2,6 +2,7 @@
 
 #include "project/localized_text.h"
 #include "recording/permission_manager.h"
+#include "ui/common/text_styles.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -19,15 +20,6 @@ namespace {
 
 const QString accent = QStringLiteral("#6366F1");
 
-// The smaller text styles against the body text, as the editor's sidebar sets them.
-constexpr qreal subheadlineScale = 0.95;
-constexpr qreal captionScale = 0.85;
-
-QFont scaledFont(QFont font, qreal scale) {
-    font.setPointSizeF(font.pointSizeF() * scale);
-    return font;
-}
-
 QPixmap symbol(const QString& name, int size) {
     return QIcon(QStringLiteral(":/shell/%1.svg").arg(name)).pixmap(size, size);
 }
@@ -42,32 +34,31 @@ PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* pare
         "QFrame#permissionCard { background: palette(window); border: 1px solid rgba(128,128,128,77);"
         " border-radius: 10px; }"
         "QPushButton#grantButton { background: %1; color: white; border: none; border-radius: 6px;"
-        " padding: 8px; font-weight: 600; }"
+        " padding: 8px; }"
         "QPushButton#grantButton:hover { background: #4F46E5; }"
         "QPushButton#restartButton { background: rgba(34,197,94,51); border: 2px solid #22C55E;"
-        " border-radius: 8px; padding: 12px; font-weight: 600; color: #14532D; }")
+        " border-radius: 8px; padding: 12px; color: #14532D; }")
                       .arg(accent));
 
     m_title = new QLabel(this);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
+    m_title->setFont(textStyleFont(TextStyle::LargeTitle));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
 
     m_description = new QLabel(this);
-    m_description->setFont(scaledFont(m_description->font(), subheadlineScale));
+    m_description->setFont(textStyleFont(TextStyle::Subheadline));
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
 
     m_restartTitle = new QLabel(this);
     m_restartTitle->setAlignment(Qt::AlignCenter);
-    m_restartTitle->setStyleSheet(QStringLiteral("color: #16A34A; font-weight: 600;"));
+    m_restartTitle->setStyleSheet(QStringLiteral("color: #16A34A;"));
+    m_restartTitle->setFont(textStyleFont(TextStyle::Headline));
     m_restart = new QPushButton(this);
     m_restart->setObjectName(QStringLiteral("restartButton"));
     m_restart->setIcon(QIcon(QStringLiteral(":/shell/arrow.clockwise.circle.fill.svg")));
     m_restart->setIconSize(QSize(22, 22));
+    m_restart->setFont(textStyleFont(TextStyle::Headline));
     connect(m_restart, &QPushButton::clicked, this, [this] {
         // A moment for the click to finish drawing before the windows close.
         QTimer::singleShot(500, this, &PermissionWindow::restartRequested);
@@ -111,11 +102,9 @@ QWidget* PermissionWindow::makeCard(Card& card, const QString& iconName) {
     frame->setObjectName(QStringLiteral("permissionCard"));
     card.mark = new QLabel(frame);
     card.title = new QLabel(frame);
-    QFont headline = card.title->font();
-    headline.setBold(true);
-    card.title->setFont(headline);
+    card.title->setFont(textStyleFont(TextStyle::Headline));
     card.description = new QLabel(frame);
-    card.description->setFont(scaledFont(card.description->font(), captionScale));
+    card.description->setFont(textStyleFont(TextStyle::Caption));
     card.description->setWordWrap(true);
     card.description->setStyleSheet(QStringLiteral("color: #6B7280;"));
     card.grant = new QPushButton(frame);

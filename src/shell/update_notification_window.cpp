@@ -2,6 +2,7 @@
 
 #include "project/localized_text.h"
 #include "shell/window_manager.h"
+#include "ui/common/text_styles.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -29,15 +30,10 @@ UpdateNotificationWindow::UpdateNotificationWindow(QWidget* parent)
     m_icon->setPixmap(QIcon(QStringLiteral(":/shell/quorvex.svg")).pixmap(60, 60));
     m_icon->setFixedSize(60, 60);
     m_title = new QLabel(this);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSize(16);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    m_title->setFont(fixedSizeFont(16, QFont::DemiBold));
     m_title->setAlignment(Qt::AlignCenter);
     m_message = new QLabel(this);
-    QFont messageFont = m_message->font();
-    messageFont.setPointSize(13);
-    m_message->setFont(messageFont);
+    m_message->setFont(fixedSizeFont(13));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_message->setFixedWidth(280);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #ifdef QV_TEST_WIDGETS
+#include "ui/common/text_styles.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -37,6 +39,10 @@ int main(int argc, char** argv) {
 
     qv::setApplicationIdentity();
     TestApplication application(argc, argv);
+#ifdef QV_TEST_WIDGETS
+    // As the application sets it: windows are tested with the fonts they are shown in.
+    qv::useBodyAsApplicationFont();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

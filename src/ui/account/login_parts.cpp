@@ -2,6 +2,7 @@
 
 #include "account/account_api.h"
 #include "project/localized_text.h"
+#include "ui/common/text_styles.h"
 #include "ui/settings/symbol_icon.h"
 
 #include <QDesktopServices>
@@ -18,9 +19,7 @@ QWidget* makeLoginHeader(QWidget* parent) {
     auto* icon = new QLabel(header);
     icon->setPixmap(applicationIconPixmap(32, header->devicePixelRatioF()));
     auto* name = new QLabel(QStringLiteral("Quorvex"), header);
-    QFont font = name->font();
-    font.setPixelSize(24);
-    name->setFont(font);
+    name->setFont(fixedSizeFont(24));
     layout->addStretch();
     layout->addWidget(icon);
     layout->addWidget(name);
@@ -33,9 +32,7 @@ ProblemLine::ProblemLine(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignCenter);
     setContentsMargins(16, 0, 16, 0);
     setStyleSheet(QStringLiteral("color: #DC2626;"));
-    QFont small = font();
-    small.setPixelSize(12);
-    setFont(small);
+    setFont(fixedSizeFont(12));
     hide();
 }
 
@@ -84,9 +81,7 @@ TermsLine::TermsLine(const char* privacyKey, QWidget* parent) : QLabel(parent), 
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     setContentsMargins(10, 0, 10, 20);
-    QFont font = this->font();
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(fixedSizeFont(12));
     connect(this, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
     retranslate();
 }

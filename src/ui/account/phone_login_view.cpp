@@ -3,6 +3,7 @@
 #include "project/localized_text.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/account/login_parts.h"
+#include "ui/common/text_styles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -38,9 +39,7 @@ PhoneLoginView::PhoneLoginView(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
     layout->addWidget(makeLoginHeader(this));
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(20);
-    m_title->setFont(titleFont);
+    m_title->setFont(textStyleFont(TextStyle::Title2));
     layout->addSpacing(10); // the title's own padding above; spacers take no spacing of their own
     layout->addWidget(m_title, 0, Qt::AlignHCenter);
 
@@ -81,8 +80,7 @@ PhoneLoginView::PhoneLoginView(QWidget* parent)
 
     layout->addSpacing(20); // the sign-in button's padding above
     m_signIn->setFixedSize(250, 44);
-    m_signIn->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                                           " font-size: 15px; }"
+    m_signIn->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; }"
                                            "QPushButton:focus { border: 2px solid palette(highlight); }")
                                 .arg(QLatin1String(loginGreen)));
     auto* spinnerInButton = new QHBoxLayout(m_signIn);

@@ -4,6 +4,7 @@
 #include "project/localized_text.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/account/login_parts.h"
+#include "ui/common/text_styles.h"
 #include "ui/settings/symbol_icon.h"
 
 #include <QEvent>
@@ -23,7 +24,8 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     layout->addWidget(makeLoginHeader(this));
     m_title = makeSymbolButton(QStringLiteral("message.fill"), this);
     m_title->setFocusPolicy(Qt::NoFocus);
-    m_title->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 14px; }"));
+    m_title->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
+    m_title->setFont(fixedSizeFont(14));
     layout->addWidget(m_title, 0, Qt::AlignHCenter);
     // A failure is told in the hint's place: the column keeps its items and their spacing.
     auto* note = new QWidget(this);
@@ -34,9 +36,7 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setContentsMargins(16, 0, 16, 0);
     m_hint->setForegroundRole(QPalette::PlaceholderText);
-    QFont hintFont = m_hint->font();
-    hintFont.setPixelSize(12);
-    m_hint->setFont(hintFont);
+    m_hint->setFont(fixedSizeFont(12));
     noteLayout->addWidget(m_hint);
     m_problem = new ProblemLine(note);
     noteLayout->addWidget(m_problem);
@@ -61,7 +61,8 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     m_refresh = new QPushButton(this);
     m_refresh->setFlat(true);
     m_refresh->setCursor(Qt::PointingHandCursor);
-    m_refresh->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 12px; color: #2563EB; }"));
+    m_refresh->setStyleSheet(QStringLiteral("QPushButton { border: none; color: palette(window-text); }"));
+    m_refresh->setFont(fixedSizeFont(12));
     layout->addWidget(m_refresh, 0, Qt::AlignHCenter);
     m_phone = makeSymbolButton(QStringLiteral("phone.fill"), this);
     layout->addWidget(m_phone, 0, Qt::AlignHCenter);

@@ -2,9 +2,9 @@
 
 #include "platform/x11/x11_compositing.h"
 #include "ui/common/soft_shadow.h"
+#include "ui/common/text_styles.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -35,14 +35,8 @@ ShortcutHoverPopover::ShortcutHoverPopover(QWidget& control, const QKeySequence&
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(8);
-    QFont descriptionFont = m_description->font();
-    descriptionFont.setPixelSize(12);
-    descriptionFont.setWeight(QFont::Medium);
-    m_description->setFont(descriptionFont);
-    QFont capFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    capFont.setPixelSize(11);
-    capFont.setWeight(QFont::DemiBold);
-    m_keyCap->setFont(capFont);
+    m_description->setFont(fixedSizeFont(12, QFont::Medium));
+    m_keyCap->setFont(monospacedFont(fixedSizeFont(11, QFont::DemiBold)));
     m_keyCap->setText(formattedShortcut(shortcut));
     m_keyCap->setStyleSheet(QStringLiteral("color: white; background: rgba(0, 0, 0, 204);"
                                            " border: 1px solid rgba(255, 255, 255, 77); border-radius: 4px;"

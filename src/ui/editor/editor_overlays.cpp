@@ -3,6 +3,7 @@
 #include "project/localized_text.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/text_styles.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -12,17 +13,6 @@
 #include <QVBoxLayout>
 
 namespace qv {
-
-namespace {
-
-QFont headline(QFont font) {
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.1);
-    return font;
-}
-
-
-} // namespace
 
 LoadingOverlay::LoadingOverlay(QWidget* parent)
     : QWidget(parent), m_indicator(new BusyIndicator(qRound(1.25 * BusyIndicator::regularSide), this)),
@@ -37,7 +27,7 @@ LoadingOverlay::LoadingOverlay(QWidget* parent)
     layout->addStretch();
     m_indicator->setColor(AppColor::appAccent());
     layout->addWidget(m_indicator, 0, Qt::AlignCenter);
-    m_text->setFont(headline(m_text->font()));
+    m_text->setFont(textStyleFont(TextStyle::Headline));
     m_text->setStyleSheet(QStringLiteral("color: #6B7280;"));
     layout->addWidget(m_text, 0, Qt::AlignCenter);
     layout->addStretch();
@@ -64,7 +54,7 @@ LoadFailureView::LoadFailureView(QWidget* parent)
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(30, 30, 30, 30);
     layout->setSpacing(12);
-    m_message->setFont(headline(m_message->font()));
+    m_message->setFont(textStyleFont(TextStyle::Headline));
     m_message->setStyleSheet(QStringLiteral("color: white;"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
@@ -112,7 +102,7 @@ FileOperationOverlay::FileOperationOverlay(QWidget* parent)
     layout->setContentsMargins(30, 30, 30, 30);
     layout->setSpacing(16);
     layout->addWidget(m_indicator, 0, Qt::AlignCenter);
-    m_message->setFont(headline(m_message->font()));
+    m_message->setFont(textStyleFont(TextStyle::Headline));
     m_message->setStyleSheet(QStringLiteral("color: white;"));
     m_message->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_message);

@@ -7,6 +7,7 @@
 #include "platform/system/file_manager_reveal.h"
 #include "project/localized_text.h"
 #include "ui/common/shortcut_hover_popover.h"
+#include "ui/common/text_styles.h"
 #include "ui/editor/export_button.h"
 #include "ui/editor/project_name_editor.h"
 
@@ -64,9 +65,7 @@ EditorTitleBar::EditorTitleBar(TimelineViewModel& model, EditHistoryManager& his
     if (originalFile) {
         m_sourceFile = new QPushButton(this);
         m_sourceFile->setObjectName(QStringLiteral("sourceFileButton"));
-        QFont font = m_sourceFile->font();
-        font.setPointSizeF(font.pointSizeF() * 0.9);
-        m_sourceFile->setFont(font);
+        m_sourceFile->setFont(textStyleFont(TextStyle::Footnote));
         m_sourceFile->setFocusPolicy(Qt::NoFocus);
         connect(m_sourceFile, &QPushButton::clicked, this, &EditorTitleBar::revealSourceFileRequested);
         commands->addWidget(m_sourceFile);

@@ -2,6 +2,7 @@
 
 #include "project/localized_text.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/text_styles.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -19,7 +20,7 @@ namespace {
 
 QString optionButtonStyle() {
     return QStringLiteral("QPushButton { padding: 6px 4px; border: 1px solid rgba(128,128,128,77); border-radius: 6px;"
-                          " background: palette(window); color: palette(text); font-size: 13px; }"
+                          " background: palette(window); color: palette(text); }"
                           "QPushButton:checked { background: %1; color: white; }"
                           "QPushButton:disabled { color: palette(mid); }")
         .arg(AppColor::appAccent().name());
@@ -27,15 +28,14 @@ QString optionButtonStyle() {
 
 QLabel* heading(QWidget* parent) {
     auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
+    label->setFont(textStyleFont(TextStyle::Headline));
     return label;
 }
 
 QLabel* secondaryLine(QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 13px;"));
+    label->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    label->setFont(fixedSizeFont(13));
     return label;
 }
 
@@ -87,9 +87,7 @@ ExportOptionsSheet::ExportOptionsSheet(double aspectRatio, QSizeF originalSize, 
     auto* progressRow = new QHBoxLayout;
     progressRow->addWidget(m_progressLine);
     progressRow->addStretch();
-    QFont digits = m_elapsedLine->font();
-    digits.setFamily(QStringLiteral("DejaVu Sans Mono"));
-    m_elapsedLine->setFont(digits);
+    m_elapsedLine->setFont(monospacedFont(fixedSizeFont(13)));
     progressRow->addWidget(m_elapsedLine);
     progressLayout->addLayout(progressRow);
     layout->addWidget(m_progressGroup);
@@ -145,6 +143,7 @@ QWidget* ExportOptionsSheet::optionRow(QButtonGroup* group, const QList<QPair<QS
         button->setAutoDefault(false);
         button->setCheckable(true);
         button->setStyleSheet(optionButtonStyle());
+        button->setFont(fixedSizeFont(13));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         group->addButton(button, id);
         layout->addWidget(button, 1);

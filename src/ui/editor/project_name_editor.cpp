@@ -3,6 +3,7 @@
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
 #include "ui/common/text_field_focus_manager.h"
+#include "ui/common/text_styles.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -51,9 +52,7 @@ ProjectNameEditor::ProjectNameEditor(const QString& currentName, QWidget* parent
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    QFont font = m_label->font();
-    font.setBold(true);
-    m_label->setFont(font);
+    m_label->setFont(textStyleFont(TextStyle::Headline));
     m_label->setObjectName(QStringLiteral("projectNameLabel"));
     m_editButton->setIcon(QIcon(QStringLiteral(":/icons/editor/pencil.svg")));
     m_editButton->setIconSize(QSize(10, 10));

@@ -8,6 +8,7 @@
 #include "scene/scene3d.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/common/motion_curves.h"
+#include "ui/common/text_styles.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
 #include "ui/library/library_texts.h"
@@ -73,6 +74,7 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     m_uploadButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px;"
                                                  " padding: 6px 10px; }")
                                       .arg(face.name(QColor::HexArgb)));
+    m_uploadButton->setFont(textStyleFont(TextStyle::Caption));
     connect(m_uploadButton, &QToolButton::clicked, this, &CustomBackgroundSelector::openUploadDialog);
     // While uploading the spinner is the button's whole face.
     auto* spinnerFace = new QHBoxLayout(m_uploadButton);
@@ -110,9 +112,8 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
         label->setWordWrap(true);
         label->setForegroundRole(QPalette::PlaceholderText);
     }
-    QFont small = m_emptyHint->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    m_emptyHint->setFont(small);
+    m_emptyTitle->setFont(textStyleFont(TextStyle::Caption));
+    m_emptyHint->setFont(textStyleFont(TextStyle::Caption2));
     emptyColumn->addWidget(m_emptyIcon);
     emptyColumn->addWidget(m_emptyTitle);
     emptyColumn->addWidget(m_emptyHint);
@@ -123,9 +124,7 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     m_content->addWidget(m_emptyState);
     m_content->addWidget(m_grid);
     column->addWidget(contentHost);
-    QFont caption = m_refusal->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    m_refusal->setFont(caption);
+    m_refusal->setFont(textStyleFont(TextStyle::Caption));
     m_refusal->setStyleSheet(QStringLiteral("color: #EF4444;"));
     m_refusal->setWordWrap(true);
     m_refusal->hide();

@@ -7,6 +7,7 @@
 #include "scene/scene3d.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/text_styles.h"
 #include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
@@ -47,7 +48,7 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    m_header->setFont(scaledFont(font(), 1.1, QFont::DemiBold));
+    m_header->setFont(textStyleFont(TextStyle::Headline));
     column->addWidget(m_header);
 
     auto* switchRow = new QWidget;
@@ -57,7 +58,8 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     auto* switchLayout = new QVBoxLayout(switchRow);
     switchLayout->setContentsMargins(10, 8, 10, 8);
     switchLayout->setSpacing(2);
-    m_switchHint->setFont(scaledFont(font(), 0.85));
+    m_switch->setFont(textStyleFont(TextStyle::Subheadline));
+    m_switchHint->setFont(textStyleFont(TextStyle::Caption));
     m_switchHint->setForegroundRole(QPalette::PlaceholderText);
     m_switchHint->setWordWrap(true);
     switchLayout->addWidget(m_switch);
@@ -70,8 +72,8 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     auto* check = new QLabel;
     check->setAlignment(Qt::AlignCenter);
     check->setPixmap(librarySymbol(QStringLiteral("checkmark_circle_fill"), AppColor::selectionGreen(), 32, devicePixelRatioF()));
-    m_cleanTitle->setFont(scaledFont(font(), 0.95, QFont::Medium));
-    m_cleanText->setFont(scaledFont(font(), 0.85));
+    m_cleanTitle->setFont(textStyleFont(TextStyle::Subheadline, QFont::Medium));
+    m_cleanText->setFont(textStyleFont(TextStyle::Caption));
     m_cleanText->setForegroundRole(QPalette::PlaceholderText);
     for (QLabel* label : {m_cleanTitle, m_cleanText}) {
         label->setAlignment(Qt::AlignCenter);
@@ -86,11 +88,11 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     libraryLayout->setContentsMargins(0, 0, 0, 0);
     libraryLayout->setSpacing(8);
     auto* titleRow = new QHBoxLayout;
-    m_imagesTitle->setFont(scaledFont(font(), 0.95, QFont::Medium));
+    m_imagesTitle->setFont(textStyleFont(TextStyle::Subheadline, QFont::Medium));
     titleRow->addWidget(m_imagesTitle);
     titleRow->addStretch();
     m_uploadButton->setIcon(librarySymbolIcon(QStringLiteral("arrow_up_circle_fill"), Qt::white, 14, AppColor::appAccent()));
-    m_uploadButton->setFont(scaledFont(font(), 0.85, QFont::Medium));
+    m_uploadButton->setFont(textStyleFont(TextStyle::Caption, QFont::Medium));
     // While uploading the spinner stands where the arrow was, in the button's left padding.
     auto* face = new QHBoxLayout(m_uploadButton);
     face->setContentsMargins(uploadButtonPadding, 0, 0, 0);
@@ -104,7 +106,7 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     m_divider->setFrameShape(QFrame::HLine);
     m_divider->setFrameShadow(QFrame::Sunken);
     column->addWidget(m_divider);
-    m_positionTitle->setFont(scaledFont(font(), 0.95, QFont::Medium));
+    m_positionTitle->setFont(textStyleFont(TextStyle::Subheadline, QFont::Medium));
     column->addWidget(m_positionTitle);
     column->addWidget(m_placement);
     column->addStretch();

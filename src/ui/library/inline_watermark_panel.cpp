@@ -5,6 +5,7 @@
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/text_styles.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
 #include "ui/library/library_texts.h"
@@ -38,9 +39,7 @@ constexpr CornerButton cornerButtons[]{{WatermarkCorner::TopLeft, "arrow_up_left
 
 QLabel* captionLabel(int width, Qt::Alignment alignment) {
     auto* label = new QLabel;
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
+    label->setFont(textStyleFont(TextStyle::Caption));
     label->setFixedWidth(width);
     label->setAlignment(alignment | Qt::AlignVCenter);
     return label;
@@ -103,6 +102,7 @@ InlineWatermarkPanel::InlineWatermarkPanel(TimelineViewModel& model, WatermarkMa
         auto* row = new QHBoxLayout;
         row->addWidget(label);
         row->addWidget(slider, 1);
+        text->setFont(monospacedFont(textStyleFont(TextStyle::Caption2)));
         row->addWidget(text);
         sliders->addLayout(row);
     }

@@ -8,12 +8,6 @@
 
 namespace qv {
 
-QFont scaledFont(QFont font, double factor, QFont::Weight weight) {
-    font.setPointSizeF(font.pointSizeF() * factor);
-    font.setWeight(weight);
-    return font;
-}
-
 QString localizedTextOr(const char* key, const QString& fallback) {
     const QString text = localizedText(key);
     return text == QLatin1String(key) ? fallback : text;

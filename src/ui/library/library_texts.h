@@ -2,14 +2,10 @@
 
 #include "base/error.h"
 
-#include <QFont>
 #include <QString>
 #include <QStringList>
 
 namespace qv {
-
-// A panel's text style: its font scaled (0.85 for a caption, 0.95 for a subheadline).
-QFont scaledFont(QFont font, double factor, QFont::Weight weight = QFont::Normal);
 
 // The text of a key, or `fallback` where no translation gives one (keys with an English
 // default of their own).

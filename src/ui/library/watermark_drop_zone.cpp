@@ -4,6 +4,7 @@
 #include "ui/common/busy_indicator.h"
 #include "ui/common/motion_curves.h"
 #include "ui/common/own_keys.h"
+#include "ui/common/text_styles.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
 
@@ -42,13 +43,9 @@ WatermarkDropZone::WatermarkDropZone(QWidget* parent)
     column->insertWidget(column->indexOf(m_title), m_busy, 0, Qt::AlignHCenter);
     column->insertWidget(column->indexOf(m_percent), m_progress, 0, Qt::AlignHCenter);
     column->addStretch();
-    QFont headline = m_title->font();
-    headline.setBold(true);
-    m_title->setFont(headline);
-    QFont caption = m_hint->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    m_title->setFont(textStyleFont(TextStyle::Headline));
     for (QLabel* label : {m_hint, m_error, m_percent})
-        label->setFont(caption);
+        label->setFont(textStyleFont(TextStyle::Caption));
     m_error->setStyleSheet(QStringLiteral("color: #EF4444;"));
     m_error->setContentsMargins(0, 4, 0, 0);
     m_progress->setFixedWidth(200);

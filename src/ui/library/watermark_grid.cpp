@@ -2,6 +2,7 @@
 
 #include "ui/common/busy_indicator.h"
 #include "ui/common/own_keys.h"
+#include "ui/common/text_styles.h"
 #include "ui/library/grid_keys.h"
 #include "ui/library/library_icons.h"
 
@@ -99,9 +100,7 @@ QStringList WatermarkGrid::captionLines(const QString& filename, const QFont& fo
 }
 
 QFont WatermarkGrid::captionFont() const {
-    QFont caption = font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.8);
-    return caption;
+    return textStyleFont(TextStyle::Caption2);
 }
 
 int WatermarkGrid::columnCount(int width) {

@@ -3,6 +3,7 @@
 #include "project/localized_text.h"
 #include "ui/common/motion_curves.h"
 #include "ui/common/text_field_focus_manager.h"
+#include "ui/common/text_styles.h"
 #include "ui/library/library_icons.h"
 #include "ui/library/library_texts.h"
 
@@ -58,7 +59,7 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     savedLayout->addWidget(savedIcon);
     savedLayout->addWidget(m_savedLabel);
     savedLayout->addStretch();
-    m_savedLabel->setFont(scaledFont(font(), 0.85));
+    m_savedLabel->setFont(textStyleFont(TextStyle::Caption));
     m_savedLabel->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(m_savedRow);
     m_savedRow->hide();
@@ -77,9 +78,9 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     auto* list = new QVBoxLayout;
     list->setContentsMargins(0, 4, 0, 0);
     list->setSpacing(6);
-    m_listTitle->setFont(scaledFont(font(), 0.95, QFont::Medium));
+    m_listTitle->setFont(textStyleFont(TextStyle::Subheadline, QFont::Medium));
     list->addWidget(m_listTitle);
-    m_noPresets->setFont(scaledFont(font(), 0.85));
+    m_noPresets->setFont(textStyleFont(TextStyle::Caption));
     m_noPresets->setForegroundRole(QPalette::PlaceholderText);
     list->addWidget(m_noPresets);
     m_rows->setSpacing(6);
@@ -123,7 +124,7 @@ void WatermarkPresetsSection::rebuildList() {
         layout->setContentsMargins(8, 4, 8, 4);
         layout->setSpacing(8);
         auto* name = new QLabel(preset.name);
-        name->setFont(scaledFont(font(), 0.85));
+        name->setFont(textStyleFont(TextStyle::Caption));
         layout->addWidget(name, 1);
         auto* apply = new QPushButton(localizedText("apply"));
         auto* remove = new QPushButton(localizedText("delete"));

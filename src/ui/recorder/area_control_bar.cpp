@@ -6,6 +6,7 @@
 #include "recording/camera_manager.h"
 #include "ui/common/hex_color.h"
 #include "ui/common/soft_shadow.h"
+#include "ui/common/text_styles.h"
 #include "ui/recorder/recorder_icons.h"
 
 #include <QComboBox>
@@ -71,9 +72,7 @@ void showDeviceMenu(QToolButton* button, const QString& none, const std::optiona
 
 AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget(parent), m_width(width), m_height(height) {
     setFixedSize(barWidth, barHeight);
-    QFont small = font();
-    small.setPixelSize(12);
-    setFont(small);
+    setFont(fixedSizeFont(12));
 
     m_cameraButton = deviceButton(this);
     m_microphoneButton = deviceButton(this);
@@ -98,10 +97,7 @@ AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget
     m_closeButton->setAutoRaise(true);
     m_closeButton->setFixedSize(20, 20);
     m_closeButton->setText(QStringLiteral("×"));
-    QFont closeFont = small;
-    closeFont.setPixelSize(16);
-    closeFont.setWeight(QFont::Medium);
-    m_closeButton->setFont(closeFont);
+    m_closeButton->setFont(fixedSizeFont(16, QFont::Medium));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 8, 0);

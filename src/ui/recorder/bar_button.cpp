@@ -1,6 +1,7 @@
 #include "ui/recorder/bar_button.h"
 
 #include "ui/common/busy_indicator.h"
+#include "ui/common/text_styles.h"
 #include "ui/recorder/recorder_icons.h"
 
 #include <QPainter>
@@ -8,7 +9,7 @@
 namespace qv {
 
 namespace {
-constexpr int captionPixelSize = 10;
+constexpr int captionSize = 10;
 // The turning arc keeps its 24 points in the middle of a larger symbol.
 constexpr int loadingSide = 24;
 } // namespace
@@ -38,9 +39,7 @@ void BarButton::setLoading(bool loading) {
 }
 
 QSize BarButton::sizeHint() const {
-    QFont font = this->font();
-    font.setPixelSize(captionPixelSize);
-    return {50, 5 + m_symbolSize + 2 + QFontMetrics(font).height() + 5};
+    return {50, 5 + m_symbolSize + 2 + QFontMetrics(fixedSizeFont(captionSize)).height() + 5};
 }
 
 void BarButton::paintEvent(QPaintEvent*) {
@@ -53,9 +52,7 @@ void BarButton::paintEvent(QPaintEvent*) {
             colour = colour.lighter(120);
         paintRecorderSymbol(painter, m_symbol, colour, symbol);
     }
-    QFont font = painter.font();
-    font.setPixelSize(captionPixelSize);
-    painter.setFont(font);
+    painter.setFont(fixedSizeFont(captionSize));
     painter.setPen(Qt::white);
     painter.drawText(QRectF(0, symbol.bottom() + 2, width(), height() - symbol.bottom() - 2), Qt::AlignHCenter | Qt::AlignTop,
                      text());

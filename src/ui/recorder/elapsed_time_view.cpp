@@ -1,9 +1,9 @@
 #include "ui/recorder/elapsed_time_view.h"
 
 #include "project/localized_text.h"
+#include "ui/common/text_styles.h"
 #include "ui/recorder/recording_control_bar.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 
 namespace qv {
@@ -13,11 +13,8 @@ namespace {
 constexpr int digitHeight = 14;
 constexpr int unitHeight = 9;
 
-QFont monospaced(int pixelSize) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(pixelSize);
-    font.setBold(true);
-    return font;
+QFont boldDigits(int size) {
+    return monospacedFont(fixedSizeFont(size, QFont::Bold));
 }
 
 } // namespace
@@ -43,17 +40,16 @@ void ElapsedTimeView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QStringList pieces = RecordingControlBar::timePieces(m_text);
     if (pieces.size() < 3) {
-        painter.setFont(monospaced(12));
+        painter.setFont(boldDigits(12));
         painter.setPen(Qt::white);
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextWrapAnywhere, m_text);
         return;
     }
     const QString labels[3] = {localizedText("hour"), localizedText("minute"), localizedText("second")};
-    QFont unitFont = font();
-    unitFont.setPixelSize(7);
+    const QFont unitFont = fixedSizeFont(7);
     int y = 0;
     for (int index = 0; index < 3; ++index) {
-        painter.setFont(monospaced(11));
+        painter.setFont(boldDigits(11));
         painter.setPen(Qt::white);
         painter.drawText(QRect(0, y, width(), digitHeight), Qt::AlignCenter, pieces[index]);
         y += digitHeight;

@@ -3,6 +3,7 @@
 #include "project/localized_text.h"
 #include "recording/audio_manager.h"
 #include "recording/camera_manager.h"
+#include "ui/common/text_styles.h"
 #include "ui/recorder/mic_record_button_view.h"
 #include "ui/recorder/recorder_icons.h"
 
@@ -29,7 +30,7 @@ QColor withAlpha(QColor colour, double alpha) {
 
 QLabel* heading(QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setFont(headlineFont(label->font()));
+    label->setFont(textStyleFont(TextStyle::Headline));
     return label;
 }
 
@@ -72,7 +73,7 @@ void refill(QComboBox* combo, Fill fill) {
 
 ModeCard::ModeCard(bool withPerson, QWidget* parent) : QAbstractButton(parent), m_withPerson(withPerson) {
     setCheckable(true);
-    setFont(subheadlineFont(font()));
+    setFont(textStyleFont(TextStyle::Subheadline));
     setFixedSize(cardSize, cardSize + titleGap + QFontMetrics(font()).height());
     setCursor(Qt::PointingHandCursor);
 }
@@ -162,7 +163,8 @@ LauncherPanels::LauncherPanels(LauncherViewModel& model, QWidget* parent) : QWid
     m_displayButton->setFixedWidth(80);
     m_displayButton->setStyleSheet(QStringLiteral(
         "QToolButton { background: rgba(142,142,147,13); border: none; border-radius: 4px; padding: 2px 6px;"
-        " font-weight: 600; text-align: right; } QToolButton::menu-indicator { image: none; }"));
+        " text-align: right; } QToolButton::menu-indicator { image: none; }"));
+    m_displayButton->setFont(textStyleFont(TextStyle::Headline));
     m_displayButton->setMenu(new QMenu(m_displayButton));
     auto* displayRow = new QHBoxLayout;
     displayRow->addWidget(m_screenHeading);

@@ -7,6 +7,7 @@
 #include "shell/window_manager.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/common/motion_curves.h"
+#include "ui/common/text_styles.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/recorder_icons.h"
 
@@ -60,15 +61,8 @@ void MainButton::setContent(const LauncherViewModel::MainButton& content) {
     update();
 }
 
-QFont MainButton::textFont() const {
-    QFont font = this->font();
-    font.setPixelSize(15);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 QRectF MainButton::symbolRect() const {
-    const int textWidth = text().isEmpty() ? 0 : QFontMetrics(textFont()).horizontalAdvance(text());
+    const int textWidth = text().isEmpty() ? 0 : QFontMetrics(textStyleFont(TextStyle::Headline)).horizontalAdvance(text());
     // Symbols are 18 points; the progress indicator keeps its regular size.
     const int side = m_content.progress ? BusyIndicator::regularSide : mainSymbolSize;
     const int content = side + (textWidth ? 8 + textWidth : 0);
@@ -95,7 +89,7 @@ void MainButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(QColor(255, 255, 255, 160), 1.5, Qt::DotLine));
         painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 6, 6);
     }
-    painter.setFont(textFont());
+    painter.setFont(textStyleFont(TextStyle::Headline));
     const int textWidth = text().isEmpty() ? 0 : painter.fontMetrics().horizontalAdvance(text());
     const QRectF symbol = symbolRect();
     if (!m_content.progress && !m_content.symbol.isEmpty()) {
@@ -110,7 +104,7 @@ void MainButton::paintEvent(QPaintEvent*) {
 
 ToastView::ToastView(QWidget* parent) : QLabel(parent) {
     setStyleSheet(QStringLiteral("background: rgba(0,0,0,179); color: white; border-radius: 8px; padding: 10px 16px;"));
-    setFont(subheadlineFont(font()));
+    setFont(textStyleFont(TextStyle::Subheadline));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_fade = new QGraphicsOpacityEffect(this);
     m_fade->setOpacity(0);
@@ -193,12 +187,8 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     icon->setScaledContents(true);
     m_name = new QLabel(this);
     m_development = new QLabel(this);
-    for (QLabel* label : {m_name, m_development}) {
-        QFont font = label->font();
-        font.setPixelSize(20);
-        font.setBold(true);
-        label->setFont(font);
-    }
+    for (QLabel* label : {m_name, m_development})
+        label->setFont(textStyleFont(TextStyle::Title2, QFont::Bold));
     m_webButton = headerButton(QStringLiteral("globe"), this);
     m_settingsButton = headerButton(QStringLiteral("gearshape.fill"), this);
     header->addWidget(icon);

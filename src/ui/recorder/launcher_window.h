@@ -33,7 +33,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QFont textFont() const;
     // Where the symbol or the progress indicator stands, centred with the text beside it.
     QRectF symbolRect() const;
 

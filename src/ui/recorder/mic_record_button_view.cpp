@@ -3,6 +3,7 @@
 #include "project/localized_text.h"
 #include "ui/common/motion_curves.h"
 #include "ui/common/soft_shadow.h"
+#include "ui/common/text_styles.h"
 #include "ui/recorder/recorder_icons.h"
 
 #include <QEvent>
@@ -243,10 +244,7 @@ void MicRecordButtonView::paintWarning(QPainter& painter, const Geometry& g, con
     circle.addEllipse(badge);
     paintSoftShadow(painter, circle, std::nullopt, withAlpha(orange, 0.7), 4, QPointF());
     painter.fillPath(circle, orange);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(1, int(g.badgeFontSize + 0.5)));
-    font.setWeight(QFont::Black);
-    painter.setFont(font);
+    painter.setFont(fixedSizeFont(g.badgeFontSize, QFont::Black));
     painter.setPen(Qt::white);
     painter.drawText(badge, Qt::AlignCenter, QStringLiteral("!"));
 }

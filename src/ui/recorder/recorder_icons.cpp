@@ -46,17 +46,6 @@ void paintRecorderSymbol(QPainter& painter, const QString& name, const QColor& c
     painter.drawPixmap(rectangle.topLeft(), recorderSymbol(name, colour, size, ratio));
 }
 
-QFont headlineFont(QFont font) {
-    font.setPixelSize(15);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-QFont subheadlineFont(QFont font) {
-    font.setPixelSize(13);
-    return font;
-}
-
 QPixmap appIconImage(QSize size, qreal devicePixelRatio) {
     QPixmap pixmap = QPixmap::fromImage(renderSymbol(QStringLiteral("AppIcon"), (QSizeF(size) * devicePixelRatio).toSize()));
     pixmap.setDevicePixelRatio(devicePixelRatio);

@@ -3,7 +3,6 @@
 #include "ui/common/hex_color.h"
 
 #include <QColor>
-#include <QFont>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -21,11 +20,6 @@ QPixmap recorderSymbol(const QString& name, const QColor& colour, QSize size, qr
 void paintRecorderSymbol(QPainter& painter, const QString& name, const QColor& colour, const QRectF& rectangle);
 // The application icon in full colour.
 QPixmap appIconImage(QSize size, qreal devicePixelRatio = 1);
-
-// The recorder windows' text styles, in pixels, on the given font: a panel's headline
-// (15, semibold) and the smaller subheadline of titles and messages (13).
-QFont headlineFont(QFont font);
-QFont subheadlineFont(QFont font);
 
 // Colours shared by the recorder windows; the accent is AppColor::appAccent().
 namespace RecorderColors {

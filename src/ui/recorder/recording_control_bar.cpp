@@ -4,6 +4,7 @@
 #include "project/localized_text.h"
 #include "recording/record_engine.h"
 #include "recording/recording_pause_state.h"
+#include "ui/common/text_styles.h"
 #include "ui/recorder/bar_button.h"
 #include "ui/recorder/elapsed_time_view.h"
 
@@ -29,7 +30,8 @@ RecordingControlBar::RecordingControlBar(const QString& initialTime, RecordEngin
     m_delete->setSymbol(QStringLiteral("trash.fill"), QColor::fromRgbF(1, 1, 1, 0.9f));
     m_timeCaption = new QLabel(this);
     m_timeCaption->setAlignment(Qt::AlignHCenter);
-    m_timeCaption->setStyleSheet(QStringLiteral("color: rgba(255,255,255,204); font-size: 10px;"));
+    m_timeCaption->setStyleSheet(QStringLiteral("color: rgba(255,255,255,204);"));
+    m_timeCaption->setFont(fixedSizeFont(10));
     m_timeView = new ElapsedTimeView(this);
     m_timeView->setTimeText(m_time);
 

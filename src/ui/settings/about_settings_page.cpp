@@ -2,6 +2,7 @@
 
 #include "base/application_identity.h"
 #include "project/localized_text.h"
+#include "ui/common/text_styles.h"
 #include "ui/settings/developer_panel.h"
 #include "ui/settings/symbol_icon.h"
 
@@ -29,22 +30,15 @@ AboutSettingsPage::AboutSettingsPage(QWidget* parent)
     layout->addStretch();
     m_icon->setPixmap(applicationIconPixmap(128, devicePixelRatioF()));
     layout->addWidget(m_icon, 0, Qt::AlignHCenter);
-    QFont nameFont = m_name->font();
-    nameFont.setPixelSize(28);
-    nameFont.setBold(true);
-    m_name->setFont(nameFont);
+    m_name->setFont(textStyleFont(TextStyle::Title, QFont::Bold));
     m_name->setText(QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Quorvex")
                                                                   : QCoreApplication::applicationName());
     layout->addWidget(m_name, 0, Qt::AlignHCenter);
-    QFont versionFont = m_version->font();
-    versionFont.setPixelSize(13);
-    m_version->setFont(versionFont);
+    m_version->setFont(fixedSizeFont(13));
     m_version->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(m_version, 0, Qt::AlignHCenter);
     layout->addStretch();
-    QFont noticeFont = m_notice->font();
-    noticeFont.setPixelSize(11);
-    m_notice->setFont(noticeFont);
+    m_notice->setFont(fixedSizeFont(11));
     m_notice->setForegroundRole(QPalette::PlaceholderText);
     m_notice->installEventFilter(this);
     layout->addWidget(m_notice, 0, Qt::AlignHCenter);

@@ -2,6 +2,7 @@
 
 #include "project/localized_text.h"
 #include "shell/window_manager.h"
+#include "ui/common/text_styles.h"
 #include "ui/settings/settings_form.h"
 
 #include <QEvent>
@@ -19,15 +20,13 @@ constexpr int avatarSize = 36;
 } // namespace
 
 AccountRow::AccountRow(SettingsViewModel& model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_name(new QLabel(this)), m_detail(makeSecondaryLabel(this)),
+    : QWidget(parent), m_model(model), m_name(new QLabel(this)), m_detail(makeSecondaryLabel(this, textStyleFont(TextStyle::Subheadline))),
       m_button(new QPushButton(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(avatarSize + 12, 4, 0, 4);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QFont nameFont = m_name->font();
-    nameFont.setWeight(QFont::DemiBold);
-    m_name->setFont(nameFont);
+    m_name->setFont(textStyleFont(TextStyle::Headline));
     m_detail->setWordWrap(false);
     texts->addWidget(m_name);
     texts->addWidget(m_detail);
@@ -89,10 +88,7 @@ void AccountRow::paintEvent(QPaintEvent*) {
     painter.setBrush(m_signedIn ? QColor(0x63, 0x66, 0xF1) : palette().color(QPalette::Midlight));
     painter.drawEllipse(circle);
     if (m_signedIn && !m_initial.isEmpty()) {
-        QFont font = painter.font();
-        font.setPixelSize(avatarSize / 2);
-        font.setBold(true);
-        painter.setFont(font);
+        painter.setFont(fixedSizeFont(avatarSize / 2, QFont::Bold));
         painter.setPen(Qt::white);
         painter.drawText(circle, Qt::AlignCenter, m_initial);
     } else {

@@ -5,6 +5,7 @@
 #include "base/settings_keys.h"
 #include "project/localized_text.h"
 #include "shell/window_manager.h"
+#include "ui/common/text_styles.h"
 #include "ui/settings/symbol_icon.h"
 
 #include <QCheckBox>
@@ -33,10 +34,7 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 8, 12, 8);
     m_hammer->setPixmap(symbolPixmap(QStringLiteral("hammer.fill"), 14, QColor(0xF9, 0x73, 0x16), devicePixelRatioF()));
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(13);
-    titleFont.setWeight(QFont::Medium);
-    m_title->setFont(titleFont);
+    m_title->setFont(fixedSizeFont(13, QFont::Medium));
     m_close->setAutoRaise(true);
     m_close->setIcon(QIcon(symbolPixmap(QStringLiteral("xmark"), 12, palette().color(QPalette::PlaceholderText),
                                         devicePixelRatioF())));
@@ -61,9 +59,7 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
     auto* info = new QHBoxLayout;
     info->setSpacing(4);
     m_infoIcon->setPixmap(symbolPixmap(QStringLiteral("info.circle"), 12, QColor(0x3B, 0x82, 0xF6), devicePixelRatioF()));
-    QFont infoFont = m_info->font();
-    infoFont.setPixelSize(11);
-    m_info->setFont(infoFont);
+    m_info->setFont(fixedSizeFont(11));
     m_info->setForegroundRole(QPalette::PlaceholderText);
     m_info->setWordWrap(true);
     info->addWidget(m_infoIcon, 0, Qt::AlignTop);
@@ -71,6 +67,7 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
     setting->addLayout(info);
     body->addLayout(setting);
     m_restart->setIcon(QIcon(symbolPixmap(QStringLiteral("arrow.triangle.2.circlepath"), 12, Qt::white, devicePixelRatioF())));
+    m_restart->setFont(fixedSizeFont(12));
     auto* restartRow = new QHBoxLayout;
     restartRow->setContentsMargins(12, 0, 12, 0);
     restartRow->addWidget(m_restart);
@@ -104,7 +101,7 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
 void DeveloperPanel::styleRestartButton() {
     const QString colour = m_toggle->isChecked() ? QStringLiteral("#F97316") : QStringLiteral("#3B82F6");
     m_restart->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                            " border-radius: 4px; padding: 6px; font-size: 12px; }"
+                                            " border-radius: 4px; padding: 6px; }"
                                             "QPushButton:focus { outline: none; border: 1px solid palette(highlight); }")
                                  .arg(colour));
 }

@@ -4,6 +4,8 @@
 #include "base/settings_keys.h"
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
+#include "ui/common/text_styles.h"
+#include "ui/settings/middle_elided_label.h"
 #include "ui/settings/settings_form.h"
 
 #include <QCheckBox>
@@ -12,9 +14,12 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QtConcurrent>
+
+#include <optional>
 
 namespace qv {
 
@@ -29,6 +34,25 @@ QString pickDirectory(QWidget* parent) {
     return dialog.selectedFiles().first();
 }
 
+// A number as the system's region writes it, or with the other decimal mark: a keyboard or a
+// habit of another region types "7.5" where the system writes "7,5".
+std::optional<double> readDecimal(const QString& typed) {
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    const QString mark = locale.decimalPoint();
+    QString text = typed.trimmed();
+    bool ok = false;
+    double value = locale.toDouble(text, &ok);
+    if (ok)
+        return value;
+    for (const QString& other : {QStringLiteral("."), QStringLiteral(",")}) {
+        if (other != mark)
+            text.replace(other, mark);
+    }
+    value = locale.toDouble(text, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
 } // namespace
 
 RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
@@ -38,13 +62,15 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     auto* form = new SettingsForm(this);
-    m_preventSleepDescription = makeSecondaryLabel(form, 9);
-    m_path = makeSecondaryLabel(form, 9, true);
-    m_tree = makeSecondaryLabel(form, 8, true);
+    m_preventSleepDescription = makeSecondaryLabel(form, textStyleFont(TextStyle::Footnote));
+    m_path = new MiddleElidedLabel(2, form);
+    m_path->setFont(monospacedFont(fixedSizeFont(11)));
+    m_path->setForegroundRole(QPalette::PlaceholderText);
+    m_tree = makeSecondaryLabel(form, monospacedFont(fixedSizeFont(10)));
     m_folderError = new QLabel(form);
     m_folderError->setWordWrap(true);
     m_folderError->setStyleSheet(QStringLiteral("color: #DC2626;"));
-    m_freeSpace = makeSecondaryLabel(form, 9, true);
+    m_freeSpace = makeSecondaryLabel(form, monospacedFont(fixedSizeFont(11)));
     m_freeSpace->setWordWrap(false);
 
     auto addRow = [&](QWidget* control) {
@@ -69,7 +95,6 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     auto* pathRow = new QHBoxLayout;
     auto* pathColumn = new QVBoxLayout;
     pathColumn->setSpacing(2);
-    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     pathColumn->addWidget(m_path);
     pathColumn->addWidget(m_tree);
     pathRow->addLayout(pathColumn, 1);
@@ -103,15 +128,14 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
 
     m_desktopFiles->setChecked(SettingsKeys::desktopFilesIgnore.read());
     m_preventSleep->setChecked(SettingsKeys::preventSleepDuringRecording.read());
-    m_threshold->setText(QLocale().toString(SettingsKeys::storageWarningThreshold.read()));
+    showThreshold();
     connect(m_desktopFiles, &QCheckBox::toggled, this, [](bool on) { SettingsKeys::desktopFilesIgnore.write(on); });
     connect(m_preventSleep, &QCheckBox::toggled, this,
             [](bool on) { SettingsKeys::preventSleepDuringRecording.write(on); });
     connect(m_threshold, &QLineEdit::textEdited, this, [this](const QString& text) {
         // Any number is stored as typed; text that is not a number is not.
-        bool ok = false;
-        const double value = QLocale().toDouble(text, &ok);
-        if (ok) SettingsKeys::storageWarningThreshold.write(value);
+        if (const std::optional<double> value = readDecimal(text))
+            SettingsKeys::storageWarningThreshold.write(*value);
         measureFreeSpace();
     });
     connect(m_choose, &QPushButton::clicked, this, &RecordingSettingsPage::showDirectoryPicker);
@@ -180,6 +204,10 @@ void RecordingSettingsPage::measureFreeSpace() {
     }));
 }
 
+void RecordingSettingsPage::showThreshold() {
+    m_threshold->setText(QLocale::system().toString(SettingsKeys::storageWarningThreshold.read()));
+}
+
 void RecordingSettingsPage::retranslate() {
     m_rows[0]->label()->setText(localizedText("desktop_files_ignore"));
     m_rows[1]->label()->setText(localizedText("prevent_sleep_during_recording"));
@@ -197,6 +225,8 @@ void RecordingSettingsPage::retranslate() {
 
 void RecordingSettingsPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
+    // The number follows the system's region, not the in-app language.
+    if (event->type() == QEvent::LocaleChange && !m_threshold->hasFocus()) showThreshold();
     QWidget::changeEvent(event);
 }
 

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace qv {
 
+class MiddleElidedLabel;
 class SettingsRow;
 
 // The settings the recording engine and project storage read: leaving desktop icons out of a
@@ -31,7 +32,8 @@ public:
 
     QCheckBox* desktopFilesToggle() const { return m_desktopFiles; }
     QCheckBox* preventSleepToggle() const { return m_preventSleep; }
-    QLabel* folderPath() const { return m_path; }
+    // At most two lines; a longer path loses its middle.
+    MiddleElidedLabel* folderPath() const { return m_path; }
     // "└── projects/    # …": what the folder holds.
     QLabel* folderTree() const { return m_tree; }
     QPushButton* resetButton() const { return m_reset; }
@@ -51,13 +53,14 @@ private:
     void retranslate();
     void showFolder();
     void measureFreeSpace();
+    void showThreshold();
 
     DirectoryPicker m_picker;
     QCheckBox* m_desktopFiles;
     QCheckBox* m_preventSleep;
     QLabel* m_preventSleepDescription;
     QLabel* m_locationLabel;
-    QLabel* m_path;
+    MiddleElidedLabel* m_path;
     QLabel* m_tree;
     QPushButton* m_choose;
     QPushButton* m_reset;

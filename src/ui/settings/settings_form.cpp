@@ -1,6 +1,5 @@
 #include "ui/settings/settings_form.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 
 namespace qv {
@@ -36,10 +35,8 @@ SettingsRow::SettingsRow(QWidget* control, QWidget* parent) : QWidget(parent), m
     m_label->setBuddy(control);
 }
 
-QLabel* makeSecondaryLabel(QWidget* parent, int pointSize, bool monospaced) {
+QLabel* makeSecondaryLabel(QWidget* parent, const QFont& font) {
     auto* label = new QLabel(parent);
-    QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : label->font();
-    if (pointSize > 0) font.setPointSize(pointSize);
     label->setFont(font);
     label->setForegroundRole(QPalette::PlaceholderText);
     label->setWordWrap(true);

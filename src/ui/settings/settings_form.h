@@ -29,7 +29,7 @@ private:
     QLabel* m_label;
 };
 
-// A smaller, secondary text (descriptions, values).
-QLabel* makeSecondaryLabel(QWidget* parent, int pointSize = 0, bool monospaced = false);
+// A secondary, word-wrapped text (descriptions, values) in the given font.
+QLabel* makeSecondaryLabel(QWidget* parent, const QFont& font);
 
 } // namespace qv

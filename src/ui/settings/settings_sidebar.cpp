@@ -2,6 +2,7 @@
 
 #include "project/localized_text.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/text_styles.h"
 #include "ui/settings/symbol_icon.h"
 
 #include <QKeyEvent>
@@ -32,9 +33,7 @@ QRect SettingsSidebar::rowRect(SettingsPage page) const {
 void SettingsSidebar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = this->font();
-    font.setPixelSize(16);
-    painter.setFont(font);
+    painter.setFont(fixedSizeFont(16));
     for (SettingsPage page : allSettingsPages()) {
         const QRect row = rowRect(page);
         if (page == m_selected) {

@@ -11,7 +11,7 @@ namespace qv {
 class SettingsSidebar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 170;
+    static constexpr int width = 150;
     static constexpr int rowHeight = 50;
     static constexpr int inset = 5;
     static constexpr int topMargin = 10;

@@ -37,6 +37,8 @@ SidebarSwitchRow* makeTrackRow(TimelineViewModel& model, const char* labelKey, c
         },
         parent);
     row->setSymbol(QString::fromLatin1(symbol));
+    // The track's name has no style of its own here: the body's.
+    row->setLabelStyle(TextStyle::Body);
     return row;
 }
 

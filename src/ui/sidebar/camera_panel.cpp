@@ -2,6 +2,7 @@
 
 #include "editing/camera_commands.h"
 #include "project/localized_text.h"
+#include "ui/common/text_styles.h"
 #include "ui/sidebar/camera_position_grid.h"
 #include "ui/sidebar/camera_shape_picker.h"
 #include "ui/sidebar/scene_setting_row.h"
@@ -147,7 +148,7 @@ void CameraPanel::buildCameraControls(QWidget* content) {
     auto* shape = new QVBoxLayout;
     shape->setSpacing(8);
     m_shapeTitle = new QLabel(m_block);
-    m_shapeTitle->setFont(sidebarSubheadlineFont());
+    m_shapeTitle->setFont(textStyleFont(TextStyle::Subheadline));
     m_shapes = new CameraShapePicker(m_block);
     connect(m_shapes, &CameraShapePicker::shapeClicked, this, [&model](CameraShape clicked) {
         // Recorded also for the shape in force: one undo step that changes nothing.
@@ -159,7 +160,7 @@ void CameraPanel::buildCameraControls(QWidget* content) {
     block->addWidget(makeSidebarDivider(m_block));
 
     m_positionTitle = new QLabel(m_block);
-    m_positionTitle->setFont(sidebarSubheadlineFont());
+    m_positionTitle->setFont(textStyleFont(TextStyle::Subheadline));
     block->addWidget(m_positionTitle);
     m_grid = new CameraPositionGrid(m_block);
     connect(m_grid, &CameraPositionGrid::positionClicked, this, [&model](CameraPosition::Position tapped) {
@@ -186,7 +187,7 @@ void CameraPanel::buildCameraControls(QWidget* content) {
     auto* shadow = new QVBoxLayout;
     shadow->setSpacing(12);
     m_shadowTitle = new QLabel(m_block);
-    m_shadowTitle->setFont(sidebarSubheadlineFont());
+    m_shadowTitle->setFont(textStyleFont(TextStyle::Subheadline));
     shadow->addWidget(m_shadowTitle);
     const auto addShadowRow = [this, shadow](SidebarSliderRow::Spec spec) {
         spec.smallTitle = true;

@@ -2,6 +2,7 @@
 
 #include "editing/appearance_commands.h"
 #include "project/localized_text.h"
+#include "ui/common/text_styles.h"
 #include "ui/sidebar/scene_setting_row.h"
 #include "ui/sidebar/sidebar_style.h"
 #include "ui/sidebar/sidebar_switch_row.h"
@@ -29,7 +30,7 @@ public:
     CursorTile(QWidget* parent) : QAbstractButton(parent) {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setFont(sidebarCaptionFont());
+        setFont(textStyleFont(TextStyle::Caption));
     }
     void setPicture(const QImage& image, const QString& symbol, int symbolSize) {
         m_image = image;
@@ -123,7 +124,7 @@ CursorPanel::CursorPanel(TimelineViewModel& model, QWidget* parent) : QWidget(pa
     auto* preview = new QVBoxLayout;
     preview->setSpacing(8);
     m_previewTitle = makeSidebarNote(m_sections);
-    m_previewTitle->setFont(sidebarSubheadlineFont());
+    m_previewTitle->setFont(textStyleFont(TextStyle::Subheadline));
     preview->addWidget(m_previewTitle);
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(16);

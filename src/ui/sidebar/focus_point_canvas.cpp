@@ -3,12 +3,12 @@
 #include "editing/timeline_view_model.h"
 #include "editing/zoom_commands.h"
 #include "scene/scene3d.h"
+#include "ui/common/text_styles.h"
 #include "ui/sidebar/focus_point_geometry.h"
 #include "ui/sidebar/scene_snapshot.h"
 #include "ui/sidebar/sidebar_edit.h"
 #include "ui/sidebar/sidebar_style.h"
 
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -104,8 +104,7 @@ void FocusPointCanvas::paintEvent(QPaintEvent*) {
     painter.drawEllipse(centre, radius, radius);
     painter.restore();
 
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(sidebarCaptionFont().pointSizeF());
+    const QFont mono = monospacedFont(textStyleFont(TextStyle::Caption));
     painter.setFont(mono);
     const QStringList lines = readoutText().split(QLatin1Char('\n'));
     const QFontMetricsF metrics(mono);

@@ -4,6 +4,7 @@
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/text_styles.h"
 #include "ui/sidebar/camera_position_grid.h"
 #include "ui/sidebar/camera_shape_picker.h"
 #include "ui/sidebar/sidebar_slider_row.h"
@@ -90,7 +91,7 @@ LayoutCameraSettings::LayoutCameraSettings(TimelineViewModel& model, qsizetype b
     auto* shape = new QVBoxLayout;
     shape->setSpacing(8);
     m_shapeTitle = new QLabel(this);
-    m_shapeTitle->setFont(sidebarSubheadlineFont());
+    m_shapeTitle->setFont(textStyleFont(TextStyle::Subheadline));
     m_shapes = new CameraShapePicker(this);
     connect(m_shapes, &CameraShapePicker::shapeClicked, this, [this](CameraShape clicked) {
         if (clicked != shapeOf(*currentCameraConfig()))
@@ -102,7 +103,7 @@ LayoutCameraSettings::LayoutCameraSettings(TimelineViewModel& model, qsizetype b
     layout->addWidget(makeSidebarDivider(this));
 
     m_positionTitle = new QLabel(this);
-    m_positionTitle->setFont(sidebarSubheadlineFont());
+    m_positionTitle->setFont(textStyleFont(TextStyle::Subheadline));
     layout->addWidget(m_positionTitle);
     m_grid = new CameraPositionGrid(this);
     connect(m_grid, &CameraPositionGrid::positionClicked, this, [this](CameraPosition::Position tapped) {

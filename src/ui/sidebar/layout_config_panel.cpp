@@ -3,6 +3,7 @@
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/text_styles.h"
 #include "ui/sidebar/layout_camera_settings.h"
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/sidebar_style.h"
@@ -55,7 +56,7 @@ LayoutConfigPanel::LayoutConfigPanel(TimelineViewModel& model, qsizetype blockIn
     for (std::size_t k = 0; k < tabTypes.size(); ++k) {
         auto* tab = new PillButton(m_content);
         tab->setAccentColor(AppColor::layoutTrack());
-        tab->setFont(sidebarCaptionFont());
+        tab->setFont(textStyleFont(TextStyle::Caption));
         tab->setPadding(12, 8);
         connect(tab, &QAbstractButton::clicked, this, [this, type = tabTypes[k]] { chooseTab(type); });
         m_tabs[k] = tab;

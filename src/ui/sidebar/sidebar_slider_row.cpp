@@ -1,6 +1,7 @@
 #include "ui/sidebar/sidebar_slider_row.h"
 
 #include "project/localized_text.h"
+#include "ui/common/text_styles.h"
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/sidebar_style.h"
 
@@ -41,9 +42,9 @@ SidebarSliderRow::SidebarSliderRow(Spec spec, QWidget* parent) : QWidget(parent)
 
     auto* titleLine = new QHBoxLayout;
     m_title = new QLabel(this);
-    m_title->setFont(m_spec.smallTitle ? sidebarCaptionFont() : sidebarSubheadlineFont());
+    m_title->setFont(textStyleFont(m_spec.smallTitle ? TextStyle::Caption : TextStyle::Subheadline));
     m_value = new QLabel(this);
-    m_value->setFont(m_spec.smallTitle ? sidebarCaption2Font() : sidebarCaptionFont());
+    m_value->setFont(textStyleFont(m_spec.smallTitle ? TextStyle::Caption2 : TextStyle::Caption));
     QPalette palette = m_value->palette();
     palette.setColor(QPalette::WindowText, sidebarSecondaryTextColor(*m_value));
     m_value->setPalette(palette);
@@ -58,7 +59,7 @@ SidebarSliderRow::SidebarSliderRow(Spec spec, QWidget* parent) : QWidget(parent)
     m_slider->setSingleStep(steps / 100);
     m_slider->setPageStep(steps / 10);
     m_reset = new PillButton(this);
-    m_reset->setFont(sidebarCaptionFont());
+    m_reset->setFont(textStyleFont(TextStyle::Caption));
     m_reset->setPadding(10, 5);
     m_reset->setCornerRadius(4);
     m_reset->setRestOpacity(0.8);

@@ -1,8 +1,8 @@
 #include "ui/sidebar/sidebar_style.h"
 
 #include "ui/common/svg_symbol.h"
+#include "ui/common/text_styles.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
@@ -25,34 +25,6 @@ QColor sidebarSecondaryTextColor(const QWidget& widget) {
     return color;
 }
 
-namespace {
-
-QFont scaledFont(qreal factor, bool bold) {
-    QFont font = QApplication::font();
-    const qreal base = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
-    font.setPointSizeF(base * factor);
-    font.setBold(bold);
-    return font;
-}
-
-} // namespace
-
-QFont sidebarHeadlineFont() {
-    return scaledFont(1.15, true);
-}
-
-QFont sidebarSubheadlineFont() {
-    return scaledFont(0.95, false);
-}
-
-QFont sidebarCaptionFont() {
-    return scaledFont(0.85, false);
-}
-
-QFont sidebarCaption2Font() {
-    return scaledFont(0.78, false);
-}
-
 QPixmap sidebarSymbol(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
     QByteArray svg = size > 0 ? readSvgFile(QStringLiteral(":/sidebar/%1.svg").arg(name)) : QByteArray();
     if (svg.isEmpty())
@@ -65,7 +37,7 @@ QPixmap sidebarSymbol(const QString& name, int size, const QColor& color, qreal 
 
 QLabel* makeSidebarTitle(QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setFont(sidebarHeadlineFont());
+    label->setFont(textStyleFont(TextStyle::Headline));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }

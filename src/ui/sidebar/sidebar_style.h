@@ -3,7 +3,6 @@
 #include "ui/common/hex_color.h"
 
 #include <QColor>
-#include <QFont>
 #include <QPixmap>
 #include <QString>
 
@@ -13,19 +12,13 @@ class QWidget;
 
 namespace qv {
 
-// The sidebar's shared look: its colours, text styles, symbols and scrolling column.
+// The sidebar's shared look: its colours, symbols and scrolling column; its text styles are
+// the application's (ui/common/text_styles.h).
 
 // Colours: AppColor (ui/common/hex_color.h), the accent for selected choices.
 // The window background at an opacity, as the rest fill of choice buttons.
 QColor sidebarWindowFill(const QWidget& widget, qreal opacity);
 QColor sidebarSecondaryTextColor(const QWidget& widget);
-
-// Text styles relative to the application font: headline (bold, larger), subheadline,
-// caption and the smaller second caption.
-QFont sidebarHeadlineFont();
-QFont sidebarSubheadlineFont();
-QFont sidebarCaptionFont();
-QFont sidebarCaption2Font();
 
 // One of the sidebar's symbols (resources/sidebar/<name>.svg) drawn `size` pixels square in
 // `color`; the white parts of a symbol stay white. An unknown name gives an empty picture.

@@ -16,7 +16,7 @@ SidebarSwitchRow::SidebarSwitchRow(const char* labelKey, std::function<bool()> i
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_label = new QLabel(this);
-    m_label->setFont(sidebarSubheadlineFont());
+    m_label->setFont(textStyleFont(TextStyle::Subheadline));
     m_switch = new SwitchButton(this);
     layout->addWidget(m_label);
     layout->addStretch(1);
@@ -39,6 +39,10 @@ void SidebarSwitchRow::setSymbol(const QString& name) {
         static_cast<QHBoxLayout*>(layout())->insertWidget(0, m_symbol);
     }
     m_symbol->setPixmap(sidebarSymbol(name, 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
+}
+
+void SidebarSwitchRow::setLabelStyle(TextStyle style) {
+    m_label->setFont(textStyleFont(style));
 }
 
 void SidebarSwitchRow::changeEvent(QEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/text_styles.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +25,8 @@ public:
     void refresh();
     // A symbol before the label (the audio tracks).
     void setSymbol(const QString& name);
+    // The label's style, the subheadline unless a page asks for another.
+    void setLabelStyle(TextStyle style);
     SwitchButton* switchButton() const { return m_switch; }
 
 protected:

@@ -4,6 +4,7 @@
 #include "project/localized_text.h"
 #include "ui/common/shortcut_hover_popover.h"
 #include "ui/common/text_field_focus_manager.h"
+#include "ui/common/text_styles.h"
 #include "ui/timeline/timeline_geometry.h"
 #include "ui/timeline/timeline_icons.h"
 #include "ui/timeline/toolbar_controls.h"
@@ -26,12 +27,7 @@ using ToolbarStyle::controlColor;
 QLabel* makeReadout(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
-    QFont font = label->font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::Medium);
-    font.setFamily(QStringLiteral("DejaVu Sans Mono"));
-    font.setStyleHint(QFont::Monospace);
-    label->setFont(font);
+    label->setFont(monospacedFont(fixedSizeFont(12, QFont::Medium)));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, controlColor);
     label->setPalette(palette);

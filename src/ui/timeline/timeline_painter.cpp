@@ -4,6 +4,7 @@
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/text_styles.h"
 #include "ui/timeline/badge_row.h"
 
 #include <QFontMetricsF>
@@ -24,13 +25,6 @@ const QColor systemOrange(255, 149, 0);
 const QColor laneColor(0, 0, 0, 10);
 constexpr double blockRadius = 4;
 constexpr double videoFillInset = 1.2;
-
-QFont systemFont(double pointSize, QFont::Weight weight = QFont::Normal) {
-    QFont font;
-    font.setPixelSize(std::max(1, int(std::lround(pointSize))));
-    font.setWeight(weight);
-    return font;
-}
 
 // A bar with rounded corners; bars too narrow to show their corners are plain rectangles,
 // which a timeline of hundreds of blocks zoomed out to its whole length paints far faster.
@@ -58,7 +52,7 @@ QColor withAlpha(QColor color, double alpha) {
 void paintRuler(QPainter& painter, const TimelineLayout& layout, const QRectF& exposed) {
     const double height = rulerHeight;
     const RulerInterval interval = rulerInterval(layout.scale, layout.duration);
-    const QFont font = systemFont(10);
+    const QFont font = fixedSizeFont(10);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
     // Labels reach beside their tick, so ticks a label's width either side count too.
@@ -110,7 +104,7 @@ void paintVideoBlock(QPainter& painter, const TimelineLayout::Block& block, cons
     const VolumeBadge system = volumeBadge(VolumeSource::System, segment.systemVolume, mutes.system, badge);
     const VolumeBadge microphone =
         volumeBadge(VolumeSource::Microphone, segment.microphoneVolume, mutes.microphone, badge);
-    const QFont small = systemFont(8);
+    const QFont small = fixedSizeFont(8);
     QList<BadgeRow> rows;
     switch (badge) {
     case VideoBadge::Wide:
@@ -122,7 +116,7 @@ void paintVideoBlock(QPainter& painter, const TimelineLayout::Block& block, cons
         rows.append(BadgeRow(0).group(volumeItems(system, 2, small), 0).group(volumeItems(microphone, 2, small), 6));
         break;
     case VideoBadge::Icons:
-        rows.append(BadgeRow(4).icon(QStringLiteral("video.fill"), 10).text(speed, systemFont(10)));
+        rows.append(BadgeRow(4).icon(QStringLiteral("video.fill"), 10).text(speed, fixedSizeFont(10)));
         rows.append(BadgeRow(0).group(volumeItems(system, 0, small), 0).group(volumeItems(microphone, 0, small), 4));
         break;
     case VideoBadge::Icon:
@@ -144,10 +138,10 @@ void paintZoomBlock(QPainter& painter, const TimelineLayout::Block& block, const
     fillBar(painter, block.rect, blockRadius, groupBlockColor(AppColor::zoomTrack(), block));
     if (blockLabel(block.rect.width()) == BlockLabel::None)
         return;
-    const QFont font = systemFont(10);
+    const QFont font = fixedSizeFont(10);
     const BadgeRow level = BadgeRow(2)
                                .icon(QStringLiteral("magnifyingglass"), 10)
-                               .text(zoomText(zoom.zoom), systemFont(10, QFont::Medium));
+                               .text(zoomText(zoom.zoom), fixedSizeFont(10, QFont::Medium));
     switch (blockLabel(block.rect.width())) {
     case BlockLabel::Full: {
         const BadgeRow kind = BadgeRow(2)
@@ -195,10 +189,10 @@ void paintLayoutBlock(QPainter& painter, const TimelineLayout::Block& block, con
     const QString label = localizedText(mode.key);
     switch (blockLabel(block.rect.width())) {
     case BlockLabel::Full:
-        BadgeRow(6).icon(symbol, 12).separator(12).text(label, systemFont(10)).draw(painter, block.rect.center());
+        BadgeRow(6).icon(symbol, 12).separator(12).text(label, fixedSizeFont(10)).draw(painter, block.rect.center());
         break;
     case BlockLabel::Short:
-        BadgeRow(2).icon(symbol, 10).text(label, systemFont(10, QFont::Medium)).draw(painter, block.rect.center());
+        BadgeRow(2).icon(symbol, 10).text(label, fixedSizeFont(10, QFont::Medium)).draw(painter, block.rect.center());
         break;
     case BlockLabel::Icon:
         BadgeRow(0).icon(symbol, 10).draw(painter, block.rect.center());
@@ -237,7 +231,7 @@ void paintPreviewBlock(QPainter& painter, const TimelineLayout& layout, const Ti
     painter.setPen(QPen(row.color, metrics.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.drawPath(path);
     painter.setPen(Qt::white);
-    painter.setFont(systemFont(metrics.fontSize, QFont::Medium));
+    painter.setFont(fixedSizeFont(metrics.fontSize, QFont::Medium));
     painter.drawText(box, Qt::AlignCenter, localizedText("+"));
     painter.restore();
 }
@@ -272,7 +266,7 @@ void paintEmptyRow(QPainter& painter, const TimelineLayout& layout, const Timeli
     const bool dimmed = row.track != TrackType::Video && !row.canCreate;
     constexpr double titleWidth = 48;
     const double left = std::max(0.0, state.visibleLeft);
-    painter.setFont(systemFont(10, QFont::Medium));
+    painter.setFont(fixedSizeFont(10, QFont::Medium));
     painter.setPen(QColor(0, 0, 0, dimmed ? 128 : 255));
     painter.drawText(QRectF(left + 4, row.y, titleWidth, row.height), Qt::AlignLeft | Qt::AlignVCenter,
                      localizedText(titleKey(row.track)));
@@ -281,7 +275,7 @@ void paintEmptyRow(QPainter& painter, const TimelineLayout& layout, const Timeli
         return;
     const double w = state.visibleWidth;
     const double centre = std::max(w / 2, std::min(layout.width - w / 2, state.visibleLeft + w / 2));
-    painter.setFont(systemFont(14, QFont::Medium));
+    painter.setFont(fixedSizeFont(14, QFont::Medium));
     painter.setPen(withAlpha(systemGrey, dimmed ? 0.5 : 1.0));
     painter.drawText(QRectF(centre - 300, row.y, 600, row.height), Qt::AlignCenter, localizedText(hint));
 }

@@ -3,6 +3,7 @@
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/text_styles.h"
 #include "ui/timeline/playback_controls.h"
 #include "ui/timeline/timeline_geometry.h"
 #include "ui/timeline/timeline_icons.h"
@@ -92,10 +93,7 @@ TimelinePanel::TimelinePanel(TimelineViewModel& model, QWidget* parent) : QWidge
     m_readout = new QLabel(right);
     m_readout->setObjectName(QStringLiteral("scaleReadout"));
     m_readout->setFixedWidth(50);
-    QFont readoutFont = m_readout->font();
-    readoutFont.setPixelSize(14);
-    readoutFont.setWeight(QFont::Medium);
-    m_readout->setFont(readoutFont);
+    m_readout->setFont(fixedSizeFont(14, QFont::Medium));
     QPalette readoutPalette = m_readout->palette();
     readoutPalette.setColor(QPalette::WindowText, controlColor);
     m_readout->setPalette(readoutPalette);

@@ -3,6 +3,7 @@
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/text_styles.h"
 #include "ui/timeline/timeline_icons.h"
 
 #include <QEvent>
@@ -32,9 +33,10 @@ TrackVisibilityButton::TrackVisibilityButton(TimelineViewModel& model, QWidget* 
     setMaximumWidth(140);
     setIcon(timelineIcon(QStringLiteral("rectangle.3.offgrid")));
     setIconSize(QSize(14, 14));
+    setFont(fixedSizeFont(13, QFont::Medium));
     setStyleSheet(QStringLiteral(
         "#trackVisibility { background: palette(button); border: 0.5px solid palette(mid); border-radius: 6px;"
-        " padding: 0 16px 0 10px; font-weight: 500; }"
+        " padding: 0 16px 0 10px; }"
         "#trackVisibility::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center;"
         " right: 4px; }"));
     m_menu = new QMenu(this);

@@ -314,6 +314,11 @@ TEST(LoginScreenshots, BothViewsInEveryLanguage) {
         test::saveScreenshot(qr, QStringLiteral("login_qr_%1").arg(QString::fromLatin1(table)));
         QStringList unreadable = test::unreadableTexts(window, QString::fromLatin1(table));
         EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        // The refresh button reads in the primary text colour, not as a blue link.
+        QPushButton* refresh = window.qrView()->refreshButton();
+        const QRect refreshRect(refresh->mapTo(&window, QPoint()), refresh->size());
+        EXPECT_EQ(test::countPixels(qr, refreshRect, [](const QColor& c) { return c.blue() - c.red() > 60; }), 0);
+        EXPECT_GT(test::countPixels(qr, refreshRect, [](const QColor& c) { return qGray(c.rgb()) < 90; }), 10);
         // The code: black modules on white, each of its three finder corners a dark square.
         QLabel* code = nullptr;
         for (QLabel* label : window.qrView()->findChildren<QLabel*>())

@@ -2,6 +2,7 @@
 
 #include "library/built_in_backgrounds.h"
 #include "library/gradient_style.h"
+#include "project/localized_text.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/library/built_in_background_pickers.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QUrl>
 #include <QDropEvent>
 #include <QLabel>
@@ -159,6 +161,26 @@ TEST_F(CustomBackgroundSelectorTest, UploadsAreAddedAndUsedOneAfterAnother) {
 
 // Files the library turns away are named under the grid with the library's reason, and the
 // message goes after 5 s.
+// The upload button and the empty library's line read in the caption style, the hint under it
+// in the smaller second caption; all smaller than the body text around the picker.
+TEST_F(CustomBackgroundSelectorTest, TheEmptyStateAndTheUploadButtonAreCaptions) {
+    CustomBackgroundSelector selector(*model, *backgrounds);
+    const auto labelReading = [&](const char* key) {
+        for (QLabel* label : selector.findChildren<QLabel*>())
+            if (label->text() == localizedText(key))
+                return label;
+        return static_cast<QLabel*>(nullptr);
+    };
+    QLabel* empty = labelReading("custom_backgrounds_empty");
+    QLabel* hint = labelReading("upload_background_hint");
+    ASSERT_TRUE(empty && hint);
+    const QFontInfo body(QApplication::font());
+    const QFontInfo caption(empty->font());
+    EXPECT_EQ(QFontInfo(selector.uploadButton().font()).pixelSize(), caption.pixelSize());
+    EXPECT_LT(caption.pixelSize(), body.pixelSize());
+    EXPECT_LT(QFontInfo(hint->font()).pixelSize(), caption.pixelSize());
+}
+
 TEST_F(CustomBackgroundSelectorTest, RefusedImagesAreNamedWithTheirReasons) {
     CustomBackgroundSelector selector(*model, *backgrounds);
     show(selector);

@@ -26,7 +26,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -38,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -636,6 +639,23 @@ TEST(RecorderTexts, FollowTheLanguageLive) {
 
 namespace qv {
 namespace {
+
+// The display menu's label reads in the headline style of the heading beside it.
+TEST(RecorderTexts, TheDisplayMenuReadsLikeTheHeadingBesideIt) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    LauncherWindow launcher;
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    QLabel* heading = nullptr;
+    for (QLabel* label : launcher.findChildren<QLabel*>())
+        if (label->text() == localizedText("screen_selection"))
+            heading = label;
+    ASSERT_TRUE(heading);
+    const QFontInfo beside(heading->font());
+    const QFontInfo menu(launcher.panels()->displayMenuButton()->font());
+    EXPECT_EQ(menu.pixelSize(), beside.pixelSize());
+    EXPECT_EQ(menu.weight(), beside.weight());
+}
 
 TEST(RecorderTexts, ChineseLauncherScreenshot) {
     SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());

@@ -17,6 +17,7 @@
 #include "ui/settings/developer_panel.h"
 #include "ui/settings/editor_settings_page.h"
 #include "ui/settings/general_settings_page.h"
+#include "ui/settings/middle_elided_label.h"
 #include "ui/settings/recording_settings_page.h"
 #include "ui/settings/settings_sidebar.h"
 #include "ui/settings/settings_window.h"
@@ -26,6 +27,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFile>
 #include <QKeySequenceEdit>
 #include <QLabel>
@@ -234,6 +237,85 @@ TEST_F(RecordingPageTest, TogglesThresholdAndFreeSpace) {
     EXPECT_EQ(SettingsKeys::storageWarningThreshold.read(), -5.0);
 }
 
+TEST(MiddleElidedLabel, KeepsBothEndsOfATextThatNeedsMoreLinesThanItMayTake) {
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QStringLiteral("x")) * 20;
+    const QString path = QStringLiteral("/home/someone/Documents/Quorvex/recordings/of/a/very/long/journey/2024");
+    struct Case {
+        QString text;
+        int maxLines;
+        bool elided;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/home/a"), 2, false},
+        {path.left(36), 2, false},
+        {path, 2, true},
+        {path, 1, true},
+        {path, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " in " + std::to_string(c.maxLines) + " lines");
+        const QStringList lines = MiddleElidedLabel::shownLines(c.text, font, width, c.maxLines);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_LE(lines.size(), c.maxLines);
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+        const QString shown = lines.join(QString());
+        if (!c.elided) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        const qsizetype ellipsis = shown.indexOf(QChar(0x2026));
+        ASSERT_GT(ellipsis, 0) << shown.toStdString();
+        EXPECT_TRUE(c.text.startsWith(shown.left(ellipsis))) << shown.toStdString();
+        EXPECT_TRUE(c.text.endsWith(shown.mid(ellipsis + 1))) << shown.toStdString();
+        EXPECT_GT(shown.mid(ellipsis + 1).size(), 0) << "the end of the path is kept";
+        // No more is cut than needs to be: one more character would not fit.
+        EXPECT_EQ(lines.size(), c.maxLines);
+        EXPECT_GE(shown.size(), c.maxLines * 20 - 2);
+    }
+}
+
+TEST_F(RecordingPageTest, TheFolderIsShownSmallAndMonospacedWithItsMiddleLeftOutWhenLong) {
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    QString deep = folder.path();
+    for (int i = 0; i < 8; ++i)
+        deep += QStringLiteral("/a_rather_long_folder_name_%1").arg(i);
+    ASSERT_TRUE(QDir().mkpath(deep));
+    RecordingSettingsPage page;
+    page.setDirectoryPicker([&](QWidget*) { return deep; });
+    page.showDirectoryPicker();
+    page.resize(700, 500);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(test::waitUntil([&] { return !page.freeSpace()->text().isEmpty(); }));
+    EXPECT_EQ(page.folderPath()->text(), deep);
+    EXPECT_EQ(page.folderPath()->toolTip(), deep);
+    const QStringList lines = page.folderPath()->shownLines();
+    ASSERT_EQ(lines.size(), 2);
+    const QString shown = lines.join(QString());
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_TRUE(shown.startsWith(folder.path().left(8)));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("a_rather_long_folder_name_7")));
+    EXPECT_EQ(page.folderPath()->height(), 2 * page.folderPath()->fontMetrics().lineSpacing());
+    struct Case {
+        const char* name;
+        QFont font;
+        int pixels;
+    };
+    for (const Case& c : {Case{"path", page.folderPath()->font(), 11}, Case{"tree", page.folderTree()->font(), 10},
+                          Case{"free space", page.freeSpace()->font(), 11}}) {
+        SCOPED_TRACE(c.name);
+        const QFontInfo shownFont(c.font);
+        EXPECT_EQ(shownFont.pixelSize(), c.pixels);
+        EXPECT_TRUE(shownFont.fixedPitch());
+    }
+    test::saveScreenshot(page, QStringLiteral("settings_recording_long_folder_en"));
+    const QStringList unreadable = test::unreadableTexts(page, QStringLiteral("en"));
+    EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+}
+
 // Latin words left in a text once the names and paths that stay as they are have been taken out.
 QStringList latinWords(QString text, const QStringList& paths = {}) {
     for (const QString& path : paths) text.remove(path);
@@ -401,6 +483,7 @@ TEST(SettingsScreenshots, EveryPageInEveryLanguage) {
             EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
 
             SettingsSidebar& sidebar = *window.sidebar();
+            EXPECT_EQ(sidebar.width(), 150);
             QFont font = sidebar.font();
             font.setPixelSize(16);
             const QPoint origin = sidebar.mapTo(&window, QPoint());

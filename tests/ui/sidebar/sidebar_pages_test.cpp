@@ -14,6 +14,7 @@
 #include "ui/sidebar/switch_button.h"
 #include "ui/sidebar/symbol_button.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -196,6 +197,26 @@ TEST_F(SidebarTest, AudioRowsFollowTheRecordedTracks) {
         EXPECT_EQ(panel->systemAudioRow()->isVisible(), c.system);
         EXPECT_EQ(panel->noAudioNote()->isVisible(), !c.microphone && !c.system);
         delete panel;
+    }
+}
+
+// A track's name has no style of its own: it reads as the body text the note is in, not in the
+// smaller subheadline of the other pages' switch rows.
+TEST_F(SidebarTest, AudioTrackNamesAreBodyText) {
+    scene->setHasMicrophoneAudio(true);
+    scene->setHasSystemAudio(true);
+    auto* panel = new AudioPanel(*viewModel, &host);
+    const QFontInfo note(panel->noAudioNote()->font());
+    for (SidebarSwitchRow* row : {panel->microphoneRow(), panel->systemAudioRow()}) {
+        QLabel* name = nullptr;
+        for (QLabel* label : row->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                name = label;
+        ASSERT_TRUE(name);
+        SCOPED_TRACE(name->text().toStdString());
+        const QFontInfo shown(name->font());
+        EXPECT_EQ(shown.pixelSize(), note.pixelSize());
+        EXPECT_EQ(shown.weight(), note.weight());
     }
 }
 
