@@ -240,6 +240,24 @@ TEST_F(TimelinePanelTest, ClicksSeekAndHoverScrubs) {
     EXPECT_NEAR(viewModel->currentTime(), 2.5, 0.02);
 }
 
+// The scroll bar sits right under the tracks: the pointer going onto it leaves the content, so
+// the scrub ends there as it does when the pointer leaves the timeline.
+TEST_F(TimelinePanelTest, GoingOntoTheScrollBarEndsTheScrub) {
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(1.5, TrackType::Video));
+    SettingsKeys::throttleInterval.write(0);
+    QTest::mouseMove(view().viewport(), at(4, TrackType::Layout));
+    ASSERT_EQ(view().activePlayHead(), PlayHeadType::Preview);
+    ASSERT_NEAR(viewModel->currentTime(), 4, 0.02);
+    ASSERT_EQ(viewModel->hoveredTrackType(), TrackType::Layout);
+
+    QScrollBar* bar = view().horizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mouseMove(bar, QPoint(bar->width() / 2, bar->height() / 2));
+    EXPECT_EQ(view().activePlayHead(), PlayHeadType::Main);
+    EXPECT_NEAR(viewModel->currentTime(), 1.5, 0.02);
+    EXPECT_EQ(viewModel->hoveredTrackType(), TrackType::None);
+}
+
 TEST_F(TimelinePanelTest, ThrottledHoverEndsUnderThePointer) {
     // A long interval, so every move after the first falls inside it.
     SettingsKeys::throttleInterval.write(300);
