@@ -13,8 +13,9 @@ namespace {
 
 // Jobs waiting for a lane.
 constexpr size_t laneQueueDepth = 1;
-// Where nothing of the scene covers the frame.
-const QVector4D clearColor(0.1f, 0.1f, 0.1f, 1.0f);
+// Where nothing of the scene covers the frame (or a background image is see-through): black
+// once the alpha is dropped in the video.
+const QVector4D clearColor(0.0f, 0.0f, 0.0f, 0.0f);
 // Names the export in console notes.
 constexpr char consoleName[] = "renderer";
 

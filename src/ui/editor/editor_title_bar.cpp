@@ -92,7 +92,8 @@ EditorTitleBar::EditorTitleBar(TimelineViewModel& model, EditHistoryManager& his
     connect(&m_history, &EditHistoryManager::changed, this, &EditorTitleBar::updateHistoryButtons);
     connect(m_delete, &QToolButton::clicked, this, &EditorTitleBar::confirmDeletion);
     connect(m_exportButton, &ExportButton::renderRequested, this, &EditorTitleBar::startExport);
-    connect(this, &EditorTitleBar::renderingChanged, m_delete, [this](bool rendering) { m_delete->setEnabled(!rendering); });
+    // The export reads the project's folder from the moment it is asked for.
+    connect(this, &EditorTitleBar::exportingChanged, m_delete, [this](bool exporting) { m_delete->setEnabled(!exporting); });
     updateHistoryButtons();
     sceneChanged();
     retranslate();
@@ -120,7 +121,7 @@ void EditorTitleBar::updateHistoryButtons() {
 }
 
 void EditorTitleBar::confirmDeletion() {
-    if (m_deleteConfirmation)
+    if (m_deleteConfirmation || m_exporting)
         return;
     m_deleteConfirmation = new QMessageBox(QMessageBox::Warning, localizedText("confirm_delete_project"),
                                            localizedText("delete_project_warning"), QMessageBox::NoButton, this);
@@ -144,6 +145,7 @@ void EditorTitleBar::startExport(const QString& outputPath, QSizeF size, int fra
         m_exportButton->setRendering(false);
         return;
     }
+    setExporting(true);
     // The export scenes read the media and event files, the renderer sets up its GL contexts:
     // both off the main thread (where the preview's context is current).
     const SceneConfig settings = scene->makeSceneConfig();
@@ -184,17 +186,14 @@ void EditorTitleBar::startExport(const QString& outputPath, QSizeF size, int fra
             if (!button)
                 return;
             button->exportStarted();
-            emit renderingChanged(true);
         });
     });
 }
 
 void EditorTitleBar::finishExport(const ExportResult& result) {
-    const bool wasRendering = m_exportButton->isRendering();
     m_exportButton->setProgress(0);
     m_exportButton->setRendering(false);
-    if (wasRendering)
-        emit renderingChanged(false);
+    setExporting(false);
     if (result.succeeded()) {
         // Named on the sheet too: without a file manager nothing else would tell where it is.
         m_exportButton->exportSucceeded(result.outputPath);
@@ -208,6 +207,13 @@ void EditorTitleBar::finishExport(const ExportResult& result) {
         alert->open();
     }
     emit exportFinished(result);
+}
+
+void EditorTitleBar::setExporting(bool exporting) {
+    if (m_exporting == exporting)
+        return;
+    m_exporting = exporting;
+    emit exportingChanged(exporting);
 }
 
 void EditorTitleBar::changeEvent(QEvent* event) {

@@ -53,7 +53,9 @@ public:
 signals:
     void renamed(const QString& name);
     void revealSourceFileRequested();
-    void renderingChanged(bool rendering);
+    // An export is under way from the moment it is asked for (its scenes being built, its first
+    // picture awaited) until it has ended; meanwhile its project is not to be closed or deleted.
+    void exportingChanged(bool exporting);
     // An export has ended; `revealed` is the file shown in the file manager, if any.
     void exportFinished(const qv::ExportResult& result);
 
@@ -63,6 +65,7 @@ protected:
 private:
     void confirmDeletion();
     void finishExport(const ExportResult& result);
+    void setExporting(bool exporting);
     void updateHistoryButtons();
     void retranslate();
 
@@ -79,6 +82,7 @@ private:
     ExportButton* m_exportButton;
     QPointer<QMessageBox> m_deleteConfirmation;
     std::optional<QString> m_lastOutputPath;
+    bool m_exporting = false;
 };
 
 } // namespace qv

@@ -174,7 +174,7 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
                                         isNewRecording() ? std::nullopt : m_originalFile, m_environment, this);
     connect(titleBar, &EditorTitleBar::renamed, this, &EditorWindow::rename);
     connect(titleBar, &EditorTitleBar::revealSourceFileRequested, this, &EditorWindow::revealProject);
-    connect(titleBar, &EditorTitleBar::renderingChanged, this, [this](bool rendering) { m_rendering = rendering; });
+    connect(titleBar, &EditorTitleBar::exportingChanged, this, [this](bool exporting) { m_exporting = exporting; });
     QTimer::singleShot(1, this, [this, titleBar, scene = m_scene, sceneMs] {
         if (m_scene != scene) {
             delete titleBar;  // a newer load builds its own
@@ -264,7 +264,7 @@ void EditorWindow::requestClose() {
 
 void EditorWindow::handleExitConfirmationRequest(const Notification& notification) {
     // Nothing to ask while an export, a save or a discard runs, nor once the window is closing.
-    if (m_rendering || isProcessingFileOperation() || m_forceClosed)
+    if (m_exporting || isProcessingFileOperation() || m_forceClosed)
         return;
     const QVariant identifier = notification.userInfo.value(QStringLiteral("identifier"));
     if (identifier.typeId() != QMetaType::QString || identifier.toString() != m_identifier)

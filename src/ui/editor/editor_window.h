@@ -64,7 +64,7 @@ public:
     std::shared_ptr<Scene3D> scene() const { return m_scene; }
     LoadState loadState() const { return m_loadState; }
     const QString& loadError() const { return m_loadError; }
-    bool isRendering() const { return m_rendering; }
+    bool isExporting() const { return m_exporting; }
     bool isProcessingFileOperation() const { return m_overlay != nullptr; }
 
     EditorLayout* editorLayout() const { return m_layout; }
@@ -128,7 +128,7 @@ private:
     LoadState m_loadState = LoadState::empty;
     QElapsedTimer m_loadTimer;
     QString m_loadError;
-    bool m_rendering = false;
+    bool m_exporting = false;
     bool m_forceClosed = false;
 
     QStackedLayout* m_stack;

@@ -56,7 +56,9 @@ void ExportButton::openSheet() {
         });
     }
     updateSheet();
-    m_sheet->show();
+    // A sheet on the editor: the editor takes no input while it is open.
+    if (!m_sheet->isVisible())
+        m_sheet->open();
     m_sheet->raise();
 }
 

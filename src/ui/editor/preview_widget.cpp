@@ -14,8 +14,9 @@ namespace qv {
 
 namespace {
 
-// The dark grey around the card before the background is drawn (sRGB 0.1, stored linear).
-const QVector4D clearColor(0.01f, 0.01f, 0.01f, 1.0f);
+// Black where nothing covers the frame, as in the exported video. Opaque where the export clears
+// to transparent black: the colours come out the same, and the frame the widget draws is opaque.
+const QVector4D clearColor(0.0f, 0.0f, 0.0f, 1.0f);
 const QColor placeholderColor(26, 26, 26);
 
 } // namespace

@@ -101,9 +101,13 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(QRectF(0, 0, 48, 48));
-        painter.drawPixmap(QRectF(12, 12, 24, 24),
-                           librarySymbol(QStringLiteral("photo"), palette().color(QPalette::PlaceholderText), 24, ratio),
-                           QRectF(0, 0, 24 * ratio, 24 * ratio));
+        // A symbol of 20 points, centred.
+        constexpr int symbolSize = 20;
+        constexpr qreal inset = (48 - symbolSize) / 2.0;
+        painter.drawPixmap(QRectF(inset, inset, symbolSize, symbolSize),
+                           librarySymbol(QStringLiteral("photo"), palette().color(QPalette::PlaceholderText),
+                                         symbolSize, ratio),
+                           QRectF(0, 0, symbolSize * ratio, symbolSize * ratio));
         painter.end();
         m_emptyIcon->setPixmap(disc);
     }

@@ -26,6 +26,9 @@ FocusPointCanvas::FocusPointCanvas(TimelineViewModel& model, qsizetype blockInde
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     connect(&m_snapshotWatcher, &QFutureWatcher<QImage>::finished, this, [this] {
+        // Taken for an appearance that has ended: the next one takes its own.
+        if (!isVisible())
+            return;
         m_snapshot = m_snapshotWatcher.result();
         update();
         emit snapshotFinished();
@@ -208,16 +211,24 @@ void FocusPointCanvas::finishDrag(QPointF normalised) {
 
 void FocusPointCanvas::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    requestSnapshot();
+    // Each time the canvas comes back (a block set to manual again), it shows the playhead's
+    // frame as it is then; a window restored from its icon keeps the still it had.
+    if (!event->spontaneous())
+        requestSnapshot();
+}
+
+void FocusPointCanvas::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Gone from the panel: the frame it showed is no longer the playhead's.
+    if (!event->spontaneous())
+        m_snapshot = QImage();
 }
 
 void FocusPointCanvas::requestSnapshot() {
-    if (m_snapshotRequested)
-        return;
     const std::shared_ptr<Scene3D> scene = m_model.scene();
     if (!scene)
         return;
-    m_snapshotRequested = true;
+    // A still on its way is replaced: the watcher reports only the newest.
     m_snapshotWatcher.setFuture(
         snapshotSceneFrame(*scene, m_model.currentTime(), Geometry::snapshotSize(videoSize())));
 }

@@ -29,6 +29,7 @@ public:
     // The readout's two lines.
     QString readoutText() const;
     bool hasSnapshot() const { return !m_snapshot.isNull(); }
+    const QImage& snapshot() const { return m_snapshot; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -45,6 +46,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QSizeF videoSize() const;
@@ -58,7 +60,6 @@ private:
     TimelineViewModel& m_model;
     qsizetype m_index;
     QImage m_snapshot;
-    bool m_snapshotRequested = false;
     QFutureWatcher<QImage> m_snapshotWatcher;
     std::optional<QPointF> m_pressPosition;
     bool m_dragging = false;

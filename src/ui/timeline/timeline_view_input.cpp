@@ -290,6 +290,10 @@ void TimelineView::wheelEvent(QWheelEvent* event) {
 }
 
 bool TimelineView::viewportEvent(QEvent* event) {
+    // The scroll area hands the viewport's leave to no handler of its own: the pointer going
+    // onto the scroll bar below the tracks leaves the content all the same.
+    if (event->type() == QEvent::Leave)
+        endHover();
     if (event->type() == QEvent::NativeGesture) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         switch (gesture->gestureType()) {

@@ -7,19 +7,94 @@
 #include "ui/timeline/timeline_icons.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QWidgetAction>
 
 namespace qv {
 namespace {
 
 const QColor systemBlue(0, 122, 255);
 const QColor systemPurple(175, 82, 222);
+// The check symbol's and the track symbol's sizes, in points.
+constexpr int checkSymbolSize = 16;
+constexpr int trackSymbolSize = 13;
 
 QString rowText(const char* title, bool hasData) {
     QString text = localizedText(title);
     if (hasData)
         text += QStringLiteral("  ") + localizedText("(有数据)");
     return text;
+}
+
+// One entry of the track menu as a row of its own: the check symbol (filled in the track's
+// colour while the track is shown), the track's symbol, the title and, for a track with blocks,
+// a note in the caption style. The menu still chooses by the action, so its keys and clicks
+// work here as on any entry; the row draws the menu's highlight under itself.
+class TrackMenuRow : public QWidget {
+public:
+    TrackMenuRow(QMenu& menu, QAction& action, const QString& symbol, const QColor& colour, const char* title,
+                 bool hasData)
+        : m_menu(menu), m_action(action) {
+        const qreal ratio = menu.devicePixelRatioF();
+        const QColor secondary = palette().color(QPalette::PlaceholderText);
+        const bool shown = action.isChecked();
+        auto* check = new QLabel(this);
+        check->setObjectName(QStringLiteral("checkSymbol"));
+        check->setPixmap(timelineIcon(shown ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
+                                      shown ? colour : secondary, checkSymbolSize, ratio));
+        auto* track = new QLabel(this);
+        track->setPixmap(timelineIcon(symbol, colour, trackSymbolSize, ratio));
+        auto* name = new QLabel(localizedText(title), this);
+        name->setObjectName(QStringLiteral("trackTitle"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 4, 12, 4);
+        row->setSpacing(6);
+        row->addWidget(check);
+        row->addWidget(track);
+        row->addWidget(name);
+        if (hasData) {
+            auto* note = new QLabel(localizedText("(有数据)"), this);
+            note->setObjectName(QStringLiteral("trackNote"));
+            note->setFont(textStyleFont(TextStyle::Caption));
+            QPalette colours = note->palette();
+            colours.setColor(QPalette::WindowText, secondary);
+            note->setPalette(colours);
+            row->addWidget(note);
+        }
+        row->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!isEnabled() || m_menu.activeAction() != &m_action)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor highlight = palette().color(QPalette::Highlight);
+        highlight.setAlphaF(0.22);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(highlight);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 4, 4);
+    }
+
+private:
+    QMenu& m_menu;
+    QAction& m_action;
+};
+
+// Adds the row of one track; checked while the track is shown.
+QWidgetAction* addTrackRow(QMenu& menu, const QString& symbol, const QColor& colour, const char* title, bool hasData,
+                           bool shown) {
+    auto* action = new QWidgetAction(&menu);
+    action->setText(rowText(title, hasData));
+    action->setCheckable(true);
+    action->setChecked(shown);
+    action->setDefaultWidget(new TrackMenuRow(menu, *action, symbol, colour, title, hasData));
+    menu.addAction(action);
+    return action;
 }
 
 } // namespace
@@ -55,11 +130,9 @@ void TrackVisibilityButton::rebuildMenu() {
     const bool hasLayoutBlocks = scene && !scene->layoutGroups().isEmpty();
 
     // Checked: the track is shown (because of its blocks, or switched on).
-    QAction* zoom = m_menu->addAction(timelineIcon(QStringLiteral("magnifyingglass"), systemBlue, 16),
-                                      rowText("缩放轨道", hasZoomBlocks));
+    QAction* zoom = addTrackRow(*m_menu, QStringLiteral("magnifyingglass"), systemBlue, "缩放轨道", hasZoomBlocks,
+                                m_model.isZoomTrackVisible());
     zoom->setObjectName(QStringLiteral("zoomTrack"));
-    zoom->setCheckable(true);
-    zoom->setChecked(m_model.isZoomTrackVisible());
     zoom->setEnabled(scene && !hasZoomBlocks && !m_model.hasNoZoomOrLayoutGroups());
     zoom->setToolTip(!scene          ? localizedText("loading_project_workspace")
                      : hasZoomBlocks ? localizedText("track_has_blocks")
@@ -72,11 +145,9 @@ void TrackVisibilityButton::rebuildMenu() {
         m_model.setIsZoomTrackEnabled(!m_model.isZoomTrackEnabled());
     });
 
-    QAction* layout = m_menu->addAction(timelineIcon(QStringLiteral("person.crop.rectangle"), systemPurple, 16),
-                                        rowText("布局轨道", hasLayoutBlocks));
+    QAction* layout = addTrackRow(*m_menu, QStringLiteral("person.crop.rectangle"), systemPurple, "布局轨道",
+                                  hasLayoutBlocks, m_model.isLayoutTrackVisible());
     layout->setObjectName(QStringLiteral("layoutTrack"));
-    layout->setCheckable(true);
-    layout->setChecked(m_model.isLayoutTrackVisible());
     layout->setEnabled(m_model.canCreateLayoutTrack());
     layout->setToolTip(!scene                          ? localizedText("loading_project_workspace")
                        : hasLayoutBlocks               ? localizedText("track_has_blocks")

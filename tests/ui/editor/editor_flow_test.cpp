@@ -214,12 +214,12 @@ TEST_F(EditorFlowTest, AfterAnExportTheEditorStillDrawsAndTheSheetHasNoGap) {
     test::saveScreenshot(*sheet, QStringLiteral("editor_export_sheet_before"));
 
     QSignalSpy finished(&titleBar, &EditorTitleBar::exportFinished);
-    QSignalSpy rendering(&titleBar, &EditorTitleBar::renderingChanged);
+    QSignalSpy exporting(&titleBar, &EditorTitleBar::exportingChanged);
     titleBar.exportButton().exportTo(QDir(m_work.path()).filePath(QStringLiteral("flow.mp4")),
                                      ExportOptions{ResolutionOption::original, FrameRateOption::fps15, VideoQuality::low});
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120s));
     ASSERT_TRUE(finished.first().at(0).value<ExportResult>().succeeded());
-    EXPECT_FALSE(rendering.isEmpty()) << "the export never showed its progress";
+    EXPECT_FALSE(exporting.isEmpty()) << "the editor never knew of the export";
     QApplication::processEvents();
     EXPECT_TRUE(sheet->isVisible());
     // No gap where the progress was: only the written file's lines are added.

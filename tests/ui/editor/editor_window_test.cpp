@@ -847,7 +847,7 @@ TEST_F(EditorWindowTest, ExportFromTheTitleBarWritesAndRevealsItsOwnFile) {
     const QString project = makeProject(work);
     EditorWindow* window = open(project, project);
     EditorTitleBar& titleBar = window->editorLayout()->titleBar();
-    QSignalSpy rendering(&titleBar, &EditorTitleBar::renderingChanged);
+    QSignalSpy exporting(&titleBar, &EditorTitleBar::exportingChanged);
     QSignalSpy finished(&titleBar, &EditorTitleBar::exportFinished);
 
     const QString output = QDir(work).filePath(QStringLiteral("demo.mp4"));
@@ -857,9 +857,9 @@ TEST_F(EditorWindowTest, ExportFromTheTitleBarWritesAndRevealsItsOwnFile) {
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120s));
     const auto result = finished.first().at(0).value<ExportResult>();
     ASSERT_TRUE(result.succeeded()) << result.error->description().toStdString();
-    ASSERT_GE(rendering.count(), 2);
-    EXPECT_TRUE(rendering.first().at(0).toBool());
-    EXPECT_FALSE(rendering.last().at(0).toBool());
+    ASSERT_GE(exporting.count(), 2);
+    EXPECT_TRUE(exporting.first().at(0).toBool());
+    EXPECT_FALSE(exporting.last().at(0).toBool());
     EXPECT_FALSE(titleBar.isRendering());
     EXPECT_TRUE(QFileInfo(output).size() > 0);
     // The sheet names the file, whether or not a file manager shows it.
@@ -879,6 +879,56 @@ TEST_F(EditorWindowTest, ExportFromTheTitleBarWritesAndRevealsItsOwnFile) {
     EXPECT_TRUE(titleBar.exportButton().isEnabled());
     QTest::qWait(200);
     EXPECT_EQ(opened.urls.size(), 1);
+}
+
+// The options sheet sits on the editor: while it is open the editor takes no click and no close.
+// From the moment a file is chosen the export reads the project's folder, so until it has ended
+// the project can be neither deleted nor closed, also with the sheet closed while it prepares.
+TEST_F(EditorWindowTest, TheExportSheetHoldsTheEditorAndAnExportHoldsItsProject) {
+    qRegisterMetaType<ExportResult>();
+    OpenedUrls opened;
+    test::XTestInput pointer;
+    ASSERT_TRUE(pointer.isOpen());
+    const QString work = workDirectory();
+    const QString project = makeProject(work);
+    QPointer<EditorWindow> window = open(project, project);
+    EditorTitleBar& titleBar = window->editorLayout()->titleBar();
+    QToolButton& remove = titleBar.deleteButton();
+    const QPoint removeAt = remove.mapToGlobal(remove.rect().center());
+
+    titleBar.exportButton().click();
+    ExportOptionsSheet* sheet = titleBar.exportButton().sheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    ASSERT_FALSE(sheet->frameGeometry().contains(removeAt));
+    pointer.click(removeAt);
+    pointer.closeWindow(window->winId());
+    QTest::qWait(200);
+    EXPECT_EQ(titleBar.deleteConfirmation(), nullptr) << "the editor took a click under its sheet";
+    EXPECT_EQ(window->exitConfirmation(), nullptr) << "the editor took a close under its sheet";
+
+    // A file chosen: the export prepares (its scenes are built, its first picture awaited).
+    QSignalSpy finished(&titleBar, &EditorTitleBar::exportFinished);
+    titleBar.exportButton().exportTo(QDir(work).filePath(QStringLiteral("held.mp4")),
+                                     ExportOptions{ResolutionOption::original, FrameRateOption::fps15, VideoQuality::low});
+    sheet->cancelButton()->click();
+    ASSERT_FALSE(sheet->isVisible());
+    ASSERT_TRUE(titleBar.exportButton().isPreparing());
+    EXPECT_FALSE(remove.isEnabled());
+    window->close();
+    EXPECT_EQ(window->exitConfirmation(), nullptr) << "closing asked while the export prepared";
+    pointer.click(removeAt);
+    EXPECT_EQ(titleBar.deleteConfirmation(), nullptr);
+
+    // Once it has ended, both are there again.
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 120s));
+    EXPECT_TRUE(finished.first().at(0).value<ExportResult>().succeeded());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(remove.isEnabled());
+    window->close();
+    ASSERT_NE(window->exitConfirmation(), nullptr);
+    clickButton(window->exitConfirmation(), QStringLiteral("cancelButton"));
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(EditorWindowTest, PreviewKeepsShowingTheMappedFrameAfterAnExport) {

@@ -1,13 +1,22 @@
 // What the preview says on standard output: when it is made, while its first frames are missing,
-// and when it draws a frame without the screen's picture.
+// and when it draws a frame without the screen's picture; and what it shows where nothing covers
+// the frame, beside the exported video.
 
 #include "editing_fixture.h"
 
+#include "export/export_fixture.h"
 #include "export/preview_frame_renderer.h"
+#include "library/background_manager.h"
+#include "library/watermark_manager.h"
+#include "platform/media/video_frame_reader.h"
+#include "project/project_manager.h"
 #include "support/test_support.h"
 #include "ui/editor/preview_widget.h"
+#include "ui/library/scene_library_adapters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QSignalSpy>
 
 using namespace qv;
@@ -79,4 +88,66 @@ TEST_F(PreviewOutputTest, AFrameWithoutTheScreensPictureSaysSo) {
     testing::internal::CaptureStdout();
     viewModel->setCurrentTime(1.0);
     EXPECT_EQ(capturedLines(), QStringList({QStringLiteral("setNeedsDisplay")}));
+}
+
+// Where the background image is see-through and nothing else covers the frame, the exported video
+// is black, and the preview shows the same black (and the same white where the image is opaque).
+TEST_F(PreviewOutputTest, WhereNothingCoversTheFrameTheVideoAndThePreviewAreBlack) {
+    // An image of the recording's proportions: opaque white above, clear below.
+    const QDir work(folder.path());
+    QImage picture(320, 180, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter(&picture).fillRect(0, 0, 320, 90, Qt::white);
+    const QString picturePath = work.filePath(QStringLiteral("half-clear.png"));
+    ASSERT_TRUE(picture.save(picturePath));
+    BackgroundManager backgrounds(work.filePath(QStringLiteral("backgrounds")));
+    WatermarkManager watermarks(work.filePath(QStringLiteral("watermarks")));
+    std::optional<Expected<CustomBackground>> added;
+    backgrounds.addBackground(picturePath, std::nullopt, [&](const Expected<CustomBackground>& entry) { added = entry; });
+    ASSERT_TRUE(waitUntil([&] { return added.has_value(); }, 30s));
+    ASSERT_TRUE(*added) << added->error().description().toStdString();
+    const SceneEnvironment environment = librarySceneEnvironment(backgrounds, watermarks);
+
+    // The recording (320 × 180, no camera, no cursor) as a card of half the size in the middle.
+    const QString project = makeExportFixtureProject(folder.path());
+    scene = Scene3D::forOpenedProject(project, ProjectManager::loadVideoConfig(project), environment);
+    ASSERT_TRUE(scene);
+    scene->setScale(0.5);
+    scene->setCustomBackgroundId((*added)->id);
+    scene->setBackgroundType(BackgroundType::Custom);
+    viewModel->setCurrentTime(0);
+
+    auto renderer = Renderer::create(
+        Scene3D::forExport(project, scene->makeSceneConfig(), scene->videoConfig(), environment), {0, 0}, 30, 1.0);
+    ASSERT_TRUE(renderer) << renderer.error().description().toStdString();
+    const QString output = work.filePath(QStringLiteral("clear.mp4"));
+    const ExportRun run = runExport(*renderer, output);
+    ASSERT_TRUE(run.result && run.result->succeeded());
+    auto reader = VideoFrameReader::open(output);
+    ASSERT_TRUE(reader);
+    auto exported = (*reader)->readFrame();
+    ASSERT_TRUE(exported && *exported);
+    const VideoFrame& video = **exported;
+    ASSERT_EQ(QSize(video.width, video.height), QSize(320, 180));
+
+    makePreview();
+    ASSERT_TRUE(waitForCurrentFrames());
+    const QImage shown = preview->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(320, 180));
+
+    struct Place {
+        QPoint at;
+        int level; // 0 black, 255 white
+    };
+    // Below the card's shadow in the clear half; beside the card in the white half.
+    for (const Place& place : {Place{{12, 168}, 0}, Place{{160, 172}, 0}, Place{{308, 168}, 0},
+                               Place{{12, 12}, 255}, Place{{308, 30}, 255}}) {
+        SCOPED_TRACE(testing::Message() << place.at.x() << "," << place.at.y());
+        const uint8_t* pixel = video.row(place.at.y()) + place.at.x() * 4;
+        const QColor inVideo(pixel[2], pixel[1], pixel[0]);
+        const QColor inPreview = shown.pixelColor(place.at);
+        for (const QColor& colour : {inVideo, inPreview})
+            for (int channel : {colour.red(), colour.green(), colour.blue()})
+                EXPECT_NEAR(channel, place.level, 4) << colour.name().toStdString();
+    }
 }

@@ -123,6 +123,31 @@ protected:
     }
 };
 
+// The empty library's symbol is the 20-point "photo", centred on its 48-point disc.
+TEST_F(CustomBackgroundSelectorTest, TheEmptyStatesPhotoIsTwentyPointsOnItsDisc) {
+    CustomBackgroundSelector selector(*model, *backgrounds);
+    QLabel* symbol = nullptr;
+    for (QLabel* label : selector.findChildren<QLabel*>())
+        if (!label->pixmap().isNull())
+            symbol = label;
+    ASSERT_NE(symbol, nullptr);
+    const QImage drawn = symbol->pixmap().toImage();
+    const qreal ratio = drawn.devicePixelRatio();
+    ASSERT_EQ(drawn.size(), QSize(48, 48) * ratio);
+    // The symbol's ink stands out of the faint disc.
+    QRectF ink;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixelColor(x, y).alpha() > 80)
+                ink |= QRectF(x, y, 1, 1);
+    ink = QRectF(ink.topLeft() / ratio, ink.size() / ratio);
+    // Its picture spans 19.8 × 15.8 of the symbol's 24-unit square.
+    EXPECT_NEAR(ink.width(), 20 * 19.8 / 24, 1.2);
+    EXPECT_NEAR(ink.height(), 20 * 15.8 / 24, 1.2);
+    EXPECT_NEAR(ink.center().x(), 24, 0.75);
+    EXPECT_NEAR(ink.center().y(), 24, 0.75);
+}
+
 TEST_F(CustomBackgroundSelectorTest, UploadsAreAddedAndUsedOneAfterAnother) {
     CustomBackgroundSelector selector(*model, *backgrounds);
     show(selector);

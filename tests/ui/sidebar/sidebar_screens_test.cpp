@@ -5,6 +5,7 @@
 #include "scene/scene_calculator.h"
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
+#include "support/test_support.h"
 #include "support/xtest_input.h"
 #include "ui/sidebar/background_panel.h"
 #include "ui/sidebar/edit_sidebar.h"
@@ -17,6 +18,7 @@
 #include "ui/sidebar/zoom_config_panel.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -152,6 +154,34 @@ TEST_F(SidebarScreens, BlockPanelsAndTheFocusPointStill) {
     ASSERT_TRUE(sidebar->layoutPanel());
     settle();
     saveScreenshot(host, QStringLiteral("sidebar_layout_panel"));
+}
+
+// The canvas takes its still each time it comes on screen: a block set to automatic, the playhead
+// moved, and the block set to manual again shows the frame at the new playhead, not the old one.
+TEST_F(SidebarScreens, TheFocusPointStillIsTakenAgainEachTimeTheCanvasComesBack) {
+    scene->updateSceneIsManual(0, true);
+    viewModel->setCurrentTime(1.0);
+    viewModel->setSelectedZoomGroupId(scene->scenes()[0].id);
+    QPointer<ZoomConfigPanel> panel = sidebar->zoomPanel();
+    ASSERT_TRUE(panel);
+    FocusPointCanvas* canvas = panel->canvas();
+    QSignalSpy finished(canvas, &FocusPointCanvas::snapshotFinished);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(120000));
+    ASSERT_TRUE(canvas->hasSnapshot());
+    const QImage first = canvas->snapshot();
+
+    QTest::mouseClick(panel->autoButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !canvas->isVisible(); }));
+    viewModel->setCurrentTime(4.0);
+    finished.clear();
+    QTest::mouseClick(panel->manualButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return canvas->isVisible(); }));
+    ASSERT_TRUE(panel == sidebar->zoomPanel()) << "the same panel shows the canvas again";
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(120000)) << "no new still";
+    ASSERT_TRUE(canvas->hasSnapshot());
+    const QImage now = canvas->snapshot();
+    EXPECT_FALSE(now == first);
+    EXPECT_TRUE(now == waitForSnapshot(snapshotSceneFrame(*scene, 4.0, now.size()))) << "the frame at the playhead";
 }
 
 TEST_F(SidebarScreens, AChangedSettingShowsInTheRenderedFrame) {

@@ -18,6 +18,7 @@
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QWheelEvent>
+#include <QWidgetAction>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -240,6 +241,24 @@ TEST_F(TimelinePanelTest, ClicksSeekAndHoverScrubs) {
     EXPECT_NEAR(viewModel->currentTime(), 2.5, 0.02);
 }
 
+// The scroll bar sits right under the tracks: the pointer going onto it leaves the content, so
+// the scrub ends there as it does when the pointer leaves the timeline.
+TEST_F(TimelinePanelTest, GoingOntoTheScrollBarEndsTheScrub) {
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(1.5, TrackType::Video));
+    SettingsKeys::throttleInterval.write(0);
+    QTest::mouseMove(view().viewport(), at(4, TrackType::Layout));
+    ASSERT_EQ(view().activePlayHead(), PlayHeadType::Preview);
+    ASSERT_NEAR(viewModel->currentTime(), 4, 0.02);
+    ASSERT_EQ(viewModel->hoveredTrackType(), TrackType::Layout);
+
+    QScrollBar* bar = view().horizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mouseMove(bar, QPoint(bar->width() / 2, bar->height() / 2));
+    EXPECT_EQ(view().activePlayHead(), PlayHeadType::Main);
+    EXPECT_NEAR(viewModel->currentTime(), 1.5, 0.02);
+    EXPECT_EQ(viewModel->hoveredTrackType(), TrackType::None);
+}
+
 TEST_F(TimelinePanelTest, ThrottledHoverEndsUnderThePointer) {
     // A long interval, so every move after the first falls inside it.
     SettingsKeys::throttleInterval.write(300);
@@ -391,6 +410,112 @@ TEST_F(TimelinePanelTest, TrackVisibilityMenu) {
     ASSERT_TRUE(item("layoutTrack")->isEnabled());
     item("layoutTrack")->trigger();
     EXPECT_TRUE(viewModel->isLayoutTrackVisible());
+}
+
+// Each entry of the track menu shows whether its track is shown: the filled check in the track's
+// colour, or the empty square in the secondary colour. A track with blocks carries the note, in
+// the caption style and the secondary colour. The keys and the pointer choose an entry.
+TEST_F(TimelinePanelTest, TrackMenuEntriesShowTheirCheckAndNote) {
+    auto* button = child<TrackVisibilityButton>("trackVisibility");
+    ASSERT_NE(button, nullptr);
+    QMenu& menu = *button->trackMenu();
+    const QColor blue(0, 122, 255);
+    const QColor purple(175, 82, 222);
+    const QColor secondary = QApplication::palette().color(QPalette::PlaceholderText);
+    const auto row = [&](const char* name) -> QWidget* {
+        emit menu.aboutToShow();
+        auto* action = qobject_cast<QWidgetAction*>(findEntry(menu, QString::fromLatin1(name)));
+        return action ? action->defaultWidget() : nullptr;
+    };
+    struct Check {
+        bool filled;
+        QColor colour;
+    };
+    // Read off the drawn symbol: a filled square is opaque inside (clear of its white tick), the
+    // empty one is an outline whose colour shows at its left edge.
+    const auto checkOf = [](QWidget& entry) {
+        const QImage symbol = entry.findChild<QLabel*>(QStringLiteral("checkSymbol"))->pixmap().toImage();
+        const QPoint inside(symbol.width() / 4, symbol.height() / 4);
+        if (symbol.pixelColor(inside).alpha() > 200)
+            return Check{true, symbol.pixelColor(inside)};
+        QColor edge(0, 0, 0, 0);
+        for (int x = 0; x < inside.x(); ++x)
+            if (symbol.pixelColor(x, inside.y()).alpha() > edge.alpha())
+                edge = symbol.pixelColor(x, inside.y());
+        return Check{false, edge};
+    };
+    const auto sameHue = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+               std::abs(a.blue() - b.blue()) <= 8;
+    };
+
+    struct Case {
+        const char* state;
+        std::function<void()> change;
+        const char* entry;
+        bool filled;
+        QColor colour;
+        bool note;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"both tracks hold blocks", [] {}, "zoomTrack", true, blue, true, false},
+        {"both tracks hold blocks", [] {}, "layoutTrack", true, purple, true, false},
+        {"an empty zoom track", [&] { scene->setScenes({}); }, "zoomTrack", false, secondary, false, true},
+        {"the empty zoom track switched on", [&] { viewModel->setIsZoomTrackEnabled(true); }, "zoomTrack", true, blue,
+         false, true},
+        {"no blocks at all", [&] {
+             viewModel->setIsZoomTrackEnabled(false);
+             scene->setLayoutGroups({});
+         },
+         "zoomTrack", true, blue, false, false},
+        {"no blocks at all", [] {}, "layoutTrack", false, secondary, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.state) + ", " + c.entry);
+        c.change();
+        QWidget* entry = row(c.entry);
+        ASSERT_NE(entry, nullptr);
+        const Check check = checkOf(*entry);
+        EXPECT_EQ(check.filled, c.filled);
+        EXPECT_TRUE(sameHue(check.colour, c.colour)) << check.colour.name().toStdString();
+        EXPECT_EQ(entry->isEnabled(), c.enabled);
+        auto* title = entry->findChild<QLabel*>(QStringLiteral("trackTitle"));
+        auto* note = entry->findChild<QLabel*>(QStringLiteral("trackNote"));
+        ASSERT_NE(title, nullptr);
+        ASSERT_EQ(note != nullptr, c.note);
+        if (note) {
+            EXPECT_EQ(note->text(), QStringLiteral("(有数据)"));
+            EXPECT_NEAR(note->font().pointSizeF() / title->font().pointSizeF(), 0.85, 0.01);
+            EXPECT_EQ(note->palette().color(QPalette::WindowText), secondary);
+        }
+    }
+
+    // The keys: down to the one entry that can be chosen (highlighted), Return chooses it.
+    const auto open = [&] {
+        menu.popup(button->mapToGlobal(QPoint(0, button->height())));
+        return QTest::qWaitForWindowExposed(&menu);
+    };
+    ASSERT_TRUE(open());
+    QAction* layout = findEntry(menu, QStringLiteral("layoutTrack"));
+    QWidget* entry = qobject_cast<QWidgetAction*>(layout)->defaultWidget();
+    ASSERT_NE(menu.activeAction(), layout);
+    const QPoint margin(6, entry->height() / 2);
+    const QColor plain = entry->grab().toImage().pixelColor(margin);
+    QTest::keyClick(&menu, Qt::Key_Down);
+    ASSERT_EQ(menu.activeAction(), layout);
+    EXPECT_NE(entry->grab().toImage().pixelColor(margin), plain) << "the chosen entry is highlighted";
+    saveScreenshot(menu, QStringLiteral("timeline_track_menu"));
+    QTest::keyClick(&menu, Qt::Key_Return);
+    EXPECT_TRUE(viewModel->isLayoutTrackVisible());
+    EXPECT_FALSE(menu.isVisible());
+
+    // The pointer: a click on the entry switches the track off again.
+    ASSERT_TRUE(open());
+    layout = findEntry(menu, QStringLiteral("layoutTrack"));
+    entry = qobject_cast<QWidgetAction*>(layout)->defaultWidget();
+    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+    EXPECT_FALSE(viewModel->isLayoutTrackVisible());
 }
 
 // The button is named for what its menu does, and a greyed-out entry says why in its tooltip,
