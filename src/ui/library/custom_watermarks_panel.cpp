@@ -11,10 +11,12 @@
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
 #include "ui/library/library_texts.h"
+#include "ui/library/refused_files_notice.h"
 #include "ui/library/scene_binding.h"
 #include "ui/library/watermark_grid.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +44,7 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
       m_switchHint(new QLabel), m_cleanNotice(new QWidget), m_cleanTitle(new QLabel), m_cleanText(new QLabel),
       m_librarySection(new QWidget), m_imagesTitle(new QLabel), m_uploadButton(new QToolButton),
       m_uploadSpinner(new BusyIndicator(qRound(0.8 * BusyIndicator::regularSide))),
-      m_grid(new WatermarkGrid), m_divider(new QFrame), m_positionTitle(new QLabel),
+      m_grid(new WatermarkGrid), m_refusal(new RefusedFilesNotice), m_divider(new QFrame), m_positionTitle(new QLabel),
       m_placement(new InlineWatermarkPanel(model, library, presets)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -99,6 +101,7 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     titleRow->addWidget(m_uploadButton);
     libraryLayout->addLayout(titleRow);
     libraryLayout->addWidget(m_grid);
+    libraryLayout->addWidget(m_refusal);
     column->addWidget(m_librarySection);
 
     m_divider->setFrameShape(QFrame::HLine);
@@ -138,7 +141,14 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
         m_grid->setWatermarks(m_watermarks, m_selectedWatermarkId);
     });
     m_placement->setOnWatermarkUploaded([this] { reloadAndSelectSceneWatermark(); });
-    connect(m_placement, &InlineWatermarkPanel::uploadsFinished, this, &CustomWatermarksPanel::loadWatermarks);
+    connect(m_placement, &InlineWatermarkPanel::uploadsFinished, this, [this] {
+        loadWatermarks();
+        // The drop zone that would name the refused files gave way to the library.
+        if (!m_watermarks.isEmpty() && !m_placement->uploadError().isEmpty())
+            m_refusal->announce(m_placement->uploadError());
+        else
+            m_refusal->dismiss();
+    });
 
     retranslate();
     loadWatermarks();
@@ -243,29 +253,35 @@ void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
     if (m_isUploading || files.isEmpty())
         return;
     m_isUploading = true;
+    m_refusal->dismiss();
     refreshUploadButton();
     auto last = std::make_shared<std::optional<CustomWatermark>>();
+    auto refused = std::make_shared<QStringList>();
     QPointer<CustomWatermarksPanel> self(this);
     runOneAfterAnother(
         files,
-        [self, last](const QString& file, std::function<void()> next) {
+        [self, last, refused](const QString& file, std::function<void()> next) {
             if (!self)
                 return;
-            self->m_library.uploadWatermark(file, [self, last, file, next = std::move(next)](
+            self->m_library.uploadWatermark(file, [self, last, refused, file, next = std::move(next)](
                                                       const Expected<CustomWatermark>& uploaded) {
-                if (uploaded)
+                if (uploaded) {
                     *last = *uploaded;
-                else
+                } else {
+                    refused->append(refusedFileText(QFileInfo(file).fileName(), uploaded.error()));
                     printLibraryFailure(QStringLiteral("Failed to upload watermark from ") +
                                         QString::fromUtf8(QUrl::fromLocalFile(file).toEncoded()) + QStringLiteral(": ") +
                                         uploaded.error().message);
+                }
                 if (self)
                     next();
             });
         },
-        [self, last] {
+        [self, last, refused] {
             if (!self)
                 return;
+            if (!refused->isEmpty())
+                self->m_refusal->announce(refusedFilesMessage(*refused));
             self->m_isUploading = false;
             self->loadWatermarks();
             if (const std::optional<CustomWatermark>& uploaded = *last) {

@@ -17,6 +17,7 @@ namespace qv {
 
 class BusyIndicator;
 class InlineWatermarkPanel;
+class RefusedFilesNotice;
 class SceneBinding;
 class TimelineViewModel;
 class WatermarkGrid;
@@ -52,6 +53,8 @@ public:
     BusyIndicator& uploadSpinner() const { return *m_uploadSpinner; }
     InlineWatermarkPanel& placementPanel() const { return *m_placement; }
     QCheckBox& enableSwitch() const { return *m_switch; }
+    // The files the last batch could not add, each with its reason, under the images.
+    RefusedFilesNotice& refusalMessage() const { return *m_refusal; }
     QMessageBox* deleteConfirmation() const { return m_deleteAlert; }
     // The confirmation's question about the file `filename`, in the in-app language.
     static QString deleteQuestion(const QString& filename);
@@ -87,6 +90,7 @@ private:
     QToolButton* m_uploadButton;
     BusyIndicator* m_uploadSpinner;
     WatermarkGrid* m_grid;
+    RefusedFilesNotice* m_refusal;
     QFrame* m_divider;
     QLabel* m_positionTitle;
     InlineWatermarkPanel* m_placement;

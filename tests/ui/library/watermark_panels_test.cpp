@@ -3,9 +3,11 @@
 #include "library/library_storage.h"
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
+#include "project/localization_tables.h"
 #include "project/project_manager.h"
 #include "render/test_renderers.h"
 #include "scene/scene_fixture.h"
+#include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/library/custom_background_selector.h"
@@ -96,6 +98,46 @@ TEST_F(WatermarkPanelsTest, RefusedImagesAreNamedWithTheirReasons) {
     EXPECT_TRUE(watermarks->watermarks().isEmpty());
     EXPECT_EQ(placement.uploadError(), QStringLiteral("Some images could not be uploaded: ") + shown.join(QStringLiteral(", ")));
     saveScreenshot(*window, QStringLiteral("library_watermark_refused"));
+}
+
+// A refused file is named with its reason on screen, whichever way it came: through the library's
+// upload button, or in a batch dropped on the empty library's zone that also brings an image, so
+// that the library takes the zone's place.
+TEST_F(WatermarkPanelsTest, RefusedFilesAreNamedOnScreenWhicheverWayTheyCame) {
+    enum class Road { DropZone, UploadButton };
+    for (const Road road : {Road::DropZone, Road::UploadButton}) {
+        const bool dropped = road == Road::DropZone;
+        SCOPED_TRACE(dropped ? "drop zone" : "upload button");
+        for (const CustomWatermark& watermark : watermarks->watermarks())
+            ASSERT_TRUE(watermarks->deleteWatermark(watermark.id));
+        CustomWatermarksPanel panel(*model, *watermarks, *presets);
+        show(panel);
+        window->resize(window->width(), 1000);
+        const QString notes = QDir(sources).filePath(QStringLiteral("notes.png"));
+        QFile text(notes);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("not a picture\n") > 0);
+        text.close();
+        const QString picture = image(dropped ? QStringLiteral("taken.png") : QStringLiteral("also.png"), Qt::darkGreen);
+        if (dropped) {
+            uploadThroughDropZone(panel.placementPanel(), {notes, picture});
+            EXPECT_FALSE(panel.placementPanel().dropZone().isVisible());
+        } else {
+            uploadThroughButton(panel, {image(QStringLiteral("first.png"), Qt::red)});
+            ASSERT_TRUE(panel.uploadButton().isVisible());
+            uploadThroughButton(panel, {notes, picture});
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(panel.grid().isVisible());
+        const QString expected = QStringLiteral("Some images could not be uploaded: notes.png (not an image)");
+        QStringList shown;
+        for (const ShownText& text : shownTexts(*window))
+            shown.append(text.text);
+        EXPECT_TRUE(shown.contains(expected)) << shown.join(QLatin1Char('\n')).toStdString();
+        const QStringList unreadable = unreadableTexts(*window, LocalizationTables::english);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        saveScreenshot(*window, QStringLiteral("library_watermarks_refused_") +
+                                    (dropped ? QStringLiteral("drop_zone") : QStringLiteral("upload_button")));
+    }
 }
 
 // The library button's batch goes on past a refused file and writes its URL and the reason on
