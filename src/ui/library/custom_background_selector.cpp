@@ -12,6 +12,7 @@
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
 #include "ui/library/library_texts.h"
+#include "ui/library/refused_files_notice.h"
 #include "ui/library/scene_binding.h"
 #include "ui/library/swatch_grid.h"
 
@@ -60,7 +61,8 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     : QWidget(parent), m_model(model), m_library(library), m_uploadButton(new QToolButton),
       m_uploadSpinner(new BusyIndicator(smallSpinnerSide)),
       m_emptyState(new QWidget), m_emptyIcon(new QLabel), m_emptyTitle(new QLabel), m_emptyHint(new QLabel),
-      m_grid(new SwatchGrid(AppColor::selectionGreen(), QColor(128, 128, 128, 90), true)), m_refusal(new QLabel) {
+      m_grid(new SwatchGrid(AppColor::selectionGreen(), QColor(128, 128, 128, 90), true)),
+      m_refusal(new RefusedFilesNotice) {
     setAcceptDrops(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -128,18 +130,8 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     m_content->addWidget(m_emptyState);
     m_content->addWidget(m_grid);
     column->addWidget(contentHost);
-    m_refusal->setFont(textStyleFont(TextStyle::Caption));
-    m_refusal->setStyleSheet(QStringLiteral("color: #EF4444;"));
-    m_refusal->setWordWrap(true);
-    m_refusal->hide();
     column->addWidget(m_refusal);
     column->addStretch();
-    m_refusalTimer.setSingleShot(true);
-    m_refusalTimer.setInterval(refusalMilliseconds);
-    connect(&m_refusalTimer, &QTimer::timeout, this, [this] {
-        m_refusal->clear();
-        m_refusal->hide();
-    });
 
     connect(m_grid, &SwatchGrid::cellActivated, this, [this](int index) {
         if (index >= 0 && index < m_shown.size())
@@ -241,9 +233,7 @@ void CustomBackgroundSelector::uploadIntake(std::shared_ptr<LibraryFileIntake> i
     if (intake->files().isEmpty())
         return;
     m_pendingUploads += int(intake->files().size());
-    m_refusalTimer.stop();
-    m_refusal->clear();
-    m_refusal->hide();
+    m_refusal->dismiss();
     refreshUploadButton();
     auto refused = std::make_shared<QStringList>(intake->failedItems());
     QPointer<CustomBackgroundSelector> self(this);
@@ -269,11 +259,8 @@ void CustomBackgroundSelector::uploadIntake(std::shared_ptr<LibraryFileIntake> i
             // `intake` keeps the temporary files of dropped image data until here.
             if (!self)
                 return;
-            if (!refused->isEmpty()) {
-                self->m_refusal->setText(refusedFilesMessage(*refused));
-                self->m_refusal->show();
-                self->m_refusalTimer.start();
-            }
+            if (!refused->isEmpty())
+                self->m_refusal->announce(refusedFilesMessage(*refused));
             emit self->uploadsFinished();
         });
 }

@@ -2,7 +2,6 @@
 
 #include "library/custom_background.h"
 
-#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -19,6 +18,7 @@ namespace qv {
 
 class BackgroundManager;
 class BusyIndicator;
+class RefusedFilesNotice;
 class SceneBinding;
 class SwatchGrid;
 class TimelineViewModel;
@@ -34,8 +34,6 @@ class CustomBackgroundSelector : public QWidget {
     Q_OBJECT
 public:
     static constexpr int dropBorderMilliseconds = 150;
-    // How long the files a batch could not add stay named.
-    static constexpr int refusalMilliseconds = 5000;
 
     CustomBackgroundSelector(TimelineViewModel& model, BackgroundManager& library, QWidget* parent = nullptr);
     ~CustomBackgroundSelector() override;
@@ -54,7 +52,7 @@ public:
     BusyIndicator& uploadSpinner() const { return *m_uploadSpinner; }
     SwatchGrid& grid() const { return *m_grid; }
     // The files the last batch could not add, each with its reason; empty when it added all.
-    QLabel& refusalMessage() const { return *m_refusal; }
+    RefusedFilesNotice& refusalMessage() const { return *m_refusal; }
     // The open delete confirmation, if any.
     QMessageBox* deleteConfirmation() const { return m_deleteAlert; }
 
@@ -89,8 +87,7 @@ private:
     QLabel* m_emptyHint;
     SwatchGrid* m_grid;
     QStackedLayout* m_content;
-    QLabel* m_refusal;
-    QTimer m_refusalTimer;
+    RefusedFilesNotice* m_refusal;
     QMessageBox* m_deleteAlert = nullptr;
     std::unique_ptr<SceneBinding> m_binding;
     int m_pendingUploads = 0;

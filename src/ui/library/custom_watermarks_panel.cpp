@@ -7,15 +7,17 @@
 #include "scene/scene3d.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/switch_button.h"
 #include "ui/common/text_styles.h"
 #include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
 #include "ui/library/library_texts.h"
+#include "ui/library/refused_files_notice.h"
 #include "ui/library/scene_binding.h"
 #include "ui/library/watermark_grid.h"
 
-#include <QCheckBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,11 +41,11 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
 
 CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, WatermarkManager& library,
                                              WatermarkPositionPresetManager& presets, QWidget* parent)
-    : QWidget(parent), m_model(model), m_library(library), m_header(new QLabel), m_switch(new QCheckBox),
-      m_switchHint(new QLabel), m_cleanNotice(new QWidget), m_cleanTitle(new QLabel), m_cleanText(new QLabel),
-      m_librarySection(new QWidget), m_imagesTitle(new QLabel), m_uploadButton(new QToolButton),
-      m_uploadSpinner(new BusyIndicator(qRound(0.8 * BusyIndicator::regularSide))),
-      m_grid(new WatermarkGrid), m_divider(new QFrame), m_positionTitle(new QLabel),
+    : QWidget(parent), m_model(model), m_library(library), m_header(new QLabel), m_switch(new SwitchButton),
+      m_switchLabel(new QLabel), m_switchHint(new QLabel), m_cleanNotice(new QWidget), m_cleanTitle(new QLabel),
+      m_cleanText(new QLabel), m_librarySection(new QWidget), m_imagesTitle(new QLabel), m_uploadButton(new QToolButton),
+      m_uploadSpinner(new BusyIndicator(qRound(0.8 * BusyIndicator::regularSide))), m_grid(new WatermarkGrid),
+      m_refusal(new RefusedFilesNotice), m_divider(new QWidget), m_positionTitle(new QLabel),
       m_placement(new InlineWatermarkPanel(model, library, presets)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -55,15 +57,19 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     switchRow->setObjectName(QStringLiteral("switchRow"));
     switchRow->setAttribute(Qt::WA_StyledBackground);
     switchRow->setStyleSheet(QStringLiteral("#switchRow { background: rgba(128,128,128,26); border-radius: 8px; }"));
-    auto* switchLayout = new QVBoxLayout(switchRow);
+    auto* switchLayout = new QHBoxLayout(switchRow);
     switchLayout->setContentsMargins(10, 8, 10, 8);
-    switchLayout->setSpacing(2);
-    m_switch->setFont(textStyleFont(TextStyle::Subheadline));
+    auto* switchTexts = new QVBoxLayout;
+    switchTexts->setSpacing(2);
+    m_switchLabel->setFont(textStyleFont(TextStyle::Subheadline));
+    m_switchLabel->setWordWrap(true);
     m_switchHint->setFont(textStyleFont(TextStyle::Caption));
     m_switchHint->setForegroundRole(QPalette::PlaceholderText);
     m_switchHint->setWordWrap(true);
-    switchLayout->addWidget(m_switch);
-    switchLayout->addWidget(m_switchHint);
+    switchTexts->addWidget(m_switchLabel);
+    switchTexts->addWidget(m_switchHint);
+    switchLayout->addLayout(switchTexts, 1);
+    switchLayout->addWidget(m_switch, 0, Qt::AlignVCenter);
     column->addWidget(switchRow);
 
     auto* noticeLayout = new QVBoxLayout(m_cleanNotice);
@@ -101,10 +107,16 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     titleRow->addWidget(m_uploadButton);
     libraryLayout->addLayout(titleRow);
     libraryLayout->addWidget(m_grid);
+    libraryLayout->addWidget(m_refusal);
     column->addWidget(m_librarySection);
 
-    m_divider->setFrameShape(QFrame::HLine);
-    m_divider->setFrameShadow(QFrame::Sunken);
+    // The line has 8 points of its own above and below, besides the column's spacing.
+    auto* dividerLayout = new QVBoxLayout(m_divider);
+    dividerLayout->setContentsMargins(0, 8, 0, 8);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    dividerLayout->addWidget(line);
     column->addWidget(m_divider);
     m_positionTitle->setFont(textStyleFont(TextStyle::Subheadline, QFont::Medium));
     column->addWidget(m_positionTitle);
@@ -123,12 +135,12 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
             loadWatermarks();
         });
     followSwitch();
-    connect(m_switch, &QCheckBox::toggled, this, [this](bool on) {
-        if (const std::shared_ptr<Scene3D> scene = m_model.scene(); scene && scene->memberWatermarkEnabled() != on)
-            scene->setMemberWatermarkEnabled(on);
-        if (on)
-            loadWatermarks();
-        refreshLayout();
+    // The click only asks: the switch shows the scene's value, which follows the request.
+    connect(m_switch, &QAbstractButton::clicked, this, [this](bool requested) {
+        m_switch->setChecked(!requested);
+        if (const std::shared_ptr<Scene3D> scene = m_model.scene(); scene && scene->memberWatermarkEnabled() != requested)
+            scene->setMemberWatermarkEnabled(requested);
+        followSwitch();
     });
     connect(m_uploadButton, &QToolButton::clicked, this, &CustomWatermarksPanel::openUploadDialog);
     connect(m_grid, &WatermarkGrid::watermarkClicked, this, &CustomWatermarksPanel::selectWatermark);
@@ -140,7 +152,14 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
         m_grid->setWatermarks(m_watermarks, m_selectedWatermarkId);
     });
     m_placement->setOnWatermarkUploaded([this] { reloadAndSelectSceneWatermark(); });
-    connect(m_placement, &InlineWatermarkPanel::uploadsFinished, this, &CustomWatermarksPanel::loadWatermarks);
+    connect(m_placement, &InlineWatermarkPanel::uploadsFinished, this, [this] {
+        loadWatermarks();
+        // The drop zone that would name the refused files gave way to the library.
+        if (!m_watermarks.isEmpty() && !m_placement->uploadError().isEmpty())
+            m_refusal->announce(m_placement->uploadError());
+        else
+            m_refusal->dismiss();
+    });
 
     retranslate();
     loadWatermarks();
@@ -154,13 +173,19 @@ CustomWatermarksPanel::~CustomWatermarksPanel() {
 
 void CustomWatermarksPanel::followSwitch() {
     const std::shared_ptr<Scene3D> scene = m_model.scene();
-    m_switch->setChecked(scene && scene->memberWatermarkEnabled());
-    refreshLayout();
+    const bool on = scene && scene->memberWatermarkEnabled();
+    const bool turnedOn = on && !m_switch->isChecked();
+    m_switch->setChecked(on);
+    if (turnedOn)
+        loadWatermarks();
+    else
+        refreshLayout();
 }
 
 void CustomWatermarksPanel::retranslate() {
     m_header->setText(localizedText("watermarks"));
-    m_switch->setText(localizedText("enable_watermark"));
+    m_switchLabel->setText(localizedText("enable_watermark"));
+    m_switch->setAccessibleName(m_switchLabel->text());
     m_switchHint->setText(localizedText("add_custom_branding"));
     m_cleanTitle->setText(localizedText("clean_videos_enabled"));
     m_cleanText->setText(localizedText("videos_exported_without_watermark"));
@@ -245,29 +270,35 @@ void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
     if (m_isUploading || files.isEmpty())
         return;
     m_isUploading = true;
+    m_refusal->dismiss();
     refreshUploadButton();
     auto last = std::make_shared<std::optional<CustomWatermark>>();
+    auto refused = std::make_shared<QStringList>();
     QPointer<CustomWatermarksPanel> self(this);
     runOneAfterAnother(
         files,
-        [self, last](const QString& file, std::function<void()> next) {
+        [self, last, refused](const QString& file, std::function<void()> next) {
             if (!self)
                 return;
-            self->m_library.uploadWatermark(file, [self, last, file, next = std::move(next)](
+            self->m_library.uploadWatermark(file, [self, last, refused, file, next = std::move(next)](
                                                       const Expected<CustomWatermark>& uploaded) {
-                if (uploaded)
+                if (uploaded) {
                     *last = *uploaded;
-                else
+                } else {
+                    refused->append(refusedFileText(QFileInfo(file).fileName(), uploaded.error()));
                     printLibraryFailure(QStringLiteral("Failed to upload watermark from ") +
                                         QString::fromUtf8(QUrl::fromLocalFile(file).toEncoded()) + QStringLiteral(": ") +
                                         uploaded.error().message);
+                }
                 if (self)
                     next();
             });
         },
-        [self, last] {
+        [self, last, refused] {
             if (!self)
                 return;
+            if (!refused->isEmpty())
+                self->m_refusal->announce(refusedFilesMessage(*refused));
             self->m_isUploading = false;
             self->loadWatermarks();
             if (const std::optional<CustomWatermark>& uploaded = *last) {

@@ -7,8 +7,6 @@
 #include <memory>
 #include <optional>
 
-class QCheckBox;
-class QFrame;
 class QLabel;
 class QMessageBox;
 class QToolButton;
@@ -17,7 +15,9 @@ namespace qv {
 
 class BusyIndicator;
 class InlineWatermarkPanel;
+class RefusedFilesNotice;
 class SceneBinding;
+class SwitchButton;
 class TimelineViewModel;
 class WatermarkGrid;
 class WatermarkManager;
@@ -51,7 +51,11 @@ public:
     QToolButton& uploadButton() const { return *m_uploadButton; }
     BusyIndicator& uploadSpinner() const { return *m_uploadSpinner; }
     InlineWatermarkPanel& placementPanel() const { return *m_placement; }
-    QCheckBox& enableSwitch() const { return *m_switch; }
+    SwitchButton& enableSwitch() const { return *m_switch; }
+    QLabel& switchLabel() const { return *m_switchLabel; }
+    QLabel& positionTitle() const { return *m_positionTitle; }
+    // The files the last batch could not add, each with its reason, under the images.
+    RefusedFilesNotice& refusalMessage() const { return *m_refusal; }
     QMessageBox* deleteConfirmation() const { return m_deleteAlert; }
     // The confirmation's question about the file `filename`, in the in-app language.
     static QString deleteQuestion(const QString& filename);
@@ -77,7 +81,8 @@ private:
     bool m_isUploading = false;
 
     QLabel* m_header;
-    QCheckBox* m_switch;
+    SwitchButton* m_switch;
+    QLabel* m_switchLabel;
     QLabel* m_switchHint;
     QWidget* m_cleanNotice;
     QLabel* m_cleanTitle;
@@ -87,7 +92,8 @@ private:
     QToolButton* m_uploadButton;
     BusyIndicator* m_uploadSpinner;
     WatermarkGrid* m_grid;
-    QFrame* m_divider;
+    RefusedFilesNotice* m_refusal;
+    QWidget* m_divider;
     QLabel* m_positionTitle;
     InlineWatermarkPanel* m_placement;
     QMessageBox* m_deleteAlert = nullptr;

@@ -5,11 +5,21 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace qv {
+namespace {
+
+// Room for the frame's one-point outline on either side.
+constexpr int outlineRoom = 1;
+
+} // namespace
 
 WatermarkPlacementPreview::WatermarkPlacementPreview(QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMinimumHeight(int(WatermarkPlacementGeometry::basePreviewHeight) + 2);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     m_glide.setDuration(glideMilliseconds);
     m_glide.setEasingCurve(easeInOutCurve());
     connect(&m_glide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -55,17 +65,35 @@ void WatermarkPlacementPreview::finishGlide() {
 
 QSize WatermarkPlacementPreview::sizeHint() const {
     const QSizeF preview = m_geometry.previewSize();
-    return {int(std::ceil(preview.width())) + 2, int(preview.height()) + 2};
+    return {int(std::ceil(preview.width())) + 2 * outlineRoom, int(std::ceil(preview.height())) + 2 * outlineRoom};
+}
+
+// Any width will do: the frame shrinks into it.
+QSize WatermarkPlacementPreview::minimumSizeHint() const {
+    return {0, heightForWidth(0)};
+}
+
+int WatermarkPlacementPreview::heightForWidth(int width) const {
+    const double scale = displayScale({width, QWIDGETSIZE_MAX});
+    return int(std::ceil(m_geometry.previewSize().height() * scale)) + 2 * outlineRoom;
+}
+
+double WatermarkPlacementPreview::displayScale(QSize room) const {
+    const QSizeF frame = m_geometry.previewSize();
+    const double across = std::max(1, room.width() - 2 * outlineRoom) / frame.width();
+    const double down = std::max(1, room.height() - 2 * outlineRoom) / frame.height();
+    return std::min({1.0, across, down});
 }
 
 QRectF WatermarkPlacementPreview::frameRect() const {
-    const QSizeF preview = m_geometry.previewSize();
+    const QSizeF preview = m_geometry.previewSize() * displayScale();
     return {QPointF(width() / 2.0 - preview.width() / 2, height() / 2.0 - preview.height() / 2), preview};
 }
 
 QRectF WatermarkPlacementPreview::boxRect() const {
-    const QSizeF box = m_geometry.boxSize(m_scale);
-    const QPointF centre = frameRect().center() + m_shownOffset;
+    const double scale = displayScale();
+    const QSizeF box = m_geometry.boxSize(m_scale) * scale;
+    const QPointF centre = frameRect().center() + m_shownOffset * scale;
     return {centre - QPointF(box.width() / 2, box.height() / 2), box};
 }
 
@@ -105,7 +133,8 @@ void WatermarkPlacementPreview::mouseMoveEvent(QMouseEvent* event) {
     if (!m_dragging && std::hypot(translation.x(), translation.y()) < dragThreshold)
         return;
     m_dragging = true;
-    emit offsetDragged(m_geometry.clampOffset(m_offsetAtPress + translation, m_scale));
+    // The pointer moves in widget points, the box in the frame's.
+    emit offsetDragged(m_geometry.clampOffset(m_offsetAtPress + translation / displayScale(), m_scale));
 }
 
 void WatermarkPlacementPreview::mouseReleaseEvent(QMouseEvent*) {

@@ -11,7 +11,8 @@ namespace qv {
 // The small frame of the placement editor: the video's shape, 150 high, with the watermark's
 // thumbnail as a box that can be dragged (after 10 points of movement) and stays inside. Its
 // outline turns red near an edge. A new offset glides there (0.2 s, ease-in-out); under the
-// pointer the box follows at once.
+// pointer the box follows at once. A frame larger than the widget is drawn smaller, whole (the
+// widget's height follows its width); offsets and sizes stay in the frame's own points.
 class WatermarkPlacementPreview : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,9 @@ public:
     QVariantAnimation& glide() { return m_glide; }
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 signals:
     void offsetDragged(const QPointF& offset); // while the pointer moves
@@ -47,6 +51,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Widget points per frame point: 1 where the frame fits, less where it would not.
+    double displayScale(QSize room) const;
+    double displayScale() const { return displayScale(size()); }
+
     WatermarkPlacementGeometry m_geometry{16.0 / 9.0, std::nullopt};
     QImage m_thumbnail;
     QPointF m_offset;

@@ -23,9 +23,14 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
       m_savedRow(new QWidget), m_savedLabel(new QLabel), m_savedOpacity(new QGraphicsOpacityEffect(m_savedRow)),
       m_listTitle(new QLabel), m_noPresets(new QLabel),
       m_rows(new QVBoxLayout) {
-    auto* column = new QVBoxLayout(this);
+    // The save section and the list stand apart as the editor's own rows do.
+    auto* sections = new QVBoxLayout(this);
+    sections->setContentsMargins(0, 0, 0, 0);
+    sections->setSpacing(12);
+    auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 6, 0, 0);
     column->setSpacing(8);
+    sections->addLayout(column);
 
     m_saveButton->setDefault(true);
     connect(m_saveButton, &QPushButton::clicked, this, &WatermarkPresetsSection::beginPresetNameEntry);
@@ -85,7 +90,7 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     list->addWidget(m_noPresets);
     m_rows->setSpacing(6);
     list->addLayout(m_rows);
-    column->addLayout(list);
+    sections->addLayout(list);
 
     connect(&m_presets, &WatermarkPositionPresetManager::presetsChanged, this, &WatermarkPresetsSection::rebuildList);
     retranslate();

@@ -32,7 +32,9 @@ public:
     void submitName();
     void setSavedConfirmationVisible(bool visible);
 
+    QPushButton& saveButton() const { return *m_saveButton; }
     QLineEdit& nameField() const { return *m_nameField; }
+    QLabel& listTitle() const { return *m_listTitle; }
     bool isNameEntryShown() const;
     bool isSavedConfirmationShown() const { return m_saveSucceeded; }
     QWidget& savedConfirmation() const { return *m_savedRow; }

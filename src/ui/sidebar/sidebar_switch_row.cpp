@@ -1,8 +1,8 @@
 #include "ui/sidebar/sidebar_switch_row.h"
 
 #include "project/localized_text.h"
+#include "ui/common/switch_button.h"
 #include "ui/sidebar/sidebar_style.h"
-#include "ui/sidebar/switch_button.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

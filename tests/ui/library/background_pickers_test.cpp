@@ -9,6 +9,7 @@
 #include "ui/library/custom_background_selector.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_views.h"
+#include "ui/library/refused_files_notice.h"
 #include "ui/library/swatch_grid.h"
 
 #include <QApplication>
@@ -234,7 +235,7 @@ TEST_F(CustomBackgroundSelectorTest, RefusedImagesAreNamedWithTheirReasons) {
     EXPECT_EQ(message.text(), QStringLiteral("Some images could not be uploaded: ") + shown.join(QStringLiteral(", ")));
     saveScreenshot(*window, QStringLiteral("library_custom_backgrounds_refused"));
     EXPECT_TRUE(waitUntil([&] { return !message.isVisible(); },
-                          std::chrono::milliseconds(CustomBackgroundSelector::refusalMilliseconds + 5000)));
+                          std::chrono::milliseconds(RefusedFilesNotice::shownMilliseconds + 5000)));
     EXPECT_TRUE(message.text().isEmpty());
 }
 

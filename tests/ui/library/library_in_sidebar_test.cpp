@@ -2,20 +2,26 @@
 
 #include "library/built_in_backgrounds.h"
 #include "project/localization_tables.h"
+#include "scene/scene_fixture.h"
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/library/built_in_background_pickers.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/library/custom_watermarks_panel.h"
+#include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_views.h"
 #include "ui/library/scene_library_adapters.h"
 #include "ui/library/swatch_grid.h"
+#include "ui/library/watermark_placement_preview.h"
 #include "ui/sidebar/background_panel.h"
 #include "ui/sidebar/edit_sidebar.h"
 #include "ui/sidebar/pill_button.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QTest>
+#include <QWindow>
 
 #include <functional>
 
@@ -214,5 +220,100 @@ TEST_F(LibraryInSidebarTest, UndoingTheFirstCustomImageShowsTheBackgroundFromBef
         EXPECT_EQ(scene->backgroundType(), c.kind);
         EXPECT_EQ(shown(*scene), before);
         EXPECT_TRUE(panel->kindButton(c.kind)->isSelected());
+    }
+}
+
+// The placement frame in the sidebar's own column, for every shape of recording from portrait to
+// super-wide: the frame shows whole with its outline (drawn smaller where the column is too
+// narrow for it), and a box pushed against any edge of it can still be taken and dragged with a
+// press where it is seen.
+TEST_F(LibraryInSidebarTest, ThePlacementFrameShowsWholeAndItsEdgesCanBeReached) {
+    // The sidebar's page works on the process's own library.
+    WatermarkManager& library = WatermarkManager::shared();
+    std::optional<CustomWatermark> mark;
+    bool uploaded = false;
+    library.uploadWatermark(image(QStringLiteral("mark.png"), QColor(255, 0, 255), {100, 100}),
+                            [&](const Expected<CustomWatermark>& result) {
+                                if (result)
+                                    mark = *result;
+                                uploaded = true;
+                            });
+    ASSERT_TRUE(waitUntil([&] { return uploaded; }));
+    ASSERT_TRUE(mark);
+    const struct {
+        const char* name;
+        QSize recording;
+    } cases[] = {{"9x16", {90, 160}}, {"16x9", {320, 180}}, {"21x9", {420, 180}}, {"32x9", {640, 180}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<Scene3D> recorded = Scene3D::forNewRecording(
+            makeFixtureProject(folder.path(), {.screenSize = c.recording}), nullptr, librarySceneEnvironment());
+        ASSERT_TRUE(recorded);
+        model->setScene(recorded);
+        recorded->setMemberWatermarkEnabled(true);
+        recorded->setSelectedCustomWatermarkId(mark->id);
+        EditSidebar sidebar(*model);
+        show(sidebar);
+        window->resize(EditSidebar::totalWidth + 24, 900);
+        sidebar.selectTab(SidebarTab::Watermarks);
+        QApplication::processEvents();
+        auto* panel = visibleOne<CustomWatermarksPanel>(*window);
+        ASSERT_TRUE(panel);
+        InlineWatermarkPanel& placement = panel->placementPanel();
+        ASSERT_TRUE(placement.watermark());
+        placement.setScaleValue(2.0);
+        WatermarkPlacementPreview& preview = placement.preview();
+        sidebar.column()->ensureWidgetVisible(&preview, 0, 0);
+        QApplication::processEvents();
+        ASSERT_TRUE(preview.isVisible());
+
+        // The whole frame, its outline included, lies in what the column shows of the page.
+        const QRegion visible = preview.visibleRegion();
+        const QRectF frame = preview.frameRect();
+        EXPECT_TRUE((QRegion(frame.toAlignedRect()) - visible).isEmpty())
+            << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+            << " in a preview " << preview.width() << " wide";
+        const QRect onPage(preview.mapTo(sidebar.page(), frame.toAlignedRect().topLeft()), frame.toAlignedRect().size());
+        EXPECT_TRUE(sidebar.page()->rect().contains(onPage));
+        const double aspect = double(c.recording.width()) / c.recording.height();
+        EXPECT_NEAR(frame.width() / frame.height(), aspect, 0.01 * aspect);
+        // As large as it is meant to be, or as the column allows.
+        EXPECT_NEAR(frame.width(), std::min(150 * aspect, double(preview.width() - 2)), 1.0);
+
+        struct Edge {
+            const char* name;
+            QPointF far;
+            QPoint inward;
+        };
+        const Edge edges[] = {{"left", {-1e6, 0}, {24, 0}},
+                              {"right", {1e6, 0}, {-24, 0}},
+                              {"top", {0, -1e6}, {0, 20}},
+                              {"bottom left", {-1e6, 1e6}, {20, -20}}};
+        for (const Edge& edge : edges) {
+            SCOPED_TRACE(edge.name);
+            placement.moveBox(edge.far);
+            ASSERT_TRUE(waitUntil([&] { return preview.glide().state() != QAbstractAnimation::Running; }));
+            const QRectF box = preview.boxRect();
+            EXPECT_TRUE(frame.adjusted(-0.01, -0.01, 0.01, 0.01).contains(box));
+            EXPECT_TRUE((QRegion(box.toAlignedRect()) - visible).isEmpty());
+            if (QString::fromLatin1(edge.name) == QLatin1String("right"))
+                saveScreenshot(*window, QStringLiteral("library_watermark_sidebar_") + QString::fromLatin1(c.name));
+            // A press where the box is seen goes, as the window system sends it, to whatever
+            // widget lies there.
+            const QPointF before = placement.dragOffset();
+            QWindow* handle = window->windowHandle();
+            const QPoint from = preview.mapTo(window.get(), box.center().toPoint());
+            QTest::mousePress(handle, Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 6; ++step)
+                QTest::mouseMove(handle, from + edge.inward * step / 6);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, from + edge.inward);
+            // In the preview's own points: frame points as the frame is drawn.
+            const QPointF moved =
+                (placement.dragOffset() - before) * frame.width() / placement.placementGeometry().previewSize().width();
+            EXPECT_NEAR(moved.x(), edge.inward.x(), 1.0);
+            EXPECT_NEAR(moved.y(), edge.inward.y(), 1.0);
+            EXPECT_EQ(library.watermark(mark->id)->customPosition,
+                      placement.placementGeometry().normalizedCentre(placement.dragOffset()));
+        }
     }
 }

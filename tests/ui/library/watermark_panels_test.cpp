@@ -3,11 +3,14 @@
 #include "library/library_storage.h"
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
+#include "project/localization_tables.h"
 #include "project/project_manager.h"
 #include "render/test_renderers.h"
 #include "scene/scene_fixture.h"
+#include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "ui/common/switch_button.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/library/custom_watermarks_panel.h"
 #include "ui/library/inline_watermark_panel.h"
@@ -19,9 +22,9 @@
 #include "ui/library/watermark_presets_section.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QKeyEvent>
@@ -48,12 +51,58 @@ TEST_F(WatermarkPanelsTest, TheSwitchShowsTheCleanNoticeOrTheLibrary) {
     // Texts follow the in-app language at once.
     LanguageManager::shared().setSelectedLanguage(AppLanguage::Chinese);
     QApplication::processEvents();
-    EXPECT_NE(panel.enableSwitch().text(), QStringLiteral("enable_watermark"));
-    const QString chinese = panel.enableSwitch().text();
+    EXPECT_NE(panel.switchLabel().text(), QStringLiteral("enable_watermark"));
+    const QString chinese = panel.switchLabel().text();
     saveScreenshot(*window, QStringLiteral("library_watermarks_empty_zh_hans"));
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
     QApplication::processEvents();
-    EXPECT_NE(panel.enableSwitch().text(), chinese);
+    EXPECT_NE(panel.switchLabel().text(), chinese);
+}
+
+// The switch is the sidebar's own: a press on it turns the watermark on, another off.
+TEST_F(WatermarkPanelsTest, TheWatermarkSwitchIsTheSidebarSwitch) {
+    scene->setMemberWatermarkEnabled(false);
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel);
+    const QList<SwitchButton*> switches = panel.findChildren<SwitchButton*>();
+    ASSERT_EQ(switches.size(), 1) << "the on/off row has no sidebar switch";
+    SwitchButton& button = *switches[0];
+    EXPECT_TRUE(button.isVisible());
+    EXPECT_EQ(button.accessibleName(), panel.switchLabel().text());
+    for (const bool on : {true, false}) {
+        click(button, button.rect().center());
+        EXPECT_EQ(scene->memberWatermarkEnabled(), on);
+        EXPECT_EQ(button.isChecked(), on);
+        EXPECT_EQ(panel.placementPanel().isVisible(), on);
+    }
+}
+
+// Under the images: the divider stands 8 points clear of the column's spacing above and below;
+// in the placement editor the preset list stands as far below the save row as the editor's
+// rows stand apart, plus its own 4.
+TEST_F(WatermarkPanelsTest, TheDividerAndThePresetListKeepTheirSpacing) {
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel);
+    uploadThroughButton(panel, {image(QStringLiteral("logo.png"), Qt::darkCyan, {100, 100})});
+    // Room for the whole page, so nothing is squeezed.
+    window->resize(window->width(), 1000);
+    ASSERT_TRUE(waitUntil([&] { return panel.height() >= panel.heightForWidth(panel.width()); }));
+    QFrame* line = nullptr;
+    for (QFrame* frame : panel.findChildren<QFrame*>())
+        if (frame->frameShape() == QFrame::HLine && frame->isVisible())
+            line = frame;
+    ASSERT_TRUE(line);
+    const auto top = [&](const QWidget& widget) { return widget.mapTo(&panel, QPoint()).y(); };
+    const int gridBottom = top(panel.grid()) + panel.grid().height();
+    const int lineBottom = top(*line) + line->height();
+    EXPECT_EQ(top(*line) - gridBottom, 16 + 8);
+    EXPECT_EQ(top(panel.positionTitle()) - lineBottom, 8 + 16);
+
+    WatermarkPresetsSection& section = panel.placementPanel().presetsSection();
+    ASSERT_TRUE(section.saveButton().isVisible());
+    const int saveBottom = top(section.saveButton()) + section.saveButton().height();
+    EXPECT_EQ(top(section.listTitle()) - saveBottom, 12 + 4);
+    saveScreenshot(*window, QStringLiteral("library_watermark_spacing"));
 }
 
 TEST_F(WatermarkPanelsTest, ABatchUploadNamesRefusedFilesAndPlacesTheLastImage) {
@@ -96,6 +145,46 @@ TEST_F(WatermarkPanelsTest, RefusedImagesAreNamedWithTheirReasons) {
     EXPECT_TRUE(watermarks->watermarks().isEmpty());
     EXPECT_EQ(placement.uploadError(), QStringLiteral("Some images could not be uploaded: ") + shown.join(QStringLiteral(", ")));
     saveScreenshot(*window, QStringLiteral("library_watermark_refused"));
+}
+
+// A refused file is named with its reason on screen, whichever way it came: through the library's
+// upload button, or in a batch dropped on the empty library's zone that also brings an image, so
+// that the library takes the zone's place.
+TEST_F(WatermarkPanelsTest, RefusedFilesAreNamedOnScreenWhicheverWayTheyCame) {
+    enum class Road { DropZone, UploadButton };
+    for (const Road road : {Road::DropZone, Road::UploadButton}) {
+        const bool dropped = road == Road::DropZone;
+        SCOPED_TRACE(dropped ? "drop zone" : "upload button");
+        for (const CustomWatermark& watermark : watermarks->watermarks())
+            ASSERT_TRUE(watermarks->deleteWatermark(watermark.id));
+        CustomWatermarksPanel panel(*model, *watermarks, *presets);
+        show(panel);
+        window->resize(window->width(), 1000);
+        const QString notes = QDir(sources).filePath(QStringLiteral("notes.png"));
+        QFile text(notes);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("not a picture\n") > 0);
+        text.close();
+        const QString picture = image(dropped ? QStringLiteral("taken.png") : QStringLiteral("also.png"), Qt::darkGreen);
+        if (dropped) {
+            uploadThroughDropZone(panel.placementPanel(), {notes, picture});
+            EXPECT_FALSE(panel.placementPanel().dropZone().isVisible());
+        } else {
+            uploadThroughButton(panel, {image(QStringLiteral("first.png"), Qt::red)});
+            ASSERT_TRUE(panel.uploadButton().isVisible());
+            uploadThroughButton(panel, {notes, picture});
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(panel.grid().isVisible());
+        const QString expected = QStringLiteral("Some images could not be uploaded: notes.png (not an image)");
+        QStringList shown;
+        for (const ShownText& text : shownTexts(*window))
+            shown.append(text.text);
+        EXPECT_TRUE(shown.contains(expected)) << shown.join(QLatin1Char('\n')).toStdString();
+        const QStringList unreadable = unreadableTexts(*window, LocalizationTables::english);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        saveScreenshot(*window, QStringLiteral("library_watermarks_refused_") +
+                                    (dropped ? QStringLiteral("drop_zone") : QStringLiteral("upload_button")));
+    }
 }
 
 // The library button's batch goes on past a refused file and writes its URL and the reason on

@@ -1,6 +1,7 @@
 #include "sidebar_fixture.h"
 
 #include "project/localization_tables.h"
+#include "ui/common/switch_button.h"
 #include "ui/sidebar/camera_position_grid.h"
 #include "ui/sidebar/camera_shape_picker.h"
 #include "ui/sidebar/focus_point_canvas.h"
@@ -9,7 +10,6 @@
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/sidebar_slider_row.h"
 #include "ui/sidebar/sidebar_switch_row.h"
-#include "ui/sidebar/switch_button.h"
 #include "ui/sidebar/symbol_button.h"
 #include "ui/sidebar/zoom_config_panel.h"
 

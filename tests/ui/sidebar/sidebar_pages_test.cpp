@@ -1,6 +1,7 @@
 #include "sidebar_fixture.h"
 
 #include "project/localization_tables.h"
+#include "ui/common/switch_button.h"
 #include "ui/library/built_in_background_pickers.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/sidebar/audio_panel.h"
@@ -11,7 +12,6 @@
 #include "ui/sidebar/cursor_panel.h"
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/sidebar_switch_row.h"
-#include "ui/sidebar/switch_button.h"
 #include "ui/sidebar/symbol_button.h"
 
 #include <QFontInfo>

@@ -1,6 +1,6 @@
-#include "ui/sidebar/switch_button.h"
+#include "ui/common/switch_button.h"
 
-#include "ui/sidebar/sidebar_style.h"
+#include "ui/common/hex_color.h"
 
 #include <QPainter>
 
