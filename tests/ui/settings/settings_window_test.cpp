@@ -483,7 +483,7 @@ TEST(SettingsScreenshots, EveryPageInEveryLanguage) {
             EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
 
             SettingsSidebar& sidebar = *window.sidebar();
-            EXPECT_EQ(sidebar.width(), 150);
+            EXPECT_EQ(sidebar.geometry().width(), 150);
             QFont font = sidebar.font();
             font.setPixelSize(16);
             const QPoint origin = sidebar.mapTo(&window, QPoint());
