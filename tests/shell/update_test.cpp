@@ -516,10 +516,10 @@ TEST(UpdateWindowTest, EveryStateShowsItsTextsAndButtons) {
     // The message is set smaller than the title, and larger than a footnote.
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (label->text() == window.title()) {
-            EXPECT_EQ(label->font().pointSize(), 16);
+            EXPECT_EQ(label->font().pixelSize(), 16);
         }
         if (label->text() == window.message()) {
-            EXPECT_EQ(label->font().pointSize(), 13);
+            EXPECT_EQ(label->font().pixelSize(), 13);
         }
     }
     EXPECT_TRUE(window.message().contains(QStringLiteral("37.5")) || window.message().contains(QStringLiteral("download_complete")));

@@ -12,6 +12,7 @@
 #include "recording/record_engine.h"
 #include "recording/recording_source.h"
 #include "support/test_support.h"
+#include "ui/common/text_styles.h"
 #include "ui/recorder/area_selection_window.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/launcher_view_model.h"
@@ -235,9 +236,11 @@ TEST_F(LauncherViewModelTest, AClickOnAModeTileOrItsTitleChoosesTheMode) {
     }
     const ModeCard* tile = panels->modeCard(Mode::screenOnly);
     EXPECT_EQ(tile->text(), localizedText("screen_only"));
-    EXPECT_EQ(tile->font().pixelSize(), 13);
+    // The title and the toast are subheadlines.
+    const int subheadline = textStyleFont(TextStyle::Subheadline).pixelSize();
+    EXPECT_EQ(tile->font().pixelSize(), subheadline);
     EXPECT_GE(tile->titleRect().height(), QFontMetrics(tile->font()).height());
-    EXPECT_EQ(launcher.toast()->font().pixelSize(), 13);
+    EXPECT_EQ(launcher.toast()->font().pixelSize(), subheadline);
 }
 
 } // namespace
