@@ -6,6 +6,7 @@
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "ui/common/text_styles.h"
 #include "ui/common/shortcut_hover_popover.h"
 #include "ui/common/spring_value_animation.h"
 #include "ui/timeline/playback_controls.h"
@@ -486,7 +487,7 @@ TEST_F(TimelinePanelTest, TrackMenuEntriesShowTheirCheckAndNote) {
         ASSERT_EQ(note != nullptr, c.note);
         if (note) {
             EXPECT_EQ(note->text(), QStringLiteral("(有数据)"));
-            EXPECT_NEAR(note->font().pointSizeF() / title->font().pointSizeF(), 0.85, 0.01);
+            EXPECT_EQ(note->font(), textStyleFont(TextStyle::Caption));
             EXPECT_EQ(note->palette().color(QPalette::WindowText), secondary);
         }
     }
