@@ -324,7 +324,7 @@ TEST_F(EditorWindowTest, OpensBehindTheLoadingOverlayAndPreviewsTheMappedFrame) 
     scene->update(view.currentTime());
     const QImage exported =
         (*exporter)
-            ->renderImage(scene->nodeTree(), FrameInputs{pixels, {}}, QVector4D(0.01f, 0.01f, 0.01f, 1.0f))
+            ->renderImage(scene->nodeTree(), FrameInputs{pixels, {}}, QVector4D(0, 0, 0, 0)) // the export's clear
             .convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(exported.size(), shown.size());
     int largest = 0;
