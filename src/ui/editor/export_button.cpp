@@ -4,12 +4,14 @@
 #include "base/notification_center.h"
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
+#include "shell/menu_manager.h"
 #include "ui/common/hex_color.h"
 #include "ui/editor/export_options_sheet.h"
 #include "ui/editor/export_save_panel.h"
 
 #include <QDateTime>
 #include <QEvent>
+#include <QMenu>
 #include <QTimer>
 
 namespace qv {
@@ -56,7 +58,12 @@ void ExportButton::openSheet() {
         });
     }
     updateSheet();
-    // A sheet on the editor: the editor takes no input while it is open.
+    // A sheet on the editor: the editor takes no input while it is open. The application's keys
+    // (quit, open, settings) still work on it as on the editor; the menus may have been rebuilt
+    // since it was last open.
+    for (QMenu* menu : {MenuManager::shared().applicationMenu(), MenuManager::shared().fileMenu()})
+        if (menu)
+            m_sheet->addActions(menu->actions());
     if (!m_sheet->isVisible())
         m_sheet->open();
     m_sheet->raise();

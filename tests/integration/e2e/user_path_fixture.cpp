@@ -191,6 +191,18 @@ void UserPathTest::exportFromTheTitleBar(QPoint exportButton, QString& exported)
         },
         120s))
         << "no finished export in " << m_videos.toStdString() << ": " << folderEntries(m_videos).join(' ').toStdString();
+    // The sheet stays on the editor, holding it, until it is closed; while the export ends it
+    // cannot be closed yet.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (AppSession::windowCount(exportWindows) == 0)
+                return true;
+            if (AppSession::focusNewestWindow(exportWindows))
+                m_input.key(XK_Escape);
+            return AppSession::windowCount(exportWindows) == 0;
+        },
+        30s))
+        << "the export sheet stayed open";
 }
 
 void UserPathTest::closeEditorByQuitting(const QString& question) {

@@ -15,6 +15,7 @@
 #include "project/video_config.h"
 #include "project/log_capture.h"
 #include "render/offscreen_renderer.h"
+#include "shell/menu_manager.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
 #include "ui/editor/editor_title_bar.h"
@@ -40,6 +41,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -324,7 +326,7 @@ TEST_F(EditorWindowTest, OpensBehindTheLoadingOverlayAndPreviewsTheMappedFrame) 
     scene->update(view.currentTime());
     const QImage exported =
         (*exporter)
-            ->renderImage(scene->nodeTree(), FrameInputs{pixels, {}}, QVector4D(0.01f, 0.01f, 0.01f, 1.0f))
+            ->renderImage(scene->nodeTree(), FrameInputs{pixels, {}}, QVector4D(0, 0, 0, 0)) // the export's clear
             .convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(exported.size(), shown.size());
     int largest = 0;
@@ -906,6 +908,14 @@ TEST_F(EditorWindowTest, TheExportSheetHoldsTheEditorAndAnExportHoldsItsProject)
     QTest::qWait(200);
     EXPECT_EQ(titleBar.deleteConfirmation(), nullptr) << "the editor took a click under its sheet";
     EXPECT_EQ(window->exitConfirmation(), nullptr) << "the editor took a close under its sheet";
+    // The application's own keys still work on the sheet.
+    int quits = 0;
+    MenuManager::shared().setQuitHandler([&] { ++quits; });
+    const auto noQuitHandler = qScopeGuard([] { MenuManager::shared().setQuitHandler({}); });
+    sheet->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+    pointer.pressKeys({XK_Control_L, XK_q});
+    EXPECT_TRUE(waitUntil([&] { return quits == 1; })) << "Ctrl+Q did nothing under the sheet";
 
     // A file chosen: the export prepares (its scenes are built, its first picture awaited).
     QSignalSpy finished(&titleBar, &EditorTitleBar::exportFinished);
