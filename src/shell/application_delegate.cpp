@@ -80,8 +80,7 @@ void ApplicationDelegate::openFile(const QString& path) {
 void ApplicationDelegate::reopen() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (WindowManager::isShownWindow(window) && !window->isMinimized()) {
-            window->raise();
-            window->activateWindow();
+            WindowManager::shared().bringToFront(window, true);
             return;
         }
     }

@@ -45,14 +45,6 @@ QMargins frameMarginsOf(QWidget* window) {
     return frameExtents(window, std::chrono::milliseconds(300)).value_or(QMargins());
 }
 
-void raiseAndActivate(QWidget* window) {
-    window->show();
-    if (window->isMinimized())
-        window->showNormal();
-    window->raise();
-    window->activateWindow();
-}
-
 } // namespace
 
 WindowManager& WindowManager::shared() {
@@ -60,7 +52,7 @@ WindowManager& WindowManager::shared() {
     return *manager;
 }
 
-WindowManager::WindowManager(QObject* parent) : QObject(parent) {
+WindowManager::WindowManager(QObject* parent) : QObject(parent), m_stacking(*this) {
     m_cameraWindowMoveTimer.setSingleShot(true);
     m_cameraWindowMoveTimer.setInterval(500);
     connect(&m_cameraWindowMoveTimer, &QTimer::timeout, this, [this] {
@@ -91,78 +83,14 @@ void WindowManager::registerWindow(QWidget* window, const QString& identifier) {
     m_windowIdentifiers.insert(window, identifier);
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, &WindowManager::windowDestroyed, Qt::UniqueConnection);
-    placeInStack(window, identifier);
+    m_stacking.registered(window, identifier);
     emit windowRegistered(identifier);
     if (isBlocked(identifier))
         blockedWindowsChanged();
 }
 
-void WindowManager::placeInStack(QWidget* window, const QString& identifier) {
-    if (identifier == areaSelection) {
-        for (const QString& above : aboveAreaSelectionIdentifiers)
-            if (QWidget* standing = this->window(above))
-                keepAbove(standing, window);
-    } else if (aboveAreaSelectionIdentifiers.contains(identifier)) {
-        if (QWidget* selection = this->window(areaSelection))
-            keepAbove(window, selection);
-    }
-}
-
-namespace {
-
-// A modal window of ours on screen other than `window` and the windows it holds, which it could
-// not take a click over.
-QWidget* shownModalBesides(const QWidget* window) {
-    for (QWidget* other : QApplication::topLevelWidgets())
-        if (other != window && other->isVisible() && other->isModal() && !window->isAncestorOf(other))
-            return other;
-    return nullptr;
-}
-
-// Runs `then` on a turn after `modal` has gone (hidden or destroyed); nothing when `waiting` goes first.
-class ModalWait : public QObject {
-public:
-    ModalWait(QWidget* modal, QWidget* waiting, std::function<void()> then)
-        : QObject(waiting), m_modal(modal), m_then(std::move(then)) {
-        modal->installEventFilter(this);
-        connect(modal, &QObject::destroyed, this, &ModalWait::over);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_modal && event->type() == QEvent::Hide)
-            over();
-        return false;
-    }
-
-private:
-    void over() {
-        if (m_over)
-            return;
-        m_over = true;
-        if (m_modal)
-            m_modal->removeEventFilter(this);
-        // After the hide has ended: Qt drops the modal from its stack once the window is hidden.
-        QTimer::singleShot(0, parent(), m_then);
-        deleteLater();
-    }
-
-    QPointer<QWidget> m_modal;
-    std::function<void()> m_then;
-    bool m_over = false;
-};
-
-} // namespace
-
 void WindowManager::showAfterModals(QWidget* window, std::function<void()> show) {
-    if (!window)
-        return;
-    if (QWidget* modal = shownModalBesides(window)) {
-        QV_LOG_INFO("A window waits for the modal one shown before it to close");
-        new ModalWait(modal, window, [this, window, show] { showAfterModals(window, show); });
-        return;
-    }
-    show();
+    m_stacking.showAfterModals(window, std::move(show));
 }
 
 bool WindowManager::isShownWindow(const QWidget* window) {
@@ -171,38 +99,11 @@ bool WindowManager::isShownWindow(const QWidget* window) {
 }
 
 void WindowManager::showInFront(QWidget* window) {
-    if (!window)
-        return;
-    if (shownModalBesides(window)) {
-        showAfterModals(window, [this, window] { showInFront(window); });
-        return;
-    }
-    QWidgetList shown;
-    for (QWidget* other : QApplication::topLevelWidgets())
-        if (other != window && isShownWindow(other))
-            shown.append(other);
-    const bool anyFloating = std::any_of(shown.cbegin(), shown.cend(), [](const QWidget* other) {
-        return other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    });
-    if (anyFloating && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    // A manager may refuse the keyboard to a window that comes while the user works in another,
-    // and put it below that one; it keeps a window above the one it stands on. That is the area
-    // selection while open (the manager lifts it above the others), else our highest window, but
-    // not one that stands on this window already (the hint would go round in a circle).
-    QWidget* below = this->window(areaSelection);
-    if (!below) {
-        shown.removeIf([window](QWidget* other) {
-            for (const QWindow* parent = other->windowHandle(); parent; parent = parent->transientParent())
-                if (parent == window->windowHandle())
-                    return true;
-            return false;
-        });
-        below = topmostOf(shown);
-    }
-    if (below)
-        keepAbove(window, below);
-    raiseAndActivate(window);
+    m_stacking.showInFront(window);
+}
+
+void WindowManager::bringToFront(QWidget* window, bool activate) {
+    m_stacking.bringToFront(window, activate);
 }
 
 QWidget* WindowManager::window(const QString& identifier) const {
@@ -320,12 +221,7 @@ bool WindowManager::bringForward(const QString& identifier, bool activate) {
     QWidget* registered = window(identifier);
     if (!registered)
         return false;
-    if (activate) {
-        raiseAndActivate(registered);
-    } else {
-        registered->show();
-        registered->raise();
-    }
+    m_stacking.bringToFront(registered, activate);
     return true;
 }
 
@@ -426,7 +322,7 @@ QString WindowManager::projectIdentifier(const QString& projectDirectory) {
 void WindowManager::openProjectWindow(const QString& projectDirectory, const std::optional<QString>& originalFile) {
     const QString identifier = projectIdentifier(projectDirectory);
     if (bringForward(identifier)) {
-        closeLauncherOver(identifier);
+        m_stacking.editorShown(identifier);
         return;
     }
 
@@ -436,8 +332,8 @@ void WindowManager::openProjectWindow(const QString& projectDirectory, const std
     editor->setWindowTitle(displayName + QStringLiteral(".qvrx"));
     registerWindow(editor, identifier);
     placeInWorkArea(editor, {1200, 800});
-    raiseAndActivate(editor);
-    closeLauncherOver(identifier);
+    m_stacking.bringToFront(editor, true);
+    m_stacking.editorShown(identifier);
     QV_LOG_INFO("Opened the editor of {}", projectDirectory.toStdString());
 
     if (!originalFile) {
@@ -446,13 +342,6 @@ void WindowManager::openProjectWindow(const QString& projectDirectory, const std
             this, [] { NotificationCenter::defaultCenter().post(NotificationName::videoEditWindowOpened); },
             Qt::QueuedConnection);
     }
-}
-
-void WindowManager::closeLauncherOver(const QString& editorIdentifier) {
-    // As when a recording ends: the launcher floats above other windows and would cover the editor
-    // and its sheets. Closed once the editor is shown, so the application always keeps a window.
-    if (hasWindow(editorIdentifier))
-        closeWindow(mainWindow);
 }
 
 void WindowManager::showMainWindow() {
@@ -466,8 +355,7 @@ void WindowManager::showMainWindow() {
     registerWindow(launcher, mainWindow);
     // In front, but the keyboard stays where the user left it (a later request activates it).
     launcher->setAttribute(Qt::WA_ShowWithoutActivating);
-    launcher->show();
-    launcher->raise();
+    m_stacking.bringToFront(launcher, false);
     setOnAllWorkspaces(launcher);
 }
 
@@ -502,7 +390,7 @@ void WindowManager::showPermissionWindow() {
     permission->setWindowFlags((permission->windowFlags() & ~Qt::WindowMinMaxButtonsHint) | Qt::Window |
                                Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     placeInWorkArea(permission, initialSize(permission, {400, 300}));
-    raiseAndActivate(permission);
+    m_stacking.bringToFront(permission, true);
     registerWindow(permission, permissionWindow);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/camera/camera_device.h"
 #include "platform/camera/camera_source.h"
 #include "recording/window_registry.h"
+#include "shell/window_stacking.h"
 
 #include <QHash>
 #include <QObject>
@@ -113,8 +114,12 @@ public:
     // One modal window of ours at a time: while another is on screen, this waits for it to close.
     void showInFront(QWidget* window);
     // Runs `show` for the window once no modal window of ours but its own stands on screen: alerts
-    // come one at a time and none covers a modal one, which would take no click from it.
+    // come one at a time and none covers a modal one, which would take no click from it. The modal
+    // window waited for comes to the front meanwhile, where the user can answer it.
     void showAfterModals(QWidget* window, std::function<void()> show);
+    // Shows, raises and, when asked, activates a window of ours; our dialogs that must stand above
+    // it stay there (see WindowStacking).
+    void bringToFront(QWidget* window, bool activate);
 
     // A window of ours the user sees and the window manager can bring forward: not the tray icon
     // (a top-level widget that the tray host holds), nor a menu or a tool tip.
@@ -183,10 +188,6 @@ private slots:
 
 private:
     void unregister(const QString& identifier);
-    // Closes the launcher once the editor registered under the identifier is shown.
-    void closeLauncherOver(const QString& editorIdentifier);
-    // Puts a registered window where it stands among ours (see aboveAreaSelectionIdentifiers).
-    void placeInStack(QWidget* window, const QString& identifier);
     void windowWillClose(QWidget* window);
     // Shows, raises and activates a registered window; true when one is registered.
     bool bringForward(const QString& identifier, bool activate = true);
@@ -207,6 +208,7 @@ private:
     RestartHandler m_restartHandler;
     QTimer m_cameraWindowMoveTimer;
     QMetaObject::Connection m_cameraMoveConnection;
+    WindowStacking m_stacking;
 };
 
 } // namespace qv

@@ -186,6 +186,27 @@ std::optional<QMargins> frameExtents(QWidget* window, std::chrono::milliseconds 
     return QMargins(scaled(extents->left()), scaled(extents->top()), scaled(extents->right()), scaled(extents->bottom()));
 }
 
+void setKeptAbove(QWidget* window, bool above) {
+    xcb_connection_t* connection = x11Connection();
+    const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
+    if (!screen || !window || !window->internalWinId())
+        return;
+    // Qt changes a window's flags by making its X window anew when it next shows, under another
+    // id than the widget keeps: the state is asked for here instead.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->internalWinId());
+    message.type = internAtom(connection, "_NET_WM_STATE");
+    message.data.data32[0] = above ? 1 : 0; // add or remove
+    message.data.data32[1] = internAtom(connection, "_NET_WM_STATE_ABOVE");
+    message.data.data32[2] = internAtom(connection, "_NET_WM_STATE_STAYS_ON_TOP");
+    message.data.data32[3] = 1; // from an application
+    xcb_send_event(connection, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
 void setOnAllWorkspaces(QWidget* window) {
     xcb_connection_t* connection = x11Connection();
     if (!connection || !window)

@@ -14,6 +14,12 @@ namespace qv {
 // Nothing outside X11.
 void setOnAllWorkspaces(QWidget* window);
 
+// Asks the window manager to keep the mapped window above normal windows or not
+// (_NET_WM_STATE_ABOVE), as Qt does for a window that stays on top, without Qt knowing: it gives
+// the state again from the window's flags whenever it maps the window. Nothing without a manager
+// or outside X11.
+void setKeptAbove(QWidget* window, bool above);
+
 // Keeps `window` above `below` under a window manager, also while `below` fills its display and
 // the manager lifts it into its full-screen layer: `window` becomes `below`'s transient
 // (WM_TRANSIENT_FOR), which managers keep right above its parent and in the parent's layer. A

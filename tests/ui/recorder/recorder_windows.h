@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/x11_stacking.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -25,11 +27,6 @@ RecordingControlBar* recordingControlBar();
 // into the full-screen layer. True once it is on screen.
 bool showAsDesktop(QWidget& window);
 
-// The display's windows from the bottom of its stacking order to the top: the window manager's
-// _NET_CLIENT_LIST_STACKING, or without one the root window's children.
-QList<quint32> stackingOrder();
-// Whether `upper` stands above `lower` on the display.
-bool standsAbove(QWidget& upper, QWidget& lower);
 // How far the display's pixels where the window stands are from the window's own picture, `inset`
 // points inside its edges (past rounded corners): the mean difference of a colour channel, 0 to
 // 255. Small when the window is seen, large when another covers it.

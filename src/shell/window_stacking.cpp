@@ -1,0 +1,253 @@
+#include "shell/window_stacking.h"
+
+#include "base/logging.h"
+#include "shell/window_manager.h"
+#include "shell/x11_window_hints.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+bool isDialog(const QWidget* window) {
+    return window->isWindow() && (window->windowType() == Qt::Dialog || window->windowType() == Qt::Sheet);
+}
+
+// A window of ours that floats above other applications' windows and would cover our dialogs: the
+// launcher and the windows opened over it. Tool panels float too (the recorder's bars, the camera
+// preview, the area selection, the update window) but stand clear of where dialogs come, and keep
+// floating while a recording runs.
+bool isFloatingWindow(const QWidget* window) {
+    return window->isWindow() && window->windowType() == Qt::Window &&
+           !window->windowFlags().testFlag(Qt::BypassWindowManagerHint) &&
+           window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// A dialog that does not float by itself, as an editor's sheets and questions: a window manager
+// keeps every floating window above it.
+bool isDialogAtNormalLevel(const QWidget* window) {
+    return isDialog(window) && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// Whether `dialog` stands on `window` by WM_TRANSIENT_FOR, directly or through other windows.
+bool standsOn(const QWidget* dialog, const QWidget* window) {
+    const QWindow* handle = dialog->windowHandle();
+    for (const QWindow* parent = handle ? handle->transientParent() : nullptr; parent; parent = parent->transientParent())
+        if (parent == window->windowHandle())
+            return true;
+    return false;
+}
+
+// A modal window of ours on screen other than `window` and the windows it holds, which it could
+// not take a click over.
+QWidget* shownModalBesides(const QWidget* window) {
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && other->isModal() && !window->isAncestorOf(other))
+            return other;
+    return nullptr;
+}
+
+// Runs `then` on a turn after `modal` has gone (hidden or destroyed); nothing when `waiting` goes first.
+class ModalWait : public QObject {
+public:
+    ModalWait(QWidget* modal, QWidget* waiting, std::function<void()> then)
+        : QObject(waiting), m_modal(modal), m_then(std::move(then)) {
+        modal->installEventFilter(this);
+        connect(modal, &QObject::destroyed, this, &ModalWait::over);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_modal && event->type() == QEvent::Hide)
+            over();
+        return false;
+    }
+
+private:
+    void over() {
+        if (m_over)
+            return;
+        m_over = true;
+        if (m_modal)
+            m_modal->removeEventFilter(this);
+        // After the hide has ended: Qt drops the modal from its stack once the window is hidden.
+        QTimer::singleShot(0, parent(), m_then);
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_modal;
+    std::function<void()> m_then;
+    bool m_over = false;
+};
+
+} // namespace
+
+WindowStacking::WindowStacking(WindowManager& registry) : m_registry(registry) {
+    // Dialogs are shown from everywhere (an editor's sheets and questions open themselves): they
+    // are seen coming and going here.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+void WindowStacking::registered(QWidget* window, const QString& identifier) {
+    if (identifier == WindowRegistry::areaSelection) {
+        for (const QString& above : WindowManager::aboveAreaSelectionIdentifiers)
+            if (QWidget* standing = m_registry.window(above))
+                keepAbove(standing, window);
+    } else if (WindowManager::aboveAreaSelectionIdentifiers.contains(identifier)) {
+        if (QWidget* selection = m_registry.window(WindowRegistry::areaSelection))
+            keepAbove(window, selection);
+    }
+}
+
+void WindowStacking::editorShown(const QString& identifier) {
+    // As when a recording ends: the launcher floats above other windows and would cover the editor.
+    // Closed once the editor is shown, so the application always keeps a window.
+    if (m_registry.hasWindow(identifier))
+        m_registry.closeWindow(WindowRegistry::mainWindow);
+}
+
+void WindowStacking::bringToFront(QWidget* window, bool activate) {
+    if (!window)
+        return;
+    window->show();
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    if (activate)
+        window->activateWindow();
+    raiseDialogsOver(window);
+}
+
+bool WindowStacking::yieldToDialogs() {
+    QWidgetList dialogs;
+    QWidgetList floating;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        if (isDialogAtNormalLevel(window))
+            dialogs.append(window);
+        else if (isFloatingWindow(window))
+            floating.append(window);
+    }
+    bool anyLowered = false;
+    for (QWidget* window : floating) {
+        const bool lowered = std::any_of(dialogs.cbegin(), dialogs.cend(),
+                                         [window](const QWidget* dialog) { return !standsOn(dialog, window); });
+        setLowered(window, lowered);
+        anyLowered = anyLowered || lowered;
+    }
+    return anyLowered;
+}
+
+void WindowStacking::setLowered(QWidget* floating, bool lowered) {
+    if (lowered == m_lowered.contains(floating))
+        return;
+    if (lowered)
+        m_lowered.append(floating);
+    else
+        m_lowered.removeAll(floating);
+    setKeptAbove(floating, !lowered);
+}
+
+void WindowStacking::raiseDialogsOver(QWidget* window) {
+    const bool floating = isFloatingWindow(window);
+    QWidgetList dialogs;
+    for (QWidget* dialog : QApplication::topLevelWidgets())
+        if (dialog != window && dialog->isVisible() && isDialog(dialog) &&
+            (standsOn(dialog, window) || (floating && isDialogAtNormalLevel(dialog))))
+            dialogs.append(dialog);
+    // The modal ones last, on top: the user has to answer them before anything else.
+    std::stable_partition(dialogs.begin(), dialogs.end(), [](const QWidget* dialog) { return !dialog->isModal(); });
+    for (QWidget* dialog : dialogs)
+        dialog->raise();
+}
+
+bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
+        return false;
+    auto* window = static_cast<QWidget*>(watched);
+    const bool dialog = isDialogAtNormalLevel(window);
+    if (!dialog && !isFloatingWindow(window))
+        return false;
+    // Unmapped, a floating window loses the level it was lowered to; it floats again when shown.
+    if (type == QEvent::Hide)
+        m_lowered.removeAll(window);
+    m_lowered.removeAll(nullptr);
+    // Once the window is mapped, or unmapped: the level of a window not yet mapped is what Qt
+    // gives it as it maps it.
+    QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(type == QEvent::Show ? window : nullptr), dialog] {
+        if (!yieldToDialogs() || !shown || !shown->isVisible())
+            return;
+        // A manager may have put it under a window that has the keyboard.
+        if (dialog)
+            shown->raise();
+        else
+            raiseDialogsOver(shown);
+    });
+    return false;
+}
+
+void WindowStacking::showAfterModals(QWidget* window, std::function<void()> show) {
+    if (!window)
+        return;
+    if (QWidget* modal = shownModalBesides(window)) {
+        QV_LOG_INFO("A window waits for the modal one shown before it to close, which comes to the front");
+        bringModalForward(modal);
+        new ModalWait(modal, window, [this, window, show] { showAfterModals(window, show); });
+        return;
+    }
+    show();
+}
+
+void WindowStacking::bringModalForward(QWidget* modal) {
+    // Another window may cover it, its own among them; a sheet comes with its window, under it.
+    if (QWidget* parent = modal->parentWidget())
+        bringToFront(parent->window(), false);
+    bringToFront(modal, true);
+}
+
+void WindowStacking::showInFront(QWidget* window) {
+    if (!window)
+        return;
+    if (shownModalBesides(window)) {
+        showAfterModals(window, [this, window] { showInFront(window); });
+        return;
+    }
+    QWidgetList shown;
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && WindowManager::isShownWindow(other))
+            shown.append(other);
+    const bool anyFloating = std::any_of(shown.cbegin(), shown.cend(), [](const QWidget* other) {
+        return other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+    if (anyFloating && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // A manager may refuse the keyboard to a window that comes while the user works in another,
+    // and put it below that one; it keeps a window above the one it stands on. That is the area
+    // selection while open (the manager lifts it above the others), else our highest window, but
+    // not one that stands on this window already (the hint would go round in a circle).
+    QWidget* below = m_registry.window(WindowRegistry::areaSelection);
+    if (!below) {
+        shown.removeIf([window](QWidget* other) {
+            for (const QWindow* parent = other->windowHandle(); parent; parent = parent->transientParent())
+                if (parent == window->windowHandle())
+                    return true;
+            return false;
+        });
+        below = topmostOf(shown);
+    }
+    if (below)
+        keepAbove(window, below);
+    bringToFront(window, true);
+}
+
+} // namespace qv

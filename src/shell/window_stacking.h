@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace qv {
+
+class WindowManager;
+
+// Where our windows stand among each other, decided here and nowhere else.
+// - A floating window of ours (the launcher and the windows opened over it) stands above other
+//   applications' windows; an editor shown closes the launcher, which would cover it.
+// - The recorder's tool panels float by themselves; those that go with the area selection stand
+//   on it.
+// - A dialog of ours at the normal level (an editor's alert, question or sheet, however it was
+//   shown) stands above our floating windows and takes its own clicks: while one is shown, they
+//   lower to the normal level (a window manager keeps a floating window above every normal one)
+//   and the dialog is raised over them, also over one that comes or is brought forward later.
+//   They float again once no such dialog is shown.
+// - Alerts come one at a time; one that has to wait brings the modal window it waits for to the
+//   front, where the user can answer it.
+// Main thread only.
+class WindowStacking : public QObject {
+public:
+    explicit WindowStacking(WindowManager& registry);
+
+    // A window was registered under the identifier (the area selection's companions stand on it).
+    void registered(QWidget* window, const QString& identifier);
+    // The editor registered under the identifier is shown.
+    void editorShown(const QString& identifier);
+    // Shows, raises and, when asked, activates the window; the dialogs that stand above it stay so.
+    void bringToFront(QWidget* window, bool activate);
+    // See WindowManager::showInFront() and showAfterModals().
+    void showInFront(QWidget* window);
+    void showAfterModals(QWidget* window, std::function<void()> show);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Lowers the shown floating windows while a dialog at the normal level is shown that does not
+    // stand on them, and lets the others float again. True when one is lowered.
+    bool yieldToDialogs();
+    void setLowered(QWidget* floating, bool lowered);
+    // Raises the dialogs that stand on the window and, when it floats, those at the normal level.
+    void raiseDialogsOver(QWidget* window);
+    void bringModalForward(QWidget* modal);
+
+    WindowManager& m_registry;
+    QList<QPointer<QWidget>> m_lowered;
+};
+
+} // namespace qv

@@ -1,0 +1,58 @@
+#include "support/x11_stacking.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace qv::test {
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return value;
+}
+
+} // namespace
+
+QList<quint32> stackingOrder() {
+    // The application's own connection: the server has done what the application asked before.
+    auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* x11 = native ? native->connection() : nullptr;
+    if (!x11)
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x11)).data->root;
+    QList<quint32> order;
+    xcb_get_property_reply_t* stacking = xcb_get_property_reply(
+        x11, xcb_get_property(x11, 0, root, atom(x11, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    if (stacking && stacking->format == 32) {
+        const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(stacking));
+        order = QList<quint32>(windows, windows + xcb_get_property_value_length(stacking) / 4);
+    }
+    free(stacking);
+    if (!order.isEmpty())
+        return order;
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x11, xcb_query_tree(x11, root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        order = QList<quint32>(children, children + xcb_query_tree_children_length(tree));
+        free(tree);
+    }
+    return order;
+}
+
+bool standsAbove(QWidget& upper, QWidget& lower) {
+    const QList<quint32> order = stackingOrder();
+    const qsizetype above = order.indexOf(quint32(upper.winId()));
+    const qsizetype below = order.indexOf(quint32(lower.winId()));
+    return above >= 0 && below >= 0 && above > below;
+}
+
+} // namespace qv::test
