@@ -10,6 +10,7 @@
 #include "recording/display_state.h"
 #include "recording/record_engine.h"
 #include "recording/recording_pause_state.h"
+#include "shell/camera_preview_panel.h"
 #include "shell/update_notification_window.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
@@ -402,8 +403,10 @@ TEST_P(RecorderFlowTest, TheCameraPreviewStaysAboveTheAreaSelection) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay->controlBar()));
     EXPECT_TRUE(waitFor([&] { return test::standsAbove(*preview, *overlay); }, 3000));
     EXPECT_TRUE(test::standsAbove(*overlay->controlBar(), *overlay));
-    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*preview, 12) < 8; }, 3000))
-        << "the preview is covered: " << test::shownDifference(*preview, 12);
+    // Inside the panel, past the room for its shadow.
+    const int inset = qobject_cast<CameraPreviewPanel*>(preview.data())->shadowMargin() + 12;
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*preview, inset) < 8; }, 3000))
+        << "the preview is covered: " << test::shownDifference(*preview, inset);
     CameraManager::shared().selectCamera(std::nullopt);
     WindowManager::shared().setCameraSourceMaker({});
 }
