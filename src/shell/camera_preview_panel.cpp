@@ -1,8 +1,10 @@
 #include "shell/camera_preview_panel.h"
 
 #include "base/logging.h"
+#include "platform/x11/x11_compositing.h"
 #include "project/localized_text.h"
 #include "shell/x11_window_hints.h"
+#include "ui/common/soft_shadow.h"
 #include "ui/common/text_styles.h"
 
 #include <QMouseEvent>
@@ -97,11 +99,26 @@ CameraPreviewPanel::CameraPreviewPanel(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
-    resize(panelSize);
+    // Without a compositor a translucent window shows no shadow, only black where it would be.
+    if (isCompositingManagerRunning())
+        m_shadowMargin = panelShadowMargin;
+    resize(panelSize + QSize(2 * m_shadowMargin, 2 * m_shadowMargin));
 }
 
 CameraPreviewPanel::~CameraPreviewPanel() {
     stopCapture();
+}
+
+QRect CameraPreviewPanel::panelRect() const {
+    return QRect(QPoint(m_shadowMargin, m_shadowMargin), panelSize);
+}
+
+QPoint CameraPreviewPanel::panelPosition() const {
+    return pos() + panelRect().topLeft();
+}
+
+void CameraPreviewPanel::movePanel(QPoint topLeft) {
+    move(topLeft - panelRect().topLeft());
 }
 
 bool CameraPreviewPanel::startCapture(std::unique_ptr<CameraSource> source) {
@@ -154,22 +171,35 @@ void CameraPreviewPanel::showProblem(const Error& error) {
 void CameraPreviewPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRect panel = panelRect();
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    clip.addRoundedRect(QRectF(panel), cornerRadius, cornerRadius);
+    if (m_shadowMargin > 0) {
+        // Drawn once: the picture changes many times a second, the shadow never.
+        const qreal ratio = devicePixelRatioF();
+        if (m_shadow.isNull() || m_shadow.devicePixelRatio() != ratio) {
+            m_shadow = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_shadow.setDevicePixelRatio(ratio);
+            m_shadow.fill(Qt::transparent);
+            QPainter shadow(&m_shadow);
+            shadow.setRenderHint(QPainter::Antialiasing);
+            paintPanelShadow(shadow, clip);
+        }
+        painter.drawImage(QPoint(), m_shadow);
+    }
     painter.setClipPath(clip);
-    painter.fillRect(rect(), QColor(24, 24, 27));
+    painter.fillRect(panel, QColor(24, 24, 27));
     if (m_image.isNull()) {
         if (m_problemKey) {
             painter.setFont(textStyleFont(TextStyle::Body));
             painter.setPen(problemColour);
-            painter.drawText(problemBox(rect()), problemAlignment, localizedText(m_problemKey));
+            painter.drawText(problemBox(panel), problemAlignment, localizedText(m_problemKey));
         }
         return;
     }
     // Fill the panel, keeping the picture's proportions and cutting the overflow.
-    const QSizeF scaled = QSizeF(m_image.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
-                        scaled.height());
+    const QSizeF scaled = QSizeF(m_image.size()).scaled(QSizeF(panel.size()), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(QRectF(panel).center() - QPointF(scaled.width(), scaled.height()) / 2, scaled);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, m_image);
 }

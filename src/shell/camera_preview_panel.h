@@ -17,7 +17,8 @@ QImage mirroredPreviewImage(const VideoFrameView& picture, int maximumWidth = 64
 
 // The floating panel "cameraPreview": the live camera picture, mirrored, with rounded corners,
 // above other windows on every workspace, never taking the keyboard focus. Dragging its
-// background moves it. It owns the camera capture feeding it.
+// background moves it. It owns the camera capture feeding it. Under a compositing manager it
+// casts a shadow: its window is translucent and reaches beyond the panel by the room for it.
 class CameraPreviewPanel : public QWidget {
     Q_OBJECT
 
@@ -26,6 +27,13 @@ public:
 
     explicit CameraPreviewPanel(QWidget* parent = nullptr);
     ~CameraPreviewPanel() override;
+
+    // The room around the panel for its shadow; none without a compositing manager.
+    int shadowMargin() const { return m_shadowMargin; }
+    // The panel's own top-left in global coordinates, without that room: where the user sees it
+    // and the settings remember it.
+    QPoint panelPosition() const;
+    void movePanel(QPoint topLeft);
 
     // Starts the capture; false (logged) when the camera cannot be opened: the panel then says
     // why, as it does when the capture ends by itself.
@@ -52,7 +60,10 @@ protected:
 private:
     std::unique_ptr<CameraSource> m_source;
     void showProblem(const Error& error);
+    QRect panelRect() const;
 
+    int m_shadowMargin = 0;
+    QImage m_shadow; // drawn once, at the screen's pixel ratio
     QImage m_image;
     const char* m_problemKey = nullptr; // what the panel says in place of a picture
     QPoint m_dragOffset;

@@ -42,11 +42,12 @@ bool WindowManager::isPositionVisible(const QPoint& topLeft, const QRect& visibl
            visible.left() <= topLeft.x() + size.width() - strip && visible.top() <= topLeft.y() + size.height() - strip;
 }
 
-void WindowManager::saveCameraWindowPosition(QWidget* panel) {
+void WindowManager::saveCameraWindowPosition(QWidget* widget) {
+    auto* panel = qobject_cast<CameraPreviewPanel*>(widget);
     if (!panel || !panel->screen())
         return;
     const quint32 number = displayNumber(panel->screen()->name());
-    const QPoint origin = panel->frameGeometry().topLeft();
+    const QPoint origin = panel->panelPosition();
     CameraWindowMemory memory = SettingsKeys::cameraWindowMemory.read();
     memory.positions.removeIf([number](const CameraWindowPosition& position) { return position.displayID == number; });
     memory.positions.append(CameraWindowPosition{number, double(origin.x()), double(origin.y())});
@@ -55,7 +56,7 @@ void WindowManager::saveCameraWindowPosition(QWidget* panel) {
 }
 
 void WindowManager::placeCameraPreview(const std::optional<QString>& displayId) {
-    QWidget* panel = window(cameraPreview);
+    auto* panel = qobject_cast<CameraPreviewPanel*>(window(cameraPreview));
     QScreen* screen = screenOfDisplay(displayId);
     if (!panel || !screen)
         return;
@@ -64,7 +65,7 @@ void WindowManager::placeCameraPreview(const std::optional<QString>& displayId) 
     if (!origin || !isPositionVisible(*origin, visible))
         origin = QPoint(visible.left() + panelInset,
                         visible.top() + visible.height() - panelInset - CameraPreviewPanel::panelSize.height());
-    panel->setGeometry(QRect(*origin, CameraPreviewPanel::panelSize));
+    panel->movePanel(*origin);
     panel->update();
 }
 

@@ -2,6 +2,7 @@
 #include "shell/window_manager.h"
 
 #include "base/settings_keys.h"
+#include "platform/x11/x11_compositing.h"
 #include "project/localization_tables.h"
 #include "recording/camera_manager.h"
 #include "recording/synthetic_camera_source.h"
@@ -11,7 +12,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +188,74 @@ TEST_F(CameraPreviewTest, PositionsThatLeaveTooLittleOnScreenAreRefused) {
     SettingsKeys::cameraWindowMemory.write(memory);
     manager.showCameraPreview(camera, std::nullopt);
     EXPECT_EQ(panel()->pos(), QPoint(visible().left() + 20, visible().bottom() + 1 - 20 - 200));
+}
+
+// Where a compositing manager shows translucent windows, the panel casts a soft shadow, below
+// more than above: its window reaches beyond the panel by the room for it, and the panel itself
+// stands and is remembered where it would without. Without a compositor it is as it always was.
+TEST_F(CameraPreviewTest, CastsAShadowWhereACompositorShowsIt) {
+    QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+    backdrop.setStyleSheet(QStringLiteral("background: white;"));
+    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    backdrop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    QProcess compositor;
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "with a compositor" : "without a compositor");
+        if (composited) {
+            compositor.start(QStringLiteral("xcompmgr"), {});
+            ASSERT_TRUE(compositor.waitForStarted());
+            ASSERT_TRUE(test::waitUntil([] { return isCompositingManagerRunning(); }));
+        }
+        SettingsKeys::cameraWindowMemory.reset();
+        manager.showCameraPreview(camera, std::nullopt);
+        ASSERT_NE(panel(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel()));
+        const int margin = panel()->shadowMargin();
+        EXPECT_EQ(margin > 0, composited);
+        EXPECT_EQ(panel()->testAttribute(Qt::WA_TranslucentBackground), true);
+        const QPoint corner(visible().left() + 20, visible().bottom() + 1 - 20 - 200);
+        EXPECT_EQ(panel()->panelPosition(), corner);
+        EXPECT_EQ(panel()->geometry(), QRect(corner, QSize(250, 200)).adjusted(-margin, -margin, margin, margin));
+
+        // On screen: the panel's dark grey or picture inside, the shadow just outside its bottom
+        // and top edges.
+        const auto grey = [&](QPoint offset) {
+            const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return qGray(shown.pixel(corner + offset));
+        };
+        // The panel drawn on screen, and through the compositor.
+        test::waitUntil([&] { return grey({125, 100}) != 255 && (!composited || grey({125, 200}) < 235); },
+                        std::chrono::seconds(5));
+        const int below = grey({125, 200});
+        const int above = grey({125, -1});
+        const int clear = grey({250 + 2 * margin + 4, 100});
+        EXPECT_EQ(clear, 255);
+        if (composited) {
+            EXPECT_LT(below, 235) << "no shadow under the panel";
+            EXPECT_LT(below, above - 10) << "the shadow falls down";
+            EXPECT_LT(above, 255) << "no shadow above the panel";
+            QLabel seen;
+            seen.setPixmap(QGuiApplication::primaryScreen()->grabWindow(0, corner.x() - 30, corner.y() - 30, 310, 260));
+            seen.resize(seen.pixmap().size());
+            test::saveScreenshot(seen, QStringLiteral("shell-camera-preview-shadow"));
+        } else {
+            EXPECT_EQ(below, 255);
+            EXPECT_EQ(above, 255);
+        }
+
+        // Dragged elsewhere and opened again, the panel itself is where it was left.
+        const QPoint dragged = corner + QPoint(200, -300);
+        panel()->movePanel(dragged);
+        manager.closeCameraPreview();
+        EXPECT_EQ(manager.savedCameraWindowPosition(QGuiApplication::primaryScreen()->name()), dragged);
+        manager.showCameraPreview(camera, std::nullopt);
+        EXPECT_EQ(panel()->panelPosition(), dragged);
+        EXPECT_EQ(panel()->pos(), dragged - QPoint(margin, margin));
+        manager.closeCameraPreview();
+    }
+    compositor.terminate();
+    compositor.waitForFinished(3000);
 }
 
 // Choosing a camera reopens the preview on the display the launcher stands on, not on the one

@@ -2,7 +2,9 @@
 
 #include <QTest>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <vector>
@@ -32,6 +34,60 @@ void XTestInput::closeWindow(unsigned long window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_display, window, False, NoEventMask, &event);
     settle();
+}
+
+void XTestInput::tellManager(unsigned long window, const char* type, std::initializer_list<long> data) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, type, False);
+    event.xclient.format = 32;
+    int index = 0;
+    for (long value : data)
+        event.xclient.data.l[index++] = value;
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    settle();
+}
+
+void XTestInput::minimizeWindow(unsigned long window) {
+    tellManager(window, "WM_CHANGE_STATE", {IconicState});
+}
+
+void XTestInput::activateWindow(unsigned long window) {
+    tellManager(window, "_NET_ACTIVE_WINDOW", {2 /* from a pager or taskbar */, CurrentTime});
+}
+
+void XTestInput::switchToWorkspace(unsigned index) {
+    tellManager(DefaultRootWindow(m_display), "_NET_CURRENT_DESKTOP", {long(index), CurrentTime});
+}
+
+std::optional<unsigned> XTestInput::rootCardinal(const char* name) const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    std::optional<unsigned> result;
+    if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, name, False), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &value) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1)
+        result = unsigned(*reinterpret_cast<unsigned long*>(value)); // Xlib hands 32-bit items as longs
+    if (value)
+        XFree(value);
+    return result;
+}
+
+std::optional<unsigned> XTestInput::workspaceCount() const {
+    return rootCardinal("_NET_NUMBER_OF_DESKTOPS");
+}
+
+std::optional<unsigned> XTestInput::currentWorkspace() const {
+    return rootCardinal("_NET_CURRENT_DESKTOP");
+}
+
+bool XTestInput::isViewable(unsigned long window) const {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 void XTestInput::settle() {

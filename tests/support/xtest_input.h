@@ -3,6 +3,7 @@
 #include <QPoint>
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 struct _XDisplay;
@@ -40,8 +41,25 @@ public:
     // Asks a top-level window to close as a window manager's close button does (WM_DELETE_WINDOW).
     void closeWindow(unsigned long window);
 
+    // What a user asks of the window manager through its buttons, taskbar and pager; without a
+    // manager nothing happens. Minimizes a window as the title bar's button does (WM_CHANGE_STATE
+    // to IconicState), brings it back as a taskbar does (_NET_ACTIVE_WINDOW), shows another
+    // workspace as a pager does (_NET_CURRENT_DESKTOP).
+    void minimizeWindow(unsigned long window);
+    void activateWindow(unsigned long window);
+    void switchToWorkspace(unsigned index);
+    // The manager's workspaces (_NET_NUMBER_OF_DESKTOPS) and the one shown (_NET_CURRENT_DESKTOP);
+    // none without a manager that has them.
+    std::optional<unsigned> workspaceCount() const;
+    std::optional<unsigned> currentWorkspace() const;
+    // Whether the window is on screen: mapped, and so are the windows it lies in.
+    bool isViewable(unsigned long window) const;
+
 private:
     void chord(const std::vector<unsigned>& keyCodes);
+    // A client message about `window` to the root window, where the manager hears it.
+    void tellManager(unsigned long window, const char* type, std::initializer_list<long> data);
+    std::optional<unsigned> rootCardinal(const char* name) const;
     void settle();
     _XDisplay* m_display = nullptr;
 };

@@ -80,5 +80,8 @@ void paintSoftShadow(QPainter& painter, const QPainterPath& shape, const std::op
     painter.drawImage(bounds.topLeft() + offset, layer);
 }
 
+void paintPanelShadow(QPainter& painter, const QPainterPath& panel) {
+    paintSoftShadow(painter, panel, std::nullopt, QColor::fromRgbF(0, 0, 0, 0.3f), 2, QPointF(0, 1));
+}
 
 } // namespace qv

@@ -17,4 +17,10 @@ namespace qv {
 void paintSoftShadow(QPainter& painter, const QPainterPath& shape, const std::optional<QPen>& pen, const QColor& colour,
                      double radius, QPointF offset);
 
+// The shadow a floating panel of ours casts where a compositing manager shows translucent
+// windows: black at 0.3, 2 points soft, 1 point down. The panel's window keeps this much room
+// around the panel for it (three deviations of the blur and the offset).
+inline constexpr int panelShadowMargin = 8;
+void paintPanelShadow(QPainter& painter, const QPainterPath& panel);
+
 } // namespace qv

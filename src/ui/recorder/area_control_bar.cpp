@@ -153,8 +153,7 @@ AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget
 }
 
 void AreaControlBar::castShadow() {
-    // Three deviations of the blur and the offset below.
-    constexpr int margin = 8;
+    constexpr int margin = panelShadowMargin;
     if (m_shadowMargin == margin)
         return;
     m_shadowMargin = margin;
@@ -268,7 +267,7 @@ void AreaControlBar::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect().adjusted(m, m, -m, -m)), 6, 6);
     if (m > 0)
-        paintSoftShadow(painter, path, std::nullopt, QColor::fromRgbF(0, 0, 0, 0.3f), 2, QPointF(0, 1));
+        paintPanelShadow(painter, path);
     painter.fillPath(path, palette().window());
 }
 

@@ -6,6 +6,7 @@
 #include "recording/capture_configuration.h"
 #include "recording/record_engine.h"
 #include "shell/window_manager.h"
+#include "shell/x11_window_hints.h"
 #include "ui/common/hex_color.h"
 #include "ui/recorder/area_control_bar.h"
 #include "ui/recorder/recording_starter.h"
@@ -201,6 +202,8 @@ void AreaSelectionWindow::saveArea(const QString& displayName, const QRectF& are
 
 void AreaSelectionWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Another workspace would leave the dimming, the border and the bar behind.
+    setOnAllWorkspaces(this);
     // The registry keeps the bar above the selection (see showControlBar()).
     if (m_controlBar && !m_controlBar->isVisible()) {
         WindowManager::shared().registerWindow(m_controlBar, WindowRegistry::areaSelectorPanel);
@@ -216,6 +219,7 @@ void AreaSelectionWindow::showControlBar() {
         return;
     // Shown once the selection is on screen: a window manager keeps the bar above the selection,
     // also in its full-screen layer, only when it already manages the selection as the bar comes.
+    setOnAllWorkspaces(m_controlBar);
     m_controlBar->show();
     m_controlBar->raise();
 }

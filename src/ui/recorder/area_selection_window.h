@@ -17,7 +17,8 @@ namespace qv {
 // rectangle, draws the rectangle with a dashed border and eight handles, and lets the user draw,
 // move and resize it (optionally locked to the bar's ratio). It makes its control bar
 // ("areaSelectorPanel"), keeps it beside the rectangle and remembers the rectangle per display
-// ("savedArea"). During the recording it stays on screen and lets the mouse through.
+// ("savedArea"). During the recording it stays on screen and lets the mouse through. Both stand
+// on every workspace.
 //
 // Without a compositing manager a translucent window would show black, so it then paints a
 // dimmed picture of the display taken before it opened.

@@ -199,8 +199,10 @@ void MicRecordButtonView::paintEvent(QPaintEvent*) {
         fill.setColorAt(0, withAlpha(brand, 0.40));
         fill.setColorAt(1, withAlpha(brand, 0.28));
         painter.fillRect(QRectF(0, size - water, size, water), fill);
+        // The surface line lies on the water, just above it.
         if (water > 2.0)
-            painter.fillRect(QRectF(0, size - water, size, g.surfaceHeight), QColor::fromRgbF(1, 1, 1, 0.2f));
+            painter.fillRect(QRectF(0, size - water - g.surfaceHeight, size, g.surfaceHeight),
+                             QColor::fromRgbF(1, 1, 1, 0.2f));
         painter.restore();
     }
 

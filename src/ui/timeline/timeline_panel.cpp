@@ -186,6 +186,11 @@ void TimelinePanel::widthChanged() {
 
 void TimelinePanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // A window restored from its icon shows its widgets again spontaneously: the timeline comes
+    // back as the user left it, zoom and scroll included.
+    if (event->spontaneous() && m_appeared)
+        return;
+    m_appeared = true;
     std::puts("📝 [ScrollView] ScrollView onAppear called");
     std::fflush(stdout);
     m_model.setContainerWidth(m_view->viewport()->width());
@@ -193,8 +198,8 @@ void TimelinePanel::showEvent(QShowEvent* event) {
 }
 
 void TimelinePanel::hideEvent(QHideEvent* event) {
-    // Playback never goes on behind a hidden timeline.
-    if (m_model.isPlaying())
+    // Playback never goes on behind a closed timeline; a minimized window keeps playing.
+    if (!event->spontaneous() && m_model.isPlaying())
         m_model.pause();
     QWidget::hideEvent(event);
 }

@@ -15,9 +15,9 @@ class TrackVisibilityButton;
 
 // The editor's timeline area: a toolbar (track visibility, playback controls, the cut tool,
 // zoom out, the scale slider, zoom in, the scale readout) over the scrolling timeline. It
-// fits the timeline to its width, keeps the view model's scale limits, and pauses playback
-// when it is hidden. The preview clock's "TimeUpdate" ticks move the playhead through the view
-// model while playing.
+// fits the timeline to its width when it appears, keeps the view model's scale limits, and
+// pauses playback when it is hidden (not when its window is minimized). The preview clock's
+// "TimeUpdate" ticks move the playhead through the view model while playing.
 class TimelinePanel : public QWidget {
     Q_OBJECT
 
@@ -58,6 +58,7 @@ private:
     QLabel* m_readout = nullptr;
     TimelineView* m_view = nullptr;
     bool m_updatingSlider = false;
+    bool m_appeared = false; // shown once: a window's restore from its icon then changes nothing
 };
 
 } // namespace qv

@@ -10,6 +10,7 @@
 #include "recording/display_state.h"
 #include "recording/record_engine.h"
 #include "recording/recording_pause_state.h"
+#include "shell/camera_preview_panel.h"
 #include "shell/update_notification_window.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
@@ -402,8 +403,10 @@ TEST_P(RecorderFlowTest, TheCameraPreviewStaysAboveTheAreaSelection) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay->controlBar()));
     EXPECT_TRUE(waitFor([&] { return test::standsAbove(*preview, *overlay); }, 3000));
     EXPECT_TRUE(test::standsAbove(*overlay->controlBar(), *overlay));
-    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*preview, 12) < 8; }, 3000))
-        << "the preview is covered: " << test::shownDifference(*preview, 12);
+    // Inside the panel, past the room for its shadow.
+    const int inset = qobject_cast<CameraPreviewPanel*>(preview.data())->shadowMargin() + 12;
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*preview, inset) < 8; }, 3000))
+        << "the preview is covered: " << test::shownDifference(*preview, inset);
     CameraManager::shared().selectCamera(std::nullopt);
     WindowManager::shared().setCameraSourceMaker({});
 }
@@ -522,6 +525,59 @@ TEST_P(RecorderFlowTest, TheControlBarOpensAtTheLeftEdgeOnEveryWorkspace) {
     expectAtLeftEdge(*bar);
     EXPECT_EQ(workspaceOf(bar), 0xFFFFFFFFu);
     cancel(bar);
+}
+
+// The area selection and its bar stand on every workspace, as the recording's control bar does:
+// a switch of workspace during the selection or during the area's recording leaves none behind.
+TEST_P(RecorderFlowTest, TheAreaSelectionAndItsBarStandOnEveryWorkspace) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    // A window of the first workspace only, to see the switch done.
+    QWidget notes;
+    notes.setWindowTitle(QStringLiteral("notes"));
+    notes.setGeometry(700, 80, 300, 80);
+    notes.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&notes));
+    const bool workspaces = m_input.workspaceCount().value_or(0) > 1;
+    const auto seenOnEveryWorkspace = [&](std::initializer_list<std::pair<const char*, QWidget*>> windows) {
+        for (const unsigned workspace : {1u, 0u}) {
+            SCOPED_TRACE(workspace);
+            m_input.switchToWorkspace(workspace);
+            EXPECT_TRUE(waitFor([&] {
+                return m_input.currentWorkspace() == workspace && m_input.isViewable(notes.winId()) == (workspace == 0);
+            }, 5000));
+            for (const auto& [name, window] : windows)
+                EXPECT_TRUE(m_input.isViewable(window->winId())) << name;
+        }
+    };
+
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
+    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    ASSERT_TRUE(overlay && overlay->controlBar());
+    AreaControlBar* areaBar = overlay->controlBar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(areaBar));
+    EXPECT_EQ(workspaceOf(overlay), 0xFFFFFFFFu);
+    EXPECT_EQ(workspaceOf(areaBar), 0xFFFFFFFFu);
+    if (workspaces)
+        seenOnEveryWorkspace({{"the selection", overlay}, {"its bar", areaBar}});
+
+    m_input.click(centreOf(areaBar->recordButton()));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+    RecordingControlBar* bar = test::recordingControlBar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    EXPECT_EQ(workspaceOf(overlay), 0xFFFFFFFFu);
+    if (workspaces)
+        seenOnEveryWorkspace({{"the selection", overlay}, {"the recording's bar", bar}});
+
+    ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+    m_input.click(centreOf(bar->deleteButton()));
+    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+    EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
 }
 
 // Declining the storage warning puts every window back instead of leaving a stuck launcher.

@@ -192,6 +192,32 @@ TEST(MicRecordButtonView, TileGeometryFollowsStateAndLevel) {
     EXPECT_FALSE(MicRecordButtonView::geometry(on).warning);
 }
 
+// The water's surface line lies on the water: the two rows just above the surface are lit, the
+// water under it is the water's colour.
+TEST(MicRecordButtonView, TheSurfaceLineLiesOnTheWater) {
+    MicRecordButtonView tile;
+    MicRecordButtonInputs inputs;
+    inputs.size = 60;
+    inputs.state = MicRecordButtonState::listening;
+    inputs.level = 0.5; // the surface 30 points up, at row 30
+    tile.setInputs(inputs);
+    tile.fillAnimation().setCurrentTime(MicRecordButtonView::changeMilliseconds);
+    ASSERT_DOUBLE_EQ(tile.shownFill(), 0.5);
+    QImage drawn(tile.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(QColor(0x3A, 0x3A, 0x3C));
+    tile.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    test::saveScreenshot(drawn, "audio_tile_surface_line");
+    // Column 5: inside the tile, left of the symbol.
+    const auto light = [&](int row) {
+        const QColor c = drawn.pixelColor(5, row);
+        return c.red() + c.green() + c.blue();
+    };
+    for (const int row : {28, 29})
+        EXPECT_GT(light(row), light(25) + 30) << "row " << row << " is not lit";
+    EXPECT_LT(std::abs(light(27) - light(25)), 10) << "the line is 2 points high";
+    EXPECT_LT(std::abs(light(30) - light(34)), 10) << "the line lies in the water";
+}
+
 // The tiles as the launcher shows them: the water as high as the level while listening or
 // recording, the orange frame with its "!" badge only on a silent microphone, and the crossed-out
 // symbol on a disabled one.
