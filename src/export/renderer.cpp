@@ -8,7 +8,6 @@
 #include "base/serial_queue.h"
 #include "export/audio_mix_plan.h"
 #include "export/export_error.h"
-#include "project/project_logger.h"
 #include "render/offscreen_renderer.h"
 #include "scene/scene3d.h"
 
@@ -95,8 +94,8 @@ Expected<std::shared_ptr<Renderer>> Renderer::create(std::vector<std::shared_ptr
                                QStringLiteral("Offscreen rendering is not available: %1").arg(offscreen.error().description()));
         lanes.push_back(std::make_unique<RenderLane>(std::move(scenes[lane]), std::move(*offscreen)));
     }
+    // The lead scene keeps the project's log open for the export.
     std::shared_ptr<Scene3D> lead = lanes.front()->sceneHandle();
-    ProjectLogger::shared().logger(lead->projectDirectory());
     return std::shared_ptr<Renderer>(
         new Renderer(std::move(lead), output, frameSize, targetFrameRate, videoQuality, std::move(lanes)));
 }

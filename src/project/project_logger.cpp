@@ -16,16 +16,21 @@ QString createLogDirectory(const QString& projectDirectory) {
     return folder;
 }
 
-ProjectLogger& ProjectLogger::shared() {
-    static ProjectLogger instance;
-    return instance;
+ProjectLog::~ProjectLog() {
+    ProjectLogger::shared().release(*this);
 }
 
-LogSinkPtr ProjectLogger::logger(const QString& projectDirectory) {
+ProjectLogger& ProjectLogger::shared() {
+    // Never destroyed: a hold let go late in the process's exit still finds it.
+    static ProjectLogger* instance = new ProjectLogger;
+    return *instance;
+}
+
+ProjectLogHandle ProjectLogger::logger(const QString& projectDirectory) {
     const QString key = ProjectManager::cacheKey(projectDirectory);
     QMutexLocker lock(&m_mutex);
-    if (const auto cached = m_loggerCache.constFind(key); cached != m_loggerCache.constEnd())
-        return *cached;
+    if (ProjectLogHandle open = m_loggerCache.value(key).lock())
+        return open;
     Logging::core(); // make sure the system sinks exist before the first project sink
     const QString folder = createLogDirectory(projectDirectory);
     LogSinkPtr sink;
@@ -34,18 +39,35 @@ LogSinkPtr ProjectLogger::logger(const QString& projectDirectory) {
         Logging::attach(sink);
     } catch (const spdlog::spdlog_ex& error) {
         // A read-only project or a full disk: the project keeps no log of its own, and the
-        // cached sink that drops everything keeps this from being tried (and logged) again.
+        // sink that drops everything keeps this from being tried (and logged) again while
+        // the project is in use.
         QV_LOG_WARNING("Cannot open the project log in {}: {}", folder, error.what());
         sink = std::make_shared<spdlog::sinks::null_sink_mt>();
     }
-    m_loggerCache.insert(key, sink);
-    return sink;
+    ProjectLogHandle log(new ProjectLog(key, std::move(sink)));
+    m_loggerCache.insert(key, log);
+    return log;
 }
 
 void ProjectLogger::closeLogger(const QString& projectDirectory) {
     const QString key = ProjectManager::cacheKey(projectDirectory);
+    ProjectLogHandle open; // let go after the lock: it may be the last hold
     QMutexLocker lock(&m_mutex);
-    if (const LogSinkPtr sink = m_loggerCache.take(key)) {
+    open = m_loggerCache.take(key).lock();
+    if (open)
+        close(*open);
+}
+
+void ProjectLogger::release(ProjectLog& log) {
+    QMutexLocker lock(&m_mutex);
+    close(log);
+    // A newer log of the folder, opened while this one was going, stays.
+    if (const auto entry = m_loggerCache.constFind(log.m_key); entry != m_loggerCache.constEnd() && entry->expired())
+        m_loggerCache.erase(entry);
+}
+
+void ProjectLogger::close(ProjectLog& log) {
+    if (const LogSinkPtr sink = std::exchange(log.m_sink, nullptr)) {
         Logging::detach(sink);
         sink->flush();
     }

@@ -268,7 +268,7 @@ Status RecordEngine::createProject(const RecordingConfig& config, const CaptureC
     m_recordingLock = std::make_unique<QLockFile>(QDir(*directory).filePath(recordingLockFileName));
     m_recordingLock->tryLock(0);
     m_currentVideoConfig = ProjectManager::shared().videoConfig(*directory);
-    ProjectLogger::shared().logger(*directory);
+    m_projectLog = ProjectLogger::shared().logger(*directory);
     if (Status written = ProjectManager::updateRecordMetaData(*directory, capture.display.geometry.size(),
                                                               capture.integerScaleFactor, config.streamType);
         !written)
@@ -465,6 +465,7 @@ void RecordEngine::startSystemAudio() {
 // A start that failed: nothing was recorded, so the project made for it goes again.
 void RecordEngine::failStart(const Error& error) {
     cleanup();
+    m_projectLog.reset();
     if (const std::optional<QString> directory = std::exchange(m_currentProjectDirectory, std::nullopt))
         discardProject(*directory);
     emit recordingFailed(error);
@@ -760,6 +761,8 @@ void RecordEngine::completeStop(const QList<FinishedFile>& files) {
     m_audioRecorder.reset();
     cleanup();
     const std::optional<QString> directory = std::exchange(m_currentProjectDirectory, std::nullopt);
+    // The project's log takes the lines below; the editor opened here holds it from then on.
+    const ProjectLogHandle log = std::exchange(m_projectLog, nullptr);
     if (!directory) {
         setState(State::idle);
         return;
@@ -803,6 +806,7 @@ void RecordEngine::returnToLauncher() {
     m_audioRecorder.reset();
     cleanup();
     m_currentProjectDirectory.reset();
+    m_projectLog.reset();
     if (WindowRegistry* windows = WindowRegistry::shared()) {
         closeRecorderWindows(*windows);
         windows->showMainWindow();

@@ -5,6 +5,7 @@
 #include "platform/media/media_file_writer.h"
 #include "platform/x11/screen_source.h"
 #include "project/file_path_manager.h"
+#include "project/project_logger.h"
 #include "project/video_config.h"
 #include "recording/capture_configuration.h"
 #include "recording/optional_sources.h"
@@ -174,6 +175,7 @@ private:
     bool m_isRecording = false;
     bool m_finishingForTermination = false;
     std::optional<QString> m_currentProjectDirectory;
+    ProjectLogHandle m_projectLog; // the recording's project log, open until its editor has it
     std::optional<RecordingConfig> m_currentRecordingConfig;
     VideoConfigPtr m_currentVideoConfig;
     std::optional<RecordingSession> m_session;

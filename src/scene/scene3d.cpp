@@ -84,7 +84,7 @@ std::shared_ptr<Scene3D> Scene3D::build(Kind kind, const QString& projectDirecto
 }
 
 void Scene3D::construct(Kind kind, const SceneConfig* exportSettings) {
-    ProjectLogger::shared().logger(m_projectDirectory);
+    m_projectLog = ProjectLogger::shared().logger(m_projectDirectory);
     m_videoConfig->updateRenderFPS(sceneFrameRate);
 
     std::optional<ProjectInfo> projectInfo;

@@ -7,6 +7,7 @@
 #include "project/group_type.h"
 #include "project/layout_group.h"
 #include "project/mouse_event.h"
+#include "project/project_logger.h"
 #include "project/scene_config.h"
 #include "project/stream_type.h"
 #include "project/timeline_group.h"
@@ -449,6 +450,7 @@ private:
     void editSegments(Edit edit, bool refreshDerivedData);
 
     QString m_projectDirectory;
+    ProjectLogHandle m_projectLog; // the project's log stays open while the scene lives
     VideoConfigPtr m_videoConfig;
     SceneEnvironment m_environment;
     StreamType m_streamType = StreamType::Screen;

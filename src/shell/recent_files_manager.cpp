@@ -56,6 +56,8 @@ void RecentFilesManager::addRecentFile(const QString& projectDirectory) {
     RecentFile entry{newUuidText(), url, QFileInfo(url.toLocalFile()).completeBaseName(),
                      QDateTime::currentDateTimeUtc()};
     m_recentFiles.removeAll(entry);
+    // A project deleted or moved away since takes no place among the ten.
+    m_recentFiles.removeIf([](const RecentFile& older) { return !older.exists(); });
     m_recentFiles.prepend(entry);
     while (m_recentFiles.size() > maxCount)
         m_recentFiles.removeLast();
@@ -63,12 +65,13 @@ void RecentFilesManager::addRecentFile(const QString& projectDirectory) {
     emit recentFilesChanged();
 }
 
-void RecentFilesManager::removeMissingFiles() {
+bool RecentFilesManager::removeMissingFiles() {
     const qsizetype removed = m_recentFiles.removeIf([](const RecentFile& entry) { return !entry.exists(); });
     if (removed > 0) {
         save();
         emit recentFilesChanged();
     }
+    return removed > 0;
 }
 
 void RecentFilesManager::clear() {

@@ -113,25 +113,32 @@ UpdateController::UpdateController(QObject* parent)
     : QObject(parent), m_userDriver(new CustomUserDriver(*this)), m_updater(new AppcastUpdater(*m_userDriver, this)),
       m_isRecording([] { return RecordEngine::shared().isRecording(); }) {
     m_automaticChecks.setInterval(automaticCheckInterval);
-    connect(&m_automaticChecks, &QTimer::timeout, this, [this] {
-        // A check already under way (one the user is watching) is not replaced.
-        if (!m_pending)
-            checkForUpdatesInBackground();
-    });
+    connect(&m_automaticChecks, &QTimer::timeout, this, [this] { checkForUpdatesInBackground(); });
     m_automaticChecks.start();
 }
 
 UpdateController::~UpdateController() {
-    if (auto handler = std::exchange(m_pending, nullptr))
+    for (const ResultHandler& handler : std::exchange(m_pending, {}))
         handler({UpdateCheckResult::error, checkEndedError(-1, QStringLiteral("The update check ended"))});
     delete m_userDriver->notificationWindow();
 }
 
 void UpdateController::start(ResultHandler handler, bool background) {
-    if (auto replaced = std::exchange(m_pending, nullptr))
-        replaced({UpdateCheckResult::error, checkEndedError(-2, QStringLiteral("A newer update check replaced this one"))});
+    if (!handler)
+        handler = [](const UpdateCheckOutcome&) {};
+    if (background && !m_pending.isEmpty()) {
+        // The check under way, perhaps one the user watches, answers this caller too.
+        m_pending.append(std::move(handler));
+        return;
+    }
+    if (background && m_userDriver->isShowingWindow()) {
+        // The user is looking at the last answer or at the update it found: it stays.
+        handler(m_lastOutcome);
+        return;
+    }
+    // A check the user asks for starts afresh in the window, and answers those waiting too.
+    m_pending.append(std::move(handler));
     m_isBackgroundCheck = background;
-    m_pending = handler ? std::move(handler) : [](const UpdateCheckOutcome&) {};
     m_updater->checkForUpdates();
 }
 
@@ -162,7 +169,8 @@ void UpdateController::moveToCenter(const QString& displayId) {
 }
 
 void UpdateController::deliver(const UpdateCheckOutcome& outcome) {
-    if (auto handler = std::exchange(m_pending, nullptr))
+    m_lastOutcome = outcome;
+    for (const ResultHandler& handler : std::exchange(m_pending, {}))
         handler(outcome);
 }
 

@@ -49,6 +49,8 @@ public:
 
     // Closes the notification window and lets it go; a later state makes a new one.
     void dropWindow();
+    // The window is on screen: the user is looking at a check, its answer or an update.
+    bool isShowingWindow() const { return m_notificationWindow && m_notificationWindow->isVisible(); }
 
 private:
     UpdateNotificationWindow& window();
@@ -62,9 +64,11 @@ private:
 };
 
 // Looks for updates when the launcher or the menu asks, and once a day by itself while the
-// application runs, and tells the caller what it found. Every caller is answered exactly once:
-// a check the user cancels, or one replaced by a newer check, answers its caller with an error.
-// Main thread only.
+// application runs, and tells the caller what it found. Every caller is answered exactly once,
+// with the outcome of the check under way when it asked (a check the user cancels answers with
+// an error). A check the user asks for always runs in the window; a background check never
+// replaces it nor closes the window that shows its answer or its download: it takes that
+// answer instead. Main thread only.
 class UpdateController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isUpdateAvailable READ isUpdateAvailable NOTIFY isUpdateAvailableChanged)
@@ -114,7 +118,8 @@ private:
     AppcastUpdater* m_updater = nullptr;
     bool m_isUpdateAvailable = false;
     bool m_isBackgroundCheck = false;
-    ResultHandler m_pending;
+    QList<ResultHandler> m_pending; // the callers of the check under way
+    UpdateCheckOutcome m_lastOutcome;
     std::function<bool()> m_isRecording;
     QTimer m_automaticChecks;
 };

@@ -69,9 +69,10 @@ TEST_F(ProjectDeletionTest, ReportsEveryStepInOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString folder = path(QString("%1.qvrx").arg(c.name));
+        ProjectLogHandle log; // an open log that the deletion closes
         if (c.folderExists) {
             makeProject(folder, "Doomed");
-            ProjectLogger::shared().logger(folder); // an open log that the deletion closes
+            log = ProjectLogger::shared().logger(folder);
             QDir().mkpath(folder + "/cursors");
         }
         ProgressLog progress;

@@ -1,5 +1,6 @@
 #include "project/project_info.h"
 #include "project/project_logger.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,11 +45,9 @@ TEST(ProjectLogger, OneLoggerPerProjectFolder) {
     EXPECT_EQ(loggers.logger(a), loggers.logger(a + "/"));
     EXPECT_NE(loggers.logger(a), loggers.logger(other));
 
-    const LogSinkPtr first = loggers.logger(a);
+    const ProjectLogHandle first = loggers.logger(a);
     loggers.closeLogger(a);
     EXPECT_NE(loggers.logger(a), first);
-    loggers.closeLogger(a);
-    loggers.closeLogger(other);
 }
 
 // A copy of a project keeps its recording date, and is another project all the same: it logs
@@ -59,7 +58,9 @@ TEST(ProjectLogger, ACopyOfAProjectKeepsItsOwnLog) {
     const QString copy = root.filePath("Copy of demo.qvrx");
     ASSERT_EQ(QProcess::execute("cp", {"-a", original, copy}), 0);
     auto& loggers = ProjectLogger::shared();
-    EXPECT_NE(loggers.logger(original), loggers.logger(copy));
+    const ProjectLogHandle originalLog = loggers.logger(original);
+    const ProjectLogHandle copyLog = loggers.logger(copy);
+    EXPECT_NE(originalLog, copyLog);
     QV_LOG_INFO("both open");
     loggers.closeLogger(copy);
     QV_LOG_INFO("the copy deleted");
@@ -73,7 +74,7 @@ TEST(ProjectLogger, ACopyOfAProjectKeepsItsOwnLog) {
 TEST(ProjectLogger, ProjectLogReceivesEveryMessageWhileAttached) {
     QTemporaryDir root;
     const QString folder = makeProject(root, "Log.qvrx", march14.addSecs(100));
-    ProjectLogger::shared().logger(folder);
+    const ProjectLogHandle log = ProjectLogger::shared().logger(folder);
     QV_LOG_WARNING("recording started");
     QV_LOG_DEBUG("dropped");
     ProjectLogger::shared().closeLogger(folder);
@@ -83,6 +84,44 @@ TEST(ProjectLogger, ProjectLogReceivesEveryMessageWhileAttached) {
     EXPECT_TRUE(text.contains("] [WARNING] recording started\n")) << text.toStdString();
     EXPECT_FALSE(text.contains("dropped"));
     EXPECT_FALSE(text.contains("after close"));
+}
+
+// Every window or recording of a project holds its log; the file closes with the last of them,
+// so a process that goes through many projects keeps none of the closed ones open.
+TEST(ProjectLogger, TheLogFileClosesWithItsLastUser) {
+    QTemporaryDir root;
+    auto& loggers = ProjectLogger::shared();
+    for (int project = 0; project < 4; ++project) {
+        const QString folder = makeProject(root, QStringLiteral("Log %1.qvrx").arg(project), march14.addSecs(400 + project));
+        const QString log = QDir(folder).filePath("log");
+        ASSERT_EQ(test::openFilesUnder(log), 0);
+        ProjectLogHandle recording = loggers.logger(folder);
+        ProjectLogHandle editor = loggers.logger(folder);
+        ProjectLogHandle scene = loggers.logger(folder);
+        EXPECT_EQ(test::openFilesUnder(log), 1) << "one file, however many users";
+        recording.reset();
+        editor.reset();
+        QV_LOG_INFO("while the scene lives");
+        EXPECT_EQ(test::openFilesUnder(log), 1);
+        scene.reset();
+        EXPECT_EQ(test::openFilesUnder(log), 0);
+        QV_LOG_INFO("after the last user");
+        EXPECT_TRUE(logText(folder).contains("while the scene lives"));
+        EXPECT_FALSE(logText(folder).contains("after the last user"));
+
+        // Opened again later, it writes on where it left off.
+        const ProjectLogHandle reopened = loggers.logger(folder);
+        EXPECT_EQ(test::openFilesUnder(log), 1);
+        QV_LOG_INFO("opened again");
+        EXPECT_TRUE(logText(folder).contains("opened again"));
+    }
+    // Deleting a project closes its log even while a window still holds it.
+    const QString deleted = makeProject(root, "Deleted.qvrx", march14.addSecs(500));
+    const ProjectLogHandle held = loggers.logger(deleted);
+    EXPECT_EQ(test::openFilesUnder(QDir(deleted).filePath("log")), 1);
+    loggers.closeLogger(deleted);
+    EXPECT_EQ(test::openFilesUnder(QDir(deleted).filePath("log")), 0);
+    EXPECT_NE(loggers.logger(deleted), held);
 }
 
 TEST(ProjectLogger, UnreadableProjectGetsOneLoggerNotOnePerCall) {
@@ -95,7 +134,8 @@ TEST(ProjectLogger, UnreadableProjectGetsOneLoggerNotOnePerCall) {
     file.close();
 
     auto& loggers = ProjectLogger::shared();
-    EXPECT_EQ(loggers.logger(folder), loggers.logger(folder));
+    const ProjectLogHandle log = loggers.logger(folder);
+    EXPECT_EQ(loggers.logger(folder), log);
     QV_LOG_INFO("once only");
     EXPECT_EQ(logText(folder).count("once only"), 1);
     loggers.closeLogger(folder);
@@ -110,10 +150,10 @@ TEST(ProjectLogger, LogThatCannotBeOpenedDropsMessagesAndLoggingGoesOn) {
     inTheWay.close();
 
     auto& loggers = ProjectLogger::shared();
-    LogSinkPtr sink;
-    ASSERT_NO_THROW(sink = loggers.logger(folder));
-    ASSERT_TRUE(sink);
-    EXPECT_EQ(loggers.logger(folder), sink);
+    ProjectLogHandle log;
+    ASSERT_NO_THROW(log = loggers.logger(folder));
+    ASSERT_TRUE(log);
+    EXPECT_EQ(loggers.logger(folder), log);
     QV_LOG_INFO("still logging after the failed project log");
     loggers.closeLogger(folder);
 

@@ -126,19 +126,71 @@ TEST_F(MenusTest, RecentFilesSubmenuFollowsTheListAndItsLimit) {
     }
     SettingsKeys::maxRecentFilesCount.reset();
 
-    // A deleted project is not shown but stays stored until a missing entry is picked.
+    // A deleted project is neither shown nor kept.
     QDir(project(10)).removeRecursively();
     menus.updateRecentFilesMenu();
     EXPECT_EQ(recentMenuTexts().first(), QStringLiteral("Project 9"));
-    EXPECT_EQ(recent.recentFiles().size(), 10);
-    recent.removeMissingFiles();
     EXPECT_EQ(recent.recentFiles().size(), 9);
+    EXPECT_EQ(SettingsKeys::recentFiles.read().size(), 9);
 
     // Clearing empties the stored list and the submenu.
     menus.handleClearRecentFilesAction();
     ASSERT_TRUE(test::waitUntil([&] { return recent.recentFiles().isEmpty(); }));
     EXPECT_TRUE(SettingsKeys::recentFiles.read().isEmpty());
     EXPECT_EQ(recentMenuTexts(), QStringList{QStringLiteral("no_recent_files")});
+}
+
+// A project deleted or moved away leaves the stored list when the submenu opens or another
+// project is added, so its place goes to a project that exists: the submenu shows the ten
+// newest that do.
+TEST_F(MenusTest, DeletedProjectsGiveTheirPlacesToProjectsThatExist) {
+    menus.setupMainMenu();
+    RecentFilesManager& recent = RecentFilesManager::shared();
+    const auto upTo = [](int last) {
+        QList<int> numbers;
+        for (int i = 1; i <= last; ++i)
+            numbers << i;
+        return numbers;
+    };
+    struct Case {
+        const char* name;
+        QList<int> steps; // n: project n recorded or opened; -n: its folder deleted
+        QList<int> shown; // newest first
+    };
+    const Case cases[] = {
+        {"one deleted", upTo(3) + QList{-2}, {3, 1}},
+        {"recorded after deletions", upTo(10) + QList{-3, -5, -7, -9, 11, 12}, {12, 11, 10, 8, 6, 4, 2, 1}},
+        {"eight of fourteen deleted, then one recorded", upTo(14) + QList{-14, -13, -12, -11, -10, -9, -8, -7, 15},
+         {15, 6, 5}},
+        {"a deleted one recorded again", upTo(4) + QList{-2, 2}, {2, 4, 3, 1}},
+        {"more than ten still exist", upTo(10) + QList{-1, -2, 11, 12, 13}, {13, 12, 11, 10, 9, 8, 7, 6, 5, 4}},
+        {"all deleted", {1, 2, -1, -2}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recent.clear();
+        for (const QString& name : QDir(root.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(root.filePath(name)).removeRecursively();
+        for (const int step : c.steps) {
+            if (step > 0)
+                recent.addRecentFile(project(step));
+            else
+                QDir(project(-step, false)).removeRecursively();
+        }
+        menus.recentFilesMenu()->popup(QPoint(10, 10));
+        QStringList shown;
+        for (const int number : c.shown)
+            shown << QStringLiteral("Project %1").arg(number);
+        const QStringList expected = shown.isEmpty() ? QStringList{QStringLiteral("no_recent_files")}
+                                                     : shown + QStringList{QStringLiteral("--"), QStringLiteral("clear_menu")};
+        EXPECT_EQ(recentMenuTexts(), expected);
+        menus.recentFilesMenu()->hide();
+        EXPECT_EQ(names(recent.recentFiles()), shown);
+        QStringList stored;
+        for (const QJsonObject& entry : SettingsKeys::recentFiles.read())
+            stored << entry.value(QStringLiteral("name")).toString();
+        EXPECT_EQ(stored, shown);
+    }
 }
 
 TEST_F(MenusTest, StatusMenuIsRebuiltWhenTheLanguageChanges) {

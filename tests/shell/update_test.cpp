@@ -21,11 +21,13 @@
 #include <httplib.h>
 #include <sodium.h>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
 
 using namespace qv;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -34,8 +36,9 @@ class FeedServer {
 public:
     FeedServer() {
         m_server.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             ++m_requests;
+            m_letGo.wait(lock, [this] { return !m_holding; });
             const auto it = m_files.find(request.path);
             if (it == m_files.end()) {
                 response.status = 404;
@@ -47,6 +50,7 @@ public:
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
     }
     ~FeedServer() {
+        letGo();
         m_server.stop();
         m_thread.join();
     }
@@ -59,10 +63,24 @@ public:
         std::lock_guard lock(m_mutex);
         return m_requests;
     }
+    // Requests wait for letGo(), as on a slow network.
+    void hold() {
+        std::lock_guard lock(m_mutex);
+        m_holding = true;
+    }
+    void letGo() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_holding = false;
+        }
+        m_letGo.notify_all();
+    }
 
 private:
     httplib::Server m_server;
     std::mutex m_mutex;
+    std::condition_variable m_letGo;
+    bool m_holding = false;
     std::map<std::string, std::pair<std::string, std::string>> m_files;
     int m_port = 0;
     int m_requests = 0;
@@ -367,6 +385,47 @@ TEST_F(UpdateTest, RunningApplicationChecksOnceADay) {
     EXPECT_EQ(windowTitle(), QStringLiteral("update_available"));
 }
 
+// "Check for Updates…" chosen just before the launch-time background check is due: the user's
+// check keeps its window and gets its answer, whether the feed answers before the background
+// check fires or after, and the background check takes the same answer.
+TEST_F(UpdateTest, ABackgroundCheckNeverTakesTheUsersCheckAway) {
+    struct Case {
+        const char* name;
+        const char* offered;
+        bool answeredBeforeTheBackgroundCheck;
+        UpdateCheckResult result;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"answered before", "1.0.0", true, UpdateCheckResult::noUpdateAvailable, "already_up_to_date"},
+        {"answered after", "1.0.0", false, UpdateCheckResult::noUpdateAvailable, "already_up_to_date"},
+        {"an update, answered after", "2.0.0", false, UpdateCheckResult::updateAvailable, "update_available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        publish(QString::fromLatin1(c.offered));
+        server.hold();
+        // Held by the handlers, which a check that never answers keeps past this test.
+        const auto user = std::make_shared<std::optional<UpdateCheckOutcome>>();
+        const auto background = std::make_shared<std::optional<UpdateCheckOutcome>>();
+        controller.checkForUpdatesInBackground([background](const UpdateCheckOutcome& o) { *background = o; });
+        controller.checkForUpdates([user](const UpdateCheckOutcome& o) { *user = o; });
+        EXPECT_EQ(windowTitle(), QStringLiteral("checking_updates"));
+        if (!c.answeredBeforeTheBackgroundCheck) {
+            // The background check is due two seconds after it was asked for.
+            EXPECT_FALSE(test::waitUntil([&] { return user->has_value(); }, 2500ms)) << "the user's check was ended";
+            EXPECT_EQ(windowTitle(), QStringLiteral("checking_updates"));
+        }
+        server.letGo();
+        ASSERT_TRUE(test::waitUntil([&] { return user->has_value() && background->has_value(); }, 10s));
+        EXPECT_EQ((*user)->result, c.result);
+        EXPECT_EQ((*background)->result, c.result);
+        EXPECT_EQ(windowTitle(), QString::fromLatin1(c.title));
+        if (windowTitle() == QStringLiteral("already_up_to_date"))
+            press(QStringLiteral("ok"));
+    }
+}
+
 TEST_F(UpdateTest, FoundUpdateIsDownloadedVerifiedAndInstalled) {
     publish(QStringLiteral("2.0.0"));
     std::optional<UpdateCheckOutcome> outcome;
@@ -441,9 +500,9 @@ TEST_F(UpdateTest, UpdateFoundWhileRecordingIsNotOfferedAndCallersAlwaysHearBack
     std::optional<UpdateCheckOutcome> second;
     controller.checkForUpdates([&](const UpdateCheckOutcome& o) { first = o; });
     controller.checkForUpdates([&](const UpdateCheckOutcome& o) { second = o; });
-    ASSERT_TRUE(first.has_value()); // replaced: answered at once
-    EXPECT_EQ(first->result, UpdateCheckResult::error);
-    ASSERT_TRUE(test::waitUntil([&] { return second.has_value(); }));
+    // The second check starts afresh and answers both.
+    ASSERT_TRUE(test::waitUntil([&] { return first.has_value() && second.has_value(); }));
+    EXPECT_EQ(first->result, UpdateCheckResult::updateAvailable);
     EXPECT_EQ(second->result, UpdateCheckResult::updateAvailable);
     EXPECT_EQ(controller.userDriver().notificationWindow(), nullptr);
 

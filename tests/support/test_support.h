@@ -13,6 +13,9 @@ namespace qv::test {
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+// How many descriptors of this process are open on files inside the folder (from /proc/self/fd).
+int openFilesUnder(const QString& folder);
+
 // The private per-run home of the test process (settings, data and logs live below it).
 QString testHome();
 

@@ -76,7 +76,7 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
     setWindowTitle(m_projectName + QLatin1Char('.') + projectPackageExtension);
     m_model->setEditHistoryManager(m_history);
     // The project's own log file receives the editor's lines while the window is open.
-    ProjectLogger::shared().logger(m_projectDirectory);
+    m_projectLog = ProjectLogger::shared().logger(m_projectDirectory);
     if (ProjectManager::shared().hasCachedVideoConfig(m_projectDirectory))
         m_model->setDuration(ProjectManager::shared().videoConfig(m_projectDirectory)->duration);
 

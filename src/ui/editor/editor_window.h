@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/project_logger.h"
 #include "scene/scene3d.h"
 #include "shell/window_manager.h"
 #include "ui/editor/editor_overlays.h"
@@ -121,6 +122,7 @@ private:
     std::optional<QString> m_originalFile;
     QString m_identifier;
     QString m_projectName;
+    ProjectLogHandle m_projectLog;
     SceneEnvironment m_environment;
     EditHistoryManager* m_history;
     TimelineViewModel* m_model;

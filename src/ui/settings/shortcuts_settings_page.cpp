@@ -41,10 +41,18 @@ ShortcutsSettingsPage::ShortcutsSettingsPage(QWidget* parent) : QWidget(parent) 
         connect(recorder, &QKeySequenceEdit::keySequenceChanged, this, [recorder](const QKeySequence& sequence) {
             if (sequence.count() > 1) recorder->setKeySequence(QKeySequence(sequence[0]));
         });
-        // Stored first, so a combination the X server refuses (logged) is still shown and kept.
+        // Only a complete combination replaces the stored one. The field empties at the first
+        // key pressed, so a lone modifier (a tap of Alt, the Alt of the Alt+F4 that closes the
+        // window) ends the editing with nothing typed: the stored combination comes back. Stored
+        // first, so a combination the X server refuses (logged) is still shown and kept.
         connect(recorder, &QKeySequenceEdit::editingFinished, this, [recorder, name] {
-            KeyboardShortcuts::write(name, recorder->keySequence());
-            GlobalShortcuts::shared().bind(name, recorder->keySequence());
+            const QKeySequence typed = recorder->keySequence();
+            if (typed.isEmpty()) {
+                recorder->setKeySequence(KeyboardShortcuts::read(name));
+                return;
+            }
+            KeyboardShortcuts::write(name, typed);
+            GlobalShortcuts::shared().bind(name, typed);
         });
         connect(clear, &QToolButton::clicked, this, [recorder, name] {
             recorder->clear();

@@ -18,6 +18,7 @@ public:
 
     // In the order stop, pause/resume, cancel.
     QKeySequenceEdit* recorder(int index) const { return m_recorders.value(index); }
+    QToolButton* clearButton(int index) const { return m_clearButtons.value(index); }
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -224,6 +224,9 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
         previous = std::max(previous, at);
     }
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral(".recording.lock"))));
+    // The editor takes the log over; with none opened here, the finished recording keeps no
+    // file of it open.
+    EXPECT_EQ(test::openFilesUnder(folder.filePath(QStringLiteral("log"))), 0);
 }
 
 // What the user does right after pressing record is in the file: a flash shown from 100 to

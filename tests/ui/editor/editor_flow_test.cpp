@@ -304,6 +304,22 @@ TEST_F(EditorFlowTest, UndoRedoAndPlayShowTheirShortcutsOnHover) {
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
 }
 
+// A project's log file is open while its editor is and closes with it: a process that goes
+// through recording after recording keeps no file of the closed ones open.
+TEST_F(EditorFlowTest, ClosingAnEditorClosesItsProjectLog) {
+    for (int project = 0; project < 3; ++project) {
+        SCOPED_TRACE(project);
+        QPointer<EditorWindow> editor = openNewRecording();
+        ASSERT_TRUE(editor);
+        const QString identifier = WindowManager::projectIdentifier(editor->projectDirectory());
+        const QString log = QDir(editor->projectDirectory()).filePath(QStringLiteral("log"));
+        EXPECT_EQ(test::openFilesUnder(log), 1);
+        WindowManager::shared().closeWindow(identifier);
+        EXPECT_TRUE(waitUntil([&] { return editor.isNull() && test::openFilesUnder(log) == 0; }, 10s))
+            << test::openFilesUnder(log) << " files left open in " << log.toStdString();
+    }
+}
+
 // The preview rate is the application's: chosen in one editor's menu, it is stored, paces the
 // preview clock, is logged once and shows in every open editor's menu, which reads the rate
 // alone while closed.

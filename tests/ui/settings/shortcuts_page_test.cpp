@@ -1,0 +1,164 @@
+// The shortcut fields of the settings window, driven by key events into the real field on a
+// display of their own, where the global shortcuts are really grabbed.
+#include "project/keyboard_shortcuts.h"
+#include "shell/global_shortcuts.h"
+#include "shell/window_manager.h"
+#include "support/test_support.h"
+#include "support/xtest_input.h"
+#include "ui/settings/settings_sidebar.h"
+#include "ui/settings/settings_window.h"
+#include "ui/settings/shortcuts_settings_page.h"
+
+#include <QApplication>
+#include <QKeySequenceEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <X11/keysym.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QKeySequence stored(Qt::CTRL | Qt::ALT | Qt::Key_Q);
+
+class ShortcutsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(GlobalShortcuts::shared().setShortcut(GlobalShortcuts::stop, stored));
+        WindowManager::shared().setSettingsMaker(
+            [](const std::optional<QString>& page) { return new SettingsWindow(page); });
+    }
+    void TearDown() override {
+        WindowManager::shared().closeWindow(QStringLiteral("settings"));
+        GlobalShortcuts::shared().setShortcut(GlobalShortcuts::stop, {});
+    }
+
+    // Settings opened on the shortcuts page, as the application opens it, with the focus in
+    // the stop field.
+    SettingsWindow* openSettings() {
+        WindowManager::shared().showSettings(QStringLiteral("shortcuts"));
+        auto* window = qobject_cast<SettingsWindow*>(WindowManager::shared().window(QStringLiteral("settings")));
+        EXPECT_TRUE(window);
+        if (!window)
+            return nullptr;
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        QKeySequenceEdit* field = stopField(*window);
+        field->setFocus();
+        EXPECT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));
+        return window;
+    }
+    static ShortcutsSettingsPage* page(SettingsWindow& window) {
+        return qobject_cast<ShortcutsSettingsPage*>(window.pageWidget());
+    }
+    static QKeySequenceEdit* stopField(SettingsWindow& window) { return page(window)->recorder(0); }
+
+    // What the next recording grabs: the stored combination, read back through the service,
+    // and the one grabbed on the display now.
+    static void expectShortcut(const QKeySequence& expected) {
+        EXPECT_EQ(GlobalShortcuts::storedShortcut(GlobalShortcuts::stop).value_or(QKeySequence()), expected);
+        EXPECT_EQ(GlobalShortcuts::shared().boundShortcut(GlobalShortcuts::stop).value_or(QKeySequence()), expected);
+        GlobalShortcuts::shared().grabStoredShortcuts();
+        EXPECT_EQ(GlobalShortcuts::shared().boundShortcut(GlobalShortcuts::stop).value_or(QKeySequence()), expected);
+    }
+};
+
+// Only a complete combination replaces a shortcut, and only the clear button removes one: a
+// lone modifier, whether tapped or left pressed when the window closes or the focus moves, ends
+// the editing with the stored shortcut in place.
+TEST_F(ShortcutsPageTest, OnlyACompleteCombinationReplacesTheShortcut) {
+    struct Case {
+        const char* name;
+        std::function<void(SettingsWindow&, QKeySequenceEdit&)> act;
+        QKeySequence expected;
+    };
+    const Case cases[] = {
+        {"a lone Alt tap",
+         [](SettingsWindow&, QKeySequenceEdit& field) {
+             QTest::keyPress(&field, Qt::Key_Alt, Qt::AltModifier);
+             QTest::keyRelease(&field, Qt::Key_Alt);
+         },
+         stored},
+        {"Alt pressed as the window closes (Alt+F4)",
+         [](SettingsWindow& window, QKeySequenceEdit& field) {
+             QTest::keyPress(&field, Qt::Key_Alt, Qt::AltModifier);
+             window.close();
+         },
+         stored},
+        {"Ctrl+Shift pressed as the focus moves on",
+         [](SettingsWindow& window, QKeySequenceEdit& field) {
+             QTest::keyPress(&field, Qt::Key_Control, Qt::ControlModifier);
+             QTest::keyPress(&field, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+             window.sidebar()->setFocus();
+         },
+         stored},
+        {"a complete combination",
+         [](SettingsWindow&, QKeySequenceEdit& field) {
+             QTest::keyClick(&field, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+         },
+         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P)},
+        {"the clear button, then the window closed",
+         [](SettingsWindow& window, QKeySequenceEdit&) {
+             page(window)->clearButton(0)->click();
+             window.close();
+         },
+         QKeySequence()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Stored here, not through the page: a new window shows it.
+        WindowManager::shared().closeWindow(QStringLiteral("settings"));
+        GlobalShortcuts::shared().setShortcut(GlobalShortcuts::stop, stored);
+        SettingsWindow* window = openSettings();
+        ASSERT_TRUE(window);
+        QKeySequenceEdit* field = stopField(*window);
+        EXPECT_EQ(field->keySequence(), stored);
+        QSignalSpy finished(field, &QKeySequenceEdit::editingFinished);
+        c.act(*window, *field);
+        // The field ends its editing a second after the first key pressed is let go, or when
+        // it loses the focus.
+        ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }, 5s));
+        EXPECT_EQ(field->keySequence(), c.expected);
+        expectShortcut(c.expected);
+
+        // Settings reopened shows what is stored.
+        window->close();
+        window = openSettings();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(stopField(*window)->keySequence(), c.expected);
+        window->close();
+    }
+}
+
+// The user's own Alt+F4, pressed through the display while the stop field has the focus: the
+// window manager closes the window and the shortcut stays. Without a window manager the keys
+// reach the field as a combination to record, so this runs only under one.
+TEST_F(ShortcutsPageTest, AltF4ClosingTheWindowKeepsTheShortcut) {
+    if (qEnvironmentVariableIsEmpty("QUORVEX_TEST_WINDOW_MANAGER"))
+        GTEST_SKIP() << "needs a window manager that closes windows on Alt+F4";
+    test::XTestInput input;
+    ASSERT_TRUE(input.isOpen());
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        QPointer<SettingsWindow> window = openSettings();
+        ASSERT_TRUE(window);
+        QKeySequenceEdit* field = stopField(*window);
+        QSignalSpy finished(field, &QKeySequenceEdit::editingFinished);
+        input.pressKeys({XK_Alt_L, XK_F4});
+        ASSERT_TRUE(test::waitUntil([&] { return !window->isVisible(); }, 5s));
+        ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }, 5s));
+        EXPECT_EQ(field->keySequence(), stored);
+        expectShortcut(stored);
+    }
+}
+
+} // namespace
+} // namespace qv
