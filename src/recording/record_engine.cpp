@@ -261,9 +261,11 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
 
 // The project of the recording, its lock, log and recording parameters.
 Status RecordEngine::createProject(const RecordingConfig& config, const CaptureConfiguration& capture) {
-    const std::optional<QString> directory = ProjectManager::shared().setupNewProject();
-    if (!directory)
-        return recordError(RecordError::setupFailed, QStringLiteral("The recording's project cannot be created"));
+    const Expected<QString> directory = ProjectManager::shared().setupNewProject();
+    if (!directory) {
+        QV_LOG_ERROR("The recording's project cannot be created: {}", directory.error().message);
+        return directory.error();
+    }
     m_currentProjectDirectory = *directory;
     m_recordingLock = std::make_unique<QLockFile>(QDir(*directory).filePath(recordingLockFileName));
     m_recordingLock->tryLock(0);

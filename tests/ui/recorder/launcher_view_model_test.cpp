@@ -2,8 +2,11 @@
 #include "base/settings_keys.h"
 #include "platform/audio/audio_source.h"
 #include "platform/media/media_types.h"
+#include "platform/x11/screen_source.h"
+#include "project/file_path_manager.h"
 #include "project/localization_tables.h"
 #include "project/localized_text.h"
+#include "project/project_manager.h"
 #include "recording/camera_manager.h"
 #include "recording/display_state.h"
 #include "shell/window_manager.h"
@@ -25,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLayout>
@@ -474,7 +478,9 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
     struct Kind {
         Error error;
         const char* reason;
+        QStringList arguments = {}; // of a reason that is a format
     };
+    const QString folder = QDir::toNativeSeparators(FilePathManager::shared().recordingRootDirectory());
     const Kind kinds[] = {
         {recordError(RecordError::setupFailed, "the recorded region is unknown"), "recording_reason_setup_failed"},
         {recordError(RecordError::deviceAccessDenied, "Cannot open /dev/video0: Device or resource busy"),
@@ -497,6 +503,21 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
          "recording_reason_area_too_small"},
         {Error{"File", 1, "Cannot write mouse.json: Read-only file system"}, "recording_reason_write_failed"},
         {Error{"X11", 8, "BadMatch (invalid parameter attributes)"}, "failure_reason_unknown"},
+        {Error{screenCaptureErrorDomain, int(ScreenCaptureError::regionLeftScreen),
+               "The captured region [980,100 240x160] left the screen, now 800x600"},
+         "recording_reason_region_left_screen"},
+        {Error{screenCaptureErrorDomain, int(ScreenCaptureError::regionLeftScreen),
+               "The captured region [980,100 240x160] can no longer be read (X error 8)"},
+         "recording_reason_region_left_screen"},
+        {Error{screenCaptureErrorDomain, int(ScreenCaptureError::displayLost), "Lost the connection to the X display :7"},
+         "recording_reason_display_lost"},
+        {Error{screenCaptureErrorDomain, int(ScreenCaptureError::failed), "Unsupported frame rate 0"}, "failure_reason_unknown"},
+        {Error{"AudioCapture", int(AudioErrorCode::outputGone), "The audio device sink.monitor stopped: Entity killed"},
+         "recording_reason_sound_output_gone"},
+        {Error{"AudioCapture", int(AudioErrorCode::deviceGone), "The audio device usb-mic stopped: Entity killed"},
+         "recording_reason_device_gone"},
+        {Error{"ProjectManager", int(ProjectCreateError::folderNotWritable), "Cannot create folder /x/projects: Permission denied"},
+         "recording_reason_folder_not_writable", {folder}},
     };
     RecordingFailureAlerts alerts(RecordEngine::shared());
     ASSERT_EQ(RecordEngine::shared().state(), RecordEngine::State::idle);
@@ -527,7 +548,8 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
                 show(kind.error);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().size() == 1; }, 2000));
                 QMessageBox* box = alerts.alerts().first();
-                const QString reason = tables.text(QString::fromLatin1(kind.reason));
+                const QString reason = kind.arguments.isEmpty() ? tables.text(QString::fromLatin1(kind.reason))
+                                                                : localizedFormat(kind.reason, kind.arguments);
                 ASSERT_FALSE(reason.isEmpty());
                 EXPECT_TRUE(box->informativeText().contains(reason)) << box->informativeText().toStdString();
                 EXPECT_FALSE(box->informativeText().contains(kind.error.message)) << box->informativeText().toStdString();
@@ -535,7 +557,8 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
                 for (QAbstractButton* button : box->buttons())
                     shown += '\n' + button->text();
                 if (QString::fromLatin1(table) != LocalizationTables::english) {
-                    EXPECT_TRUE(test::latinWords(shown, {QStringLiteral("Quorvex")}).isEmpty()) << shown.toStdString();
+                    EXPECT_TRUE(test::latinWords(shown, kind.arguments + QStringList{QStringLiteral("Quorvex")}).isEmpty())
+                        << shown.toStdString();
                 }
                 box->close();
                 ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().isEmpty(); }, 2000));
