@@ -426,6 +426,64 @@ TEST(RecordingAlerts, AMicrophoneThatFailsDuringARecordingIsReportedWithTheWayTo
     }
 }
 
+// The places the recording alerts offer to open, the sound settings of the microphone alert and
+// the recording folder of the storage warning, open with what the desktop has; where it has
+// nothing, an alert says so (with the folder's path to copy), blocking none of the recorder.
+TEST(RecordingAlerts, WhatTheAlertsOfferToOpenOpensOrTheUserIsTold) {
+    RecordingAlerts alerts(RecordEngine::shared(), RecordingStarter::shared());
+    const QString folder = FilePathManager::shared().recordingRootDirectory();
+    const auto openSoundSettings = [&] {
+        emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), recordError(RecordError::invalidDevice, QStringLiteral("unplugged")));
+        QAbstractButton* settings = nullptr;
+        if (alerts.microphoneAlert())
+            for (QAbstractButton* button : alerts.microphoneAlert()->buttons())
+                if (button->text() == localizedText("open_settings"))
+                    settings = button;
+        if (settings)
+            settings->click();
+        return settings != nullptr;
+    };
+    const auto openFolder = [] {
+        RecordEngine::shared().answerStorageWarning(RecordEngine::StorageWarningAnswer::openDirectory);
+        return true;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> ask;
+        const char* program;
+        QString called;
+        const char* title;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"the sound settings", openSoundSettings, "pavucontrol", QStringLiteral("pavucontrol --tab=4"),
+         "sound_settings_not_opened_title", localizedText("sound_settings_not_opened_message")},
+        {"the recording folder", openFolder, "gio", QStringLiteral("gio open ") + folder, "location_not_opened_title",
+         localizedText("location_not_opened_message") + QStringLiteral("\n\n") + QDir::toNativeSeparators(folder)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            test::FakePrograms programs;
+            programs.add(QString::fromLatin1(c.program), 0);
+            ASSERT_TRUE(c.ask());
+            ASSERT_TRUE(test::waitUntil([&] { return !programs.calls().isEmpty(); }));
+            EXPECT_EQ(programs.calls(), QStringList{c.called});
+            QTest::qWait(300);
+            EXPECT_FALSE(alerts.notOpenedAlert());
+        }
+        test::FakePrograms nothing;
+        ASSERT_TRUE(c.ask());
+        ASSERT_TRUE(test::waitUntil([&] { return alerts.notOpenedAlert() != nullptr; }));
+        QMessageBox* told = alerts.notOpenedAlert();
+        EXPECT_EQ(told->text(), localizedText(c.title));
+        EXPECT_EQ(told->informativeText(), c.shown);
+        EXPECT_EQ(told->windowModality(), Qt::NonModal);
+        told->close();
+        QTest::qWait(0);
+    }
+}
+
 // A failure with no recording after it was a start that failed; one the stop follows kept what
 // was recorded until then, which the alert names from the project's files.
 TEST(RecordingFailureAlerts, TellWhetherAFailedRecordingKeptAnything) {
