@@ -32,6 +32,11 @@ std::optional<MediaInfo> probeRecordedVideo(const QString& path) {
     return std::move(*info);
 }
 
+// A new project that cannot be made where recordings go; the detail stays for the log.
+Error notWritable(const Error& cause) {
+    return Error{QStringLiteral("ProjectManager"), int(ProjectCreateError::folderNotWritable), cause.message};
+}
+
 } // namespace
 
 ProjectManager::ProjectManager(FilePathManager& paths) : m_paths(paths) {}
@@ -45,10 +50,10 @@ QString ProjectManager::cacheKey(const QString& projectDirectory) {
     return QDir::cleanPath(QFileInfo(projectDirectory).absoluteFilePath());
 }
 
-std::optional<QString> ProjectManager::setupProjectDirectory(const QString& projectName, const QDateTime& time) {
+Expected<QString> ProjectManager::setupProjectDirectory(const QString& projectName, const QDateTime& time) {
     if (const Status made = m_paths.ensureProjectsDirectory(); !made) {
         QV_LOG_ERROR("Failed to create project directory: {}", made.error().description());
-        return std::nullopt;
+        return notWritable(made.error());
     }
     const QString wanted = m_paths.packageURL(projectName, time);
     // Two recordings in one second get two folders: the name moves on to "-2", "-3", ...
@@ -59,23 +64,23 @@ std::optional<QString> ProjectManager::setupProjectDirectory(const QString& proj
             return candidate;
         if (made.error().code != EEXIST) {
             QV_LOG_ERROR("Failed to create project directory: {}", made.error().description());
-            return std::nullopt;
+            return notWritable(made.error());
         }
     }
 }
 
-std::optional<QString> ProjectManager::setupNewProject() {
+Expected<QString> ProjectManager::setupNewProject() {
     const QDateTime now = m_paths.now();
-    const auto directory = setupProjectDirectory(QStringLiteral("Recording"), now);
+    const Expected<QString> directory = setupProjectDirectory(QStringLiteral("Recording"), now);
     if (!directory) {
         QV_LOG_ERROR("Failed to create project directory");
-        return std::nullopt;
+        return directory.error();
     }
     // The name follows the folder, "-2" included, so the two never disagree.
     if (const Status written = writeProjectInfo(*directory, makeNewProjectInfo(baseNameOf(*directory), now)); !written) {
         QV_LOG_ERROR("Failed to write the new project file: {}", written.error().description());
         removeDirectoryRecursively(*directory);
-        return std::nullopt;
+        return notWritable(written.error());
     }
     auto config = std::make_shared<VideoConfig>();
     config->filePaths.setProjectDirectory(*directory);

@@ -23,6 +23,12 @@ enum class ProjectOpenError {
     damaged = 5,      // its "project.json" is not a project's record
 };
 
+// Why setupNewProject() failed: the code of its error (domain "ProjectManager"), whose message
+// keeps the English detail for the log.
+enum class ProjectCreateError {
+    folderNotWritable = 6, // the recording folder, or a project's folder or file in it, cannot be made
+};
+
 // A project ready to be shown: its package folder and its record.
 struct OpenedProject {
     QString directory;
@@ -38,10 +44,11 @@ public:
 
     // A new recording's package "projects/Recording-yyyy-MM-dd-HH-mm-ss.qvrx" (made unique with
     // "-2", "-3", ... when that second is taken) with its first "project.json"; its video
-    // parameters are cached. Nothing when the folder or the file cannot be made.
-    std::optional<QString> setupNewProject();
+    // parameters are cached. Fails with ProjectCreateError::folderNotWritable when the folder or the
+    // file cannot be made.
+    Expected<QString> setupNewProject();
     // Makes a new package folder named after the project in "projects", never reusing one.
-    std::optional<QString> setupProjectDirectory(const QString& projectName, const QDateTime& time);
+    Expected<QString> setupProjectDirectory(const QString& projectName, const QDateTime& time);
 
     // Video parameters read from the recorded media of the folder (not cached): duration and
     // size of the screen and camera videos, read with libavformat. Never fails: missing or

@@ -7,6 +7,7 @@
 #include "base/settings_keys.h"
 #include "platform/audio/pulse_audio_source.h"
 #include "platform/media/recording_file_finisher.h"
+#include "platform/system/desktop_opener.h"
 #include "platform/x11/x11_screen_source.h"
 #include "project/project_deletion.h"
 #include "project/project_info.h"
@@ -20,7 +21,6 @@
 #include "recording/window_registry.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFuture>
@@ -176,8 +176,13 @@ void RecordEngine::answerStorageWarning(StorageWarningAnswer answer) {
     WindowRegistry* windows = WindowRegistry::shared();
     if (answer == StorageWarningAnswer::openSettings && windows)
         windows->showSettings(WindowRegistry::recordingSettingsPage);
-    if (answer == StorageWarningAnswer::openDirectory)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(FilePathManager::shared().recordingRootDirectory()));
+    if (answer == StorageWarningAnswer::openDirectory) {
+        const QString folder = FilePathManager::shared().recordingRootDirectory();
+        DesktopOpener::openFolder(folder, this, [this, folder](bool opened) {
+            if (!opened)
+                emit folderNotOpened(folder);
+        });
+    }
     if (windows)
         windows->closeWindow(WindowRegistry::recordingControlBar);
 }
@@ -261,9 +266,11 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
 
 // The project of the recording, its lock, log and recording parameters.
 Status RecordEngine::createProject(const RecordingConfig& config, const CaptureConfiguration& capture) {
-    const std::optional<QString> directory = ProjectManager::shared().setupNewProject();
-    if (!directory)
-        return recordError(RecordError::setupFailed, QStringLiteral("The recording's project cannot be created"));
+    const Expected<QString> directory = ProjectManager::shared().setupNewProject();
+    if (!directory) {
+        QV_LOG_ERROR("The recording's project cannot be created: {}", directory.error().message);
+        return directory.error();
+    }
     m_currentProjectDirectory = *directory;
     m_recordingLock = std::make_unique<QLockFile>(QDir(*directory).filePath(recordingLockFileName));
     m_recordingLock->tryLock(0);

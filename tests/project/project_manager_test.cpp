@@ -61,7 +61,11 @@ TEST_F(ProjectManagerTest, NoProjectWhenTheRootCannotBeMade) {
     writeText(path("file"), "x");
     ProjectSettingsKeys::customRecordingDirectory.write(path("file/root"));
     test::LogCapture log;
-    EXPECT_FALSE(manager.setupNewProject());
+    const Expected<QString> directory = manager.setupNewProject();
+    ASSERT_FALSE(directory);
+    // The kind says what the user can mend: the folder recordings go to.
+    EXPECT_EQ(directory.error().domain, "ProjectManager");
+    EXPECT_EQ(directory.error().code, int(ProjectCreateError::folderNotWritable));
     EXPECT_EQ(log.linesStartingWith("ERROR Failed to create project directory: ").size(), 1);
     EXPECT_TRUE(log.lines().contains("ERROR Failed to create project directory"));
 }

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <fcntl.h>
@@ -90,6 +92,49 @@ qint64 SmallDisk::freeBytes() const {
     if (::statvfs(QFile::encodeName(m_path).constData(), &status) != 0)
         return -1;
     return qint64(status.f_bavail) * qint64(status.f_frsize);
+}
+
+FakePrograms::FakePrograms() : m_savedPath(qgetenv("PATH")) {
+    qputenv("PATH", QFile::encodeName(m_folder.path()));
+}
+
+FakePrograms::~FakePrograms() {
+    qputenv("PATH", m_savedPath);
+}
+
+void FakePrograms::add(const QString& name, int exitCode, int seconds) {
+    QFile script(m_folder.filePath(name));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "line='%1'; for a in \"$@\"; do line=\"$line $a\"; done\n"
+                                "printf '%s\\n' \"$line\" >> '%2'\n"
+                                "/bin/sleep %3\n"
+                                "printf '%s\\n' '%1 ended' >> '%2'\n"
+                                "exit %4\n")
+                     .arg(name, calledFile())
+                     .arg(seconds)
+                     .arg(exitCode)
+                     .toUtf8());
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+QStringList FakePrograms::calls() const {
+    QFile file(calledFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) { return line.endsWith(QLatin1String(" ended")); });
+    return lines;
+}
+
+bool FakePrograms::ended(const QString& name) const {
+    QFile file(calledFile());
+    return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(name + QStringLiteral(" ended"));
+}
+
+QString FakePrograms::calledFile() const {
+    return m_folder.filePath(QStringLiteral("called.txt"));
 }
 
 } // namespace qv::test

@@ -44,4 +44,27 @@ private:
     QString m_why;
 };
 
+// A PATH holding only the programs a test puts there, for the duration of the object: each
+// writes a line of its name and arguments when called, so a test sees which of a desktop's
+// programs were run and how.
+class FakePrograms {
+public:
+    FakePrograms();
+    ~FakePrograms();
+    FakePrograms(const FakePrograms&) = delete;
+    FakePrograms& operator=(const FakePrograms&) = delete;
+
+    // A program that writes its line, runs `seconds`, writes "<name> ended" and exits with the code.
+    void add(const QString& name, int exitCode, int seconds = 0);
+    // "<name> <arguments>" of each call so far, in order.
+    QStringList calls() const;
+    bool ended(const QString& name) const;
+
+private:
+    QString calledFile() const;
+
+    QTemporaryDir m_folder;
+    const QByteArray m_savedPath;
+};
+
 } // namespace qv::test

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -16,11 +17,21 @@ enum class AudioErrorCode {
     // The sound server refused the client or its stream: a sandbox's portal or the server's
     // policy denies access, or the client's credentials do not match the server's.
     accessDenied = 2,
+    // The device a running capture recorded went away: unplugged, or its module unloaded.
+    deviceGone = 3,
+    // The sound output whose sound a running capture recorded (the system audio) went away.
+    outputGone = 4,
 };
 
+// The code of an error of the audio backend; none for other errors.
+inline std::optional<AudioErrorCode> audioErrorCode(const Error& error) {
+    if (error.domain != QLatin1String("PulseAudio") && error.domain != QLatin1String("AudioCapture"))
+        return std::nullopt;
+    return AudioErrorCode(error.code);
+}
+
 inline bool isAudioAccessDenied(const Error& error) {
-    return (error.domain == QLatin1String("PulseAudio") || error.domain == QLatin1String("AudioCapture"))
-           && error.code == int(AudioErrorCode::accessDenied);
+    return audioErrorCode(error) == AudioErrorCode::accessDenied;
 }
 
 // A run of captured audio frames.

@@ -46,6 +46,8 @@ public:
         if (!m_stream)
             return audioError(QStringLiteral("Cannot create an audio stream: %1").arg(m_connection->lastError()),
                               m_connection->lastErrorCode());
+        m_recordsOutput = settings.deviceId == AudioCaptureSettings::systemAudioDeviceId ||
+                          settings.deviceId.endsWith(QLatin1String(".monitor"));
         pa_stream_set_state_callback(m_stream, &Stream::onStateChanged, this);
         pa_stream_set_read_callback(m_stream, &Stream::onReadable, this);
         pa_stream_set_overflow_callback(m_stream, &Stream::onOverflow, this);
@@ -100,8 +102,12 @@ private:
         if (self->m_running && (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)) {
             self->m_running = false;
             const QString reason = self->m_connection->lastError();
+            int code = self->m_connection->lastErrorCode();
+            // A monitor goes with its sink: the sound output was removed.
+            if (code == int(AudioErrorCode::deviceGone) && self->m_recordsOutput)
+                code = int(AudioErrorCode::outputGone);
             QV_LOG_WARNING("Audio capture from {} ended: {}", self->m_deviceName, reason);
-            self->m_onError(audioError(QStringLiteral("The audio device %1 stopped: %2").arg(self->m_deviceName, reason)));
+            self->m_onError(audioError(QStringLiteral("The audio device %1 stopped: %2").arg(self->m_deviceName, reason), code));
         }
         pulse::PulseConnection::signal(self->m_connection->mainloop());
     }
@@ -181,6 +187,7 @@ private:
     int m_sampleRate = 0;
     int m_channels = 0;
     QString m_deviceName;
+    bool m_recordsOutput = false; // a sink's monitor: what an output plays
     std::atomic<bool> m_running{false};
     // Time line of the buffers; touched on the mainloop thread only.
     std::optional<CaptureClock> m_clock;

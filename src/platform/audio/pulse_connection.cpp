@@ -69,7 +69,13 @@ QString PulseConnection::lastError() const {
 }
 
 int PulseConnection::lastErrorCode() const {
-    return int(pa_context_errno(m_context) == PA_ERR_ACCESS ? AudioErrorCode::accessDenied : AudioErrorCode::failed);
+    switch (pa_context_errno(m_context)) {
+    case PA_ERR_ACCESS: return int(AudioErrorCode::accessDenied);
+    // The server kills the streams of a source that goes.
+    case PA_ERR_KILLED:
+    case PA_ERR_NOENTITY: return int(AudioErrorCode::deviceGone);
+    default: return int(AudioErrorCode::failed);
+    }
 }
 
 Error PulseConnection::connectionError() const {

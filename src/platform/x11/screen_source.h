@@ -13,6 +13,16 @@
 
 namespace qv {
 
+// The codes of a screen capture's errors (domain "ScreenCapture"); the message keeps the detail.
+inline constexpr const char* screenCaptureErrorDomain = "ScreenCapture";
+enum class ScreenCaptureError {
+    failed = 1,
+    // The screen shrank or its layout changed: the captured region no longer lies on it.
+    regionLeftScreen = 2,
+    // The connection to the X display ended (the server stopped or dropped us).
+    displayLost = 3,
+};
+
 enum class ScreenFrameStatus {
     // New pixels of the captured region.
     complete,

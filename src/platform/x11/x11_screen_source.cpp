@@ -30,8 +30,8 @@ namespace {
 // per second); further behind, the machine stalled, and they are lost.
 constexpr int maximumCatchUp = 30;
 
-Error captureError(const QString& message) {
-    return Error{QStringLiteral("ScreenCapture"), 1, message};
+Error captureError(const QString& message, ScreenCaptureError code = ScreenCaptureError::failed) {
+    return Error{QString::fromLatin1(screenCaptureErrorDomain), int(code), message};
 }
 
 // One buffer of the frame pool. The pool keeps one reference; a frame handed out holds another
@@ -319,7 +319,8 @@ private:
                                     .arg(m_rect.width())
                                     .arg(m_rect.height())
                                     .arg(m_screenBounds.width())
-                                    .arg(m_screenBounds.height()));
+                                    .arg(m_screenBounds.height()),
+                                ScreenCaptureError::regionLeftScreen);
         const std::shared_ptr<FrameSlot> slot = freeSlot();
         if (!slot) {
             if (m_droppedFrames++ == 0)
@@ -357,7 +358,8 @@ private:
     }
 
     Error connectionLost() const {
-        return captureError(QStringLiteral("Lost the connection to the X display %1").arg(m_connection->displayName()));
+        return captureError(QStringLiteral("Lost the connection to the X display %1").arg(m_connection->displayName()),
+                            ScreenCaptureError::displayLost);
     }
 
     // Drains the events; true when damage touches the captured region or the screen changed
@@ -435,13 +437,16 @@ private:
     Error grabFailure(const xcb_generic_error_t* error) const {
         if (!error || m_connection->hasError())
             return connectionLost();
+        // BadMatch: the region reaches past the root, which shrank before its event came.
         return captureError(QStringLiteral("The captured region [%1,%2 %3x%4] can no longer be read (X error %5); "
                                            "has the display layout changed?")
                                 .arg(m_rect.x())
                                 .arg(m_rect.y())
                                 .arg(m_rect.width())
                                 .arg(m_rect.height())
-                                .arg(int(error->error_code)));
+                                .arg(int(error->error_code)),
+                            error->error_code == XCB_MATCH ? ScreenCaptureError::regionLeftScreen
+                                                           : ScreenCaptureError::failed);
     }
 
     std::unique_ptr<x11::XcbConnection> m_connection;

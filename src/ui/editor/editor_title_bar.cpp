@@ -4,8 +4,8 @@
 #include "editing/edit_history_manager.h"
 #include "editing/timeline_view_model.h"
 #include "export/renderer.h"
-#include "platform/system/file_manager_reveal.h"
 #include "project/localized_text.h"
+#include "ui/common/not_opened_alert.h"
 #include "ui/common/shortcut_hover_popover.h"
 #include "ui/common/text_styles.h"
 #include "ui/editor/export_button.h"
@@ -197,7 +197,7 @@ void EditorTitleBar::finishExport(const ExportResult& result) {
     if (result.succeeded()) {
         // Named on the sheet too: without a file manager nothing else would tell where it is.
         m_exportButton->exportSucceeded(result.outputPath);
-        revealInFileManager(result.outputPath);
+        revealOrShowPath(result.outputPath, this);
     } else if (!result.wasCancelled()) {
         QV_LOG_ERROR("Export failed: {}", result.error->description());
         auto* alert = new QMessageBox(QMessageBox::Warning, localizedText("export_failed"),

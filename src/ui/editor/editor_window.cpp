@@ -4,7 +4,6 @@
 #include "base/notification_center.h"
 #include "editing/edit_history_manager.h"
 #include "editing/timeline_view_model.h"
-#include "platform/system/file_manager_reveal.h"
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
 #include "project/project_deletion.h"
@@ -17,6 +16,7 @@
 #include "ui/editor/editor_scene_loading.h"
 #include "export/preview_frame_loader.h"
 #include "export/preview_frame_renderer.h"
+#include "ui/common/not_opened_alert.h"
 #include "ui/common/window_surface.h"
 #include "ui/editor/editor_title_bar.h"
 
@@ -438,8 +438,8 @@ void EditorWindow::rename(const QString& name) {
     setWindowTitle(name + QLatin1Char('.') + projectPackageExtension);
 }
 
-void EditorWindow::revealProject() const {
-    revealInFileManager(m_originalFile.value_or(m_projectDirectory));
+void EditorWindow::revealProject() {
+    revealOrShowPath(m_originalFile.value_or(m_projectDirectory), this);
 }
 
 } // namespace qv

@@ -87,8 +87,9 @@ public:
     // The exit confirmation is open, or the save or discard it started runs.
     bool isCloseInQuestion() const override { return m_exitConfirmation || isProcessingFileOperation(); }
     void whenCloseQuestionEnds(std::function<void(bool closed)> ended) override;
-    // Shows the opened file, or the project folder, in the file manager.
-    void revealProject() const;
+    // Shows the opened file, or the project folder, in the file manager; says so, with the path,
+    // when nothing on the desktop can.
+    void revealProject();
 
 signals:
     void loadStateChanged(qv::EditorWindow::LoadState state);

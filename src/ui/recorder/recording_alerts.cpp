@@ -1,20 +1,19 @@
 #include "ui/recorder/recording_alerts.h"
 
-#include "base/logging.h"
 #include "platform/audio/audio_source.h"
+#include "platform/system/desktop_opener.h"
 #include "project/localized_text.h"
 #include "recording/record_engine.h"
 #include "recording/recording_source.h"
 #include "shell/window_manager.h"
+#include "ui/common/not_opened_alert.h"
 #include "ui/recorder/recording_failure_alerts.h"
 #include "ui/recorder/recording_starter.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -81,6 +80,7 @@ RecordingAlerts::RecordingAlerts(RecordEngine& engine, RecordingStarter& starter
         if (source == QStringLiteral("microphone"))
             showMicrophoneAlert(error);
     });
+    connect(&m_engine, &RecordEngine::folderNotOpened, this, &RecordingAlerts::showNotOpened);
 }
 
 void RecordingAlerts::showStorageWarning(const QString& availableSpace, const QString& threshold) {
@@ -125,27 +125,25 @@ void RecordingAlerts::showMicrophoneAlert(const Error& error) {
     QPushButton* settings = box->addButton(localizedText("open_settings"), QMessageBox::AcceptRole);
     if (const QString cancel = localizedText("cancel"); !cancel.isEmpty())
         box->addButton(cancel, QMessageBox::RejectRole);
-    connect(box, &QMessageBox::buttonClicked, this, [settings](QAbstractButton* button) {
-        if (button == settings && !openSoundSettings())
-            QV_LOG_WARNING("No sound settings application was found to open");
+    connect(box, &QMessageBox::buttonClicked, this, [this, settings](QAbstractButton* button) {
+        if (button != settings)
+            return;
+        DesktopOpener::openSoundSettings(this, [this](bool opened) {
+            if (!opened)
+                showNotOpened(QString());
+        });
     });
     m_microphoneAlert = box;
     WindowManager::shared().showInFront(box);
 }
 
-bool RecordingAlerts::openSoundSettings() {
-    // Fixed programs with fixed arguments, found on the PATH; never a shell.
-    const std::pair<const char*, QStringList> candidates[] = {
-        {"gnome-control-center", {QStringLiteral("sound")}},
-        {"systemsettings", {QStringLiteral("kcm_pulseaudio")}},
-        {"pavucontrol", {QStringLiteral("--tab=4")}},
-    };
-    for (const auto& [program, arguments] : candidates) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
-        if (!path.isEmpty() && QProcess::startDetached(path, arguments))
-            return true;
-    }
-    return false;
+void RecordingAlerts::showNotOpened(const QString& path) {
+    // Beside the control bar while it is up, like the alert it answers.
+    auto* box = new ControlBarAlert(QString());
+    describeNotOpened(*box, path);
+    box->addButton(localizedText("ok"), QMessageBox::AcceptRole);
+    m_notOpenedAlert = box;
+    WindowManager::shared().showInFront(box);
 }
 
 } // namespace qv

@@ -36,8 +36,9 @@ private:
 
 // The alerts the recording engine asks for: too little free space before a start (its four
 // answers go back through the starter), and a microphone that cannot be opened during a
-// recording (offering the desktop's sound settings), titled for what happened to it. Neither
-// blocks the event loop, and both stand clear of the control bar (ControlBarAlert).
+// recording (offering the desktop's sound settings), titled for what happened to it; and, when
+// nothing on the desktop opens the recording folder or the sound settings they offer, one that
+// says so. None blocks the event loop, and all stand clear of the control bar (ControlBarAlert).
 class RecordingAlerts : public QObject {
     Q_OBJECT
 
@@ -49,17 +50,19 @@ public:
 
     QMessageBox* storageWarning() const { return m_storageWarning; }
     QMessageBox* microphoneAlert() const { return m_microphoneAlert; }
+    QMessageBox* notOpenedAlert() const { return m_notOpenedAlert; }
 
     void showStorageWarning(const QString& availableSpace, const QString& threshold);
     void showMicrophoneAlert(const Error& error);
-    // The desktop's sound settings, when one of the known ones is installed.
-    static bool openSoundSettings();
+    // Nothing opened the folder at `path`, or, without a path, the sound settings.
+    void showNotOpened(const QString& path);
 
 private:
     RecordEngine& m_engine;
     RecordingStarter& m_starter;
     QPointer<QMessageBox> m_storageWarning;
     QPointer<QMessageBox> m_microphoneAlert;
+    QPointer<QMessageBox> m_notOpenedAlert;
 };
 
 } // namespace qv

@@ -5,9 +5,11 @@
 #include "project/input_event_files.h"
 #include "project/localized_text.h"
 #include "project/project_assets.h"
+#include "project/project_manager.h"
 #include "project/video_config.h"
 #include "platform/audio/audio_source.h"
 #include "platform/media/media_types.h"
+#include "platform/x11/screen_source.h"
 #include "recording/display_state.h"
 #include "recording/record_engine.h"
 #include "recording/recording_source.h"
@@ -64,6 +66,16 @@ const char* sourceFailureKey(const QString& source) {
 const char* reasonKey(const Error& error) {
     if (isAudioAccessDenied(error))
         return "recording_reason_access_denied";
+    if (audioErrorCode(error) == AudioErrorCode::outputGone)
+        return "recording_reason_sound_output_gone";
+    if (audioErrorCode(error) == AudioErrorCode::deviceGone)
+        return "recording_reason_device_gone";
+    if (error.domain == QLatin1String(screenCaptureErrorDomain)) {
+        if (error.code == int(ScreenCaptureError::regionLeftScreen))
+            return "recording_reason_region_left_screen";
+        if (error.code == int(ScreenCaptureError::displayLost))
+            return "recording_reason_display_lost";
+    }
     if (error.domain == QLatin1String(displayErrorDomain) && error.code == int(DisplayError::displayNotFound))
         return "recording_reason_display_not_found";
     if (error.domain == QLatin1String(displayErrorDomain) && error.code == int(DisplayError::areaTooSmall))
@@ -94,6 +106,13 @@ const char* reasonKey(const Error& error) {
     return "failure_reason_unknown";
 }
 
+QString reasonText(const Error& error) {
+    if (error.domain == QLatin1String("ProjectManager") && error.code == int(ProjectCreateError::folderNotWritable))
+        return localizedFormat("recording_reason_folder_not_writable",
+                               {QDir::toNativeSeparators(FilePathManager::shared().recordingRootDirectory())});
+    return localizedText(reasonKey(error));
+}
+
 bool sameError(const Error& a, const Error& b) {
     return a.domain == b.domain && a.code == b.code && a.message == b.message;
 }
@@ -106,7 +125,7 @@ bool containsError(const QList<Error>& errors, const Error& error) {
 QString reasonTexts(const QList<Error>& errors) {
     QStringList texts;
     for (const Error& error : errors) {
-        const QString text = localizedText(reasonKey(error));
+        const QString text = reasonText(error);
         if (!texts.contains(text))
             texts.append(text);
     }

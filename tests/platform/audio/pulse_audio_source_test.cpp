@@ -24,7 +24,10 @@ public:
         };
     }
     AudioSource::ErrorHandler errorHandler() {
-        return [this](const Error&) { ++m_errors; };
+        return [this](const Error& error) {
+            m_lastCode = audioErrorCode(error).value_or(AudioErrorCode::failed);
+            ++m_errors;
+        };
     }
     std::vector<AudioBufferPtr> buffers() {
         std::lock_guard lock(m_mutex);
@@ -35,12 +38,14 @@ public:
         return m_arrivals;
     }
     int errors() const { return m_errors; }
+    AudioErrorCode lastErrorCode() const { return m_lastCode; }
 
 private:
     std::mutex m_mutex;
     std::vector<AudioBufferPtr> m_buffers;
     std::vector<qint64> m_arrivals;
     std::atomic<int> m_errors{0};
+    std::atomic<AudioErrorCode> m_lastCode{AudioErrorCode::failed};
 };
 
 // Capture time of the first sample louder than the threshold; 0 when there is none.
@@ -139,6 +144,7 @@ TEST_F(PulseAudioSourceTest, MicrophoneIsCapturedInItsOwnFormatUntilItGoesAway) 
 
     server->pactl({QStringLiteral("unload-module"), module});
     ASSERT_TRUE(test::waitUntil([&] { return log.errors() == 1; }));
+    EXPECT_EQ(log.lastErrorCode(), AudioErrorCode::deviceGone);
     EXPECT_FALSE(source.isRunning());
     source.stop();
 }
@@ -202,6 +208,28 @@ TEST_F(PulseAudioSourceTest, ARefusingServerIsAccessDenied) {
     EXPECT_TRUE(isAudioAccessDenied(listed.error())) << listed.error().message.toStdString();
 
     ASSERT_TRUE(source.start(settings, [](AudioBufferPtr) {}, [](const Error&) {}));
+    source.stop();
+}
+
+// The only output goes while its sound is recorded (its module unloaded; with another output the
+// capture would move to that one): the capture ends, saying that the output went. On a server of
+// its own, whose output it takes away.
+TEST(PulseAudioOutputTest, SystemAudioEndsWithTheOnlyOutputItRecords) {
+    test::PrivatePulseServer server(false);
+    ASSERT_TRUE(server.isRunning());
+    QString module;
+    for (const QString& line : server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}).split('\n'))
+        if (line.contains(QStringLiteral("sink_name=") + test::PrivatePulseServer::sinkName()))
+            module = line.section(QLatin1Char('\t'), 0, 0);
+    ASSERT_FALSE(module.isEmpty());
+    PulseAudioSource source;
+    BufferLog log;
+    ASSERT_TRUE(source.start(AudioCaptureSettings::systemAudio(), log.handler(), log.errorHandler()));
+    EXPECT_EQ(source.deviceName(), test::PrivatePulseServer::sinkName() + QStringLiteral(".monitor"));
+    server.pactl({QStringLiteral("unload-module"), module});
+    ASSERT_TRUE(test::waitUntil([&] { return log.errors() == 1; }));
+    EXPECT_EQ(log.lastErrorCode(), AudioErrorCode::outputGone);
+    EXPECT_FALSE(source.isRunning());
     source.stop();
 }
 

@@ -26,6 +26,16 @@ QStringList FakeScreenSaver::takeCalls() {
     return std::exchange(m_calls, {});
 }
 
+void FakeFileManager::ShowItems(const QStringList& uris, const QString&) {
+    std::lock_guard lock(m_mutex);
+    m_shown << uris;
+}
+
+QStringList FakeFileManager::takeShownItems() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_shown, {});
+}
+
 namespace {
 
 QString uniqueConnectionName() {

@@ -29,6 +29,23 @@ private:
     QStringList m_calls;
 };
 
+// The file manager's service as desktops offer it; remembers what it was asked to show.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId);
+
+public:
+    // The locations asked for so far, forgotten once taken.
+    QStringList takeShownItems();
+
+private:
+    std::mutex m_mutex;
+    QStringList m_shown;
+};
+
 // Services offered on the bus at an address and answered on a thread of their own, so a
 // blocking call from the test's thread gets its reply.
 class BusServices {

@@ -279,15 +279,18 @@ TEST_F(X11ScreenSourceTest, RejectsUnusableSettings) {
 TEST_F(X11ScreenSourceTest, ReportsARegionThatLeftTheScreen) {
     std::atomic<int> errorCount{0};
     QString message;
+    int code = 0;
     ASSERT_TRUE(source.start(settings(QStringLiteral("screen"), QRect(1200, 700, 50, 50)), log.handler(),
                              [&](const Error& error) {
                                  message = error.message;
+                                 code = error.domain == QLatin1String(screenCaptureErrorDomain) ? error.code : 0;
                                  ++errorCount;
                              }));
     ASSERT_TRUE(test::waitUntil([&] { return log.count() >= 1; }));
     server.resizeScreen(QSize(640, 480));
     ASSERT_TRUE(test::waitUntil([&] { return errorCount == 1; }));
     EXPECT_TRUE(message.contains(QStringLiteral("left the screen"))) << message.toStdString();
+    EXPECT_EQ(code, int(ScreenCaptureError::regionLeftScreen));
     EXPECT_FALSE(source.isRunning());
     source.stop();
 }
@@ -322,12 +325,17 @@ TEST(X11ScreenSourceLossTest, ReportsTheLossOfTheServer) {
     X11ScreenSource source;
     FrameLog log;
     std::atomic<int> errors{0};
+    std::atomic<int> code{0};
     ScreenCaptureSettings settings;
     settings.xDisplay = server->displayName();
-    ASSERT_TRUE(source.start(settings, log.handler(), [&](const Error&) { ++errors; }));
+    ASSERT_TRUE(source.start(settings, log.handler(), [&](const Error& error) {
+        code = error.code;
+        ++errors;
+    }));
     ASSERT_TRUE(test::waitUntil([&] { return log.count() >= 1; }));
     server.reset();
     ASSERT_TRUE(test::waitUntil([&] { return errors == 1; }));
+    EXPECT_EQ(code, int(ScreenCaptureError::displayLost));
     EXPECT_FALSE(source.isRunning());
     const size_t delivered = log.count();
     source.stop();

@@ -2,8 +2,11 @@
 #include "base/settings_keys.h"
 #include "platform/audio/audio_source.h"
 #include "platform/media/media_types.h"
+#include "platform/x11/screen_source.h"
+#include "project/file_path_manager.h"
 #include "project/localization_tables.h"
 #include "project/localized_text.h"
+#include "project/project_manager.h"
 #include "recording/camera_manager.h"
 #include "recording/display_state.h"
 #include "shell/window_manager.h"
@@ -26,6 +29,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -428,6 +432,64 @@ TEST(RecordingAlerts, AMicrophoneThatFailsDuringARecordingIsReportedWithTheWayTo
     }
 }
 
+// The places the recording alerts offer to open, the sound settings of the microphone alert and
+// the recording folder of the storage warning, open with what the desktop has; where it has
+// nothing, an alert says so (with the folder's path to copy), blocking none of the recorder.
+TEST(RecordingAlerts, WhatTheAlertsOfferToOpenOpensOrTheUserIsTold) {
+    RecordingAlerts alerts(RecordEngine::shared(), RecordingStarter::shared());
+    const QString folder = FilePathManager::shared().recordingRootDirectory();
+    const auto openSoundSettings = [&] {
+        emit RecordEngine::shared().sourceFailed(QStringLiteral("microphone"), recordError(RecordError::invalidDevice, QStringLiteral("unplugged")));
+        QAbstractButton* settings = nullptr;
+        if (alerts.microphoneAlert())
+            for (QAbstractButton* button : alerts.microphoneAlert()->buttons())
+                if (button->text() == localizedText("open_settings"))
+                    settings = button;
+        if (settings)
+            settings->click();
+        return settings != nullptr;
+    };
+    const auto openFolder = [] {
+        RecordEngine::shared().answerStorageWarning(RecordEngine::StorageWarningAnswer::openDirectory);
+        return true;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> ask;
+        const char* program;
+        QString called;
+        const char* title;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"the sound settings", openSoundSettings, "pavucontrol", QStringLiteral("pavucontrol --tab=4"),
+         "sound_settings_not_opened_title", localizedText("sound_settings_not_opened_message")},
+        {"the recording folder", openFolder, "gio", QStringLiteral("gio open ") + folder, "location_not_opened_title",
+         localizedText("location_not_opened_message") + QStringLiteral("\n\n") + QDir::toNativeSeparators(folder)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            test::FakePrograms programs;
+            programs.add(QString::fromLatin1(c.program), 0);
+            ASSERT_TRUE(c.ask());
+            ASSERT_TRUE(test::waitUntil([&] { return !programs.calls().isEmpty(); }));
+            EXPECT_EQ(programs.calls(), QStringList{c.called});
+            QTest::qWait(300);
+            EXPECT_FALSE(alerts.notOpenedAlert());
+        }
+        test::FakePrograms nothing;
+        ASSERT_TRUE(c.ask());
+        ASSERT_TRUE(test::waitUntil([&] { return alerts.notOpenedAlert() != nullptr; }));
+        QMessageBox* told = alerts.notOpenedAlert();
+        EXPECT_EQ(told->text(), localizedText(c.title));
+        EXPECT_EQ(told->informativeText(), c.shown);
+        EXPECT_EQ(told->windowModality(), Qt::NonModal);
+        told->close();
+        QTest::qWait(0);
+    }
+}
+
 // A failure with no recording after it was a start that failed; one the stop follows kept what
 // was recorded until then, which the alert names from the project's files.
 TEST(RecordingFailureAlerts, TellWhetherAFailedRecordingKeptAnything) {
@@ -480,7 +542,9 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
     struct Kind {
         Error error;
         const char* reason;
+        QStringList arguments = {}; // of a reason that is a format
     };
+    const QString folder = QDir::toNativeSeparators(FilePathManager::shared().recordingRootDirectory());
     const Kind kinds[] = {
         {recordError(RecordError::setupFailed, "the recorded region is unknown"), "recording_reason_setup_failed"},
         {recordError(RecordError::deviceAccessDenied, "Cannot open /dev/video0: Device or resource busy"),
@@ -503,6 +567,21 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
          "recording_reason_area_too_small"},
         {Error{"File", 1, "Cannot write mouse.json: Read-only file system"}, "recording_reason_write_failed"},
         {Error{"X11", 8, "BadMatch (invalid parameter attributes)"}, "failure_reason_unknown"},
+        {Error{screenCaptureErrorDomain, int(ScreenCaptureError::regionLeftScreen),
+               "The captured region [980,100 240x160] left the screen, now 800x600"},
+         "recording_reason_region_left_screen"},
+        {Error{screenCaptureErrorDomain, int(ScreenCaptureError::regionLeftScreen),
+               "The captured region [980,100 240x160] can no longer be read (X error 8)"},
+         "recording_reason_region_left_screen"},
+        {Error{screenCaptureErrorDomain, int(ScreenCaptureError::displayLost), "Lost the connection to the X display :7"},
+         "recording_reason_display_lost"},
+        {Error{screenCaptureErrorDomain, int(ScreenCaptureError::failed), "Unsupported frame rate 0"}, "failure_reason_unknown"},
+        {Error{"AudioCapture", int(AudioErrorCode::outputGone), "The audio device sink.monitor stopped: Entity killed"},
+         "recording_reason_sound_output_gone"},
+        {Error{"AudioCapture", int(AudioErrorCode::deviceGone), "The audio device usb-mic stopped: Entity killed"},
+         "recording_reason_device_gone"},
+        {Error{"ProjectManager", int(ProjectCreateError::folderNotWritable), "Cannot create folder /x/projects: Permission denied"},
+         "recording_reason_folder_not_writable", {folder}},
     };
     RecordingFailureAlerts alerts(RecordEngine::shared());
     ASSERT_EQ(RecordEngine::shared().state(), RecordEngine::State::idle);
@@ -533,7 +612,8 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
                 show(kind.error);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().size() == 1; }, 2000));
                 QMessageBox* box = alerts.alerts().first();
-                const QString reason = tables.text(QString::fromLatin1(kind.reason));
+                const QString reason = kind.arguments.isEmpty() ? tables.text(QString::fromLatin1(kind.reason))
+                                                                : localizedFormat(kind.reason, kind.arguments);
                 ASSERT_FALSE(reason.isEmpty());
                 EXPECT_TRUE(box->informativeText().contains(reason)) << box->informativeText().toStdString();
                 EXPECT_FALSE(box->informativeText().contains(kind.error.message)) << box->informativeText().toStdString();
@@ -541,7 +621,8 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
                 for (QAbstractButton* button : box->buttons())
                     shown += '\n' + button->text();
                 if (QString::fromLatin1(table) != LocalizationTables::english) {
-                    EXPECT_TRUE(test::latinWords(shown, {QStringLiteral("Quorvex")}).isEmpty()) << shown.toStdString();
+                    EXPECT_TRUE(test::latinWords(shown, kind.arguments + QStringList{QStringLiteral("Quorvex")}).isEmpty())
+                        << shown.toStdString();
                 }
                 box->close();
                 ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().isEmpty(); }, 2000));

@@ -17,6 +17,7 @@
 #include "recording/mouse_tracker.h"
 #include "recording/record_engine.h"
 #include "recording/recording_state_manager.h"
+#include "recording/sc_context.h"
 #include "recording/support/blank_screen.h"
 #include "recording/synthetic_camera_source.h"
 #include "shell/window_manager.h"
@@ -24,10 +25,12 @@
 #include "support/test_support.h"
 #include "recorder_windows.h"
 #include "support/xtest_input.h"
+#include "ui/recorder/area_geometry.h"
 #include "ui/recorder/bar_button.h"
 #include "ui/recorder/launcher_window.h"
 #include "ui/recorder/recording_alerts.h"
 #include "ui/recorder/recording_control_bar.h"
+#include "ui/recorder/recording_starter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +50,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <sys/mount.h>
@@ -136,12 +140,13 @@ protected:
             ::umount2(m_mountPoint.toLocal8Bit().constData(), MNT_DETACH);
     }
 
-    // A Chinese alert shows no English: the engine's messages stay in the log.
-    void expectNoEnglish(const QMessageBox& alert) const {
+    // A Chinese alert shows no English: the engine's messages stay in the log. A path it shows
+    // is the user's own.
+    void expectNoEnglish(const QMessageBox& alert, const QStringList& paths = {}) const {
         if (GetParam().table == std::string("en"))
             return;
         const QString shown = alert.windowTitle() + '\n' + alert.text() + '\n' + alert.informativeText();
-        EXPECT_TRUE(test::latinWords(shown, {QStringLiteral("Quorvex")}).isEmpty()) << shown.toStdString();
+        EXPECT_TRUE(test::latinWords(shown, paths + QStringList{QStringLiteral("Quorvex")}).isEmpty()) << shown.toStdString();
     }
 
     QString screenshotName(const char* alert) const {
@@ -354,6 +359,139 @@ TEST_P(RecordingFailureFlowTest, AScreenThatNeverDeliversIsToldAndLeavesNothing)
     QTest::qWait(300);
     EXPECT_TRUE(m_openedProjects.isEmpty());
     EXPECT_FALSE(alertTitled(localizedText("recording_stopped_title")));
+}
+
+// Sets the screen's size with xrandr, as a user changing the resolution does: a mode of that size
+// on the display's output and a framebuffer to match. True once Qt sees the new size.
+bool resizeScreen(QSize size) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QString output = screen->name();
+    const QString mode = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    const auto xrandr = [](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("xrandr"), arguments);
+        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    };
+    // The display's own mode exists; another one is made (once).
+    if (!xrandr({QStringLiteral("--output"), output, QStringLiteral("--mode"), mode, QStringLiteral("--fb"), mode})) {
+        xrandr({QStringLiteral("--newmode"), mode, QStringLiteral("0"), QString::number(size.width()), QStringLiteral("0"),
+                QStringLiteral("0"), QStringLiteral("0"), QString::number(size.height()), QStringLiteral("0"),
+                QStringLiteral("0"), QStringLiteral("0")});
+        xrandr({QStringLiteral("--addmode"), output, mode});
+        if (!xrandr({QStringLiteral("--output"), output, QStringLiteral("--mode"), mode, QStringLiteral("--fb"), mode}))
+            return false;
+    }
+    return waitFor([&] { return QGuiApplication::primaryScreen()->geometry().size() == size; });
+}
+
+// The screen shrinks under an area being recorded (its resolution changed): the recording stops,
+// keeps what it recorded, and the alert says that the area left the screen and what to do.
+TEST_P(RecordingFailureFlowTest, AnAreaThatLeavesTheShrinkingScreenStopsTheRecordingAndSaysWhy) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize original = screen->geometry().size();
+    const QSize smaller(800, 600);
+    ASSERT_GT(original.width(), smaller.width() + 300);
+    // Near the right edge: off the smaller screen.
+    const QRectF area = AreaGeometry::fromTopLeft(QRectF(original.width() - 300, 100, 240, 160), original.height());
+    std::optional<bool> started;
+    RecordingStarter::shared().start(RecordingStarter::configForDevices(StreamType::Area, area), screen->name(),
+                                     [&](bool ok) { started = ok; });
+    ASSERT_TRUE(waitFor([&] { return started.has_value(); }));
+    ASSERT_TRUE(*started);
+    ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+    const auto restore = qScopeGuard([&] { EXPECT_TRUE(resizeScreen(original)); });
+    ASSERT_TRUE(resizeScreen(smaller)) << "xrandr cannot resize the test's screen";
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("recording_stopped_title"))) != nullptr; }, 15000));
+    const QString shown = alert->informativeText();
+    EXPECT_TRUE(shown.contains(localizedText("recording_reason_region_left_screen"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(localizedText("failure_reason_unknown"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(localizedText("recorded_part_screen"))) << shown.toStdString();
+    expectNoEnglish(*alert);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    test::saveScreenshot(*alert, screenshotName("area_left_screen_alert"));
+    ASSERT_EQ(m_openedProjects.size(), 1);
+    EXPECT_GT(QFileInfo(QDir(m_openedProjects.first()).filePath(RecordedFileName::screenVideo)).size(), 0);
+}
+
+// A recording folder that cannot be written (a file stands where a folder of its path would be):
+// nothing is recorded, and the alert names the folder and what to do, not "a device or a file".
+TEST_P(RecordingFailureFlowTest, AnUnwritableRecordingFolderIsToldWithTheFolderAndWhatToDo) {
+    QFile file(m_folder.filePath(QStringLiteral("a-file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+    file.close();
+    const QString folder = m_folder.filePath(QStringLiteral("a-file/Recordings"));
+    ProjectSettingsKeys::customRecordingDirectory.write(folder);
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->mainButton()));
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("recording_start_failed_title"))) != nullptr; }, 15000));
+    const QString shown = alert->informativeText();
+    EXPECT_TRUE(shown.contains(localizedText("recording_nothing_recorded"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(localizedFormat("recording_reason_folder_not_writable", {QDir::toNativeSeparators(folder)})))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(localizedText("recording_reason_setup_failed"))) << shown.toStdString();
+    expectNoEnglish(*alert, {QDir::toNativeSeparators(folder)});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    test::saveScreenshot(*alert, screenshotName("folder_not_writable_alert"));
+    EXPECT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
+    EXPECT_TRUE(m_openedProjects.isEmpty());
+}
+
+// The only sound output goes while the system sound is recorded (its module is unloaded from the
+// sound server): the alert says the output was removed and what to do, and the recording goes on.
+TEST_P(RecordingFailureFlowTest, TheOnlySoundOutputRemovedWhileRecordingIsToldAndTheRecordingGoesOn) {
+    const QString sink = QStringLiteral("quorvex_test_sink");
+    QString module;
+    for (const QString& line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}).split('\n'))
+        if (line.contains(QStringLiteral("sink_name=") + sink))
+            module = line.section(QLatin1Char('\t'), 0, 0);
+    ASSERT_FALSE(module.isEmpty()) << "the test's sound server has no sink of its own";
+    ASSERT_EQ(pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).split('\n').size(), 1)
+        << "the sink is not the only sound output";
+    AudioManager::shared().setSystemAudioEnabled(true);
+    bool removed = false;
+    const auto restore = qScopeGuard([&] {
+        AudioManager::shared().setSystemAudioEnabled(false);
+        if (removed) {
+            pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + sink,
+                   QStringLiteral("rate=48000"), QStringLiteral("format=float32le"), QStringLiteral("channels=2")});
+            pactl({QStringLiteral("set-default-sink"), sink});
+        }
+    });
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->mainButton()));
+    ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+    ASSERT_TRUE(RecordEngine::shared().currentRecordingConfig() && RecordEngine::shared().currentRecordingConfig()->recordSystemAudio);
+    ASSERT_TRUE(waitFor([] { return SCContext::systemAudioTrack() != nullptr; }));
+    pactl({QStringLiteral("unload-module"), module});
+    removed = true;
+    ASSERT_FALSE(pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).contains(sink));
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("recording_source_failed_title"))) != nullptr; }));
+    const QString shown = alert->informativeText();
+    EXPECT_TRUE(shown.contains(localizedText("recording_system_audio_failed"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(localizedText("recording_reason_sound_output_gone"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(localizedText("failure_reason_unknown"))) << shown.toStdString();
+    // What goes on, in the last paragraph, is all but the system sound.
+    const QString goesOn = shown.split(QStringLiteral("\n\n")).last();
+    EXPECT_TRUE(goesOn.contains(localizedText("recorded_part_screen"))) << shown.toStdString();
+    EXPECT_FALSE(goesOn.contains(localizedText("recorded_part_system_audio"))) << shown.toStdString();
+    expectNoEnglish(*alert);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    test::saveScreenshot(*alert, screenshotName("sound_output_removed_alert"));
+    EXPECT_TRUE(RecordEngine::shared().isRecording());
+
+    auto* bar = qobject_cast<RecordingControlBar*>(WindowManager::shared().window(WindowRegistry::recordingControlBar));
+    ASSERT_TRUE(bar);
+    m_input.click(centreOf(bar->stopButton()));
+    ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
+    EXPECT_GT(QFileInfo(QDir(m_openedProjects.first()).filePath(RecordedFileName::screenVideo)).size(), 0);
 }
 
 TEST_P(RecordingFailureFlowTest, TheStorageWarningShowsTheFreeSpaceAndTheThreshold) {

@@ -1,0 +1,81 @@
+// "Show in the file manager" on desktops that offer different openers: a desktop with gio only
+// opens the folder with it, and one with nothing tells the user and shows the path to copy, in
+// each language.
+#include "ui/common/not_opened_alert.h"
+
+#include "project/localization_tables.h"
+#include "project/localized_text.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+QMessageBox* notOpenedAlert(QWidget& parent) {
+    return parent.findChild<QMessageBox*>(QStringLiteral("notOpenedAlert"));
+}
+
+TEST(NotOpenedAlert, ADesktopWithGioOnlyOpensTheFolderWithIt) {
+    QTemporaryDir place;
+    const QString file = place.filePath(QStringLiteral("Demo.mp4"));
+    test::FakePrograms programs;
+    programs.add(QStringLiteral("gio"), 0);
+    QWidget window;
+    revealOrShowPath(file, &window);
+    ASSERT_TRUE(test::waitUntil([&] { return !programs.calls().isEmpty(); }));
+    EXPECT_EQ(programs.calls(), QStringList{QStringLiteral("gio open ") + place.path()});
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(notOpenedAlert(window));
+}
+
+TEST(NotOpenedAlert, NothingToOpenThePlaceSaysSoAndShowsThePathToCopy) {
+    QTemporaryDir place;
+    const QString file = place.filePath(QStringLiteral("Demo.mp4"));
+    const QString shownPath = QDir::toNativeSeparators(file);
+    for (const char* language : {"en", "zh-Hans", "zh-Hant"}) {
+        SCOPED_TRACE(language);
+        LocalizationTables tables;
+        tables.setTableName(QString::fromLatin1(language));
+        QCoreApplication::installTranslator(&tables);
+        test::FakePrograms nothing;
+        QWidget window;
+        revealOrShowPath(file, &window);
+        QMessageBox* alert = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (alert = notOpenedAlert(window)) != nullptr; }));
+        EXPECT_EQ(alert->text(), localizedText("location_not_opened_title"));
+        const QString shown = alert->informativeText();
+        EXPECT_TRUE(shown.startsWith(localizedText("location_not_opened_message"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(shownPath)) << shown.toStdString();
+        if (QString::fromLatin1(language) != LocalizationTables::english) {
+            EXPECT_TRUE(test::latinWords(alert->text() + shown, {shownPath, QStringLiteral("Quorvex")}).isEmpty())
+                << shown.toStdString();
+        }
+        // The path can be selected where it is shown, and the button copies it.
+        bool selectable = false;
+        for (const QLabel* label : alert->findChildren<QLabel*>())
+            if (label->text() == shown)
+                selectable = label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+        EXPECT_TRUE(selectable);
+        QPushButton* copy = nullptr;
+        for (QAbstractButton* button : alert->buttons())
+            if (button->text() == localizedText("copy_path"))
+                copy = qobject_cast<QPushButton*>(button);
+        ASSERT_TRUE(copy);
+        QGuiApplication::clipboard()->clear();
+        copy->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), shownPath);
+        QCoreApplication::removeTranslator(&tables);
+    }
+}
+
+} // namespace
+} // namespace qv
