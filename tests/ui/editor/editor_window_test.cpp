@@ -386,7 +386,7 @@ TEST_F(EditorWindowTest, AnUnreadableRecordingIsNamedToTheUser) {
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
              ASSERT_TRUE(file.resize(file.size() / 3));
          },
-         QStringLiteral("The file ends early: the rest of the recording stays black."), 6.0},
+         QStringLiteral("The file ends early: the rest of the recording shows its last readable picture."), 6.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
