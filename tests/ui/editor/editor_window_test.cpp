@@ -938,10 +938,15 @@ TEST_F(EditorWindowTest, ExportFromTheTitleBarWritesAndRevealsItsOwnFile) {
     ASSERT_EQ(opened.urls.size(), 1);
     EXPECT_EQ(opened.urls.first().toLocalFile(), QFileInfo(output).absolutePath());
 
-    // A failed export shows its error and reveals nothing.
+    // A failed export shows its error, naming the folder that is not there and the file chosen
+    // in it, and reveals nothing.
     titleBar.exportButton().exportTo(QStringLiteral("/nonexistent-folder/demo.mp4"), ExportOptions{});
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 60s));
     EXPECT_TRUE(waitUntil([&] { return titleBar.findChild<QMessageBox*>(QStringLiteral("exportFailedAlert")); }));
+    if (auto* alert = titleBar.findChild<QMessageBox*>(QStringLiteral("exportFailedAlert"))) {
+        EXPECT_EQ(alert->windowTitle(), QStringLiteral("Export Failed"));
+        EXPECT_EQ(alert->text(), QStringLiteral("The folder /nonexistent-folder no longer exists, so demo.mp4 was not saved."));
+    }
     EXPECT_FALSE(titleBar.exportButton().isPreparing());
     EXPECT_TRUE(titleBar.exportButton().isEnabled());
     QTest::qWait(200);
