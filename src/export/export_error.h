@@ -14,6 +14,7 @@ enum class ExportErrorCode {
     nothingToExport = 5,   // every step of the time line is skipped
     cancelled = 6,
     alreadyStarted = 7,
+    outputFolderGone = 8,  // the chosen file's folder was removed before the file could be saved
 };
 
 inline constexpr const char* exportErrorDomain = "Export";

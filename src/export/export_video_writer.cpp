@@ -9,6 +9,7 @@
 #include "export/mixed_audio_reader.h"
 #include "platform/media/rgb_to_yuv420.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -59,6 +60,17 @@ VideoFrameView viewOf(const std::vector<uint8_t>& pixels, QSize size, qint64 tim
     view.timeNs = timeNs;
     view.yuvMatrix = YuvMatrix::bt709;
     return view;
+}
+
+// What keeps the file from being written, as its user would put it: a folder removed meanwhile
+// says so (the system's own words would name the hidden file, or only "no such file").
+Error outputFileError(const QString& outputPath, const Error& error) {
+    const QFileInfo target(outputPath);
+    if (QFileInfo(target.absolutePath()).isDir())
+        return error;
+    return exportError(ExportErrorCode::outputFolderGone,
+                       QStringLiteral("The folder %1 no longer exists, so %2 was not saved")
+                           .arg(target.absolutePath(), target.fileName()));
 }
 
 } // namespace
@@ -134,7 +146,7 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
     auto created = MediaFileWriter::create(file);
     if (!created) {
         QV_LOG_ERROR("Failed to create asset writer: {}", created.error().description());
-        return created.error();
+        return outputFileError(settings.outputPath, created.error());
     }
     QV_LOG_VERBOSE("AssetWriter created successfully");
     QV_LOG_VERBOSE("AssetWriterInput created");
@@ -334,7 +346,7 @@ void ExportVideoWriter::encodeFrames() {
             previous = std::move(job->pixels);
         }
         if (!written) {
-            fail(written.error());
+            fail(outputFileError(m_settings.outputPath, written.error()));
             continue;
         }
         {
@@ -378,7 +390,7 @@ void ExportVideoWriter::feedAudio() {
             break;
         }
         if (Status written = m_file->writeAudio(samples->view()); !written) {
-            fail(written.error());
+            fail(outputFileError(m_settings.outputPath, written.error()));
             break;
         }
     }
@@ -408,8 +420,8 @@ Status ExportVideoWriter::endRecording() {
     }
     logFinalReport();
     if (Status finished = m_file->finish(); !finished) {
-        fail(finished.error());
-        return finished;
+        fail(outputFileError(m_settings.outputPath, finished.error()));
+        return *failure();
     }
     return {};
 }

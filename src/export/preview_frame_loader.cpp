@@ -32,6 +32,8 @@ struct PreviewFrameLoader::Decoder {
     std::optional<double> beforeCurrent;  // the time of the frame before `current`, when it was read
     std::shared_ptr<const VideoFrame> next;
     bool ended = false;  // nothing after `current`
+    // The time of the last frame that decodes, once a request found the file cut off before it.
+    std::optional<double> decodableUntil;
     bool stepping = false;  // the last request moved forward a little, as playback does
 
     bool open() {
@@ -87,6 +89,8 @@ struct PreviewFrameLoader::Decoder {
                 next = nullptr;
             }
         }
+        if (decodableUntil && seconds >= *decodableUntil)
+            return lastDecodable();
         if (const Status sought = reader->seek(seconds); !sought) {
             QV_LOG_ERROR("Preview cannot seek in {}: {}", path, sought.error().description());
             return current;
@@ -95,7 +99,7 @@ struct PreviewFrameLoader::Decoder {
         ended = false;
         auto frame = read();
         if (!frame)
-            return current;
+            return lastDecodableBefore(seconds);
         // The seek lands on the last frame at or before the time; the one after it is shown
         // instead when the export would show it, being nearer.
         current = std::move(frame);
@@ -105,6 +109,35 @@ struct PreviewFrameLoader::Decoder {
             beforeCurrent = current->timeSeconds();
             current = std::move(next);
             next = nullptr;
+        }
+        return current;
+    }
+
+    // Nothing decodes from the key frame before `seconds`: the file was cut off before it, and
+    // its last frame that decodes stays on screen from there on, as the export holds it.
+    std::shared_ptr<const VideoFrame> lastDecodableBefore(double seconds) {
+        if (reader->seek(0)) {
+            const auto first = reader->nextFrameTime();
+            if (first && *first) {
+                decodableUntil = reader->lastDecodableFrameTime(**first, seconds);
+                QV_LOG_WARNING("Preview: {} decodes up to {} s only", path, *decodableUntil);
+                return lastDecodable();
+            }
+        }
+        return current;
+    }
+
+    std::shared_ptr<const VideoFrame> lastDecodable() {
+        if (current && current->timeSeconds() == *decodableUntil)
+            return current;
+        next = nullptr;
+        ended = false;
+        if (!reader->seek(*decodableUntil))
+            return current;
+        if (auto frame = read()) {
+            current = std::move(frame);
+            beforeCurrent.reset();
+            ended = true;
         }
         return current;
     }

@@ -66,7 +66,7 @@ ProjectInfo makeNewProjectInfo(const QString& name, const QDateTime& now) {
     info.name = name;
     info.sceneConfig = SceneConfig::newProject();
     info.formatVersion = currentFormatVersion;
-    info.recordMetaData = RecordMetaData{QSizeF(3456, 2234), 2, StreamType::Screen};
+    info.recordMetaData = RecordMetaData{QSizeF(3456, 2234), 2, StreamType::Screen, std::nullopt};
     return info;
 }
 

@@ -132,7 +132,17 @@ Status ProjectManager::updateRecordMetaData(const QString& projectDirectory, con
     auto info = readProjectInfo(projectDirectory);
     if (!info)
         return info.error();
-    info->recordMetaData = RecordMetaData{screenSize, scaleFactor, streamType};
+    info->recordMetaData = RecordMetaData{screenSize, scaleFactor, streamType, std::nullopt};
+    return writeProjectInfo(projectDirectory, *info);
+}
+
+Status ProjectManager::updateRecordedTracks(const QString& projectDirectory, const RecordedTracks& tracks) {
+    auto info = readProjectInfo(projectDirectory);
+    if (!info)
+        return info.error();
+    if (!info->recordMetaData)
+        return Error{projectErrorDomain, 1, QStringLiteral("%1 holds no recording metadata").arg(projectFileName)};
+    info->recordMetaData->recordedTracks = tracks;
     return writeProjectInfo(projectDirectory, *info);
 }
 

@@ -64,6 +64,9 @@ public:
     // Replaces the recording metadata in "project.json".
     static Status updateRecordMetaData(const QString& projectDirectory, const QSizeF& screenSize, qint64 scaleFactor,
                                        StreamType streamType);
+    // Notes in the recording metadata which optional tracks the recording wrote; fails when
+    // "project.json" cannot be read or holds no recording metadata.
+    static Status updateRecordedTracks(const QString& projectDirectory, const RecordedTracks& tracks);
 
     // By priority: a non-empty preferred name, the opened file's base name, the name in
     // "project.json" (which may be empty; an unreadable file is the failure).

@@ -749,11 +749,19 @@ void RecordEngine::finishFiles(bool cancelling) {
 
 void RecordEngine::completeStop(const QList<FinishedFile>& files) {
     bool screenRecorded = false;
+    RecordedTracks tracks;
     for (const FinishedFile& file : files) {
-        if (file.source == RecordingSource::screen) {
+        const bool written = file.statistics.videoFramesWritten > 0 || file.statistics.audioFramesWritten > 0;
+        switch (file.source) {
+        case RecordingSource::screen:
             m_statistics.writtenFrames = file.statistics.videoFramesWritten;
             m_statistics.writerDroppedFrames = file.statistics.videoFramesDropped;
             screenRecorded = file.statistics.videoFramesWritten > 0;
+            break;
+        case RecordingSource::microphone: tracks.microphone = written; break;
+        case RecordingSource::systemAudio: tracks.systemAudio = written; break;
+        case RecordingSource::camera: tracks.camera = written; break;
+        case RecordingSource::mouse: break;
         }
         if (!file.status) {
             QV_LOG_ERROR("Failed to finish {}: {}", file.path, file.status.error().message);
@@ -774,6 +782,9 @@ void RecordEngine::completeStop(const QList<FinishedFile>& files) {
         setState(State::idle);
         return;
     }
+    // What was recorded, so that the editor can tell a file lost since from one never made.
+    if (Status noted = ProjectManager::updateRecordedTracks(*directory, tracks); !noted)
+        QV_LOG_ERROR("Failed to note the recorded tracks: {}", noted.error().message);
     const QDir folder(*directory);
     QV_LOG_INFO("videoURL: {}", urlText(folder.filePath(RecordedFileName::screenVideo)));
     QV_LOG_INFO("mouseTrackingURL: {}", urlText(folder.filePath(RecordedFileName::mouseData)));

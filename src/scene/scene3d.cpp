@@ -12,6 +12,8 @@
 #include <QMetaMethod>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qv {
 namespace {
 
@@ -93,8 +95,10 @@ void Scene3D::construct(Kind kind, const SceneConfig* exportSettings) {
         auto read = readProjectInfo(m_projectDirectory);
         if (read) {
             projectInfo = std::move(*read);
-            if (projectInfo->recordMetaData)
+            if (projectInfo->recordMetaData) {
                 m_streamType = projectInfo->recordMetaData->streamType;
+                m_recordedTracks = projectInfo->recordMetaData->recordedTracks;
+            }
             // Whoever opens it, a recording no editor has saved yet (a killed one, or one whose
             // editor was killed) is a new recording: its own record says so.
             if (kind == Kind::OpenedProject && projectInfo->isUnsavedRecording())
@@ -104,6 +108,7 @@ void Scene3D::construct(Kind kind, const SceneConfig* exportSettings) {
         }
     }
     m_isNewRecording = kind == Kind::NewRecording;
+    m_listsMediaProblems = kind != Kind::Export;
     if (kind == Kind::NewRecording) {
         // Initial values, not changes: nothing is announced and no effect runs.
         if (m_streamType == StreamType::Screen) {
@@ -127,9 +132,10 @@ void Scene3D::construct(Kind kind, const SceneConfig* exportSettings) {
         apply(*exportSettings);
     }
 
-    std::future<std::optional<MediaProblem>> pictureCheck = loadVideoInfo(kind != Kind::Export);
+    std::future<std::optional<MediaProblem>> pictureCheck = loadVideoInfo();
     setupScene();
     loadEvents();
+    checkRecordedAudio();
     preloadCursorImages();
     rebuildCursorPositions();
 
@@ -145,7 +151,9 @@ void Scene3D::construct(Kind kind, const SceneConfig* exportSettings) {
     update(0);
     if (pictureCheck.valid())
         if (std::optional<MediaProblem> problem = pictureCheck.get())
-            m_mediaProblems.append(std::move(*problem));
+            noteMediaProblem(std::move(*problem));
+    std::stable_sort(m_mediaProblems.begin(), m_mediaProblems.end(),
+                     [](const MediaProblem& a, const MediaProblem& b) { return a.source < b.source; });
 }
 
 void Scene3D::followLibraryRemovals() {

@@ -8,6 +8,7 @@
 #include "project/layout_group.h"
 #include "project/mouse_event.h"
 #include "project/project_logger.h"
+#include "project/record_meta_data.h"
 #include "project/scene_config.h"
 #include "project/stream_type.h"
 #include "project/timeline_group.h"
@@ -43,13 +44,17 @@ class SerialQueue;
 struct MediaProblem {
     enum class Kind {
         Missing,     // the file is not there
-        Unreadable,  // not a media file that can be opened, or no picture can be decoded
+        Unreadable,  // not a file of its kind that can be opened, or no picture can be decoded
         NoVideo,     // no video track
         CutShort,    // the pictures end well before the recording's length
     };
+    // Which of the recording's files it is, in the order the editor lists them: what the
+    // project goes without follows from it.
+    enum class Source { ScreenVideo, CameraVideo, MicrophoneAudio, SystemAudio, MouseEvents, KeyboardEvents };
     QString path;
     Kind kind = Kind::Unreadable;
     QString detail;  // the reader's own words, when it gave any
+    Source source = Source::ScreenVideo;
 };
 
 // What a scene reads from outside its project folder; the defaults are the application's own.
@@ -230,8 +235,12 @@ public:
 
     // --- Loaded and computed data (read only) --------------------------------------------------
     const VideoConfigPtr& videoConfig() const { return m_videoConfig; }
-    // What could not be read of the screen recording (editor scenes only; empty for an export).
+    // The recorded files that are missing or could not (wholly) be read, one entry a file in the
+    // order of their sources (editor scenes only; empty for an export). A microphone, system
+    // audio or camera file counts only when the recording made it: when its recording metadata
+    // does not say, only a file that is there and cannot be read.
     const QList<MediaProblem>& mediaProblems() const { return m_mediaProblems; }
+    std::optional<MediaProblem> mediaProblem(MediaProblem::Source source) const;
     StreamType streamType() const { return m_streamType; }
     // Built as a new recording (forNewRecording(), or an unsaved one opened from its file): its
     // editor treats it as one.
@@ -391,8 +400,13 @@ private:
 
     // Loading. The check of the screen video's pictures decodes: it runs beside the rest of the
     // loading and its answer is collected at the end (invalid when nothing is checked).
-    std::future<std::optional<MediaProblem>> loadVideoInfo(bool checkPictures);
+    std::future<std::optional<MediaProblem>> loadVideoInfo();
     void loadEvents();
+    void checkRecordedAudio();
+    // Lists a problem when the scene lists them (an editor's scene).
+    void noteMediaProblem(MediaProblem problem);
+    // Whether the recording made the optional track whose file is at `path`.
+    bool wasRecorded(bool RecordedTracks::*track, const QString& path) const;
     void rebuildCursorPositions();
     PlaneMapping planeMapping() const;
     QSizeF inputFrame() const;
@@ -503,6 +517,8 @@ private:
 
     // Events, samples and paths.
     QList<MediaProblem> m_mediaProblems;
+    bool m_listsMediaProblems = false;
+    std::optional<RecordedTracks> m_recordedTracks;  // unknown when the recording did not say
     QList<MouseEvent> m_mouseEvent; // mouse records only
     QList<MouseEvent> m_mouseEvents;
     QList<MouseEvent> m_originalMouseEvents;

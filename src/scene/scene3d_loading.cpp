@@ -19,11 +19,12 @@ void sortByTime(QList<MouseEvent>& events) {
                      [](const MouseEvent& a, const MouseEvent& b) { return a.timestamp < b.timestamp; });
 }
 
-QList<MouseEvent> loadMouseRecords(const QString& path) {
+// The records of the mouse file; what keeps it from being read, logged, as an error.
+Expected<QList<MouseEvent>> loadMouseRecords(const QString& path) {
     const auto records = readMouseEvents(path);
     if (!records) {
         QV_LOG_ERROR("Failed to load mouse data: {}", records.error().description());
-        return {};
+        return records.error();
     }
     QList<MouseEvent> events;
     events.reserve(qsizetype(records->size()));
@@ -39,12 +40,12 @@ QList<MouseEvent> loadMouseRecords(const QString& path) {
     return events;
 }
 
-QList<MouseEvent> loadKeyRecords(const QString& path) {
+Expected<QList<MouseEvent>> loadKeyRecords(const QString& path) {
     const auto records = readKeyboardEvents(path);
     if (!records) {
         // The mouse file's message: log readers look for one line for either event file.
         QV_LOG_ERROR("Failed to load mouse data: {}", records.error().description());
-        return {};
+        return records.error();
     }
     // Every key record becomes a key press at its typing place, releases included.
     QList<MouseEvent> events;
@@ -54,46 +55,11 @@ QList<MouseEvent> loadKeyRecords(const QString& path) {
     return events;
 }
 
-// The time of the first picture that decodes from the key frame at or after `seconds` (else the
-// last one before it).
-std::optional<double> keyFramePictureTime(VideoFrameReader& reader, double seconds) {
-    if (!reader.seekToKeyFrame(seconds))
-        return std::nullopt;
-    const auto frame = reader.readFrame();
-    if (!frame || !*frame)
-        return std::nullopt;
-    return (**frame).timeSeconds();
-}
-
-// The time of the last picture that decodes, when pictures decode from `decodes` on but not
-// from the key frame at `fails`: a file cut off decodes up to the cut, so the last key frame
-// that decodes is found by halving the stretch between (one picture decoded a step, whatever
-// the length), and its pictures are read on to the last.
-double lastPictureTime(VideoFrameReader& reader, double decodes, double fails) {
-    constexpr double resolution = 0.01;
-    double lastKey = decodes;
-    double low = decodes;
-    double high = fails;
-    while (high - low > resolution) {
-        const double middle = (low + high) / 2;
-        const std::optional<double> key = keyFramePictureTime(reader, middle);
-        if (key && *key > lastKey)
-            lastKey = *key;
-        // No key frame from the middle on decodes (or there is none after it): the last one
-        // that does lies before.
-        if (key && *key >= middle)
-            low = *key;
-        else
-            high = middle;
-    }
-    double last = lastKey;
-    if (reader.seekToKeyFrame(lastKey))
-        while (const auto frame = reader.readFrame()) {
-            if (!*frame)
-                break;
-            last = std::max(last, (**frame).timeSeconds());
-        }
-    return last;
+// A file that could not be read: missing when it is not there at all.
+MediaProblem unreadableFile(const QString& path, MediaProblem::Source source, const Error& error) {
+    if (!QFileInfo::exists(path))
+        return {path, MediaProblem::Kind::Missing, {}, source};
+    return {path, MediaProblem::Kind::Unreadable, error.description(), source};
 }
 
 // A file whose header is whole may still have lost its pictures (a disk filled up, a copy cut
@@ -104,13 +70,14 @@ std::optional<MediaProblem> checkScreenPictures(const QString& path, double dura
     auto reader = VideoFrameReader::open(path, VideoPixelFormat::bgra, 1);
     if (!reader) {
         QV_LOG_ERROR("Error: The main video file {} cannot be decoded: {}", path, reader.error().description());
-        return MediaProblem{path, MediaProblem::Kind::Unreadable, reader.error().description()};
+        return MediaProblem{path, MediaProblem::Kind::Unreadable, reader.error().description(),
+                            MediaProblem::Source::ScreenVideo};
     }
     const auto first = (*reader)->readFrame();
     if (!first || !*first) {
         const QString detail = first ? QString() : first.error().description();
         QV_LOG_ERROR("Error: No picture of the main video file {} can be decoded {}", path, detail);
-        return MediaProblem{path, MediaProblem::Kind::Unreadable, detail};
+        return MediaProblem{path, MediaProblem::Kind::Unreadable, detail, MediaProblem::Source::ScreenVideo};
     }
     // Pictures must reach the last second of the recording: one at most two seconds before the
     // end must decode. Read from the first key frame from there on (else the last one before):
@@ -129,43 +96,57 @@ std::optional<MediaProblem> checkScreenPictures(const QString& path, double dura
     if (!lastTime || *lastTime < probeTime - endTolerance) {
         // Pictures read there ran out where the file's do; none read there: they stop earlier.
         const double lastPicture =
-            lastTime ? *lastTime : lastPictureTime(**reader, (**first).timeSeconds(), probeTime - endTolerance);
+            lastTime ? *lastTime : (*reader)->lastDecodableFrameTime((**first).timeSeconds(), probeTime - endTolerance);
         const QString detail = QStringLiteral("the last picture that decodes is at %1 s of %2 s")
                                    .arg(lastPicture, 0, 'f', 1)
                                    .arg(duration, 0, 'f', 1);
         QV_LOG_ERROR("Error: The main video file {} is cut short: {}", path, detail);
-        return MediaProblem{path, MediaProblem::Kind::CutShort, detail};
+        return MediaProblem{path, MediaProblem::Kind::CutShort, detail, MediaProblem::Source::ScreenVideo};
     }
     return std::nullopt;
 }
 
 } // namespace
 
-std::future<std::optional<MediaProblem>> Scene3D::loadVideoInfo(bool checkPictures) {
+std::optional<MediaProblem> Scene3D::mediaProblem(MediaProblem::Source source) const {
+    for (const MediaProblem& problem : m_mediaProblems)
+        if (problem.source == source)
+            return problem;
+    return std::nullopt;
+}
+
+void Scene3D::noteMediaProblem(MediaProblem problem) {
+    if (m_listsMediaProblems)
+        m_mediaProblems.append(std::move(problem));
+}
+
+bool Scene3D::wasRecorded(bool RecordedTracks::*track, const QString& path) const {
+    return m_recordedTracks ? (*m_recordedTracks).*track : QFileInfo::exists(path);
+}
+
+std::future<std::optional<MediaProblem>> Scene3D::loadVideoInfo() {
     VideoConfig& config = *m_videoConfig;
     const QString videoPath = config.filePaths.videoPath();
+    using Source = MediaProblem::Source;
     if (!QFileInfo::exists(videoPath)) {
         QV_LOG_ERROR("Error: Main video file does not exist");
-        if (checkPictures)
-            m_mediaProblems.append({videoPath, MediaProblem::Kind::Missing, {}});
+        noteMediaProblem({videoPath, MediaProblem::Kind::Missing, {}, Source::ScreenVideo});
         return {};
     }
     const Expected<MediaInfo> screen = MediaProbe::probe(videoPath);
     if (!screen) {
         QV_LOG_ERROR("Error: The main video file {} cannot be read: {}", videoPath, screen.error().description());
-        if (checkPictures)
-            m_mediaProblems.append({videoPath, MediaProblem::Kind::Unreadable, screen.error().description()});
+        noteMediaProblem({videoPath, MediaProblem::Kind::Unreadable, screen.error().description(), Source::ScreenVideo});
         return {};
     }
     if (!screen->video) {
         QV_LOG_ERROR("Error: No video track found in main video");
-        if (checkPictures)
-            m_mediaProblems.append({videoPath, MediaProblem::Kind::NoVideo, {}});
+        noteMediaProblem({videoPath, MediaProblem::Kind::NoVideo, {}, Source::ScreenVideo});
         return {};
     }
     // The check decodes pictures, which takes longer than the rest of the loading: beside it.
     std::future<std::optional<MediaProblem>> pictureCheck;
-    if (checkPictures)
+    if (m_listsMediaProblems)
         pictureCheck = std::async(std::launch::async, checkScreenPictures, videoPath, screen->duration);
     config.updateActualDuration(screen->duration);
     QV_LOG_VERBOSE("Updated actual duration: {}s", screen->duration);
@@ -186,11 +167,18 @@ std::future<std::optional<MediaProblem>> Scene3D::loadVideoInfo(bool checkPictur
     const QString cameraPath = config.filePaths.cameraVideoPath();
     if (!QFileInfo::exists(cameraPath)) {
         QV_LOG_ERROR("Camera video file does not exist");
+        if (wasRecorded(&RecordedTracks::camera, cameraPath))
+            noteMediaProblem({cameraPath, MediaProblem::Kind::Missing, {}, Source::CameraVideo});
         return pictureCheck;
     }
     const Expected<MediaInfo> camera = MediaProbe::probe(cameraPath);
     if (!camera || !camera->video) {
         QV_LOG_ERROR("No camera video track found");
+        if (camera)
+            noteMediaProblem({cameraPath, MediaProblem::Kind::NoVideo, {}, Source::CameraVideo});
+        else
+            noteMediaProblem(
+                {cameraPath, MediaProblem::Kind::Unreadable, camera.error().description(), Source::CameraVideo});
         return pictureCheck;
     }
     config.updateCameraInputSize(camera->video->width, camera->video->height);
@@ -202,14 +190,51 @@ std::future<std::optional<MediaProblem>> Scene3D::loadVideoInfo(bool checkPictur
 
 void Scene3D::loadEvents() {
     const VideoConfig::FilePaths& paths = m_videoConfig->filePaths;
-    m_mouseEvent = loadMouseRecords(paths.mouseDataPath());
+    const QString mousePath = paths.mouseDataPath();
+    if (Expected<QList<MouseEvent>> mouse = loadMouseRecords(mousePath))
+        m_mouseEvent = std::move(*mouse);
+    else
+        noteMediaProblem(unreadableFile(mousePath, MediaProblem::Source::MouseEvents, mouse.error()));
     sortByTime(m_mouseEvent);
-    QList<MouseEvent> fakeKeyboardEvents = loadKeyRecords(paths.keyboardDataPath());
+    const QString keyboardPath = paths.keyboardDataPath();
+    Expected<QList<MouseEvent>> keys = loadKeyRecords(keyboardPath);
+    if (!keys)
+        noteMediaProblem(unreadableFile(keyboardPath, MediaProblem::Source::KeyboardEvents, keys.error()));
+    QList<MouseEvent> fakeKeyboardEvents = keys ? std::move(*keys) : QList<MouseEvent>();
     sortByTime(fakeKeyboardEvents);
     // At equal times mouse records come before key records.
     m_mouseEvents = m_mouseEvent + fakeKeyboardEvents;
     sortByTime(m_mouseEvents);
     m_originalMouseEvents = m_mouseEvents;
+}
+
+// The sound files are read by the preview's player and the export's mix, which go on without
+// one they cannot open: the scene lists them here, where the editor learns what it is missing.
+void Scene3D::checkRecordedAudio() {
+    if (!m_listsMediaProblems)
+        return;
+    const VideoConfig::FilePaths& paths = m_videoConfig->filePaths;
+    const struct {
+        QString path;
+        bool RecordedTracks::*track;
+        MediaProblem::Source source;
+    } files[] = {{paths.microphoneAudioPath(), &RecordedTracks::microphone, MediaProblem::Source::MicrophoneAudio},
+                 {paths.systemAudioPath(), &RecordedTracks::systemAudio, MediaProblem::Source::SystemAudio}};
+    for (const auto& file : files) {
+        if (!wasRecorded(file.track, file.path))
+            continue;
+        if (!QFileInfo::exists(file.path)) {
+            QV_LOG_ERROR("The recorded sound file {} does not exist", file.path);
+            noteMediaProblem({file.path, MediaProblem::Kind::Missing, {}, file.source});
+            continue;
+        }
+        const Expected<MediaInfo> sound = MediaProbe::probe(file.path);
+        if (sound && sound->audio)
+            continue;
+        const QString detail = sound ? QStringLiteral("no audio track") : sound.error().description();
+        QV_LOG_ERROR("The recorded sound file {} cannot be read: {}", file.path, detail);
+        noteMediaProblem({file.path, MediaProblem::Kind::Unreadable, detail, file.source});
+    }
 }
 
 void Scene3D::rebuildCursorPositions() {

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace qv::test {
 namespace {
@@ -100,27 +99,6 @@ void writeEvents(const QString& directory) {
 
 } // namespace
 
-void writeToneFile(const QString& path, double frequency, const std::vector<double>& levels, int sampleRate) {
-    MediaWriterSettings settings;
-    settings.path = path;
-    settings.container = MediaContainer::m4a;
-    settings.audio = AudioEncoderSettings{sampleRate, 2, 192000};
-    auto writer = MediaFileWriter::create(settings);
-    ASSERT_TRUE(writer) << writer.error().description().toStdString();
-    std::vector<float> samples(size_t(sampleRate) * 2);
-    for (size_t second = 0; second < levels.size(); ++second) {
-        for (int i = 0; i < sampleRate; ++i) {
-            const double t = double(second) + double(i) / sampleRate;
-            const auto value = float(levels[second] * std::sin(2 * std::numbers::pi * frequency * t));
-            samples[size_t(i) * 2] = samples[size_t(i) * 2 + 1] = value;
-        }
-        AudioBufferView view{samples.data(), sampleRate, AudioSampleFormat::float32, sampleRate, 2,
-                             qint64(second) * 1000000000};
-        ASSERT_TRUE((*writer)->writeAudio(view));
-    }
-    ASSERT_TRUE((*writer)->finish());
-}
-
 QString makeExportFixtureProject(const QString& parent, const ExportFixtureOptions& options) {
     static int counter = 0;
     const QDir directory(QDir(parent).filePath(QStringLiteral("Export-%1.qvrx").arg(++counter)));
@@ -142,6 +120,8 @@ QString makeExportFixtureProject(const QString& parent, const ExportFixtureOptio
     writeEvents(directory.path());
 
     ProjectInfo info = makeNewProjectInfo(QStringLiteral("Export fixture"));
+    info.recordMetaData->recordedTracks =
+        RecordedTracks{options.withMicrophone, options.withSystemAudio, options.withCamera};
     info.sceneConfig.scale = 1.0;
     info.sceneConfig.cornerRadius = 0;
     info.sceneConfig.isCursorHidden = true;

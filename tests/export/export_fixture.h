@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/renderer.h"
+#include "platform/media/media_fixtures.h"
 #include "platform/media/media_types.h"
 
 #include <QSize>
@@ -69,9 +70,6 @@ private:
 ExportRun waitForExport(const std::shared_ptr<Renderer>& renderer);
 // Starts an export to `output` and waits for its end.
 ExportRun runExport(const std::shared_ptr<Renderer>& renderer, const QString& output);
-
-// Writes a stereo tone file: `levels[k]` is the amplitude during second k.
-void writeToneFile(const QString& path, double frequency, const std::vector<double>& levels, int sampleRate = 48000);
 
 // A test with a folder of its own for one export's output, "export.mp4", which may hold a
 // previous export that a failed one must leave untouched.

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <future>
 
 namespace qv {
@@ -370,6 +371,80 @@ TEST_F(ExportWriterTest, AFailureLeavesAnExistingFileAsItWas) {
         else
             EXPECT_EQ(mediaErrorCode(result.error()), c.mediaCode) << c.name;
         expectOldExportUntouched();
+    }
+}
+
+// Frames of a source that does something more once it has given them all, just before the
+// writer completes the file.
+class LastWordSource : public GreySource {
+public:
+    LastWordSource(ExportVideoWriter& writer, int frames, std::function<void()> atTheEnd)
+        : GreySource(writer, frames), m_atTheEnd(std::move(atTheEnd)) {}
+
+    bool renderNextFrame() override {
+        if (GreySource::renderNextFrame())
+            return true;
+        m_atTheEnd();
+        return false;
+    }
+
+private:
+    std::function<void()> m_atTheEnd;
+};
+
+// The chosen file's folder or the hidden file written meanwhile removed before the export starts
+// or while it runs: the export fails naming the file the user chose, with the folder that is gone
+// or the system's reason, never the hidden file.
+TEST_F(ExportWriterTest, AFileThatCannotBeSavedIsNamedAsTheUserChoseIt) {
+    const QString folder = QDir(m_dir).filePath(QStringLiteral("chosen"));
+    const QString chosen = QDir(folder).filePath(QStringLiteral("fail.mp4"));
+    const auto removeFolder = [folder] { EXPECT_TRUE(QDir(folder).removeRecursively()); };
+    const auto removeHiddenFile = [folder] {
+        const QStringList hidden = QDir(folder).entryList({QStringLiteral(".fail.mp4.*.writing")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(hidden.size(), 1);
+        EXPECT_TRUE(QFile::remove(QDir(folder).filePath(hidden.first())));
+    };
+    const QString folderGone = QStringLiteral("The folder %1 no longer exists, so fail.mp4 was not saved").arg(folder);
+    const struct {
+        const char* name;
+        std::function<void()> beforeTheStart;
+        std::function<void()> beforeTheFinish;
+        QString message;  // the whole message; empty: one naming the chosen file and the reason
+    } cases[] = {
+        {"folder removed before the start", removeFolder, {}, folderGone},
+        {"folder removed before the finish", {}, removeFolder, folderGone},
+        {"hidden file removed before the finish", {}, removeHiddenFile, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ExportWriterSettings s = settings();
+        s.outputPath = chosen;
+        if (c.beforeTheStart)
+            c.beforeTheStart();
+        auto writer = ExportVideoWriter::create(s);
+        Error error;
+        if (c.beforeTheStart) {
+            ASSERT_FALSE(writer);
+            error = writer.error();
+        } else {
+            ASSERT_TRUE(writer);
+            LastWordSource source(**writer, 10, c.beforeTheFinish);
+            const Status result = runToEnd(**writer, source);
+            ASSERT_FALSE(result);
+            error = result.error();
+            ASSERT_TRUE((*writer)->failure());
+            EXPECT_EQ((*writer)->failure()->message, error.message);
+        }
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(isExportError(error, ExportErrorCode::outputFolderGone)) << error.message.toStdString();
+            EXPECT_EQ(error.message, c.message);
+        } else {
+            EXPECT_TRUE(error.message.contains(chosen + QStringLiteral(": "))) << error.message.toStdString();
+            EXPECT_FALSE(error.message.contains(QStringLiteral(".writing"))) << error.message.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(chosen));
+        QDir(folder).removeRecursively();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "export/export_error.h"
 #include "export/export_fixture.h"
 #include "export/export_request.h"
+#include "export/preview_frame_loader.h"
 #include "platform/media/media_probe.h"
 #include "platform/media/video_frame_reader.h"
 #include "project/log_capture.h"
@@ -292,6 +293,65 @@ TEST_F(RendererTest, LanesTakeTurnsAndWriteTheFramesInOrder) {
         auto frame = (*reader)->readFrame();
         ASSERT_TRUE(frame && *frame);
         EXPECT_EQ(test::readFrameCounter(**frame), std::min(i, 89)) << "frame " << i;
+    }
+}
+
+// A recording cut short holds its last picture that decodes from the cut on, as the editor's
+// alert says: the export writes that picture to the end of the timeline, and the preview shows
+// it at any time past the cut, however the playhead got there.
+TEST_F(RendererTest, PastTheCutOfARecordingCutShortItsLastPictureHolds) {
+    const QString project = test::makeExportFixtureProject(m_dir);  // 6 s at 30 fps
+    const QString video = QDir(project).filePath(RecordedFileName::screenVideo);
+    {
+        QFile file(video);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    }
+    // The pictures that still decode, read from the start.
+    int lastCounter = -1;
+    double lastTime = -1;
+    {
+        auto reader = VideoFrameReader::open(video);
+        ASSERT_TRUE(reader);
+        while (const auto frame = (*reader)->readFrame()) {
+            if (!*frame)
+                break;
+            lastCounter = test::readFrameCounter(**frame);
+            lastTime = (**frame).timeSeconds();
+        }
+    }
+    ASSERT_GE(lastCounter, 0) << "the last picture that decodes is whole";
+    ASSERT_LT(lastTime, 3.5) << "the cut lies well before the end";
+
+    auto renderer = Renderer::create(exportScene(project), {0, 0}, 30, 0.7);
+    ASSERT_TRUE(renderer);
+    const test::ExportRun run = test::runExport(*renderer, m_output);
+    ASSERT_TRUE(run.result && run.result->succeeded())
+        << (run.result && run.result->error ? run.result->error->description().toStdString() : std::string());
+    ASSERT_EQ(run.result->framesWritten, 181 + 1);
+    auto exported = VideoFrameReader::open(m_output);
+    ASSERT_TRUE(exported);
+    for (int i = 0; i < 182; ++i) {
+        auto frame = (*exported)->readFrame();
+        ASSERT_TRUE(frame && *frame);
+        if (i > lastCounter) {
+            EXPECT_EQ(test::readFrameCounter(**frame), lastCounter) << "frame " << i;
+        } else {
+            EXPECT_EQ(test::readFrameCounter(**frame), i) << "frame " << i;
+        }
+    }
+
+    PreviewFrameLoader preview(video, 30);
+    const struct {
+        double seconds;
+        int counter;
+    } requests[] = {{0.0, 0}, {5.0, lastCounter}, {0.5, 15}, {5.9, lastCounter}, {4.0, lastCounter}, {1.0, 30}};
+    for (const auto& request : requests) {
+        SCOPED_TRACE(testing::Message() << request.seconds << " s");
+        preview.request(request.seconds);
+        ASSERT_TRUE(test::waitUntil([&] { return preview.isCurrent(); }));
+        ASSERT_TRUE(preview.frame());
+        EXPECT_EQ(test::readFrameCounter(*preview.frame()), request.counter);
     }
 }
 

@@ -137,6 +137,46 @@ TEST(ProjectInfo, IntegerSizesDecode) {
     EXPECT_EQ(info->recordMetaData->streamType, StreamType::Area);
 }
 
+// Which optional tracks the recording made: written as a list of names only when known, read
+// back as written, and a name a later version may add is left aside rather than refusing the
+// project.
+TEST(ProjectInfo, RecordedTracksAreKeptByName) {
+    const struct {
+        const char* name;
+        std::optional<RecordedTracks> tracks;
+        std::optional<QJsonArray> written;
+    } cases[] = {
+        {"unknown", std::nullopt, std::nullopt},
+        {"none", RecordedTracks{}, QJsonArray{}},
+        {"sound only", RecordedTracks{true, true, false}, QJsonArray{"microphone", "systemAudio"}},
+        {"all", RecordedTracks{true, true, true}, QJsonArray{"microphone", "systemAudio", "camera"}},
+    };
+    for (const auto& c : cases) {
+        ProjectInfo info = makeNewProjectInfo(QStringLiteral("Tracks"));
+        info.recordMetaData->recordedTracks = c.tracks;
+        const QJsonObject meta = info.toJson()["record_meta_data"].toObject();
+        EXPECT_EQ(meta.contains("recordedTracks"), c.written.has_value()) << c.name;
+        if (c.written) {
+            EXPECT_EQ(meta["recordedTracks"].toArray(), *c.written) << c.name;
+        }
+        const auto decoded = ProjectInfo::decode(*info.encode());
+        ASSERT_TRUE(decoded) << c.name;
+        EXPECT_EQ(decoded->recordMetaData->recordedTracks, c.tracks) << c.name;
+    }
+
+    QJsonObject json = minimalProject();
+    json["record_meta_data"] = QJsonObject{{"screenSizeWidth", 1512}, {"screenSizeHeight", 982}, {"scaleFactor", 2},
+                                           {"streamType", 0}, {"recordedTracks", QJsonArray{"camera", "hologram"}}};
+    const auto later = ProjectInfo::decode(bytes(json));
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->recordMetaData->recordedTracks, (RecordedTracks{false, false, true}));
+    json["record_meta_data"] = QJsonObject{{"screenSizeWidth", 1512}, {"screenSizeHeight", 982}, {"scaleFactor", 2},
+                                           {"streamType", 0}, {"recordedTracks", "camera"}};
+    const auto notAList = ProjectInfo::decode(bytes(json));
+    ASSERT_FALSE(notAList);
+    EXPECT_TRUE(notAList.error().message.startsWith("record_meta_data.recordedTracks:")) << notAList.error().message.toStdString();
+}
+
 TEST(ProjectInfo, FileWritesAreAtomicAndNonFiniteNumbersLeaveTheOldFile) {
     QTemporaryDir dir;
     ProjectInfo info = makeNewProjectInfo("First");

@@ -81,6 +81,14 @@ TEST_F(ProjectManagerTest, RecordMetaDataReplacesOnlyThatField) {
     EXPECT_EQ(info->recordingDate, fixedTime());
 
     EXPECT_FALSE(ProjectManager::updateRecordMetaData(path("missing"), QSizeF(1, 1), 1, StreamType::Screen));
+
+    // The recorded tracks go into the same metadata, leaving the rest as it was.
+    ASSERT_TRUE(ProjectManager::updateRecordedTracks(folder, RecordedTracks{true, false, true}));
+    const auto noted = readProjectInfo(folder);
+    EXPECT_EQ(noted->recordMetaData->recordedTracks, (RecordedTracks{true, false, true}));
+    EXPECT_EQ(noted->recordMetaData->streamType, StreamType::Area);
+    EXPECT_EQ(noted->name, "Demo");
+    EXPECT_FALSE(ProjectManager::updateRecordedTracks(path("missing"), RecordedTracks{}));
 }
 
 TEST_F(ProjectManagerTest, DisplayNameFollowsTheOpenedFile) {

@@ -25,6 +25,8 @@
 #include <cmath>
 #include <functional>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 using namespace qv;
 using namespace qv::test;
@@ -442,6 +444,88 @@ TEST_F(SceneProject, AnUnreadableScreenRecordingIsListedAsAProblem) {
             EXPECT_EQ(scene->mediaProblems().first().path, video);
         }
         const auto exported = Scene3D::forExport(directory, scene->makeSceneConfig(), scene->videoConfig());
+        EXPECT_TRUE(exported->mediaProblems().isEmpty());
+    }
+}
+
+// Every recorded file that is missing or cannot be read is listed, naming the file and which of
+// the recording's files it is, in the order of their sources. A track the recording never made is
+// not listed: its recording metadata says so, or (a project recorded before the metadata named
+// its tracks) its file is simply not there.
+TEST_F(SceneProject, EveryDamagedRecordedFileIsListedWithItsSource) {
+    using Kind = MediaProblem::Kind;
+    using Source = MediaProblem::Source;
+    struct Listed {
+        QString file;
+        Source source;
+        Kind kind;
+    };
+    const auto remove = [](const QString& file) {
+        return [file](const QDir& folder) { ASSERT_TRUE(QFile::remove(folder.filePath(file))); };
+    };
+    const auto garble = [](const QString& file) {
+        return [file](const QDir& folder) {
+            QFile damaged(folder.filePath(file));
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            damaged.write(QByteArray(4096, '\x5a'));
+        };
+    };
+    const auto unsaid = [](const QDir& folder) {
+        auto info = readProjectInfo(folder.path());
+        ASSERT_TRUE(info && info->recordMetaData);
+        info->recordMetaData->recordedTracks.reset();
+        ASSERT_TRUE(writeProjectInfo(folder.path(), *info));
+    };
+    const QString camera = RecordedFileName::cameraVideo;
+    const QString microphone = RecordedFileName::microphoneAudio;
+    const QString system = RecordedFileName::systemAudio;
+    const QString mouse = RecordedFileName::mouseData;
+    const QString keyboard = RecordedFileName::keyboardData;
+    const SceneFixtureOptions everything{StreamType::Screen, true, true};
+    const SceneFixtureOptions screenOnly{StreamType::Screen, false, false};
+    struct Case {
+        const char* name;
+        SceneFixtureOptions options;
+        std::vector<std::function<void(const QDir&)>> damage;
+        QList<Listed> listed;
+    };
+    const Case cases[] = {
+        {"whole", everything, {}, {}},
+        {"system audio missing", everything, {remove(system)}, {{system, Source::SystemAudio, Kind::Missing}}},
+        {"microphone unreadable", everything, {garble(microphone)}, {{microphone, Source::MicrophoneAudio, Kind::Unreadable}}},
+        {"camera missing", everything, {remove(camera)}, {{camera, Source::CameraVideo, Kind::Missing}}},
+        {"camera unreadable", everything, {garble(camera)}, {{camera, Source::CameraVideo, Kind::Unreadable}}},
+        {"pointer file unreadable", everything, {garble(mouse)}, {{mouse, Source::MouseEvents, Kind::Unreadable}}},
+        {"key file missing", everything, {remove(keyboard)}, {{keyboard, Source::KeyboardEvents, Kind::Missing}}},
+        {"several, in the order of their sources",
+         everything,
+         {garble(mouse), remove(system), remove(camera)},
+         {{camera, Source::CameraVideo, Kind::Missing},
+          {system, Source::SystemAudio, Kind::Missing},
+          {mouse, Source::MouseEvents, Kind::Unreadable}}},
+        {"no optional track recorded", screenOnly, {}, {}},
+        {"metadata silent, files not there", everything, {unsaid, remove(system), remove(camera)}, {}},
+        {"metadata silent, a file there but unreadable",
+         everything,
+         {unsaid, garble(system)},
+         {{system, Source::SystemAudio, Kind::Unreadable}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir folder(project(c.options));
+        for (const auto& damage : c.damage)
+            damage(folder);
+        const auto scene = opened(folder.path());
+        QList<std::tuple<QString, Source, Kind>> listed;
+        for (const MediaProblem& problem : scene->mediaProblems())
+            listed.append({problem.path, problem.source, problem.kind});
+        QList<std::tuple<QString, Source, Kind>> expected;
+        for (const Listed& entry : c.listed)
+            expected.append({folder.filePath(entry.file), entry.source, entry.kind});
+        EXPECT_EQ(listed, expected);
+        for (const Listed& entry : c.listed)
+            EXPECT_TRUE(scene->mediaProblem(entry.source));
+        const auto exported = Scene3D::forExport(folder.path(), scene->makeSceneConfig(), scene->videoConfig());
         EXPECT_TRUE(exported->mediaProblems().isEmpty());
     }
 }

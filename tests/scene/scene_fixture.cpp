@@ -22,7 +22,7 @@ namespace {
 QString mediaFolder(QSize screenSize) {
     const QString path = QDir(testHome()).filePath(
         QStringLiteral("fixture-media-%1x%2").arg(screenSize.width()).arg(screenSize.height()));
-    if (QFileInfo::exists(QDir(path).filePath(RecordedFileName::cameraVideo)))
+    if (QFileInfo::exists(QDir(path).filePath(RecordedFileName::systemAudio)))
         return path;
     QDir().mkpath(path);
     // Pattern frames that change every frame, without sound.
@@ -30,6 +30,8 @@ QString mediaFolder(QSize screenSize) {
                  {.width = screenSize.width(), .height = screenSize.height(), .seconds = 6, .audio = false});
     writeFixture(QDir(path).filePath(RecordedFileName::cameraVideo),
                  {.width = 160, .height = 120, .seconds = 6, .audio = false});
+    writeToneFile(QDir(path).filePath(RecordedFileName::microphoneAudio), 440, std::vector<double>(6, 0.3));
+    writeToneFile(QDir(path).filePath(RecordedFileName::systemAudio), 1000, std::vector<double>(6, 0.3));
     return path;
 }
 
@@ -73,10 +75,14 @@ QString makeFixtureProject(const QString& parent, const SceneFixtureOptions& opt
     if (options.withCamera)
         QFile::copy(media.filePath(RecordedFileName::cameraVideo),
                     QDir(directory).filePath(RecordedFileName::cameraVideo));
+    if (options.withAudio)
+        for (const QString& name : {RecordedFileName::microphoneAudio, RecordedFileName::systemAudio})
+            QFile::copy(media.filePath(name), QDir(directory).filePath(name));
     writeEvents(directory);
     writeCursors(directory);
     ProjectInfo info = makeNewProjectInfo(QStringLiteral("Fixture"));
     info.recordMetaData->streamType = options.streamType;
+    info.recordMetaData->recordedTracks = RecordedTracks{options.withAudio, options.withAudio, options.withCamera};
     EXPECT_TRUE(writeProjectInfo(directory, info));
     return directory;
 }

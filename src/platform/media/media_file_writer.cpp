@@ -60,7 +60,8 @@ Expected<std::unique_ptr<MediaFileWriter>> MediaFileWriter::create(const MediaWr
     } else {
         writer->m_workPath = settings.path;
     }
-    auto muxer = Muxer::create(writer->m_workPath, settings.container, settings.mode == WriterMode::crashSafe);
+    auto muxer =
+        Muxer::create(writer->m_workPath, settings.path, settings.container, settings.mode == WriterMode::crashSafe);
     if (!muxer)
         return muxer.error();
     writer->m_muxer = std::move(*muxer);

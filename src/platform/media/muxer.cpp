@@ -24,14 +24,16 @@ Muxer::~Muxer() {
     close();
 }
 
-Expected<std::unique_ptr<Muxer>> Muxer::create(const QString& path, MediaContainer container, bool fragmented) {
-    std::unique_ptr<Muxer> muxer(new Muxer(path, fragmented));
+Expected<std::unique_ptr<Muxer>> Muxer::create(const QString& path, const QString& name, MediaContainer container,
+                                               bool fragmented) {
+    std::unique_ptr<Muxer> muxer(new Muxer(path, name, fragmented));
     const QByteArray utf8Path = path.toUtf8();
     if (const int result = avformat_alloc_output_context2(&muxer->m_context, nullptr, formatName(container), utf8Path.constData());
         result < 0)
-        return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot create a writer for %1").arg(path), result);
+        return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot create a writer for %1").arg(name),
+                             result);
     if (const int result = avio_open(&muxer->m_context->pb, utf8Path.constData(), AVIO_FLAG_WRITE); result < 0)
-        return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot create %1").arg(path), result);
+        return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot create %1").arg(name), result);
     return muxer;
 }
 
@@ -62,7 +64,7 @@ Status Muxer::writeHeader() {
     const int result = avformat_write_header(m_context, &options);
     av_dict_free(&options);
     if (result < 0)
-        return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot start %1").arg(m_path), result);
+        return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot start %1").arg(m_name), result);
     return {};
 }
 
@@ -71,7 +73,7 @@ Status Muxer::write(AVPacket* packet, int streamIndex, AVRational encoderTimeBas
     packet->stream_index = streamIndex;
     av_packet_rescale_ts(packet, encoderTimeBase, m_context->streams[streamIndex]->time_base);
     if (const int result = av_interleaved_write_frame(m_context, packet); result < 0)
-        return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot write to %1").arg(m_path), result);
+        return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot write to %1").arg(m_name), result);
     return {};
 }
 
@@ -86,8 +88,8 @@ Status Muxer::finish() {
     avformat_free_context(m_context);
     m_context = nullptr;
     if (result < 0)
-        return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot complete %1").arg(m_path), result);
-    return syncFile(m_path);
+        return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot complete %1").arg(m_name), result);
+    return syncFile(m_path, m_name);
 }
 
 void Muxer::close() {
@@ -99,13 +101,14 @@ void Muxer::close() {
     m_context = nullptr;
 }
 
-Status syncFile(const QString& path) {
+Status syncFile(const QString& path, const QString& name) {
     const int descriptor = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0 || ::fsync(descriptor) != 0) {
         const int error = errno;
         if (descriptor >= 0)
             ::close(descriptor);
-        return ffmpeg::error(MediaErrorCode::writeFailed, QStringLiteral("Cannot flush %1 to disk").arg(path), AVERROR(error));
+        return ffmpeg::error(MediaErrorCode::writeFailed,
+                             QStringLiteral("Cannot flush %1 to disk").arg(name.isEmpty() ? path : name), AVERROR(error));
     }
     ::close(descriptor);
     return {};

@@ -18,8 +18,10 @@ public:
     ~Muxer();
 
     // Creates the output at `path`; `fragmented` writes fragments of recordingFragmentDuration
-    // and hands them to the kernel at once, so a killed process loses little.
-    static Expected<std::unique_ptr<Muxer>> create(const QString& path, MediaContainer container, bool fragmented);
+    // and hands them to the kernel at once, so a killed process loses little. Its errors name the
+    // file as `name`: the file the caller asked for, which a hidden work file becomes.
+    static Expected<std::unique_ptr<Muxer>> create(const QString& path, const QString& name, MediaContainer container,
+                                                   bool fragmented);
 
     // Adds a stream described by an opened encoder; returns its index.
     Expected<int> addStream(const AVCodecContext* encoder);
@@ -36,17 +38,19 @@ public:
     void close();
 
 private:
-    Muxer(QString path, bool fragmented) : m_path(std::move(path)), m_fragmented(fragmented) {}
+    Muxer(QString path, QString name, bool fragmented)
+        : m_path(std::move(path)), m_name(std::move(name)), m_fragmented(fragmented) {}
 
     QString m_path;
+    QString m_name;
     bool m_fragmented;
     AVFormatContext* m_context = nullptr;
     std::mutex m_mutex;
 };
 
 // Flushes a closed file's data to the disk, so a rename over an older file cannot leave an
-// empty file after a power loss.
-Status syncFile(const QString& path);
+// empty file after a power loss. The error names the file as `name` when one is given.
+Status syncFile(const QString& path, const QString& name = {});
 
 // Renames `from` over `to` in one step (both in one directory).
 Status replaceFile(const QString& from, const QString& to);

@@ -149,8 +149,14 @@ Status VideoFrameDecoder::seek(double seconds) {
             m_queued.pop_front();
         } else {
             auto decoded = decode();
-            if (!decoded)
+            if (!decoded && !shown)
                 return decoded.error();
+            if (!decoded) {
+                // A damaged stretch after the frame sought ends the track there, as reading on does.
+                QV_LOG_WARNING("Decoding {} stopped early: {}", m_path, decoded.error().description());
+                m_inputEnded = true;
+                break;
+            }
             picture = std::move(*decoded);
         }
         if (!picture)

@@ -2,6 +2,8 @@
 
 #include "platform/media/video_frame_decoder.h"
 
+#include <algorithm>
+
 namespace qv {
 
 VideoFrameReader::~VideoFrameReader() = default;
@@ -44,6 +46,44 @@ Status VideoFrameReader::seek(double seconds) {
 
 Status VideoFrameReader::seekToKeyFrame(double seconds) {
     return m_decoder->seekToKeyFrame(seconds);
+}
+
+// The time of the first frame that decodes from the key frame at or after `seconds` (else the
+// last one before it).
+std::optional<double> VideoFrameReader::keyFrameTime(double seconds) {
+    if (!seekToKeyFrame(seconds))
+        return std::nullopt;
+    const auto time = nextFrameTime();
+    if (!time || !*time)
+        return std::nullopt;
+    return **time;
+}
+
+double VideoFrameReader::lastDecodableFrameTime(double decodes, double fails) {
+    constexpr double resolution = 0.01;
+    double lastKey = decodes;
+    double low = decodes;
+    double high = fails;
+    while (high - low > resolution) {
+        const double middle = (low + high) / 2;
+        const std::optional<double> key = keyFrameTime(middle);
+        if (key && *key > lastKey)
+            lastKey = *key;
+        // No key frame from the middle on decodes (or there is none after it): the last one
+        // that does lies before.
+        if (key && *key >= middle)
+            low = *key;
+        else
+            high = middle;
+    }
+    double last = lastKey;
+    if (seekToKeyFrame(lastKey))
+        while (const auto frame = readFrame()) {
+            if (!*frame)
+                break;
+            last = std::max(last, (**frame).timeSeconds());
+        }
+    return last;
 }
 
 } // namespace qv

@@ -46,8 +46,15 @@ public:
     // decoding the frames between: readFrame() returns that key frame, then those after.
     Status seekToKeyFrame(double seconds);
 
+    // The time of the last frame that decodes, in a file whose frames decode from `decodes` on
+    // but not from the key frame at `fails`: a file cut off decodes up to the cut. The last key
+    // frame that decodes is found by halving the stretch between (one frame decoded a step,
+    // whatever the length), and its frames are read on to the last. Moves the reader.
+    double lastDecodableFrameTime(double decodes, double fails);
+
 private:
     VideoFrameReader() = default;
+    std::optional<double> keyFrameTime(double seconds);
 
     std::unique_ptr<VideoFrameDecoder> m_decoder;
     VideoTrackInfo m_info;

@@ -42,9 +42,13 @@ EditorSceneLoad loadEditorScene(const QString& projectDirectory, const std::opti
         }
         QV_LOG_DEBUG("Scene3D initialization completed in {:.2f}ms", (monotonicSeconds() - t0) * 1000);
         scene->setMixedAudioPlayer(PreviewAudioMixPlayer::create(*scene));
+        // A track whose file cannot be read plays nothing: it has no switch (the audio panel
+        // says what became of it).
         const auto& paths = scene->videoConfig()->filePaths;
-        scene->setHasMicrophoneAudio(QFileInfo::exists(paths.microphoneAudioPath()));
-        scene->setHasSystemAudio(QFileInfo::exists(paths.systemAudioPath()));
+        scene->setHasMicrophoneAudio(QFileInfo::exists(paths.microphoneAudioPath()) &&
+                                     !scene->mediaProblem(MediaProblem::Source::MicrophoneAudio));
+        scene->setHasSystemAudio(QFileInfo::exists(paths.systemAudioPath()) &&
+                                 !scene->mediaProblem(MediaProblem::Source::SystemAudio));
         QV_LOG_DEBUG("=== SceneBootstrapper.loadScene() COMPLETED ===");
         QV_LOG_DEBUG("Total SceneBootstrapper time: {:.2f}ms", (monotonicSeconds() - start) * 1000);
         return scene;

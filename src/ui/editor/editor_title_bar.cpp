@@ -3,6 +3,7 @@
 #include "base/logging.h"
 #include "editing/edit_history_manager.h"
 #include "editing/timeline_view_model.h"
+#include "export/export_error.h"
 #include "export/renderer.h"
 #include "project/localized_text.h"
 #include "ui/common/not_opened_alert.h"
@@ -12,6 +13,7 @@
 #include "ui/editor/project_name_editor.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -200,8 +202,11 @@ void EditorTitleBar::finishExport(const ExportResult& result) {
         revealOrShowPath(result.outputPath, this);
     } else if (!result.wasCancelled()) {
         QV_LOG_ERROR("Export failed: {}", result.error->description());
-        auto* alert = new QMessageBox(QMessageBox::Warning, localizedText("export_failed"),
-                                      result.error->description(), QMessageBox::Ok, this);
+        const QFileInfo output(result.outputPath);
+        const QString message = isExportError(*result.error, ExportErrorCode::outputFolderGone)
+                                    ? localizedFormat("export_folder_gone", {output.absolutePath(), output.fileName()})
+                                    : result.error->description();
+        auto* alert = new QMessageBox(QMessageBox::Warning, localizedText("export_failed"), message, QMessageBox::Ok, this);
         alert->setObjectName(QStringLiteral("exportFailedAlert"));
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->open();

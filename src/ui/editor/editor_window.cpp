@@ -39,6 +39,29 @@ SceneEnvironment& sharedSceneEnvironment() {
     return environment;
 }
 
+// What became of the file, and what the project goes without (the screen video's own words say it).
+QString mediaProblemText(const MediaProblem& problem) {
+    const char* kind = "media_file_unreadable";
+    switch (problem.kind) {
+    case MediaProblem::Kind::Missing: kind = "media_file_missing"; break;
+    case MediaProblem::Kind::Unreadable: kind = "media_file_unreadable"; break;
+    case MediaProblem::Kind::NoVideo: kind = "media_file_no_video"; break;
+    case MediaProblem::Kind::CutShort: kind = "media_file_cut_short"; break;
+    }
+    const char* loss = nullptr;
+    switch (problem.source) {
+    case MediaProblem::Source::ScreenVideo: break;
+    case MediaProblem::Source::CameraVideo: loss = "media_loss_camera"; break;
+    case MediaProblem::Source::MicrophoneAudio: loss = "media_loss_microphone"; break;
+    case MediaProblem::Source::SystemAudio: loss = "media_loss_system_audio"; break;
+    case MediaProblem::Source::MouseEvents: loss = "media_loss_mouse_events"; break;
+    case MediaProblem::Source::KeyboardEvents: loss = "media_loss_keyboard_events"; break;
+    }
+    if (!loss)
+        return localizedText(kind);
+    return localizedFormat("media_file_problem_and_loss", {localizedText(kind), localizedText(loss)});
+}
+
 } // namespace
 
 void EditorWindow::setDefaultSceneEnvironment(SceneEnvironment environment) {
@@ -199,22 +222,15 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
     });
 }
 
-// The editor shows what it could read; what it could not is named, file by file.
+// The editor shows what it could read; what it could not is named, file by file, with what
+// the project goes without.
 void EditorWindow::showMediaProblems(const QList<MediaProblem>& problems) {
     delete m_mediaProblemAlert;
     if (problems.isEmpty())
         return;
     QStringList lines;
-    for (const MediaProblem& problem : problems) {
-        const char* key = "media_file_unreadable";
-        switch (problem.kind) {
-        case MediaProblem::Kind::Missing: key = "media_file_missing"; break;
-        case MediaProblem::Kind::Unreadable: key = "media_file_unreadable"; break;
-        case MediaProblem::Kind::NoVideo: key = "media_file_no_video"; break;
-        case MediaProblem::Kind::CutShort: key = "media_file_cut_short"; break;
-        }
-        lines.append(QFileInfo(problem.path).fileName() + QStringLiteral(": ") + localizedText(key));
-    }
+    for (const MediaProblem& problem : problems)
+        lines.append(QFileInfo(problem.path).fileName() + QStringLiteral(": ") + mediaProblemText(problem));
     m_mediaProblemAlert = new QMessageBox(QMessageBox::Warning, localizedText("recording_partly_unreadable"),
                                           lines.join(QLatin1Char('\n')), QMessageBox::NoButton, this);
     m_mediaProblemAlert->setObjectName(QStringLiteral("mediaProblemAlert"));

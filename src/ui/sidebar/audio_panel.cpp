@@ -42,6 +42,21 @@ SidebarSwitchRow* makeTrackRow(TimelineViewModel& model, const char* labelKey, c
     return row;
 }
 
+// What became of each recorded track whose file cannot be played, a line a track.
+QString lostTracksText(const Scene3D& scene) {
+    const struct {
+        MediaProblem::Source source;
+        const char* missing;
+        const char* unreadable;
+    } tracks[] = {{MediaProblem::Source::MicrophoneAudio, "microphone_file_missing", "microphone_file_unreadable"},
+                  {MediaProblem::Source::SystemAudio, "system_audio_file_missing", "system_audio_file_unreadable"}};
+    QStringList lines;
+    for (const auto& track : tracks)
+        if (const std::optional<MediaProblem> problem = scene.mediaProblem(track.source))
+            lines.append(localizedText(problem->kind == MediaProblem::Kind::Missing ? track.missing : track.unreadable));
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 AudioPanel::AudioPanel(TimelineViewModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -56,6 +71,9 @@ AudioPanel::AudioPanel(TimelineViewModel& model, QWidget* parent) : QWidget(pare
     m_systemRow = makeTrackRow<SystemAudioMuteCommand>(model, "system_audio", "speaker.wave.2.fill",
                                                        &Scene3D::isSystemAudioMuted, this);
     layout->addWidget(m_systemRow);
+    m_lostAudio = makeSidebarNote(this);
+    m_lostAudio->setObjectName(QStringLiteral("lostAudioNote"));
+    layout->addWidget(m_lostAudio);
     m_noAudio = makeSidebarNote(this);
     layout->addWidget(m_noAudio);
     layout->addStretch(1);
@@ -78,15 +96,21 @@ void AudioPanel::changeEvent(QEvent* event) {
 void AudioPanel::retranslate() {
     m_title->setText(localizedText("audio"));
     m_noAudio->setText(localizedText("no_audio_recording"));
+    const std::shared_ptr<Scene3D> scene = m_model.scene();
+    m_lostAudio->setText(scene ? lostTracksText(*scene) : QString());
 }
 
 void AudioPanel::refresh() {
     const std::shared_ptr<Scene3D> scene = m_model.scene();
     const bool microphone = scene && scene->hasMicrophoneAudio();
     const bool system = scene && scene->hasSystemAudio();
+    // A track recorded but lost is no audio the panel can switch, yet the recording had audio.
+    const bool lost = scene && (scene->mediaProblem(MediaProblem::Source::MicrophoneAudio) ||
+                                scene->mediaProblem(MediaProblem::Source::SystemAudio));
     m_microphoneRow->setVisible(microphone);
     m_systemRow->setVisible(system);
-    m_noAudio->setVisible(!microphone && !system);
+    m_lostAudio->setVisible(lost);
+    m_noAudio->setVisible(!microphone && !system && !lost);
     m_microphoneRow->refresh();
     m_systemRow->refresh();
 }

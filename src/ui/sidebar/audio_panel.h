@@ -11,8 +11,9 @@ class TimelineViewModel;
 
 // The sidebar's audio page: one switch per recorded track (microphone, system audio) that
 // mutes or unmutes the whole track as one undo step. Muting changes only the track's flag:
-// the segments' own volumes stay for when it sounds again. A recording without audio shows
-// only a note.
+// the segments' own volumes stay for when it sounds again. A track that was recorded but whose
+// file is missing or cannot be read has a note saying so instead of its switch; a recording
+// without audio shows only a note.
 class AudioPanel : public QWidget {
     Q_OBJECT
 
@@ -22,6 +23,7 @@ public:
     SidebarSwitchRow* microphoneRow() const { return m_microphoneRow; }
     SidebarSwitchRow* systemAudioRow() const { return m_systemRow; }
     QLabel* noAudioNote() const { return m_noAudio; }
+    QLabel* lostAudioNote() const { return m_lostAudio; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -35,6 +37,7 @@ private:
     SidebarSwitchRow* m_microphoneRow = nullptr;
     SidebarSwitchRow* m_systemRow = nullptr;
     QLabel* m_noAudio = nullptr;
+    QLabel* m_lostAudio = nullptr;
 };
 
 } // namespace qv

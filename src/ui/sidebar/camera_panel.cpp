@@ -215,7 +215,12 @@ void CameraPanel::changeEvent(QEvent* event) {
 
 void CameraPanel::retranslate() {
     m_title->setText(localizedText("camera"));
-    m_noCamera->setText(localizedText("no_camera_recording"));
+    // A camera recorded but lost since is not "no camera recorded".
+    const std::shared_ptr<Scene3D> scene = m_model.scene();
+    const std::optional<MediaProblem> lost = scene ? scene->mediaProblem(MediaProblem::Source::CameraVideo) : std::nullopt;
+    m_noCamera->setText(localizedText(!lost ? "no_camera_recording"
+                                      : lost->kind == MediaProblem::Kind::Missing ? "camera_file_missing"
+                                                                                   : "camera_file_unreadable"));
     if (!m_hideRow)
         return;
     m_shapeTitle->setText(localizedText("shape"));

@@ -197,6 +197,7 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     EXPECT_EQ(info->recordMetaData->screenSize, QSizeF(640, 480));
     EXPECT_EQ(info->recordMetaData->scaleFactor, 1);
     EXPECT_EQ(info->recordMetaData->streamType, StreamType::Screen);
+    EXPECT_EQ(info->recordMetaData->recordedTracks, (RecordedTracks{false, true, false}));
 
     const VideoConfigPtr parameters = ProjectManager::shared().videoConfig(directory);
     EXPECT_EQ(parameters->inputWidth, 640);
@@ -517,6 +518,10 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     EXPECT_NEAR(video->duration, recorded, 0.1);
     EXPECT_NEAR(voice->duration, video->duration, 0.1);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("recorded_output_system.m4a"))));
+    // The editor learns which tracks there are: the microphone's, not the camera that failed.
+    const auto project = readProjectInfo(folder.path());
+    ASSERT_TRUE(project && project->recordMetaData);
+    EXPECT_EQ(project->recordMetaData->recordedTracks, (RecordedTracks{true, false, false}));
 
     // The next request asks for no microphone: the microphone stays off.
     engine.setOptionalSources({[&] { return microphone; }, {}, {}});

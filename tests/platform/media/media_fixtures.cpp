@@ -13,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace qv::test {
 
@@ -127,6 +128,27 @@ void writeFixture(const QString& path, const FixtureOptions& options) {
     }
     const Status finished = (*writer)->finish();
     ASSERT_TRUE(finished) << finished.error().message.toStdString();
+}
+
+void writeToneFile(const QString& path, double frequency, const std::vector<double>& levels, int sampleRate) {
+    MediaWriterSettings settings;
+    settings.path = path;
+    settings.container = MediaContainer::m4a;
+    settings.audio = AudioEncoderSettings{sampleRate, 2, 192000};
+    auto writer = MediaFileWriter::create(settings);
+    ASSERT_TRUE(writer) << writer.error().description().toStdString();
+    std::vector<float> samples(size_t(sampleRate) * 2);
+    for (size_t second = 0; second < levels.size(); ++second) {
+        for (int i = 0; i < sampleRate; ++i) {
+            const double t = double(second) + double(i) / sampleRate;
+            const auto value = float(levels[second] * std::sin(2 * std::numbers::pi * frequency * t));
+            samples[size_t(i) * 2] = samples[size_t(i) * 2 + 1] = value;
+        }
+        AudioBufferView view{samples.data(), sampleRate, AudioSampleFormat::float32, sampleRate, 2,
+                             qint64(second) * 1000000000};
+        ASSERT_TRUE((*writer)->writeAudio(view));
+    }
+    ASSERT_TRUE((*writer)->finish());
 }
 
 PacketTimes videoPackets(const QString& path) {

@@ -43,6 +43,9 @@ struct FixtureOptions {
 // Writes a pattern video (and a 440 Hz tone) with our own writer; stops the test on failure.
 void writeFixture(const QString& path, const FixtureOptions& options = {});
 
+// Writes a stereo tone file (M4A): `levels[k]` is the amplitude during second k.
+void writeToneFile(const QString& path, double frequency, const std::vector<double>& levels, int sampleRate = 48000);
+
 // Times (s) of the key frames and of all packets of the first video stream, read with libavformat.
 struct PacketTimes {
     std::vector<double> all;

@@ -25,6 +25,9 @@
 #include "ui/editor/preview_widget.h"
 #include "ui/editor/project_name_editor.h"
 #include "ui/library/scene_library_adapters.h"
+#include "ui/sidebar/audio_panel.h"
+#include "ui/sidebar/edit_sidebar.h"
+#include "ui/sidebar/sidebar_switch_row.h"
 
 #include "export/export_fixture.h"
 #include "support/screenshots.h"
@@ -385,7 +388,7 @@ TEST_F(EditorWindowTest, AnUnreadableRecordingIsNamedToTheUser) {
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
              ASSERT_TRUE(file.resize(file.size() / 3));
          },
-         QStringLiteral("The file ends early: the rest of the recording stays black."), 6.0},
+         QStringLiteral("The file ends early: the rest of the recording shows its last readable picture."), 6.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,6 +415,70 @@ TEST_F(EditorWindowTest, AnUnreadableRecordingIsNamedToTheUser) {
         QFile file(video);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), damaged);
+        alert.close();
+    }
+}
+
+// A file of the recording besides the screen video that is missing or cannot be read is named
+// in the same one alert, with what the project goes without; the audio page says what became of
+// a recorded sound track rather than that no audio was recorded.
+TEST_F(EditorWindowTest, DamagedRecordedFilesAreNamedWithWhatTheProjectGoesWithout) {
+    const QString lostSystem = QStringLiteral(
+        "recorded_output_system.m4a: The file is missing. The system sound is left out of the preview and the export.");
+    struct Case {
+        const char* name;
+        QStringList removed;
+        QStringList garbled;
+        QString alert;
+        bool microphoneRow;
+        bool systemRow;
+        QString lostAudio;
+    };
+    const Case cases[] = {
+        {"system sound missing", {RecordedFileName::systemAudio}, {}, lostSystem, true, false,
+         QStringLiteral("System audio was recorded, but its file is missing.")},
+        {"both sound files lost",
+         {RecordedFileName::systemAudio},
+         {RecordedFileName::microphoneAudio},
+         QStringLiteral("recorded_output_mic.m4a: The file cannot be read. The microphone sound is left out of the "
+                        "preview and the export.\n") +
+             lostSystem,
+         false, false,
+         QStringLiteral("The microphone was recorded, but its file cannot be read.\n"
+                        "System audio was recorded, but its file is missing.")},
+        {"pointer file unreadable", {}, {RecordedFileName::mouseData},
+         QStringLiteral("recorded_output_mouse.json: The file cannot be read. The video shows no cursor and has no "
+                        "automatic zoom."),
+         true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir project(makeProject(workDirectory()));
+        for (const QString& name : c.removed)
+            ASSERT_TRUE(QFile::remove(project.filePath(name)));
+        for (const QString& name : c.garbled) {
+            QFile file(project.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, '\x5a'));
+        }
+        EditorWindow* window = open(project.path(), project.path());
+        ASSERT_TRUE(waitUntil([&] { return window->mediaProblemAlert() && window->mediaProblemAlert()->isVisible(); }));
+        QMessageBox& alert = *window->mediaProblemAlert();
+        EXPECT_EQ(alert.windowTitle(), QStringLiteral("Part of the recording cannot be read"));
+        EXPECT_EQ(alert.text(), c.alert);
+
+        auto* sidebar = window->findChild<EditSidebar*>();
+        ASSERT_TRUE(sidebar);
+        sidebar->selectTab(SidebarTab::Audio);
+        auto* panel = qobject_cast<AudioPanel*>(sidebar->page());
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->microphoneRow()->isVisibleTo(panel), c.microphoneRow);
+        EXPECT_EQ(panel->systemAudioRow()->isVisibleTo(panel), c.systemRow);
+        EXPECT_EQ(panel->lostAudioNote()->isVisibleTo(panel), !c.lostAudio.isEmpty());
+        if (!c.lostAudio.isEmpty()) {
+            EXPECT_EQ(panel->lostAudioNote()->text(), c.lostAudio);
+        }
+        EXPECT_FALSE(panel->noAudioNote()->isVisibleTo(panel)) << "sound was recorded";
         alert.close();
     }
 }
@@ -873,10 +940,15 @@ TEST_F(EditorWindowTest, ExportFromTheTitleBarWritesAndRevealsItsOwnFile) {
     ASSERT_EQ(opened.urls.size(), 1);
     EXPECT_EQ(opened.urls.first().toLocalFile(), QFileInfo(output).absolutePath());
 
-    // A failed export shows its error and reveals nothing.
+    // A failed export shows its error, naming the folder that is not there and the file chosen
+    // in it, and reveals nothing.
     titleBar.exportButton().exportTo(QStringLiteral("/nonexistent-folder/demo.mp4"), ExportOptions{});
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 60s));
     EXPECT_TRUE(waitUntil([&] { return titleBar.findChild<QMessageBox*>(QStringLiteral("exportFailedAlert")); }));
+    if (auto* alert = titleBar.findChild<QMessageBox*>(QStringLiteral("exportFailedAlert"))) {
+        EXPECT_EQ(alert->windowTitle(), QStringLiteral("Export Failed"));
+        EXPECT_EQ(alert->text(), QStringLiteral("The folder /nonexistent-folder no longer exists, so demo.mp4 was not saved."));
+    }
     EXPECT_FALSE(titleBar.exportButton().isPreparing());
     EXPECT_TRUE(titleBar.exportButton().isEnabled());
     QTest::qWait(200);

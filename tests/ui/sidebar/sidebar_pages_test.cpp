@@ -14,6 +14,8 @@
 #include "ui/sidebar/sidebar_switch_row.h"
 #include "ui/sidebar/symbol_button.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QTest>
@@ -217,6 +219,63 @@ TEST_F(SidebarTest, AudioTrackNamesAreBodyText) {
         const QFontInfo shown(name->font());
         EXPECT_EQ(shown.pixelSize(), note.pixelSize());
         EXPECT_EQ(shown.weight(), note.weight());
+    }
+}
+
+// A track the recording made whose file is gone or cannot be read has no switch, and its page
+// says what became of it instead of that nothing was recorded.
+TEST_F(SidebarTest, ARecordedTrackWhoseFileIsLostIsNamedOnItsPage) {
+    const struct {
+        const char* name;
+        QStringList removed;
+        QStringList garbled;
+        QString audio;  // the lost tracks' note; none shown when empty
+        QString camera;
+    } cases[] = {
+        {"system sound missing", {RecordedFileName::systemAudio}, {},
+         QStringLiteral("System audio was recorded, but its file is missing."), QStringLiteral("")},
+        {"both sounds lost", {RecordedFileName::microphoneAudio}, {RecordedFileName::systemAudio},
+         QStringLiteral("The microphone was recorded, but its file is missing.\n"
+                        "System audio was recorded, but its file cannot be read."),
+         QStringLiteral("")},
+        {"camera missing", {RecordedFileName::cameraVideo}, {}, QString(),
+         QStringLiteral("The camera was recorded, but its file is missing.")},
+    };
+    LocalizationTables texts;
+    QCoreApplication::installTranslator(&texts);
+    host.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir project(makeFixtureProject(folder.path(), {StreamType::Screen, true, true}));
+        for (const QString& name : c.removed)
+            ASSERT_TRUE(QFile::remove(project.filePath(name)));
+        for (const QString& name : c.garbled) {
+            QFile file(project.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("not a sound file");
+        }
+        scene = Scene3D::forOpenedProject(project.path(), nullptr, fixtureEnvironment());
+        viewModel->setScene(scene);
+        // As the editor's loading tells it: the tracks it can play.
+        scene->setHasMicrophoneAudio(!scene->mediaProblem(MediaProblem::Source::MicrophoneAudio));
+        scene->setHasSystemAudio(!scene->mediaProblem(MediaProblem::Source::SystemAudio));
+
+        auto* audio = new AudioPanel(*viewModel, &host);
+        audio->show();
+        EXPECT_EQ(audio->microphoneRow()->isVisible(), scene->hasMicrophoneAudio());
+        EXPECT_EQ(audio->systemAudioRow()->isVisible(), scene->hasSystemAudio());
+        EXPECT_EQ(audio->lostAudioNote()->isVisible(), !c.audio.isEmpty());
+        EXPECT_EQ(audio->lostAudioNote()->text(), c.audio);
+        EXPECT_FALSE(audio->noAudioNote()->isVisible());
+        delete audio;
+
+        auto* camera = new CameraPanel(*viewModel, &host);
+        camera->show();
+        EXPECT_EQ(camera->noCameraNote()->isVisible(), !c.camera.isEmpty());
+        if (!c.camera.isEmpty()) {
+            EXPECT_EQ(camera->noCameraNote()->text(), c.camera);
+        }
+        delete camera;
     }
 }
 
