@@ -36,6 +36,8 @@ inline const QString cameraDevicesDidChange = QStringLiteral("CameraDevicesDidCh
 inline const QString cameraFileStatusDidChange = QStringLiteral("CameraFileStatusDidChange");
 inline const QString videoProcessingProgress = QStringLiteral("VideoProcessingProgress");
 inline const QString videoProcessingComplete = QStringLiteral("VideoProcessingComplete");
+// We deleted a project's folder or moved it elsewhere; the object is its former path.
+inline const QString projectFolderRemoved = QStringLiteral("ProjectFolderRemoved");
 inline const QString showExitConfirmation = QStringLiteral("ShowExitConfirmation");
 inline const QString loginSuccess = QStringLiteral("LoginSuccessNotification");
 inline const QString systemAudioSampleReceived = QStringLiteral("SystemAudioSampleReceived");

@@ -15,6 +15,7 @@ enum class ExportErrorCode {
     cancelled = 6,
     alreadyStarted = 7,
     outputFolderGone = 8,  // the chosen file's folder was removed before the file could be saved
+    outputIsRecording = 9, // the chosen file is one of the recording's own
 };
 
 inline constexpr const char* exportErrorDomain = "Export";

@@ -151,7 +151,7 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
     }
     if (isRecordedFile(outputPath)) {
         QV_LOG_ERROR("Refusing to export over the recording {}", outputPath);
-        finishLater(exportError(ExportErrorCode::invalidSettings,
+        finishLater(exportError(ExportErrorCode::outputIsRecording,
                                 QStringLiteral("%1 is a file of the recording; choose another name").arg(outputPath)));
         return;
     }

@@ -1,5 +1,6 @@
 #include "project/project_deletion.h"
 
+#include "base/notification_center.h"
 #include "project/file_operations.h"
 #include "project/localized_text.h"
 #include "project/project_logger.h"
@@ -41,6 +42,8 @@ void runDeletion(QPromise<Status>& promise, const QString& projectDirectory, boo
             return;
         }
     }
+    if (deleteWorkingDirectory)
+        NotificationCenter::defaultCenter().post(NotificationName::projectFolderRemoved, projectDirectory);
     report(0.6, "deleting_working_directory");
     report(0.95, "cleanup_and_close");
     report(1.0, "deletion_completed");

@@ -164,8 +164,6 @@ void MenuManager::setupMainMenu() {
         m_applicationMenu = new QMenu;
         m_fileMenu = new QMenu;
         m_recentFilesMenu = new QMenu;
-        // Projects deleted since the last build leave it before it shows.
-        connect(m_recentFilesMenu, &QMenu::aboutToShow, this, &MenuManager::updateRecentFilesMenu);
     }
     m_applicationMenu->clear();
     m_applicationMenu->setTitle(QStringLiteral("Quorvex"));
@@ -226,12 +224,12 @@ void MenuManager::updateRecentFilesMenu() {
         QV_LOG_WARNING("Cannot find recent files menu to update");
         return;
     }
-    // The pruning rebuilds the menu itself, through recentFilesChanged.
-    RecentFilesManager& recent = RecentFilesManager::shared();
-    if (recent.removeMissingFiles())
-        return;
     m_recentFilesMenu->clear();
-    const QList<RecentFile>& existing = recent.recentFiles();
+    QList<RecentFile> existing;
+    for (const RecentFile& entry : RecentFilesManager::shared().recentFiles()) {
+        if (entry.exists())
+            existing << entry;
+    }
     if (existing.isEmpty()) {
         m_recentFilesMenu->addAction(localizedText("no_recent_files"))->setEnabled(false);
         return;

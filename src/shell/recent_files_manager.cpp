@@ -1,5 +1,6 @@
 #include "shell/recent_files_manager.h"
 
+#include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "base/uuid_text.h"
 
@@ -49,6 +50,20 @@ RecentFilesManager::RecentFilesManager(QObject* parent) : QObject(parent) {
         if (std::optional<RecentFile> entry = RecentFile::fromJson(object))
             m_recentFiles.append(*entry);
     }
+    // A project we deleted or moved is gone for good and gives its place to one that exists; one
+    // that is only out of reach (an unmounted disk) stays listed.
+    NotificationCenter::defaultCenter().addObserver(NotificationName::projectFolderRemoved, this,
+                                                    [this](const Notification& removed) {
+                                                        removeRecentFile(removed.object.toString());
+                                                    });
+}
+
+void RecentFilesManager::removeRecentFile(const QString& projectDirectory) {
+    const RecentFile removed{{}, QUrl::fromLocalFile(QFileInfo(projectDirectory).absoluteFilePath()), {}, {}};
+    if (m_recentFiles.removeAll(removed) > 0) {
+        save();
+        emit recentFilesChanged();
+    }
 }
 
 void RecentFilesManager::addRecentFile(const QString& projectDirectory) {
@@ -56,8 +71,6 @@ void RecentFilesManager::addRecentFile(const QString& projectDirectory) {
     RecentFile entry{newUuidText(), url, QFileInfo(url.toLocalFile()).completeBaseName(),
                      QDateTime::currentDateTimeUtc()};
     m_recentFiles.removeAll(entry);
-    // A project deleted or moved away since takes no place among the ten.
-    m_recentFiles.removeIf([](const RecentFile& older) { return !older.exists(); });
     m_recentFiles.prepend(entry);
     while (m_recentFiles.size() > maxCount)
         m_recentFiles.removeLast();
@@ -65,13 +78,12 @@ void RecentFilesManager::addRecentFile(const QString& projectDirectory) {
     emit recentFilesChanged();
 }
 
-bool RecentFilesManager::removeMissingFiles() {
+void RecentFilesManager::removeMissingFiles() {
     const qsizetype removed = m_recentFiles.removeIf([](const RecentFile& entry) { return !entry.exists(); });
     if (removed > 0) {
         save();
         emit recentFilesChanged();
     }
-    return removed > 0;
 }
 
 void RecentFilesManager::clear() {

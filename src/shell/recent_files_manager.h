@@ -28,8 +28,7 @@ struct RecentFile {
 };
 
 // The projects recorded, opened or saved most recently, newest first, at most ten; stored in
-// the settings under "recentFiles". A project deleted or moved away leaves the list when it is
-// next added to or shown, so the ten places go to projects that exist. Main thread only.
+// the settings under "recentFiles". Main thread only.
 class RecentFilesManager : public QObject {
     Q_OBJECT
 
@@ -41,12 +40,12 @@ public:
     explicit RecentFilesManager(QObject* parent = nullptr);
 
     const QList<RecentFile>& recentFiles() const { return m_recentFiles; }
-    // Puts the location first (dropping an older entry of it and the entries whose files are
-    // gone) and trims the list to ten.
+    // Puts the location first (dropping an older entry of it) and trims the list to ten.
     void addRecentFile(const QString& projectDirectory);
-    // Drops the entries whose files are gone; saves and tells only when one was dropped, and
-    // says whether one was.
-    bool removeMissingFiles();
+    // Forgets a project whose folder is no more; saves and tells only when it was listed.
+    void removeRecentFile(const QString& projectDirectory);
+    // Drops the entries whose files are gone; saves only when one was dropped.
+    void removeMissingFiles();
     void clear();
     void save() const;
 

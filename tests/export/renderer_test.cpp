@@ -96,7 +96,7 @@ TEST_F(RendererTest, NeverExportsOverTheRecording) {
         ASSERT_TRUE(renderer);
         const test::ExportRun run = test::runExport(*renderer, target);
         ASSERT_TRUE(run.result && run.result->error);
-        EXPECT_TRUE(isExportError(*run.result->error, ExportErrorCode::invalidSettings));
+        EXPECT_TRUE(isExportError(*run.result->error, ExportErrorCode::outputIsRecording));
     }
     EXPECT_EQ(QFileInfo(screen).size(), size);
 }

@@ -3,6 +3,7 @@
 
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
+#include "project/project_deletion.h"
 #include "project/log_capture.h"
 #include "project/localization_tables.h"
 #include "support/screenshots.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace qv;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -126,12 +128,13 @@ TEST_F(MenusTest, RecentFilesSubmenuFollowsTheListAndItsLimit) {
     }
     SettingsKeys::maxRecentFilesCount.reset();
 
-    // A deleted project is neither shown nor kept.
+    // A project out of reach is not shown but stays stored until a missing entry is picked.
     QDir(project(10)).removeRecursively();
     menus.updateRecentFilesMenu();
     EXPECT_EQ(recentMenuTexts().first(), QStringLiteral("Project 9"));
+    EXPECT_EQ(recent.recentFiles().size(), 10);
+    recent.removeMissingFiles();
     EXPECT_EQ(recent.recentFiles().size(), 9);
-    EXPECT_EQ(SettingsKeys::recentFiles.read().size(), 9);
 
     // Clearing empties the stored list and the submenu.
     menus.handleClearRecentFilesAction();
@@ -140,57 +143,73 @@ TEST_F(MenusTest, RecentFilesSubmenuFollowsTheListAndItsLimit) {
     EXPECT_EQ(recentMenuTexts(), QStringList{QStringLiteral("no_recent_files")});
 }
 
-// A project deleted or moved away leaves the stored list when the submenu opens or another
-// project is added, so its place goes to a project that exists: the submenu shows the ten
-// newest that do.
-TEST_F(MenusTest, DeletedProjectsGiveTheirPlacesToProjectsThatExist) {
+// A project we delete gives its place to projects that exist: the submenu then shows the newest
+// that do. One only out of reach (an unmounted disk) stays stored and comes back with its disk.
+TEST_F(MenusTest, ProjectsWeDeleteGiveTheirPlacesToProjectsThatExist) {
     menus.setupMainMenu();
     RecentFilesManager& recent = RecentFilesManager::shared();
     const auto upTo = [](int last) {
-        QList<int> numbers;
+        QStringList steps;
         for (int i = 1; i <= last; ++i)
-            numbers << i;
-        return numbers;
+            steps << QStringLiteral("+%1").arg(i);
+        return steps;
     };
     struct Case {
         const char* name;
-        QList<int> steps; // n: project n recorded or opened; -n: its folder deleted
-        QList<int> shown; // newest first
+        QStringList steps; // "+n": project n recorded or opened; "-n": deleted by us; "~n": out of reach
+        QList<int> shown;  // newest first
+        QList<int> stored;
     };
     const Case cases[] = {
-        {"one deleted", upTo(3) + QList{-2}, {3, 1}},
-        {"recorded after deletions", upTo(10) + QList{-3, -5, -7, -9, 11, 12}, {12, 11, 10, 8, 6, 4, 2, 1}},
-        {"eight of fourteen deleted, then one recorded", upTo(14) + QList{-14, -13, -12, -11, -10, -9, -8, -7, 15},
-         {15, 6, 5}},
-        {"a deleted one recorded again", upTo(4) + QList{-2, 2}, {2, 4, 3, 1}},
-        {"more than ten still exist", upTo(10) + QList{-1, -2, 11, 12, 13}, {13, 12, 11, 10, 9, 8, 7, 6, 5, 4}},
-        {"all deleted", {1, 2, -1, -2}, {}},
+        {"one deleted", upTo(3) + QStringList{"-2"}, {3, 1}, {3, 1}},
+        {"eight of fourteen deleted, then one recorded",
+         upTo(14) + QStringList{"-14", "-13", "-12", "-11", "-10", "-9", "-8", "-7", "+15"}, {15, 6, 5}, {15, 6, 5}},
+        {"a deleted one recorded again", upTo(4) + QStringList{"-2", "+2"}, {2, 4, 3, 1}, {2, 4, 3, 1}},
+        {"more than ten still exist", upTo(10) + QStringList{"-1", "-2", "+11", "+12", "+13"},
+         {13, 12, 11, 10, 9, 8, 7, 6, 5, 4}, {13, 12, 11, 10, 9, 8, 7, 6, 5, 4}},
+        {"all deleted", {"+1", "+2", "-1", "-2"}, {}, {}},
+        {"out of reach", upTo(3) + QStringList{"~2", "+4"}, {4, 3, 1}, {4, 3, 2, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recent.clear();
         for (const QString& name : QDir(root.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             QDir(root.filePath(name)).removeRecursively();
-        for (const int step : c.steps) {
-            if (step > 0)
-                recent.addRecentFile(project(step));
-            else
-                QDir(project(-step, false)).removeRecursively();
+        for (const QString& step : c.steps) {
+            const int number = step.mid(1).toInt();
+            if (step.startsWith(QLatin1Char('+'))) {
+                recent.addRecentFile(project(number));
+            } else if (step.startsWith(QLatin1Char('~'))) {
+                QDir(project(number, false)).removeRecursively();
+            } else {
+                QFuture<Status> deleted = deleteProject(project(number, false), true);
+                ASSERT_TRUE(test::waitUntil([&] { return deleted.isFinished(); }, 10s));
+                ASSERT_TRUE(deleted.result());
+            }
         }
-        menus.recentFilesMenu()->popup(QPoint(10, 10));
-        QStringList shown;
-        for (const int number : c.shown)
-            shown << QStringLiteral("Project %1").arg(number);
+        const auto numbered = [](const QList<int>& numbers) {
+            QStringList names;
+            for (const int number : numbers)
+                names << QStringLiteral("Project %1").arg(number);
+            return names;
+        };
+        const QStringList shown = numbered(c.shown);
         const QStringList expected = shown.isEmpty() ? QStringList{QStringLiteral("no_recent_files")}
                                                      : shown + QStringList{QStringLiteral("--"), QStringLiteral("clear_menu")};
+        // The removals reach the list through a queued notification.
+        EXPECT_TRUE(test::waitUntil([&] { return names(recent.recentFiles()) == numbered(c.stored); }, 5s))
+            << names(recent.recentFiles()).join(QStringLiteral(", ")).toStdString();
+        menus.updateRecentFilesMenu();
         EXPECT_EQ(recentMenuTexts(), expected);
-        menus.recentFilesMenu()->hide();
-        EXPECT_EQ(names(recent.recentFiles()), shown);
         QStringList stored;
         for (const QJsonObject& entry : SettingsKeys::recentFiles.read())
             stored << entry.value(QStringLiteral("name")).toString();
-        EXPECT_EQ(stored, shown);
+        EXPECT_EQ(stored, numbered(c.stored));
     }
+    // The disk of the one out of reach is back, and so is its project.
+    project(2);
+    menus.updateRecentFilesMenu();
+    EXPECT_EQ(recentMenuTexts().mid(0, 4), (QStringList{"Project 4", "Project 3", "Project 2", "Project 1"}));
 }
 
 TEST_F(MenusTest, StatusMenuIsRebuiltWhenTheLanguageChanges) {

@@ -20,7 +20,9 @@ void showNotOpened(const QString& path, QWidget* parent) {
     alert->setAttribute(Qt::WA_DeleteOnClose);
     describeNotOpened(*alert, path);
     alert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
-    alert->open();
+    // It only tells: the window below stays usable (a quit, a close, the next export).
+    alert->setWindowModality(Qt::NonModal);
+    alert->show();
 }
 
 } // namespace

@@ -3,17 +3,16 @@
 #include "base/logging.h"
 #include "editing/edit_history_manager.h"
 #include "editing/timeline_view_model.h"
-#include "export/export_error.h"
 #include "export/renderer.h"
 #include "project/localized_text.h"
 #include "ui/common/not_opened_alert.h"
 #include "ui/common/shortcut_hover_popover.h"
 #include "ui/common/text_styles.h"
 #include "ui/editor/export_button.h"
+#include "ui/editor/export_failure_message.h"
 #include "ui/editor/project_name_editor.h"
 
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -202,11 +201,10 @@ void EditorTitleBar::finishExport(const ExportResult& result) {
         revealOrShowPath(result.outputPath, this);
     } else if (!result.wasCancelled()) {
         QV_LOG_ERROR("Export failed: {}", result.error->description());
-        const QFileInfo output(result.outputPath);
-        const QString message = isExportError(*result.error, ExportErrorCode::outputFolderGone)
-                                    ? localizedFormat("export_folder_gone", {output.absolutePath(), output.fileName()})
-                                    : result.error->description();
-        auto* alert = new QMessageBox(QMessageBox::Warning, localizedText("export_failed"), message, QMessageBox::Ok, this);
+        const ExportFailureMessage message = exportFailureMessage(*result.error, result.outputPath);
+        auto* alert =
+            new QMessageBox(QMessageBox::Warning, localizedText("export_failed"), message.text, QMessageBox::Ok, this);
+        alert->setInformativeText(message.detail);
         alert->setObjectName(QStringLiteral("exportFailedAlert"));
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->open();

@@ -369,8 +369,10 @@ void EditorWindow::performSave() {
             return;
         }
         // The log is kept by folder: a moved project opens its log anew where it now is.
-        if (ProjectManager::cacheKey(*package) != ProjectManager::cacheKey(directory))
+        if (ProjectManager::cacheKey(*package) != ProjectManager::cacheKey(directory)) {
             ProjectLogger::shared().closeLogger(directory);
+            NotificationCenter::defaultCenter().post(NotificationName::projectFolderRemoved, directory);
+        }
         WindowManager::shared().addRecentFile(*package);
         reportProgress(0.8, "repackaging_project");
         reportProgress(0.85, "cleanup_and_close");

@@ -52,6 +52,8 @@ TEST(NotOpenedAlert, NothingToOpenThePlaceSaysSoAndShowsThePathToCopy) {
         QMessageBox* alert = nullptr;
         ASSERT_TRUE(test::waitUntil([&] { return (alert = notOpenedAlert(window)) != nullptr; }));
         EXPECT_EQ(alert->text(), localizedText("location_not_opened_title"));
+        // It tells and holds nothing: the window below still takes keys and clicks.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         const QString shown = alert->informativeText();
         EXPECT_TRUE(shown.startsWith(localizedText("location_not_opened_message"))) << shown.toStdString();
         EXPECT_TRUE(shown.endsWith(shownPath)) << shown.toStdString();

@@ -1,5 +1,7 @@
 #include "editing/timeline_view_model.h"
+#include "export/export_error.h"
 #include "export/export_options.h"
+#include "platform/media/media_types.h"
 #include "project/app_language.h"
 #include "project/localized_text.h"
 #include "ui/editor/editor_key_commands.h"
@@ -8,6 +10,7 @@
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
 #include "ui/editor/export_button.h"
+#include "ui/editor/export_failure_message.h"
 #include "ui/editor/export_options_sheet.h"
 #include "ui/editor/export_save_panel.h"
 #include "ui/editor/project_name_editor.h"
@@ -375,6 +378,55 @@ TEST(MessagesFromPieces, ReadAsOneSentenceInEveryLanguage) {
         QApplication::processEvents();
         for (const Case& c : cases)
             EXPECT_EQ(c.text(), QString::fromUtf8(c.*column)) << c.message << " in " << rawValue(language).toStdString();
+    }
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    QApplication::processEvents();
+}
+
+// A failed export tells its cause in the interface's language and names the file chosen, never
+// the encoder's or the system's English alone; their words stay as the detail.
+TEST(ExportFailureMessageTest, EachCauseIsToldInTheInterfacesLanguage) {
+    const QString output = QStringLiteral("/videos/demo.mp4");
+    const struct {
+        const char* cause;
+        Error error;
+        const char* english;
+        const char* simplified;
+        bool detailed;
+    } cases[] = {
+        {"disk full", mediaError(MediaErrorCode::diskFull, QStringLiteral("No space left on device")),
+         "demo.mp4 was not saved because the disk is full. Free some space or choose another folder.",
+         "未能保存 demo.mp4，因为磁盘已满。请释放空间或选择其他文件夹。", true},
+        {"write refused", mediaError(MediaErrorCode::writeFailed, QStringLiteral("Permission denied")),
+         "demo.mp4 was not saved because the file cannot be written there. Choose another folder.",
+         "未能保存 demo.mp4，因为无法在该位置写入文件。请选择其他文件夹。", true},
+        {"encoder", mediaError(MediaErrorCode::encoderFailure, QStringLiteral("x264 refused the frame")),
+         "demo.mp4 was not saved because of an unexpected error.", "未能保存 demo.mp4，发生了意外错误。", true},
+        {"screen video gone", exportError(ExportErrorCode::missingInput, QStringLiteral("The recorded screen video does not exist")),
+         "demo.mp4 was not saved because the recording's screen video is missing.",
+         "未能保存 demo.mp4，因为录制的屏幕视频已丢失。", true},
+        {"unreadable frame", exportError(ExportErrorCode::frameUnavailable, QStringLiteral("No frame of the recording at 2 s")),
+         "demo.mp4 was not saved because part of the recording cannot be read.",
+         "未能保存 demo.mp4，因为部分录制内容无法读取。", true},
+        {"all cut", exportError(ExportErrorCode::nothingToExport, QStringLiteral("Every segment of the timeline is skipped")),
+         "demo.mp4 was not saved because no part of the timeline is left to export.",
+         "未能保存 demo.mp4，因为时间轴上没有可导出的内容。", false},
+        {"over the recording", exportError(ExportErrorCode::outputIsRecording, QStringLiteral("demo.mp4 is a file of the recording")),
+         "demo.mp4 is a file of the recording. Choose another name for the video.",
+         "demo.mp4 是录制内容的文件。请为视频选择其他名称。", false},
+        {"folder gone", exportError(ExportErrorCode::outputFolderGone, QStringLiteral("The folder /videos no longer exists")),
+         "The folder /videos no longer exists, so demo.mp4 was not saved.", "文件夹 /videos 已不存在，因此未能保存 demo.mp4。",
+         false},
+    };
+    for (const auto& [language, simplified] : {std::pair{AppLanguage::English, false}, {AppLanguage::Chinese, true}}) {
+        LanguageManager::shared().setSelectedLanguage(language);
+        QApplication::processEvents();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.cause);
+            const ExportFailureMessage message = exportFailureMessage(c.error, output);
+            EXPECT_EQ(message.text, QString::fromUtf8(simplified ? c.simplified : c.english));
+            EXPECT_EQ(message.detail, c.detailed ? c.error.description() : QString());
+        }
     }
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
     QApplication::processEvents();

@@ -16,6 +16,7 @@
 #include "project/log_capture.h"
 #include "render/offscreen_renderer.h"
 #include "shell/menu_manager.h"
+#include "shell/recent_files_manager.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
 #include "ui/editor/editor_title_bar.h"
@@ -836,6 +837,7 @@ TEST_F(EditorWindowTest, RenameThenSaveMovesTheProjectToAFreePackageName) {
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
 
+    RecentFilesManager::shared().addRecentFile(project);
     // Opened as the application opens it: through the registry, with the editor's maker.
     WindowManager::shared().setProjectWindowMaker(&EditorWindow::make);
     WindowManager::shared().openProjectWindow(project, std::nullopt);
@@ -863,6 +865,12 @@ TEST_F(EditorWindowTest, RenameThenSaveMovesTheProjectToAFreePackageName) {
     const QString saved = projects.filePath(QStringLiteral("Intro-2.qvrx"));
     ASSERT_TRUE(QFileInfo::exists(QDir(saved).filePath(QStringLiteral("project.json"))));
     EXPECT_EQ(readProjectInfo(saved)->name, QStringLiteral("Intro"));
+    // The folder it left is no longer offered among the recent projects.
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<RecentFile>& listed = RecentFilesManager::shared().recentFiles();
+        return std::none_of(listed.begin(), listed.end(),
+                            [&](const RecentFile& entry) { return entry.url == QUrl::fromLocalFile(project); });
+    }, 5s));
 }
 
 TEST_F(EditorWindowTest, DiscardRemovesOnlyANewRecording) {
