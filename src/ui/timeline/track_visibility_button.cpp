@@ -112,8 +112,7 @@ TrackVisibilityButton::TrackVisibilityButton(TimelineViewModel& model, QWidget* 
     setStyleSheet(QStringLiteral(
         "#trackVisibility { background: palette(button); border: 0.5px solid palette(mid); border-radius: 6px;"
         " padding: 0 16px 0 10px; }"
-        "#trackVisibility::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center;"
-        " right: 4px; }"));
+        "#trackVisibility::menu-indicator { image: none; width: 0px; }"));
     m_menu = new QMenu(this);
     // A greyed-out entry says in its tooltip why it cannot be chosen.
     m_menu->setToolTipsVisible(true);
@@ -121,6 +120,15 @@ TrackVisibilityButton::TrackVisibilityButton(TimelineViewModel& model, QWidget* 
     connect(m_menu, &QMenu::aboutToShow, this, &TrackVisibilityButton::rebuildMenu);
     retranslate();
     rebuildMenu();
+}
+
+// The style's own arrow would be in the text's colour and size: the small grey chevron instead.
+void TrackVisibilityButton::paintEvent(QPaintEvent* event) {
+    QToolButton::paintEvent(event);
+    QPainter painter(this);
+    const QPixmap chevron = timelineIcon(QStringLiteral("chevron.down"), palette().color(QPalette::PlaceholderText),
+                                         chevronSize, devicePixelRatioF());
+    painter.drawPixmap(QPointF(width() - chevronInset - chevronSize, (height() - chevronSize) / 2.0), chevron);
 }
 
 void TrackVisibilityButton::rebuildMenu() {

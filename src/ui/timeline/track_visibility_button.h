@@ -20,8 +20,12 @@ public:
     void rebuildMenu();
     QMenu* trackMenu() const { return m_menu; }
 
+    static constexpr int chevronSize = 10;
+    static constexpr int chevronInset = 4; // from the right edge
+
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void retranslate();

@@ -413,6 +413,32 @@ TEST_F(TimelinePanelTest, TrackVisibilityMenu) {
     EXPECT_TRUE(viewModel->isLayoutTrackVisible());
 }
 
+// The button ends in the small chevron in the secondary colour, not the style's dark arrow.
+TEST_F(TimelinePanelTest, TheTrackButtonEndsInAGreyChevron) {
+    auto* button = child<TrackVisibilityButton>("trackVisibility");
+    ASSERT_NE(button, nullptr);
+    const QImage shot = button->grab().toImage();
+    const int size = TrackVisibilityButton::chevronSize;
+    const QRect box(button->width() - TrackVisibilityButton::chevronInset - size, (button->height() - size) / 2, size,
+                    size);
+    const QColor secondary = button->palette().color(QPalette::PlaceholderText);
+    const QColor fill = shot.pixelColor(box.left() - 2, button->height() / 2);
+    // The darkest the chevron can be: its colour laid over the button's fill.
+    const double alpha = secondary.alphaF();
+    const int darkest = qRound(alpha * qGray(secondary.rgb()) + (1 - alpha) * qGray(fill.rgb()));
+    int drawn = 0;
+    int darkestSeen = 255;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const int grey = qGray(shot.pixel(x, y));
+            drawn += std::abs(grey - qGray(fill.rgb())) > 16 ? 1 : 0;
+            darkestSeen = std::min(darkestSeen, grey);
+        }
+    test::saveScreenshot(*button, QStringLiteral("timeline_track_button"));
+    EXPECT_GE(drawn, 6);
+    EXPECT_GE(darkestSeen, darkest - 12);
+}
+
 // Each entry of the track menu shows whether its track is shown: the filled check in the track's
 // colour, or the empty square in the secondary colour. A track with blocks carries the note, in
 // the caption style and the secondary colour. The keys and the pointer choose an entry.
