@@ -5,6 +5,8 @@
 #include "project/localization_tables.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace qv {
 
@@ -42,7 +44,7 @@ QString tableNameForLocale(const QLocale& locale) {
 }
 
 LanguageManager::LanguageManager(QObject* parent)
-    : QObject(parent), m_tables(std::make_unique<LocalizationTables>()) {
+    : QObject(parent), m_tables(std::make_unique<LocalizationTables>()), m_qtTexts(std::make_unique<QTranslator>()) {
     const QVariant stored = UserDefaults::value(languageKey);
     if (stored.isValid())
         m_selected = appLanguageFromRaw(stored.toString()).value_or(AppLanguage::System);
@@ -50,7 +52,10 @@ LanguageManager::LanguageManager(QObject* parent)
 }
 
 LanguageManager::~LanguageManager() {
-    if (m_installed && QCoreApplication::instance()) QCoreApplication::removeTranslator(m_tables.get());
+    if (m_installed && QCoreApplication::instance()) {
+        QCoreApplication::removeTranslator(m_tables.get());
+        QCoreApplication::removeTranslator(m_qtTexts.get());
+    }
 }
 
 LanguageManager& LanguageManager::shared() {
@@ -67,6 +72,14 @@ void LanguageManager::installOnApplication() {
     // Numbers are written and read as the chosen language does (QLocale() everywhere), set
     // before the tables so the windows that retranslate already find it.
     QLocale::setDefault(locale());
+    // Qt's own buttons and dialogs speak the tables' language too, where the system has Qt's
+    // translations; English needs none.
+    QCoreApplication::removeTranslator(m_qtTexts.get());
+    const QString table = tableName();
+    if (table != LocalizationTables::english &&
+        m_qtTexts->load(QLocale(table), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_qtTexts.get());
     // Installing again moves the tables to the front and sends QEvent::LanguageChange.
     QCoreApplication::installTranslator(m_tables.get());
     m_installed = true;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class QTranslator;
+
 namespace qv {
 
 class LocalizationTables;
@@ -57,6 +59,7 @@ private:
 
     AppLanguage m_selected = AppLanguage::English;
     std::unique_ptr<LocalizationTables> m_tables;
+    std::unique_ptr<QTranslator> m_qtTexts; // Qt's own texts, in the tables' language
     bool m_installed = false;
 };
 

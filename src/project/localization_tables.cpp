@@ -64,7 +64,11 @@ QString LocalizationTables::text(const QString& key) const {
 }
 
 QString LocalizationTables::translate(const char* context, const char* sourceText, const char*, int) const {
-    if (qstrcmp(context, "Localizable") != 0 || sourceText == nullptr) return {};
+    if (sourceText == nullptr) return {};
+    // Qt's own shortcut field says this each time it is emptied; it reads as our tables say it.
+    if (qstrcmp(context, "QKeySequenceEdit") == 0 && qstrcmp(sourceText, "Press shortcut") == 0)
+        return text(QStringLiteral("shortcut_press_keys"));
+    if (qstrcmp(context, "Localizable") != 0) return {};
     return text(QString::fromUtf8(sourceText));
 }
 

@@ -75,7 +75,7 @@ void ShortcutsSettingsPage::retranslate() {
     for (int i = 0; i < m_rows.size(); ++i) {
         m_rows[i]->label()->setText(localizedText(items[i].labelKey));
         m_recorders[i]->setToolTip(localizedText("shortcut_press_keys"));
-        // The recorder's own field would say "Press shortcut" in English whatever the language.
+        // The field takes its prompt when it is made and when it is emptied, not on a language change.
         if (auto* field = m_recorders[i]->findChild<QLineEdit*>())
             field->setPlaceholderText(localizedText("shortcut_press_keys"));
         m_clearButtons[i]->setText(localizedText("shortcut_clear"));

@@ -5,6 +5,7 @@
 #include "project/localized_text.h"
 #include "support/posted_notifications.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -85,6 +86,27 @@ TEST_F(AppLanguageTest, SharedManagerDrivesLocalizedText) {
     manager.setSelectedLanguage(AppLanguage::English);
     EXPECT_EQ(localizedText("about"), QStringLiteral("About"));
     EXPECT_EQ(localizedText("no_such_key"), QStringLiteral("no_such_key"));
+}
+
+// Qt's own texts (the dialogs' buttons, the shortcut field's prompt) follow the chosen language,
+// so a Chinese window has no English button or prompt of Qt's.
+TEST_F(AppLanguageTest, QtsOwnTextsFollowTheChosenLanguage) {
+    LanguageManager& manager = LanguageManager::shared();
+    const QRegularExpression chinese(QStringLiteral("\\p{Han}"));
+    for (const AppLanguage language : {AppLanguage::Chinese, AppLanguage::TraditionalChinese, AppLanguage::English}) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        manager.setSelectedLanguage(language);
+        const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+        const QString details = QCoreApplication::translate("QMessageBox", "Show Details...");
+        if (language == AppLanguage::English) {
+            EXPECT_EQ(cancel, QStringLiteral("Cancel"));
+            EXPECT_EQ(details, QStringLiteral("Show Details..."));
+        } else {
+            EXPECT_TRUE(chinese.match(cancel).hasMatch()) << cancel.toStdString();
+            EXPECT_TRUE(chinese.match(details).hasMatch()) << details.toStdString();
+        }
+        EXPECT_EQ(QCoreApplication::translate("QKeySequenceEdit", "Press shortcut"), localizedText("shortcut_press_keys"));
+    }
 }
 
 TEST(SystemLanguage, ChineseScriptPicksTheTable) {
