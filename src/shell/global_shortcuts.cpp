@@ -248,13 +248,26 @@ std::array<quint16, 4> GlobalShortcuts::lockVariants() const {
 
 void GlobalShortcuts::readEvents() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-        if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+        const quint8 type = event->response_type & 0x7f;
+        if (type == XCB_KEY_PRESS) {
             handleKeyPress(*reinterpret_cast<const xcb_key_press_event_t*>(event));
+        } else if (type == XCB_KEY_RELEASE) {
+            const auto& release = *reinterpret_cast<const xcb_key_release_event_t*>(event);
+            m_heldKeys.remove(release.detail);
+            m_lastRelease = {release.detail, release.time};
+        }
         free(event);
     }
 }
 
 void GlobalShortcuts::handleKeyPress(const xcb_key_press_event_t& press) {
+    // A held key repeats: as presses alone, or as a release and a press at one same time. Only
+    // the first press of a hold acts.
+    const bool repeated = m_heldKeys.contains(press.detail) ||
+                          (m_lastRelease.keycode == press.detail && m_lastRelease.time == press.time);
+    m_heldKeys.insert(press.detail);
+    if (repeated)
+        return;
     const quint16 modifiers =
         press.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_masks.alt | m_masks.super) & ~m_masks.numLock;
     for (auto it = m_grabs.cbegin(); it != m_grabs.cend(); ++it) {

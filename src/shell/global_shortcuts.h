@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -74,6 +75,12 @@ private:
     void handleKeyPress(const xcb_key_press_event_t& press);
 
     QHash<QString, Grab> m_grabs;
+    // The grabbed keys down now, and the last one let go, to tell a hold's repeats from presses.
+    QSet<quint8> m_heldKeys;
+    struct {
+        quint8 keycode = 0;
+        quint32 time = 0;
+    } m_lastRelease;
     xcb_connection_t* m_connection = nullptr;
     QSocketNotifier* m_notifier = nullptr;
     ModifierMasks m_masks;

@@ -448,6 +448,14 @@ TEST_F(ApplicationTest, GlobalShortcutsActOnlyWhileRecording) {
     ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 4; }));
     EXPECT_EQ(calls.mid(2), (QStringList{QStringLiteral("synthetic"), QStringLiteral("pause")}));
     EXPECT_EQ(activations.last(), GlobalShortcuts::pauseResume);
+
+    // Held past the keyboard's repeat delay, a combination still acts once: pause is not flipped
+    // back and forth for as long as the keys are down.
+    activations.clear();
+    keyboard.holdKeys({XK_Control_L, XK_Shift_L, XK_F10}, std::chrono::milliseconds(1500));
+    keyboard.pressKeys({XK_Control_L, XK_Shift_L, XK_F9});
+    ASSERT_TRUE(test::waitUntil([&] { return activations.contains(GlobalShortcuts::stop); }));
+    EXPECT_EQ(activations, (QStringList{GlobalShortcuts::pauseResume, GlobalShortcuts::stop}));
 }
 
 TEST_F(ApplicationTest, ACombinationHeldByAnotherClientIsReported) {

@@ -154,6 +154,19 @@ void XTestInput::pressKeyCodes(std::initializer_list<unsigned> keyCodes) {
     chord(std::vector<unsigned>(keyCodes));
 }
 
+void XTestInput::holdKeys(std::initializer_list<unsigned long> keysyms, std::chrono::milliseconds held) {
+    std::vector<unsigned> codes;
+    for (const unsigned long keysym : keysyms)
+        codes.push_back(keyCode(keysym));
+    for (const unsigned code : codes)
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XSync(m_display, False);
+    QTest::qWait(int(held.count()));
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        XTestFakeKeyEvent(m_display, *code, False, CurrentTime);
+    settle();
+}
+
 void XTestInput::chord(const std::vector<unsigned>& keyCodes) {
     for (unsigned code : keyCodes)
         XTestFakeKeyEvent(m_display, code, True, CurrentTime);

@@ -2,6 +2,8 @@
 
 #include <QPoint>
 
+#include <chrono>
+
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -36,6 +38,9 @@ public:
     void key(unsigned long keysym) { pressKeys({keysym}); }
     void pressKeys(std::initializer_list<unsigned long> keysyms);
     void pressKeyCodes(std::initializer_list<unsigned> keyCodes);
+    // The same, the keys kept down for a while as a hand that holds them: long enough, the server
+    // repeats the last key.
+    void holdKeys(std::initializer_list<unsigned long> keysyms, std::chrono::milliseconds held);
     unsigned keyCode(unsigned long keysym) const;
 
     // Asks a top-level window to close as a window manager's close button does (WM_DELETE_WINDOW).
