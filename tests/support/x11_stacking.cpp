@@ -11,17 +11,13 @@
 
 namespace qv::test {
 
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+quint32 internAtom(xcb_connection_t* connection, const char* name) {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
     const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return value;
 }
-
-} // namespace
 
 QList<quint32> stackingOrder() {
     // The application's own connection: the server has done what the application asked before.
@@ -32,7 +28,7 @@ QList<quint32> stackingOrder() {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x11)).data->root;
     QList<quint32> order;
     xcb_get_property_reply_t* stacking = xcb_get_property_reply(
-        x11, xcb_get_property(x11, 0, root, atom(x11, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        x11, xcb_get_property(x11, 0, root, internAtom(x11, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096), nullptr);
     if (stacking && stacking->format == 32) {
         const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(stacking));
         order = QList<quint32>(windows, windows + xcb_get_property_value_length(stacking) / 4);

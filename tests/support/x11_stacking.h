@@ -3,6 +3,7 @@
 #include <QList>
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace qv::test {
 
@@ -11,5 +12,7 @@ namespace qv::test {
 QList<quint32> stackingOrder();
 // Whether `upper` stands above `lower` on the display.
 bool standsAbove(QWidget& upper, QWidget& lower);
+// The atom of the name on the connection's server, made if it is new; none when the server fails.
+quint32 internAtom(xcb_connection_t* connection, const char* name);
 
 } // namespace qv::test

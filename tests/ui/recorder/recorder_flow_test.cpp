@@ -120,6 +120,13 @@ protected:
         }
     }
 
+    // Clicks the launcher's custom area; the selection once it is up, none if it does not come.
+    AreaSelectionWindow* chooseCustomArea(LauncherWindow& launcher) {
+        m_input.click(centreOf(launcher.panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
+        waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; });
+        return qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    }
+
     // Gives the window the keyboard and presses Escape there. Under a window manager the focus may
     // still be handed on for a moment after Qt reports the window active (a control bar of ours
     // has just come), and a key sent then is lost.
@@ -246,9 +253,7 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     ASSERT_TRUE(test::showAsDesktop(backdrop));
     LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
-    m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
-    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
-    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    auto* overlay = chooseCustomArea(*launcher);
     ASSERT_TRUE(overlay);
     EXPECT_EQ(overlay->isTranslucent(), GetParam());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
@@ -327,9 +332,7 @@ TEST_P(RecorderFlowTest, ATinyAreaIsRecordedAtTheLeastSizeTheEncodersTake) {
         SCOPED_TRACE(typed ? "typed" : "drawn");
         LauncherWindow* launcher = test::openLauncher();
         ASSERT_TRUE(launcher);
-        m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
-        ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
-        auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+        auto* overlay = chooseCustomArea(*launcher);
         ASSERT_TRUE(overlay);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
         AreaControlBar* bar = overlay->controlBar();
@@ -371,9 +374,8 @@ TEST_P(RecorderFlowTest, ATinyAreaIsRecordedAtTheLeastSizeTheEncodersTake) {
 TEST_P(RecorderFlowTest, EscapeInTheAreaSelectionBringsTheLauncherBackIdle) {
     LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
-    m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
-    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
-    auto* overlay = WindowManager::shared().window(WindowRegistry::areaSelection);
+    auto* overlay = chooseCustomArea(*launcher);
+    ASSERT_TRUE(overlay);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
     ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::mainWindow); }));
     ASSERT_NO_FATAL_FAILURE(escapeIn(*overlay));
@@ -396,9 +398,7 @@ TEST_P(RecorderFlowTest, TheCameraPreviewStaysAboveTheAreaSelection) {
     ASSERT_TRUE(waitFor([] { return WindowManager::shared().isWindowVisible(WindowRegistry::cameraPreview); }));
     QPointer<QWidget> preview = WindowManager::shared().window(WindowRegistry::cameraPreview);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
-    m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
-    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
-    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    auto* overlay = chooseCustomArea(*launcher);
     ASSERT_TRUE(overlay && overlay->controlBar());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay->controlBar()));
     EXPECT_TRUE(waitFor([&] { return test::standsAbove(*preview, *overlay); }, 3000));
@@ -416,9 +416,7 @@ TEST_P(RecorderFlowTest, TheCameraPreviewStaysAboveTheAreaSelection) {
 TEST_P(RecorderFlowTest, AWindowThatComesDuringTheAreaSelectionStandsAboveIt) {
     LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
-    m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
-    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
-    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    auto* overlay = chooseCustomArea(*launcher);
     ASSERT_TRUE(overlay && overlay->controlBar());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay->controlBar()));
     UpdateNotificationWindow update;
@@ -448,9 +446,9 @@ TEST_P(RecorderFlowTest, EscapeActsFromWhicheverWindowHasTheKeyboard) {
     auto openSelection = [&] {
         LauncherWindow* launcher = test::openLauncher();
         ASSERT_TRUE(launcher);
-        m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
-        ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowManager::shared().window(WindowRegistry::areaSelection)));
+        AreaSelectionWindow* overlay = chooseCustomArea(*launcher);
+        ASSERT_TRUE(overlay);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
     };
 
     openSelection();
@@ -553,9 +551,7 @@ TEST_P(RecorderFlowTest, TheAreaSelectionAndItsBarStandOnEveryWorkspace) {
 
     LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
-    m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
-    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
-    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    auto* overlay = chooseCustomArea(*launcher);
     ASSERT_TRUE(overlay && overlay->controlBar());
     AreaControlBar* areaBar = overlay->controlBar();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
@@ -663,9 +659,7 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         if (item->text() == LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1)))
             item->trigger();
     ASSERT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
-    m_input.click(centreOf(launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea)));
-    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
-    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    auto* overlay = chooseCustomArea(*launcher);
     ASSERT_TRUE(overlay);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
     EXPECT_EQ(overlay->displayScreen(), rightScreen);

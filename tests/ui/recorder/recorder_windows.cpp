@@ -1,6 +1,7 @@
 #include "recorder_windows.h"
 
 #include "shell/window_manager.h"
+#include "support/x11_stacking.h"
 #include "ui/recorder/launcher_window.h"
 #include "ui/recorder/recording_control_bar.h"
 
@@ -15,7 +16,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace qv::test {
 
@@ -55,21 +55,13 @@ xcb_connection_t* connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return value;
-}
-
 } // namespace
 
 bool showAsDesktop(QWidget& window) {
     const auto id = xcb_window_t(window.winId());
     if (xcb_connection_t* x11 = connection()) {
-        const xcb_atom_t desktop = atom(x11, "_NET_WM_WINDOW_TYPE_DESKTOP");
-        xcb_change_property(x11, XCB_PROP_MODE_REPLACE, id, atom(x11, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+        const xcb_atom_t desktop = internAtom(x11, "_NET_WM_WINDOW_TYPE_DESKTOP");
+        xcb_change_property(x11, XCB_PROP_MODE_REPLACE, id, internAtom(x11, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
                             &desktop);
     }
     window.show();
