@@ -64,6 +64,10 @@ AppSession::~AppSession() {
     }
 }
 
+bool AppSession::waitForExit(std::chrono::milliseconds timeout) {
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(int(timeout.count()));
+}
+
 bool AppSession::start(const QStringList& arguments) {
     m_process.start(QStringLiteral(QV_APP_PATH), arguments);
     return m_process.waitForStarted();

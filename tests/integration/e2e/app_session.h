@@ -22,6 +22,9 @@ public:
 
     bool start(const QStringList& arguments = {});
     QProcess& process() { return m_process; }
+    // Whether the application has ended within the timeout. An event loop run since (a wait for a
+    // window) may have seen it end already, where QProcess::waitForFinished answers false.
+    bool waitForExit(std::chrono::milliseconds timeout);
 
     // The frame of the visible top-level window whose title matches the regular expression;
     // none when no such window is shown.

@@ -364,7 +364,7 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
         if (HasFatalFailure())
             return;
         // The quit goes on once the question is answered.
-        ASSERT_TRUE(app.process().waitForFinished(20000)) << "the application did not quit";
+        ASSERT_TRUE(app.waitForExit(20s)) << "the application did not quit";
     }
 
     // The saved edits: two segments with the middle of the recording between them, the second
@@ -517,7 +517,7 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
     closeEditorByQuitting(QStringLiteral("^Save your changes\\?$"));
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(next.process().waitForFinished(20000)) << "the application did not quit";
+    ASSERT_TRUE(next.waitForExit(20s)) << "the application did not quit";
     const auto again = readProjectInfo(project);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->sceneConfig.timeline, config.timeline);

@@ -97,7 +97,7 @@ TEST_F(UserPathTest, ADiskThatFillsKeepsTheInputFilesAndTheNextStartTellsOfNoCra
         EXPECT_TRUE(RecordingFileFinisher::isUnfinished(folder.filePath(RecordedFileName::screenVideo)));
 
         app.process().terminate();
-        ASSERT_TRUE(app.process().waitForFinished(20000));
+        ASSERT_TRUE(app.waitForExit(20s));
     }
 
     // Space is freed; the next start finishes the video and says nothing of a crash: the user
@@ -115,7 +115,7 @@ TEST_F(UserPathTest, ADiskThatFillsKeepsTheInputFilesAndTheNextStartTellsOfNoCra
     EXPECT_EQ(test::AppSession::windowCount(QStringLiteral("^Recording Recovered$")), 0)
         << "a recording that stopped itself and said so was offered as recovered from a crash";
     next.process().terminate();
-    ASSERT_TRUE(next.process().waitForFinished(20000));
+    ASSERT_TRUE(next.waitForExit(20s));
 }
 
 } // namespace

@@ -147,7 +147,7 @@ TEST_F(UserPathTest, RecordsWithSystemAudioEditsNothingAndExportsFromTheTitleBar
     if (HasFatalFailure())
         return;
     // The quit goes on once the question is answered.
-    ASSERT_TRUE(app.process().waitForFinished(20000)) << "the application did not quit";
+    ASSERT_TRUE(app.waitForExit(20s)) << "the application did not quit";
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process().exitCode(), 0);
 
@@ -228,7 +228,7 @@ TEST_F(UserPathTest, RecordsTheMicrophoneAndStopsFromTheControlBar) {
     closeEditorByQuitting(QStringLiteral("^Save this recording\\?$"));
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(app.process().waitForFinished(20000)) << "the application did not quit";
+    ASSERT_TRUE(app.waitForExit(20s)) << "the application did not quit";
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process().exitCode(), 0);
 
@@ -265,7 +265,7 @@ TEST_F(UserPathTest, ATerminationSignalFinishesARunningRecording) {
     QElapsedTimer ending;
     ending.start();
     app.process().terminate();
-    ASSERT_TRUE(app.process().waitForFinished(10000)) << "still running 10 s after SIGTERM";
+    ASSERT_TRUE(app.waitForExit(10s)) << "still running 10 s after SIGTERM";
     EXPECT_LT(ending.elapsed(), 5000);
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process().exitCode(), 0);
@@ -308,7 +308,7 @@ TEST_F(UserPathTest, ARecordingKilledMidwayIsRecoveredAndOpensAsANewRecording) {
         QTest::qWait(4000);
         killedAfter = recording.elapsed() / 1000.0;
         ::kill(pid_t(app.process().processId()), SIGKILL);
-        ASSERT_TRUE(app.process().waitForFinished(10000));
+        ASSERT_TRUE(app.waitForExit(10s));
         ASSERT_EQ(app.process().exitStatus(), QProcess::CrashExit);
     }
     QStringList projects = folderEntries(FilePathManager::shared().projectsDirectory());
@@ -355,7 +355,7 @@ TEST_F(UserPathTest, ARecordingKilledMidwayIsRecoveredAndOpensAsANewRecording) {
     closeEditorByQuitting(QStringLiteral("^Save this recording\\?$"));
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(next.process().waitForFinished(20000)) << "the application did not quit";
+    ASSERT_TRUE(next.waitForExit(20s)) << "the application did not quit";
     QSettings().sync();
     const QList<QJsonObject> recent = SettingsKeys::recentFiles.read();
     ASSERT_FALSE(recent.isEmpty());

@@ -190,7 +190,7 @@ TEST_F(WindowManagerPathTest, AnAreaRecordingStartsFromItsBarAboveTheSelection) 
     closeEditorByQuitting(QStringLiteral("^Save this recording\\?$"));
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(app.process().waitForFinished(20000)) << "the application did not quit";
+    EXPECT_TRUE(app.waitForExit(20s)) << "the application did not quit";
 }
 
 // Windows we open come in front of ours, which float above other applications' windows: the alert
