@@ -263,14 +263,15 @@ QPointF barOrigin(const QRectF& selection, QSizeF bar, const QRectF& visible) {
 }
 
 std::optional<QRectF> recordedArea(const QRectF& selection, QSizeF displaySize) {
-    const QRectF onDisplay = selection.normalized().intersected(QRectF(QPointF(0, 0), displaySize));
-    // Whole points inside the display: the capture works on whole pixels.
-    const double left = std::ceil(onDisplay.x()), bottom = std::ceil(onDisplay.y());
-    const double right = std::floor(onDisplay.x() + onDisplay.width());
-    const double top = std::floor(onDisplay.y() + onDisplay.height());
-    if (onDisplay.isEmpty() || right - left < 1 || top - bottom < 1)
+    // The size the bar shows (whole points, truncated) from the nearest whole point: a selection
+    // that starts between two points is recorded as large as it said, not a point smaller.
+    const QRectF s = selection.normalized();
+    const QRectF whole(std::round(s.x()), std::round(s.y()), std::trunc(s.width()), std::trunc(s.height()));
+    const QRectF onDisplay = whole.intersected(QRectF(QPointF(0, 0), QSizeF(std::floor(displaySize.width()),
+                                                                           std::floor(displaySize.height()))));
+    if (onDisplay.width() < 1 || onDisplay.height() < 1)
         return std::nullopt;
-    return QRectF(left, bottom, right - left, top - bottom);
+    return onDisplay;
 }
 
 QRectF fromTopLeft(const QRectF& r, double height) {

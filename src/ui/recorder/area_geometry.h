@@ -60,8 +60,8 @@ QSizeF fittedSize(QPointF origin, QSizeF requested, QSizeF displaySize, std::opt
 // it, else inside it, and always 10 points inside `visibleFrame` horizontally. All y-up, in
 // one space.
 QPointF barOrigin(const QRectF& selection, QSizeF barSize, const QRectF& visibleFrame);
-// The area handed to the recording: the selection cut to the display, whole points; none when
-// nothing of it lies on the display.
+// The area handed to the recording: the selection in whole points, as large as the bar shows
+// it, cut to the display; none when nothing of it lies on the display.
 std::optional<QRectF> recordedArea(const QRectF& selection, QSizeF displaySize);
 
 // Between Qt's top-left-origin, y-down rectangles and the selection's y-up ones, within a

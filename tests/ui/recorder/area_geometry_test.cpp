@@ -214,7 +214,9 @@ TEST(AreaGeometry, RecordedAreaIsTheSelectionOnTheDisplayAndNeverEmpty) {
     const Case cases[] = {
         {{100, 100, 600, 450}, QRectF(100, 100, 600, 450)},
         {{1000, 700, 600, 450}, QRectF(1000, 700, 280, 100)},
-        {{-50.5, 10.2, 100, 100}, QRectF(0, 11, 49, 99)},
+        {{-50.5, 10.2, 100, 100}, QRectF(0, 10, 49, 100)},
+        {{100.5, 100.5, 200, 150.75}, QRectF(101, 101, 200, 150)}, // as large as the bar's 200 × 150
+        {{746.5, 0.4, 533.5, 799.6}, QRectF(747, 0, 533, 799)},
         {{1300, 100, 100, 100}, std::nullopt},
         {{100, 100, 0, 0}, std::nullopt},
         {{100, 100, 0.5, 300}, std::nullopt},
