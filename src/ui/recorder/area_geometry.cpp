@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qv::AreaGeometry {
 
@@ -144,6 +145,54 @@ QRectF resized(const QRectF& r, AreaResizeHandle handle, QPointF delta, std::opt
     return {x, y, grown.width(), grown.height()};
 }
 
+BoundedResize resizedWithin(const QRectF& r, AreaResizeHandle handle, QPointF delta, std::optional<double> ratio,
+                            double minimum, QSizeF bounds) {
+    const double width = bounds.width(), height = bounds.height();
+    const auto fits = [&](const QRectF& s) {
+        return s.left() >= 0 && s.top() >= 0 && s.right() <= width && s.bottom() <= height;
+    };
+    const QRectF whole = resized(r, handle, delta, ratio, minimum);
+    if (fits(whole))
+        return {whole, delta};
+    const QRectF still = resized(r, handle, {}, ratio, minimum);
+    if (!ratio || !fits(still)) {
+        // Without a ratio each edge follows its own axis: the edge past the display stops at it
+        // and the pointer's way beyond is not taken. (y grows upwards: QRectF's top() is the
+        // bottom edge.)
+        const auto past = [](double low, double high, double size) {
+            return std::pair{std::max(0.0, -low), std::max(0.0, high - size)};
+        };
+        const auto [pastLeft, pastRight] = past(whole.left(), whole.right(), width);
+        const auto [pastBottom, pastTop] = past(whole.top(), whole.bottom(), height);
+        return {whole.adjusted(pastLeft, pastBottom, -pastRight, -pastTop),
+                delta + QPointF(pastLeft - pastRight, pastBottom - pastTop)};
+    }
+    // A locked ratio ties both edges to one movement: go the longest part of it that fits.
+    // Every edge moves monotonically with the part, so halving finds it.
+    double fitting = 0, leaving = 1;
+    for (int step = 0; step < 60; ++step) {
+        const double part = (fitting + leaving) / 2;
+        (fits(resized(r, handle, delta * part, ratio, minimum)) ? fitting : leaving) = part;
+    }
+    QRectF s = resized(r, handle, delta * fitting, ratio, minimum);
+    // The edge that stopped lies on the display's edge, not a rounding error inside it.
+    constexpr double near = 1e-6;
+    if (s.left() < near)
+        s.moveLeft(0);
+    if (s.top() < near)
+        s.moveTop(0);
+    if (width - s.right() < near)
+        s.setRight(width);
+    if (height - s.bottom() < near)
+        s.setBottom(height);
+    return {s, delta * fitting};
+}
+
+QRectF keptWithin(const QRectF& r, QSizeF bounds) {
+    const QRectF cut(r.topLeft(), QSizeF(std::min(r.width(), bounds.width()), std::min(r.height(), bounds.height())));
+    return moved(cut, {}, bounds);
+}
+
 QRectF moved(const QRectF& r, QPointF offset, QSizeF bounds) {
     const double x = std::min(std::max(r.x() + offset.x(), 0.0), bounds.width() - r.width());
     const double y = std::min(std::max(r.y() + offset.y(), 0.0), bounds.height() - r.height());
@@ -214,14 +263,15 @@ QPointF barOrigin(const QRectF& selection, QSizeF bar, const QRectF& visible) {
 }
 
 std::optional<QRectF> recordedArea(const QRectF& selection, QSizeF displaySize) {
-    const QRectF onDisplay = selection.normalized().intersected(QRectF(QPointF(0, 0), displaySize));
-    // Whole points inside the display: the capture works on whole pixels.
-    const double left = std::ceil(onDisplay.x()), bottom = std::ceil(onDisplay.y());
-    const double right = std::floor(onDisplay.x() + onDisplay.width());
-    const double top = std::floor(onDisplay.y() + onDisplay.height());
-    if (onDisplay.isEmpty() || right - left < 1 || top - bottom < 1)
+    // The size the bar shows (whole points, truncated) from the nearest whole point: a selection
+    // that starts between two points is recorded as large as it said, not a point smaller.
+    const QRectF s = selection.normalized();
+    const QRectF whole(std::round(s.x()), std::round(s.y()), std::trunc(s.width()), std::trunc(s.height()));
+    const QRectF onDisplay = whole.intersected(QRectF(QPointF(0, 0), QSizeF(std::floor(displaySize.width()),
+                                                                           std::floor(displaySize.height()))));
+    if (onDisplay.width() < 1 || onDisplay.height() < 1)
         return std::nullopt;
-    return QRectF(left, bottom, right - left, top - bottom);
+    return onDisplay;
 }
 
 QRectF fromTopLeft(const QRectF& r, double height) {

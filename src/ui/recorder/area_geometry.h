@@ -34,6 +34,18 @@ AreaResizeHandle handleAt(const std::optional<QRectF>& selection, QPointF point)
 // to the display.
 QRectF resized(const QRectF& selection, AreaResizeHandle handle, QPointF delta, std::optional<double> ratio,
                double minimum = 0);
+// The same step kept on the display (`bounds`): an edge that would leave it stops at the
+// display's edge, as the capture records no more than the display. `taken` is the part of
+// `delta` the step went; the rest is the pointer's way past the edge, which the pointer goes
+// back before the edge follows it again.
+struct BoundedResize {
+    QRectF selection;
+    QPointF taken;
+};
+BoundedResize resizedWithin(const QRectF& selection, AreaResizeHandle handle, QPointF delta,
+                            std::optional<double> ratio, double minimum, QSizeF bounds);
+// The selection on the display: cut to its size, then moved inside it.
+QRectF keptWithin(const QRectF& selection, QSizeF bounds);
 // The selection moved by `offset`, kept inside `bounds` (the view's size).
 QRectF moved(const QRectF& selection, QPointF offset, QSizeF bounds);
 // A new selection drawn from `anchor` to `point`, optionally locked to a ratio, at least
@@ -48,8 +60,8 @@ QSizeF fittedSize(QPointF origin, QSizeF requested, QSizeF displaySize, std::opt
 // it, else inside it, and always 10 points inside `visibleFrame` horizontally. All y-up, in
 // one space.
 QPointF barOrigin(const QRectF& selection, QSizeF barSize, const QRectF& visibleFrame);
-// The area handed to the recording: the selection cut to the display, whole points; none when
-// nothing of it lies on the display.
+// The area handed to the recording: the selection in whole points, as large as the bar shows
+// it, cut to the display; none when nothing of it lies on the display.
 std::optional<QRectF> recordedArea(const QRectF& selection, QSizeF displaySize);
 
 // Between Qt's top-left-origin, y-down rectangles and the selection's y-up ones, within a

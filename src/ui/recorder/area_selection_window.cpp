@@ -81,13 +81,14 @@ AreaSelectionWindow::AreaSelectionWindow(QScreen* screen, QSizeF initialSize, bo
     m_controlBar->onRecord = [this] { record(); };
     m_controlBar->onClose = [this] { dismiss(true); };
 
-    // The rectangle: centred, then the display's remembered one when there is one.
+    // The rectangle: centred, then the display's remembered one when there is one, on the display
+    // as it is now (it may have been remembered at a larger resolution).
     const QSizeF view = bounds();
     QRectF selection((view.width() - initialSize.width()) / 2, (view.height() - initialSize.height()) / 2,
                      initialSize.width(), initialSize.height());
     if (const std::optional<QRectF> saved = savedArea(screen->name()))
         selection = *saved;
-    setSelection(selection);
+    setSelection(AreaGeometry::keptWithin(selection, view));
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(NotificationName::recordingStarted, this, [this](const Notification&) { m_allowCursorChange = false; });
@@ -305,10 +306,13 @@ void AreaSelectionWindow::mouseMoveEvent(QMouseEvent* event) {
             return;
     }
     if (m_activeHandle != AreaResizeHandle::none) {
+        // The recording is of this display only: the handles stay on it, so that the bar's size,
+        // the frame and the recorded picture are the same.
         const QPointF delta = m_lastMouseLocation ? point - *m_lastMouseLocation : QPointF();
-        setSelection(
-            AreaGeometry::resized(m_selection.value_or(QRectF()), m_activeHandle, delta, lockedRatio(), recordableEdge()));
-        m_lastMouseLocation = point;
+        const AreaGeometry::BoundedResize step = AreaGeometry::resizedWithin(
+            m_selection.value_or(QRectF()), m_activeHandle, delta, lockedRatio(), recordableEdge(), bounds());
+        setSelection(step.selection);
+        m_lastMouseLocation = point - (delta - step.taken);
     } else if (m_dragging && m_selection) {
         setSelection(AreaGeometry::moved(*m_selection, point - *m_initialLocation, bounds()));
         m_initialLocation = point;

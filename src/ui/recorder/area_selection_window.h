@@ -15,7 +15,8 @@ namespace qv {
 
 // The area selection: a borderless window over a whole display that dims everything outside a
 // rectangle, draws the rectangle with a dashed border and eight handles, and lets the user draw,
-// move and resize it (optionally locked to the bar's ratio). It makes its control bar
+// move and resize it within that display (optionally locked to the bar's ratio), the display
+// the recording captures. It makes its control bar
 // ("areaSelectorPanel"), keeps it beside the rectangle and remembers the rectangle per display
 // ("savedArea"). During the recording it stays on screen and lets the mouse through. Both stand
 // on every workspace.

@@ -67,6 +67,50 @@ TEST(AreaGeometry, ResizeStepsFollowTheHandleTableWithAMinimumEdgeOfTwentyPoints
     expectRect(AreaGeometry::resized(minimal, H::left, {50, 0}, 16.0 / 9.0), minimal);
 }
 
+// A handle stops at the display's edge: the capture records one display, so the selection
+// never says more than is recorded. The pointer's way past the edge is not taken.
+TEST(AreaGeometry, HandlesStopAtTheDisplaysEdges) {
+    const QSizeF display(1280, 800);
+    const QRectF r(340, 175, 600, 450); // y up: the top edge is y 625, the right one x 940
+    const std::optional<double> free;
+    const double ratio = 4.0 / 3.0, upTo = 625 * ratio; // 4:3 stopped by the top edge
+    struct Case { const char* what; H handle; QPointF delta; std::optional<double> ratio; QRectF expected; QPointF taken; };
+    const Case cases[] = {
+        {"right, inside", H::right, {200, 0}, free, {340, 175, 800, 450}, {200, 0}},
+        {"right, onto the next display", H::right, {660, 0}, free, {340, 175, 940, 450}, {340, 0}},
+        {"left, past the left edge", H::left, {-400, 0}, free, {0, 175, 940, 450}, {-340, 0}},
+        {"top, past the top", H::top, {0, 300}, free, {340, 175, 600, 625}, {0, 175}},
+        {"bottom, past the bottom", H::bottom, {0, -300}, free, {340, 0, 600, 625}, {0, -175}},
+        {"top right, past both", H::topRight, {500, 500}, free, {340, 175, 940, 625}, {340, 175}},
+        {"bottom left, past the left only", H::bottomLeft, {-400, -50}, free, {0, 125, 940, 500}, {-340, -50}},
+        {"right 4:3, stopped by the top", H::right, {660, 0}, ratio, {340, 175, upTo, 625}, {upTo - 600, 0}},
+        {"top left 4:3, stopped by the top", H::topLeft, {-400, 0}, ratio, {940 - upTo, 175, upTo, 625}, {600 - upTo, 0}},
+        {"right 4:3, inside", H::right, {60, 0}, ratio, {340, 175, 660, 495}, {60, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AreaGeometry::BoundedResize step = AreaGeometry::resizedWithin(r, c.handle, c.delta, c.ratio, 16, display);
+        EXPECT_NEAR(step.selection.x(), c.expected.x(), 1e-6);
+        EXPECT_NEAR(step.selection.y(), c.expected.y(), 1e-6);
+        EXPECT_NEAR(step.selection.width(), c.expected.width(), 1e-6);
+        EXPECT_NEAR(step.selection.height(), c.expected.height(), 1e-6);
+        EXPECT_NEAR(step.taken.x(), c.taken.x(), 1e-6);
+        EXPECT_NEAR(step.taken.y(), c.taken.y(), 1e-6);
+        EXPECT_TRUE(QRectF(QPointF(0, 0), display).contains(step.selection));
+    }
+
+    // A remembered rectangle is put on the display as it is now.
+    struct KeptCase { QRectF remembered, expected; };
+    const KeptCase kept[] = {
+        {{100, 100, 600, 450}, {100, 100, 600, 450}},
+        {{1000, 700, 600, 450}, {680, 350, 600, 450}},
+        {{200, 100, 1500, 300}, {0, 100, 1280, 300}},
+        {{-50, 10, 2000, 900}, {0, 0, 1280, 800}},
+    };
+    for (const KeptCase& c : kept)
+        expectRect(AreaGeometry::keptWithin(c.remembered, display), c.expected);
+}
+
 TEST(AreaGeometry, MovesAndDrawsStayInsideTheView) {
     const QSizeF view(1440, 900);
     struct MoveCase { QPointF offset; QRectF expected; };
@@ -170,7 +214,9 @@ TEST(AreaGeometry, RecordedAreaIsTheSelectionOnTheDisplayAndNeverEmpty) {
     const Case cases[] = {
         {{100, 100, 600, 450}, QRectF(100, 100, 600, 450)},
         {{1000, 700, 600, 450}, QRectF(1000, 700, 280, 100)},
-        {{-50.5, 10.2, 100, 100}, QRectF(0, 11, 49, 99)},
+        {{-50.5, 10.2, 100, 100}, QRectF(0, 10, 49, 100)},
+        {{100.5, 100.5, 200, 150.75}, QRectF(101, 101, 200, 150)}, // as large as the bar's 200 × 150
+        {{746.5, 0.4, 533.5, 799.6}, QRectF(747, 0, 533, 799)},
         {{1300, 100, 100, 100}, std::nullopt},
         {{100, 100, 0, 0}, std::nullopt},
         {{100, 100, 0.5, 300}, std::nullopt},
