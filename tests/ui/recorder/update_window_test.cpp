@@ -1,6 +1,7 @@
 #include "ui/recorder/update_notification_window.h"
 
 #include "shell/update_controller.h"
+#include "shell/window_manager.h"
 
 #include "project/localization_tables.h"
 #include "support/screenshots.h"
@@ -635,6 +636,28 @@ TEST(UpdateWindowTest, EveryStateShowsItsTextsAndButtons) {
     window.buttons()[1]->click();
     EXPECT_EQ(answers, (QList<std::pair<UpdateChoice, int>>{{UpdateChoice::install, 1}}));
     EXPECT_FALSE(window.isVisible());
+}
+
+// The update window belongs to the launcher: it must not stay over the desktop, nor be caught by
+// the recording the launcher's close starts.
+TEST(UpdateWindowTest, ClosingTheLauncherClosesTheUpdateWindow) {
+    WindowManager manager;
+    UpdateController& updates = UpdateController::shared();
+    updates.userDriver().setWindowMaker([] { return new UpdateNotificationWindow; });
+    for (const bool aboutToRecord : {false, true}) {
+        SCOPED_TRACE(aboutToRecord);
+        manager.showMainWindow();
+        updates.checkForUpdates(); // no feed is set up: the window shows the error
+        ASSERT_TRUE(test::waitUntil([&] {
+            return updates.userDriver().notificationWindow() && updates.userDriver().notificationWindow()->isVisible();
+        }));
+        QPointer<QWidget> shown = updates.userDriver().notificationWindow();
+        manager.setAboutToRecord(aboutToRecord);
+        manager.closeWindow(WindowRegistry::mainWindow);
+        EXPECT_EQ(updates.userDriver().notificationWindow(), nullptr);
+        EXPECT_TRUE(!shown || !shown->isVisible());
+        manager.setAboutToRecord(false);
+    }
 }
 
 // English texts for a handful of keys, as the language settings install them.
