@@ -26,13 +26,11 @@ namespace {
 
 const char* const relaunchReport = "QUORVEX_TEST_RELAUNCH_REPORT";
 
-X11Capabilities capabilities(bool screen, bool accessibility) {
-    X11Capabilities result;
-    result.connected = true;
-    result.getImage = screen;
-    result.xinput2 = accessibility;
-    result.xtest = accessibility;
-    return result;
+// What a server offering frame reads (or not) and input (or not) answers.
+PermissionManager::Probe offering(bool screen, bool accessibility) {
+    return [=] {
+        return X11Capabilities{.connected = true, .getImage = screen, .xinput2 = accessibility, .xtest = accessibility};
+    };
 }
 
 // The application's scale (QT_SCALE_FACTOR), part of the screenshots' names.
@@ -69,7 +67,7 @@ TEST(PermissionWindowTest, ShowsEachPermissionsStateReadablyAndRestartsTheApplic
                            State{true, false, "recorder-permission-window-accessibility-missing"},
                            State{true, true, "recorder-permission-window-granted"}}) {
         SCOPED_TRACE(c.screenshot);
-        PermissionManager permissions([&] { return capabilities(c.screen, c.accessibility); });
+        PermissionManager permissions(offering(c.screen, c.accessibility));
         PermissionWindow window(permissions);
         window.show();
         QApplication::processEvents();
@@ -85,7 +83,7 @@ TEST(PermissionWindowTest, ShowsEachPermissionsStateReadablyAndRestartsTheApplic
         LocalizationTables tables;
         tables.setTableName(language);
         QCoreApplication::installTranslator(&tables);
-        PermissionManager permissions([] { return capabilities(false, false); });
+        PermissionManager permissions(offering(false, false));
         PermissionWindow window(permissions);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
