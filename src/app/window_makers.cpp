@@ -9,9 +9,12 @@
 #include "ui/account/account_window_steps.h"
 #include "ui/editor/editor_window.h"
 #include "ui/library/scene_library_adapters.h"
+#include "ui/recorder/camera_preview_panel.h"
 #include "ui/recorder/launcher_view_model.h"
 #include "ui/recorder/launcher_window.h"
+#include "ui/recorder/permission_window.h"
 #include "ui/recorder/recording_alerts.h"
+#include "ui/recorder/update_notification_window.h"
 
 #include <QThreadPool>
 
@@ -55,6 +58,9 @@ void installWindowMakers(WindowManager& windows) {
     LauncherViewModel::setUpdateService(launcherUpdateService());
     RecordingAlerts::install();
     windows.setLauncherMaker(&makeLauncherWindow);
+    windows.setPermissionMaker(&makePermissionWindow);
+    windows.setCameraPreviewMaker([] { return new CameraPreviewPanel; });
+    UpdateController::shared().userDriver().setWindowMaker([] { return new UpdateNotificationWindow; });
     windows.setProjectWindowMaker(&EditorWindow::make);
     // The editor's preview draws with OpenGL: its driver loads now, while the launcher is up,
     // not while an editor opens.

@@ -27,6 +27,8 @@ bool sleepUnlessCancelled(std::chrono::milliseconds duration, const std::atomic<
 } // namespace
 
 bool isDarkPixel(QRgb pixel, double threshold) {
+    if (qAlpha(pixel) == 0)
+        return false;
     const double luminance = 0.299 * qRed(pixel) / 255.0 + 0.587 * qGreen(pixel) / 255.0 + 0.114 * qBlue(pixel) / 255.0;
     return luminance < threshold;
 }
@@ -44,7 +46,8 @@ bool isBlackScreen(const QImage& image, double threshold, QRandomGenerator& rand
     for (int i = 0; i < blackSampleCount; ++i) {
         const int x = int(random.bounded(image.width()));
         const int y = int(random.bounded(image.height()));
-        if (isDarkPixel(image.pixel(x, y), threshold))
+        // pixel() hands premultiplied formats as stored; pixelColor() takes the alpha out.
+        if (isDarkPixel(image.pixelColor(x, y).rgba(), threshold))
             ++dark;
     }
     const double ratio = double(dark) / blackSampleCount;

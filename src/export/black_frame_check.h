@@ -13,11 +13,14 @@ namespace qv {
 
 // Whether a picture counts as black: 100 pixels picked at random, each dark when its weighted
 // luminance (0.299 R + 0.587 G + 0.114 B on 0..1) is below `threshold`; black when more than
-// 80 of them are. A picture that cannot be sampled (null or empty) counts as black.
+// 80 of them are. A transparent pixel shows nothing dark, and a translucent one is judged by its
+// own colour, not by that colour darkened by its alpha. A picture that cannot be sampled (null
+// or empty) counts as black.
 bool isBlackScreen(const QImage& image, double threshold,
                    QRandomGenerator& random = *QRandomGenerator::global());
 
 inline constexpr int blackSampleCount = 100;
+// `pixel` is not premultiplied (QColor::rgba()).
 bool isDarkPixel(QRgb pixel, double threshold);
 // More than 80 % of the samples dark.
 bool isBlackSampleCount(int darkSamples, int samples = blackSampleCount);

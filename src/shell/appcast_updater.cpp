@@ -118,6 +118,7 @@ void AppcastUpdater::fail(int code, const UpdateReason& reason) {
     const QString english =
         LocalizationTables::table(LocalizationTables::english).value(QString::fromLatin1(reason.key));
     QV_LOG_ERROR("Update failed: {}", withValues(english, reason.values).toStdString());
+    m_downloading = false;
     m_driver.showUpdaterError(updateError(code, withValues(localizedText(reason.key), reason.values)), [] {});
 }
 
@@ -127,6 +128,10 @@ bool AppcastUpdater::isConfigured() {
 }
 
 void AppcastUpdater::checkForUpdates() {
+    if (m_downloading) {
+        m_driver.showUpdateInFocus();
+        return;
+    }
     if (m_reply)
         m_reply->abort();
     const QUrl feed(SettingsKeys::updateFeedUrl.read(), QUrl::StrictMode);
@@ -179,6 +184,7 @@ void AppcastUpdater::download(const AppcastItem& item) {
         fail(5, {"update_reason_insecure_package"});
         return;
     }
+    m_downloading = true;
     m_driver.showDownloadInitiated();
     QNetworkReply* reply = m_network->get(QNetworkRequest(item.packageUrl));
     m_reply = reply;
@@ -249,6 +255,7 @@ void AppcastUpdater::finishDownload(const AppcastItem& item, const QByteArray& d
             return;
         }
         m_driver.showExtractionReceivedProgress(1);
+        m_downloading = false;
         m_driver.showReadyToInstallAndRelaunch([this, staged](UpdateChoice choice) {
             if (choice == UpdateChoice::install)
                 install(staged);

@@ -62,6 +62,9 @@ public:
     virtual void showDownloadDidStartExtractingUpdate() = 0;
     virtual void showExtractionReceivedProgress(double fraction) = 0;
     virtual void showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) = 0;
+    // A check was asked for while the found update downloads or unpacks: that goes on, and is
+    // the check's answer.
+    virtual void showUpdateInFocus() = 0;
 };
 
 // Reads the feed, downloads the newest package, checks its Ed25519 signature before anything is
@@ -86,6 +89,7 @@ public:
     // Runs after a successful install (the application's relaunch).
     void setRelaunchHandler(std::function<void()> handler) { m_relaunch = std::move(handler); }
 
+    // Reads the feed; while an update downloads or unpacks, leaves it alone and tells the driver.
     void checkForUpdates();
     // Both the feed address and the public key are set; until then no host is asked.
     static bool isConfigured();
@@ -109,6 +113,7 @@ private:
     QString m_downloadDirectory;
     QString m_packagePath;
     std::function<void()> m_relaunch;
+    bool m_downloading = false; // from the install choice until ready to install or failed
 };
 
 } // namespace qv

@@ -2,7 +2,7 @@
 
 #include "base/logging.h"
 #include "recording/record_engine.h"
-#include "shell/update_notification_window.h"
+#include "shell/window_manager.h"
 
 #include <QTimer>
 
@@ -18,10 +18,22 @@ Error checkEndedError(int code, const QString& message) {
 
 CustomUserDriver::CustomUserDriver(UpdateController& controller) : QObject(&controller), m_controller(controller) {}
 
-UpdateNotificationWindow& CustomUserDriver::window() {
-    if (!m_notificationWindow)
-        m_notificationWindow = new UpdateNotificationWindow;
-    return *m_notificationWindow;
+void CustomUserDriver::show(const std::function<void(UpdateNotification&)>& state) {
+    if (!m_notificationWindow && m_windowMaker) {
+        m_notificationWindow = m_windowMaker();
+        m_positioned = false;
+    }
+    auto* notification = dynamic_cast<UpdateNotification*>(m_notificationWindow.data());
+    if (!notification)
+        return;
+    state(*notification);
+    if (!m_positioned) {
+        m_positioned = true;
+        m_notificationWindow->adjustSize();
+        WindowManager::shared().center(m_notificationWindow, std::nullopt);
+    }
+    // In front of our windows, also of an area selection that covers the display.
+    WindowManager::shared().showInFront(m_notificationWindow);
 }
 
 void CustomUserDriver::dropWindow() {
@@ -32,12 +44,24 @@ void CustomUserDriver::dropWindow() {
     }
 }
 
+void CustomUserDriver::moveToCenter(const std::optional<QString>& displayId) {
+    if (!m_notificationWindow)
+        return;
+    m_notificationWindow->adjustSize();
+    m_positioned = true;
+    WindowManager::shared().center(m_notificationWindow, displayId);
+    WindowManager::shared().showInFront(m_notificationWindow);
+}
+
 void CustomUserDriver::showUserInitiatedUpdateCheck(std::function<void()> cancel) {
     if (m_controller.isBackgroundCheck())
         return;
-    window().showChecking([this, cancel = std::move(cancel)] {
-        cancel();
-        m_controller.deliver({UpdateCheckResult::error, checkEndedError(-3, QStringLiteral("The update check was cancelled"))});
+    show([this, &cancel](UpdateNotification& window) {
+        window.showChecking([this, cancel = std::move(cancel)] {
+            cancel();
+            m_controller.deliver(
+                {UpdateCheckResult::error, checkEndedError(-3, QStringLiteral("The update check was cancelled"))});
+        });
     });
 }
 
@@ -49,18 +73,20 @@ void CustomUserDriver::showUpdateFound(const AppcastItem&, UpdateStage stage, st
         reply(UpdateChoice::dismiss);
         return;
     }
-    window().showUpdateAvailable(stage == UpdateStage::installing,
-                                 [this, reply = std::move(reply)](UpdateChoice choice, int installType) {
-                                     m_installType = installType;
-                                     reply(choice);
-                                 });
+    show([this, stage, &reply](UpdateNotification& window) {
+        window.showUpdateAvailable(stage == UpdateStage::installing,
+                                   [this, reply = std::move(reply)](UpdateChoice choice, int installType) {
+                                       m_installType = installType;
+                                       reply(choice);
+                                   });
+    });
 }
 
 void CustomUserDriver::showUpdateNotFound(const Error& error, std::function<void()> acknowledgement) {
     QV_LOG_VERBOSE("No update found: {}", error.message.toStdString());
     m_controller.deliver({UpdateCheckResult::noUpdateAvailable, std::nullopt});
     if (!m_controller.isBackgroundCheck())
-        window().showUpToDate();
+        show([](UpdateNotification& window) { window.showUpToDate(); });
     else
         dropWindow();
     acknowledgement();
@@ -71,16 +97,19 @@ void CustomUserDriver::showUpdaterError(const Error& error, std::function<void()
     if (m_controller.isBackgroundCheck())
         dropWindow();
     else if (error.domain == QLatin1String("Update") && error.code == AppcastUpdater::notSetUpErrorCode)
-        window().showNotSetUp();
+        show([](UpdateNotification& window) { window.showNotSetUp(); });
     else
-        window().showError(error, [this] { m_controller.checkForUpdates(); });
+        show([this, &error](UpdateNotification& window) {
+            window.showError(error, [this] { m_controller.checkForUpdates(); });
+        });
     acknowledgement();
 }
 
 void CustomUserDriver::showDownloadInitiated() {
     m_currentProgress = 0;
     m_downloadSize = 0;
-    window().showDownloadProgress(0);
+    m_percentShown = 0;
+    show([](UpdateNotification& window) { window.showDownloadProgress(0); });
 }
 
 void CustomUserDriver::showDownloadDidReceiveExpectedContentLength(quint64 length) {
@@ -91,16 +120,28 @@ void CustomUserDriver::showDownloadDidReceiveData(quint64 length) {
     m_currentProgress += length;
     if (m_downloadSize == 0)
         return;
-    window().showDownloadProgress(std::min(100.0, double(m_currentProgress) / double(m_downloadSize) * 100.0));
+    m_percentShown = std::min(100.0, double(m_currentProgress) / double(m_downloadSize) * 100.0);
+    show([this](UpdateNotification& window) { window.showDownloadProgress(m_percentShown); });
 }
 
 void CustomUserDriver::showExtractionReceivedProgress(double fraction) {
-    window().showDownloadProgress(fraction * 100.0);
+    m_percentShown = fraction * 100.0;
+    show([this](UpdateNotification& window) { window.showDownloadProgress(m_percentShown); });
+}
+
+void CustomUserDriver::showUpdateInFocus() {
+    // The user asked while the update downloads: the download goes on and comes to the front,
+    // and the update it brings is the answer.
+    m_controller.deliver({UpdateCheckResult::updateAvailable, std::nullopt});
+    if (!m_controller.isBackgroundCheck())
+        show([this](UpdateNotification& window) { window.showDownloadProgress(m_percentShown); });
 }
 
 void CustomUserDriver::showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) {
-    window().showReadyToInstall([this, reply = std::move(reply)] {
-        reply(m_installType == 1 ? UpdateChoice::install : UpdateChoice::dismiss);
+    show([this, &reply](UpdateNotification& window) {
+        window.showReadyToInstall([this, reply = std::move(reply)] {
+            reply(m_installType == 1 ? UpdateChoice::install : UpdateChoice::dismiss);
+        });
     });
 }
 
@@ -164,8 +205,7 @@ void UpdateController::setDisplayID(const QString& displayId) {
 
 void UpdateController::moveToCenter(const QString& displayId) {
     QV_LOG_VERBOSE("moveToCenter:::: {}", displayId.toStdString());
-    if (UpdateNotificationWindow* window = m_userDriver->notificationWindow())
-        window->moveToCenter(displayId);
+    m_userDriver->moveToCenter(displayId);
 }
 
 void UpdateController::deliver(const UpdateCheckOutcome& outcome) {

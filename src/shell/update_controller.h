@@ -2,11 +2,12 @@
 
 #include "base/error.h"
 #include "shell/appcast_updater.h"
-#include "shell/update_notification_window.h"
+#include "shell/update_notification.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <chrono>
 #include <functional>
@@ -24,14 +25,19 @@ struct UpdateCheckOutcome {
 
 class UpdateController;
 
-// Turns the updater's callbacks into the states of the update window.
+// Turns the updater's callbacks into the states of the update window, which it places and shows.
 class CustomUserDriver : public QObject, public UpdateUserDriver {
     Q_OBJECT
 
 public:
+    // Makes the update window: a window that is an UpdateNotification.
+    using WindowMaker = std::function<QWidget*()>;
+
     explicit CustomUserDriver(UpdateController& controller);
 
-    UpdateNotificationWindow* notificationWindow() const { return m_notificationWindow; }
+    // Without a maker the driver shows nothing; its callers still hear every outcome.
+    void setWindowMaker(WindowMaker maker) { m_windowMaker = std::move(maker); }
+    QWidget* notificationWindow() const { return m_notificationWindow; }
     std::optional<QString> displayId() const { return m_displayId; }
     void setDisplayId(const std::optional<QString>& displayId) { m_displayId = displayId; }
     int installType() const { return m_installType; }
@@ -46,19 +52,27 @@ public:
     void showDownloadDidStartExtractingUpdate() override {}
     void showExtractionReceivedProgress(double fraction) override;
     void showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) override;
+    void showUpdateInFocus() override;
 
     // Closes the notification window and lets it go; a later state makes a new one.
     void dropWindow();
+    // Centres the window on the display (QScreen::name()), else on the primary one, and shows it.
+    void moveToCenter(const std::optional<QString>& displayId);
     // The window is on screen: the user is looking at a check, its answer or an update.
     bool isShowingWindow() const { return m_notificationWindow && m_notificationWindow->isVisible(); }
 
 private:
-    UpdateNotificationWindow& window();
+    // Shows a state in the window, made when there is none, and brings the window forward:
+    // centred the first time, then where the user left it.
+    void show(const std::function<void(UpdateNotification&)>& state);
 
     UpdateController& m_controller;
-    QPointer<UpdateNotificationWindow> m_notificationWindow;
+    WindowMaker m_windowMaker;
+    QPointer<QWidget> m_notificationWindow;
+    bool m_positioned = false;
     quint64 m_downloadSize = 0;
     quint64 m_currentProgress = 0;
+    double m_percentShown = 0; // of the download or its unpacking
     int m_installType = 0;
     std::optional<QString> m_displayId;
 };
@@ -68,7 +82,9 @@ private:
 // with the outcome of the check under way when it asked (a check the user cancels answers with
 // an error). A check the user asks for always runs in the window; a background check never
 // replaces it nor closes the window that shows its answer or its download: it takes that
-// answer instead. Main thread only.
+// answer instead. A check asked for while the found update downloads leaves the download alone:
+// it is answered that an update is available, and the user's check brings the download's window
+// forward. Main thread only.
 class UpdateController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isUpdateAvailable READ isUpdateAvailable NOTIFY isUpdateAvailableChanged)

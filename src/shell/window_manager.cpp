@@ -4,9 +4,7 @@
 #include "base/notification_center.h"
 #include "project/localized_text.h"
 #include "project/project_manager.h"
-#include "recording/permission_manager.h"
 #include "shell/menu_manager.h"
-#include "shell/permission_window.h"
 #include "shell/placeholder_window.h"
 #include "shell/update_controller.h"
 #include "shell/x11_window_hints.h"
@@ -163,6 +161,9 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
     const QString identifier = m_windowIdentifiers.value(widget);
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && isBlocked(identifier))
         blockedWindowsChanged();
+    // A drag of the camera preview saves its place once, half a second after the last move.
+    if (event->type() == QEvent::Move && identifier == cameraPreview)
+        m_cameraWindowMoveTimer.start();
     if (identifier.isEmpty() || !autoUnregisterIdentifiers.contains(identifier))
         return false;
     // An accepted close hides the window right after its close event; a close the window
@@ -379,13 +380,9 @@ void WindowManager::showSettings(const std::optional<QString>& page) {
 void WindowManager::showPermissionWindow() {
     if (bringForward(permissionWindow))
         return;
-    QWidget* permission = m_permissionMaker ? m_permissionMaker() : nullptr;
-    if (!permission) {
-        auto* window = new PermissionWindow(PermissionManager::shared());
-        window->setProperty("qvRegistryOwned", true);
-        connect(window, &PermissionWindow::restartRequested, this, [this] { relaunchApplication(); });
-        permission = window;
-    }
+    QWidget* permission = m_permissionMaker ? m_permissionMaker()
+                                            : makePlaceholder(permissionWindow, localizedText("permission_settings"));
+    permission->setProperty("qvRegistryOwned", true);
     permission->setWindowTitle(localizedText("permission_settings"));
     permission->setWindowFlags((permission->windowFlags() & ~Qt::WindowMinMaxButtonsHint) | Qt::Window |
                                Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -25,7 +25,6 @@ class QWidget;
 namespace qv {
 
 class CameraManager;
-class CameraPreviewPanel;
 
 // An editor window that normally asks before closing; the registry marks it before closing it
 // on the application's behalf, and it then closes without asking.
@@ -59,6 +58,8 @@ public:
     using SettingsMaker = std::function<QWidget*(const std::optional<QString>& page)>;
     using LoginMaker = std::function<QWidget*()>;
     using PermissionMaker = std::function<QWidget*()>;
+    // Makes the camera preview panel: a window that is a CameraPreview.
+    using CameraPreviewMaker = std::function<QWidget*()>;
     using ProjectWindowMaker = std::function<QWidget*(const QString& projectDirectory,
                                                       const std::optional<QString>& originalFile,
                                                       const QString& displayName)>;
@@ -81,6 +82,7 @@ public:
     void setSettingsMaker(SettingsMaker maker) { m_settingsMaker = std::move(maker); }
     void setLoginMaker(LoginMaker maker) { m_loginMaker = std::move(maker); }
     void setPermissionMaker(PermissionMaker maker) { m_permissionMaker = std::move(maker); }
+    void setCameraPreviewMaker(CameraPreviewMaker maker) { m_cameraPreviewMaker = std::move(maker); }
     void setProjectWindowMaker(ProjectWindowMaker maker) { m_projectWindowMaker = std::move(maker); }
 
     // Registers the window under the identifier, replacing an earlier entry under it. Windows
@@ -145,7 +147,7 @@ public:
 
     // The camera preview panel "cameraPreview": replaces an open one, opens on the display given,
     // else on the display it was last left on (when still connected), else on the primary one,
-    // at the place remembered for that display.
+    // at the place remembered for that display. Without a maker there is no preview.
     void showCameraPreview(const CameraDevice& device, const std::optional<QString>& displayId);
     // Keeps the preview in step with the camera choice: closed when the manager asks, reopened
     // on the display the launcher stands on (without a launcher, as showCameraPreview() places
@@ -202,12 +204,12 @@ private:
     SettingsMaker m_settingsMaker;
     LoginMaker m_loginMaker;
     PermissionMaker m_permissionMaker;
+    CameraPreviewMaker m_cameraPreviewMaker;
     ProjectWindowMaker m_projectWindowMaker;
     std::function<void(const QString&)> m_recentFileHandler;
     CameraSourceMaker m_cameraSourceMaker;
     RestartHandler m_restartHandler;
     QTimer m_cameraWindowMoveTimer;
-    QMetaObject::Connection m_cameraMoveConnection;
     WindowStacking m_stacking;
 };
 

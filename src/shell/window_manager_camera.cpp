@@ -1,7 +1,8 @@
+#include "base/logging.h"
 #include "base/settings_keys.h"
 #include "platform/camera/shared_camera_capture.h"
 #include "recording/camera_manager.h"
-#include "shell/camera_preview_panel.h"
+#include "shell/camera_preview.h"
 #include "shell/window_manager.h"
 
 #include <QGuiApplication>
@@ -35,7 +36,7 @@ std::optional<QPoint> WindowManager::savedCameraWindowPosition(const QString& di
 }
 
 bool WindowManager::isPositionVisible(const QPoint& topLeft, const QRect& visibleArea) {
-    const QSize size = CameraPreviewPanel::panelSize;
+    const QSize size = CameraPreview::panelSize;
     const int strip = 50;
     const QRectF visible(visibleArea); // exclusive right and bottom edges
     return topLeft.x() + strip <= visible.right() && topLeft.y() + strip <= visible.bottom() &&
@@ -43,10 +44,10 @@ bool WindowManager::isPositionVisible(const QPoint& topLeft, const QRect& visibl
 }
 
 void WindowManager::saveCameraWindowPosition(QWidget* widget) {
-    auto* panel = qobject_cast<CameraPreviewPanel*>(widget);
-    if (!panel || !panel->screen())
+    const auto* panel = dynamic_cast<const CameraPreview*>(widget);
+    if (!panel || !widget->screen())
         return;
-    const quint32 number = displayNumber(panel->screen()->name());
+    const quint32 number = displayNumber(widget->screen()->name());
     const QPoint origin = panel->panelPosition();
     CameraWindowMemory memory = SettingsKeys::cameraWindowMemory.read();
     memory.positions.removeIf([number](const CameraWindowPosition& position) { return position.displayID == number; });
@@ -56,7 +57,8 @@ void WindowManager::saveCameraWindowPosition(QWidget* widget) {
 }
 
 void WindowManager::placeCameraPreview(const std::optional<QString>& displayId) {
-    auto* panel = qobject_cast<CameraPreviewPanel*>(window(cameraPreview));
+    QWidget* widget = window(cameraPreview);
+    auto* panel = dynamic_cast<CameraPreview*>(widget);
     QScreen* screen = screenOfDisplay(displayId);
     if (!panel || !screen)
         return;
@@ -64,9 +66,9 @@ void WindowManager::placeCameraPreview(const std::optional<QString>& displayId) 
     std::optional<QPoint> origin = savedCameraWindowPosition(screen->name());
     if (!origin || !isPositionVisible(*origin, visible))
         origin = QPoint(visible.left() + panelInset,
-                        visible.top() + visible.height() - panelInset - CameraPreviewPanel::panelSize.height());
+                        visible.top() + visible.height() - panelInset - CameraPreview::panelSize.height());
     panel->movePanel(*origin);
-    panel->update();
+    widget->update();
 }
 
 void WindowManager::showCameraPreview(const CameraDevice& device, const std::optional<QString>& displayId) {
@@ -81,16 +83,20 @@ void WindowManager::showCameraPreview(const CameraDevice& device, const std::opt
         }
     }
 
-    auto* panel = new CameraPreviewPanel;
-    panel->setProperty("qvRegistryOwned", true);
-    registerWindow(panel, cameraPreview);
+    QWidget* widget = m_cameraPreviewMaker ? m_cameraPreviewMaker() : nullptr;
+    auto* panel = dynamic_cast<CameraPreview*>(widget);
+    if (!panel) {
+        QV_LOG_WARNING("No camera preview is installed");
+        delete widget;
+        return;
+    }
+    widget->setProperty("qvRegistryOwned", true);
+    registerWindow(widget, cameraPreview);
     placeCameraPreview(target);
-    // A drag saves once, half a second after the last move.
-    m_cameraMoveConnection = connect(panel, &CameraPreviewPanel::moved, this, [this] { m_cameraWindowMoveTimer.start(); });
     // The recorder reads the same capture: a camera takes one stream at a time.
     panel->startCapture(m_cameraSourceMaker ? m_cameraSourceMaker(device) : SharedCameraCapture::shared().reader(device));
-    panel->show();
-    panel->raise();
+    widget->show();
+    widget->raise();
 }
 
 void WindowManager::followCameraChoice(CameraManager& cameras) {
@@ -102,8 +108,7 @@ void WindowManager::followCameraChoice(CameraManager& cameras) {
 void WindowManager::closeCameraPreview() {
     if (QWidget* panel = window(cameraPreview)) {
         saveCameraWindowPosition(panel);
-        disconnect(m_cameraMoveConnection);
-        if (auto* preview = qobject_cast<CameraPreviewPanel*>(panel))
+        if (auto* preview = dynamic_cast<CameraPreview*>(panel))
             preview->stopCapture();
     }
     m_cameraWindowMoveTimer.stop();

@@ -401,6 +401,33 @@ TEST(BlackFrameCheck, CountsDarkSamples) {
     EXPECT_FALSE(isBlackScreen(half, 0.1, random));
 }
 
+// Where the picture is transparent nothing dark shows, whatever format holds it; a translucent
+// pixel counts by its own colour.
+TEST(BlackFrameCheck, TransparentPixelsAreNotDark) {
+    struct Case {
+        const char* name;
+        QColor colour;
+        bool black;
+    };
+    const Case cases[] = {
+        {"opaque black", QColor(0, 0, 0), true},
+        {"transparent", QColor(0, 0, 0, 0), false},
+        {"transparent white", QColor(255, 255, 255, 0), false},
+        {"faint white", QColor(255, 255, 255, 20), false},
+        {"translucent black", QColor(0, 0, 0, 128), true},
+        {"opaque white", QColor(255, 255, 255), false},
+    };
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32,
+                                        QImage::Format_RGBA8888_Premultiplied}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in format " + std::to_string(int(format)));
+            QImage image(32, 32, format);
+            image.fill(c.colour);
+            EXPECT_EQ(isBlackScreen(image, 0.1), c.black);
+        }
+    }
+}
+
 TEST(BlackFrameCheck, SnapshotName) {
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(1738332309045, Qt::UTC);
     EXPECT_EQ(diagnosticSnapshotName(time, 0), QStringLiteral("screen_capture_1738332309_045_frame0.png"));

@@ -2,7 +2,6 @@
 #include "shell/global_shortcuts.h"
 #include "shell/interrupted_recordings.h"
 #include "shell/menu_manager.h"
-#include "shell/permission_window.h"
 #include "shell/single_instance.h"
 #include "shell/window_manager.h"
 
@@ -485,27 +484,6 @@ TEST_F(ApplicationTest, ACombinationHeldByAnotherClientIsReported) {
     EXPECT_EQ(GlobalShortcuts::storedShortcut(GlobalShortcuts::stop), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     ASSERT_TRUE(shortcuts.setShortcut(GlobalShortcuts::stop, QKeySequence()));
     EXPECT_EQ(GlobalShortcuts::storedShortcut(GlobalShortcuts::stop), std::nullopt);
-}
-
-TEST_F(ApplicationTest, PermissionWindowShowsEachPermissionsState) {
-    struct Case {
-        bool screen;
-        bool accessibility;
-        const char* screenshot;
-    };
-    for (const Case& c : {Case{false, false, "shell-permission-window-missing"},
-                          Case{true, false, "shell-permission-window-accessibility-missing"},
-                          Case{true, true, "shell-permission-window-granted"}}) {
-        SCOPED_TRACE(c.screenshot);
-        PermissionManager permissions([&] { return capabilities(c.screen, c.accessibility); });
-        PermissionWindow window(permissions);
-        window.show();
-        QApplication::processEvents();
-        EXPECT_EQ(window.accessibilityCard().grant->isVisible(), !c.accessibility);
-        EXPECT_EQ(window.screenRecordingCard().grant->isVisible(), !c.screen);
-        EXPECT_TRUE(window.restartButton()->isVisible());
-        EXPECT_FALSE(test::saveScreenshot(window, QString::fromLatin1(c.screenshot)).isEmpty());
-    }
 }
 
 } // namespace

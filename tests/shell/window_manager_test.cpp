@@ -1,5 +1,4 @@
 #include "shell/window_manager.h"
-#include "shell/update_controller.h"
 
 #include "base/notification_center.h"
 #include "project/project_info.h"
@@ -169,26 +168,6 @@ TEST_F(WindowManagerTest, ClosingTheLauncherClosesTheCameraPreviewUnlessAboutToR
         EXPECT_EQ(preview.isVisible(), aboutToRecord);
         manager.setAboutToRecord(false);
         manager.closeCameraPreview();
-    }
-}
-
-// The update window belongs to the launcher: it must not stay over the desktop, nor be caught by
-// the recording the launcher's close starts.
-TEST_F(WindowManagerTest, ClosingTheLauncherClosesTheUpdateWindow) {
-    UpdateController& updates = UpdateController::shared();
-    for (const bool aboutToRecord : {false, true}) {
-        SCOPED_TRACE(aboutToRecord);
-        manager.showMainWindow();
-        updates.checkForUpdates(); // no feed is set up: the window shows the error
-        ASSERT_TRUE(test::waitUntil([&] {
-            return updates.userDriver().notificationWindow() && updates.userDriver().notificationWindow()->isVisible();
-        }));
-        QPointer<QWidget> shown = updates.userDriver().notificationWindow();
-        manager.setAboutToRecord(aboutToRecord);
-        manager.closeWindow(WindowRegistry::mainWindow);
-        EXPECT_EQ(updates.userDriver().notificationWindow(), nullptr);
-        EXPECT_TRUE(!shown || !shown->isVisible());
-        manager.setAboutToRecord(false);
     }
 }
 

@@ -3,7 +3,6 @@
 // alert that something waits for brought to the front. Checked in the server's stacking order and
 // with a click through XTest where the dialog's button is on the display.
 #include "shell/application_delegate.h"
-#include "shell/update_notification_window.h"
 #include "shell/window_manager.h"
 
 #include "recording/permission_manager.h"
@@ -271,8 +270,10 @@ TEST_F(WindowStackingTest, AWindowWaitingForAModalAlertBringsItToTheFront) {
         << "the other editor did not come over the alert";
 
     // The tray's Check for Updates… shows its window once no modal alert is on screen.
-    UpdateNotificationWindow update;
-    update.showChecking([] {});
+    QWidget update(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    update.setAttribute(Qt::WA_ShowWithoutActivating);
+    update.resize(320, 240);
+    manager.showInFront(&update);
     EXPECT_FALSE(update.isVisible()) << "shown while a modal alert is on screen";
     EXPECT_TRUE(standsAboveAndStays(*alert, other)) << "the alert waited for stays hidden";
     EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == alert; }, 5s))

@@ -10,13 +10,13 @@
 #include "recording/display_state.h"
 #include "recording/record_engine.h"
 #include "recording/recording_pause_state.h"
-#include "shell/camera_preview_panel.h"
-#include "shell/update_notification_window.h"
+#include "shell/update_controller.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
 #include "ui/recorder/area_control_bar.h"
 #include "ui/recorder/area_selection_window.h"
 #include "ui/recorder/bar_button.h"
+#include "ui/recorder/camera_preview_panel.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/launcher_window.h"
 #include "ui/recorder/recording_alerts.h"
@@ -419,12 +419,15 @@ TEST_P(RecorderFlowTest, AWindowThatComesDuringTheAreaSelectionStandsAboveIt) {
     auto* overlay = chooseCustomArea(*launcher);
     ASSERT_TRUE(overlay && overlay->controlBar());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay->controlBar()));
-    UpdateNotificationWindow update;
-    update.showUpToDate();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&update));
-    EXPECT_TRUE(waitFor([&] { return test::standsAbove(update, *overlay); }, 3000));
-    EXPECT_TRUE(waitFor([&] { return test::shownDifference(update, 12) < 8; }, 3000))
-        << "the window is covered: " << test::shownDifference(update, 12);
+    CustomUserDriver& updates = UpdateController::shared().userDriver();
+    updates.showUpdateNotFound(Error{}, [] {});
+    QPointer<QWidget> update = updates.notificationWindow();
+    ASSERT_TRUE(update);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(update));
+    EXPECT_TRUE(waitFor([&] { return test::standsAbove(*update, *overlay); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*update, 12) < 8; }, 3000))
+        << "the window is covered: " << test::shownDifference(*update, 12);
+    updates.dropWindow();
 }
 
 // Escape abandons the selection whichever of the application's windows has the keyboard, and

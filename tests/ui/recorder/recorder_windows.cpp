@@ -1,9 +1,13 @@
 #include "recorder_windows.h"
 
+#include "shell/update_controller.h"
 #include "shell/window_manager.h"
 #include "support/x11_stacking.h"
+#include "ui/recorder/camera_preview_panel.h"
 #include "ui/recorder/launcher_window.h"
+#include "ui/recorder/permission_window.h"
 #include "ui/recorder/recording_control_bar.h"
+#include "ui/recorder/update_notification_window.h"
 
 #include <QPushButton>
 #include <QScreen>
@@ -22,6 +26,9 @@ namespace qv::test {
 void installRecorderWindows(QStringList& openedProjects) {
     WindowRegistry::setShared(&WindowManager::shared());
     WindowManager::shared().setLauncherMaker(makeLauncherWindow);
+    WindowManager::shared().setPermissionMaker(makePermissionWindow);
+    WindowManager::shared().setCameraPreviewMaker([] { return new CameraPreviewPanel; });
+    UpdateController::shared().userDriver().setWindowMaker([] { return new UpdateNotificationWindow; });
     WindowManager::shared().setProjectWindowMaker(
         [&openedProjects](const QString& directory, const std::optional<QString>&, const QString&) {
             openedProjects << directory;

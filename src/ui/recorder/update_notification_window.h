@@ -1,7 +1,6 @@
 #pragma once
 
-#include "base/error.h"
-#include "shell/appcast_updater.h"
+#include "shell/update_notification.h"
 
 #include <QList>
 #include <QWidget>
@@ -15,29 +14,22 @@ class QVBoxLayout;
 
 namespace qv {
 
-// The small floating window of the software update: one state at a time (checking, update
-// available, downloading, ready to install, up to date, error), each with a title, a message,
-// maybe a progress bar and its buttons. The user's answers go back through two callbacks, each
-// answered at most once. It has no close control of its own: its buttons close it.
-class UpdateNotificationWindow : public QWidget {
+// The small floating window of the software update: each state with a title, a message, maybe a
+// progress bar and its buttons. It has no close control of its own: its buttons close it.
+class UpdateNotificationWindow : public QWidget, public UpdateNotification {
     Q_OBJECT
 
 public:
-    using CompletionHandler = std::function<void(UpdateChoice, int installType)>;
-
     explicit UpdateNotificationWindow(QWidget* parent = nullptr);
 
-    void showChecking(std::function<void()> completion);
-    void showUpdateAvailable(bool isInstalling, CompletionHandler completion);
-    void showDownloadProgress(double percent);
-    void showReadyToInstall(std::function<void()> completion);
-    void showUpToDate();
-    // "Retry" closes the window and runs `retry`.
-    void showError(const Error& error, std::function<void()> retry);
-    // No feed is set up: nothing to retry, only to acknowledge.
-    void showNotSetUp();
-    // Centres the window on the display (QScreen::name()), else on the primary one, and shows it.
-    void moveToCenter(const std::optional<QString>& displayId);
+    // UpdateNotification
+    void showChecking(std::function<void()> completion) override;
+    void showUpdateAvailable(bool isInstalling, CompletionHandler completion) override;
+    void showDownloadProgress(double percent) override;
+    void showReadyToInstall(std::function<void()> completion) override;
+    void showUpToDate() override;
+    void showError(const Error& error, std::function<void()> retry) override;
+    void showNotSetUp() override;
 
     QString title() const;
     QString message() const;
@@ -54,7 +46,6 @@ private:
     void updateContent(std::function<QString()> title, std::function<QString()> message, bool showProgress);
     void addButtons(const QList<std::pair<const char*, bool>>& buttons, const QList<Action>& actions);
     void perform(Action action);
-    void present();
 
     QLabel* m_icon = nullptr;
     QLabel* m_title = nullptr;
@@ -68,7 +59,6 @@ private:
     std::function<void()> m_retry;
     std::function<QString()> m_titleText;
     std::function<QString()> m_messageText;
-    bool m_positioned = false;
 };
 
 } // namespace qv

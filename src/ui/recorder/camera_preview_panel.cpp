@@ -1,4 +1,4 @@
-#include "shell/camera_preview_panel.h"
+#include "ui/recorder/camera_preview_panel.h"
 
 #include "base/logging.h"
 #include "platform/x11/x11_compositing.h"
@@ -204,11 +204,6 @@ void CameraPreviewPanel::paintEvent(QPaintEvent*) {
     painter.drawImage(target, m_image);
 }
 
-void CameraPreviewPanel::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    emit moved();
-}
-
 void CameraPreviewPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     setOnAllWorkspaces(this);
@@ -221,8 +216,11 @@ void CameraPreviewPanel::changeEvent(QEvent* event) {
 }
 
 void CameraPreviewPanel::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
+    // The shadow around the panel is no part of it: a press there moves nothing.
+    if (event->button() != Qt::LeftButton || !panelRect().contains(event->position().toPoint())) {
+        event->ignore();
         return;
+    }
     m_dragging = true;
     m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }

@@ -1,16 +1,13 @@
-#include "shell/update_notification_window.h"
+#include "ui/recorder/update_notification_window.h"
 
 #include "project/localized_text.h"
-#include "shell/window_manager.h"
 #include "ui/common/text_styles.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -126,22 +123,11 @@ void UpdateNotificationWindow::perform(Action action) {
     }
 }
 
-void UpdateNotificationWindow::present() {
-    if (!m_positioned) {
-        m_positioned = true;
-        adjustSize();
-        WindowManager::shared().center(this, std::nullopt);
-    }
-    // In front of our windows, also of an area selection that covers the display.
-    WindowManager::shared().showInFront(this);
-}
-
 void UpdateNotificationWindow::showChecking(std::function<void()> completion) {
     updateContent([] { return localizedText("checking_updates"); }, [] { return localizedText("checking_updates_message"); },
                   false);
     addButtons({{"cancel", false}}, {Action::closeToBlock});
     m_completionBlock = std::move(completion);
-    present();
 }
 
 void UpdateNotificationWindow::showUpdateAvailable(bool isInstalling, CompletionHandler completion) {
@@ -152,14 +138,12 @@ void UpdateNotificationWindow::showUpdateAvailable(bool isInstalling, Completion
     else
         addButtons({{"install_now", true}, {"install_later", false}}, {Action::install, Action::installLater});
     m_completionHandler = std::move(completion);
-    present();
 }
 
 void UpdateNotificationWindow::showDownloadProgress(double percent) {
     updateContent([] { return localizedText("downloading_update"); },
                   [percent] { return localizedFormat("download_complete", {QString::number(percent, 'f', 1)}); }, true);
     m_progress->setValue(qRound(percent * 10));
-    present();
 }
 
 void UpdateNotificationWindow::showReadyToInstall(std::function<void()> completion) {
@@ -167,14 +151,12 @@ void UpdateNotificationWindow::showReadyToInstall(std::function<void()> completi
                   false);
     addButtons({{"restart_now", true}}, {Action::closeToBlock});
     m_completionBlock = std::move(completion);
-    present();
 }
 
 void UpdateNotificationWindow::showUpToDate() {
     updateContent([] { return localizedText("already_up_to_date"); }, [] { return localizedText("running_latest_version"); },
                   false);
     addButtons({{"ok", true}}, {Action::close});
-    present();
 }
 
 void UpdateNotificationWindow::showError(const Error& error, std::function<void()> retry) {
@@ -183,14 +165,12 @@ void UpdateNotificationWindow::showError(const Error& error, std::function<void(
                   false);
     addButtons({{"retry", true}, {"cancel", false}}, {Action::retry, Action::close});
     m_retry = std::move(retry);
-    present();
 }
 
 void UpdateNotificationWindow::showNotSetUp() {
     updateContent([] { return localizedText("update_not_set_up"); },
                   [] { return localizedText("update_reason_not_set_up"); }, false);
     addButtons({{"ok", true}}, {Action::close});
-    present();
 }
 
 void UpdateNotificationWindow::changeEvent(QEvent* event) {
@@ -201,13 +181,6 @@ void UpdateNotificationWindow::changeEvent(QEvent* event) {
             button->setText(localizedText(button->property("textKey").toByteArray().constData()));
     }
     QWidget::changeEvent(event);
-}
-
-void UpdateNotificationWindow::moveToCenter(const std::optional<QString>& displayId) {
-    adjustSize();
-    m_positioned = true;
-    WindowManager::shared().center(this, displayId);
-    WindowManager::shared().showInFront(this);
 }
 
 } // namespace qv

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/camera/camera_source.h"
+#include "shell/camera_preview.h"
 
 #include <QImage>
 #include <QPoint>
@@ -16,41 +16,33 @@ namespace qv {
 QImage mirroredPreviewImage(const VideoFrameView& picture, int maximumWidth = 640);
 
 // The floating panel "cameraPreview": the live camera picture, mirrored, with rounded corners,
-// above other windows on every workspace, never taking the keyboard focus. Dragging its
-// background moves it. It owns the camera capture feeding it. Under a compositing manager it
+// above other windows on every workspace, never taking the keyboard focus. Dragging the panel
+// moves it. It owns the camera capture feeding it. Under a compositing manager it
 // casts a shadow: its window is translucent and reaches beyond the panel by the room for it.
-class CameraPreviewPanel : public QWidget {
+class CameraPreviewPanel : public QWidget, public CameraPreview {
     Q_OBJECT
 
 public:
-    static constexpr QSize panelSize{250, 200};
-
     explicit CameraPreviewPanel(QWidget* parent = nullptr);
     ~CameraPreviewPanel() override;
 
     // The room around the panel for its shadow; none without a compositing manager.
     int shadowMargin() const { return m_shadowMargin; }
-    // The panel's own top-left in global coordinates, without that room: where the user sees it
-    // and the settings remember it.
-    QPoint panelPosition() const;
-    void movePanel(QPoint topLeft);
 
-    // Starts the capture; false (logged) when the camera cannot be opened: the panel then says
-    // why, as it does when the capture ends by itself.
-    bool startCapture(std::unique_ptr<CameraSource> source);
-    void stopCapture();
+    // CameraPreview
+    QPoint panelPosition() const override;
+    void movePanel(QPoint topLeft) override;
+    bool startCapture(std::unique_ptr<CameraSource> source) override;
+    void stopCapture() override;
+
     bool isCapturing() const;
 
     // The picture drawn last (mirrored); null before the first frame.
     QImage currentImage() const { return m_image; }
     void showImage(const QImage& image);
 
-signals:
-    void moved();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,7 +1,8 @@
-#include "shell/permission_window.h"
+#include "ui/recorder/permission_window.h"
 
 #include "project/localized_text.h"
 #include "recording/permission_manager.h"
+#include "shell/window_manager.h"
 #include "ui/common/text_styles.h"
 
 #include <QEvent>
@@ -73,10 +74,11 @@ PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* pare
     restart->addWidget(m_restartTitle);
     restart->addWidget(m_restart);
 
-    // The whole column stands centred in the window.
+    // The whole column stands centred in the window, set close enough that two cards asking
+    // for their permissions, with descriptions of two lines, keep their buttons whole.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(20);
+    layout->setSpacing(14);
     layout->addStretch();
     layout->addWidget(m_title);
     layout->addWidget(m_description);
@@ -135,6 +137,13 @@ void PermissionWindow::retranslate() {
     m_screenRecording.grant->setText(localizedText("grant_screen_recording"));
     m_restartTitle->setText(localizedText("restart_required"));
     m_restart->setText(localizedText("restart_app"));
+}
+
+QWidget* makePermissionWindow() {
+    auto* window = new PermissionWindow(PermissionManager::shared());
+    QObject::connect(window, &PermissionWindow::restartRequested, &WindowManager::shared(),
+                     [] { WindowManager::shared().relaunchApplication(); });
+    return window;
 }
 
 void PermissionWindow::refresh() {

@@ -1,4 +1,5 @@
-#include "shell/camera_preview_panel.h"
+#include "ui/recorder/camera_preview_panel.h"
+
 #include "shell/window_manager.h"
 
 #include "base/settings_keys.h"
@@ -8,6 +9,7 @@
 #include "recording/synthetic_camera_source.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "support/xtest_input.h"
 #include "ui/recorder/extra_monitor.h"
 
 #include <QApplication>
@@ -78,6 +80,7 @@ class CameraPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SettingsKeys::cameraWindowMemory.reset();
+        manager.setCameraPreviewMaker([] { return new CameraPreviewPanel; });
         manager.setCameraSourceMaker([](const CameraDevice&) {
             return std::make_unique<test::SyntheticCameraSource>(
                 CameraFormat{320, 240, 30, CameraPixelFormat::yuyv});
@@ -101,7 +104,7 @@ TEST_F(CameraPreviewTest, OpensInsideTheBottomLeftCornerAndShowsTheCamera) {
     EXPECT_EQ(panel()->geometry(),
               QRect(QPoint(visible().left() + 20, visible().bottom() + 1 - 20 - 200), QSize(250, 200)));
     EXPECT_TRUE(test::waitUntil([&] { return !panel()->currentImage().isNull(); }));
-    EXPECT_FALSE(test::saveScreenshot(*panel(), QStringLiteral("shell-camera-preview")).isEmpty());
+    EXPECT_FALSE(test::saveScreenshot(*panel(), QStringLiteral("recorder-camera-preview")).isEmpty());
 
     // A second show replaces the panel.
     const QPointer<CameraPreviewPanel> first = panel();
@@ -139,7 +142,7 @@ TEST_F(CameraPreviewTest, ACameraThatWillNotOpenSaysWhy) {
         EXPECT_TRUE(test::showsText(shown, QRectF(16, 16, 250 - 32, 200 - 32), tables.text(QString::fromLatin1(c.key)), font,
                                     QColor(255, 255, 255, 200), Qt::AlignCenter | Qt::TextWordWrap));
         if (std::string(c.table) == "zh-Hans")
-            test::saveScreenshot(*panel(), QStringLiteral("shell-camera-preview-unavailable-zh-Hans"));
+            test::saveScreenshot(*panel(), QStringLiteral("recorder-camera-preview-unavailable-zh-Hans"));
         QCoreApplication::removeTranslator(&tables);
     }
 }
@@ -238,7 +241,7 @@ TEST_F(CameraPreviewTest, CastsAShadowWhereACompositorShowsIt) {
             QLabel seen;
             seen.setPixmap(QGuiApplication::primaryScreen()->grabWindow(0, corner.x() - 30, corner.y() - 30, 310, 260));
             seen.resize(seen.pixmap().size());
-            test::saveScreenshot(seen, QStringLiteral("shell-camera-preview-shadow"));
+            test::saveScreenshot(seen, QStringLiteral("recorder-camera-preview-shadow"));
         } else {
             EXPECT_EQ(below, 255);
             EXPECT_EQ(above, 255);
@@ -254,6 +257,52 @@ TEST_F(CameraPreviewTest, CastsAShadowWhereACompositorShowsIt) {
         EXPECT_EQ(panel()->pos(), dragged - QPoint(margin, margin));
         manager.closeCameraPreview();
     }
+    compositor.terminate();
+    compositor.waitForFinished(3000);
+}
+
+// Only the panel is dragged: a press in the shadow around it, drawn where a compositor shows
+// it, moves nothing.
+TEST_F(CameraPreviewTest, OnlyThePanelItselfIsDragged) {
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted());
+    ASSERT_TRUE(test::waitUntil([] { return isCompositingManagerRunning(); }));
+    manager.showCameraPreview(camera, std::nullopt);
+    ASSERT_NE(panel(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel()));
+    const int margin = panel()->shadowMargin();
+    ASSERT_GT(margin, 4);
+    test::XTestInput input;
+    ASSERT_TRUE(input.isOpen());
+
+    struct Case {
+        const char* name;
+        QPoint pressed; // from the panel's top-left
+        bool moves;
+    };
+    const Case cases[] = {
+        {"in the shadow below", {125, 200 + margin / 2}, false},
+        {"in the shadow to the left", {-margin / 2, 100}, false},
+        {"in the shadow above", {125, -margin / 2}, false},
+        {"on the panel", {125, 100}, true},
+        {"on the panel's edge", {2, 198}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint start = panel()->panelPosition();
+        // Where the window system has the panel now, under a window manager too.
+        ASSERT_TRUE(test::waitUntil([&] { return panel()->mapToGlobal(QPoint(margin, margin)) == start; }));
+        const QPoint from = start + c.pressed;
+        const QPoint by(60, -40);
+        input.drag(from, from + by);
+        const QPoint expected = c.moves ? start + by : start;
+        EXPECT_TRUE(test::waitUntil([&] { return panel()->panelPosition() == expected; }, std::chrono::seconds(3)))
+            << "the panel stands at " << panel()->panelPosition().x() << "," << panel()->panelPosition().y();
+        QTest::qWait(100); // nothing follows
+        EXPECT_EQ(panel()->panelPosition(), expected);
+    }
+    manager.closeCameraPreview();
     compositor.terminate();
     compositor.waitForFinished(3000);
 }

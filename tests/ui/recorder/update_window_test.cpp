@@ -1,5 +1,7 @@
+#include "ui/recorder/update_notification_window.h"
+
 #include "shell/update_controller.h"
-#include "shell/update_notification_window.h"
+#include "shell/window_manager.h"
 
 #include "project/localization_tables.h"
 #include "support/screenshots.h"
@@ -119,6 +121,11 @@ protected:
         controller.updater().setDownloadDirectory(home.filePath(QStringLiteral("downloads")));
         controller.updater().setRelaunchHandler([this] { ++relaunches; });
         controller.setRecordingProbe([this] { return recording; });
+        controller.userDriver().setWindowMaker([] { return new UpdateNotificationWindow; });
+    }
+
+    UpdateNotificationWindow* window() {
+        return qobject_cast<UpdateNotificationWindow*>(controller.userDriver().notificationWindow());
     }
 
     static void writeFile(const QString& path, const QByteArray& data) {
@@ -155,17 +162,17 @@ protected:
 
     QStringList buttonTexts() {
         QStringList texts;
-        if (UpdateNotificationWindow* window = controller.userDriver().notificationWindow())
-            for (QPushButton* button : window->buttons())
+        if (UpdateNotificationWindow* shown = window())
+            for (QPushButton* button : shown->buttons())
                 texts << button->text();
         return texts;
     }
     QString windowTitle() {
-        UpdateNotificationWindow* window = controller.userDriver().notificationWindow();
-        return window && window->isVisible() ? window->title() : QString();
+        UpdateNotificationWindow* shown = window();
+        return shown && shown->isVisible() ? shown->title() : QString();
     }
     void press(const QString& text) {
-        for (QPushButton* button : controller.userDriver().notificationWindow()->buttons())
+        for (QPushButton* button : window()->buttons())
             if (button->text() == text)
                 return button->click();
         ADD_FAILURE() << "no button " << text.toStdString();
@@ -255,7 +262,7 @@ TEST_F(UpdateTest, NothingIsAskedUntilTheFeedAndItsKeyAreSet) {
         EXPECT_EQ(outcome->result, UpdateCheckResult::error);
         // Said plainly, with nothing to retry.
         EXPECT_EQ(windowTitle(), QStringLiteral("update_not_set_up"));
-        EXPECT_EQ(controller.userDriver().notificationWindow()->message(), QStringLiteral("update_reason_not_set_up"));
+        EXPECT_EQ(window()->message(), QStringLiteral("update_reason_not_set_up"));
         EXPECT_EQ(buttonTexts(), QStringList{QStringLiteral("ok")});
         controller.userDriver().dropWindow();
     }
@@ -288,14 +295,14 @@ TEST_F(UpdateTest, WithoutAFeedTheWindowSaysSoInTheChosenLanguage) {
         controller.checkForUpdates();
         const auto& table = LocalizationTables::table(name);
         EXPECT_EQ(windowTitle(), table.value(QStringLiteral("update_not_set_up")));
-        const QString message = controller.userDriver().notificationWindow()->message();
+        const QString message = window()->message();
         EXPECT_EQ(message, table.value(QStringLiteral("update_reason_not_set_up")));
         EXPECT_EQ(buttonTexts(), QStringList{table.value(QStringLiteral("ok"))});
         if (name != LocalizationTables::english) {
             EXPECT_EQ(latinWords(windowTitle() + message), QStringList());
         }
-        EXPECT_FALSE(test::saveScreenshot(*controller.userDriver().notificationWindow(),
-                                          QStringLiteral("shell-update-not-set-up-") + name)
+        EXPECT_FALSE(test::saveScreenshot(*window(),
+                                          QStringLiteral("recorder-update-not-set-up-") + name)
                          .isEmpty());
         press(table.value(QStringLiteral("ok")));
         EXPECT_EQ(windowTitle(), QString());
@@ -332,7 +339,7 @@ TEST_F(UpdateTest, FailureReasonsFollowTheLanguage) {
         c.arrange();
         controller.checkForUpdates();
         ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == zh("update_error"); }));
-        const QString message = controller.userDriver().notificationWindow()->message();
+        const QString message = window()->message();
         EXPECT_EQ(message, zh("update_error_message").arg(c.reason));
         EXPECT_EQ(latinWords(message), QStringList());
         controller.userDriver().dropWindow();
@@ -345,7 +352,7 @@ TEST_F(UpdateTest, FailureReasonsFollowTheLanguage) {
     ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == zh("update_available"); }));
     press(zh("install_now"));
     ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == zh("update_error"); }));
-    EXPECT_EQ(controller.userDriver().notificationWindow()->message(),
+    EXPECT_EQ(window()->message(),
               zh("update_error_message").arg(zh("update_reason_unsigned")));
     QCoreApplication::removeTranslator(&chinese);
 }
@@ -449,6 +456,44 @@ TEST_F(UpdateTest, FoundUpdateIsDownloadedVerifiedAndInstalled) {
     EXPECT_FALSE(QFileInfo::exists(installRoot + QStringLiteral(".new")));
 }
 
+// "Check for Updates…" chosen again while the update downloads: the download goes on and stays
+// in sight, the feed is not asked again, and the check hears that an update is available.
+TEST_F(UpdateTest, ACheckDuringTheDownloadLeavesTheDownloadAlone) {
+    publish(QStringLiteral("2.0.0"));
+    controller.checkForUpdates();
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_available"); }));
+    server.hold();
+    const int requests = server.requests();
+    press(QStringLiteral("install_now"));
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests() == requests + 1; })) << "the download did not start";
+    EXPECT_EQ(windowTitle(), QStringLiteral("downloading_update"));
+
+    struct Check {
+        const char* name;
+        bool background;
+    };
+    for (const Check& check : {Check{"the user's", false}, Check{"a background one", true}}) {
+        SCOPED_TRACE(check.name);
+        window()->hide(); // out of sight meanwhile: the user's check brings it back
+        std::optional<UpdateCheckOutcome> outcome;
+        const auto answer = [&](const UpdateCheckOutcome& o) { outcome = o; };
+        check.background ? controller.checkForUpdatesInBackground(answer) : controller.checkForUpdates(answer);
+        ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 10s));
+        EXPECT_EQ(outcome->result, UpdateCheckResult::updateAvailable);
+        EXPECT_EQ(window()->isVisible(), !check.background);
+        EXPECT_EQ(window()->title(), QStringLiteral("downloading_update"));
+        EXPECT_TRUE(window()->isProgressVisible());
+        EXPECT_EQ(server.requests(), requests + 1) << "the feed was asked again";
+    }
+
+    server.letGo();
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_ready_to_install"); }, 10s))
+        << "the download did not finish: " << windowTitle().toStdString();
+    press(QStringLiteral("restart_now"));
+    EXPECT_EQ(installedVersion(), QStringLiteral("2.0.0"));
+    EXPECT_EQ(relaunches, 1);
+}
+
 TEST_F(UpdateTest, InstallLaterKeepsTheVerifiedPackageAndTheInstalledTree) {
     publish(QStringLiteral("2.0.0"));
     controller.checkForUpdates();
@@ -472,7 +517,7 @@ TEST_F(UpdateTest, ASystemInstallIsNeverReplaced) {
     // The window says where the verified package is.
     const QString package = controller.updater().verifiedPackagePath();
     ASSERT_FALSE(package.isEmpty());
-    EXPECT_TRUE(controller.userDriver().notificationWindow()->message().contains(package));
+    EXPECT_TRUE(window()->message().contains(package));
     QCoreApplication::removeTranslator(&english);
     EXPECT_EQ(installedVersion(), QStringLiteral("1.0.0"));
     EXPECT_FALSE(QFileInfo::exists(installRoot + QStringLiteral(".new")));
@@ -544,22 +589,23 @@ TEST(UpdateWindowTest, EveryStateShowsItsTextsAndButtons) {
         const char* screenshot;
     };
     const QList<State> states = {
-        {[&] { window.showChecking([&] { ++blocks; }); }, "checking_updates", {"cancel"}, "shell-update-checking"},
+        {[&] { window.showChecking([&] { ++blocks; }); }, "checking_updates", {"cancel"}, "recorder-update-checking"},
         {[&] { window.showUpdateAvailable(false, [&](UpdateChoice c, int t) { answers << std::pair(c, t); }); },
-         "update_available", {"install_now", "install_later"}, "shell-update-available"},
+         "update_available", {"install_now", "install_later"}, "recorder-update-available"},
         {[&] { window.showUpdateAvailable(true, [&](UpdateChoice c, int t) { answers << std::pair(c, t); }); },
-         "update_available", {"install_now", "close"}, "shell-update-available-installing"},
-        {[&] { window.showDownloadProgress(37.5); }, "downloading_update", {}, "shell-update-downloading"},
+         "update_available", {"install_now", "close"}, "recorder-update-available-installing"},
+        {[&] { window.showDownloadProgress(37.5); }, "downloading_update", {}, "recorder-update-downloading"},
         {[&] { window.showReadyToInstall([&] { ++blocks; }); }, "update_ready_to_install", {"restart_now"},
-         "shell-update-ready"},
-        {[&] { window.showUpToDate(); }, "already_up_to_date", {"ok"}, "shell-update-up-to-date"},
+         "recorder-update-ready"},
+        {[&] { window.showUpToDate(); }, "already_up_to_date", {"ok"}, "recorder-update-up-to-date"},
         {[&] { window.showError(Error{QStringLiteral("Update"), 7, QStringLiteral("The package is not signed")}, [] {}); },
-         "update_error", {"retry", "cancel"}, "shell-update-error"},
-        {[&] { window.showNotSetUp(); }, "update_not_set_up", {"ok"}, "shell-update-not-set-up"},
+         "update_error", {"retry", "cancel"}, "recorder-update-error"},
+        {[&] { window.showNotSetUp(); }, "update_not_set_up", {"ok"}, "recorder-update-not-set-up"},
     };
     for (const State& state : states) {
         SCOPED_TRACE(state.screenshot);
         state.show();
+        window.show();
         QApplication::processEvents();
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.title(), state.title);
@@ -590,6 +636,28 @@ TEST(UpdateWindowTest, EveryStateShowsItsTextsAndButtons) {
     window.buttons()[1]->click();
     EXPECT_EQ(answers, (QList<std::pair<UpdateChoice, int>>{{UpdateChoice::install, 1}}));
     EXPECT_FALSE(window.isVisible());
+}
+
+// The update window belongs to the launcher: it must not stay over the desktop, nor be caught by
+// the recording the launcher's close starts.
+TEST(UpdateWindowTest, ClosingTheLauncherClosesTheUpdateWindow) {
+    WindowManager manager;
+    UpdateController& updates = UpdateController::shared();
+    updates.userDriver().setWindowMaker([] { return new UpdateNotificationWindow; });
+    for (const bool aboutToRecord : {false, true}) {
+        SCOPED_TRACE(aboutToRecord);
+        manager.showMainWindow();
+        updates.checkForUpdates(); // no feed is set up: the window shows the error
+        ASSERT_TRUE(test::waitUntil([&] {
+            return updates.userDriver().notificationWindow() && updates.userDriver().notificationWindow()->isVisible();
+        }));
+        QPointer<QWidget> shown = updates.userDriver().notificationWindow();
+        manager.setAboutToRecord(aboutToRecord);
+        manager.closeWindow(WindowRegistry::mainWindow);
+        EXPECT_EQ(updates.userDriver().notificationWindow(), nullptr);
+        EXPECT_TRUE(!shown || !shown->isVisible());
+        manager.setAboutToRecord(false);
+    }
 }
 
 // English texts for a handful of keys, as the language settings install them.

@@ -49,4 +49,8 @@ private:
     QPushButton* m_restart = nullptr;
 };
 
+// The permission window of the shared permission manager, whose restart relaunches the
+// application through the window registry.
+QWidget* makePermissionWindow();
+
 } // namespace qv
