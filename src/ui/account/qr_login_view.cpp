@@ -54,8 +54,10 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     m_code->setAlignment(Qt::AlignCenter);
     m_area->addWidget(m_code);
     m_placeholder->setAlignment(Qt::AlignCenter);
-    m_placeholder->setStyleSheet(QStringLiteral("background: %1;").arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.1))));
-    m_placeholder->setPixmap(symbolPixmap(QStringLiteral("qrcode"), codeSide - 80, NamedColor::gray(), devicePixelRatioF()));
+    m_placeholder->setStyleSheet(
+        QStringLiteral("background: %1;").arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.1))));
+    m_placeholder->setPixmap(
+        symbolPixmap(QStringLiteral("qrcode"), codeSide - 80, NamedColor::gray(), devicePixelRatioF()));
     m_area->addWidget(m_placeholder);
     layout->addWidget(area, 0, Qt::AlignHCenter);
 

@@ -77,7 +77,8 @@ EditorTitleBar::EditorTitleBar(TimelineViewModel& model, EditHistoryManager& his
     auto* historyGroup = new QWidget(this);
     historyGroup->setObjectName(QStringLiteral("historyGroup"));
     historyGroup->setStyleSheet(
-        QStringLiteral("#historyGroup { background: %1; border-radius: 6px; }").arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.1))));
+        QStringLiteral("#historyGroup { background: %1; border-radius: 6px; }")
+            .arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.1))));
     auto* historyLayout = new QHBoxLayout(historyGroup);
     historyLayout->setContentsMargins(8, 4, 8, 4);
     historyLayout->setSpacing(16);

@@ -81,7 +81,8 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     noticeLayout->setSpacing(12);
     auto* check = new QLabel;
     check->setAlignment(Qt::AlignCenter);
-    check->setPixmap(librarySymbol(QStringLiteral("checkmark_circle_fill"), NamedColor::green(), 32, devicePixelRatioF()));
+    check->setPixmap(
+        librarySymbol(QStringLiteral("checkmark_circle_fill"), NamedColor::green(), 32, devicePixelRatioF()));
     m_cleanTitle->setFont(textStyleFont(TextStyle::Subheadline, QFont::Medium));
     m_cleanText->setFont(textStyleFont(TextStyle::Caption));
     setTextColor(*m_cleanText, NamedColor::secondaryText());

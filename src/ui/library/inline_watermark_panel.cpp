@@ -87,7 +87,8 @@ InlineWatermarkPanel::InlineWatermarkPanel(TimelineViewModel& model, WatermarkMa
         button->setIcon(icon);
         button->setStyleSheet(QStringLiteral("QToolButton { background: %2; border: none; border-radius: 6px; }"
                                              "QToolButton:checked { background: %1; }")
-                                  .arg(AppColor::appAccent().name(), styleSheetColor(withAlpha(NamedColor::secondaryText(), 0.1))));
+                                  .arg(AppColor::appAccent().name(),
+                                       styleSheetColor(withAlpha(NamedColor::secondaryText(), 0.1))));
         connect(button, &QToolButton::clicked, this, [this, corner = entry.corner] { selectCorner(corner); });
         m_cornerButtons.append(button);
         corners->addWidget(button);

@@ -40,8 +40,9 @@ std::shared_ptr<LibraryFileIntake> LibraryFileIntake::fromDrop(const QMimeData& 
                 // Named by the file it was to become, with the folder that did not take it.
                 const QString name = file->fileName().isEmpty() ? temporaryPrefix + QStringLiteral(".png")
                                                                 : QFileInfo(file->fileName()).fileName();
-                const QString why = folder.isEmpty() ? QStringLiteral("no temporary folder (%1)").arg(qEnvironmentVariable("TMPDIR"))
-                                                     : folder + QStringLiteral(": ") + file->errorString();
+                const QString why = folder.isEmpty()
+                                        ? QStringLiteral("no temporary folder (%1)").arg(qEnvironmentVariable("TMPDIR"))
+                                        : folder + QStringLiteral(": ") + file->errorString();
                 intake->m_failedItems.append(refusedFileText(name, Error{QStringLiteral("LibraryFileIntake"), 1, why}));
             }
         }

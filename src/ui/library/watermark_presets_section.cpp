@@ -63,7 +63,8 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     savedLayout->setContentsMargins(0, 0, 0, 0);
     savedLayout->setSpacing(6);
     auto* savedIcon = new QLabel;
-    savedIcon->setPixmap(librarySymbol(QStringLiteral("checkmark_circle_fill"), NamedColor::green(), 14, devicePixelRatioF()));
+    savedIcon->setPixmap(
+        librarySymbol(QStringLiteral("checkmark_circle_fill"), NamedColor::green(), 14, devicePixelRatioF()));
     savedLayout->addWidget(savedIcon);
     savedLayout->addWidget(m_savedLabel);
     savedLayout->addStretch();

@@ -23,7 +23,8 @@ namespace qv {
 
 DeveloperPanel::DeveloperPanel(QWidget* parent)
     : QDialog(parent), m_hammer(new QLabel), m_title(new QLabel),
-      m_close(new QToolButton), m_toggleLabel(new QLabel), m_toggle(new SwitchButton), m_infoIcon(new QLabel), m_info(new QLabel),
+      m_close(new QToolButton), m_toggleLabel(new QLabel), m_toggle(new SwitchButton), m_infoIcon(new QLabel),
+      m_info(new QLabel),
       m_restart(new QPushButton) {
     setModal(true);
     // 280 wide; taller than 160 for the texts and the switch at this platform's sizes.

@@ -222,6 +222,7 @@ TEST_F(RecordingPageTest, TheFolderButtonsHaveTheirOwnLooks) {
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
     RecordingSettingsPage page;
     page.setDirectoryPicker([&](QWidget*) { return folder.path(); });
+    page.resize(700, 400);
     page.show();
     page.showDirectoryPicker();
     QApplication::processEvents();
