@@ -6,6 +6,7 @@
 #include "export/export_error.h"
 #include "export/export_video_writer.h"
 #include "render/offscreen_renderer.h"
+#include "render/scene_renderer.h"
 #include "scene/scene3d.h"
 
 namespace qv {
@@ -13,9 +14,6 @@ namespace {
 
 // Jobs waiting for a lane.
 constexpr size_t laneQueueDepth = 1;
-// Where nothing of the scene covers the frame (or a background image is see-through): black
-// once the alpha is dropped in the video.
-const QVector4D clearColor(0.0f, 0.0f, 0.0f, 0.0f);
 // Names the export in console notes.
 constexpr char consoleName[] = "renderer";
 
@@ -99,7 +97,7 @@ QImage RenderLane::snapshot(const Job& job) {
     const FrameInputs frames{imageOf(job.screen, m_rowConverter, screenRows),
                              imageOf(job.camera, m_rowConverter, cameraRows)};
     noteMissingScreenPicture(frames, consoleName);
-    return m_offscreen->renderImage(m_scene->nodeTree(), frames, clearColor);
+    return m_offscreen->renderImage(m_scene->nodeTree(), frames, sceneClearColor);
 }
 
 void RenderLane::start(ExportVideoWriter& writer, FrameOrder& order) {
@@ -149,7 +147,7 @@ bool RenderLane::render(const Job& job) {
     noteMissingScreenPicture(frames, consoleName);
     // Asked before this lane waits to write anything: the next frame's lane waits for the answer.
     const bool repeat =
-        m_order->showsPreviousPicture(job.index, m_offscreen->pictureKey(m_scene->nodeTree(), frames, clearColor));
+        m_order->showsPreviousPicture(job.index, m_offscreen->pictureKey(m_scene->nodeTree(), frames, sceneClearColor));
     const auto failed = [this](const Status& status) {
         QV_LOG_ERROR("Failed to get required resources for rendering: {}", status.error().description());
         m_writer->fail(exportError(ExportErrorCode::renderingUnavailable, status.error().description()));
@@ -158,7 +156,7 @@ bool RenderLane::render(const Job& job) {
     // Drawn before the oldest frame is handed over: a software rasteriser's threads draw this
     // frame while the lane converts that one.
     if (!repeat)
-        if (Status drawn = m_offscreen->drawFrame(m_scene->nodeTree(), frames, clearColor); !drawn)
+        if (Status drawn = m_offscreen->drawFrame(m_scene->nodeTree(), frames, sceneClearColor); !drawn)
             return failed(drawn);
     while (m_inFlight.size() >= size_t(m_offscreen->framesInFlight()))
         if (!writeOldest())

@@ -24,6 +24,11 @@ namespace qv {
 
 class GlFramebuffer;
 
+// What the preview and the export clear a frame to before drawing: it shows where no plane
+// covers the frame and through a see-through background image. Linear, as render() takes it;
+// sRGB 89 of 255 in the picture.
+inline const QVector4D sceneClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+
 // Draws any node tree of the scene with OpenGL 3.3 core: planes back to front in the tree's
 // draw order, images and frames as sRGB textures, blending on linear values into an
 // sRGB-encoded target, analytic shape masks, the two shadow programs with multiply blending,

@@ -2,6 +2,7 @@
 
 #include "account/account_api.h"
 #include "project/localized_text.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/settings/symbol_icon.h"
 
@@ -31,7 +32,7 @@ ProblemLine::ProblemLine(QWidget* parent) : QLabel(parent) {
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setContentsMargins(16, 0, 16, 0);
-    setStyleSheet(QStringLiteral("color: #DC2626;"));
+    setTextColor(*this, NamedColor::red());
     setFont(fixedSizeFont(12));
     hide();
 }
@@ -87,10 +88,11 @@ TermsLine::TermsLine(const char* privacyKey, QWidget* parent) : QLabel(parent), 
 }
 
 void TermsLine::retranslate() {
-    const QString secondary = palette().color(QPalette::PlaceholderText).name();
+    const QString secondary = styleSheetColor(NamedColor::secondaryText());
     auto link = [](const QUrl& url, const char* key) {
-        return QStringLiteral("<a href=\"%1\" style=\"color:#2563EB; text-decoration:none\">%2</a>")
-            .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), localizedText(key).toHtmlEscaped());
+        return QStringLiteral("<a href=\"%1\" style=\"color:%3; text-decoration:none\">%2</a>")
+            .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), localizedText(key).toHtmlEscaped(),
+                 NamedColor::blue().name());
     };
     setText(QStringLiteral("<span style=\"color:%1\">%2</span> %3 <span style=\"color:%1\">%4</span> %5")
                 .arg(secondary, localizedText("登录即代表你同意varno").toHtmlEscaped(), link(termsUrl(), "服务条款"),

@@ -3,6 +3,7 @@
 #include "project/localized_text.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/account/login_parts.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 
 #include <QEvent>
@@ -45,7 +46,7 @@ PhoneLoginView::PhoneLoginView(QWidget* parent)
 
     QWidget* phoneRow = makeFieldRow(this);
     m_countryCode->setFixedWidth(40);
-    m_countryCode->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(*m_countryCode, NamedColor::secondaryText());
     phoneRow->layout()->addWidget(m_countryCode);
     phoneRow->layout()->addWidget(m_phone);
     layout->addWidget(phoneRow, 0, Qt::AlignHCenter);
@@ -63,7 +64,7 @@ PhoneLoginView::PhoneLoginView(QWidget* parent)
     m_send->setCursor(Qt::PointingHandCursor);
     m_send->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; }").arg(QLatin1String(loginGreen)));
     m_codeControl->addWidget(m_send);
-    m_countdown->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(*m_countdown, NamedColor::secondaryText());
     m_countdown->setAlignment(Qt::AlignCenter);
     m_codeControl->addWidget(m_countdown);
     control->setFixedSize(110, m_code->sizeHint().height());

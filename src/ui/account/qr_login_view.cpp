@@ -4,6 +4,7 @@
 #include "project/localized_text.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/account/login_parts.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/settings/symbol_icon.h"
 
@@ -35,7 +36,7 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     m_hint->setWordWrap(true);
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setContentsMargins(16, 0, 16, 0);
-    m_hint->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(*m_hint, NamedColor::secondaryText());
     m_hint->setFont(fixedSizeFont(12));
     noteLayout->addWidget(m_hint);
     m_problem = new ProblemLine(note);
@@ -53,8 +54,10 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     m_code->setAlignment(Qt::AlignCenter);
     m_area->addWidget(m_code);
     m_placeholder->setAlignment(Qt::AlignCenter);
-    m_placeholder->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 26);"));
-    m_placeholder->setPixmap(symbolPixmap(QStringLiteral("qrcode"), codeSide - 80, Qt::gray, devicePixelRatioF()));
+    m_placeholder->setStyleSheet(
+        QStringLiteral("background: %1;").arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.1))));
+    m_placeholder->setPixmap(
+        symbolPixmap(QStringLiteral("qrcode"), codeSide - 80, NamedColor::gray(), devicePixelRatioF()));
     m_area->addWidget(m_placeholder);
     layout->addWidget(area, 0, Qt::AlignHCenter);
 

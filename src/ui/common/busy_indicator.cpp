@@ -1,4 +1,5 @@
 #include "ui/common/busy_indicator.h"
+#include "ui/common/named_colors.h"
 
 #include <QPainter>
 
@@ -20,7 +21,7 @@ void BusyIndicator::setColor(const QColor& color) {
 }
 
 QColor BusyIndicator::color() const {
-    return m_color.isValid() ? m_color : palette().color(QPalette::PlaceholderText);
+    return m_color.isValid() ? m_color : NamedColor::secondaryText();
 }
 
 void BusyIndicator::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 #include "ui/common/switch_button.h"
 
 #include "ui/common/hex_color.h"
+#include "ui/common/named_colors.h"
 
 #include <QPainter>
 
@@ -18,7 +19,7 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = track.height() / 2;
-    QColor trackColor = isChecked() ? AppColor::appAccent() : QColor(Qt::gray);
+    QColor trackColor = isChecked() ? AppColor::appAccent() : NamedColor::gray();
     if (!isChecked())
         trackColor.setAlphaF(0.45);
     painter.setPen(hasFocus() ? QPen(AppColor::appAccent().darker(130), 1.5) : Qt::NoPen);

@@ -8,6 +8,7 @@
 #include "scene/scene3d.h"
 #include "shell/time_updater.h"
 #include "ui/common/busy_indicator.h"
+#include "ui/common/named_colors.h"
 #include "ui/editor/editor_title_bar.h"
 #include "ui/editor/preview_widget.h"
 #include "ui/sidebar/sidebar.h"
@@ -97,7 +98,7 @@ PreviewColumn::PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> 
 
     auto* row = new QHBoxLayout(m_rateRow);
     row->setContentsMargins(0, 8, 0, 0);
-    m_rateLabel->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    setTextColor(*m_rateLabel, NamedColor::secondaryText());
     row->addStretch();
     row->addWidget(m_rateLabel);
     m_rateMenu->setObjectName(QStringLiteral("previewRateMenu"));

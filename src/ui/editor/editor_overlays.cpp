@@ -4,6 +4,7 @@
 #include "ui/common/busy_indicator.h"
 #include "ui/common/hex_color.h"
 #include "ui/common/text_styles.h"
+#include "ui/common/named_colors.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -28,7 +29,7 @@ LoadingOverlay::LoadingOverlay(QWidget* parent)
     m_indicator->setColor(AppColor::appAccent());
     layout->addWidget(m_indicator, 0, Qt::AlignCenter);
     m_text->setFont(textStyleFont(TextStyle::Headline));
-    m_text->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    setTextColor(*m_text, NamedColor::secondaryText());
     layout->addWidget(m_text, 0, Qt::AlignCenter);
     layout->addStretch();
     retranslate();

@@ -8,6 +8,7 @@
 #include "ui/common/not_opened_alert.h"
 #include "ui/common/shortcut_hover_popover.h"
 #include "ui/common/text_styles.h"
+#include "ui/common/named_colors.h"
 #include "ui/editor/export_button.h"
 #include "ui/editor/export_failure_message.h"
 #include "ui/editor/project_name_editor.h"
@@ -76,7 +77,8 @@ EditorTitleBar::EditorTitleBar(TimelineViewModel& model, EditHistoryManager& his
     auto* historyGroup = new QWidget(this);
     historyGroup->setObjectName(QStringLiteral("historyGroup"));
     historyGroup->setStyleSheet(
-        QStringLiteral("#historyGroup { background: rgba(128,128,128,26); border-radius: 6px; }"));
+        QStringLiteral("#historyGroup { background: %1; border-radius: 6px; }")
+            .arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.1))));
     auto* historyLayout = new QHBoxLayout(historyGroup);
     historyLayout->setContentsMargins(8, 4, 8, 4);
     historyLayout->setSpacing(16);

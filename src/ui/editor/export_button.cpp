@@ -5,7 +5,7 @@
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
 #include "shell/menu_manager.h"
-#include "ui/common/hex_color.h"
+#include "ui/common/prominent_button.h"
 #include "ui/editor/export_options_sheet.h"
 #include "ui/editor/export_save_panel.h"
 
@@ -20,9 +20,7 @@ ExportButton::ExportButton(TimelineViewModel& model, QWidget* parent)
     : QPushButton(parent), m_model(model), m_elapsedTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("exportButton"));
     setIcon(QIcon(QStringLiteral(":/icons/editor/square.and.arrow.up.svg")));
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px;"
-                                 " padding: 3px 10px; } QPushButton:disabled { background: #A5B4FC; }")
-                      .arg(AppColor::appAccent().name()));
+    makeProminent(*this);
     m_elapsedTimer->setInterval(1000);
     connect(m_elapsedTimer, &QTimer::timeout, this, &ExportButton::updateSheet);
     connect(this, &QPushButton::clicked, this, &ExportButton::openSheet);

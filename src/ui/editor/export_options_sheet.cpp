@@ -2,6 +2,8 @@
 
 #include "project/localized_text.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/named_colors.h"
+#include "ui/common/prominent_button.h"
 #include "ui/common/text_styles.h"
 
 #include <QButtonGroup>
@@ -19,11 +21,12 @@ namespace qv {
 namespace {
 
 QString optionButtonStyle() {
-    return QStringLiteral("QPushButton { padding: 6px 4px; border: 1px solid rgba(128,128,128,77); border-radius: 6px;"
-                          " background: palette(window); color: palette(text); }"
+    return QStringLiteral("QPushButton { padding: 6px 4px; border: 1px solid %2; border-radius: 6px;"
+                          " background: palette(window); color: %3; }"
                           "QPushButton:checked { background: %1; color: white; }"
-                          "QPushButton:disabled { color: palette(mid); }")
-        .arg(AppColor::appAccent().name());
+                          "QPushButton:disabled { color: %4; }")
+        .arg(AppColor::appAccent().name(), styleSheetColor(withAlpha(NamedColor::gray(), 0.3)),
+             styleSheetColor(NamedColor::primaryText()), styleSheetColor(NamedColor::tertiaryText()));
 }
 
 QLabel* heading(QWidget* parent) {
@@ -34,7 +37,7 @@ QLabel* heading(QWidget* parent) {
 
 QLabel* secondaryLine(QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    setTextColor(*label, NamedColor::secondaryText());
     label->setFont(fixedSizeFont(13));
     return label;
 }
@@ -112,6 +115,7 @@ ExportOptionsSheet::ExportOptionsSheet(double aspectRatio, QSizeF originalSize, 
     buttons->addWidget(m_cancel);
     buttons->addStretch();
     m_export->setDefault(true);
+    makeProminent(*m_export);
     m_export->setObjectName(QStringLiteral("exportConfirmButton"));
     buttons->addWidget(m_export);
     layout->addLayout(buttons);

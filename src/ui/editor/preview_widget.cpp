@@ -4,6 +4,7 @@
 #include "editing/timeline_view_model.h"
 #include "export/preview_frame_loader.h"
 #include "export/preview_frame_renderer.h"
+#include "render/scene_renderer.h"
 #include "scene/scene3d.h"
 
 #include <QPainter>
@@ -14,9 +15,6 @@ namespace qv {
 
 namespace {
 
-// Black where nothing covers the frame, as in the exported video. Opaque where the export clears
-// to transparent black: the colours come out the same, and the frame the widget draws is opaque.
-const QVector4D clearColor(0.0f, 0.0f, 0.0f, 1.0f);
 const QColor placeholderColor(26, 26, 26);
 
 } // namespace
@@ -161,7 +159,7 @@ void PreviewWidget::renderFrame() {
         frame.cameraId = m_camera->frameId();
     }
     frame.size = size;
-    frame.clearColor = clearColor;
+    frame.clearColor = sceneClearColor;
     const bool currentFrames = loadersAreCurrent();
     m_lastFrameId = m_renderer.render(std::move(frame));
     m_inFlight.push_back({m_lastFrameId, m_currentTime, currentFrames});

@@ -7,11 +7,11 @@
 #include "library/gradient_style.h"
 #include "scene/scene3d.h"
 #include "ui/library/library_icons.h"
+#include "ui/common/named_colors.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QScrollBar>
 
 namespace qv {
 namespace {
@@ -28,14 +28,20 @@ QStringList gradientValues() {
 BuiltInBackgroundPicker::BuiltInBackgroundPicker(TimelineViewModel& model, QStringList values, int areaHeight,
                                                  QWidget* parent)
     : QScrollArea(parent), m_model(model), m_values(std::move(values)),
-      m_grid(new SwatchGrid(AppColor::appAccent(), palette().color(QPalette::Mid), false)) {
+      m_grid(new SwatchGrid(AppColor::appAccent(), NamedColor::gray(), false)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setFixedHeight(areaHeight);
     setWidget(m_grid);
     connect(m_grid, &SwatchGrid::cellActivated, this, [this](int index) { selectValue(m_values.value(index)); });
+    // The view has no scroll bar to show where the focus went: it follows the ring, with the
+    // ring's own margin in sight.
+    connect(m_grid, &SwatchGrid::focusedCellShown, this, [this](const QRect& cell) {
+        ensureVisible(cell.center().x(), cell.center().y(), cell.width() / 2 + SwatchGrid::padding,
+                      cell.height() / 2 + SwatchGrid::padding);
+    });
 }
 
 void BuiltInBackgroundPicker::bindScene(void (Scene3D::*changed)()) {
@@ -88,7 +94,7 @@ void WallpaperSelector::paintValue(QPainter& painter, const QRectF& cell, const 
     if (!QPixmapCache::find(path, &preview) && preview.load(path))
         QPixmapCache::insert(path, preview);
     if (preview.isNull()) {
-        painter.fillRect(cell, QColor(0x9C, 0xA3, 0xAF));
+        painter.fillRect(cell, NamedColor::gray());
         return;
     }
     // Fill the square, keeping the picture's proportions; the clip cuts the overflow.

@@ -8,6 +8,7 @@
 #include "scene/scene3d.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/common/motion_curves.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
@@ -36,16 +37,14 @@ namespace {
 
 constexpr int smallSpinnerSide = 14;
 
-void paintThumbnail(QPainter& painter, const QRectF& cell, const QString& path, const QPalette& palette) {
+void paintThumbnail(QPainter& painter, const QRectF& cell, const QString& path) {
     QPixmap thumbnail;
     if (!QPixmapCache::find(path, &thumbnail) && thumbnail.load(path))
         QPixmapCache::insert(path, thumbnail);
     if (thumbnail.isNull()) {
-        QColor gray = palette.color(QPalette::Mid);
-        gray.setAlphaF(0.2);
-        painter.fillRect(cell, gray);
+        painter.fillRect(cell, withAlpha(NamedColor::gray(), 0.2));
         const QRectF icon(cell.center() - QPointF(8, 8), QSizeF(16, 16));
-        painter.drawPixmap(icon.toRect(), librarySymbol(QStringLiteral("photo"), palette.color(QPalette::PlaceholderText), 16));
+        painter.drawPixmap(icon.toRect(), librarySymbol(QStringLiteral("photo"), NamedColor::secondaryText(), 16));
         return;
     }
     const QSizeF size = QSizeF(thumbnail.size()).scaled(cell.size(), Qt::KeepAspectRatioByExpanding);
@@ -61,7 +60,7 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     : QWidget(parent), m_model(model), m_library(library), m_uploadButton(new QToolButton),
       m_uploadSpinner(new BusyIndicator(smallSpinnerSide)),
       m_emptyState(new QWidget), m_emptyIcon(new QLabel), m_emptyTitle(new QLabel), m_emptyHint(new QLabel),
-      m_grid(new SwatchGrid(AppColor::selectionGreen(), QColor(128, 128, 128, 90), true)),
+      m_grid(new SwatchGrid(AppColor::selectionGreen(), withAlpha(NamedColor::gray(), 0.35), true)),
       m_refusal(new RefusedFilesNotice) {
     setAcceptDrops(true);
     auto* column = new QVBoxLayout(this);
@@ -98,8 +97,7 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
         disc.fill(Qt::transparent);
         QPainter painter(&disc);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette().color(QPalette::PlaceholderText);
-        fill.setAlphaF(0.12);
+        const QColor fill = withAlpha(NamedColor::secondaryText(), 0.12);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(QRectF(0, 0, 48, 48));
@@ -107,7 +105,7 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
         constexpr int symbolSize = 20;
         constexpr qreal inset = (48 - symbolSize) / 2.0;
         painter.drawPixmap(QRectF(inset, inset, symbolSize, symbolSize),
-                           librarySymbol(QStringLiteral("photo"), palette().color(QPalette::PlaceholderText),
+                           librarySymbol(QStringLiteral("photo"), NamedColor::secondaryText(),
                                          symbolSize, ratio),
                            QRectF(0, 0, symbolSize * ratio, symbolSize * ratio));
         painter.end();
@@ -116,7 +114,7 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     for (QLabel* label : {m_emptyTitle, m_emptyHint}) {
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
-        label->setForegroundRole(QPalette::PlaceholderText);
+        setTextColor(*label, NamedColor::secondaryText());
     }
     m_emptyTitle->setFont(textStyleFont(TextStyle::Caption));
     m_emptyHint->setFont(textStyleFont(TextStyle::Caption2));
@@ -182,7 +180,7 @@ void CustomBackgroundSelector::rebuild() {
     QList<SwatchGrid::Cell> cells;
     for (const CustomBackground& background : m_shown) {
         const QString path = background.thumbnailPath;
-        cells.append({[this, path](QPainter& painter, const QRectF& cell) { paintThumbnail(painter, cell, path, palette()); },
+        cells.append({[path](QPainter& painter, const QRectF& cell) { paintThumbnail(painter, cell, path); },
                       custom && current == background.id, background.filename});
     }
     m_grid->setCells(std::move(cells));
@@ -230,7 +228,7 @@ void CustomBackgroundSelector::uploadBackgrounds(const QStringList& files) {
 }
 
 void CustomBackgroundSelector::uploadIntake(std::shared_ptr<LibraryFileIntake> intake) {
-    if (intake->files().isEmpty())
+    if (intake->files().isEmpty() && intake->failedItems().isEmpty())
         return;
     m_pendingUploads += int(intake->files().size());
     m_refusal->dismiss();

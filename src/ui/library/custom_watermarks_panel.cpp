@@ -7,6 +7,7 @@
 #include "scene/scene3d.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/switch_button.h"
 #include "ui/common/text_styles.h"
 #include "ui/library/inline_watermark_panel.h"
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -41,12 +43,13 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
 
 CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, WatermarkManager& library,
                                              WatermarkPositionPresetManager& presets, QWidget* parent)
-    : QWidget(parent), m_model(model), m_library(library), m_header(new QLabel), m_switch(new SwitchButton),
+    : QWidget(parent), m_model(model), m_library(library), m_presets(presets), m_header(new QLabel),
+      m_switch(new SwitchButton),
       m_switchLabel(new QLabel), m_switchHint(new QLabel), m_cleanNotice(new QWidget), m_cleanTitle(new QLabel),
       m_cleanText(new QLabel), m_librarySection(new QWidget), m_imagesTitle(new QLabel), m_uploadButton(new QToolButton),
       m_uploadSpinner(new BusyIndicator(qRound(0.8 * BusyIndicator::regularSide))), m_grid(new WatermarkGrid),
       m_refusal(new RefusedFilesNotice), m_divider(new QWidget), m_positionTitle(new QLabel),
-      m_placement(new InlineWatermarkPanel(model, library, presets)) {
+      m_placement(makePlacementPanel()) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -56,7 +59,8 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     auto* switchRow = new QWidget;
     switchRow->setObjectName(QStringLiteral("switchRow"));
     switchRow->setAttribute(Qt::WA_StyledBackground);
-    switchRow->setStyleSheet(QStringLiteral("#switchRow { background: rgba(128,128,128,26); border-radius: 8px; }"));
+    switchRow->setStyleSheet(QStringLiteral("#switchRow { background: %1; border-radius: 8px; }")
+                                 .arg(styleSheetColor(withAlpha(NamedColor::secondaryText(), 0.1))));
     auto* switchLayout = new QHBoxLayout(switchRow);
     switchLayout->setContentsMargins(10, 8, 10, 8);
     auto* switchTexts = new QVBoxLayout;
@@ -64,7 +68,7 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     m_switchLabel->setFont(textStyleFont(TextStyle::Subheadline));
     m_switchLabel->setWordWrap(true);
     m_switchHint->setFont(textStyleFont(TextStyle::Caption));
-    m_switchHint->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(*m_switchHint, NamedColor::secondaryText());
     m_switchHint->setWordWrap(true);
     switchTexts->addWidget(m_switchLabel);
     switchTexts->addWidget(m_switchHint);
@@ -77,10 +81,11 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     noticeLayout->setSpacing(12);
     auto* check = new QLabel;
     check->setAlignment(Qt::AlignCenter);
-    check->setPixmap(librarySymbol(QStringLiteral("checkmark_circle_fill"), AppColor::selectionGreen(), 32, devicePixelRatioF()));
+    check->setPixmap(
+        librarySymbol(QStringLiteral("checkmark_circle_fill"), NamedColor::green(), 32, devicePixelRatioF()));
     m_cleanTitle->setFont(textStyleFont(TextStyle::Subheadline, QFont::Medium));
     m_cleanText->setFont(textStyleFont(TextStyle::Caption));
-    m_cleanText->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(*m_cleanText, NamedColor::secondaryText());
     for (QLabel* label : {m_cleanTitle, m_cleanText}) {
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
@@ -98,7 +103,6 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     titleRow->addWidget(m_imagesTitle);
     titleRow->addStretch();
     m_uploadButton->setIcon(librarySymbolIcon(QStringLiteral("arrow_up_circle_fill"), Qt::white, 14, AppColor::appAccent()));
-    m_uploadButton->setFont(textStyleFont(TextStyle::Caption, QFont::Medium));
     // While uploading the spinner stands where the arrow was, in the button's left padding.
     auto* face = new QHBoxLayout(m_uploadButton);
     face->setContentsMargins(uploadButtonPadding, 0, 0, 0);
@@ -151,24 +155,54 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
         m_watermarks = m_library.sortedWatermarks();
         m_grid->setWatermarks(m_watermarks, m_selectedWatermarkId);
     });
-    m_placement->setOnWatermarkUploaded([this] { reloadAndSelectSceneWatermark(); });
-    connect(m_placement, &InlineWatermarkPanel::uploadsFinished, this, [this] {
-        loadWatermarks();
-        // The drop zone that would name the refused files gave way to the library.
-        if (!m_watermarks.isEmpty() && !m_placement->uploadError().isEmpty())
-            m_refusal->announce(m_placement->uploadError());
-        else
-            m_refusal->dismiss();
-    });
-
     retranslate();
     loadWatermarks();
 }
 
 CustomWatermarksPanel::~CustomWatermarksPanel() {
-    // The placement editor stores a change still waiting for its delay as it goes, and this
-    // panel follows the library's list: it must still be whole then.
-    delete m_placement;
+    // A placement panel stores a change still waiting for its delay as it goes, and this panel
+    // follows the library's list: it must still be whole then.
+    qDeleteAll(findChildren<InlineWatermarkPanel*>(Qt::FindDirectChildrenOnly));
+}
+
+InlineWatermarkPanel* CustomWatermarksPanel::makePlacementPanel() {
+    auto* panel = new InlineWatermarkPanel(m_model, m_library, m_presets);
+    panel->setOnWatermarkUploaded([this] { reloadAndSelectSceneWatermark(); });
+    connect(panel, &InlineWatermarkPanel::uploadsFinished, this,
+            [this, panel](const std::optional<CustomWatermark>& lastUploaded) {
+        loadWatermarks();
+        if (lastUploaded)
+            showUploadedWatermark(*lastUploaded);
+        // The drop zone that would name the refused files gave way to the library.
+        if (!m_watermarks.isEmpty() && !panel->uploadError().isEmpty())
+            m_refusal->announce(panel->uploadError());
+        else
+            m_refusal->dismiss();
+    });
+    return panel;
+}
+
+void CustomWatermarksPanel::showPlacementPanelFor(const QString& watermarkId) {
+    if (watermarkId == m_placementWatermarkId)
+        return;
+    InlineWatermarkPanel* leaving = m_placement;
+    m_placement = makePlacementPanel();
+    m_placementWatermarkId = watermarkId;
+    delete layout()->replaceWidget(leaving, m_placement);
+    leaving->flushPendingCommit();
+    leaving->hide();
+    // A batch of uploads ends in the panel that took it, and so do the batches waiting for it;
+    // the panel goes when they are done. It may be the one calling here: it goes on return to
+    // the event loop, never at once.
+    const auto leaveWhenIdle = [leaving] {
+        if (!leaving->isUploading())
+            leaving->deleteLater();
+    };
+    if (leaving->isUploading())
+        connect(leaving, &InlineWatermarkPanel::uploadsFinished, leaving,
+                [leaving, leaveWhenIdle] { QTimer::singleShot(0, leaving, leaveWhenIdle); });
+    else
+        leaveWhenIdle();
 }
 
 void CustomWatermarksPanel::followSwitch() {
@@ -225,8 +259,12 @@ void CustomWatermarksPanel::refreshLayout() {
     m_grid->setWatermarks(m_watermarks, m_selectedWatermarkId);
     m_divider->setVisible(on && selected.has_value());
     m_positionTitle->setVisible(on && selected.has_value());
-    m_placement->setVisible(on && (empty || selected.has_value()));
-    m_placement->setWatermark(empty ? std::nullopt : selected);
+    const bool placing = on && (empty || selected.has_value());
+    if (placing) {
+        showPlacementPanelFor(selected && !empty ? selected->id : QString());
+        m_placement->setWatermark(empty ? std::nullopt : selected);
+    }
+    m_placement->setVisible(placing);
     refreshUploadButton();
 }
 
@@ -234,14 +272,17 @@ void CustomWatermarksPanel::refreshUploadButton() {
     m_uploadButton->setEnabled(!m_isUploading);
     m_uploadButton->setText(m_isUploading ? localizedText("uploading") : localizedText("upload"));
     m_uploadButton->setToolButtonStyle(m_isUploading ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    // "upload" is medium; "uploading" beside its spinner is plain caption.
+    m_uploadButton->setFont(textStyleFont(TextStyle::Caption, m_isUploading ? QFont::Normal : QFont::Medium));
     const int leftPadding = m_isUploading ? uploadButtonPadding + m_uploadSpinner->width() + 4 : uploadButtonPadding;
     const QString style =
         QStringLiteral("QToolButton { color: white; background: %1; border: none; border-radius: 6px;"
                        " padding: 6px %2px 6px %3px; }"
-                       "QToolButton:disabled { color: %1; background: rgba(99,102,241,51); }")
+                       "QToolButton:disabled { color: %1; background: %4; }")
             .arg(AppColor::appAccent().name())
             .arg(uploadButtonPadding)
-            .arg(leftPadding);
+            .arg(leftPadding)
+            .arg(styleSheetColor(withAlpha(AppColor::appAccent(), 0.2)));
     if (m_uploadButton->styleSheet() != style)
         m_uploadButton->setStyleSheet(style);
     m_uploadSpinner->setVisible(m_isUploading);
@@ -254,6 +295,13 @@ void CustomWatermarksPanel::selectWatermark(const QString& id) {
     if (const std::shared_ptr<Scene3D> scene = m_model.scene())
         scene->setSelectedCustomWatermarkId(id);
     refreshLayout();
+}
+
+// Both roads of an upload end here: the last image is selected, and placed on its own panel.
+void CustomWatermarksPanel::showUploadedWatermark(const CustomWatermark& uploaded) {
+    m_selectedWatermarkId.reset();
+    selectWatermark(uploaded.id);
+    m_placement->placeUploadedWatermark(uploaded);
 }
 
 void CustomWatermarksPanel::openUploadDialog() {
@@ -301,12 +349,8 @@ void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
                 self->m_refusal->announce(refusedFilesMessage(*refused));
             self->m_isUploading = false;
             self->loadWatermarks();
-            if (const std::optional<CustomWatermark>& uploaded = *last) {
-                self->m_selectedWatermarkId.reset();
-                self->selectWatermark(uploaded->id);
-                // Placed as an image dropped on the placement panel is.
-                self->m_placement->placeUploadedWatermark(*uploaded);
-            }
+            if (const std::optional<CustomWatermark>& uploaded = *last)
+                self->showUploadedWatermark(*uploaded);
             self->retranslate();
             self->refreshLayout();
             emit self->uploadsFinished();

@@ -72,10 +72,16 @@ private:
     void followSwitch();
     void reloadAndSelectSceneWatermark();
     void openUploadDialog();
+    void showUploadedWatermark(const CustomWatermark& uploaded);
     void refreshUploadButton();
+    InlineWatermarkPanel* makePlacementPanel();
+    // Each image is placed on a panel of its own, the empty library on another: what one of
+    // them holds (a corner pressed, a preset name half typed) never shows for another.
+    void showPlacementPanelFor(const QString& watermarkId);
 
     TimelineViewModel& m_model;
     WatermarkManager& m_library;
+    WatermarkPositionPresetManager& m_presets;
     QList<CustomWatermark> m_watermarks;
     std::optional<QString> m_selectedWatermarkId;
     bool m_isUploading = false;
@@ -96,6 +102,7 @@ private:
     QWidget* m_divider;
     QLabel* m_positionTitle;
     InlineWatermarkPanel* m_placement;
+    QString m_placementWatermarkId; // empty for the empty library's panel
     QMessageBox* m_deleteAlert = nullptr;
     std::unique_ptr<SceneBinding> m_binding;
 };

@@ -5,6 +5,7 @@
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
@@ -80,13 +81,14 @@ InlineWatermarkPanel::InlineWatermarkPanel(TimelineViewModel& model, WatermarkMa
         button->setCheckable(true);
         button->setAutoRaise(true);
         // Accent tile with a white symbol for the chosen corner.
-        QIcon icon = librarySymbolIcon(QString::fromLatin1(entry.symbol), palette().color(QPalette::ButtonText), 14);
+        QIcon icon = librarySymbolIcon(QString::fromLatin1(entry.symbol), NamedColor::primaryText(), 14);
         for (qreal ratio : {1.0, 2.0})
             icon.addPixmap(librarySymbol(QString::fromLatin1(entry.symbol), Qt::white, 14, ratio), QIcon::Normal, QIcon::On);
         button->setIcon(icon);
-        button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(128,128,128,26); border: none; border-radius: 6px; }"
+        button->setStyleSheet(QStringLiteral("QToolButton { background: %2; border: none; border-radius: 6px; }"
                                              "QToolButton:checked { background: %1; }")
-                                  .arg(AppColor::appAccent().name()));
+                                  .arg(AppColor::appAccent().name(),
+                                       styleSheetColor(withAlpha(NamedColor::secondaryText(), 0.1))));
         connect(button, &QToolButton::clicked, this, [this, corner = entry.corner] { selectCorner(corner); });
         m_cornerButtons.append(button);
         corners->addWidget(button);
@@ -351,7 +353,7 @@ void InlineWatermarkPanel::openFileDialog() {
 }
 
 void InlineWatermarkPanel::uploadWatermarks(std::shared_ptr<LibraryFileIntake> intake) {
-    if (intake->files().isEmpty())
+    if (intake->files().isEmpty() && intake->failedItems().isEmpty())
         return;
     // One batch at a time, so imports into the library never overlap: files chosen in a
     // dialog opened before this batch began wait for it.
@@ -402,7 +404,8 @@ void InlineWatermarkPanel::uploadWatermarks(std::shared_ptr<LibraryFileIntake> i
             if (!self)
                 return;
             if (const std::optional<CustomWatermark>& last = batch->lastSuccess)
-                self->placeUploadedWatermark(*last);
+                if (const std::shared_ptr<Scene3D> scene = self->m_model.scene())
+                    scene->setSelectedCustomWatermarkId(last->id);
             if (!batch->failedNames.isEmpty()) {
                 self->m_uploadError = refusedFilesMessage(batch->failedNames);
                 self->m_errorTimer.start();
@@ -410,7 +413,7 @@ void InlineWatermarkPanel::uploadWatermarks(std::shared_ptr<LibraryFileIntake> i
             self->m_isUploading = false;
             self->m_uploadProgress = 0;
             self->refreshControls();
-            emit self->uploadsFinished();
+            emit self->uploadsFinished(batch->lastSuccess);
             if (!self->m_waitingIntakes.isEmpty())
                 self->uploadWatermarks(self->m_waitingIntakes.takeFirst());
         });

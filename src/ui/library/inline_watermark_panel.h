@@ -54,6 +54,8 @@ public:
     void selectCorner(WatermarkCorner corner);
     void commitPosition();
     void scheduleCommit();
+    // Stores at once a change still waiting for its delay, on the entry shown.
+    void flushPendingCommit();
     void setScaleValue(double value);
     void setOpacityValue(double value);
     void moveBox(const QPointF& offset); // as a drag leaves it; commits
@@ -67,7 +69,8 @@ public:
     void applyPreset(const WatermarkPositionPreset& preset);
     void deletePreset(const QString& id);
 
-    // Batch upload from the drop zone or its dialog, one file after another.
+    // Batch upload from the drop zone or its dialog, one file after another. The last image it
+    // adds is shown in the video; uploadsFinished names it for the host to place.
     void uploadWatermarks(std::shared_ptr<LibraryFileIntake> intake);
     // The last image of an upload, however it came: shown in the video and placed here, in the
     // bottom-right corner unless the panel already shows it elsewhere.
@@ -82,7 +85,7 @@ public:
     QToolButton& cornerButton(WatermarkCorner corner) const;
 
 signals:
-    void uploadsFinished();
+    void uploadsFinished(const std::optional<qv::CustomWatermark>& lastUploaded);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -95,7 +98,6 @@ private:
     void refreshControls();
     void openFileDialog();
     void refreshScene();
-    void flushPendingCommit();
 
     TimelineViewModel& m_model;
     WatermarkManager& m_library;

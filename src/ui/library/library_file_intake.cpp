@@ -1,9 +1,11 @@
 #include "ui/library/library_file_intake.h"
 
 #include "library/watermark_processor.h"
+#include "ui/library/library_texts.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
@@ -27,13 +29,21 @@ std::shared_ptr<LibraryFileIntake> LibraryFileIntake::fromDrop(const QMimeData& 
     if (intake->m_files.isEmpty() && data.hasImage()) {
         const QImage image = qvariant_cast<QImage>(data.imageData());
         if (!image.isNull()) {
-            auto file = std::make_shared<QTemporaryFile>(QDir(QDir::tempPath()).filePath(temporaryPrefix + "XXXXXX.png"));
-            if (file->open() && image.save(file.get(), "PNG") && file->flush()) {
+            // A temporary folder that does not exist reads as none: never the working folder.
+            const QString folder = QDir::tempPath();
+            auto file = std::make_shared<QTemporaryFile>(QDir(folder).filePath(temporaryPrefix + "XXXXXX.png"));
+            if (!folder.isEmpty() && file->open() && image.save(file.get(), "PNG") && file->flush()) {
                 file->close();
                 intake->m_files.append(file->fileName());
                 intake->m_temporaries.append(std::move(file));
             } else {
-                intake->m_failedItems.append(temporaryPrefix + QStringLiteral(".png"));
+                // Named by the file it was to become, with the folder that did not take it.
+                const QString name = file->fileName().isEmpty() ? temporaryPrefix + QStringLiteral(".png")
+                                                                : QFileInfo(file->fileName()).fileName();
+                const QString why = folder.isEmpty()
+                                        ? QStringLiteral("no temporary folder (%1)").arg(qEnvironmentVariable("TMPDIR"))
+                                        : folder + QStringLiteral(": ") + file->errorString();
+                intake->m_failedItems.append(refusedFileText(name, Error{QStringLiteral("LibraryFileIntake"), 1, why}));
             }
         }
     }

@@ -19,7 +19,8 @@ namespace qv {
 class LibraryFileIntake {
 public:
     // Local files of the drop (in its order), then temporary files for image data. Image data
-    // that cannot be written adds its name to `failedItems`.
+    // that cannot be written adds the temporary file's name and why to `failedItems`, which a
+    // batch reports with the files the library refuses.
     static std::shared_ptr<LibraryFileIntake> fromDrop(const QMimeData& data, const QString& temporaryPrefix);
     static std::shared_ptr<LibraryFileIntake> fromFiles(QStringList files);
 

@@ -1,12 +1,13 @@
 #include "ui/library/refused_files_notice.h"
 
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 
 namespace qv {
 
 RefusedFilesNotice::RefusedFilesNotice(QWidget* parent) : QLabel(parent) {
     setFont(textStyleFont(TextStyle::Caption));
-    setStyleSheet(QStringLiteral("color: #EF4444;"));
+    setTextColor(*this, NamedColor::red());
     setWordWrap(true);
     hide();
     m_timer.setSingleShot(true);

@@ -1,5 +1,6 @@
 #include "ui/library/swatch_grid.h"
 
+#include "ui/common/named_colors.h"
 #include "ui/common/own_keys.h"
 #include "ui/library/grid_keys.h"
 #include "ui/library/library_icons.h"
@@ -81,7 +82,7 @@ void SwatchGrid::paintEvent(QPaintEvent*) {
         if (m_deleteBadges) {
             const QRectF badge = badgeRect(i);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0xEF, 0x44, 0x44));
+            painter.setBrush(NamedColor::red());
             painter.drawEllipse(badge);
             painter.drawPixmap(badge.adjusted(3, 3, -3, -3).toRect(),
                                librarySymbol(QStringLiteral("xmark"), Qt::white, 8, devicePixelRatioF()));
@@ -118,8 +119,15 @@ void SwatchGrid::keyPressEvent(QKeyEvent* event) {
     case GridKey::Action::Move:
         m_focusIndex = key.focus;
         update();
+        emit focusedCellShown(cellRect(m_focusIndex));
         return;
     }
+}
+
+void SwatchGrid::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (!m_cells.isEmpty())
+        emit focusedCellShown(cellRect(m_focusIndex));
 }
 
 bool SwatchGrid::event(QEvent* event) {

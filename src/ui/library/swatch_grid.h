@@ -45,11 +45,15 @@ public:
 signals:
     void cellActivated(int index);
     void deleteRequested(int index);
+    // The focus ring went to the cell, by the keyboard or with the focus itself: a scroll view
+    // around the grid brings it into sight.
+    void focusedCellShown(const QRect& cell);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

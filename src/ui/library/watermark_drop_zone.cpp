@@ -3,6 +3,7 @@
 #include "project/localized_text.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/common/motion_curves.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/own_keys.h"
 #include "ui/common/text_styles.h"
 #include "ui/library/library_file_intake.h"
@@ -46,7 +47,7 @@ WatermarkDropZone::WatermarkDropZone(QWidget* parent)
     m_title->setFont(textStyleFont(TextStyle::Headline));
     for (QLabel* label : {m_hint, m_error, m_percent})
         label->setFont(textStyleFont(TextStyle::Caption));
-    m_error->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    setTextColor(*m_error, NamedColor::red());
     m_error->setContentsMargins(0, 4, 0, 0);
     m_progress->setFixedWidth(200);
     m_progress->setRange(0, 1000);
@@ -115,14 +116,14 @@ void WatermarkDropZone::setDraggingOver(bool value) {
 // border and the wash follow in paintEvent.
 void WatermarkDropZone::paintHighlight() {
     const QColor accent = AppColor::appAccent();
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const QColor secondary = NamedColor::secondaryText();
     if (!m_uploading)
         m_icon->setPixmap(librarySymbol(m_isDraggingOver ? QStringLiteral("photo_badge_plus_fill")
                                                          : QStringLiteral("photo_badge_plus"),
                                         mixedColor(secondary, accent, m_highlight),
                                         qRound(symbolSide * (1 + 0.1 * m_highlight)), devicePixelRatioF()));
     QPalette labels = palette();
-    labels.setColor(QPalette::WindowText, mixedColor(palette().color(QPalette::WindowText), accent, m_highlight));
+    labels.setColor(QPalette::WindowText, mixedColor(NamedColor::primaryText(), accent, m_highlight));
     m_title->setPalette(labels);
     labels.setColor(QPalette::WindowText, mixedColor(secondary, accent, m_highlight));
     m_hint->setPalette(labels);
@@ -143,7 +144,7 @@ void WatermarkDropZone::paintEvent(QPaintEvent*) {
     const QColor accent = AppColor::appAccent();
     const QRectF area = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(128, 128, 128, 26));
+    painter.setBrush(withAlpha(NamedColor::secondaryText(), 0.1));
     painter.drawRoundedRect(area, 8, 8);
     if (m_highlight > 0) {
         QColor wash = accent;
@@ -151,7 +152,7 @@ void WatermarkDropZone::paintEvent(QPaintEvent*) {
         painter.setBrush(wash);
         painter.drawRoundedRect(area, 8, 8);
     }
-    QPen border(m_uploading ? accent : mixedColor(QColor(128, 128, 128, 77), accent, m_highlight),
+    QPen border(m_uploading ? accent : mixedColor(withAlpha(NamedColor::gray(), 0.3), accent, m_highlight),
                 m_uploading ? 2 : 2 + m_highlight);
     if (!m_isDraggingOver) {
         border.setStyle(Qt::CustomDashLine);

@@ -1,6 +1,7 @@
 #include "ui/library/watermark_grid.h"
 
 #include "ui/common/busy_indicator.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/own_keys.h"
 #include "ui/common/text_styles.h"
 #include "ui/library/grid_keys.h"
@@ -160,14 +161,14 @@ std::optional<QStringList> WatermarkGrid::reorderedIds(const QList<CustomWaterma
 void WatermarkGrid::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const QColor secondary = NamedColor::secondaryText();
     const QFont caption = captionFont();
     const int lineHeight = QFontMetrics(caption).lineSpacing();
     for (int i = 0; i < m_watermarks.size(); ++i) {
         const CustomWatermark& watermark = m_watermarks[i];
         const QRectF square = squareRect(i, width());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(128, 128, 128, 26));
+        painter.setBrush(withAlpha(NamedColor::gray(), 0.1));
         painter.drawRoundedRect(square, 8, 8);
         const QImage image = m_thumbnails.value(watermark.thumbnailPath);
         const QRectF inner = square.adjusted(3, 3, -3, -3);
@@ -182,7 +183,7 @@ void WatermarkGrid::paintEvent(QPaintEvent*) {
             painter.restore();
         }
         if (m_selectedId == watermark.id) {
-            painter.setPen(QPen(QColor(0x3B, 0x82, 0xF6), 3));
+            painter.setPen(QPen(NamedColor::blue(), 3));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(square.adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
         }
@@ -201,7 +202,7 @@ void WatermarkGrid::paintEvent(QPaintEvent*) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(Qt::white);
             painter.drawEllipse(button);
-            painter.drawPixmap(button.toRect(), librarySymbol(QStringLiteral("xmark_circle_fill"), QColor(0xEF, 0x44, 0x44),
+            painter.drawPixmap(button.toRect(), librarySymbol(QStringLiteral("xmark_circle_fill"), NamedColor::red(),
                                                                18, devicePixelRatioF()));
         }
         painter.setPen(secondary);

@@ -1,6 +1,7 @@
 #include "ui/library/watermark_placement_preview.h"
 
 #include "ui/common/motion_curves.h"
+#include "ui/common/named_colors.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -100,8 +101,8 @@ QRectF WatermarkPlacementPreview::boxRect() const {
 void WatermarkPlacementPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(128, 128, 128, 77), 1));
-    painter.setBrush(QColor(128, 128, 128, 26));
+    painter.setPen(QPen(withAlpha(NamedColor::gray(), 0.3), 1));
+    painter.setBrush(withAlpha(NamedColor::gray(), 0.1));
     painter.drawRoundedRect(frameRect().adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     if (m_thumbnail.isNull())
         return;
@@ -113,7 +114,7 @@ void WatermarkPlacementPreview::paintEvent(QPaintEvent*) {
     painter.restore();
     const bool nearEdge = m_geometry.isNearEdge(m_offset, m_scale);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(nearEdge ? QColor(255, 59, 48, 128) : QColor(0, 122, 255, 77), 1));
+    painter.setPen(QPen(nearEdge ? withAlpha(NamedColor::red(), 0.5) : withAlpha(NamedColor::blue(), 0.3), 1));
     painter.drawRoundedRect(box, 2, 2);
 }
 

@@ -2,6 +2,8 @@
 
 #include "project/localized_text.h"
 #include "ui/common/motion_curves.h"
+#include "ui/common/named_colors.h"
+#include "ui/common/prominent_button.h"
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/common/text_styles.h"
 #include "ui/library/library_icons.h"
@@ -33,6 +35,7 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     sections->addLayout(column);
 
     m_saveButton->setDefault(true);
+    makeProminent(*m_saveButton);
     connect(m_saveButton, &QPushButton::clicked, this, &WatermarkPresetsSection::beginPresetNameEntry);
     column->addWidget(m_saveButton, 0, Qt::AlignLeft);
 
@@ -41,7 +44,7 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     m_confirmButton->setAutoRaise(true);
     m_confirmButton->setIcon(librarySymbolIcon(QStringLiteral("checkmark_circle_fill"), AppColor::selectionGreen(), 18));
     m_cancelButton->setAutoRaise(true);
-    m_cancelButton->setIcon(librarySymbolIcon(QStringLiteral("xmark_circle_fill"), palette().color(QPalette::PlaceholderText), 18));
+    m_cancelButton->setIcon(librarySymbolIcon(QStringLiteral("xmark_circle_fill"), NamedColor::secondaryText(), 18));
     nameLayout->addWidget(m_nameField, 1);
     nameLayout->addWidget(m_confirmButton);
     nameLayout->addWidget(m_cancelButton);
@@ -60,12 +63,13 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     savedLayout->setContentsMargins(0, 0, 0, 0);
     savedLayout->setSpacing(6);
     auto* savedIcon = new QLabel;
-    savedIcon->setPixmap(librarySymbol(QStringLiteral("checkmark_circle_fill"), AppColor::selectionGreen(), 14, devicePixelRatioF()));
+    savedIcon->setPixmap(
+        librarySymbol(QStringLiteral("checkmark_circle_fill"), NamedColor::green(), 14, devicePixelRatioF()));
     savedLayout->addWidget(savedIcon);
     savedLayout->addWidget(m_savedLabel);
     savedLayout->addStretch();
     m_savedLabel->setFont(textStyleFont(TextStyle::Caption));
-    m_savedLabel->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(*m_savedLabel, NamedColor::secondaryText());
     column->addWidget(m_savedRow);
     m_savedRow->hide();
     m_savedOpacity->setOpacity(0);
@@ -86,7 +90,7 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     m_listTitle->setFont(textStyleFont(TextStyle::Subheadline, QFont::Medium));
     list->addWidget(m_listTitle);
     m_noPresets->setFont(textStyleFont(TextStyle::Caption));
-    m_noPresets->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(*m_noPresets, NamedColor::secondaryText());
     list->addWidget(m_noPresets);
     m_rows->setSpacing(6);
     list->addLayout(m_rows);
@@ -124,7 +128,8 @@ void WatermarkPresetsSection::rebuildList() {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("presetRow"));
         row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(QStringLiteral("#presetRow { background: rgba(128,128,128,15); border-radius: 4px; }"));
+        row->setStyleSheet(QStringLiteral("#presetRow { background: %1; border-radius: 4px; }")
+                               .arg(styleSheetColor(withAlpha(NamedColor::secondaryText(), 0.06))));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(8, 4, 8, 4);
         layout->setSpacing(8);

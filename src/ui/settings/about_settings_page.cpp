@@ -2,6 +2,7 @@
 
 #include "base/application_identity.h"
 #include "project/localized_text.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/settings/developer_panel.h"
 #include "ui/settings/symbol_icon.h"
@@ -35,11 +36,11 @@ AboutSettingsPage::AboutSettingsPage(QWidget* parent)
                                                                   : QCoreApplication::applicationName());
     layout->addWidget(m_name, 0, Qt::AlignHCenter);
     m_version->setFont(fixedSizeFont(13));
-    m_version->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(*m_version, NamedColor::secondaryText());
     layout->addWidget(m_version, 0, Qt::AlignHCenter);
     layout->addStretch();
     m_notice->setFont(fixedSizeFont(11));
-    m_notice->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(*m_notice, NamedColor::secondaryText());
     m_notice->installEventFilter(this);
     layout->addWidget(m_notice, 0, Qt::AlignHCenter);
     retranslate();
@@ -52,8 +53,9 @@ QString AboutSettingsPage::versionText(const QString& localizedVersion, const QS
 }
 
 bool AboutSettingsPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_notice && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    // The second press of a quick pair arrives as a double click: a tap all the same.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (watched == m_notice && press && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (m_taps.tap(NoticeTapCounter::Clock::now())) openDeveloperPanel();
         return true;
     }

@@ -2,6 +2,8 @@
 
 #include "project/localized_text.h"
 #include "shell/window_manager.h"
+#include "ui/common/hex_color.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/settings/settings_form.h"
 
@@ -85,7 +87,7 @@ void AccountRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(0.5, (height() - avatarSize) / 2.0 + 0.5, avatarSize - 1, avatarSize - 1);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_signedIn ? QColor(0x63, 0x66, 0xF1) : palette().color(QPalette::Midlight));
+    painter.setBrush(m_signedIn ? AppColor::appAccent() : withAlpha(NamedColor::gray(), 0.2));
     painter.drawEllipse(circle);
     if (m_signedIn && !m_initial.isEmpty()) {
         painter.setFont(fixedSizeFont(avatarSize / 2, QFont::Bold));
@@ -93,7 +95,7 @@ void AccountRow::paintEvent(QPaintEvent*) {
         painter.drawText(circle, Qt::AlignCenter, m_initial);
     } else {
         // A head and shoulders.
-        painter.setBrush(palette().color(QPalette::Mid));
+        painter.setBrush(NamedColor::gray());
         const QPointF centre = circle.center();
         painter.drawEllipse(QRectF(centre.x() - 6, centre.y() - 11, 12, 12));
         painter.drawChord(QRectF(centre.x() - 12, centre.y() + 3, 24, 22), 0, 180 * 16);

@@ -5,10 +5,11 @@
 #include "base/settings_keys.h"
 #include "project/localized_text.h"
 #include "shell/window_manager.h"
+#include "ui/common/named_colors.h"
+#include "ui/common/switch_button.h"
 #include "ui/common/text_styles.h"
 #include "ui/settings/symbol_icon.h"
 
-#include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,10 +23,11 @@ namespace qv {
 
 DeveloperPanel::DeveloperPanel(QWidget* parent)
     : QDialog(parent), m_hammer(new QLabel), m_title(new QLabel),
-      m_close(new QToolButton), m_toggle(new QCheckBox), m_infoIcon(new QLabel), m_info(new QLabel),
+      m_close(new QToolButton), m_toggleLabel(new QLabel), m_toggle(new SwitchButton), m_infoIcon(new QLabel),
+      m_info(new QLabel),
       m_restart(new QPushButton) {
     setModal(true);
-    // 280 wide; taller than 160 for the texts and the check box at this platform's sizes.
+    // 280 wide; taller than 160 for the texts and the switch at this platform's sizes.
     setFixedSize(280, 184);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -33,10 +35,10 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 8, 12, 8);
-    m_hammer->setPixmap(symbolPixmap(QStringLiteral("hammer.fill"), 14, QColor(0xF9, 0x73, 0x16), devicePixelRatioF()));
+    m_hammer->setPixmap(symbolPixmap(QStringLiteral("hammer.fill"), 14, NamedColor::orange(), devicePixelRatioF()));
     m_title->setFont(fixedSizeFont(13, QFont::Medium));
     m_close->setAutoRaise(true);
-    m_close->setIcon(QIcon(symbolPixmap(QStringLiteral("xmark"), 12, palette().color(QPalette::PlaceholderText),
+    m_close->setIcon(QIcon(symbolPixmap(QStringLiteral("xmark"), 12, NamedColor::secondaryText(),
                                         devicePixelRatioF())));
     header->addWidget(m_hammer);
     header->addWidget(m_title);
@@ -46,7 +48,7 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: palette(midlight);"));
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(styleSheetColor(NamedColor::separator())));
     layout->addWidget(divider);
 
     auto* body = new QVBoxLayout;
@@ -55,12 +57,17 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
     auto* setting = new QVBoxLayout;
     setting->setContentsMargins(12, 8, 12, 8);
     setting->setSpacing(8);
-    setting->addWidget(m_toggle);
+    auto* toggleRow = new QHBoxLayout;
+    m_toggleLabel->setBuddy(m_toggle);
+    toggleRow->addWidget(m_toggleLabel);
+    toggleRow->addStretch();
+    toggleRow->addWidget(m_toggle);
+    setting->addLayout(toggleRow);
     auto* info = new QHBoxLayout;
     info->setSpacing(4);
-    m_infoIcon->setPixmap(symbolPixmap(QStringLiteral("info.circle"), 12, QColor(0x3B, 0x82, 0xF6), devicePixelRatioF()));
+    m_infoIcon->setPixmap(symbolPixmap(QStringLiteral("info.circle"), 12, NamedColor::blue(), devicePixelRatioF()));
     m_info->setFont(fixedSizeFont(11));
-    m_info->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(*m_info, NamedColor::secondaryText());
     m_info->setWordWrap(true);
     info->addWidget(m_infoIcon, 0, Qt::AlignTop);
     info->addWidget(m_info, 1);
@@ -80,8 +87,10 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
     retranslate();
 
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
-    connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) {
+    // The switch shows the stored setting, which follows the request at once.
+    connect(m_toggle, &QAbstractButton::clicked, this, [this](bool on) {
         SettingsKeys::isDev.write(on);
+        m_toggle->setChecked(SettingsKeys::isDev.read());
         NotificationCenter::defaultCenter().post(NotificationName::developerModeDidChange);
         styleRestartButton();
         SettingsViewModel::shared().logoutKeepingWindows();
@@ -99,7 +108,7 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
 }
 
 void DeveloperPanel::styleRestartButton() {
-    const QString colour = m_toggle->isChecked() ? QStringLiteral("#F97316") : QStringLiteral("#3B82F6");
+    const QString colour = (m_toggle->isChecked() ? NamedColor::orange() : NamedColor::blue()).name();
     m_restart->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                             " border-radius: 4px; padding: 6px; }"
                                             "QPushButton:focus { outline: none; border: 1px solid palette(highlight); }")
@@ -109,7 +118,8 @@ void DeveloperPanel::styleRestartButton() {
 void DeveloperPanel::retranslate() {
     setWindowTitle(localizedText("developer_options"));
     m_title->setText(localizedText("developer_options"));
-    m_toggle->setText(localizedText("developer_mode"));
+    m_toggleLabel->setText(localizedText("developer_mode"));
+    m_toggle->setAccessibleName(m_toggleLabel->text());
     m_info->setText(localizedText("restart_required_after_toggle"));
     m_restart->setText(localizedText("restart_now"));
     m_close->setToolTip(localizedText("close"));

@@ -2,12 +2,13 @@
 
 #include <QDialog>
 
-class QCheckBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
 
 namespace qv {
+
+class SwitchButton;
 
 // The small panel behind the about page: developer mode (the "isDev" setting, which selects the
 // development host of the account service) and a relaunch. Every switch signs the user out
@@ -18,7 +19,7 @@ class DeveloperPanel : public QDialog {
 public:
     explicit DeveloperPanel(QWidget* parent = nullptr);
 
-    QCheckBox* developerModeToggle() const { return m_toggle; }
+    SwitchButton* developerModeSwitch() const { return m_toggle; }
     QPushButton* restartButton() const { return m_restart; }
     QToolButton* closeButton() const { return m_close; }
 
@@ -32,7 +33,8 @@ private:
     QLabel* m_hammer;
     QLabel* m_title;
     QToolButton* m_close;
-    QCheckBox* m_toggle;
+    QLabel* m_toggleLabel;
+    SwitchButton* m_toggle;
     QLabel* m_infoIcon;
     QLabel* m_info;
     QPushButton* m_restart;

@@ -4,6 +4,8 @@
 #include "base/settings_keys.h"
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
+#include "ui/common/named_colors.h"
+#include "ui/common/prominent_button.h"
 #include "ui/common/text_styles.h"
 #include "ui/settings/middle_elided_label.h"
 #include "ui/settings/settings_form.h"
@@ -65,11 +67,11 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     m_preventSleepDescription = makeSecondaryLabel(form, textStyleFont(TextStyle::Footnote));
     m_path = new MiddleElidedLabel(2, form);
     m_path->setFont(monospacedFont(fixedSizeFont(11)));
-    m_path->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(*m_path, NamedColor::secondaryText());
     m_tree = makeSecondaryLabel(form, monospacedFont(fixedSizeFont(10)));
     m_folderError = new QLabel(form);
     m_folderError->setWordWrap(true);
-    m_folderError->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    setTextColor(*m_folderError, NamedColor::red());
     m_freeSpace = makeSecondaryLabel(form, monospacedFont(fixedSizeFont(11)));
     m_freeSpace->setWordWrap(false);
 
@@ -98,6 +100,8 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     pathColumn->addWidget(m_path);
     pathColumn->addWidget(m_tree);
     pathRow->addLayout(pathColumn, 1);
+    makeProminent(*m_choose, ControlSize::Small);
+    m_choose->setAutoDefault(false);
     pathRow->addWidget(m_choose, 0, Qt::AlignTop);
     locationLayout->addLayout(pathRow);
     auto* resetRow = new QHBoxLayout;
@@ -105,7 +109,7 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     m_reset->setCursor(Qt::PointingHandCursor);
     m_reset->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 0; color: %1; }"
                                           "QPushButton:hover, QPushButton:focus { text-decoration: underline; }")
-                               .arg(palette().color(QPalette::PlaceholderText).name()));
+                               .arg(styleSheetColor(NamedColor::secondaryText())));
     resetRow->addWidget(m_reset);
     resetRow->addStretch();
     locationLayout->addLayout(resetRow);
@@ -119,7 +123,7 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     m_threshold->setFixedWidth(80);
     thresholdLayout->addWidget(m_threshold);
     thresholdLayout->addWidget(m_gigabytes);
-    m_gigabytes->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(*m_gigabytes, NamedColor::secondaryText());
     addRow(threshold);
     form->addDivider();
     addRow(m_freeSpace);

@@ -36,6 +36,7 @@ public:
     MiddleElidedLabel* folderPath() const { return m_path; }
     // "└── projects/    # …": what the folder holds.
     QLabel* folderTree() const { return m_tree; }
+    QPushButton* chooseButton() const { return m_choose; }
     QPushButton* resetButton() const { return m_reset; }
     QLineEdit* thresholdField() const { return m_threshold; }
     QLabel* freeSpace() const { return m_freeSpace; }

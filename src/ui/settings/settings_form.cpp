@@ -1,13 +1,16 @@
 #include "ui/settings/settings_form.h"
 
+#include "ui/common/named_colors.h"
+
 #include <QHBoxLayout>
 
 namespace qv {
 
 SettingsForm::SettingsForm(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("settingsForm"));
-    setStyleSheet(QStringLiteral("#settingsForm { background: palette(base); border: 1px solid palette(mid);"
-                                 " border-radius: 8px; }"));
+    setStyleSheet(QStringLiteral("#settingsForm { background: palette(base); border: 1px solid %1;"
+                                 " border-radius: 8px; }")
+                      .arg(styleSheetColor(NamedColor::separator())));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 8, 14, 8);
     layout->setSpacing(4);
@@ -21,7 +24,7 @@ void SettingsForm::addDivider() {
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: palette(midlight);"));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(styleSheetColor(NamedColor::separator())));
     addWidget(line);
 }
 
@@ -38,7 +41,7 @@ SettingsRow::SettingsRow(QWidget* control, QWidget* parent) : QWidget(parent), m
 QLabel* makeSecondaryLabel(QWidget* parent, const QFont& font) {
     auto* label = new QLabel(parent);
     label->setFont(font);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    setTextColor(*label, NamedColor::secondaryText());
     label->setWordWrap(true);
     return label;
 }

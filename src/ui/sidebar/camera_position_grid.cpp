@@ -1,5 +1,6 @@
 #include "ui/sidebar/camera_position_grid.h"
 
+#include "ui/common/named_colors.h"
 #include "ui/common/own_keys.h"
 
 #include <QKeyEvent>
@@ -40,14 +41,13 @@ void CameraPositionGrid::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     for (int index = 0; index < 9; ++index) {
         const bool current = index == int(m_current);
-        QColor fill = current ? QColor(0, 122, 255) : QColor(Qt::gray);
-        fill.setAlphaF(current ? 0.8 : 0.3);
+        const QColor fill = current ? withAlpha(NamedColor::blue(), 0.8) : withAlpha(NamedColor::gray(), 0.3);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         const QRect cell = cellRect(index);
         painter.drawEllipse(cell);
         if (hasFocus() && index == m_focusIndex) {
-            painter.setPen(QPen(QColor(0, 122, 255), 1.5));
+            painter.setPen(QPen(NamedColor::blue(), 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(QRectF(cell).adjusted(-3, -3, 3, 3));
         }

@@ -2,6 +2,7 @@
 
 #include "project/localized_text.h"
 #include "ui/sidebar/symbol_button.h"
+#include "ui/common/named_colors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ CameraShapePicker::CameraShapePicker(QWidget* parent) : QWidget(parent) {
     layout->addStretch(1);
     SymbolButton::Look look;
     look.symbolSize = 16;
-    look.selectedFill = QColor(0, 122, 255, int(0.3 * 255));
+    look.selectedFill = withAlpha(NamedColor::blue(), 0.3);
     look.restOpacity = 0.5;
     for (std::size_t k = 0; k < cameraShapes.size(); ++k) {
         auto* button = new SymbolButton(symbolName(cameraShapes[k]), look, this);

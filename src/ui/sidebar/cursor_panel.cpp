@@ -2,6 +2,7 @@
 
 #include "editing/appearance_commands.h"
 #include "project/localized_text.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/sidebar/scene_setting_row.h"
 #include "ui/sidebar/sidebar_style.h"
@@ -53,8 +54,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF box((width() - 32) / 2.0, 0, 32, 32);
-        QColor fill = m_selected ? AppColor::appAccent() : QColor(Qt::gray);
-        fill.setAlphaF(m_selected ? 0.2 : 0.1);
+        const QColor fill = m_selected ? withAlpha(AppColor::appAccent(), 0.2) : withAlpha(NamedColor::gray(), 0.1);
         QPainterPath path;
         path.addRoundedRect(box, 8, 8);
         painter.fillPath(path, fill);

@@ -8,6 +8,7 @@
 #include "ui/library/library_views.h"
 #include "ui/sidebar/sidebar_style.h"
 #include "ui/sidebar/symbol_button.h"
+#include "ui/common/named_colors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,9 +27,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QColor color(Qt::gray);
-        color.setAlphaF(0.3);
-        QPainter(this).fillRect(rect(), color);
+        QPainter(this).fillRect(rect(), withAlpha(NamedColor::gray(), 0.3));
     }
 };
 
@@ -52,9 +51,7 @@ EditSidebar::EditSidebar(TimelineViewModel& model, QWidget* parent) : QWidget(pa
     selected.setAlphaF(0.2);
     look.selectedFill = selected;
     look.selectedSymbol = AppColor::appAccent();
-    QColor hover(Qt::gray);
-    hover.setAlphaF(0.1);
-    look.hoverFill = hover;
+    look.hoverFill = withAlpha(NamedColor::gray(), 0.1);
     for (std::size_t k = 0; k < sidebarTabs.size(); ++k) {
         auto* button = new SymbolButton(symbolName(sidebarTabs[k]), look, bar);
         connect(button, &QAbstractButton::clicked, this, [this, tab = sidebarTabs[k]] { selectTab(tab); });

@@ -3,6 +3,7 @@
 #include "editing/timeline_view_model.h"
 #include "editing/zoom_commands.h"
 #include "scene/scene3d.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/sidebar/focus_point_geometry.h"
 #include "ui/sidebar/scene_snapshot.h"
@@ -102,7 +103,7 @@ void FocusPointCanvas::paintEvent(QPaintEvent*) {
     painter.fillRect(QRectF(centre.x() - 0.5, centre.y() - bar, 1, 2 * bar), Qt::white);
     painter.fillRect(QRectF(centre.x() - bar, centre.y() - 0.5, 2 * bar, 1), Qt::white);
     const double radius = Geometry::controlPointSize / 2;
-    painter.setBrush(QColor(0, 122, 255));
+    painter.setBrush(NamedColor::blue());
     painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.drawEllipse(centre, radius, radius);
     painter.restore();

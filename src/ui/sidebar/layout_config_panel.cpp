@@ -3,6 +3,7 @@
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/sidebar/layout_camera_settings.h"
 #include "ui/sidebar/pill_button.h"
@@ -40,7 +41,7 @@ LayoutConfigPanel::LayoutConfigPanel(TimelineViewModel& model, qsizetype blockIn
 
     m_invalid = new QLabel(this);
     QPalette red = m_invalid->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
+    red.setColor(QPalette::WindowText, NamedColor::red());
     m_invalid->setPalette(red);
     m_invalid->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(m_invalid);

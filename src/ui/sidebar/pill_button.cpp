@@ -1,6 +1,7 @@
 #include "ui/sidebar/pill_button.h"
 
 #include "ui/sidebar/sidebar_style.h"
+#include "ui/common/named_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -83,8 +84,7 @@ void PillButton::paintEvent(QPaintEvent*) {
         fill = m_accent;
         fill.setAlphaF(0.2);
     } else if (m_hoverHighlight && underMouse()) {
-        fill = QColor(Qt::gray);
-        fill.setAlphaF(0.2);
+        fill = withAlpha(NamedColor::gray(), 0.2);
     } else {
         fill = sidebarWindowFill(*this, m_restOpacity);
     }

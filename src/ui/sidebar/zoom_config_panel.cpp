@@ -8,6 +8,7 @@
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/sidebar_edit.h"
 #include "ui/sidebar/sidebar_slider_row.h"
+#include "ui/common/named_colors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ ZoomConfigPanel::ZoomConfigPanel(TimelineViewModel& model, qsizetype blockIndex,
 
     m_invalid = new QLabel(this);
     QPalette red = m_invalid->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
+    red.setColor(QPalette::WindowText, NamedColor::red());
     m_invalid->setPalette(red);
     m_invalid->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(m_invalid);

@@ -4,6 +4,7 @@
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/timeline/badge_row.h"
 
@@ -19,9 +20,6 @@ using namespace timeline;
 
 namespace {
 
-const QColor systemGrey(142, 142, 147);
-const QColor systemRed(255, 59, 48);
-const QColor systemOrange(255, 149, 0);
 const QColor laneColor(0, 0, 0, 10);
 constexpr double blockRadius = 4;
 constexpr double videoFillInset = 1.2;
@@ -44,11 +42,6 @@ void fillBar(QPainter& painter, const QRectF& rect, double radius, const QColor&
     painter.drawRoundedRect(rect, radius, radius);
 }
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
-
 void paintRuler(QPainter& painter, const TimelineLayout& layout, const QRectF& exposed) {
     const double height = rulerHeight;
     const RulerInterval interval = rulerInterval(layout.scale, layout.duration);
@@ -60,10 +53,10 @@ void paintRuler(QPainter& painter, const TimelineLayout& layout, const QRectF& e
         rulerTicks(layout.scale, layout.duration, exposed.left() - 80, exposed.right() + 80);
     for (const RulerTick& tick : ticks) {
         const double top = (tick.major ? 0.5 : 0.7) * height;
-        painter.setPen(QPen(withAlpha(systemGrey, tick.major ? 0.5 : 0.3), 1));
+        painter.setPen(QPen(withAlpha(NamedColor::gray(), tick.major ? 0.5 : 0.3), 1));
         painter.drawLine(QPointF(tick.x + 0.5, top), QPointF(tick.x + 0.5, height));
         if (tick.major) {
-            painter.setPen(QColor(60, 60, 67));
+            painter.setPen(NamedColor::primaryText());
             const QString label = formatRulerTime(tick.time, interval.style);
             const QSizeF size(metrics.horizontalAdvance(label), metrics.height());
             painter.drawText(rulerLabelRect(tick.x, size, layout.width), Qt::AlignCenter, label);
@@ -79,7 +72,7 @@ struct AudioMutes {
 
 // A volume's symbol and figure, `spacing` apart; grey when dimmed.
 BadgeRow volumeItems(const VolumeBadge& volume, double spacing, const QFont& font) {
-    const QColor colour = volume.dimmed ? systemGrey : QColor(Qt::white);
+    const QColor colour = volume.dimmed ? NamedColor::gray() : QColor(Qt::white);
     BadgeRow row(spacing);
     row.icon(volume.symbol, 8, colour);
     if (!volume.text.isEmpty())
@@ -95,7 +88,7 @@ void paintVideoBlock(QPainter& painter, const TimelineLayout::Block& block, cons
     else if (segment.speed == 1.0f)
         fill = withAlpha(AppColor::videoTrack(), 0.85);
     else
-        fill = withAlpha(systemOrange, 0.8);
+        fill = withAlpha(NamedColor::orange(), 0.8);
     fillBar(painter, block.rect.adjusted(videoFillInset, 0, -videoFillInset, 0), blockRadius, fill);
     const VideoBadge badge = videoBadge(block.rect.width());
     if (badge == VideoBadge::None)
@@ -267,7 +260,7 @@ void paintEmptyRow(QPainter& painter, const TimelineLayout& layout, const Timeli
     constexpr double titleWidth = 48;
     const double left = std::max(0.0, state.visibleLeft);
     painter.setFont(fixedSizeFont(10, QFont::Medium));
-    painter.setPen(QColor(0, 0, 0, dimmed ? 128 : 255));
+    painter.setPen(withAlpha(NamedColor::primaryText(), dimmed ? 0.5 : 1.0));
     painter.drawText(QRectF(left + 4, row.y, titleWidth, row.height), Qt::AlignLeft | Qt::AlignVCenter,
                      localizedText(titleKey(row.track)));
     const char* hint = emptyHintKey(row.track);
@@ -276,7 +269,7 @@ void paintEmptyRow(QPainter& painter, const TimelineLayout& layout, const Timeli
     const double w = state.visibleWidth;
     const double centre = std::max(w / 2, std::min(layout.width - w / 2, state.visibleLeft + w / 2));
     painter.setFont(fixedSizeFont(14, QFont::Medium));
-    painter.setPen(withAlpha(systemGrey, dimmed ? 0.5 : 1.0));
+    painter.setPen(withAlpha(NamedColor::gray(), dimmed ? 0.5 : 1.0));
     painter.drawText(QRectF(centre - 300, row.y, 600, row.height), Qt::AlignCenter, localizedText(hint));
 }
 
@@ -356,9 +349,9 @@ void paintTimeline(QPainter& painter, const TimelineLayout& layout, const Timeli
     if (state.activePlayHead == PlayHeadType::Preview) {
         const QRectF previewLine(xForTime(std::min(layout.duration, state.previewTime), layout.scale),
                                  layout.playheadTop, 2, layout.playheadHeight);
-        painter.fillRect(previewLine, systemOrange);
+        painter.fillRect(previewLine, NamedColor::orange());
     }
-    painter.fillRect(mainLine, systemRed);
+    painter.fillRect(mainLine, NamedColor::red());
 }
 
 } // namespace qv

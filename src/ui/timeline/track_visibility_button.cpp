@@ -3,6 +3,7 @@
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/timeline/timeline_icons.h"
 
@@ -16,8 +17,6 @@
 namespace qv {
 namespace {
 
-const QColor systemBlue(0, 122, 255);
-const QColor systemPurple(175, 82, 222);
 // The check symbol's and the track symbol's sizes, in points.
 constexpr int checkSymbolSize = 16;
 constexpr int trackSymbolSize = 13;
@@ -39,7 +38,7 @@ public:
                  bool hasData)
         : m_menu(menu), m_action(action) {
         const qreal ratio = menu.devicePixelRatioF();
-        const QColor secondary = palette().color(QPalette::PlaceholderText);
+        const QColor secondary = NamedColor::secondaryText();
         const bool shown = action.isChecked();
         auto* check = new QLabel(this);
         check->setObjectName(QStringLiteral("checkSymbol"));
@@ -110,9 +109,9 @@ TrackVisibilityButton::TrackVisibilityButton(TimelineViewModel& model, QWidget* 
     setIconSize(QSize(14, 14));
     setFont(fixedSizeFont(13, QFont::Medium));
     setStyleSheet(QStringLiteral(
-        "#trackVisibility { background: palette(button); border: 0.5px solid palette(mid); border-radius: 6px;"
+        "#trackVisibility { background: palette(button); border: 0.5px solid %1; border-radius: 6px;"
         " padding: 0 16px 0 10px; }"
-        "#trackVisibility::menu-indicator { image: none; width: 0px; }"));
+        "#trackVisibility::menu-indicator { image: none; width: 0px; }").arg(styleSheetColor(NamedColor::separator())));
     m_menu = new QMenu(this);
     // A greyed-out entry says in its tooltip why it cannot be chosen.
     m_menu->setToolTipsVisible(true);
@@ -126,7 +125,7 @@ TrackVisibilityButton::TrackVisibilityButton(TimelineViewModel& model, QWidget* 
 void TrackVisibilityButton::paintEvent(QPaintEvent* event) {
     QToolButton::paintEvent(event);
     QPainter painter(this);
-    const QPixmap chevron = timelineIcon(QStringLiteral("chevron.down"), palette().color(QPalette::PlaceholderText),
+    const QPixmap chevron = timelineIcon(QStringLiteral("chevron.down"), NamedColor::secondaryText(),
                                          chevronSize, devicePixelRatioF());
     painter.drawPixmap(QPointF(width() - chevronInset - chevronSize, (height() - chevronSize) / 2.0), chevron);
 }
@@ -138,7 +137,7 @@ void TrackVisibilityButton::rebuildMenu() {
     const bool hasLayoutBlocks = scene && !scene->layoutGroups().isEmpty();
 
     // Checked: the track is shown (because of its blocks, or switched on).
-    QAction* zoom = addTrackRow(*m_menu, QStringLiteral("magnifyingglass"), systemBlue, "缩放轨道", hasZoomBlocks,
+    QAction* zoom = addTrackRow(*m_menu, QStringLiteral("magnifyingglass"), NamedColor::blue(), "缩放轨道", hasZoomBlocks,
                                 m_model.isZoomTrackVisible());
     zoom->setObjectName(QStringLiteral("zoomTrack"));
     zoom->setEnabled(scene && !hasZoomBlocks && !m_model.hasNoZoomOrLayoutGroups());
@@ -153,7 +152,7 @@ void TrackVisibilityButton::rebuildMenu() {
         m_model.setIsZoomTrackEnabled(!m_model.isZoomTrackEnabled());
     });
 
-    QAction* layout = addTrackRow(*m_menu, QStringLiteral("person.crop.rectangle"), systemPurple, "布局轨道",
+    QAction* layout = addTrackRow(*m_menu, QStringLiteral("person.crop.rectangle"), NamedColor::purple(), "布局轨道",
                                   hasLayoutBlocks, m_model.isLayoutTrackVisible());
     layout->setObjectName(QStringLiteral("layoutTrack"));
     layout->setEnabled(m_model.canCreateLayoutTrack());

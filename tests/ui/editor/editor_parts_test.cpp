@@ -7,6 +7,7 @@
 #include "ui/editor/editor_key_commands.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/named_colors.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
 #include "ui/editor/export_button.h"
@@ -273,6 +274,49 @@ TEST_F(ExportOptionsSheetTest, SheetFitsEachPhaseOfAnExport) {
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.height(), optionsHeight);
     qv::test::saveScreenshot(sheet, QStringLiteral("editor_export_finished"));
+}
+
+// The size line, "preparing", the progress and the elapsed time are secondary texts: black at
+// half strength over the sheet, as dark as text, not the pale grey of a disabled control. The
+// confirming button is the prominent one, in the accent colour.
+TEST_F(ExportOptionsSheetTest, SecondaryLinesReadAsTextAndExportIsProminent) {
+    ExportOptionsSheet sheet(16.0 / 9.0, QSizeF(1920, 1080));
+    sheet.show();
+    sheet.setPreparing(true);
+    sheet.setRendering(true);
+    sheet.setProgress(0.5);
+    sheet.setElapsed(75);
+    QApplication::processEvents();
+    const QImage shown = sheet.grab().toImage();
+    qv::test::saveScreenshot(sheet, QStringLiteral("editor_export_secondary_lines"));
+    const QColor background = sheet.palette().color(QPalette::Window);
+    const QColor secondary = NamedColor::secondaryText();
+    const int expected = int(background.red() * (1 - secondary.alphaF()));
+    for (const QString& text : {sheet.descriptionText(), localizedText("preparing"), sheet.progressText(),
+                                QStringLiteral("01:15")}) {
+        SCOPED_TRACE(text.toStdString());
+        QLabel* line = nullptr;
+        for (QLabel* label : sheet.findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == text)
+                line = label;
+        ASSERT_TRUE(line);
+        const QRect box(line->mapTo(&sheet, QPoint()), line->size());
+        int darkest = 255;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+        EXPECT_GE(darkest, expected - 4);
+        EXPECT_LE(darkest, expected + 16) << "drawn paler than the secondary colour";
+    }
+    sheet.setRendering(false);
+    sheet.setPreparing(false);
+    QApplication::processEvents();
+    QPushButton* confirm = sheet.exportButton();
+    const QColor face = confirm->grab().toImage().pixelColor(4, confirm->height() / 2);
+    const QColor accent = AppColor::appAccent();
+    EXPECT_NEAR(face.red(), accent.red(), 6);
+    EXPECT_NEAR(face.green(), accent.green(), 6);
+    EXPECT_NEAR(face.blue(), accent.blue(), 6);
 }
 
 // The original-size choice is stored as "原始"; an English user reads "Original" on its button

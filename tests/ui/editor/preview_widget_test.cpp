@@ -91,8 +91,9 @@ TEST_F(PreviewOutputTest, AFrameWithoutTheScreensPictureSaysSo) {
 }
 
 // Where the background image is see-through and nothing else covers the frame, the exported video
-// is black, and the preview shows the same black (and the same white where the image is opaque).
-TEST_F(PreviewOutputTest, WhereNothingCoversTheFrameTheVideoAndThePreviewAreBlack) {
+// shows the clear colour, a linear 0.1 grey, and the preview shows the same (and the same white
+// where the image is opaque).
+TEST_F(PreviewOutputTest, WhereNothingCoversTheFrameTheVideoAndThePreviewShowTheClearGrey) {
     // An image of the recording's proportions: opaque white above, clear below.
     const QDir work(folder.path());
     QImage picture(320, 180, QImage::Format_ARGB32);
@@ -139,8 +140,10 @@ TEST_F(PreviewOutputTest, WhereNothingCoversTheFrameTheVideoAndThePreviewAreBlac
         QPoint at;
         int level; // 0 black, 255 white
     };
-    // Below the card's shadow in the clear half; beside the card in the white half.
-    for (const Place& place : {Place{{12, 168}, 0}, Place{{160, 172}, 0}, Place{{308, 168}, 0},
+    // Below the card's shadow in the clear half; beside the card in the white half. The clear
+    // colour in the picture: linear 0.1, sRGB-encoded.
+    const int clear = 89;
+    for (const Place& place : {Place{{12, 168}, clear}, Place{{160, 172}, clear}, Place{{308, 168}, clear},
                                Place{{12, 12}, 255}, Place{{308, 30}, 255}}) {
         SCOPED_TRACE(testing::Message() << place.at.x() << "," << place.at.y());
         const uint8_t* pixel = video.row(place.at.y()) + place.at.x() * 4;

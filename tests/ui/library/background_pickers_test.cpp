@@ -5,12 +5,16 @@
 #include "project/localized_text.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "ui/common/hex_color.h"
+#include "ui/common/named_colors.h"
 #include "ui/library/built_in_background_pickers.h"
 #include "ui/library/custom_background_selector.h"
+#include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_views.h"
 #include "ui/library/refused_files_notice.h"
 #include "ui/library/swatch_grid.h"
+#include "ui/library/watermark_drop_zone.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +26,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -110,6 +115,28 @@ TEST_F(BuiltInPickersTest, GridsKeepTheirShapeAndKeysChooseToo) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&wallpapers.grid(), &enter);
     EXPECT_EQ(scene->wallpaperName(), builtInWallpaperNames()[1]);
+}
+
+// Each swatch is outlined: the accent colour on the scene's value, the plain grey on the others.
+TEST_F(BuiltInPickersTest, SwatchesAreOutlinedInTheAccentOrThePlainGrey) {
+    for (const PickerCase& c : pickerCases()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<BuiltInBackgroundPicker> picker(c.make(*model));
+        show(*picker);
+        SwatchGrid& grid = picker->grid();
+        const int marked = markedCell(grid);
+        ASSERT_GE(marked, 0);
+        const QImage shown = grid.grab().toImage();
+        for (int index : {marked, marked == 0 ? 1 : 0}) {
+            const QRect cell = SwatchGrid::cellRect(index);
+            const QColor expected = index == marked ? AppColor::appAccent() : NamedColor::gray();
+            // The middle of the left edge, inside the stroke.
+            const QColor outline = shown.pixelColor(cell.left() + 1, cell.center().y());
+            EXPECT_NEAR(outline.red(), expected.red(), 3) << index;
+            EXPECT_NEAR(outline.green(), expected.green(), 3) << index;
+            EXPECT_NEAR(outline.blue(), expected.blue(), 3) << index;
+        }
+    }
 }
 
 class CustomBackgroundSelectorTest : public LibraryPanelsTest {
@@ -268,6 +295,59 @@ TEST_F(CustomBackgroundSelectorTest, DroppedImageDataIsImportedAndItsTemporaryFi
     QDragEnterEvent refused(QPoint(50, 60), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&selector, &refused);
     EXPECT_FALSE(selector.isDropTarget());
+}
+
+// Image data dropped while the temporary folder takes no file: nothing is imported, and the
+// message under the drop names the temporary file that could not be written, and why.
+TEST_F(CustomBackgroundSelectorTest, DroppedImageDataThatCannotBeWrittenIsNamed) {
+    CustomBackgroundSelector selector(*model, *backgrounds);
+    InlineWatermarkPanel placement(*model, *watermarks, *presets);
+    const struct {
+        const char* name;
+        QWidget* panel;
+        QWidget* target;
+        std::function<QString()> message;
+        std::function<qsizetype()> imported;
+    } cases[] = {
+        {"dropped-background-", &selector, &selector, [&] { return selector.refusalMessage().text(); },
+         [&] { return backgrounds->backgrounds().size(); }},
+        {"dropped-watermark-", &placement, &placement.dropZone(), [&] { return placement.uploadError(); },
+         [&] { return watermarks->watermarks().size(); }},
+    };
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(Qt::darkMagenta);
+    QMimeData data;
+    data.setImageData(picture);
+    // A temporary folder that is a file, and one that does not exist.
+    const QString notAFolder = QDir(folder.path()).filePath(QStringLiteral("a-file"));
+    QFile(notAFolder).open(QIODevice::WriteOnly);
+    const QString missing = QDir(folder.path()).filePath(QStringLiteral("no-such-folder"));
+    const bool temporaryFolderSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray temporaryFolder = qgetenv("TMPDIR");
+    const auto restoreTemporaryFolder = [&] {
+        if (temporaryFolderSet)
+            qputenv("TMPDIR", temporaryFolder);
+        else
+            qunsetenv("TMPDIR");
+    };
+    const auto restore = qScopeGuard(restoreTemporaryFolder);
+    for (const QString& temporary : {notAFolder, missing})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name + temporary.toStdString());
+            qputenv("TMPDIR", temporary.toLocal8Bit());
+            show(*c.panel);
+            QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(c.target, &enter);
+            QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(c.target, &drop);
+            restoreTemporaryFolder();
+            ASSERT_TRUE(waitUntil([&] { return !c.message().isEmpty(); })) << "the failure is not told";
+            const QString message = c.message();
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Some images could not be uploaded: ") + QString::fromLatin1(c.name)))
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(temporary)) << message.toStdString();
+            EXPECT_EQ(c.imported(), 0);
+        }
 }
 
 TEST_F(CustomBackgroundSelectorTest, DeletingTheImageInUseFallsBackToTheWallpaper) {

@@ -7,6 +7,7 @@
 #include "support/test_support.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/text_styles.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/library/custom_watermarks_panel.h"
 #include "ui/library/inline_watermark_panel.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -222,17 +224,23 @@ TEST_F(WatermarkPanelsTest, IndicatorsTurnWhileWatermarksUpload) {
     BusyIndicator& zoneIndicator = placement.dropZone().busyIndicator();
     EXPECT_FALSE(turning(&zoneIndicator));
     bool dropped = false;
-    QObject::connect(&placement, &InlineWatermarkPanel::uploadsFinished, [&] { dropped = true; });
+    bool turningAtTheEnd = true;
+    // The drop zone's panel gives way to the new image's own once the batch ends.
+    QObject::connect(&placement, &InlineWatermarkPanel::uploadsFinished, [&] {
+        dropped = true;
+        turningAtTheEnd = zoneIndicator.isTurning();
+    });
     placement.uploadWatermarks(LibraryFileIntake::fromFiles({image(QStringLiteral("first.png"), Qt::red)}));
     EXPECT_TRUE(turning(&zoneIndicator));
     ASSERT_TRUE(waitUntil([&] { return dropped; }));
-    EXPECT_FALSE(zoneIndicator.isTurning());
+    EXPECT_FALSE(turningAtTheEnd);
 
     QToolButton& button = panel.uploadButton();
     BusyIndicator& indicator = panel.uploadSpinner();
     ASSERT_TRUE(button.isVisible());
     EXPECT_FALSE(turning(&indicator));
     EXPECT_FALSE(button.icon().isNull());
+    EXPECT_EQ(button.font().weight(), QFont::Medium);
     bool finished = false;
     QObject::connect(&panel, &CustomWatermarksPanel::uploadsFinished, [&] { finished = true; });
     panel.uploadFiles({image(QStringLiteral("second.png"), Qt::blue), image(QStringLiteral("third.png"), Qt::green)});
@@ -242,6 +250,9 @@ TEST_F(WatermarkPanelsTest, IndicatorsTurnWhileWatermarksUpload) {
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.text(), localizedText("uploading"));
     EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonTextOnly);
+    // "uploading" is plain caption; only "upload" is medium.
+    EXPECT_EQ(button.font().weight(), QFont::Normal);
+    EXPECT_EQ(QFontInfo(button.font()).pixelSize(), QFontInfo(textStyleFont(TextStyle::Caption)).pixelSize());
     // Inside the button, left of its text.
     EXPECT_TRUE(button.rect().contains(indicator.geometry()));
     EXPECT_LT(indicator.geometry().right(), button.width() - button.fontMetrics().horizontalAdvance(button.text()) - 12);
@@ -251,6 +262,7 @@ TEST_F(WatermarkPanelsTest, IndicatorsTurnWhileWatermarksUpload) {
     EXPECT_FALSE(indicator.isTurning());
     EXPECT_TRUE(button.isEnabled());
     EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(button.font().weight(), QFont::Medium);
     EXPECT_EQ(watermarks->watermarks().size(), 3);
 }
 

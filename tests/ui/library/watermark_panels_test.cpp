@@ -15,6 +15,7 @@
 #include "ui/library/custom_watermarks_panel.h"
 #include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
+#include "ui/library/refused_files_notice.h"
 #include "ui/library/scene_library_adapters.h"
 #include "ui/library/watermark_drop_zone.h"
 #include "ui/library/watermark_grid.h"
@@ -30,6 +31,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace qv;
 using namespace qv::test;
@@ -116,11 +119,16 @@ TEST_F(WatermarkPanelsTest, ABatchUploadNamesRefusedFilesAndPlacesTheLastImage) 
     ASSERT_EQ(watermarks->watermarks().size(), 2);
     const CustomWatermark last = watermarks->watermarks()[1];
     EXPECT_EQ(scene->selectedCustomWatermarkId(), last.id);
-    EXPECT_TRUE(placement.uploadError().endsWith(QStringLiteral(": b.txt (not an image)")));
-    EXPECT_FALSE(placement.isUploading());
-    EXPECT_EQ(placement.uploadProgress(), 0);
-    // The new image was placed in the bottom-right corner and the preview shows it.
-    EXPECT_EQ(placement.selectedCorner(), WatermarkCorner::BottomRight);
+    // The library took the place of the drop zone, and names the refused file under its images.
+    EXPECT_TRUE(panel.refusalMessage().text().endsWith(QStringLiteral(": b.txt (not an image)")))
+        << panel.refusalMessage().text().toStdString();
+    // The new image was placed in the bottom-right corner, on a panel of its own.
+    InlineWatermarkPanel& shown = panel.placementPanel();
+    EXPECT_NE(&shown, &placement);
+    ASSERT_TRUE(shown.watermark() && shown.watermark()->id == last.id);
+    EXPECT_FALSE(shown.isUploading());
+    EXPECT_EQ(shown.uploadProgress(), 0);
+    EXPECT_EQ(shown.selectedCorner(), WatermarkCorner::BottomRight);
     const std::optional<CustomWatermark> stored = watermarks->watermark(last.id);
     ASSERT_TRUE(stored && stored->customPosition);
     EXPECT_EQ(stored->position, WatermarkPosition::Custom);
@@ -268,6 +276,32 @@ TEST_F(WatermarkPanelsTest, GridSelectsReordersAndDeletes) {
     EXPECT_EQ(shownIds(panel), ids);
     saveScreenshot(*window, QStringLiteral("library_watermarks_grid"));
 
+    // An order or a deletion the library refuses (an id it does not hold) changes nothing and
+    // is told on standard output, with the library's reason.
+    const struct {
+        const char* lead;
+        std::function<void()> make;
+    } refusals[] = {
+        {"Failed to reorder watermarks: ", [&] { panel.reorderWatermarks(QStringList{ids[3], ids[2], ids[1], QStringLiteral("gone")}); }},
+        {"Failed to reorder watermarks: ", [&] { panel.reorderWatermarks(QStringList{ids[0], ids[1]}); }},
+        {"Failed to delete watermark: ", [&] { panel.confirmDelete(QStringLiteral("gone")); }},
+    };
+    const std::optional<QString> selected = scene->selectedCustomWatermarkId();
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.lead);
+        testing::internal::CaptureStdout();
+        refusal.make();
+        const QStringList printed =
+            QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(printed.filter(QStringLiteral("Failed to")).size(), 1) << printed.join(u'|').toStdString();
+        const QString line = printed.filter(QStringLiteral("Failed to")).first();
+        EXPECT_TRUE(line.startsWith(QString::fromLatin1(refusal.lead))) << line.toStdString();
+        EXPECT_GT(line.size(), qsizetype(qstrlen(refusal.lead))) << "no reason";
+        EXPECT_EQ(shownIds(panel), ids);
+        EXPECT_EQ(scene->selectedCustomWatermarkId(), selected);
+        EXPECT_EQ(watermarks->watermarks().size(), 4);
+    }
+
     // The hovered cell's delete button asks first; deleting the selected image selects the first.
     QMouseEvent hover(QEvent::MouseMove, QPointF(WatermarkGrid::squareRect(1, width).center()),
                       QPointF(grid.mapToGlobal(WatermarkGrid::squareRect(1, width).center())), Qt::NoButton,
@@ -385,9 +419,21 @@ TEST_F(WatermarkPanelsTest, AChangeWaitingForItsDelayIsStoredOnItsOwnImage) {
         EXPECT_EQ(watermarks->watermark(ids[0])->opacity, 1.0); // still waiting
 
         if (ending == Ending::SelectAnother) {
+            WatermarkPresetsSection& presetsSection = placement.presetsSection();
+            presetsSection.beginPresetNameEntry();
+            presetsSection.nameField().setText(QStringLiteral("half typed"));
             panel->selectWatermark(ids[1]);
-            // The corner mark is the last corner pressed; another image does not clear it.
-            EXPECT_EQ(placement.selectedCorner(), WatermarkCorner::TopRight);
+            // The other image is placed on a panel of its own: no corner pressed there, no
+            // preset name being typed.
+            InlineWatermarkPanel& other = panel->placementPanel();
+            EXPECT_NE(&other, &placement);
+            ASSERT_TRUE(other.watermark() && other.watermark()->id == ids[1]);
+            EXPECT_EQ(other.selectedCorner(), std::nullopt);
+            for (WatermarkCorner corner : {WatermarkCorner::TopLeft, WatermarkCorner::TopRight,
+                                           WatermarkCorner::BottomLeft, WatermarkCorner::BottomRight})
+                EXPECT_FALSE(other.cornerButton(corner).isChecked());
+            EXPECT_FALSE(other.presetsSection().isNameEntryShown());
+            EXPECT_TRUE(other.presetsSection().nameField().text().isEmpty());
         } else {
             panel.reset();
         }

@@ -13,6 +13,9 @@
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "ui/common/hex_color.h"
+#include "ui/common/named_colors.h"
+#include "ui/common/switch_button.h"
 #include "ui/settings/about_settings_page.h"
 #include "ui/settings/developer_panel.h"
 #include "ui/settings/editor_settings_page.h"
@@ -213,6 +216,40 @@ TEST_F(RecordingPageTest, ChoosingAndResettingTheFolder) {
     EXPECT_FALSE(page.folderError()->isVisible());
 }
 
+// "choose_directory" is a small prominent button, not the page's default; "reset_to_default" is
+// a borderless line in the secondary colour.
+TEST_F(RecordingPageTest, TheFolderButtonsHaveTheirOwnLooks) {
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    RecordingSettingsPage page;
+    page.setDirectoryPicker([&](QWidget*) { return folder.path(); });
+    page.resize(700, 400);
+    page.show();
+    page.showDirectoryPicker();
+    QApplication::processEvents();
+    QPushButton* choose = page.chooseButton();
+    EXPECT_FALSE(choose->isDefault());
+    EXPECT_FALSE(choose->autoDefault());
+    EXPECT_EQ(QFontInfo(choose->font()).pixelSize(), 11);
+    const QColor face = choose->grab().toImage().pixelColor(3, choose->height() / 2);
+    const QColor accent = AppColor::appAccent();
+    EXPECT_NEAR(face.red(), accent.red(), 6);
+    EXPECT_NEAR(face.green(), accent.green(), 6);
+    EXPECT_NEAR(face.blue(), accent.blue(), 6);
+
+    QPushButton* reset = page.resetButton();
+    ASSERT_TRUE(reset->isVisible());
+    const QImage shown = reset->grab().toImage();
+    const int background = qGray(shown.pixel(0, 0));
+    int darkest = 255;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+    const int expected = int(background * (1 - NamedColor::secondaryText().alphaF()));
+    EXPECT_GE(darkest, expected - 4) << "darker than the secondary colour";
+    EXPECT_LE(darkest, expected + 16);
+    test::saveScreenshot(page, QStringLiteral("settings_recording_folder_buttons"));
+}
+
 TEST_F(RecordingPageTest, TogglesThresholdAndFreeSpace) {
     RecordingSettingsPage page;
     ASSERT_TRUE(test::waitUntil([&] { return !page.freeSpace()->text().isEmpty(); }));
@@ -400,10 +437,10 @@ TEST(DeveloperPanel, SwitchingSignsOutAndTheRelaunchWaitsForTheErasure) {
     DeveloperPanel panel;
     panel.show();
     test::PostedNotifications switched(NotificationName::developerModeDidChange); // open views follow it
-    panel.developerModeToggle()->click();
+    panel.developerModeSwitch()->click();
     EXPECT_TRUE(SettingsKeys::isDev.read());
     ASSERT_TRUE(test::waitUntil([] { return !UserManager::shared().isLogin(); }, 30s));
-    panel.developerModeToggle()->click();
+    panel.developerModeSwitch()->click();
     EXPECT_FALSE(SettingsKeys::isDev.read());
     EXPECT_EQ(switched.notifications.size(), 2);
 
@@ -504,7 +541,7 @@ TEST(SettingsScreenshots, EveryPageInEveryLanguage) {
         test::saveScreenshot(panel, QStringLiteral("settings_developer_panel_%1").arg(QString::fromLatin1(table)));
         const QStringList unreadable = test::unreadableTexts(panel, QString::fromLatin1(table));
         EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(panel.developerModeToggle()->isChecked(), SettingsKeys::isDev.read());
+        EXPECT_EQ(panel.developerModeSwitch()->isChecked(), SettingsKeys::isDev.read());
     }
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
 }

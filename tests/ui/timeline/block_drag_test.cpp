@@ -37,6 +37,17 @@ public:
         const LayoutGroup& block = scene->layoutGroups()[index];
         return QStringLiteral("[%1,%2]").arg(block.startTime).arg(block.endTime);
     }
+    // The same drag; what it wrote of the resized block's kind on standard output.
+    QStringList dragTraces(TrackType track, qsizetype index, BlockDrag::Kind kind, double pressX,
+                           const QList<double>& path) {
+        testing::internal::CaptureStdout();
+        drag(track, index, kind, pressX, path);
+        QStringList traces;
+        for (const QString& line : QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n'))
+            if (line.startsWith(QStringLiteral("sceneType")))
+                traces.append(line);
+        return traces;
+    }
 };
 
 } // namespace
@@ -151,7 +162,9 @@ TEST_F(BlockDragTest, AResizeKeepsTwoSecondsAndRecordsTheClampedSpan) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const qsizetype commands = history.undoStack().size();
-        ASSERT_TRUE(drag(TrackType::Zoom, 1, c.kind, c.press, c.path));
+        // One line as the drag starts, then one for each step of the edge.
+        EXPECT_EQ(dragTraces(TrackType::Zoom, 1, c.kind, c.press, c.path),
+                  QStringList(c.path.size() + 1, QStringLiteral("sceneType: zoom")));
         EXPECT_EQ(zoomTimes(1), QString::fromLatin1(c.resized));
         // Always one step, so that undo knows what the scene holds.
         EXPECT_EQ(history.undoStack().size(), commands + 1);
@@ -162,11 +175,13 @@ TEST_F(BlockDragTest, AResizeKeepsTwoSecondsAndRecordsTheClampedSpan) {
 
 TEST_F(BlockDragTest, LayoutBlocksMoveAndResizeTheSameWay) {
     scene->setScenes({}); // the layout track alone is expanded
-    ASSERT_TRUE(drag(TrackType::Layout, 0, BlockDrag::Kind::Move, 200, {250, 400}));
+    // Only a resize says which kind of block it looks up.
+    EXPECT_EQ(dragTraces(TrackType::Layout, 0, BlockDrag::Kind::Move, 200, {250, 400}), QStringList());
     EXPECT_EQ(layoutTimes(0), QStringLiteral("[2,4]")); // stopped by L2 at 4
     EXPECT_EQ(lastCommand(), QStringLiteral("Update layout at index 0 time from (1.0, 3.0) to (2.0, 4.0)"));
     EXPECT_EQ(viewModel->selectedLayoutGroupId(), QStringLiteral("L1"));
-    ASSERT_TRUE(drag(TrackType::Layout, 1, BlockDrag::Kind::ResizeLeft, 406, {500}));
+    EXPECT_EQ(dragTraces(TrackType::Layout, 1, BlockDrag::Kind::ResizeLeft, 406, {500}),
+              QStringList(2, QStringLiteral("sceneType: layout")));
     EXPECT_EQ(layoutTimes(1), QStringLiteral("[4,6]")); // a 2 s block cannot shrink
     history.undo();
     history.undo();

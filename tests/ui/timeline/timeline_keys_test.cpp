@@ -66,11 +66,17 @@ TEST_F(TimelineKeysTest, SpaceTogglesPlaybackUnlessTheUserTypes) {
                                                Qt::ControlModifier | Qt::ShiftModifier};
     window->setFocus();
     ASSERT_FALSE(TextFieldFocusManager::shared().isTextFieldFocused());
+    const auto printed = [] {
+        return QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QString toggled = QStringLiteral("Keyboard shortcut: Toggle playback with Space");
     for (const Qt::KeyboardModifiers held : modifiers) {
+        testing::internal::CaptureStdout();
         QTest::keyClick(window.get(), Qt::Key_Space, held);
         EXPECT_TRUE(viewModel->isPlaying()) << held.toInt();
         QTest::keyClick(window.get(), Qt::Key_Space, held);
         EXPECT_FALSE(viewModel->isPlaying()) << held.toInt();
+        EXPECT_EQ(printed().filter(QStringLiteral("Keyboard shortcut")), QStringList(2, toggled)) << held.toInt();
     }
 
     // Typing into a field inserts the space and leaves playback alone.
@@ -82,12 +88,14 @@ TEST_F(TimelineKeysTest, SpaceTogglesPlaybackUnlessTheUserTypes) {
     QTest::keyClicks(other, QStringLiteral("c d"));
     EXPECT_EQ(other->text(), QStringLiteral("c d"));
     EXPECT_FALSE(viewModel->isPlaying());
+    testing::internal::CaptureStdout();
     for (QLineEdit* typing : {field, other})
         for (const Qt::KeyboardModifiers held : modifiers) {
             typing->setFocus();
             QTest::keyClick(typing, Qt::Key_Space, held);
             EXPECT_FALSE(viewModel->isPlaying()) << held.toInt();
         }
+    EXPECT_TRUE(printed().filter(QStringLiteral("Keyboard shortcut")).isEmpty());
 }
 
 TEST(ScissorsCursor, ACentredQuarterTurnedPictureEachTime) {

@@ -6,6 +6,7 @@
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/common/shortcut_hover_popover.h"
 #include "ui/common/spring_value_animation.h"
@@ -122,7 +123,7 @@ public:
         const QRectF box = timeline::rulerLabelRect(timeline::xForTime(time, viewModel->scale()),
                                                     QSizeF(metrics.horizontalAdvance(label), metrics.height()),
                                                     view().layout().width);
-        return showsText(shown, box.translated(-view().visibleLeft(), 0), label, font, QColor(60, 60, 67),
+        return showsText(shown, box.translated(-view().visibleLeft(), 0), label, font, NamedColor::primaryText(),
                          Qt::AlignCenter);
     }
     // The x of a time in the picture of the timeline.
@@ -421,7 +422,7 @@ TEST_F(TimelinePanelTest, TheTrackButtonEndsInAGreyChevron) {
     const int size = TrackVisibilityButton::chevronSize;
     const QRect box(button->width() - TrackVisibilityButton::chevronInset - size, (button->height() - size) / 2, size,
                     size);
-    const QColor secondary = button->palette().color(QPalette::PlaceholderText);
+    const QColor secondary = NamedColor::secondaryText();
     const QColor fill = shot.pixelColor(box.left() - 2, button->height() / 2);
     // The darkest the chevron can be: its colour laid over the button's fill.
     const double alpha = secondary.alphaF();
@@ -446,9 +447,9 @@ TEST_F(TimelinePanelTest, TrackMenuEntriesShowTheirCheckAndNote) {
     auto* button = child<TrackVisibilityButton>("trackVisibility");
     ASSERT_NE(button, nullptr);
     QMenu& menu = *button->trackMenu();
-    const QColor blue(0, 122, 255);
+    const QColor blue = NamedColor::blue();
     const QColor purple(175, 82, 222);
-    const QColor secondary = QApplication::palette().color(QPalette::PlaceholderText);
+    const QColor secondary = NamedColor::secondaryText();
     const auto row = [&](const char* name) -> QWidget* {
         emit menu.aboutToShow();
         auto* action = qobject_cast<QWidgetAction*>(findEntry(menu, QString::fromLatin1(name)));
@@ -668,7 +669,7 @@ TEST_F(TimelinePanelTest, PlayheadsStandAtTheirTimes) {
                 return x + int(view().visibleLeft());
         return std::nullopt;
     };
-    const QColor red(255, 59, 48);
+    const QColor red = NamedColor::red();
     const QColor orange(255, 149, 0);
     SettingsKeys::throttleInterval.write(0);
     struct Case {
@@ -799,7 +800,7 @@ TEST_F(TimelinePanelTest, ShowsTheWholeTimelineTheCuttingModeAndWhereAClickMakes
     hint.setPixelSize(14);
     const double middle = view().viewport()->width() / 2.0;
     EXPECT_TRUE(showsText(shown, QRectF(middle - 300, zoomRow.y, 600, zoomRow.height),
-                          QStringLiteral("Click to create a new zoom block"), hint, QColor(142, 142, 147), Qt::AlignCenter))
+                          QStringLiteral("Click to create a new zoom block"), hint, NamedColor::gray(), Qt::AlignCenter))
         << "the empty track's hint";
 
     // Hovering the empty zoom track at 3 s shows the block a click would make there: 3 to 5 s.
