@@ -5,6 +5,7 @@
 #include "recording/audio_manager.h"
 #include "recording/camera_manager.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/soft_shadow.h"
 #include "ui/common/text_styles.h"
 #include "ui/recorder/recorder_icons.h"
@@ -44,7 +45,7 @@ QLineEdit* sizeField(QWidget* parent) {
 }
 
 void setSymbol(QToolButton* button, const QString& name, bool on) {
-    button->setIcon(QIcon(recorderSymbol(name, on ? AppColor::appAccent() : RecorderColors::secondary, QSize(18, 18),
+    button->setIcon(QIcon(recorderSymbol(name, on ? AppColor::appAccent() : NamedColor::secondaryText(), QSize(18, 18),
                                          button->devicePixelRatioF())));
     button->setProperty("symbol", name);
 }
@@ -91,8 +92,8 @@ AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget
     m_recordButton->setCursor(Qt::PointingHandCursor);
     m_recordButton->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; padding: 0 12px; }"
-                       "QPushButton:hover { background: #4F52E0; }")
-            .arg(AppColor::appAccent().name()));
+                       "QPushButton:hover { background: %2; }")
+            .arg(AppColor::appAccent().name(), AppColor::appAccent().darker(110).name()));
     m_closeButton = new QToolButton(this);
     m_closeButton->setAutoRaise(true);
     m_closeButton->setFixedSize(20, 20);

@@ -3,6 +3,7 @@
 #include "project/localized_text.h"
 #include "recording/audio_manager.h"
 #include "recording/camera_manager.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/recorder/mic_record_button_view.h"
 #include "ui/recorder/recorder_icons.h"
@@ -20,13 +21,6 @@
 namespace qv {
 
 namespace {
-
-const QColor grey(0x8E, 0x8E, 0x93);
-
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 
 QLabel* heading(QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -89,13 +83,13 @@ void ModeCard::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
     const bool selected = isChecked();
-    painter.fillPath(path, selected ? withAlpha(AppColor::appAccent(), 0.1) : withAlpha(grey, 0.1));
-    painter.setPen(QPen(selected ? AppColor::appAccent() : withAlpha(grey, 0.3), 1));
+    painter.fillPath(path, selected ? withAlpha(AppColor::appAccent(), 0.1) : withAlpha(NamedColor::gray(), 0.1));
+    painter.setPen(QPen(selected ? AppColor::appAccent() : withAlpha(NamedColor::gray(), 0.3), 1));
     painter.drawPath(path);
     const QPointF centre = card.center();
-    paintRecorderSymbol(painter, QStringLiteral("display"), grey, QRectF(centre.x() - 25, centre.y() - 25, 50, 50));
+    paintRecorderSymbol(painter, QStringLiteral("display"), NamedColor::gray(), QRectF(centre.x() - 25, centre.y() - 25, 50, 50));
     if (m_withPerson)
-        paintRecorderSymbol(painter, QStringLiteral("person.fill"), grey,
+        paintRecorderSymbol(painter, QStringLiteral("person.fill"), NamedColor::gray(),
                             QRectF(centre.x() - 35 - 10, centre.y() + 10 - 10, 20, 20));
     if (hasFocus()) {
         painter.setPen(QPen(withAlpha(AppColor::appAccent(), 0.6), 2, Qt::DotLine));
@@ -118,7 +112,7 @@ void AreaOptionButton::paintEvent(QPaintEvent*) {
     const bool selected = isChecked();
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(path, selected ? withAlpha(AppColor::appAccent(), 0.2) : withAlpha(grey, 0.1));
+    painter.fillPath(path, selected ? withAlpha(AppColor::appAccent(), 0.2) : withAlpha(NamedColor::gray(), 0.1));
     if (selected || hasFocus()) {
         painter.setPen(QPen(AppColor::appAccent(), 1));
         painter.drawPath(path);
@@ -265,7 +259,7 @@ void LauncherPanels::refresh() {
 
     const bool camera = m_model.selectedCamera().has_value();
     m_cameraSymbol = camera ? QStringLiteral("video.fill") : QStringLiteral("video.slash.fill");
-    setTileSymbol(m_cameraTile, m_cameraSymbol, camera ? AppColor::appAccent() : RecorderColors::secondary);
+    setTileSymbol(m_cameraTile, m_cameraSymbol, camera ? AppColor::appAccent() : NamedColor::secondaryText());
     m_systemTile->setInputs(systemAudioButtonInputs(m_model.recordSystemAudio(), m_model.recordingState(), 0));
     m_micStatus.setSelectedMic(m_model.selectedMicrophone());
     updateMicrophoneTile();

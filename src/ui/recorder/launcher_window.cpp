@@ -7,6 +7,7 @@
 #include "shell/window_manager.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/common/motion_curves.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/recorder_icons.h"
@@ -34,7 +35,7 @@ QToolButton* headerButton(const QString& symbol, QWidget* parent) {
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(20, 20));
-    button->setIcon(QIcon(recorderSymbol(symbol, QColor(0x3A, 0x3A, 0x3C), QSize(20, 20), 2)));
+    button->setIcon(QIcon(recorderSymbol(symbol, NamedColor::primaryText(), QSize(20, 20), 2)));
     return button;
 }
 

@@ -2,6 +2,7 @@
 
 #include "project/localized_text.h"
 #include "ui/common/motion_curves.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/soft_shadow.h"
 #include "ui/common/text_styles.h"
 #include "ui/recorder/recorder_icons.h"
@@ -25,10 +26,10 @@ QString defaultSymbol(MicRecordButtonState state) {
 
 QColor stateColor(MicRecordButtonState state) {
     switch (state) {
-    case MicRecordButtonState::silent: return QColor(0xFF, 0x95, 0x00);
+    case MicRecordButtonState::silent: return NamedColor::orange();
     case MicRecordButtonState::muted: return QColor::fromRgbF(1, 1, 1, 0.8f);
-    case MicRecordButtonState::disabled: return RecorderColors::secondary;
-    case MicRecordButtonState::permissionDenied: return QColor(0xFF, 0xCC, 0x00);
+    case MicRecordButtonState::disabled: return NamedColor::secondaryText();
+    case MicRecordButtonState::permissionDenied: return NamedColor::yellow();
     default: return Qt::white;
     }
 }
@@ -46,12 +47,6 @@ const char* accessibilityKey(MicRecordButtonState state) {
     return "";
 }
 
-const QColor orange(0xFF, 0x95, 0x00);
-
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 
 } // namespace
 
@@ -181,7 +176,7 @@ void MicRecordButtonView::paintEvent(QPaintEvent*) {
     painter.restore();
 
     // Base: a frosted grey tile with a light sheen and a faint outline.
-    painter.fillPath(shape, QColor(0x8E, 0x8E, 0x93, 0x1A));
+    painter.fillPath(shape, withAlpha(NamedColor::gray(), 0.1));
     QLinearGradient sheen(0, 0, 0, size);
     sheen.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.12f));
     sheen.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.02f));
@@ -236,16 +231,16 @@ void MicRecordButtonView::paintWarning(QPainter& painter, const Geometry& g, con
     painter.translate(-size / 2, -size / 2);
     QPainterPath frame;
     frame.addRoundedRect(tile.adjusted(1, 1, -1, -1), g.cornerRadius, g.cornerRadius);
-    const QPen stroke(withAlpha(orange, 0.85), 2);
-    paintSoftShadow(painter, frame, stroke, withAlpha(orange, 0.6), 2 + 6 * pulse, QPointF());
+    const QPen stroke(withAlpha(NamedColor::orange(), 0.85), 2);
+    paintSoftShadow(painter, frame, stroke, withAlpha(NamedColor::orange(), 0.6), 2 + 6 * pulse, QPointF());
     painter.strokePath(frame, stroke);
     painter.restore();
 
     const QRectF badge(size - 4 - g.badgeDiameter, 4, g.badgeDiameter, g.badgeDiameter);
     QPainterPath circle;
     circle.addEllipse(badge);
-    paintSoftShadow(painter, circle, std::nullopt, withAlpha(orange, 0.7), 4, QPointF());
-    painter.fillPath(circle, orange);
+    paintSoftShadow(painter, circle, std::nullopt, withAlpha(NamedColor::orange(), 0.7), 4, QPointF());
+    painter.fillPath(circle, NamedColor::orange());
     painter.setFont(fixedSizeFont(g.badgeFontSize, QFont::Black));
     painter.setPen(Qt::white);
     painter.drawText(badge, Qt::AlignCenter, QStringLiteral("!"));
@@ -266,7 +261,7 @@ MicRecordButtonInputs systemAudioButtonInputs(bool enabled, RecordingUIState rec
         inputs.state = MicRecordButtonState::disabled;
         inputs.level = 0;
         inputs.symbolName = QStringLiteral("speaker.slash.fill");
-        inputs.tint = RecorderColors::secondary;
+        inputs.tint = NamedColor::secondaryText();
     }
     return inputs;
 }

@@ -3,7 +3,10 @@
 #include "project/localized_text.h"
 #include "recording/permission_manager.h"
 #include "shell/window_manager.h"
+#include "ui/common/hex_color.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
+#include "ui/recorder/recorder_icons.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -19,10 +22,11 @@ namespace qv {
 
 namespace {
 
-const QString accent = QStringLiteral("#6366F1");
-
-QPixmap symbol(const QString& name, int size) {
-    return QIcon(QStringLiteral(":/shell/%1.svg").arg(name)).pixmap(size, size);
+QIcon symbolIcon(const QString& name, const QColor& colour, int size) {
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0})
+        icon.addPixmap(recorderSymbol(name, colour, QSize(size, size), ratio));
+    return icon;
 }
 
 } // namespace
@@ -31,15 +35,17 @@ PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* pare
     : QWidget(parent, Qt::Window), m_permissions(permissions) {
     setObjectName(QStringLiteral("permissionWindow"));
     setFixedSize(400, 500);
+    const QColor accent = AppColor::appAccent();
+    const QColor green = NamedColor::green();
     setStyleSheet(QStringLiteral(
-        "QFrame#permissionCard { background: palette(window); border: 1px solid rgba(128,128,128,77);"
-        " border-radius: 10px; }"
-        "QPushButton#grantButton { background: %1; color: white; border: none; border-radius: 6px;"
+        "QFrame#permissionCard { background: palette(window); border: 1px solid %1; border-radius: 10px; }"
+        "QPushButton#grantButton { background: %2; color: white; border: none; border-radius: 6px;"
         " padding: 8px; }"
-        "QPushButton#grantButton:hover { background: #4F46E5; }"
-        "QPushButton#restartButton { background: rgba(34,197,94,51); border: 2px solid #22C55E;"
-        " border-radius: 8px; padding: 12px; color: #14532D; }")
-                      .arg(accent));
+        "QPushButton#grantButton:pressed { background: %3; }"
+        "QPushButton#restartButton { background: %4; border: 2px solid %5; border-radius: 8px; padding: 12px;"
+        " color: %6; }")
+                      .arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.3)), accent.name(), accent.darker(120).name(),
+                           styleSheetColor(withAlpha(green, 0.2)), green.name(), NamedColor::primaryText().name()));
 
     m_title = new QLabel(this);
     m_title->setFont(textStyleFont(TextStyle::LargeTitle));
@@ -53,11 +59,11 @@ PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* pare
 
     m_restartTitle = new QLabel(this);
     m_restartTitle->setAlignment(Qt::AlignCenter);
-    m_restartTitle->setStyleSheet(QStringLiteral("color: #16A34A;"));
+    setTextColor(*m_restartTitle, green);
     m_restartTitle->setFont(textStyleFont(TextStyle::Headline));
     m_restart = new QPushButton(this);
     m_restart->setObjectName(QStringLiteral("restartButton"));
-    m_restart->setIcon(QIcon(QStringLiteral(":/shell/arrow.clockwise.circle.fill.svg")));
+    m_restart->setIcon(symbolIcon(QStringLiteral("arrow.clockwise.circle.fill"), green, 22));
     m_restart->setIconSize(QSize(22, 22));
     m_restart->setFont(textStyleFont(TextStyle::Headline));
     connect(m_restart, &QPushButton::clicked, this, [this] {
@@ -108,10 +114,10 @@ QWidget* PermissionWindow::makeCard(Card& card, const QString& iconName) {
     card.description = new QLabel(frame);
     card.description->setFont(textStyleFont(TextStyle::Caption));
     card.description->setWordWrap(true);
-    card.description->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    setTextColor(*card.description, NamedColor::secondaryText());
     card.grant = new QPushButton(frame);
     card.grant->setObjectName(QStringLiteral("grantButton"));
-    card.grant->setIcon(QIcon(QStringLiteral(":/shell/%1.svg").arg(iconName)));
+    card.grant->setIcon(symbolIcon(iconName, Qt::white, 16));
 
     auto* header = new QHBoxLayout;
     header->addWidget(card.mark);
@@ -147,8 +153,10 @@ QWidget* makePermissionWindow() {
 }
 
 void PermissionWindow::refresh() {
-    const auto apply = [](Card& card, bool granted) {
-        card.mark->setPixmap(symbol(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"), 20));
+    const qreal ratio = devicePixelRatioF();
+    const auto apply = [ratio](Card& card, bool granted) {
+        card.mark->setPixmap(granted ? recorderSymbol(QStringLiteral("checkmark.circle.fill"), NamedColor::green(), QSize(20, 20), ratio)
+                                     : recorderSymbol(QStringLiteral("xmark.circle.fill"), NamedColor::red(), QSize(20, 20), ratio));
         card.grant->setVisible(!granted);
     };
     apply(m_accessibility, m_permissions.accessibilityGranted());

@@ -23,7 +23,6 @@ QPixmap appIconImage(QSize size, qreal devicePixelRatio = 1);
 
 // Colours shared by the recorder windows; the accent is AppColor::appAccent().
 namespace RecorderColors {
-inline const QColor secondary{0x8A, 0x8A, 0x8E};
 // The start and stop symbols of the launcher's main button.
 inline const QColor recordSymbol = QColor::fromRgbF(0.8f, 0.5f, 0.8f);
 } // namespace RecorderColors

@@ -1,6 +1,7 @@
 #include "ui/recorder/update_notification_window.h"
 
 #include "project/localized_text.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 
 #include <QEvent>
@@ -21,7 +22,8 @@ UpdateNotificationWindow::UpdateNotificationWindow(QWidget* parent)
         "QPushButton { min-width: 280px; max-width: 280px; min-height: 32px; max-height: 32px;"
         " border-radius: 6px; border: none; }"
         "QPushButton[primary=\"true\"] { background: palette(highlight); color: white; }"
-        "QPushButton[primary=\"false\"] { background: palette(button); color: black; border: 1px solid palette(mid); }"));
+        "QPushButton[primary=\"false\"] { background: palette(button); color: black; border: 1px solid %1; }")
+                      .arg(styleSheetColor(NamedColor::separator())));
 
     m_icon = new QLabel(this);
     m_icon->setPixmap(QIcon(QStringLiteral(":/shell/quorvex.svg")).pixmap(60, 60));
@@ -34,7 +36,7 @@ UpdateNotificationWindow::UpdateNotificationWindow(QWidget* parent)
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_message->setFixedWidth(280);
-    m_message->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    setTextColor(*m_message, NamedColor::secondaryText());
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
