@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <csignal>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -67,6 +68,14 @@ void PrivatePulseServer::stopServer() {
     if (!m_server.waitForFinished(3000))
         m_server.kill();
     m_server.waitForFinished(1000);
+}
+
+void PrivatePulseServer::freeze() {
+    ::kill(pid_t(m_server.processId()), SIGSTOP);
+}
+
+void PrivatePulseServer::thaw() {
+    ::kill(pid_t(m_server.processId()), SIGCONT);
 }
 
 // Waits until the sink renders at the silent player's latency: the first block after start-up

@@ -29,6 +29,10 @@ public:
     void stopServer();
     bool startServer();
     static QString sinkName() { return QStringLiteral("quorvex_test_sink"); }
+    // Freezes the server, as a sound server starved of the processor on a busy machine is, and
+    // lets it go on; its clients wait for its answers meanwhile.
+    void freeze();
+    void thaw();
 
     // Points PULSE_SERVER at a TCP listener of the server on 127.0.0.1 that asks for the
     // server's authentication cookie, and PULSE_COOKIE at one that does not match: the server
