@@ -117,6 +117,9 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     ASSERT_TRUE(pulse.isRunning());
     MovingWindow window(x.displayName(), QSize(160, 120), before);
     ASSERT_TRUE(window.isRunning());
+    // What the sink played, as the server's own recorder takes it: on a starved machine the
+    // sink itself may play a moment of silence, which no capture can record.
+    ASSERT_TRUE(pulse.startMonitorRecording());
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
     RecordingConfig config;
     config.recordSystemAudio = true;
@@ -134,6 +137,12 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     tones.insert(tones.end(), second.begin(), second.end());
     pulse.play(tones, PrivatePulseServer::sinkName(), 200);
 
+    // The sound server stalls for a moment, as one starved on a busy machine does: the sink
+    // catches up at once, and its player may run dry.
+    waitUntil([&] { return clock.elapsed() >= 600; }, std::chrono::seconds(3));
+    pulse.freeze();
+    waitUntil([] { return false; }, std::chrono::milliseconds(150));
+    pulse.thaw();
     waitUntil([&] { return clock.elapsed() >= 1000; }, std::chrono::seconds(3));
     const qint64 pausedAt = monotonicNanoseconds();
     engine.togglePause();
@@ -154,6 +163,7 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     EXPECT_EQ(engine.state(), RecordEngine::State::idle);
     EXPECT_FALSE(RecordingPauseState::shared().isPaused());
     pulse.waitForPlayback();
+    const double playedSilence = longestInnerSilence(pulse.stopMonitorRecording(), 48000);
     const double beforePause = nanosecondsToSeconds(pausedAt - *start);
     const double recorded = beforePause + nanosecondsToSeconds(stoppedAt - resumedAt);
 
@@ -189,7 +199,8 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     ASSERT_TRUE(videoChange && audioChange);
     EXPECT_NEAR(*videoChange, beforePause, 0.05);
     EXPECT_NEAR(*audioChange, *videoChange, 0.045);
-    EXPECT_LT(longestInnerSilence(audio), 0.03);
+    // Nothing of what was played is lost: no silence 30 ms longer than the sink's own.
+    EXPECT_LT(longestInnerSilence(audio), playedSilence + 0.03) << "the sink itself played " << playedSilence << " s of silence";
 
     const auto info = readProjectInfo(directory);
     ASSERT_TRUE(info.hasValue());

@@ -51,6 +51,12 @@ public:
     // Waits for every playback started by play() to end.
     void waitForPlayback();
 
+    // Records what a sink plays from its monitor with the server's own recorder, as 48 kHz mono
+    // floats, from when it delivers (true then) to stopMonitorRecording(): the sound that was
+    // there to record, beside a capture under test.
+    bool startMonitorRecording(const QString& sink = sinkName());
+    std::vector<float> stopMonitorRecording();
+
 private:
     bool warmUp();
 
@@ -63,6 +69,8 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_players;
     int m_playCount = 0;
     QProcess m_silence;
+    QProcess m_monitorRecorder;
+    QString m_monitorRecording;
 };
 
 // A sine tone of the amplitude, interleaved stereo at 48 kHz.
