@@ -220,9 +220,10 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
 
     // The display first, then the captures at once: their samples wait on the sample queue
     // until the project and the writers are ready (a few tenths of a second under load), so the
-    // recording starts with what the screen showed right after the request. The sound first: a
-    // sound server's stream takes a while to start on a busy machine, and the recording starts
-    // with the screen's first frame, which the sound must not begin after.
+    // recording starts with what the screen showed right after the request. The sound is asked
+    // for first, on a thread of its own: a sound server on a busy machine takes a while to
+    // answer, and neither the screen's first frame, which starts the recording, nor the project
+    // waits for it.
     const std::optional<CaptureConfiguration> capture = setupStreamConfiguration(config, *displayId);
     if (!capture) {
         QV_LOG_ERROR("Failed to setup stream configuration");
@@ -238,13 +239,15 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
         return;
     }
     openSampleQueue();
+    SystemAudioStart systemAudio;
     if (config.recordSystemAudio)
-        startSystemAudio();
+        systemAudio = startSystemAudio();
     if (config.microphone && m_optionalSources.microphone)
         startMicrophone();
     Status started = startScreenCapture(*capture);
     if (started)
         started = createProject(config, *capture);
+    adoptSystemAudio(systemAudio);
     if (started) {
         preventSleepIfNeeded();
         started = createWriters(config);
@@ -453,20 +456,30 @@ void RecordEngine::startMicrophone() {
 
 // Its buffers go through the sample queue, so the ones that arrive before the writers exist
 // wait for them; a system-audio writer that could not be made lets them go.
-void RecordEngine::startSystemAudio() {
+RecordEngine::SystemAudioStart RecordEngine::startSystemAudio() {
     SerialQueue* queue = m_sampleQueue.get();
     auto systemAudio = std::make_shared<PulseAudioSource>();
-    const Status started = systemAudio->start(
-        AudioCaptureSettings::systemAudio(),
-        [this, queue](AudioBufferPtr buffer) { queue->async([this, buffer] { handleSystemAudio(buffer); }); },
-        [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::systemAudio, error); });
+    std::future<Status> started = std::async(std::launch::async, [this, queue, systemAudio] {
+        return systemAudio->start(
+            AudioCaptureSettings::systemAudio(),
+            [this, queue](AudioBufferPtr buffer) { queue->async([this, buffer] { handleSystemAudio(buffer); }); },
+            [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::systemAudio, error); });
+    });
+    return {std::move(systemAudio), std::move(started)};
+}
+
+// Waits for the sound server's answer; a stream that started is the recording's.
+void RecordEngine::adoptSystemAudio(SystemAudioStart& start) {
+    if (!start.started.valid())
+        return;
+    const Status started = start.started.get();
     if (!started) {
         QV_LOG_ERROR("Failed to add audio output to stream: {}", started.error().message);
         RecordingStateManager::shared().setState(SourceState::error(started.error()), RecordingSource::systemAudio);
         SCContext::reportSourceFailure(RecordingSource::systemAudio, started.error());
         return;
     }
-    SCContext::setSystemAudioStream(std::move(systemAudio));
+    SCContext::setSystemAudioStream(std::move(start.source));
 }
 
 // A start that failed: nothing was recorded, so the project made for it goes again.

@@ -148,7 +148,14 @@ private:
     void followExcludedWindows();
     Status createProject(const RecordingConfig& config, const CaptureConfiguration& capture);
     void openStartGate();
-    void startSystemAudio();
+    // The system sound's stream, asked for on a thread of its own; the answer is taken with
+    // adoptSystemAudio().
+    struct SystemAudioStart {
+        std::shared_ptr<AudioSource> source;
+        std::future<Status> started;
+    };
+    SystemAudioStart startSystemAudio();
+    void adoptSystemAudio(SystemAudioStart& start);
     void startMicrophone();
     Status createWriters(const RecordingConfig& config);
     void startOtherSources();

@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace qv {
 
@@ -37,6 +41,18 @@ QFont sized(int pixels, QFont::Weight weight) {
     return font;
 }
 
+// Whether every character the monospaced texts show takes the same advance in the font: narrow
+// and wide letters, the digits, and what times, sizes and paths put between them.
+bool sharesOneAdvance(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('M'));
+    for (const QChar character : QStringLiteral("i0123456789:./_ ")) {
+        if (std::abs(metrics.horizontalAdvance(character) - advance) > 0.01)
+            return false;
+    }
+    return advance > 0;
+}
+
 } // namespace
 
 QFont textStyleFont(TextStyle style) {
@@ -53,10 +69,33 @@ QFont fixedSizeFont(qreal size, QFont::Weight weight) {
 }
 
 QFont monospacedFont(QFont font) {
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setFamily(fixed.family());
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
+    // The font configuration's word on a family is not what is shown: the system's monospaced
+    // family may be one it calls proportional (a few wide symbols among equal letters), or a
+    // proportional one where no monospaced family is set up. The glyphs are measured instead;
+    // DejaVu Sans Mono is always installed with the application. Found once for each font
+    // asked for: views ask again at every paint.
+    static std::mutex mutex;
+    static std::map<QString, QString> chosen;
+    const QString key = font.key();
+    std::lock_guard lock(mutex);
+    if (const auto found = chosen.find(key); found != chosen.end()) {
+        font.setFamily(found->second);
+        return font;
+    }
+    const QString system = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    const auto shows = [&font](const QString& family) {
+        font.setFamily(family);
+        return sharesOneAdvance(font);
+    };
+    bool found = shows(system) || shows(QStringLiteral("DejaVu Sans Mono"));
+    const QStringList families = found ? QStringList() : QFontDatabase::families();
+    for (auto family = families.cbegin(); !found && family != families.cend(); ++family)
+        found = QFontDatabase::isFixedPitch(*family) && shows(*family);
+    if (!found)
+        font.setFamily(system);
+    chosen.emplace(key, font.family());
     return font;
 }
 

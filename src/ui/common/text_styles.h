@@ -27,7 +27,8 @@ QFont textStyleFont(TextStyle style, QFont::Weight weight);
 // size), in pixels rounded to whole ones.
 QFont fixedSizeFont(qreal size, QFont::Weight weight = QFont::Normal);
 
-// The same size and weight in the system's monospaced family: digits that keep their places.
+// The same size and weight in a family whose characters all take one advance, the system's
+// monospaced one when it is: digits that keep their places.
 QFont monospacedFont(QFont font);
 
 // Makes the body style the application's font. Called once, after the application is made

@@ -117,6 +117,9 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     ASSERT_TRUE(pulse.isRunning());
     MovingWindow window(x.displayName(), QSize(160, 120), before);
     ASSERT_TRUE(window.isRunning());
+    // What the sink played, as the server's own recorder takes it: on a starved machine the
+    // sink itself may play a moment of silence, which no capture can record.
+    ASSERT_TRUE(pulse.startMonitorRecording());
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
     RecordingConfig config;
     config.recordSystemAudio = true;
@@ -134,6 +137,12 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     tones.insert(tones.end(), second.begin(), second.end());
     pulse.play(tones, PrivatePulseServer::sinkName(), 200);
 
+    // The sound server stalls for a moment, as one starved on a busy machine does: the sink
+    // catches up at once, and its player may run dry.
+    waitUntil([&] { return clock.elapsed() >= 600; }, std::chrono::seconds(3));
+    pulse.freeze();
+    waitUntil([] { return false; }, std::chrono::milliseconds(150));
+    pulse.thaw();
     waitUntil([&] { return clock.elapsed() >= 1000; }, std::chrono::seconds(3));
     const qint64 pausedAt = monotonicNanoseconds();
     engine.togglePause();
@@ -154,6 +163,7 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     EXPECT_EQ(engine.state(), RecordEngine::State::idle);
     EXPECT_FALSE(RecordingPauseState::shared().isPaused());
     pulse.waitForPlayback();
+    const double playedSilence = longestInnerSilence(pulse.stopMonitorRecording(), 48000);
     const double beforePause = nanosecondsToSeconds(pausedAt - *start);
     const double recorded = beforePause + nanosecondsToSeconds(stoppedAt - resumedAt);
 
@@ -189,7 +199,8 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     ASSERT_TRUE(videoChange && audioChange);
     EXPECT_NEAR(*videoChange, beforePause, 0.05);
     EXPECT_NEAR(*audioChange, *videoChange, 0.045);
-    EXPECT_LT(longestInnerSilence(audio), 0.03);
+    // Nothing of what was played is lost: no silence 30 ms longer than the sink's own.
+    EXPECT_LT(longestInnerSilence(audio), playedSilence + 0.03) << "the sink itself played " << playedSilence << " s of silence";
 
     const auto info = readProjectInfo(directory);
     ASSERT_TRUE(info.hasValue());
@@ -232,33 +243,52 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
 
 // What the user does right after pressing record is in the file: a flash shown from 100 to
 // 250 ms after the start request (with system audio, whose first buffer comes late) is among
-// the video's frames, and the elapsed time counts from the file's first frame.
+// the video's frames, and the elapsed time counts from the file's first frame. So it is when the
+// sound server is slow to answer (starved on a busy machine): the screen does not wait for it,
+// and the sound joins the recording once the server answers.
 TEST_F(RecordingEngineTest, KeepsWhatIsShownRightAfterTheStartRequest) {
-    PrivatePulseServer pulse;
-    ASSERT_TRUE(pulse.isRunning());
     const QColor flash(250, 250, 40);
-    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
-    RecordingConfig config;
-    config.recordSystemAudio = true;
-    const qint64 requestedAt = monotonicNanoseconds();
-    std::thread painter([&] {
-        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(requestedAt + 100'000'000)));
-        x.fillRoot(flash);
-        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(requestedAt + 250'000'000)));
-        x.fillRoot(QColor(40, 120, 40));
-    });
-    engine.startRecording(config);
-    painter.join();
-    ASSERT_TRUE(waitForStart());
-    const std::optional<qint64> start = RecordingStateManager::shared().recordingTime();
-    ASSERT_TRUE(start);
-    std::printf("start latency: %.1f ms\n", double(*start - requestedAt) / 1e6);
-    EXPECT_EQ(RecordingStateManager::shared().startTime(), start) << "the elapsed time counts from the first frame";
-    waitUntil([] { return false; }, std::chrono::milliseconds(500));
-    engine.stopRecording();
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
-    const QString video = QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4"));
-    EXPECT_TRUE(firstFrameWithColour(video, flash, 0.9)) << "the flash after the start request is not in the video";
+    for (const int soundServerStall : {0, 500}) {
+        SCOPED_TRACE(soundServerStall ? "sound server stalled" : "sound server answering");
+        PrivatePulseServer pulse;
+        ASSERT_TRUE(pulse.isRunning());
+        QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+        notifications.clear();
+        RecordingConfig config;
+        config.recordSystemAudio = true;
+        const qint64 requestedAt = monotonicNanoseconds();
+        const auto at = [requestedAt](qint64 milliseconds) {
+            return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(requestedAt + milliseconds * 1'000'000));
+        };
+        if (soundServerStall)
+            pulse.freeze();
+        std::thread painter([&] {
+            std::this_thread::sleep_until(at(100));
+            x.fillRoot(flash);
+            std::this_thread::sleep_until(at(250));
+            x.fillRoot(QColor(40, 120, 40));
+            std::this_thread::sleep_until(at(soundServerStall));
+            pulse.thaw();
+        });
+        engine.startRecording(config);
+        painter.join();
+        ASSERT_TRUE(waitForStart());
+        const std::optional<qint64> start = RecordingStateManager::shared().recordingTime();
+        ASSERT_TRUE(start);
+        std::printf("start latency: %.1f ms\n", double(*start - requestedAt) / 1e6);
+        EXPECT_EQ(RecordingStateManager::shared().startTime(), start) << "the elapsed time counts from the first frame";
+        waitUntil([] { return false; }, std::chrono::milliseconds(500));
+        engine.stopRecording();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+        const QList<Error> problems = finished.first().at(1).value<QList<Error>>();
+        EXPECT_TRUE(problems.isEmpty()) << problems.value(0).message.toStdString();
+        const QDir folder(finished.first().at(0).toString());
+        const QString video = folder.filePath(QStringLiteral("recorded_output.mp4"));
+        EXPECT_TRUE(firstFrameWithColour(video, flash, 0.9)) << "the flash after the start request is not in the video";
+        const auto sound = MediaProbe::probe(folder.filePath(QStringLiteral("recorded_output_system.m4a")));
+        ASSERT_TRUE(sound.hasValue()) << sound.error().message.toStdString();
+        EXPECT_TRUE(sound->audio.has_value());
+    }
 }
 
 // The elapsed time stands still while paused and goes on one second ahead after the resume.

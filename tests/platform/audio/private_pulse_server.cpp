@@ -6,6 +6,8 @@
 #include <QThread>
 
 #include <cmath>
+#include <cstring>
+#include <csignal>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -67,6 +69,14 @@ void PrivatePulseServer::stopServer() {
     if (!m_server.waitForFinished(3000))
         m_server.kill();
     m_server.waitForFinished(1000);
+}
+
+void PrivatePulseServer::freeze() {
+    ::kill(pid_t(m_server.processId()), SIGSTOP);
+}
+
+void PrivatePulseServer::thaw() {
+    ::kill(pid_t(m_server.processId()), SIGCONT);
 }
 
 // Waits until the sink renders at the silent player's latency: the first block after start-up
@@ -153,6 +163,8 @@ PrivatePulseServer::~PrivatePulseServer() {
     m_players.clear();
     m_silence.kill();
     m_silence.waitForFinished(1000);
+    m_monitorRecorder.kill();
+    m_monitorRecorder.waitForFinished(1000);
     stopServer();
     if (m_previousServer.isNull())
         qunsetenv("PULSE_SERVER");
@@ -192,6 +204,37 @@ void PrivatePulseServer::waitForPlayback() {
     for (auto& player : m_players)
         player->waitForFinished(10000);
     m_players.clear();
+}
+
+bool PrivatePulseServer::startMonitorRecording(const QString& sink) {
+    // Into a file: a pipe fills whenever the test's thread is busy, and the recorder then loses
+    // what the sink played meanwhile.
+    m_monitorRecording = m_folder.filePath(QStringLiteral("monitor-%1.raw").arg(m_playCount++));
+    m_monitorRecorder.start(QStringLiteral("parec"),
+                            {QStringLiteral("--raw"), QStringLiteral("--device=") + sink + QStringLiteral(".monitor"),
+                             QStringLiteral("--format=float32le"), QStringLiteral("--rate=48000"),
+                             QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"), m_monitorRecording});
+    if (!m_monitorRecorder.waitForStarted(5000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (QFileInfo(m_monitorRecording).size() == 0 && timer.elapsed() < 5000)
+        QThread::msleep(10);
+    return QFileInfo(m_monitorRecording).size() > 0;
+}
+
+std::vector<float> PrivatePulseServer::stopMonitorRecording() {
+    m_monitorRecorder.terminate();
+    if (!m_monitorRecorder.waitForFinished(3000))
+        m_monitorRecorder.kill();
+    m_monitorRecorder.waitForFinished(1000);
+    QFile file(m_monitorRecording);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
 }
 
 std::vector<float> stereoTone(double frequency, double amplitude, double seconds) {

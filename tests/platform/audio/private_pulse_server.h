@@ -29,6 +29,10 @@ public:
     void stopServer();
     bool startServer();
     static QString sinkName() { return QStringLiteral("quorvex_test_sink"); }
+    // Freezes the server, as a sound server starved of the processor on a busy machine is, and
+    // lets it go on; its clients wait for its answers meanwhile.
+    void freeze();
+    void thaw();
 
     // Points PULSE_SERVER at a TCP listener of the server on 127.0.0.1 that asks for the
     // server's authentication cookie, and PULSE_COOKIE at one that does not match: the server
@@ -47,6 +51,12 @@ public:
     // Waits for every playback started by play() to end.
     void waitForPlayback();
 
+    // Records what a sink plays from its monitor with the server's own recorder, as 48 kHz mono
+    // floats, from when it delivers (true then) to stopMonitorRecording(): the sound that was
+    // there to record, beside a capture under test.
+    bool startMonitorRecording(const QString& sink = sinkName());
+    std::vector<float> stopMonitorRecording();
+
 private:
     bool warmUp();
 
@@ -59,6 +69,8 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_players;
     int m_playCount = 0;
     QProcess m_silence;
+    QProcess m_monitorRecorder;
+    QString m_monitorRecording;
 };
 
 // A sine tone of the amplitude, interleaved stereo at 48 kHz.

@@ -105,12 +105,15 @@ double longestInnerSilence(const QString& path) {
     const auto samples = AudioFileReader::decode(path, analysisRate, 1);
     if (!samples)
         return -1;
-    const auto& data = samples->samples;
+    return longestInnerSilence(samples->samples, analysisRate);
+}
+
+double longestInnerSilence(const std::vector<float>& mono, int sampleRate) {
     const double threshold = 0.01;
     qsizetype first = -1;
     qsizetype last = -1;
-    for (qsizetype index = 0; index < qsizetype(data.size()); ++index) {
-        if (std::abs(data[size_t(index)]) > threshold) {
+    for (qsizetype index = 0; index < qsizetype(mono.size()); ++index) {
+        if (std::abs(mono[size_t(index)]) > threshold) {
             if (first < 0)
                 first = index;
             last = index;
@@ -119,10 +122,10 @@ double longestInnerSilence(const QString& path) {
     qsizetype longest = 0;
     qsizetype run = 0;
     for (qsizetype index = first; first >= 0 && index <= last; ++index) {
-        run = std::abs(data[size_t(index)]) > threshold ? 0 : run + 1;
+        run = std::abs(mono[size_t(index)]) > threshold ? 0 : run + 1;
         longest = std::max(longest, run);
     }
-    return double(longest) / analysisRate;
+    return double(longest) / sampleRate;
 }
 
 } // namespace qv::test

@@ -28,5 +28,7 @@ double toneSeconds(const std::vector<float>& mono, int sampleRate, double hz);
 
 // Length (s) of the longest run of near-silence between the first and the last loud sample.
 double longestInnerSilence(const QString& path);
+// The same for mono samples at a rate.
+double longestInnerSilence(const std::vector<float>& mono, int sampleRate);
 
 } // namespace qv::test

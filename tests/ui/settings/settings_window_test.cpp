@@ -9,6 +9,7 @@
 #include "recording/permission_manager.h"
 #include "shell/application_delegate.h"
 #include "shell/window_manager.h"
+#include "support/monospaced_text.h"
 #include "support/posted_notifications.h"
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
@@ -344,9 +345,9 @@ TEST_F(RecordingPageTest, TheFolderIsShownSmallAndMonospacedWithItsMiddleLeftOut
     for (const Case& c : {Case{"path", page.folderPath()->font(), 11}, Case{"tree", page.folderTree()->font(), 10},
                           Case{"free space", page.freeSpace()->font(), 11}}) {
         SCOPED_TRACE(c.name);
-        const QFontInfo shownFont(c.font);
-        EXPECT_EQ(shownFont.pixelSize(), c.pixels);
-        EXPECT_TRUE(shownFont.fixedPitch());
+        EXPECT_EQ(QFontInfo(c.font).pixelSize(), c.pixels);
+        const QString unequal = test::unequalRuns(c.font);
+        EXPECT_TRUE(unequal.isEmpty()) << QFontInfo(c.font).family().toStdString() << ": " << unequal.toStdString();
     }
     test::saveScreenshot(page, QStringLiteral("settings_recording_long_folder_en"));
     const QStringList unreadable = test::unreadableTexts(page, QStringLiteral("en"));
