@@ -89,6 +89,8 @@ public:
     void registerWindow(QWidget* window, const QString& identifier);
     QWidget* window(const QString& identifier) const;
     QStringList identifiers() const;
+    // The identifier the window is registered under; empty for none.
+    QString identifierOf(const QWidget* window) const;
 
     bool isAboutToRecord() const { return m_isAboutToRecord; }
     void setAboutToRecord(bool aboutToRecord) { m_isAboutToRecord = aboutToRecord; }
@@ -121,9 +123,16 @@ public:
     // it stay there (see WindowStacking).
     void bringToFront(QWidget* window, bool activate);
 
-    // A window of ours the user sees and the window manager can bring forward: not the tray icon
-    // (a top-level widget that the tray host holds), nor a menu or a tool tip.
+    // A window of ours that the window manager can bring forward: not the tray icon (a top-level
+    // widget that the tray host holds), nor a menu or a tool tip.
+    static bool isOurs(const QWidget* window);
+    // One of them the user sees.
     static bool isShownWindow(const QWidget* window);
+    // Makes the window, its window manager's frame included, no larger than the available area of
+    // the screen it stands on, also below the smallest size it asks for; shrunk, it is moved to
+    // stand whole inside that area. Every window of ours is fitted so as it is shown, but one that
+    // covers its whole screen on purpose.
+    void fitOnScreen(QWidget* window);
 
     // The key of a project's editor window: its folder's canonical path (the cleaned absolute one
     // when it cannot be resolved), so one folder has one editor and a copy of a project, which
