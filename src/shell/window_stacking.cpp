@@ -229,13 +229,25 @@ void WindowStacking::standOnOwnersAgain(QWidget* hidden) {
     const QWindow* handle = hidden->windowHandle();
     if (!handle)
         return;
-    for (QWidget* dialog : QApplication::topLevelWidgets()) {
-        if (!dialog->isVisible() || !dialog->windowHandle() || dialog->windowHandle()->transientParent() != handle)
-            continue;
-        QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : widgetOf(handle->transientParent());
-        if (owner && owner != hidden)
-            keepAbove(dialog, frontSheetOf(owner, dialog));
-    }
+    QList<QPointer<QWidget>> standing;
+    for (QWidget* dialog : QApplication::topLevelWidgets())
+        if (dialog->isVisible() && dialog->windowHandle() && dialog->windowHandle()->transientParent() == handle)
+            standing.append(dialog);
+    if (standing.isEmpty())
+        return;
+    // On a later turn: a window is hidden as it is destroyed, and may take its owner with it.
+    QTimer::singleShot(0, this, [standing, hidden = QPointer<QWidget>(hidden),
+                                 hiddenOwner = QPointer<QWindow>(handle->transientParent())] {
+        if (hidden && hidden->isVisible())
+            return;
+        for (const QPointer<QWidget>& dialog : standing) {
+            if (!dialog || !dialog->isVisible())
+                continue;
+            QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : widgetOf(hiddenOwner);
+            if (owner && owner != hidden)
+                keepAbove(dialog, frontSheetOf(owner, dialog));
+        }
+    });
 }
 
 bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
