@@ -113,11 +113,12 @@ public:
     // other windows, also when the window manager does not give it the keyboard: kept above other
     // applications' windows while one of ours is (it could not cover that one otherwise), standing
     // on the area selection while that is open, else on our highest window, raised and activated.
-    // One modal window of ours at a time: while another is on screen, this waits for it to close.
+    // One modal alert of ours at a time: while another is on screen, this waits for it to close (a
+    // sheet, a dialog or a note holds nothing back).
     void showInFront(QWidget* window);
-    // Runs `show` for the window once no modal window of ours but its own stands on screen: alerts
+    // Runs `show` for the window once no modal alert of ours but its own stands on screen: alerts
     // come one at a time and none covers a modal one, which would take no click from it. The modal
-    // window waited for comes to the front meanwhile, where the user can answer it.
+    // alert waited for comes to the front meanwhile, where the user can answer it.
     void showAfterModals(QWidget* window, std::function<void()> show);
     // Shows, raises and, when asked, activates a window of ours; our dialogs that must stand above
     // it stay there (see WindowStacking).
