@@ -254,7 +254,10 @@ TEST_F(MenusTest, OpenRecentListsWhatExistsEachTimeItOpensAndNamesAProjectThatIs
         EXPECT_EQ(names(recent.recentFiles()), (QStringList{"Project 3", "Project 2", "Project 1"}));
     }
 
-    // Project 2 goes once the submenu is open, and is picked.
+    // Project 2 goes once the submenu is open, and is picked: the alert says which, and where it was,
+    // in each language.
+    LocalizationTables tables;
+    QCoreApplication::installTranslator(&tables);
     menus.recentFilesMenu()->popup(QPoint(60, 60));
     ASSERT_TRUE(test::waitUntil([&] { return menus.recentFilesMenu()->isVisible(); }));
     QAction* item = menus.recentFilesMenu()->actions().first();
@@ -269,9 +272,18 @@ TEST_F(MenusTest, OpenRecentListsWhatExistsEachTimeItOpensAndNamesAProjectThatIs
                 alert = box;
         return alert != nullptr;
     }));
-    EXPECT_TRUE(alert->text().contains(QStringLiteral("Project 2")) ||
-                alert->informativeText().contains(QStringLiteral("Project 2")))
-        << alert->text().toStdString() << " / " << alert->informativeText().toStdString();
+    const QString path = QDir::toNativeSeparators(project(2, false));
+    EXPECT_EQ(alert->windowTitle(), tables.text(QStringLiteral("file_not_found_title")));
+    EXPECT_EQ(alert->text(), QStringLiteral("The project “Project 2” cannot be found at %1. It may have been "
+                                                       "moved, or its drive may not be connected.").arg(path));
+    for (const char* table : {"zh-Hans", "zh-Hant"}) {
+        LocalizationTables chinese;
+        chinese.setTableName(QString::fromLatin1(table));
+        const QString message = chinese.text(QStringLiteral("file_not_found_message"));
+        EXPECT_TRUE(message.contains(QStringLiteral("%1")) && message.contains(QStringLiteral("%2")))
+            << table << " leaves out the project or its place: " << message.toStdString();
+    }
+    QCoreApplication::removeTranslator(&tables);
     alert->buttons().first()->click();
     ASSERT_TRUE(test::waitUntil([&] {
         const QWidgetList windows = QApplication::topLevelWidgets();
