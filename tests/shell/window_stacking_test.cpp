@@ -482,10 +482,22 @@ TEST_F(WindowStackingTest, ANoteStandsInFrontOfItsWindowsSheetAndHoldsNothingBac
     EXPECT_TRUE(standsAboveAndStays(*alert, *sheet));
     if (alert)
         alert->close();
+
+    // The sheet closes: the note stands in front of its editor again, also once the editor is clicked.
+    sheet->close();
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(test::waitUntil([&] { return note && note->windowHandle()->transientParent() == editor.windowHandle(); }, 5s))
+        << "the note still stands on the closed sheet";
+    const QRect noteOnDisplay = onDisplay(*note);
+    const QRect editorOnDisplay = onDisplay(editor);
+    QPoint editorCorner = editorOnDisplay.topLeft() + QPoint(20, 20);
+    if (noteOnDisplay.contains(editorCorner))
+        editorCorner = editorOnDisplay.bottomRight() - QPoint(20, 20);
+    ASSERT_FALSE(noteOnDisplay.contains(editorCorner));
+    input.click(editorCorner);
+    EXPECT_TRUE(standsAboveAndStays(*note, editor)) << "the editor came over its note";
     if (note)
         note->close();
-    if (sheet)
-        sheet->close();
 }
 
 // The save dialog an export sheet opens stays in front of the sheet when the sheet is clicked, and
