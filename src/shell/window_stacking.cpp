@@ -326,8 +326,15 @@ void WindowStacking::showInFront(QWidget* window) {
     const bool anyFloating = std::any_of(shown.cbegin(), shown.cend(), [](const QWidget* other) {
         return other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     });
-    if (anyFloating && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    if (anyFloating && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        // Qt moves a window whose flags change back to where its frame stood, taken for its inside
+        // when the frame is not known yet: it would open lower and further right by a frame.
+        const QRect placed = window->geometry();
+        const bool moved = window->testAttribute(Qt::WA_Moved);
         window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (moved)
+            window->setGeometry(placed);
+    }
     // A manager may refuse the keyboard to a window that comes while the user works in another,
     // and put it below that one; it keeps a window above the one it stands on. That is the area
     // selection while open (the manager lifts it above the others), else our highest window, but

@@ -666,8 +666,8 @@ std::optional<QPoint> insideOrigin(Window window) {
 }
 
 // On a screen smaller than our windows ask for (a laptop's 800 × 600 after a resize), each opens
-// whole on it, its frame included: the launcher, taller than the screen, and the editor, wider,
-// whose Export button then stays on the display.
+// whole on it, its frame included: the launcher, taller than the screen, the editor, wider, whose
+// Export button then stays on the display, and the settings window of a fixed size, larger too.
 TEST_F(ApplicationLaunchTest, EveryWindowFitsASmallScreen) {
     Display* display = lookupDisplay();
     const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
@@ -676,19 +676,31 @@ TEST_F(ApplicationLaunchTest, EveryWindowFitsASmallScreen) {
     struct Case {
         const char* name;
         QStringList arguments;
-        QString title;
+        QString title; // a pattern of the window's title
+        QString keys;  // pressed in the launcher to open the window
     };
     const QString project = makeProject(QStringLiteral("Narrow"));
     const Case cases[] = {
-        {"the launcher", {}, QStringLiteral("Quorvex")},
-        {"the editor", {project}, QStringLiteral("Narrow.qvrx")},
+        {"the launcher", {}, QStringLiteral("Quorvex"), {}},
+        {"the editor", {project}, QStringLiteral("Narrow\\.qvrx"), {}},
+        {"the settings window", {}, QStringLiteral("Settings|settings|设置|設定"), QStringLiteral("ctrl+comma")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         first.start(QStringLiteral(QV_APP_PATH), c.arguments);
         ASSERT_TRUE(first.waitForStarted());
-        ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(c.title) == 1; }, std::chrono::seconds(60)));
-        const Window window = windowTitled(c.title).value(0).toULong();
+        if (!c.keys.isEmpty()) {
+            ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(60)));
+            const QString launcher = windowTitled(QStringLiteral("Quorvex")).value(0);
+            // Given again while the window has not come: a key before the launcher took the keyboard is lost.
+            test::waitUntil([&] {
+                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), launcher});
+                xdotool({QStringLiteral("key"), c.keys});
+                return test::waitUntil([&] { return windowTitled(c.title, true).size() == 1; }, std::chrono::seconds(3));
+            }, std::chrono::seconds(30));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return windowTitled(c.title, true).size() == 1; }, std::chrono::seconds(60)));
+        const Window window = windowTitled(c.title, true).value(0).toULong();
         const QRect area = workArea().value_or(screen);
         std::optional<QRect> placed;
         EXPECT_TRUE(test::waitUntil([&] {
