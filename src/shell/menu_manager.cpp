@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -164,6 +165,8 @@ void MenuManager::setupMainMenu() {
         m_applicationMenu = new QMenu;
         m_fileMenu = new QMenu;
         m_recentFilesMenu = new QMenu;
+        // A project moved away or on a drive taken out since the last build is not offered.
+        connect(m_recentFilesMenu, &QMenu::aboutToShow, this, &MenuManager::updateRecentFilesMenu);
     }
     m_applicationMenu->clear();
     m_applicationMenu->setTitle(QStringLiteral("Quorvex"));
@@ -304,18 +307,19 @@ void MenuManager::handleOpenFileAction() {
 }
 
 void MenuManager::handleOpenRecentFile(const QString& location) {
+    const QString name = QFileInfo(location).completeBaseName();
     if (!QFileInfo::exists(location)) {
         QV_LOG_ERROR("Recent file not accessible: {}", location.toStdString());
+        // The entry stays: a project on a drive out of reach comes back with its drive.
         auto* alert = new QMessageBox(QMessageBox::Warning, localizedText("file_not_found_title"),
-                                      localizedText("file_not_found_message"), QMessageBox::NoButton);
+                                      localizedFormat("file_not_found_message", {name, QDir::toNativeSeparators(location)}),
+                                      QMessageBox::NoButton);
         alert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
         alert->setAttribute(Qt::WA_DeleteOnClose);
-        connect(alert, &QMessageBox::finished, this, [] { RecentFilesManager::shared().removeMissingFiles(); });
         WindowManager::shared().showInFront(alert);
         return;
     }
-    const QString name = QFileInfo(location).fileName();
-    openProjectLocation(location, QStringLiteral("Failed to open recent file %1: ").arg(name));
+    openProjectLocation(location, QStringLiteral("Failed to open recent file %1: ").arg(QFileInfo(location).fileName()));
 }
 
 void MenuManager::handleClearRecentFilesAction() {

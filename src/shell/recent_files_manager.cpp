@@ -78,14 +78,6 @@ void RecentFilesManager::addRecentFile(const QString& projectDirectory) {
     emit recentFilesChanged();
 }
 
-void RecentFilesManager::removeMissingFiles() {
-    const qsizetype removed = m_recentFiles.removeIf([](const RecentFile& entry) { return !entry.exists(); });
-    if (removed > 0) {
-        save();
-        emit recentFilesChanged();
-    }
-}
-
 void RecentFilesManager::clear() {
     m_recentFiles.clear();
     save();

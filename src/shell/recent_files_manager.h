@@ -44,8 +44,6 @@ public:
     void addRecentFile(const QString& projectDirectory);
     // Forgets a project whose folder is no more; saves and tells only when it was listed.
     void removeRecentFile(const QString& projectDirectory);
-    // Drops the entries whose files are gone; saves only when one was dropped.
-    void removeMissingFiles();
     void clear();
     void save() const;
 

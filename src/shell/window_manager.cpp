@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace qv {
 
 const QStringList WindowManager::autoUnregisterIdentifiers = {
@@ -91,9 +93,14 @@ void WindowManager::showAfterModals(QWidget* window, std::function<void()> show)
     m_stacking.showAfterModals(window, std::move(show));
 }
 
+bool WindowManager::isOurs(const QWidget* window) {
+    return window->isWindow() && !window->windowFlags().testFlag(Qt::BypassWindowManagerHint) &&
+           window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip &&
+           window->windowType() != Qt::Desktop;
+}
+
 bool WindowManager::isShownWindow(const QWidget* window) {
-    return window->isWindow() && window->isVisible() && !window->windowFlags().testFlag(Qt::BypassWindowManagerHint) &&
-           window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip;
+    return isOurs(window) && window->isVisible();
 }
 
 void WindowManager::showInFront(QWidget* window) {
@@ -110,6 +117,10 @@ QWidget* WindowManager::window(const QString& identifier) const {
 
 QStringList WindowManager::identifiers() const {
     return m_windows.keys();
+}
+
+QString WindowManager::identifierOf(const QWidget* window) const {
+    return m_windowIdentifiers.value(const_cast<QWidget*>(window));
 }
 
 bool WindowManager::hasWindow(const QString& identifier) const {
@@ -262,7 +273,47 @@ void WindowManager::placeInWorkArea(QWidget* window, const QSize& size) {
     if (!window || !screen)
         return;
     window->resize(size.boundedTo(screen->availableGeometry().size().shrunkBy(frameMarginsOf(window))));
+    // Also below the smallest size it asks for, where the screen is smaller still.
+    fitOnScreen(window);
     center(window, std::nullopt);
+}
+
+void WindowManager::fitOnScreen(QWidget* window) {
+    if (!window || !isOurs(window))
+        return;
+    const QScreen* screen = QGuiApplication::screenAt(window->geometry().center());
+    if (!screen)
+        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The area selection covers its display on purpose, panels included.
+    if (window->isFullScreen() || window->geometry() == screen->geometry())
+        return;
+    const QRect area = screen->availableGeometry();
+    const auto fits = [](const QSize& size, const QSize& room) {
+        return size.width() <= room.width() && size.height() <= room.height();
+    };
+    // The frame is asked for only when the window may not fit: each ask is a round trip.
+    if (fits(window->size(), area.size() * 9 / 10) && fits(window->minimumSize(), area.size() * 9 / 10))
+        return;
+    const QMargins frame = frameMarginsOf(window);
+    const QSize room = area.size().shrunkBy(frame);
+    if (fits(window->size(), room) && fits(window->minimumSize(), room))
+        return;
+    QV_LOG_INFO("A window of {}x{} is fitted to a screen of {}x{}", window->width(), window->height(), area.width(),
+                area.height());
+    const QSize size = window->size().boundedTo(room);
+    // A window of a fixed size stays fixed: the manager frames it without the grips of one the
+    // user can resize, as it was measured.
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedSize(size);
+    else
+        window->setMinimumSize(window->minimumSize().boundedTo(room));
+    // Placed by its inside, as center() places it.
+    const QRect inside = area.marginsRemoved(frame);
+    const QPoint corner(std::clamp(window->geometry().x(), inside.left(), inside.right() + 1 - size.width()),
+                        std::clamp(window->geometry().y(), inside.top(), inside.bottom() + 1 - size.height()));
+    window->setGeometry(QRect(corner, size));
 }
 
 std::optional<QString> WindowManager::displayIdOfWindow(const QString& identifier) const {

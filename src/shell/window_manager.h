@@ -91,6 +91,8 @@ public:
     void registerWindow(QWidget* window, const QString& identifier);
     QWidget* window(const QString& identifier) const;
     QStringList identifiers() const;
+    // The identifier the window is registered under; empty for none.
+    QString identifierOf(const QWidget* window) const;
 
     bool isAboutToRecord() const { return m_isAboutToRecord; }
     void setAboutToRecord(bool aboutToRecord) { m_isAboutToRecord = aboutToRecord; }
@@ -113,19 +115,27 @@ public:
     // other windows, also when the window manager does not give it the keyboard: kept above other
     // applications' windows while one of ours is (it could not cover that one otherwise), standing
     // on the area selection while that is open, else on our highest window, raised and activated.
-    // One modal window of ours at a time: while another is on screen, this waits for it to close.
+    // One modal alert of ours at a time: while another is on screen, this waits for it to close (a
+    // sheet, a dialog or a note holds nothing back).
     void showInFront(QWidget* window);
-    // Runs `show` for the window once no modal window of ours but its own stands on screen: alerts
+    // Runs `show` for the window once no modal alert of ours but its own stands on screen: alerts
     // come one at a time and none covers a modal one, which would take no click from it. The modal
-    // window waited for comes to the front meanwhile, where the user can answer it.
+    // alert waited for comes to the front meanwhile, where the user can answer it.
     void showAfterModals(QWidget* window, std::function<void()> show);
     // Shows, raises and, when asked, activates a window of ours; our dialogs that must stand above
     // it stay there (see WindowStacking).
     void bringToFront(QWidget* window, bool activate);
 
-    // A window of ours the user sees and the window manager can bring forward: not the tray icon
-    // (a top-level widget that the tray host holds), nor a menu or a tool tip.
+    // A window of ours that the window manager can bring forward: not the tray icon (a top-level
+    // widget that the tray host holds), nor a menu or a tool tip.
+    static bool isOurs(const QWidget* window);
+    // One of them the user sees.
     static bool isShownWindow(const QWidget* window);
+    // Makes the window, its window manager's frame included, no larger than the available area of
+    // the screen it stands on, also below the smallest size it asks for; shrunk, it is moved to
+    // stand whole inside that area. Every window of ours is fitted so as it is shown, but one that
+    // covers its whole screen on purpose.
+    void fitOnScreen(QWidget* window);
 
     // The key of a project's editor window: its folder's canonical path (the cleaned absolute one
     // when it cannot be resolved), so one folder has one editor and a copy of a project, which

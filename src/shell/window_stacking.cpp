@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -20,12 +21,10 @@ bool isDialog(const QWidget* window) {
     return window->isWindow() && (window->windowType() == Qt::Dialog || window->windowType() == Qt::Sheet);
 }
 
-// A window of ours that floats above other applications' windows and would cover our dialogs: the
-// launcher and the windows opened over it. Tool panels float too (the recorder's bars, the camera
-// preview, the area selection, the update window) but stand clear of where dialogs come, and keep
-// floating while a recording runs.
-bool isFloatingWindow(const QWidget* window) {
-    return window->isWindow() && window->windowType() == Qt::Window &&
+// A window of ours that floats above other applications' windows: the launcher, the windows opened
+// over it, the update window, the camera preview.
+bool floats(const QWidget* window) {
+    return window->isWindow() && (window->windowType() == Qt::Window || window->windowType() == Qt::Tool) &&
            !window->windowFlags().testFlag(Qt::BypassWindowManagerHint) &&
            window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
@@ -45,13 +44,47 @@ bool standsOn(const QWidget* dialog, const QWidget* window) {
     return false;
 }
 
-// A modal window of ours on screen other than `window` and the windows it holds, which it could
-// not take a click over.
+// A modal alert of ours on screen other than `window` and the windows it holds, which it could not
+// take a click over. A sheet or dialog holds its own window only, and a note nothing.
 QWidget* shownModalBesides(const QWidget* window) {
     for (QWidget* other : QApplication::topLevelWidgets())
-        if (other != window && other->isVisible() && other->isModal() && !window->isAncestorOf(other))
+        if (other != window && other->isVisible() && other->isModal() && qobject_cast<QMessageBox*>(other) &&
+            !window->isAncestorOf(other))
             return other;
     return nullptr;
+}
+
+QWidget* widgetOf(const QWindow* handle) {
+    if (!handle)
+        return nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->windowHandle() == handle)
+            return window;
+    return nullptr;
+}
+
+// The window a dialog of ours stands in front of: the one it was opened for, else the one it was
+// put on.
+QWidget* ownerOf(const QWidget* dialog) {
+    if (QWidget* parent = dialog->parentWidget())
+        return parent->window();
+    return dialog->windowHandle() ? widgetOf(dialog->windowHandle()->transientParent()) : nullptr;
+}
+
+// The frontmost of the window and the modal sheets shown on it, on them in turn: what a dialog
+// opened for the window stands on, so that the sheets neither cover it nor take its input.
+QWidget* frontSheetOf(QWidget* window, const QWidget* besides) {
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (QWidget* sheet : QApplication::topLevelWidgets())
+            if (sheet != besides && sheet != window && sheet->isVisible() && isDialog(sheet) && sheet->isModal() &&
+                sheet->windowHandle() && sheet->windowHandle()->transientParent() == window->windowHandle()) {
+                window = sheet;
+                deeper = true;
+                break;
+            }
+    }
+    return window;
 }
 
 // Runs `then` on a turn after `modal` has gone (hidden or destroyed); nothing when `waiting` goes first.
@@ -134,7 +167,7 @@ bool WindowStacking::yieldToDialogs() {
             continue;
         if (isDialogAtNormalLevel(window))
             dialogs.append(window);
-        else if (isFloatingWindow(window))
+        else if (yieldsToDialogs(window))
             floating.append(window);
     }
     bool anyLowered = false;
@@ -158,7 +191,7 @@ void WindowStacking::setLowered(QWidget* floating, bool lowered) {
 }
 
 void WindowStacking::raiseDialogsOver(QWidget* window) {
-    const bool floating = isFloatingWindow(window);
+    const bool floating = yieldsToDialogs(window);
     QWidgetList dialogs;
     for (QWidget* dialog : QApplication::topLevelWidgets())
         if (dialog != window && dialog->isVisible() && isDialog(dialog) &&
@@ -170,13 +203,77 @@ void WindowStacking::raiseDialogsOver(QWidget* window) {
         dialog->raise();
 }
 
+bool WindowStacking::yieldsToDialogs(const QWidget* window) const {
+    if (!floats(window))
+        return false;
+    // The recorder's panels float over what is recorded, out of the way of dialogs, as long as
+    // a recording is set up or runs.
+    const QString identifier = m_registry.identifierOf(window);
+    const bool recording = m_registry.isAboutToRecord() || m_registry.hasWindow(WindowRegistry::recordingControlBar) ||
+                           m_registry.hasWindow(WindowRegistry::areaSelection);
+    return !(recording && (identifier == WindowRegistry::areaSelection ||
+                           WindowManager::aboveAreaSelectionIdentifiers.contains(identifier)));
+}
+
+void WindowStacking::standInFrontOfOwner(QWidget* dialog) {
+    QWidget* owner = ownerOf(dialog);
+    QWindow* handle = dialog->windowHandle();
+    if (!owner || !handle)
+        return;
+    QWidget* front = frontSheetOf(owner, dialog);
+    if (handle->transientParent() != front->windowHandle())
+        keepAbove(dialog, front);
+}
+
+void WindowStacking::standOnOwnersAgain(QWidget* hidden) {
+    const QWindow* handle = hidden->windowHandle();
+    if (!handle)
+        return;
+    QList<QPointer<QWidget>> standing;
+    for (QWidget* dialog : QApplication::topLevelWidgets())
+        if (dialog->isVisible() && dialog->windowHandle() && dialog->windowHandle()->transientParent() == handle)
+            standing.append(dialog);
+    if (standing.isEmpty())
+        return;
+    // On a later turn: a window is hidden as it is destroyed, and may take its owner with it.
+    QTimer::singleShot(0, this, [standing, hidden = QPointer<QWidget>(hidden),
+                                 hiddenOwner = QPointer<QWindow>(handle->transientParent())] {
+        if (hidden && hidden->isVisible())
+            return;
+        for (const QPointer<QWidget>& dialog : standing) {
+            if (!dialog || !dialog->isVisible())
+                continue;
+            QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : widgetOf(hiddenOwner);
+            if (owner && owner != hidden)
+                keepAbove(dialog, frontSheetOf(owner, dialog));
+        }
+    });
+}
+
 bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
+    if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate) || !watched->isWidgetType())
         return false;
     auto* window = static_cast<QWidget*>(watched);
+    if (!window->isWindow() || !WindowManager::isOurs(window))
+        return false;
+    if (type == QEvent::WindowActivate) {
+        // Brought forward by a click, it would cover what stands in front of it.
+        raiseDialogsOver(window);
+        return false;
+    }
+    if (!event->spontaneous()) {
+        if (type == QEvent::Show) {
+            // Before the window maps: the window manager reads where it stands and how large it is then.
+            m_registry.fitOnScreen(window);
+            if (isDialog(window))
+                standInFrontOfOwner(window);
+        } else {
+            standOnOwnersAgain(window);
+        }
+    }
     const bool dialog = isDialogAtNormalLevel(window);
-    if (!dialog && !isFloatingWindow(window))
+    if (!dialog && !yieldsToDialogs(window))
         return false;
     // Unmapped, a floating window loses the level it was lowered to; it floats again when shown.
     if (type == QEvent::Hide)
@@ -229,8 +326,15 @@ void WindowStacking::showInFront(QWidget* window) {
     const bool anyFloating = std::any_of(shown.cbegin(), shown.cend(), [](const QWidget* other) {
         return other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     });
-    if (anyFloating && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    if (anyFloating && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        // Qt moves a window whose flags change back to where its frame stood, taken for its inside
+        // when the frame is not known yet: it would open lower and further right by a frame.
+        const QRect placed = window->geometry();
+        const bool moved = window->testAttribute(Qt::WA_Moved);
         window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (moved)
+            window->setGeometry(placed);
+    }
     // A manager may refuse the keyboard to a window that comes while the user works in another,
     // and put it below that one; it keeps a window above the one it stands on. That is the area
     // selection while open (the manager lifts it above the others), else our highest window, but

@@ -14,17 +14,22 @@ namespace qv {
 class WindowManager;
 
 // Where our windows stand among each other, decided here and nowhere else.
-// - A floating window of ours (the launcher and the windows opened over it) stands above other
-//   applications' windows; an editor shown closes the launcher, which would cover it.
+// - A floating window of ours (the launcher, the windows opened over it, the update window, the
+//   camera preview) stands above other applications' windows; an editor shown closes the launcher,
+//   which would cover it.
 // - The recorder's tool panels float by themselves; those that go with the area selection stand
-//   on it.
-// - A dialog of ours at the normal level (an editor's alert, question or sheet, however it was
-//   shown) stands above our floating windows and takes its own clicks: while one is shown, they
+//   on it, and keep floating while a recording is set up or runs.
+// - A dialog of ours at the normal level (an editor's alert, question, note or sheet, however it
+//   was shown) stands above our floating windows and takes its own clicks: while one is shown, they
 //   lower to the normal level (a window manager keeps a floating window above every normal one)
 //   and the dialog is raised over them, also over one that comes or is brought forward later.
 //   They float again once no such dialog is shown.
-// - Alerts come one at a time; one that has to wait brings the modal window it waits for to the
-//   front, where the user can answer it.
+// - A dialog stands in front of the window it belongs to and of the modal sheets shown on that
+//   window (it stands on the frontmost of them, which then holds none of its input either), also
+//   when that window is brought forward by a click.
+// - Only a modal alert makes anything wait: alerts come one at a time, and one that has to wait
+//   brings the modal alert it waits for to the front, where the user can answer it.
+// - Every window of ours fits the screen it opens on (WindowManager::fitOnScreen()).
 // Main thread only.
 class WindowStacking : public QObject {
 public:
@@ -44,9 +49,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A floating window that steps below our dialogs while they are shown.
+    bool yieldsToDialogs(const QWidget* window) const;
     // Lowers the shown floating windows while a dialog at the normal level is shown that does not
     // stand on them, and lets the others float again. True when one is lowered.
     bool yieldToDialogs();
+    // The dialog, about to be shown, stands on its window's frontmost modal sheet.
+    void standInFrontOfOwner(QWidget* dialog);
+    // The dialogs that stood on the hidden window stand on the windows they belong to again.
+    void standOnOwnersAgain(QWidget* hidden);
     void setLowered(QWidget* floating, bool lowered);
     // Raises the dialogs that stand on the window and, when it floats, those at the normal level.
     void raiseDialogsOver(QWidget* window);

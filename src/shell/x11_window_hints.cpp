@@ -59,6 +59,19 @@ xcb_connection_t* x11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+// The X window that shows the widget now, made when it has none. Qt makes a window anew when its
+// flags change, and the widget's own id may still name the one it dropped.
+xcb_window_t nativeWindow(QWidget* window) {
+    window->winId();
+    return xcb_window_t(window->windowHandle() ? window->windowHandle()->winId() : window->winId());
+}
+
+// The X window of the widget when it has one; none otherwise.
+xcb_window_t existingNativeWindow(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return handle && handle->handle() ? xcb_window_t(handle->winId()) : xcb_window_t(window->internalWinId());
+}
+
 // The hint a window stands on its parent by, given again when a manager may have missed it: when
 // the window is shown (Qt takes it off a plain window then, and the manager reads it as it maps
 // the window) and when the parent comes on screen (the manager ignored it while the parent was not
@@ -77,14 +90,21 @@ public:
         if (m_parent)
             m_parent->removeEventFilter(this);
         m_parent = parent;
+        m_parentExposed = parent->isExposed();
         parent->installEventFilter(this);
         give();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_parent && event->type() == QEvent::Expose && m_parent->isExposed())
-            give();
+        // Once as the parent comes on screen, not at every repaint it is asked for: raised again
+        // then, the window would come back over dialogs that were raised above it since.
+        if (watched == m_parent && event->type() == QEvent::Expose) {
+            const bool cameOnScreen = !m_parentExposed && m_parent->isExposed();
+            m_parentExposed = m_parent->isExposed();
+            if (cameOnScreen)
+                give();
+        }
         return false;
     }
 
@@ -103,6 +123,7 @@ private:
 
     QWindow* m_window;
     QPointer<QWindow> m_parent;
+    bool m_parentExposed = false;
 };
 
 } // namespace
@@ -148,7 +169,7 @@ QWidget* topmostOf(const QList<QWidget*>& windows) {
     // From the top down.
     for (auto id = order.crbegin(); id != order.crend(); ++id)
         for (QWidget* window : windows)
-            if (window && window->internalWinId() == *id)
+            if (window && existingNativeWindow(window) == *id)
                 return window;
     return nullptr;
 }
@@ -159,10 +180,12 @@ std::optional<QMargins> frameExtents(QWidget* window, std::chrono::milliseconds 
     if (!screen || !window)
         return std::nullopt;
     const xcb_atom_t extentsAtom = internAtom(connection, "_NET_FRAME_EXTENTS");
-    const auto id = xcb_window_t(window->winId());
+    const xcb_window_t id = nativeWindow(window);
     std::optional<QMargins> extents = readFrameExtents(connection, id, extentsAtom);
     const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    if (!extents && !window->isVisible() && managerSupports(connection, screen->root, request)) {
+    // Not yet mapped (also while its show is under way): the manager sets them only as it maps it.
+    const bool mapped = window->windowHandle() && window->windowHandle()->isVisible();
+    if (!extents && !mapped && managerSupports(connection, screen->root, request)) {
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
@@ -189,14 +212,15 @@ std::optional<QMargins> frameExtents(QWidget* window, std::chrono::milliseconds 
 void setKeptAbove(QWidget* window, bool above) {
     xcb_connection_t* connection = x11Connection();
     const xcb_screen_t* screen = connection ? xcb_setup_roots_iterator(xcb_get_setup(connection)).data : nullptr;
-    if (!screen || !window || !window->internalWinId())
+    const xcb_window_t id = window ? existingNativeWindow(window) : XCB_WINDOW_NONE;
+    if (!screen || !id)
         return;
     // Qt changes a window's flags by making its X window anew when it next shows, under another
     // id than the widget keeps: the state is asked for here instead.
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = xcb_window_t(window->internalWinId());
+    message.window = id;
     message.type = internAtom(connection, "_NET_WM_STATE");
     message.data.data32[0] = above ? 1 : 0; // add or remove
     message.data.data32[1] = internAtom(connection, "_NET_WM_STATE_ABOVE");
@@ -214,7 +238,7 @@ void setOnAllWorkspaces(QWidget* window) {
     const xcb_atom_t desktop = internAtom(connection, "_NET_WM_DESKTOP");
     if (desktop == XCB_ATOM_NONE)
         return;
-    const auto id = xcb_window_t(window->winId());
+    const xcb_window_t id = nativeWindow(window);
     const uint32_t allDesktops = 0xFFFFFFFF;
     // The property covers a window not yet mapped; the message one the manager already holds.
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);

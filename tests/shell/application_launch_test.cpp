@@ -665,6 +665,62 @@ std::optional<QPoint> insideOrigin(Window window) {
     return QPoint(x, y);
 }
 
+// On a screen smaller than our windows ask for (a laptop's 800 × 600 after a resize), each opens
+// whole on it, its frame included: the launcher, taller than the screen, the editor, wider, whose
+// Export button then stays on the display, and the settings window of a fixed size, larger too.
+TEST_F(ApplicationLaunchTest, EveryWindowFitsASmallScreen) {
+    Display* display = lookupDisplay();
+    const QRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
+    if (screen.width() > 900 * applicationScale())
+        GTEST_SKIP() << "needs a screen narrower than the editor (QUORVEX_TEST_SCREEN_SIZE=800x600)";
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString title; // a pattern of the window's title
+        QString keys;  // pressed in the launcher to open the window
+    };
+    const QString project = makeProject(QStringLiteral("Narrow"));
+    const Case cases[] = {
+        {"the launcher", {}, QStringLiteral("Quorvex"), {}},
+        {"the editor", {project}, QStringLiteral("Narrow\\.qvrx"), {}},
+        {"the settings window", {}, QStringLiteral("Settings|settings|设置|設定"), QStringLiteral("ctrl+comma")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        first.start(QStringLiteral(QV_APP_PATH), c.arguments);
+        ASSERT_TRUE(first.waitForStarted());
+        if (!c.keys.isEmpty()) {
+            ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(60)));
+            const QString launcher = windowTitled(QStringLiteral("Quorvex")).value(0);
+            // Given again while the window has not come: a key before the launcher took the keyboard is lost.
+            test::waitUntil([&] {
+                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), launcher});
+                xdotool({QStringLiteral("key"), c.keys});
+                return test::waitUntil([&] { return windowTitled(c.title, true).size() == 1; }, std::chrono::seconds(3));
+            }, std::chrono::seconds(30));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return windowTitled(c.title, true).size() == 1; }, std::chrono::seconds(60)));
+        const Window window = windowTitled(c.title, true).value(0).toULong();
+        const QRect area = workArea().value_or(screen);
+        std::optional<QRect> placed;
+        EXPECT_TRUE(test::waitUntil([&] {
+            if (windowManaged()) {
+                placed = framedGeometry(window);
+            } else {
+                XWindowAttributes attributes;
+                const std::optional<QPoint> origin = insideOrigin(window);
+                placed = origin && XGetWindowAttributes(display, window, &attributes)
+                             ? std::optional<QRect>(QRect(*origin, QSize(attributes.width, attributes.height)))
+                             : std::nullopt;
+            }
+            return placed && area.contains(*placed);
+        }, std::chrono::seconds(10)))
+            << c.name << " stands at " << describe(placed).toStdString() << " on " << describe(area).toStdString();
+        first.terminate();
+        ASSERT_TRUE(first.waitForFinished(20000));
+    }
+}
+
 // An editor opened while the launcher is shown comes in front of it, whichever way it is opened:
 // File ▸ Open Recent in the launcher's menu bar, or a project handed over by a second launch (a
 // file manager). The launcher, which floats above other windows, would otherwise cover the editor

@@ -13,11 +13,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -128,13 +131,11 @@ TEST_F(MenusTest, RecentFilesSubmenuFollowsTheListAndItsLimit) {
     }
     SettingsKeys::maxRecentFilesCount.reset();
 
-    // A project out of reach is not shown but stays stored until a missing entry is picked.
+    // A project out of reach is not shown but stays stored.
     QDir(project(10)).removeRecursively();
     menus.updateRecentFilesMenu();
     EXPECT_EQ(recentMenuTexts().first(), QStringLiteral("Project 9"));
     EXPECT_EQ(recent.recentFiles().size(), 10);
-    recent.removeMissingFiles();
-    EXPECT_EQ(recent.recentFiles().size(), 9);
 
     // Clearing empties the stored list and the submenu.
     menus.handleClearRecentFilesAction();
@@ -210,6 +211,93 @@ TEST_F(MenusTest, ProjectsWeDeleteGiveTheirPlacesToProjectsThatExist) {
     project(2);
     menus.updateRecentFilesMenu();
     EXPECT_EQ(recentMenuTexts().mid(0, 4), (QStringList{"Project 4", "Project 3", "Project 2", "Project 1"}));
+}
+
+// The submenu lists what exists at the moment it opens, not when it was last built: a project
+// moved away since is not offered, and one back on its drive is. Picked while it is gone (it went
+// between the opening and the pick), it is named in the alert and stays stored, as do the
+// others out of reach: a drive put back brings them back.
+TEST_F(MenusTest, OpenRecentListsWhatExistsEachTimeItOpensAndNamesAProjectThatIsGone) {
+    menus.setupMainMenu();
+    RecentFilesManager& recent = RecentFilesManager::shared();
+    recent.clear();
+    for (int i = 1; i <= 3; ++i)
+        recent.addRecentFile(project(i));
+    const QString moved = root.filePath(QStringLiteral("elsewhere"));
+    const auto shownOnOpening = [&] {
+        menus.recentFilesMenu()->popup(QPoint(60, 60));
+        EXPECT_TRUE(test::waitUntil([&] { return menus.recentFilesMenu()->isVisible(); }));
+        const QStringList texts = recentMenuTexts();
+        menus.recentFilesMenu()->hide();
+        return texts;
+    };
+    const QStringList clearRow{QStringLiteral("--"), QStringLiteral("clear_menu")};
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"one moved away", [&] { ASSERT_TRUE(QDir().rename(project(2, false), moved)); },
+         QStringList{"Project 3", "Project 1"} + clearRow},
+        {"all out of reach", [&] {
+             QDir(project(1, false)).removeRecursively();
+             QDir(project(3, false)).removeRecursively();
+         }, QStringList{"no_recent_files"}},
+        {"one back", [&] { ASSERT_TRUE(QDir().rename(moved, project(2, false))); },
+         QStringList{"Project 2"} + clearRow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(shownOnOpening(), c.shown);
+        EXPECT_EQ(names(recent.recentFiles()), (QStringList{"Project 3", "Project 2", "Project 1"}));
+    }
+
+    // Project 2 goes once the submenu is open, and is picked: the alert says which, and where it was,
+    // in each language.
+    LocalizationTables tables;
+    QCoreApplication::installTranslator(&tables);
+    menus.recentFilesMenu()->popup(QPoint(60, 60));
+    ASSERT_TRUE(test::waitUntil([&] { return menus.recentFilesMenu()->isVisible(); }));
+    QAction* item = menus.recentFilesMenu()->actions().first();
+    ASSERT_EQ(item->text(), QStringLiteral("Project 2"));
+    ASSERT_TRUE(QDir().rename(project(2, false), moved));
+    menus.recentFilesMenu()->hide();
+    item->trigger();
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                alert = box;
+        return alert != nullptr;
+    }));
+    const QString path = QDir::toNativeSeparators(project(2, false));
+    EXPECT_EQ(alert->windowTitle(), tables.text(QStringLiteral("file_not_found_title")));
+    EXPECT_EQ(alert->text(), QStringLiteral("The project “Project 2” cannot be found at %1. It may have been "
+                                                       "moved, or its drive may not be connected.").arg(path));
+    for (const char* table : {"zh-Hans", "zh-Hant"}) {
+        LocalizationTables chinese;
+        chinese.setTableName(QString::fromLatin1(table));
+        const QString message = chinese.text(QStringLiteral("file_not_found_message"));
+        EXPECT_TRUE(message.contains(QStringLiteral("%1")) && message.contains(QStringLiteral("%2")))
+            << table << " leaves out the project or its place: " << message.toStdString();
+    }
+    QCoreApplication::removeTranslator(&tables);
+    alert->buttons().first()->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::none_of(windows.cbegin(), windows.cend(),
+                            [](QWidget* window) { return qobject_cast<QMessageBox*>(window) && window->isVisible(); });
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(names(recent.recentFiles()), (QStringList{"Project 3", "Project 2", "Project 1"}));
+    // Their drive is back.
+    ASSERT_TRUE(QDir().rename(moved, project(2, false)));
+    project(1);
+    project(3);
+    EXPECT_EQ(shownOnOpening(), (QStringList{"Project 3", "Project 2", "Project 1"} + clearRow));
+    recent.clear();
 }
 
 TEST_F(MenusTest, StatusMenuIsRebuiltWhenTheLanguageChanges) {

@@ -3,6 +3,7 @@
 // alert that something waits for brought to the front. Checked in the server's stacking order and
 // with a click through XTest where the dialog's button is on the display.
 #include "shell/application_delegate.h"
+#include "shell/menu_manager.h"
 #include "shell/window_manager.h"
 
 #include "recording/permission_manager.h"
@@ -14,13 +15,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <X11/keysym.h>
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
@@ -32,6 +38,11 @@
 using namespace qv;
 
 namespace {
+
+// The update window's kind: a floating panel, shown by the shell without taking the focus.
+constexpr Qt::WindowFlags updateWindowFlags =
+    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
+
 
 using namespace std::chrono_literals;
 
@@ -92,7 +103,7 @@ std::optional<QPoint> onDisplay(QWidget& widget, QPoint local) {
         return std::nullopt;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x11)).data->root;
     xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-        x11, xcb_translate_coordinates(x11, xcb_window_t(window->winId()), root, 0, 0), nullptr);
+        x11, xcb_translate_coordinates(x11, xcb_window_t(test::nativeWindowOf(*window)), root, 0, 0), nullptr);
     if (!reply)
         return std::nullopt;
     const QPoint origin(reply->dst_x, reply->dst_y);
@@ -118,6 +129,42 @@ bool standsAboveAndStays(QWidget& dialog, QWidget& below) {
         return false;
     QTest::qWait(300);
     return test::standsAbove(dialog, below);
+}
+
+// Counts the presses any widget of a window takes.
+class PressCounter : public QObject {
+public:
+    explicit PressCounter(QWidget& window) : m_window(&window) { qApp->installEventFilter(this); }
+    ~PressCounter() override { qApp->removeEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && m_window &&
+            static_cast<QWidget*>(watched)->window() == m_window)
+            ++presses;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+// Where the centre of the button is on the display, once its dialog has settled there.
+std::optional<QPoint> settledCentreOf(QAbstractButton& button) {
+    std::optional<QPoint> target;
+    if (!test::waitUntil([&] {
+            target = onDisplay(button, button.rect().center());
+            return target && onDisplay(*button.window()).contains(*target);
+        }, 5s))
+        return std::nullopt;
+    return target;
+}
+
+// Moves the window so that it covers the point of the display.
+bool moveOver(QWidget& window, QPoint target) {
+    window.move(window.pos() + (target - onDisplay(window).center()) / window.devicePixelRatio());
+    return test::waitUntil([&] { return onDisplay(window).contains(target); }, 5s);
 }
 
 class WindowStackingTest : public ::testing::Test {
@@ -270,7 +317,7 @@ TEST_F(WindowStackingTest, AWindowWaitingForAModalAlertBringsItToTheFront) {
         << "the other editor did not come over the alert";
 
     // The tray's Check for Updates… shows its window once no modal alert is on screen.
-    QWidget update(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    QWidget update(nullptr, updateWindowFlags);
     update.setAttribute(Qt::WA_ShowWithoutActivating);
     update.resize(320, 240);
     manager.showInFront(&update);
@@ -288,6 +335,293 @@ TEST_F(WindowStackingTest, AWindowWaitingForAModalAlertBringsItToTheFront) {
     EXPECT_TRUE(test::waitUntil([&] { return !alert; }, 5s)) << "the alert took no click";
     EXPECT_TRUE(test::waitUntil([&] { return update.isVisible(); }, 5s)) << "the update window did not follow";
     update.close();
+}
+
+// Every floating window of ours, not only the launcher, steps below an editor's question: the
+// update window left in the middle of the screen, and a settings window that a tray action opened
+// once the modal alert it waited for was answered. A click on the question's Cancel, where that
+// window stood, is the question's.
+TEST_F(WindowStackingTest, AnyFloatingWindowOfOursStepsBelowAnEditorsQuestion) {
+    struct Case {
+        const char* name;
+        // Shows the floating windows over the editor; returns the one to put over the question.
+        std::function<QWidget*(Editor&, QWidget&)> show;
+    };
+    const Case cases[] = {
+        {"the update window saying there is no feed",
+         [this](Editor&, QWidget& update) -> QWidget* {
+             manager.showInFront(&update);
+             return &update;
+         }},
+        {"a settings window opened by a tray action that waited for a modal alert",
+         [this](Editor& editor, QWidget& update) -> QWidget* {
+             manager.showInFront(&update);
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(&update));
+             auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Part of the recording cannot be read"),
+                                           QString(), QMessageBox::Ok, &editor);
+             alert->setAttribute(Qt::WA_DeleteOnClose);
+             alert->open();
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(alert));
+             MenuManager::shared().handlePreferencesAction();
+             QTest::qWait(300);
+             EXPECT_FALSE(manager.isWindowVisible(WindowRegistry::settingsWindow)) << "shown over a modal alert";
+             alert->done(QMessageBox::Ok);
+             EXPECT_TRUE(test::waitUntil([&] { return manager.isWindowVisible(WindowRegistry::settingsWindow); }, 5s));
+             QWidget* settings = manager.window(WindowRegistry::settingsWindow);
+             EXPECT_TRUE(settings && QTest::qWaitForWindowExposed(settings));
+             return settings;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor editor;
+        editor.resize(900, 600);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        QWidget update(nullptr, updateWindowFlags);
+        update.setAttribute(Qt::WA_ShowWithoutActivating);
+        update.resize(320, 240);
+        QPointer<QWidget> floating = c.show(editor, update);
+        ASSERT_TRUE(floating && QTest::qWaitForWindowExposed(floating));
+
+        // The edited recording's editor is closed.
+        editor.close();
+        QPointer<QMessageBox> question = editor.closeQuestion;
+        ASSERT_TRUE(question && QTest::qWaitForWindowExposed(question));
+        QAbstractButton* cancel = buttonTitled(*question, QStringLiteral("Cancel"));
+        ASSERT_NE(cancel, nullptr);
+        bool cancelled = false;
+        QObject::connect(cancel, &QAbstractButton::clicked, [&] { cancelled = true; });
+        const std::optional<QPoint> target = settledCentreOf(*cancel);
+        ASSERT_TRUE(target) << "the question did not settle on the display";
+        ASSERT_TRUE(moveOver(*floating, *target))
+            << "the floating window did not come over Cancel: " << onDisplay(*floating).x() << ","
+            << onDisplay(*floating).y() << " " << onDisplay(*floating).width() << "x" << onDisplay(*floating).height()
+            << " target " << target->x() << "," << target->y();
+
+        EXPECT_TRUE(standsAboveAndStays(*question, *floating)) << "the floating window covers the question";
+        PressCounter floatingPresses(*floating);
+        input.click(*target);
+        EXPECT_TRUE(test::waitUntil([&] { return cancelled; }, 5s)) << "Cancel took no click";
+        EXPECT_EQ(floatingPresses.presses, 0) << "the click went to the floating window";
+
+        if (question)
+            question->close();
+        update.close();
+        manager.closeWindow(WindowRegistry::settingsWindow);
+        QApplication::processEvents();
+    }
+}
+
+// An editor's sheet, modal to it, as the export options are: `accept` names its one button.
+QDialog* openSheet(QWidget& editor, const QString& accept) {
+    auto* sheet = new QDialog(&editor);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(sheet);
+    auto* button = new QPushButton(accept, sheet);
+    QObject::connect(button, &QPushButton::clicked, sheet, &QDialog::accept);
+    layout->addWidget(button);
+    sheet->resize(420, 320);
+    sheet->open();
+    return sheet;
+}
+
+// The note that nothing could open a place, shown by a widget of the editor over its export sheet:
+// it stands in front of the sheet, takes its clicks and Escape, and holds back nothing, not even an
+// alert of a recording that stops meanwhile. The sheet, a modal dialog but no alert, holds that
+// alert back neither.
+TEST_F(WindowStackingTest, ANoteStandsInFrontOfItsWindowsSheetAndHoldsNothingBack) {
+    Editor editor;
+    editor.resize(900, 600);
+    auto* titleBar = new QWidget(&editor);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QPointer<QDialog> sheet = openSheet(editor, QStringLiteral("Export"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+
+    const auto showNote = [&] {
+        auto* note = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvex"),
+                                     QStringLiteral("No File Manager Could Open It"), QMessageBox::NoButton, titleBar);
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        note->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        note->setWindowModality(Qt::NonModal);
+        note->show();
+        return QPointer<QMessageBox>(note);
+    };
+    struct Case {
+        const char* name;
+        bool byKey; // answered with Escape, else by a click on OK
+    };
+    for (const Case c : {Case{"clicked", false}, Case{"escaped", true}}) {
+        SCOPED_TRACE(c.name);
+        QPointer<QMessageBox> note = showNote();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(note));
+        QAbstractButton* ok = buttonTitled(*note, QStringLiteral("OK"));
+        ASSERT_NE(ok, nullptr);
+        // Right over the sheet's middle, where the sheet's own button is.
+        std::optional<QPoint> sheetMiddle = onDisplay(*sheet).center();
+        ASSERT_TRUE(moveOver(*note, *sheetMiddle));
+        const std::optional<QPoint> target = settledCentreOf(*ok);
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(onDisplay(*sheet).contains(*target)) << "the note does not overlap the sheet";
+        EXPECT_TRUE(standsAboveAndStays(*note, *sheet)) << "the note stands behind the sheet";
+        if (c.byKey) {
+            // The note was just shown and has the keyboard, as a shown note has.
+            note->activateWindow();
+            EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == note; }, 5s))
+                << "the note cannot take the keyboard";
+            input.key(XK_Escape);
+        } else {
+            input.click(*target);
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return !note; }, 5s)) << "the note took no answer";
+        ASSERT_TRUE(sheet && sheet->isVisible()) << "the answer went to the sheet";
+    }
+
+    // A recording stops with a full disk while the sheet and a note are open: its alert shows at once.
+    QPointer<QMessageBox> note = showNote();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(note));
+    QPointer<QMessageBox> alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("The disk is full"), QString(),
+                                                  QMessageBox::Ok);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    manager.showInFront(alert);
+    EXPECT_TRUE(alert->isVisible()) << "the alert waits for the sheet or the note";
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(alert));
+    EXPECT_TRUE(standsAboveAndStays(*alert, *sheet));
+    if (alert)
+        alert->close();
+
+    // The sheet closes: the note stands in front of its editor again, also once the editor is clicked.
+    sheet->close();
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(test::waitUntil([&] { return note && note->windowHandle()->transientParent() == editor.windowHandle(); }, 5s))
+        << "the note still stands on the closed sheet";
+    const QRect noteOnDisplay = onDisplay(*note);
+    const QRect editorOnDisplay = onDisplay(editor);
+    QPoint editorCorner = editorOnDisplay.topLeft() + QPoint(20, 20);
+    if (noteOnDisplay.contains(editorCorner))
+        editorCorner = editorOnDisplay.bottomRight() - QPoint(20, 20);
+    ASSERT_FALSE(noteOnDisplay.contains(editorCorner));
+    input.click(editorCorner);
+    EXPECT_TRUE(standsAboveAndStays(*note, editor)) << "the editor came over its note";
+    if (note)
+        note->close();
+}
+
+// The save dialog an export sheet opens stays in front of the sheet when the sheet is clicked, and
+// takes its own clicks there.
+TEST_F(WindowStackingTest, ASaveDialogStaysInFrontOfItsSheetWhenTheSheetIsClicked) {
+    Editor editor;
+    editor.resize(1000, 700);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QPointer<QDialog> sheet = openSheet(editor, QStringLiteral("Export"));
+    sheet->resize(600, 500);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    QPointer<QFileDialog> save = new QFileDialog(sheet, QStringLiteral("Export Video"));
+    save->setAttribute(Qt::WA_DeleteOnClose);
+    save->setOption(QFileDialog::DontUseNativeDialog);
+    save->setAcceptMode(QFileDialog::AcceptSave);
+    save->setWindowModality(Qt::NonModal);
+    save->resize(400, 300);
+    save->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(save));
+    QAbstractButton* cancel = nullptr;
+    for (QAbstractButton* button : save->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel"))
+            cancel = button;
+    ASSERT_NE(cancel, nullptr);
+    // The save dialog's Cancel over the sheet's middle; the sheet clicked at a corner it shows.
+    const QRect sheetOnDisplay = onDisplay(*sheet);
+    const std::optional<QPoint> cancelAt = settledCentreOf(*cancel);
+    ASSERT_TRUE(cancelAt);
+    save->move(save->pos() + (sheetOnDisplay.center() - *cancelAt) / save->devicePixelRatio());
+    std::optional<QPoint> target;
+    ASSERT_TRUE(test::waitUntil([&] {
+        target = onDisplay(*cancel, cancel->rect().center());
+        return target && sheetOnDisplay.contains(*target) && onDisplay(*save).contains(*target) &&
+               (*target - sheetOnDisplay.center()).manhattanLength() < 8;
+    }, 5s)) << "the save dialog did not come over the sheet";
+    const QRect saveOnDisplay = onDisplay(*save);
+    QPoint sheetCorner = sheetOnDisplay.topLeft() + QPoint(12, 12);
+    if (saveOnDisplay.contains(sheetCorner))
+        sheetCorner = sheetOnDisplay.bottomRight() - QPoint(12, 12);
+    ASSERT_FALSE(saveOnDisplay.contains(sheetCorner));
+
+    input.click(sheetCorner);
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }, 5s)) << "the sheet took no click";
+    EXPECT_TRUE(standsAboveAndStays(*save, *sheet)) << "the save dialog went behind the sheet";
+    bool cancelled = false;
+    QObject::connect(save, &QFileDialog::rejected, [&] { cancelled = true; });
+    input.click(*target);
+    EXPECT_TRUE(test::waitUntil([&] { return cancelled; }, 5s)) << "the save dialog's Cancel took no click";
+    if (save)
+        save->close();
+    if (sheet)
+        sheet->close();
+}
+
+// Every window of ours fits the screen it opens on, its frame included, also below the smallest
+// size it asks for: the editor, the settings window of a fixed size, a dialog.
+TEST_F(WindowStackingTest, EveryWindowOfOursFitsTheScreenItOpensOn) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    const QSize larger = area.size() + QSize(100, 80);
+    QPointer<QWidget> editorMade;
+    manager.setProjectWindowMaker([&](const QString&, const std::optional<QString>&, const QString&) -> QWidget* {
+        auto* editor = new QWidget;
+        editor->setProperty("qvRegistryOwned", true);
+        editor->setMinimumSize(larger.width(), 500);
+        editorMade = editor;
+        return editor;
+    });
+    manager.setSettingsMaker([&](const std::optional<QString>&) -> QWidget* {
+        auto* settings = new QWidget;
+        settings->setFixedSize(larger);
+        return settings;
+    });
+    QTemporaryDir projects;
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> show;
+    };
+    const Case cases[] = {
+        {"the editor",
+         [&]() -> QWidget* {
+             manager.openProjectWindow(projects.filePath(QStringLiteral("Wide.qvrx")), std::nullopt);
+             return editorMade.data();
+         }},
+        {"the settings window", [&]() -> QWidget* {
+             manager.showSettings(std::nullopt);
+             return manager.window(WindowRegistry::settingsWindow);
+         }},
+        {"a dialog shown by itself", [&]() -> QWidget* {
+             auto* dialog = new QDialog;
+             dialog->setAttribute(Qt::WA_DeleteOnClose);
+             dialog->setMinimumSize(larger);
+             dialog->show();
+             return dialog;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> window = c.show();
+        ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+        // Framed by a window manager, the frame is known once the window is on screen.
+        EXPECT_TRUE(test::waitUntil([&] { return window && area.contains(window->frameGeometry()); }, 5s))
+            << c.name << " stands at " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " in "
+            << area.width() << "x" << area.height();
+        EXPECT_TRUE(area.contains(onDisplay(*window))) << "its inside leaves the screen";
+        if (window)
+            window->close();
+        for (const QString& identifier : manager.identifiers())
+            manager.closeWindow(identifier);
+        QApplication::processEvents();
+    }
+    manager.setProjectWindowMaker({});
+    manager.setSettingsMaker({});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -44,10 +45,15 @@ QList<quint32> stackingOrder() {
     return order;
 }
 
+quint32 nativeWindowOf(QWidget& window) {
+    window.winId();
+    return quint32(window.windowHandle() ? window.windowHandle()->winId() : window.winId());
+}
+
 bool standsAbove(QWidget& upper, QWidget& lower) {
     const QList<quint32> order = stackingOrder();
-    const qsizetype above = order.indexOf(quint32(upper.winId()));
-    const qsizetype below = order.indexOf(quint32(lower.winId()));
+    const qsizetype above = order.indexOf(nativeWindowOf(upper));
+    const qsizetype below = order.indexOf(nativeWindowOf(lower));
     return above >= 0 && below >= 0 && above > below;
 }
 

@@ -135,6 +135,8 @@ void LauncherViewModel::subscribe() {
     });
     if (updateService().observeAvailability)
         m_subscriptions << updateService().observeAvailability(this, [this] { emit changed(); });
+    // A launcher opened during a recording started elsewhere shows it runs until it has ended.
+    m_subscriptions << connect(&RecordEngine::shared(), &RecordEngine::stateChanged, this, &LauncherViewModel::changed);
     m_subscriptions << connect(&DisplayState::shared(), &DisplayState::selectedDisplayChanged, this, &LauncherViewModel::changed);
     m_subscriptions << connect(&DisplayState::shared(), &DisplayState::availableDisplaysChanged, this, &LauncherViewModel::changed);
     if (m_window && m_window->windowHandle() && WindowManager::shared().window(WindowRegistry::mainWindow) == m_window)
@@ -161,7 +163,13 @@ LauncherViewModel::MainButton LauncherViewModel::mainButton() const {
     MainButton button;
     const bool hasDisplay = DisplayState::shared().selectedDisplay().has_value();
     button.enabled = hasDisplay && m_recordingState != RecordingUIState::preparingToStop;
-    if (m_isCheckingForUpdates) {
+    if (m_recordingState == RecordingUIState::idle && RecordEngine::shared().state() != RecordEngine::State::idle) {
+        // A recording this launcher did not start runs (from the tray, a shortcut, an area): one
+        // at a time, so there is nothing to start.
+        button.symbol = QStringLiteral("record.circle.fill");
+        button.textKey = QStringLiteral("recording_in_progress");
+        button.enabled = false;
+    } else if (m_isCheckingForUpdates) {
         button.progress = true;
         button.textKey = QStringLiteral("checking_for_updates");
     } else if (m_recordingState == RecordingUIState::preparingToRecord || m_recordingState == RecordingUIState::preparingToStop) {

@@ -189,10 +189,18 @@ TEST_P(RecorderFlowTest, FullDisplayRecordingFromTheLauncherPausesResumesAndStop
     EXPECT_EQ(bar->screen()->name(), display);
     EXPECT_EQ(bar->frameGeometry().left(), bar->screen()->availableGeometry().left());
     test::saveScreenshot(*bar, "recording_control_bar_recording");
-    // Opening the launcher during the recording leaves the bar, the only way to stop it by mouse.
+    // Opening the launcher during the recording leaves the bar, the only way to stop it by mouse,
+    // and its button says a recording runs instead of offering a start that would do nothing.
     WindowManager::shared().showMainWindow();
-    QTest::qWait(100);
+    auto* during = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+    ASSERT_TRUE(during && QTest::qWaitForWindowExposed(during));
     EXPECT_EQ(test::recordingControlBar(), bar);
+    EXPECT_EQ(during->mainButton()->content().textKey, "recording_in_progress");
+    EXPECT_FALSE(during->mainButton()->isEnabled());
+    m_input.click(centreOf(during->mainButton()));
+    QTest::qWait(300);
+    EXPECT_EQ(during->model().recordingState(), RecordingUIState::idle);
+    EXPECT_EQ(WindowManager::shared().window(WindowRegistry::mainWindow), during);
     WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
 
     const QString project = pauseResumeAndStop();
