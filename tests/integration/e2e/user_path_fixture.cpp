@@ -153,7 +153,8 @@ void UserPathTest::startAnAreaRecording(QRect area, const QString& screenshot) {
     ASSERT_TRUE(AppSession::waitForWindow(QStringLiteral("^Recording Control$"), 20s)) << "the recording did not start";
 }
 
-void UserPathTest::openFirstRecentProject(const QRect& launcher, const QString& screenshot) {
+void UserPathTest::openFirstRecentProject(const QRect& launcher, const QString& screenshot,
+                                          const std::function<void()>& whileListed) {
     m_input.click(at(launcher, 85, 8));
     QTest::qWait(400);
     m_input.key(XK_Down);
@@ -162,6 +163,8 @@ void UserPathTest::openFirstRecentProject(const QRect& launcher, const QString& 
     QTest::qWait(300);
     if (!screenshot.isEmpty())
         AppSession::saveDisplayScreenshot(screenshot);
+    if (whileListed)
+        whileListed();
     m_input.key(XK_Return);
 }
 

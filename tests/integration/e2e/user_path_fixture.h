@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace qv::test {
@@ -54,7 +55,9 @@ protected:
 
     // File ▸ Open Recent ▸ its first project, from the launcher's menu bar, by the keyboard;
     // `screenshot` names a picture of the open menu when given.
-    void openFirstRecentProject(const QRect& launcher, const QString& screenshot = {});
+    // File ▸ Open Recent ▸ the first project; `whileListed` runs with the submenu open.
+    void openFirstRecentProject(const QRect& launcher, const QString& screenshot = {},
+                                const std::function<void()>& whileListed = {});
 
     // The title bar's Export button, the options sheet's default button, then the save dialog's
     // proposed name in the Videos folder; `exported` is the new file once it is finished.

@@ -233,9 +233,8 @@ TEST_F(WindowManagerPathTest, WindowsWeOpenComeInFrontOfOurs) {
     m_input.key(XK_Return);
     ASSERT_TRUE(AppSession::waitUntilGone(QStringLiteral("^Cannot Open File$"), 10s));
 
-    // File ▸ Open Recent ▸ a project removed since the menu was made.
-    ASSERT_TRUE(QDir(gone).removeRecursively());
-    openFirstRecentProject(*launcher);
+    // File ▸ Open Recent ▸ a project removed while the menu lists it.
+    openFirstRecentProject(*launcher, {}, [&] { EXPECT_TRUE(QDir(gone).removeRecursively()); });
     expectInFront(QStringLiteral("^File Not Found$"), isWarningYellow, 40);
     ASSERT_TRUE(AppSession::focusNewestWindow(QStringLiteral("^File Not Found$")));
     m_input.key(XK_Return);

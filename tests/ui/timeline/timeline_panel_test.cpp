@@ -11,6 +11,7 @@
 #include "ui/common/shortcut_hover_popover.h"
 #include "ui/common/spring_value_animation.h"
 #include "ui/timeline/playback_controls.h"
+#include "ui/timeline/timeline_geometry.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_view.h"
 #include "ui/timeline/track_visibility_button.h"
@@ -769,7 +770,8 @@ TEST_F(TimelinePanelTest, ShowsTheWholeTimelineTheCuttingModeAndWhereAClickMakes
     saveScreenshot(*panel, QStringLiteral("timeline_panel_zoomed"));
     EXPECT_EQ(readable(), QString());
     EXPECT_EQ(child<QLabel>("scaleReadout")->text(), QStringLiteral("3.00"));
-    for (int second = 1; second <= 4; ++second)
+    // The label of 1 s is cut by the view's left edge, by as much as the font is wide.
+    for (int second = 2; second <= 4; ++second)
         EXPECT_TRUE(rulerReads(shown, second, QStringLiteral("0:0%1").arg(second))) << "no label at " << second << " s";
     auto* cut = child<QToolButton>("cutMode");
     ASSERT_TRUE(cut->isChecked());
@@ -813,7 +815,11 @@ TEST_F(TimelinePanelTest, ShowsTheWholeTimelineTheCuttingModeAndWhereAClickMakes
     EXPECT_TRUE(ghostAt(shown, 3.1) && ghostAt(shown, 4.9)) << "no block from 3 to 5 s";
     saveScreenshot(*panel, QStringLiteral("timeline_panel_ghost_block"));
     EXPECT_FALSE(ghostAt(shown, 2.9));
-    EXPECT_GT(countPixels(shown, QRect(int(shownX(4)) - 10, y - 10, 20, 20), [](const QColor& c) { return qGray(c.rgb()) > 240; }), 10)
+    const timeline::PreviewBlockMetrics ghost = timeline::previewBlockMetrics(timeline::newBlockLength, viewModel->scale());
+    const QRectF ghostBox(shownX(3), zoomRow.y + (zoomRow.height - zoomRow.contentHeight) / 2, ghost.width,
+                          zoomRow.contentHeight);
+    EXPECT_TRUE(showsText(shown, ghostBox, QStringLiteral("+"), fixedSizeFont(ghost.fontSize, QFont::Medium), Qt::white,
+                          Qt::AlignCenter))
         << "no + on the block";
 }
 
