@@ -154,6 +154,12 @@ void TimelineView::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+// Qt sends the second press of a quick pair as a double-click, which the scroll area ignores: it is
+// a press like any other here.
+void TimelineView::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
 void TimelineView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF content = contentPoint(event->position());
     if (m_pressPoint && (event->buttons() & Qt::LeftButton)) {

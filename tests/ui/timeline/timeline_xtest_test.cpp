@@ -1,5 +1,5 @@
 // The timeline in a window on the real X server (the test environment's Xvfb), driven as a user
-// drives it: a drag through XTest, the window minimized and brought back.
+// drives it: a drag through XTest, also right after a click, the window minimized and brought back.
 
 #include "timeline_fixture.h"
 
@@ -70,6 +70,12 @@ TEST_F(TimelineXTest, DraggingAZoomBlockMovesItAndOneUndoRestoresIt) {
     EXPECT_EQ(history.undoStack().size(), 0);
     EXPECT_EQ(scene->scenes()[1].startTime, 2);
     EXPECT_EQ(scene->scenes()[1].endTime, 4);
+
+    // A press right after a click, which Qt reports as a double-click, drags as any press does.
+    input.click(start);
+    input.drag(start, start + QPoint(100, 0), 5);
+    EXPECT_EQ(history.undoStack().size(), 1) << "the second press of a quick pair was lost";
+    EXPECT_NEAR(scene->scenes()[1].startTime, 2 + moved, 0.02);
 }
 
 namespace {
