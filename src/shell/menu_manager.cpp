@@ -26,11 +26,52 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <functional>
 #include <utility>
 
 namespace qv {
 
 namespace {
+
+bool isProjectName(const QString& location) {
+    return QFileInfo(location).suffix().compare(QStringLiteral("qvrx"), Qt::CaseInsensitive) == 0;
+}
+
+// File ▸ Open's dialog. Projects are folders ending in ".qvrx", older ones a single file of that
+// name; a file dialog opens folders rather than choosing them, so a project folder is chosen
+// here when it is accepted or entered. The native dialogs cannot offer a folder as a file.
+class ProjectFileDialog : public QFileDialog {
+public:
+    ProjectFileDialog(const QString& title, std::function<void(const QString&)> chosen)
+        : QFileDialog(nullptr, title), m_chosen(std::move(chosen)) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::ExistingFile);
+        setNameFilter(QStringLiteral("Quorvex (*.qvrx)"));
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+        connect(this, &QFileDialog::fileSelected, this, [this](const QString& file) { m_chosen(file); });
+        connect(this, &QFileDialog::directoryEntered, this, [this](const QString& folder) {
+            if (isProjectName(folder))
+                choose(folder);
+        });
+    }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && QFileInfo(files.first()).isDir() && isProjectName(files.first()))
+            choose(files.first());
+        else
+            QFileDialog::accept();
+    }
+
+private:
+    void choose(const QString& folder) {
+        QDialog::accept();
+        m_chosen(folder);
+    }
+
+    std::function<void(const QString&)> m_chosen;
+};
 
 // The tables hold "quit" as shown; "about" and "settings" are also used alone (titles, page
 // names), so the menus add the product name and the three full stops, in every language.
@@ -286,15 +327,8 @@ void MenuManager::handleCheckForUpdatesAction() {
 }
 
 void MenuManager::handleOpenFileAction() {
-    auto* dialog = new QFileDialog(nullptr, localizedText("select_quorvex_file"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Projects are folders ending in ".qvrx"; the native dialogs cannot offer them as files.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setNameFilter(QStringLiteral("Quorvex (*.qvrx)"));
-    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
-    connect(dialog, &QFileDialog::fileSelected, this, [](const QString& location) {
-        if (QFileInfo(location).suffix().compare(QStringLiteral("qvrx"), Qt::CaseInsensitive) != 0) {
+    auto* dialog = new ProjectFileDialog(localizedText("select_quorvex_file"), [](const QString& location) {
+        if (!isProjectName(location)) {
             const Error notAProject{QStringLiteral("Project"), 1,
                                     QStringLiteral("%1 is not a Quorvex project folder (.qvrx)").arg(location)};
             QV_LOG_ERROR("Failed to open qvrx file: {}", notAProject.description().toStdString());

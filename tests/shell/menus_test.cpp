@@ -12,6 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -298,6 +301,45 @@ TEST_F(MenusTest, OpenRecentListsWhatExistsEachTimeItOpensAndNamesAProjectThatIs
     project(3);
     EXPECT_EQ(shownOnOpening(), (QStringList{"Project 3", "Project 2", "Project 1"} + clearRow));
     recent.clear();
+}
+
+// File ▸ Open… takes a project folder and an older single-file package alike, by the dialog's own
+// choosing (a folder is chosen by entering it, a file by accepting it); each reaches the opener,
+// which here tells that neither holds a project.
+TEST_F(MenusTest, TheOpenDialogTakesAProjectFolderAndASingleFilePackage) {
+    QFile package(root.filePath(QStringLiteral("Old.qvrx")));
+    ASSERT_TRUE(package.open(QIODevice::WriteOnly) && package.write("not an archive") > 0);
+    package.close();
+    const QString folder = project(1);
+    for (const QString& chosen : {folder, package.fileName()}) {
+        SCOPED_TRACE(chosen.toStdString());
+        menus.handleOpenFileAction();
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<QFileDialog*>(window); found && found->isVisible())
+                    dialog = found;
+            return dialog != nullptr;
+        }));
+        dialog->setDirectory(root.path());
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QMessageBox* alert = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                    alert = box;
+            return alert != nullptr;
+        }, 10s)) << "the choice did not reach the opener";
+        EXPECT_EQ(alert->windowTitle(), QStringLiteral("file_open_error_title"));
+        alert->close();
+        EXPECT_TRUE(test::waitUntil([&] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::none_of(windows.cbegin(), windows.cend(), [](QWidget* window) {
+                return (qobject_cast<QFileDialog*>(window) || qobject_cast<QMessageBox*>(window)) && window->isVisible();
+            });
+        })) << "the dialog or the alert stayed";
+    }
 }
 
 TEST_F(MenusTest, StatusMenuIsRebuiltWhenTheLanguageChanges) {

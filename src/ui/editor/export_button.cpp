@@ -92,6 +92,13 @@ void ExportButton::exportStarted() {
 
 void ExportButton::exportSucceeded(const QString& path) {
     m_writtenFile = path;
+    // Only a written file is a finished export; a failed one is told by its alert.
+    if (const std::optional<double> total = m_totalExportTime)
+        QTimer::singleShot(500, this, [total = *total] {
+            NotificationCenter::defaultCenter().post(
+                QStringLiteral("ShowExportCompleteNotification"), {},
+                {{QStringLiteral("message"), QStringLiteral("导出完成，总耗时: ") + formatTime(total)}});
+        });
     updateSheet();
 }
 
@@ -103,15 +110,9 @@ void ExportButton::setRendering(bool rendering) {
         m_preparing = false;
     setEnabled(!rendering);
     if (ended && m_exportStartMs) {
-        const double total = double(QDateTime::currentMSecsSinceEpoch() - *m_exportStartMs) / 1000;
-        m_totalExportTime = total;
+        m_totalExportTime = double(QDateTime::currentMSecsSinceEpoch() - *m_exportStartMs) / 1000;
         m_exportStartMs.reset();
         m_elapsedTimer->stop();
-        QTimer::singleShot(500, this, [total] {
-            NotificationCenter::defaultCenter().post(
-                QStringLiteral("ShowExportCompleteNotification"), {},
-                {{QStringLiteral("message"), QStringLiteral("导出完成，总耗时: ") + formatTime(total)}});
-        });
     }
     updateSheet();
 }

@@ -20,10 +20,10 @@ class TimelineViewModel;
 // (renderRequested), shows the sheet again if it was closed meanwhile, and shows "preparing"
 // until the owner reports the start (exportStarted). One export at a time: while one is
 // prepared or rendered, another is not handed on.
-// While rendering the sheet shows the progress the owner sets and the elapsed time; when the
-// owner ends the export (setRendering(false)) the total time is posted as
-// "ShowExportCompleteNotification" half a second later. A written file (exportSucceeded) is
-// named on the sheet until the sheet is closed or the next export begins.
+// While rendering the sheet shows the progress the owner sets and the elapsed time, until the
+// owner ends the export (setRendering(false)). A written file (exportSucceeded) is named on the
+// sheet until the sheet is closed or the next export begins, and the total time is posted as
+// "ShowExportCompleteNotification" half a second later.
 class ExportButton : public QPushButton {
     Q_OBJECT
 public:

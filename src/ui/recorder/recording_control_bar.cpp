@@ -83,11 +83,9 @@ void RecordingControlBar::tick() {
 void RecordingControlBar::stop() {
     m_stop->setLoading(true);
     m_engine.stopRecording();
-    // A stop that did not begin (no recording runs) lets the user try again.
-    if (m_engine.state() != RecordEngine::State::stopping) {
-        QV_LOG_ERROR("Failed to stop recording: {}", "no recording is running");
+    // A stop that did not begin (no recording runs, which is no error) lets the user try again.
+    if (m_engine.state() != RecordEngine::State::stopping)
         m_stop->setLoading(false);
-    }
 }
 
 void RecordingControlBar::togglePause() {
@@ -99,10 +97,8 @@ void RecordingControlBar::togglePause() {
 void RecordingControlBar::cancel() {
     m_delete->setLoading(true);
     m_engine.cancelRecording();
-    if (m_engine.state() != RecordEngine::State::cancelling) {
-        QV_LOG_ERROR("Failed to cancel recording: {}", "no recording is running");
+    if (m_engine.state() != RecordEngine::State::cancelling)
         m_delete->setLoading(false);
-    }
 }
 
 void RecordingControlBar::engineStateChanged() {

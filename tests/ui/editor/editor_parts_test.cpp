@@ -1,3 +1,4 @@
+#include "base/notification_center.h"
 #include "editing/timeline_view_model.h"
 #include "export/export_error.h"
 #include "export/export_options.h"
@@ -588,6 +589,29 @@ struct ShownExportButton {
     QWidget host;
     ExportButton* button = new ExportButton(model, &host);
 };
+
+// The export's total time is announced half a second after its file is written, never after an
+// export that wrote nothing: a failed export, then a written one, give one announcement.
+TEST_F(ExportOptionsSheetTest, OnlyAWrittenExportIsAnnouncedAsComplete) {
+    const ShownExportButton shown;
+    ExportButton* button = shown.button;
+    QStringList messages;
+    const QMetaObject::Connection observer = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("ShowExportCompleteNotification"), button,
+        [&](const Notification& note) { messages << note.userInfo.value(QStringLiteral("message")).toString(); });
+    const QString file = QDir(shown.folder.path()).filePath(QStringLiteral("demo.mp4"));
+    for (const bool written : {false, true}) {
+        button->exportTo(file, ExportOptions{});
+        button->exportStarted();
+        button->setRendering(false);
+        if (written)
+            button->exportSucceeded(file);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return !messages.isEmpty(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("导出完成，总耗时: 00:00")});
+    NotificationCenter::defaultCenter().removeObserver(observer);
+}
 
 // Once the export has written its file the sheet says so and names the file, in the user's
 // language, whether or not a file manager can show it; the next export or closing the sheet
