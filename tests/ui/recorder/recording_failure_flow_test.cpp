@@ -19,6 +19,7 @@
 #include "recording/recording_state_manager.h"
 #include "recording/sc_context.h"
 #include "recording/support/blank_screen.h"
+#include "recording/support/media_analysis.h"
 #include "recording/synthetic_camera_source.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
@@ -442,7 +443,8 @@ TEST_P(RecordingFailureFlowTest, AnUnwritableRecordingFolderIsToldWithTheFolderA
 }
 
 // The only sound output goes while the system sound is recorded (its module is unloaded from the
-// sound server): the alert says the output was removed and what to do, and the recording goes on.
+// sound server) and a microphone, not chosen, is there: the alert says the output was removed and
+// what to do, the recording goes on, and the system sound never records the microphone.
 TEST_P(RecordingFailureFlowTest, TheOnlySoundOutputRemovedWhileRecordingIsToldAndTheRecordingGoesOn) {
     const QString sink = QStringLiteral("quorvex_test_sink");
     QString module;
@@ -452,9 +454,15 @@ TEST_P(RecordingFailureFlowTest, TheOnlySoundOutputRemovedWhileRecordingIsToldAn
     ASSERT_FALSE(module.isEmpty()) << "the test's sound server has no sink of its own";
     ASSERT_EQ(pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).split('\n').size(), 1)
         << "the sink is not the only sound output";
+    constexpr double microphoneHz = 400;
+    const QString microphone = pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                                      QStringLiteral("source_name=quorvex_unchosen_mic"),
+                                      QStringLiteral("frequency=%1").arg(microphoneHz)});
+    ASSERT_FALSE(microphone.isEmpty()) << "the test's sound server took no microphone";
     AudioManager::shared().setSystemAudioEnabled(true);
     bool removed = false;
     const auto restore = qScopeGuard([&] {
+        pactl({QStringLiteral("unload-module"), microphone.trimmed()});
         AudioManager::shared().setSystemAudioEnabled(false);
         if (removed) {
             pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + sink,
@@ -492,6 +500,7 @@ TEST_P(RecordingFailureFlowTest, TheOnlySoundOutputRemovedWhileRecordingIsToldAn
     m_input.click(centreOf(bar->stopButton()));
     ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
     EXPECT_GT(QFileInfo(QDir(m_openedProjects.first()).filePath(RecordedFileName::screenVideo)).size(), 0);
+    EXPECT_LT(test::toneSeconds(QDir(m_openedProjects.first()).filePath(RecordedFileName::systemAudio), microphoneHz), 0.05);
 }
 
 TEST_P(RecordingFailureFlowTest, TheStorageWarningShowsTheFreeSpaceAndTheThreshold) {
