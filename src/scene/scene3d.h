@@ -50,7 +50,7 @@ struct MediaProblem {
     };
     // Which of the recording's files it is, in the order the editor lists them: what the
     // project goes without follows from it.
-    enum class Source { ScreenVideo, CameraVideo, MicrophoneAudio, SystemAudio, MouseEvents, KeyboardEvents };
+    enum class Source { ScreenVideo, CameraVideo, MicrophoneAudio, SystemAudio, MouseEvents, KeyboardEvents, CursorShapes };
     QString path;
     Kind kind = Kind::Unreadable;
     QString detail;  // the reader's own words, when it gave any

@@ -56,6 +56,7 @@ QString mediaProblemText(const MediaProblem& problem) {
     case MediaProblem::Source::SystemAudio: loss = "media_loss_system_audio"; break;
     case MediaProblem::Source::MouseEvents: loss = "media_loss_mouse_events"; break;
     case MediaProblem::Source::KeyboardEvents: loss = "media_loss_keyboard_events"; break;
+    case MediaProblem::Source::CursorShapes: loss = "media_loss_cursor_shapes"; break;
     }
     if (!loss)
         return localizedText(kind);

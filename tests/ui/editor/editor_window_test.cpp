@@ -9,6 +9,7 @@
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
+#include "project/project_assets.h"
 #include "platform/media/video_frame_reader.h"
 #include "project/project_info.h"
 #include "project/project_manager.h"
@@ -451,6 +452,8 @@ TEST_F(EditorWindowTest, DamagedRecordedFilesAreNamedWithWhatTheProjectGoesWitho
          QStringLiteral("recorded_output_mouse.json: The file cannot be read. The video shows no cursor and has no "
                         "automatic zoom."),
          true, true, {}},
+        {"cursor shapes unreadable", {}, {ProjectAssetName::cursorsFile},
+         QStringLiteral("cursors.json: The file cannot be read. The video shows no cursor."), true, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
