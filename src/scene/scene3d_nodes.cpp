@@ -130,7 +130,7 @@ void Scene3D::preloadCursorImages() {
     // leaves the video without its cursor.
     const QString descriptionsPath = QDir(m_projectDirectory).filePath(ProjectAssetName::cursorsFile);
     if (!descriptions && QFileInfo::exists(descriptionsPath))
-        noteMediaProblem({descriptionsPath, MediaProblem::Kind::Unreadable, descriptions.error().description(),
+        noteMediaProblem({descriptionsPath, MediaProblem::Kind::Unreadable, descriptions.error().systemReason,
                           MediaProblem::Source::CursorShapes});
     for (const CursorInfo& info : descriptions ? *descriptions : QList<CursorInfo>()) {
         // The application's own touch cursor wins, and so does the first entry of a type.

@@ -562,10 +562,9 @@ TEST_F(SceneProject, ACutShortRecordingNamesItsLastPictureThatDecodes) {
     const auto scene = opened(directory);
     ASSERT_EQ(scene->mediaProblems().size(), 1);
     EXPECT_EQ(scene->mediaProblems().first().kind, MediaProblem::Kind::CutShort);
-    EXPECT_EQ(scene->mediaProblems().first().detail,
-              QStringLiteral("the last picture that decodes is at %1 s of %2 s")
-                  .arg(lastPicture, 0, 'f', 1)
-                  .arg(whole->duration, 0, 'f', 1));
+    EXPECT_NEAR(scene->mediaProblems().first().lastPicture, lastPicture, 0.05);
+    EXPECT_NEAR(scene->mediaProblems().first().duration, whole->duration, 0.05);
+    EXPECT_TRUE(scene->mediaProblems().first().detail.isEmpty());
 }
 
 TEST_F(SceneProject, AnEventNamingNoShapeKeepsTheCursorShown) {

@@ -261,10 +261,11 @@ TEST(PulseAudioOutputTest, SystemAudioNeverRecordsAMicrophoneWhenItsOutputGoes) 
         test::PrivatePulseServer server(false);
         ASSERT_TRUE(server.isRunning());
         const QString sinkArguments = QStringLiteral("rate=48000 format=float32le channels=2");
-        if (c.secondOutput)
+        if (c.secondOutput) {
             ASSERT_FALSE(server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                                        QStringLiteral("sink_name=") + second, sinkArguments})
                              .isNull());
+        }
         ASSERT_FALSE(server.pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
                                    QStringLiteral("source_name=quorvex_sine_mic"), QStringLiteral("rate=48000"),
                                    QStringLiteral("frequency=%1").arg(microphoneHz)})

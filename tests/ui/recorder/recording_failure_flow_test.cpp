@@ -442,6 +442,36 @@ TEST_P(RecordingFailureFlowTest, AnUnwritableRecordingFolderIsToldWithTheFolderA
     EXPECT_TRUE(m_openedProjects.isEmpty());
 }
 
+// A recording folder on a read-only disk that reports no free space (as a disc or an image
+// mounted as it is does): nothing is recorded, and the alert says the folder is on a read-only
+// disk, not that the disk is full.
+TEST_P(RecordingFailureFlowTest, AReadOnlyRecordingFolderIsToldAsReadOnlyNotAsAFullDisk) {
+    QString why;
+    if (!mountSmallDisk(1, &why))
+        GTEST_SKIP() << "a small file system for the recording cannot be mounted here (" << why.toStdString() << ")";
+    {
+        QFile filler(QDir(m_mountPoint).filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const QByteArray mountPoint = m_mountPoint.toLocal8Bit();
+    ASSERT_EQ(::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->mainButton()));
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("recording_start_failed_title"))) != nullptr; }, 15000));
+    const QString shown = alert->informativeText();
+    const QString folder = QDir::toNativeSeparators(m_mountPoint);
+    EXPECT_TRUE(shown.contains(localizedFormat("recording_reason_folder_read_only", {folder}))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(localizedText("recording_disk_full"))) << shown.toStdString();
+    expectNoEnglish(*alert, {folder});
+    EXPECT_TRUE(m_openedProjects.isEmpty());
+}
+
 // The only sound output goes while the system sound is recorded (its module is unloaded from the
 // sound server) and a microphone, not chosen, is there: the alert says the output was removed and
 // what to do, the recording goes on, and the system sound never records the microphone.
