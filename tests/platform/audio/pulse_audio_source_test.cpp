@@ -212,16 +212,21 @@ TEST_F(PulseAudioSourceTest, ARefusingServerIsAccessDenied) {
     source.stop();
 }
 
+// The module of the server's own output, which takes the output away when unloaded.
+QString sinkModule(const test::PrivatePulseServer& server) {
+    for (const QString& line : server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}).split('\n'))
+        if (line.contains(QStringLiteral("sink_name=") + test::PrivatePulseServer::sinkName()))
+            return line.section(QLatin1Char('\t'), 0, 0);
+    return {};
+}
+
 // The only output goes while its sound is recorded (its module unloaded; with another output the
 // capture would move to that one): the capture ends, saying that the output went. On a server of
 // its own, whose output it takes away.
 TEST(PulseAudioOutputTest, SystemAudioEndsWithTheOnlyOutputItRecords) {
     test::PrivatePulseServer server(false);
     ASSERT_TRUE(server.isRunning());
-    QString module;
-    for (const QString& line : server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}).split('\n'))
-        if (line.contains(QStringLiteral("sink_name=") + test::PrivatePulseServer::sinkName()))
-            module = line.section(QLatin1Char('\t'), 0, 0);
+    const QString module = sinkModule(server);
     ASSERT_FALSE(module.isEmpty());
     PulseAudioSource source;
     BufferLog log;
@@ -274,10 +279,7 @@ TEST(PulseAudioOutputTest, SystemAudioNeverRecordsAMicrophoneWhenItsOutputGoes) 
                                              QStringLiteral("sink=") + test::PrivatePulseServer::sinkName(),
                                              QStringLiteral("frequency=%1").arg(outputHz)});
         ASSERT_FALSE(output.isNull());
-        QString module;
-        for (const QString& line : server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}).split('\n'))
-            if (line.contains(QStringLiteral("sink_name=") + test::PrivatePulseServer::sinkName()))
-                module = line.section(QLatin1Char('\t'), 0, 0);
+        const QString module = sinkModule(server);
         ASSERT_FALSE(module.isEmpty());
 
         PulseAudioSource source;

@@ -154,6 +154,17 @@ protected:
         return QStringLiteral("%1_%2").arg(QString::fromLatin1(alert), QString::fromLatin1(GetParam().table));
     }
 
+    // Starts a recording from the launcher: the alert that tells it could not start, if one came.
+    QMessageBox* startExpectingFailure() {
+        LauncherWindow* launcher = test::openLauncher();
+        if (!launcher)
+            return nullptr;
+        m_input.click(centreOf(launcher->mainButton()));
+        QMessageBox* alert = nullptr;
+        waitFor([&] { return (alert = alertTitled(localizedText("recording_start_failed_title"))) != nullptr; }, 15000);
+        return alert;
+    }
+
     // Mounts a file system of its own as the recording folder; false when this process may not.
     bool mountSmallDisk(int megabytes, QString* why) {
         m_mountPoint = m_folder.filePath(QStringLiteral("disk"));
@@ -424,12 +435,8 @@ TEST_P(RecordingFailureFlowTest, AnUnwritableRecordingFolderIsToldWithTheFolderA
     file.close();
     const QString folder = m_folder.filePath(QStringLiteral("a-file/Recordings"));
     ProjectSettingsKeys::customRecordingDirectory.write(folder);
-    LauncherWindow* launcher = test::openLauncher();
-    ASSERT_TRUE(launcher);
-    m_input.click(centreOf(launcher->mainButton()));
-
-    QMessageBox* alert = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("recording_start_failed_title"))) != nullptr; }, 15000));
+    QMessageBox* alert = startExpectingFailure();
+    ASSERT_TRUE(alert) << "no alert told the failed start";
     const QString shown = alert->informativeText();
     EXPECT_TRUE(shown.contains(localizedText("recording_nothing_recorded"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(localizedFormat("recording_reason_folder_not_writable", {QDir::toNativeSeparators(folder)})))
@@ -458,12 +465,8 @@ TEST_P(RecordingFailureFlowTest, AReadOnlyRecordingFolderIsToldAsReadOnlyNotAsAF
     }
     const QByteArray mountPoint = m_mountPoint.toLocal8Bit();
     ASSERT_EQ(::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
-    LauncherWindow* launcher = test::openLauncher();
-    ASSERT_TRUE(launcher);
-    m_input.click(centreOf(launcher->mainButton()));
-
-    QMessageBox* alert = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("recording_start_failed_title"))) != nullptr; }, 15000));
+    QMessageBox* alert = startExpectingFailure();
+    ASSERT_TRUE(alert) << "no alert told the failed start";
     const QString shown = alert->informativeText();
     const QString folder = QDir::toNativeSeparators(m_mountPoint);
     EXPECT_TRUE(shown.contains(localizedFormat("recording_reason_folder_read_only", {folder}))) << shown.toStdString();
