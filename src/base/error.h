@@ -10,6 +10,9 @@ struct Error {
     QString domain;
     int code = 1;
     QString message;
+    // The system's or a library's own words for the cause (strerror, FFmpeg's text): what a user
+    // may read as it is beside a sentence in the interface's language; empty when there are none.
+    QString systemReason = {};
 
     QString description() const { return message; }
 };

@@ -21,7 +21,9 @@ namespace {
 const QString partSuffix = QStringLiteral(".part"); // work in progress beside its target
 
 Error fileError(const QString& action, const QString& path, const QString& reason) {
-    return Error{QStringLiteral("File"), 1, QStringLiteral("%1 %2: %3").arg(action, path, reason)};
+    Error failure{QStringLiteral("File"), 1, QStringLiteral("%1 %2: %3").arg(action, path, reason)};
+    failure.systemReason = reason;
+    return failure;
 }
 
 // The code is the system's errno, so callers can tell "already exists" from other failures.

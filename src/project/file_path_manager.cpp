@@ -196,17 +196,22 @@ Status FilePathManager::resetRecordingDirectoryToDefault() const {
     return ensureProjectsDirectory();
 }
 
+QString FilePathManager::nearestExistingFolder(const QString& path) {
+    QFileInfo existing(absoluteCleanPath(path));
+    while (!existing.exists() && !existing.isRoot())
+        existing = QFileInfo(existing.absolutePath());
+    return existing.absoluteFilePath();
+}
+
 Expected<StorageCheckResult> FilePathManager::checkStorageSpace(double requiredGB) const {
     // Before the first recording the root does not exist; its volume is that of the nearest
     // folder above it that does.
-    QFileInfo existing(absoluteCleanPath(recordingRootDirectory()));
-    while (!existing.exists() && !existing.isRoot())
-        existing = QFileInfo(existing.absolutePath());
-    const QStorageInfo storage(existing.absoluteFilePath());
+    const QString existing = nearestExistingFolder(recordingRootDirectory());
+    const QStorageInfo storage(existing);
     const QString domain = QStringLiteral("FilePathError");
     if (!storage.isValid() || !storage.isReady())
         return Error{domain, 1, QStringLiteral("Failed to check disk space: cannot examine the volume of %1")
-                                    .arg(existing.absoluteFilePath())};
+                                    .arg(existing)};
     const qint64 available = storage.bytesAvailable();
     if (available < 0)
         return Error{domain, 1, QStringLiteral("Unable to retrieve available storage capacity")};

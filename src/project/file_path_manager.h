@@ -73,6 +73,9 @@ public:
     // Measures the recording root, or its nearest existing parent while it does not exist yet.
     // Errors have the domain "FilePathError".
     Expected<StorageCheckResult> checkStorageSpace(double requiredGB) const;
+    // The folder itself, or before it exists the nearest folder above it that does: where its
+    // volume is asked about.
+    static QString nearestExistingFolder(const QString& path);
     // "1.5 GB", "1.0 TB" in the desktop's file managers' units (10^9 and 10^12 bytes); always
     // "." as the decimal separator.
     static QString formatStorageSize(qint64 bytes);

@@ -119,11 +119,12 @@ Status saveCursorImages(const QString& projectDirectory, const CursorImageSource
                                QJsonDocument(saved).toJson(QJsonDocument::Indented));
 }
 
-QList<CursorInfo> loadCursorInfo(const QString& projectDirectory) {
-    const auto data = readWholeFile(QDir(projectDirectory).filePath(ProjectAssetName::cursorsFile));
+Expected<QList<CursorInfo>> loadCursorInfo(const QString& projectDirectory) {
+    const QString path = QDir(projectDirectory).filePath(ProjectAssetName::cursorsFile);
+    const auto data = readWholeFile(path);
     if (!data) {
         QV_LOG_ERROR("Failed to load cursor info: {}", data.error().description());
-        return {};
+        return data.error();
     }
     QList<CursorInfo> descriptions;
     try {
@@ -131,7 +132,7 @@ QList<CursorInfo> loadCursorInfo(const QString& projectDirectory) {
                            .toList<CursorInfo>([](const JsonValueReader& value) { return CursorInfo::fromJson(value.toObject()); });
     } catch (const JsonDecodeError& error) {
         QV_LOG_ERROR("Failed to load cursor info: {}", QString::fromStdString(error.what()));
-        return {};
+        return Error{QStringLiteral("CursorInfo"), 1, path + QStringLiteral(": ") + QString::fromStdString(error.what())};
     }
     QList<CursorInfo> safe;
     for (const CursorInfo& description : descriptions) {

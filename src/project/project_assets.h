@@ -31,9 +31,9 @@ std::optional<QString> cursorImagePath(const QString& projectDirectory, const Cu
 // that cannot be encoded fails with domain "CursorImage", code -1, before "cursors.json".
 Status saveCursorImages(const QString& projectDirectory, const CursorImageSource& source);
 
-// The descriptions in "cursors.json"; empty, with an error line, when the file is missing or
+// The descriptions in "cursors.json"; an error, with an error line, when the file is missing or
 // unreadable. Descriptions of shapes with unsafe identifiers are skipped.
-QList<CursorInfo> loadCursorInfo(const QString& projectDirectory);
+Expected<QList<CursorInfo>> loadCursorInfo(const QString& projectDirectory);
 
 // Names of the copies in "watermarks/used_watermarks" and "backgrounds/used_backgrounds".
 QString usedImageFileName(const LibraryImageEntry& entry);                // "<id>-<filename>"

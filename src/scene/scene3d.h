@@ -50,11 +50,14 @@ struct MediaProblem {
     };
     // Which of the recording's files it is, in the order the editor lists them: what the
     // project goes without follows from it.
-    enum class Source { ScreenVideo, CameraVideo, MicrophoneAudio, SystemAudio, MouseEvents, KeyboardEvents };
+    enum class Source { ScreenVideo, CameraVideo, MicrophoneAudio, SystemAudio, MouseEvents, KeyboardEvents, CursorShapes };
     QString path;
     Kind kind = Kind::Unreadable;
-    QString detail;  // the reader's own words, when it gave any
+    QString detail;  // the system's or a decoder's own words, when it gave any
     Source source = Source::ScreenVideo;
+    // CutShort: the time of the last picture that decodes, of the recording's length (s).
+    double lastPicture = 0;
+    double duration = 0;
 };
 
 // What a scene reads from outside its project folder; the defaults are the application's own.

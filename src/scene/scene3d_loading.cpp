@@ -59,7 +59,7 @@ Expected<QList<MouseEvent>> loadKeyRecords(const QString& path) {
 MediaProblem unreadableFile(const QString& path, MediaProblem::Source source, const Error& error) {
     if (!QFileInfo::exists(path))
         return {path, MediaProblem::Kind::Missing, {}, source};
-    return {path, MediaProblem::Kind::Unreadable, error.description(), source};
+    return {path, MediaProblem::Kind::Unreadable, error.systemReason, source};
 }
 
 // A file whose header is whole may still have lost its pictures (a disk filled up, a copy cut
@@ -70,14 +70,15 @@ std::optional<MediaProblem> checkScreenPictures(const QString& path, double dura
     auto reader = VideoFrameReader::open(path, VideoPixelFormat::bgra, 1);
     if (!reader) {
         QV_LOG_ERROR("Error: The main video file {} cannot be decoded: {}", path, reader.error().description());
-        return MediaProblem{path, MediaProblem::Kind::Unreadable, reader.error().description(),
+        return MediaProblem{path, MediaProblem::Kind::Unreadable, reader.error().systemReason,
                             MediaProblem::Source::ScreenVideo};
     }
     const auto first = (*reader)->readFrame();
     if (!first || !*first) {
-        const QString detail = first ? QString() : first.error().description();
-        QV_LOG_ERROR("Error: No picture of the main video file {} can be decoded {}", path, detail);
-        return MediaProblem{path, MediaProblem::Kind::Unreadable, detail, MediaProblem::Source::ScreenVideo};
+        QV_LOG_ERROR("Error: No picture of the main video file {} can be decoded {}", path,
+                     first ? QString() : first.error().description());
+        return MediaProblem{path, MediaProblem::Kind::Unreadable, first ? QString() : first.error().systemReason,
+                            MediaProblem::Source::ScreenVideo};
     }
     // Pictures must reach the last second of the recording: one at most two seconds before the
     // end must decode. Read from the first key frame from there on (else the last one before):
@@ -97,11 +98,9 @@ std::optional<MediaProblem> checkScreenPictures(const QString& path, double dura
         // Pictures read there ran out where the file's do; none read there: they stop earlier.
         const double lastPicture =
             lastTime ? *lastTime : (*reader)->lastDecodableFrameTime((**first).timeSeconds(), probeTime - endTolerance);
-        const QString detail = QStringLiteral("the last picture that decodes is at %1 s of %2 s")
-                                   .arg(lastPicture, 0, 'f', 1)
-                                   .arg(duration, 0, 'f', 1);
-        QV_LOG_ERROR("Error: The main video file {} is cut short: {}", path, detail);
-        return MediaProblem{path, MediaProblem::Kind::CutShort, detail, MediaProblem::Source::ScreenVideo};
+        QV_LOG_ERROR("Error: The main video file {} is cut short: the last picture that decodes is at {:.1f} s of {:.1f} s",
+                     path, lastPicture, duration);
+        return MediaProblem{path, MediaProblem::Kind::CutShort, {}, MediaProblem::Source::ScreenVideo, lastPicture, duration};
     }
     return std::nullopt;
 }
@@ -136,7 +135,7 @@ std::future<std::optional<MediaProblem>> Scene3D::loadVideoInfo() {
     const Expected<MediaInfo> screen = MediaProbe::probe(videoPath);
     if (!screen) {
         QV_LOG_ERROR("Error: The main video file {} cannot be read: {}", videoPath, screen.error().description());
-        noteMediaProblem({videoPath, MediaProblem::Kind::Unreadable, screen.error().description(), Source::ScreenVideo});
+        noteMediaProblem({videoPath, MediaProblem::Kind::Unreadable, screen.error().systemReason, Source::ScreenVideo});
         return {};
     }
     if (!screen->video) {
@@ -178,7 +177,7 @@ std::future<std::optional<MediaProblem>> Scene3D::loadVideoInfo() {
             noteMediaProblem({cameraPath, MediaProblem::Kind::NoVideo, {}, Source::CameraVideo});
         else
             noteMediaProblem(
-                {cameraPath, MediaProblem::Kind::Unreadable, camera.error().description(), Source::CameraVideo});
+                {cameraPath, MediaProblem::Kind::Unreadable, camera.error().systemReason, Source::CameraVideo});
         return pictureCheck;
     }
     config.updateCameraInputSize(camera->video->width, camera->video->height);
@@ -233,7 +232,7 @@ void Scene3D::checkRecordedAudio() {
             continue;
         const QString detail = sound ? QStringLiteral("no audio track") : sound.error().description();
         QV_LOG_ERROR("The recorded sound file {} cannot be read: {}", file.path, detail);
-        noteMediaProblem({file.path, MediaProblem::Kind::Unreadable, detail, file.source});
+        noteMediaProblem({file.path, MediaProblem::Kind::Unreadable, sound ? QString() : sound.error().systemReason, file.source});
     }
 }
 

@@ -6,6 +6,7 @@
 #include "scene/scene_background.h"
 #include "scene/scene_setup.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -124,7 +125,14 @@ void Scene3D::makeRoundedRectMask() {
 void Scene3D::preloadCursorImages() {
     addCursorNode(touchCursorInfo.type, touchCursorImage(), touchCursorInfo);
 
-    for (const CursorInfo& info : loadCursorInfo(m_projectDirectory)) {
+    const Expected<QList<CursorInfo>> descriptions = loadCursorInfo(m_projectDirectory);
+    // A recording without the file drew no shapes of its own; one that is there but unreadable
+    // leaves the video without its cursor.
+    const QString descriptionsPath = QDir(m_projectDirectory).filePath(ProjectAssetName::cursorsFile);
+    if (!descriptions && QFileInfo::exists(descriptionsPath))
+        noteMediaProblem({descriptionsPath, MediaProblem::Kind::Unreadable, descriptions.error().systemReason,
+                          MediaProblem::Source::CursorShapes});
+    for (const CursorInfo& info : descriptions ? *descriptions : QList<CursorInfo>()) {
         // The application's own touch cursor wins, and so does the first entry of a type.
         if (info.type == touchCursorInfo.type || m_cursorNodes.contains(info.type))
             continue;

@@ -72,10 +72,11 @@ TEST_F(ProjectAssetsTest, CursorImagesAndTheirDescriptions) {
     EXPECT_LT(text.indexOf("\"dataLength\""), text.indexOf("\"fullDataHash\""));
     EXPECT_LT(text.indexOf("\"size\""), text.indexOf("\"type\""));
 
-    const QList<CursorInfo> loaded = loadCursorInfo(project);
-    ASSERT_EQ(loaded.size(), 1);
-    EXPECT_EQ(loaded[0].type, CursorType(CursorType::Kind::Arrow));
-    EXPECT_EQ(loaded[0].identifier, arrowInfo().identifier);
+    const Expected<QList<CursorInfo>> loaded = loadCursorInfo(project);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), 1);
+    EXPECT_EQ((*loaded)[0].type, CursorType(CursorType::Kind::Arrow));
+    EXPECT_EQ((*loaded)[0].identifier, arrowInfo().identifier);
     EXPECT_EQ(cursorImagePath(project, CursorType::Kind::IBeam), project + "/cursors/iBeam.png");
     EXPECT_FALSE(cursorImagePath(project, CursorType::custom("c_x/../y")));
 }
@@ -97,6 +98,8 @@ TEST_F(ProjectAssetsTest, AnImageThatCannotBeEncodedStopsBeforeTheDescriptions) 
     EXPECT_FALSE(QFileInfo::exists(project + "/cursors.json"));
 }
 
+// A file that cannot be read is an error, which the editor names; a description with an unsafe
+// identifier is only left out.
 TEST_F(ProjectAssetsTest, UnreadableCursorDescriptionsGiveNothing) {
     QJsonObject withoutSize = arrowInfo().toJson();
     withoutSize.remove("size");
@@ -105,11 +108,12 @@ TEST_F(ProjectAssetsTest, UnreadableCursorDescriptionsGiveNothing) {
     const struct {
         const char* name;
         std::optional<QByteArray> contents;
-        qsizetype descriptions;
+        std::optional<qsizetype> descriptions; // none: an error
     } cases[] = {
-        {"missing file", std::nullopt, 0},
-        {"first object lacks size", QJsonDocument(QJsonArray{withoutSize, arrowInfo().toJson()}).toJson(), 0},
-        {"not an array", QByteArray("{}"), 0},
+        {"missing file", std::nullopt, std::nullopt},
+        {"first object lacks size", QJsonDocument(QJsonArray{withoutSize, arrowInfo().toJson()}).toJson(), std::nullopt},
+        {"not an array", QByteArray("{}"), std::nullopt},
+        {"not JSON", QByteArray("\x5a\x5a\x5a"), std::nullopt},
         {"unsafe identifier skipped", QJsonDocument(QJsonArray{unsafe, arrowInfo().toJson()}).toJson(), 1},
     };
     for (const auto& c : cases) {
@@ -118,7 +122,8 @@ TEST_F(ProjectAssetsTest, UnreadableCursorDescriptionsGiveNothing) {
         if (c.contents)
             writeText(project + "/cursors.json", *c.contents);
         test::LogCapture log;
-        EXPECT_EQ(loadCursorInfo(project).size(), c.descriptions);
+        const Expected<QList<CursorInfo>> loaded = loadCursorInfo(project);
+        EXPECT_EQ(loaded ? std::optional<qsizetype>(loaded->size()) : std::nullopt, c.descriptions);
         EXPECT_EQ(log.lines().filter(QRegularExpression("^ERROR ")).size(), 1) << log.lines().join('\n').toStdString();
     }
 }

@@ -212,9 +212,10 @@ TEST_F(MouseTrackerTest, AreaRecordingKeepsEventsTheirTimesPositionsAndCursorSha
     }
 
     // The shapes shown, with their images.
-    const QList<CursorInfo> infos = loadCursorInfo(project.path());
+    const auto infos = loadCursorInfo(project.path());
+    ASSERT_TRUE(infos) << infos.error().message.toStdString();
     QStringList types;
-    for (const CursorInfo& info : infos)
+    for (const CursorInfo& info : *infos)
         types.append(info.type.rawValue());
     EXPECT_TRUE(types.contains(QStringLiteral("iBeam")));
     EXPECT_TRUE(types.contains(QStringLiteral("arrow")));
@@ -225,7 +226,7 @@ TEST_F(MouseTrackerTest, AreaRecordingKeepsEventsTheirTimesPositionsAndCursorSha
     }
     const QImage custom(*cursorImagePath(project.path(), CursorType::fromRawValue(customName)));
     EXPECT_EQ(custom.pixel(5, 5), cursorPicture().pixel(5, 5));
-    for (const CursorInfo& info : infos)
+    for (const CursorInfo& info : *infos)
         if (info.type.rawValue() == customName) {
             EXPECT_EQ(info.size, QSizeF(48, 48)); // 24 pixels recorded at twice the size
             EXPECT_EQ(info.hotSpot, QPointF(4, 6));

@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 #include "base/logging.h"
 #include "project/input_event_files.h"
+#include "project/project_assets.h"
 #include "project/project_info.h"
 #include "base/settings_keys.h"
 #include "platform/media/media_probe.h"
@@ -481,6 +482,7 @@ TEST_F(SceneProject, EveryDamagedRecordedFileIsListedWithItsSource) {
     const QString system = RecordedFileName::systemAudio;
     const QString mouse = RecordedFileName::mouseData;
     const QString keyboard = RecordedFileName::keyboardData;
+    const QString cursors = ProjectAssetName::cursorsFile;
     const SceneFixtureOptions everything{StreamType::Screen, true, true};
     const SceneFixtureOptions screenOnly{StreamType::Screen, false, false};
     struct Case {
@@ -497,6 +499,7 @@ TEST_F(SceneProject, EveryDamagedRecordedFileIsListedWithItsSource) {
         {"camera unreadable", everything, {garble(camera)}, {{camera, Source::CameraVideo, Kind::Unreadable}}},
         {"pointer file unreadable", everything, {garble(mouse)}, {{mouse, Source::MouseEvents, Kind::Unreadable}}},
         {"key file missing", everything, {remove(keyboard)}, {{keyboard, Source::KeyboardEvents, Kind::Missing}}},
+        {"cursor shapes unreadable", everything, {garble(cursors)}, {{cursors, Source::CursorShapes, Kind::Unreadable}}},
         {"several, in the order of their sources",
          everything,
          {garble(mouse), remove(system), remove(camera)},
@@ -559,10 +562,9 @@ TEST_F(SceneProject, ACutShortRecordingNamesItsLastPictureThatDecodes) {
     const auto scene = opened(directory);
     ASSERT_EQ(scene->mediaProblems().size(), 1);
     EXPECT_EQ(scene->mediaProblems().first().kind, MediaProblem::Kind::CutShort);
-    EXPECT_EQ(scene->mediaProblems().first().detail,
-              QStringLiteral("the last picture that decodes is at %1 s of %2 s")
-                  .arg(lastPicture, 0, 'f', 1)
-                  .arg(whole->duration, 0, 'f', 1));
+    EXPECT_NEAR(scene->mediaProblems().first().lastPicture, lastPicture, 0.05);
+    EXPECT_NEAR(scene->mediaProblems().first().duration, whole->duration, 0.05);
+    EXPECT_TRUE(scene->mediaProblems().first().detail.isEmpty());
 }
 
 TEST_F(SceneProject, AnEventNamingNoShapeKeepsTheCursorShown) {

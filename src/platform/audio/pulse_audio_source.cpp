@@ -11,6 +11,7 @@
 #include <atomic>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -38,37 +39,11 @@ public:
 
     Status connect(const AudioCaptureSettings& settings) {
         pulse::PulseConnection::Lock lock(*m_connection);
-        const pa_sample_spec requested{PA_SAMPLE_FLOAT32NE, uint32_t(settings.sampleRate > 0 ? settings.sampleRate : 48000),
-                                       uint8_t(settings.channels > 0 ? settings.channels : 2)};
-        if (!pa_sample_spec_valid(&requested))
-            return audioError(QStringLiteral("Unsupported audio format: %1 Hz, %2 channels").arg(settings.sampleRate).arg(settings.channels));
-        m_stream = pa_stream_new(m_connection->context(), settings.streamName.toUtf8().constData(), &requested, nullptr);
-        if (!m_stream)
-            return audioError(QStringLiteral("Cannot create an audio stream: %1").arg(m_connection->lastError()),
-                              m_connection->lastErrorCode());
+        m_settings = settings;
         m_recordsOutput = settings.deviceId == AudioCaptureSettings::systemAudioDeviceId ||
                           settings.deviceId.endsWith(QLatin1String(".monitor"));
-        pa_stream_set_state_callback(m_stream, &Stream::onStateChanged, this);
-        pa_stream_set_read_callback(m_stream, &Stream::onReadable, this);
-        pa_stream_set_overflow_callback(m_stream, &Stream::onOverflow, this);
-
-        int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE;
-        if (settings.sampleRate <= 0)
-            flags |= PA_STREAM_FIX_RATE;
-        if (settings.channels <= 0)
-            flags |= PA_STREAM_FIX_CHANNELS;
-        // A chosen device that goes away ends the capture instead of moving it to another one.
-        if (settings.deviceId != AudioCaptureSettings::systemAudioDeviceId)
-            flags |= PA_STREAM_DONT_MOVE;
-        pa_buffer_attr attributes{};
-        attributes.maxlength = uint32_t(-1);
-        attributes.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(std::max(settings.bufferMilliseconds, 1)) * 1000, &requested));
-        const QByteArray device = settings.deviceId.toUtf8();
-        if (pa_stream_connect_record(m_stream, device.isEmpty() ? nullptr : device.constData(), &attributes,
-                                     pa_stream_flags_t(flags))
-            < 0)
-            return audioError(QStringLiteral("Cannot record from \"%1\": %2").arg(settings.deviceId, m_connection->lastError()),
-                              m_connection->lastErrorCode());
+        if (Status opened = open(); !opened)
+            return opened;
         if (!m_connection->waitUntilReady(m_stream))
             return audioError(QStringLiteral("Cannot record from \"%1\": %2").arg(settings.deviceId, m_connection->lastError()),
                               m_connection->lastErrorCode());
@@ -81,13 +56,63 @@ public:
     bool isRunning() const { return m_running; }
     bool isDeviceActive() const {
         pulse::PulseConnection::Lock lock(*m_connection);
-        return m_running && pa_stream_get_state(m_stream) == PA_STREAM_READY && pa_stream_is_suspended(m_stream) == 0;
+        return m_running && m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY && pa_stream_is_suspended(m_stream) == 0;
     }
     int sampleRate() const { return m_sampleRate; }
     int channels() const { return m_channels; }
-    const QString& deviceName() const { return m_deviceName; }
+    QString deviceName() const {
+        pulse::PulseConnection::Lock lock(*m_connection);
+        return m_deviceName;
+    }
 
 private:
+    // Creates the stream of the settings and asks the server to connect it; holding the lock.
+    Status open() {
+        const AudioCaptureSettings& settings = m_settings;
+        const pa_sample_spec requested{PA_SAMPLE_FLOAT32NE, uint32_t(settings.sampleRate > 0 ? settings.sampleRate : 48000),
+                                       uint8_t(settings.channels > 0 ? settings.channels : 2)};
+        if (!pa_sample_spec_valid(&requested))
+            return audioError(QStringLiteral("Unsupported audio format: %1 Hz, %2 channels").arg(settings.sampleRate).arg(settings.channels));
+        m_stream = pa_stream_new(m_connection->context(), settings.streamName.toUtf8().constData(), &requested, nullptr);
+        if (!m_stream)
+            return audioError(QStringLiteral("Cannot create an audio stream: %1").arg(m_connection->lastError()),
+                              m_connection->lastErrorCode());
+        pa_stream_set_state_callback(m_stream, &Stream::onStateChanged, this);
+        pa_stream_set_read_callback(m_stream, &Stream::onReadable, this);
+        pa_stream_set_overflow_callback(m_stream, &Stream::onOverflow, this);
+
+        int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE;
+        if (settings.sampleRate <= 0)
+            flags |= PA_STREAM_FIX_RATE;
+        if (settings.channels <= 0)
+            flags |= PA_STREAM_FIX_CHANNELS;
+        // A device that goes away ends the capture: the server would move it to its default
+        // source, a microphone for the system audio. The system audio follows by itself instead.
+        flags |= PA_STREAM_DONT_MOVE;
+        pa_buffer_attr attributes{};
+        attributes.maxlength = uint32_t(-1);
+        attributes.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(std::max(settings.bufferMilliseconds, 1)) * 1000, &requested));
+        const QByteArray device = settings.deviceId.toUtf8();
+        if (pa_stream_connect_record(m_stream, device.isEmpty() ? nullptr : device.constData(), &attributes,
+                                     pa_stream_flags_t(flags))
+            < 0)
+            return audioError(QStringLiteral("Cannot record from \"%1\": %2").arg(settings.deviceId, m_connection->lastError()),
+                              m_connection->lastErrorCode());
+        return {};
+    }
+
+    // The system audio's output went while it was recorded: its stream is connected anew to
+    // the monitor of the output that is the default now. False when that cannot even be asked;
+    // a server without an output fails the new stream, which then ends the capture.
+    bool followDefaultOutput() {
+        QV_LOG_INFO("The sound output of {} went; the system audio follows the default output", m_deviceName);
+        pulse::PulseConnection::closeStream(std::exchange(m_stream, nullptr));
+        m_clock.reset();
+        m_timed = false;
+        m_ready = false;
+        return bool(open());
+    }
+
     static void onStateChanged(pa_stream* stream, void* userData) {
         auto* self = static_cast<Stream*>(userData);
         const pa_stream_state_t state = pa_stream_get_state(stream);
@@ -98,11 +123,20 @@ private:
             self->m_channels = int(actual->channels);
             self->m_deviceName = QString::fromUtf8(pa_stream_get_device_name(stream));
             self->m_clock.emplace(self->m_sampleRate);
+            self->m_ready = true;
+            if (self->m_running)
+                QV_LOG_INFO("The system audio now records {}", self->m_deviceName);
         }
         if (self->m_running && (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)) {
-            self->m_running = false;
             const QString reason = self->m_connection->lastError();
             int code = self->m_connection->lastErrorCode();
+            // Only a stream that recorded follows: one that never connected means no output is left.
+            if (code == int(AudioErrorCode::deviceGone) && self->m_ready &&
+                self->m_settings.deviceId == AudioCaptureSettings::systemAudioDeviceId && self->followDefaultOutput()) {
+                pulse::PulseConnection::signal(self->m_connection->mainloop());
+                return;
+            }
+            self->m_running = false;
             // A monitor goes with its sink: the sound output was removed.
             if (code == int(AudioErrorCode::deviceGone) && self->m_recordsOutput)
                 code = int(AudioErrorCode::outputGone);
@@ -187,7 +221,9 @@ private:
     int m_sampleRate = 0;
     int m_channels = 0;
     QString m_deviceName;
+    AudioCaptureSettings m_settings;
     bool m_recordsOutput = false; // a sink's monitor: what an output plays
+    bool m_ready = false;         // the current stream was connected
     std::atomic<bool> m_running{false};
     // Time line of the buffers; touched on the mainloop thread only.
     std::optional<CaptureClock> m_clock;

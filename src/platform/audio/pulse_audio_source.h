@@ -9,7 +9,9 @@ namespace qv {
 // Audio capture through a PulseAudio record stream (pipewire-pulse included): a microphone
 // (a source), or the system audio (the default sink's monitor source). Time stamps come from
 // the stream's latency reports (for a monitor: when the sink plays the audio), held to one line
-// by sample count (CaptureClock); an overrun places the next buffer anew.
+// by sample count (CaptureClock); an overrun places the next buffer anew. A capture never moves
+// to another device, except that the system audio takes the new default output's monitor when
+// its output goes; with no output left it ends.
 class PulseAudioSource final : public AudioSource {
 public:
     PulseAudioSource();

@@ -69,7 +69,13 @@ QString errorText(int averror) {
 Error error(MediaErrorCode code, const QString& what, int averror) {
     if (averror == AVERROR(ENOSPC) || averror == AVERROR(EFBIG) || averror == AVERROR(EDQUOT))
         code = MediaErrorCode::diskFull;
-    return mediaError(code, QStringLiteral("%1: %2").arg(what, errorText(averror)));
+    else if (code == MediaErrorCode::writeFailed && averror == AVERROR(EROFS))
+        code = MediaErrorCode::readOnly;
+    else if (code == MediaErrorCode::writeFailed && (averror == AVERROR(EACCES) || averror == AVERROR(EPERM)))
+        code = MediaErrorCode::accessDenied;
+    Error failure = mediaError(code, QStringLiteral("%1: %2").arg(what, errorText(averror)));
+    failure.systemReason = errorText(averror);
+    return failure;
 }
 
 void installLogBridge() {

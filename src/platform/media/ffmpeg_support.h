@@ -56,7 +56,9 @@ PacketPtr makePacket();
 // FFmpeg's text for an AVERROR code.
 QString errorText(int averror);
 
-// "<what>: <FFmpeg's reason>", with ENOSPC and EFBIG reported as diskFull.
+// "<what>: <FFmpeg's reason>", with ENOSPC and EFBIG reported as diskFull and a write refused by
+// a read-only file system or for permission as readOnly or accessDenied; FFmpeg's reason is
+// also the error's systemReason.
 Error error(MediaErrorCode code, const QString& what, int averror);
 
 // Routes FFmpeg's own log lines into ours (warnings and errors only); installed once.

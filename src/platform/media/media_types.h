@@ -27,6 +27,8 @@ enum class MediaErrorCode {
     writeFailed = 8,      // the file system refused a write, rename or removal
     diskFull = 9,         // the file system is out of space (or over a file-size limit)
     nothingWritten = 10,  // a file was finished without a single sample
+    readOnly = 11,        // a write refused because the file system is mounted read-only
+    accessDenied = 12,    // a write refused for want of permission
 };
 
 inline constexpr const char* mediaErrorDomain = "Media";

@@ -56,10 +56,19 @@ QString mediaProblemText(const MediaProblem& problem) {
     case MediaProblem::Source::SystemAudio: loss = "media_loss_system_audio"; break;
     case MediaProblem::Source::MouseEvents: loss = "media_loss_mouse_events"; break;
     case MediaProblem::Source::KeyboardEvents: loss = "media_loss_keyboard_events"; break;
+    case MediaProblem::Source::CursorShapes: loss = "media_loss_cursor_shapes"; break;
     }
     if (!loss)
         return localizedText(kind);
     return localizedFormat("media_file_problem_and_loss", {localizedText(kind), localizedText(loss)});
+}
+
+// Where a cut-short file's pictures stop, else the system's or the decoder's own words.
+QString mediaProblemDetail(const MediaProblem& problem) {
+    if (problem.kind == MediaProblem::Kind::CutShort)
+        return localizedFormat("media_detail_cut_short", {QString::number(problem.lastPicture, 'f', 1),
+                                                          QString::number(problem.duration, 'f', 1)});
+    return problem.detail.isEmpty() ? QString() : localizedFormat("failure_system_words", {problem.detail});
 }
 
 } // namespace
@@ -237,8 +246,8 @@ void EditorWindow::showMediaProblems(const QList<MediaProblem>& problems) {
     m_mediaProblemAlert->setAttribute(Qt::WA_DeleteOnClose);
     QStringList details;
     for (const MediaProblem& problem : problems)
-        if (!problem.detail.isEmpty())
-            details.append(problem.path + QStringLiteral(": ") + problem.detail);
+        if (const QString detail = mediaProblemDetail(problem); !detail.isEmpty())
+            details.append(problem.path + QStringLiteral(": ") + detail);
     if (!details.isEmpty())
         m_mediaProblemAlert->setDetailedText(details.join(QLatin1Char('\n')));
     m_mediaProblemAlert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
@@ -350,7 +359,7 @@ void EditorWindow::performSave() {
     if (const auto scene = m_model->scene()) {
         if (const Status saved = ProjectManager::shared().saveSceneConfig(scene->makeSceneConfig(), m_projectDirectory);
             !saved) {
-            failFileOperation("file_save_failed", saved.error().description());
+            failFileOperation("file_save_failed", saved.error());
             return;
         }
     }
@@ -365,7 +374,7 @@ void EditorWindow::performSave() {
         return FilePathManager::shared().finalizeProjectPackage(directory, originalFile, name);
     }).then(this, [this, directory](Expected<QString> package) {
         if (!package) {
-            failFileOperation("file_save_failed", package.error().description());
+            failFileOperation("file_save_failed", package.error());
             return;
         }
         // The log is kept by folder: a moved project opens its log anew where it now is.
@@ -400,7 +409,7 @@ void EditorWindow::discardAndClose() {
                   })
         .then(this, [this](Status deleted) {
             if (!deleted) {
-                failFileOperation("file_deletion_failed", deleted.error().description());
+                failFileOperation("file_deletion_failed", deleted.error());
                 return;
             }
             finishFileOperation();
@@ -414,10 +423,11 @@ void EditorWindow::finishFileOperation() {
     closeThisWindow();
 }
 
-void EditorWindow::failFileOperation(const char* key, const QString& description) {
+void EditorWindow::failFileOperation(const char* key, const Error& error) {
     delete m_overlay;
-    QV_LOG_ERROR("{}: {}", key, description);
-    showAlert(localizedText(key) + QStringLiteral(": ") + description);
+    QV_LOG_ERROR("{}: {}", key, error.description());
+    // Our own English stays in the log; the system's words, when there are any, are shown.
+    showAlert(error.systemReason.isEmpty() ? localizedText(key) : localizedText(key) + QStringLiteral(": ") + error.systemReason);
     emit fileOperationFinished(false);
     endCloseQuestion(false);
 }

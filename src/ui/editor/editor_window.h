@@ -112,7 +112,7 @@ private:
     void performSave();
     void reportProgress(double fraction, const char* key);
     void finishFileOperation();
-    void failFileOperation(const char* key, const QString& description);
+    void failFileOperation(const char* key, const Error& error);
     void showAlert(const QString& message);
     void showMediaProblems(const QList<MediaProblem>& problems);
     void closeThisWindow();

@@ -29,6 +29,8 @@ const char* mediaReasonKey(MediaErrorCode code) {
     switch (code) {
     case MediaErrorCode::diskFull: return "export_reason_disk_full";
     case MediaErrorCode::writeFailed: return "export_reason_write_failed";
+    case MediaErrorCode::readOnly: return "export_reason_read_only";
+    case MediaErrorCode::accessDenied: return "export_reason_write_not_permitted";
     default: return "export_reason_unknown";
     }
 }
@@ -44,10 +46,12 @@ ExportFailureMessage exportFailureMessage(const Error& error, const QString& out
         key = exportReasonKey(ExportErrorCode(error.code));
     else if (error.domain == QLatin1String(mediaErrorDomain))
         key = mediaReasonKey(mediaErrorCode(error));
-    // These say all there is to know; the others keep the log's words as the detail.
+    // These say all there is to know; the others keep the system's words, when it gave any, as
+    // the detail (our own English stays in the log).
     const bool told = isExportError(error, ExportErrorCode::nothingToExport) ||
                       isExportError(error, ExportErrorCode::outputIsRecording);
-    return {localizedFormat(key, {output.fileName()}), told ? QString() : error.description()};
+    return {localizedFormat(key, {output.fileName()}),
+            told || error.systemReason.isEmpty() ? QString() : localizedFormat("failure_system_words", {error.systemReason})};
 }
 
 } // namespace qv

@@ -87,6 +87,8 @@ const char* reasonKey(const Error& error) {
         switch (mediaErrorCode(error)) {
         case MediaErrorCode::diskFull: return "recording_disk_full";
         case MediaErrorCode::writeFailed: return "recording_reason_write_failed";
+        case MediaErrorCode::readOnly: return "recording_reason_read_only";
+        case MediaErrorCode::accessDenied: return "recording_reason_write_not_permitted";
         case MediaErrorCode::invalidArgument:
         case MediaErrorCode::encoderFailure: return "recording_reason_encoder_failed";
         case MediaErrorCode::nothingWritten: return "recording_reason_nothing_arrived";
@@ -106,10 +108,20 @@ const char* reasonKey(const Error& error) {
     return "failure_reason_unknown";
 }
 
+// The file system of the folder, or of the folder above it that exists.
+QStorageInfo storageOf(const QString& directory) {
+    QStorageInfo storage(FilePathManager::nearestExistingFolder(directory));
+    storage.refresh();
+    return storage;
+}
+
 QString reasonText(const Error& error) {
-    if (error.domain == QLatin1String("ProjectManager") && error.code == int(ProjectCreateError::folderNotWritable))
-        return localizedFormat("recording_reason_folder_not_writable",
-                               {QDir::toNativeSeparators(FilePathManager::shared().recordingRootDirectory())});
+    if (error.domain == QLatin1String("ProjectManager") && error.code == int(ProjectCreateError::folderNotWritable)) {
+        const QString folder = FilePathManager::shared().recordingRootDirectory();
+        return localizedFormat(storageOf(folder).isReadOnly() ? "recording_reason_folder_read_only"
+                                                              : "recording_reason_folder_not_writable",
+                               {QDir::toNativeSeparators(folder)});
+    }
     return localizedText(reasonKey(error));
 }
 
@@ -179,9 +191,10 @@ QStringList RecordingFailureAlerts::inputNotKept(const QString& projectDirectory
 }
 
 bool RecordingFailureAlerts::isDiskFull(const QString& directory) {
-    QStorageInfo storage(directory);
-    storage.refresh();
-    return storage.isValid() && storage.bytesAvailable() < fullDiskMargin;
+    // A read-only file system tells no free space (an image or a disc mounted as it is): it is
+    // not full, and says so by its own sentence.
+    const QStorageInfo storage = storageOf(directory);
+    return storage.isValid() && !storage.isReadOnly() && storage.bytesAvailable() < fullDiskMargin;
 }
 
 // The parts the running recording still records.

@@ -90,7 +90,8 @@ TEST_F(UserPathTest, ADiskThatFillsKeepsTheInputFilesAndTheNextStartTellsOfNoCra
         const auto keys = readKeyboardEvents(folder.filePath(RecordedFileName::keyboardData));
         ASSERT_TRUE(keys) << keys.error().message.toStdString();
         EXPECT_FALSE(keys->empty());
-        EXPECT_FALSE(loadCursorInfo(project).isEmpty());
+        const auto cursors = loadCursorInfo(project);
+        EXPECT_TRUE(cursors && !cursors->isEmpty());
         EXPECT_FALSE(folderEntries(folder.filePath(ProjectAssetName::cursorsFolder), {QStringLiteral("*.png")}).isEmpty());
         EXPECT_FALSE(QFileInfo::exists(folder.filePath(InputEventJournal::mouseFileName)));
         // The full disk left the video to be finished at the next start.

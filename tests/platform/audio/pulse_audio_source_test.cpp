@@ -4,6 +4,7 @@
 
 #include "audio/private_pulse_server.h"
 #include "base/monotonic_clock.h"
+#include "recording/support/media_analysis.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -211,16 +212,21 @@ TEST_F(PulseAudioSourceTest, ARefusingServerIsAccessDenied) {
     source.stop();
 }
 
+// The module of the server's own output, which takes the output away when unloaded.
+QString sinkModule(const test::PrivatePulseServer& server) {
+    for (const QString& line : server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}).split('\n'))
+        if (line.contains(QStringLiteral("sink_name=") + test::PrivatePulseServer::sinkName()))
+            return line.section(QLatin1Char('\t'), 0, 0);
+    return {};
+}
+
 // The only output goes while its sound is recorded (its module unloaded; with another output the
 // capture would move to that one): the capture ends, saying that the output went. On a server of
 // its own, whose output it takes away.
 TEST(PulseAudioOutputTest, SystemAudioEndsWithTheOnlyOutputItRecords) {
     test::PrivatePulseServer server(false);
     ASSERT_TRUE(server.isRunning());
-    QString module;
-    for (const QString& line : server.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}).split('\n'))
-        if (line.contains(QStringLiteral("sink_name=") + test::PrivatePulseServer::sinkName()))
-            module = line.section(QLatin1Char('\t'), 0, 0);
+    const QString module = sinkModule(server);
     ASSERT_FALSE(module.isEmpty());
     PulseAudioSource source;
     BufferLog log;
@@ -231,6 +237,77 @@ TEST(PulseAudioOutputTest, SystemAudioEndsWithTheOnlyOutputItRecords) {
     EXPECT_EQ(log.lastErrorCode(), AudioErrorCode::outputGone);
     EXPECT_FALSE(source.isRunning());
     source.stop();
+}
+
+// The buffers from the index on, mixed to one channel.
+std::vector<float> monoFrom(const std::vector<AudioBufferPtr>& buffers, size_t first) {
+    std::vector<float> mono;
+    for (size_t index = first; index < buffers.size(); ++index)
+        for (int frame = 0; frame < buffers[index]->frameCount(); ++frame)
+            mono.push_back(buffers[index]->samples[size_t(frame * buffers[index]->channels)]);
+    return mono;
+}
+
+// The output whose sound is recorded goes while a microphone is there (the server's choice for
+// the recording's new device): the microphone is never recorded as the system audio. Another
+// output left takes over; with none, the capture ends saying the output went. The tones are
+// whole cycles in every 10 ms, so one does not leak into the other's measure.
+TEST(PulseAudioOutputTest, SystemAudioNeverRecordsAMicrophoneWhenItsOutputGoes) {
+    constexpr double outputHz = 600;
+    constexpr double microphoneHz = 400;
+    constexpr double otherOutputHz = 800;
+    const QString second = QStringLiteral("quorvex_second_sink");
+    struct Case {
+        const char* label;
+        bool secondOutput;
+    };
+    for (const Case& c : {Case{"the only output", false}, Case{"one of two outputs", true}}) {
+        SCOPED_TRACE(c.label);
+        test::PrivatePulseServer server(false);
+        ASSERT_TRUE(server.isRunning());
+        const QString sinkArguments = QStringLiteral("rate=48000 format=float32le channels=2");
+        if (c.secondOutput) {
+            ASSERT_FALSE(server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                       QStringLiteral("sink_name=") + second, sinkArguments})
+                             .isNull());
+        }
+        ASSERT_FALSE(server.pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                                   QStringLiteral("source_name=quorvex_sine_mic"), QStringLiteral("rate=48000"),
+                                   QStringLiteral("frequency=%1").arg(microphoneHz)})
+                         .isNull());
+        const QString output = server.pactl({QStringLiteral("load-module"), QStringLiteral("module-sine"),
+                                             QStringLiteral("sink=") + test::PrivatePulseServer::sinkName(),
+                                             QStringLiteral("frequency=%1").arg(outputHz)});
+        ASSERT_FALSE(output.isNull());
+        const QString module = sinkModule(server);
+        ASSERT_FALSE(module.isEmpty());
+
+        PulseAudioSource source;
+        BufferLog log;
+        ASSERT_TRUE(source.start(AudioCaptureSettings::systemAudio(), log.handler(), log.errorHandler()));
+        ASSERT_TRUE(test::waitUntil([&] { return test::toneSeconds(monoFrom(log.buffers(), 0), 48000, outputHz) > 0.2; }))
+            << "the output's sound was not recorded";
+        const size_t before = log.buffers().size();
+        server.pactl({QStringLiteral("unload-module"), module});
+        if (c.secondOutput) {
+            ASSERT_TRUE(test::waitUntil([&] { return source.deviceName() == second + QStringLiteral(".monitor"); }));
+            server.pactl({QStringLiteral("load-module"), QStringLiteral("module-sine"), QStringLiteral("sink=") + second,
+                          QStringLiteral("frequency=%1").arg(otherOutputHz)});
+            EXPECT_TRUE(test::waitUntil([&] { return test::toneSeconds(monoFrom(log.buffers(), before), 48000, otherOutputHz) > 0.2; }))
+                << "the other output's sound was not recorded";
+            EXPECT_EQ(log.errors(), 0);
+            EXPECT_TRUE(source.isRunning());
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return log.errors() == 1; }));
+            EXPECT_EQ(log.lastErrorCode(), AudioErrorCode::outputGone);
+            EXPECT_FALSE(source.isRunning());
+        }
+        // Time for a moved stream to deliver the microphone.
+        wait(std::chrono::milliseconds(500));
+        source.stop();
+        // A window or two where one device's sound meets the next's is loud at every frequency.
+        EXPECT_LT(test::toneSeconds(monoFrom(log.buffers(), 0), 48000, microphoneHz), 0.05);
+    }
 }
 
 TEST(PulseAudioSourceServerTest, NoServerIsAnError) {

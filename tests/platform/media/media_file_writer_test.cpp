@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -17,9 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <thread>
+
+#include <sys/mount.h>
 
 namespace qv {
 namespace {
@@ -588,6 +593,25 @@ TEST_F(MediaFileWriterTest, ReportsMisuseAndEmptyFiles) {
     EXPECT_EQ(mediaErrorCode(finished.error()), MediaErrorCode::nothingWritten);
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(writeTone(*writer, 0, 0.1)) << "a closed writer refuses samples";
+}
+
+// A folder on a file system mounted read-only refuses the file for that, not for want of space,
+// in whichever way the file is written; the system's own words come along.
+TEST_F(MediaFileWriterTest, ReportsAReadOnlyDiskAsSuch) {
+    const QString mountPoint = path(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_RDONLY, "size=16m") != 0)
+        GTEST_SKIP() << "a read-only file system cannot be mounted here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH); });
+    const auto video = videoSettings(320, 240, 30, FrameTiming::constant);
+    for (const WriterMode mode : {WriterMode::crashSafe, WriterMode::direct}) {
+        SCOPED_TRACE(mode == WriterMode::direct ? "direct" : "crash-safe");
+        auto writer = MediaFileWriter::create({QDir(mountPoint).filePath(QStringLiteral("a.mp4")), MediaContainer::mp4, mode, video,
+                                               std::nullopt});
+        ASSERT_FALSE(writer);
+        EXPECT_EQ(mediaErrorCode(writer.error()), MediaErrorCode::readOnly) << writer.error().message.toStdString();
+        EXPECT_EQ(writer.error().systemReason, QString::fromLocal8Bit(std::strerror(EROFS)));
+    }
 }
 
 // A child process writes under a small file-size limit, the usual way to run out of space here.

@@ -429,39 +429,57 @@ TEST(MessagesFromPieces, ReadAsOneSentenceInEveryLanguage) {
 }
 
 // A failed export tells its cause in the interface's language and names the file chosen, never
-// the encoder's or the system's English alone; their words stay as the detail.
+// the encoder's or the system's English alone; the system's own words, when it gave any, stay as
+// the detail, introduced in the interface's language; our own English stays in the log.
 TEST(ExportFailureMessageTest, EachCauseIsToldInTheInterfacesLanguage) {
     const QString output = QStringLiteral("/videos/demo.mp4");
+    const auto saying = [](Error error, const char* words) {
+        error.systemReason = QString::fromUtf8(words);
+        return error;
+    };
     const struct {
         const char* cause;
         Error error;
         const char* english;
         const char* simplified;
-        bool detailed;
+        const char* systemWords; // the detail's, if any
     } cases[] = {
-        {"disk full", mediaError(MediaErrorCode::diskFull, QStringLiteral("No space left on device")),
+        {"disk full",
+         saying(mediaError(MediaErrorCode::diskFull, QStringLiteral("Cannot write to demo.mp4: No space left on device")),
+                "No space left on device"),
          "demo.mp4 was not saved because the disk is full. Free some space or choose another folder.",
-         "未能保存 demo.mp4，因为磁盘已满。请释放空间或选择其他文件夹。", true},
-        {"write refused", mediaError(MediaErrorCode::writeFailed, QStringLiteral("Permission denied")),
+         "未能保存 demo.mp4，因为磁盘已满。请释放空间或选择其他文件夹。", "No space left on device"},
+        {"read-only disk",
+         saying(mediaError(MediaErrorCode::readOnly, QStringLiteral("Cannot create demo.mp4: Read-only file system")),
+                "Read-only file system"),
+         "demo.mp4 was not saved because its folder is on a read-only disk. Choose another folder.",
+         "未能保存 demo.mp4，因为所在文件夹位于只读磁盘上。请选择其他文件夹。", "Read-only file system"},
+        {"no permission",
+         saying(mediaError(MediaErrorCode::accessDenied, QStringLiteral("Cannot create demo.mp4: Permission denied")),
+                "Permission denied"),
+         "demo.mp4 was not saved because writing to its folder is not permitted. Choose another folder.",
+         "未能保存 demo.mp4，因为没有写入该文件夹的权限。请选择其他文件夹。", "Permission denied"},
+        {"write refused", mediaError(MediaErrorCode::writeFailed, QStringLiteral("demo.mp4 already exists")),
          "demo.mp4 was not saved because the file cannot be written there. Choose another folder.",
-         "未能保存 demo.mp4，因为无法在该位置写入文件。请选择其他文件夹。", true},
-        {"encoder", mediaError(MediaErrorCode::encoderFailure, QStringLiteral("x264 refused the frame")),
-         "demo.mp4 was not saved because of an unexpected error.", "未能保存 demo.mp4，发生了意外错误。", true},
+         "未能保存 demo.mp4，因为无法在该位置写入文件。请选择其他文件夹。", nullptr},
+        {"encoder", saying(mediaError(MediaErrorCode::encoderFailure, QStringLiteral("Cannot open libx264: Invalid argument")),
+                           "Invalid argument"),
+         "demo.mp4 was not saved because of an unexpected error.", "未能保存 demo.mp4，发生了意外错误。", "Invalid argument"},
         {"screen video gone", exportError(ExportErrorCode::missingInput, QStringLiteral("The recorded screen video does not exist")),
          "demo.mp4 was not saved because the recording's screen video is missing.",
-         "未能保存 demo.mp4，因为录制的屏幕视频已丢失。", true},
+         "未能保存 demo.mp4，因为录制的屏幕视频已丢失。", nullptr},
         {"unreadable frame", exportError(ExportErrorCode::frameUnavailable, QStringLiteral("No frame of the recording at 2 s")),
          "demo.mp4 was not saved because part of the recording cannot be read.",
-         "未能保存 demo.mp4，因为部分录制内容无法读取。", true},
+         "未能保存 demo.mp4，因为部分录制内容无法读取。", nullptr},
         {"all cut", exportError(ExportErrorCode::nothingToExport, QStringLiteral("Every segment of the timeline is skipped")),
          "demo.mp4 was not saved because no part of the timeline is left to export.",
-         "未能保存 demo.mp4，因为时间轴上没有可导出的内容。", false},
+         "未能保存 demo.mp4，因为时间轴上没有可导出的内容。", nullptr},
         {"over the recording", exportError(ExportErrorCode::outputIsRecording, QStringLiteral("demo.mp4 is a file of the recording")),
          "demo.mp4 is a file of the recording. Choose another name for the video.",
-         "demo.mp4 是录制内容的文件。请为视频选择其他名称。", false},
+         "demo.mp4 是录制内容的文件。请为视频选择其他名称。", nullptr},
         {"folder gone", exportError(ExportErrorCode::outputFolderGone, QStringLiteral("The folder /videos no longer exists")),
          "The folder /videos no longer exists, so demo.mp4 was not saved.", "文件夹 /videos 已不存在，因此未能保存 demo.mp4。",
-         false},
+         nullptr},
     };
     for (const auto& [language, simplified] : {std::pair{AppLanguage::English, false}, {AppLanguage::Chinese, true}}) {
         LanguageManager::shared().setSelectedLanguage(language);
@@ -470,7 +488,9 @@ TEST(ExportFailureMessageTest, EachCauseIsToldInTheInterfacesLanguage) {
             SCOPED_TRACE(c.cause);
             const ExportFailureMessage message = exportFailureMessage(c.error, output);
             EXPECT_EQ(message.text, QString::fromUtf8(simplified ? c.simplified : c.english));
-            EXPECT_EQ(message.detail, c.detailed ? c.error.description() : QString());
+            EXPECT_EQ(message.detail, c.systemWords ? QString::fromUtf8(simplified ? "系统提示：" : "The system says: ") +
+                                                          QString::fromUtf8(c.systemWords)
+                                                    : QString());
         }
     }
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);

@@ -9,6 +9,7 @@
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
+#include "project/project_assets.h"
 #include "platform/media/video_frame_reader.h"
 #include "project/project_info.h"
 #include "project/project_manager.h"
@@ -420,6 +421,43 @@ TEST_F(EditorWindowTest, AnUnreadableRecordingIsNamedToTheUser) {
     }
 }
 
+// In Chinese the damaged-recording alert and its details are Chinese, but for the file names and
+// the decoder's own words: where a cut-short recording's pictures stop is told in the language.
+TEST_F(EditorWindowTest, TheDamagedRecordingAlertSpeaksTheInterfacesLanguage) {
+    const auto restore = qScopeGuard([] {
+        LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+        QApplication::processEvents();
+    });
+    for (const AppLanguage language : {AppLanguage::Chinese, AppLanguage::TraditionalChinese}) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        const QDir project(makeProject(workDirectory()));
+        const QString video = project.filePath(RecordedFileName::screenVideo);
+        {
+            QFile file(video);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.resize(file.size() / 3));
+        }
+        {
+            QFile file(project.filePath(RecordedFileName::microphoneAudio));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, '\x5a'));
+        }
+        LanguageManager::shared().setSelectedLanguage(language);
+        QApplication::processEvents();
+        EditorWindow* window = open(project.path(), project.path());
+        ASSERT_TRUE(waitUntil([&] { return window->mediaProblemAlert() && window->mediaProblemAlert()->isVisible(); }));
+        QMessageBox& alert = *window->mediaProblemAlert();
+        const QString shown = alert.windowTitle() + '\n' + alert.text() + '\n' + alert.detailedText();
+        const QString cutShort = localizedText("media_detail_cut_short").section(QStringLiteral("%1"), 0, 0);
+        EXPECT_TRUE(alert.detailedText().contains(video + QStringLiteral(": ") + cutShort)) << shown.toStdString();
+        // FFmpeg's words for the unreadable sound file are the system's own, and stay as they are.
+        const QStringList paths{project.path(), RecordedFileName::screenVideo, RecordedFileName::microphoneAudio,
+                                QStringLiteral("Invalid data found when processing input")};
+        EXPECT_TRUE(test::latinWords(shown, paths).isEmpty()) << shown.toStdString();
+        alert.close();
+    }
+}
+
 // A file of the recording besides the screen video that is missing or cannot be read is named
 // in the same one alert, with what the project goes without; the audio page says what became of
 // a recorded sound track rather than that no audio was recorded.
@@ -451,6 +489,8 @@ TEST_F(EditorWindowTest, DamagedRecordedFilesAreNamedWithWhatTheProjectGoesWitho
          QStringLiteral("recorded_output_mouse.json: The file cannot be read. The video shows no cursor and has no "
                         "automatic zoom."),
          true, true, {}},
+        {"cursor shapes unreadable", {}, {ProjectAssetName::cursorsFile},
+         QStringLiteral("cursors.json: The file cannot be read. The video shows no cursor."), true, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

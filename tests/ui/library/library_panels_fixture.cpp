@@ -54,8 +54,10 @@ QString LibraryPanelsTest::image(const QString& name, QColor color, QSize size) 
 
 QList<LibraryPanelsTest::RefusedFile> LibraryPanelsTest::refusedFiles() {
     const QDir dir(sources);
-    QImage huge(8000, 8000, QImage::Format_Grayscale8);
-    huge.fill(128);
+    // In colour: decoded it is past the image reader's allocation limit, so only its header
+    // tells its size.
+    QImage huge(8000, 8000, QImage::Format_RGB32);
+    huge.fill(QColor(200, 120, 40));
     EXPECT_TRUE(huge.save(dir.filePath(QStringLiteral("huge.jpg")), "JPEG"));
     QFile text(dir.filePath(QStringLiteral("notes.png")));
     EXPECT_TRUE(text.open(QIODevice::WriteOnly) && text.write("not a picture\n") > 0);

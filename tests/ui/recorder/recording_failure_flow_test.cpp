@@ -19,6 +19,7 @@
 #include "recording/recording_state_manager.h"
 #include "recording/sc_context.h"
 #include "recording/support/blank_screen.h"
+#include "recording/support/media_analysis.h"
 #include "recording/synthetic_camera_source.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
@@ -151,6 +152,17 @@ protected:
 
     QString screenshotName(const char* alert) const {
         return QStringLiteral("%1_%2").arg(QString::fromLatin1(alert), QString::fromLatin1(GetParam().table));
+    }
+
+    // Starts a recording from the launcher: the alert that tells it could not start, if one came.
+    QMessageBox* startExpectingFailure() {
+        LauncherWindow* launcher = test::openLauncher();
+        if (!launcher)
+            return nullptr;
+        m_input.click(centreOf(launcher->mainButton()));
+        QMessageBox* alert = nullptr;
+        waitFor([&] { return (alert = alertTitled(localizedText("recording_start_failed_title"))) != nullptr; }, 15000);
+        return alert;
     }
 
     // Mounts a file system of its own as the recording folder; false when this process may not.
@@ -423,12 +435,8 @@ TEST_P(RecordingFailureFlowTest, AnUnwritableRecordingFolderIsToldWithTheFolderA
     file.close();
     const QString folder = m_folder.filePath(QStringLiteral("a-file/Recordings"));
     ProjectSettingsKeys::customRecordingDirectory.write(folder);
-    LauncherWindow* launcher = test::openLauncher();
-    ASSERT_TRUE(launcher);
-    m_input.click(centreOf(launcher->mainButton()));
-
-    QMessageBox* alert = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("recording_start_failed_title"))) != nullptr; }, 15000));
+    QMessageBox* alert = startExpectingFailure();
+    ASSERT_TRUE(alert) << "no alert told the failed start";
     const QString shown = alert->informativeText();
     EXPECT_TRUE(shown.contains(localizedText("recording_nothing_recorded"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(localizedFormat("recording_reason_folder_not_writable", {QDir::toNativeSeparators(folder)})))
@@ -441,8 +449,35 @@ TEST_P(RecordingFailureFlowTest, AnUnwritableRecordingFolderIsToldWithTheFolderA
     EXPECT_TRUE(m_openedProjects.isEmpty());
 }
 
+// A recording folder on a read-only disk that reports no free space (as a disc or an image
+// mounted as it is does): nothing is recorded, and the alert says the folder is on a read-only
+// disk, not that the disk is full.
+TEST_P(RecordingFailureFlowTest, AReadOnlyRecordingFolderIsToldAsReadOnlyNotAsAFullDisk) {
+    QString why;
+    if (!mountSmallDisk(1, &why))
+        GTEST_SKIP() << "a small file system for the recording cannot be mounted here (" << why.toStdString() << ")";
+    {
+        QFile filler(QDir(m_mountPoint).filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const QByteArray mountPoint = m_mountPoint.toLocal8Bit();
+    ASSERT_EQ(::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    QMessageBox* alert = startExpectingFailure();
+    ASSERT_TRUE(alert) << "no alert told the failed start";
+    const QString shown = alert->informativeText();
+    const QString folder = QDir::toNativeSeparators(m_mountPoint);
+    EXPECT_TRUE(shown.contains(localizedFormat("recording_reason_folder_read_only", {folder}))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(localizedText("recording_disk_full"))) << shown.toStdString();
+    expectNoEnglish(*alert, {folder});
+    EXPECT_TRUE(m_openedProjects.isEmpty());
+}
+
 // The only sound output goes while the system sound is recorded (its module is unloaded from the
-// sound server): the alert says the output was removed and what to do, and the recording goes on.
+// sound server) and a microphone, not chosen, is there: the alert says the output was removed and
+// what to do, the recording goes on, and the system sound never records the microphone.
 TEST_P(RecordingFailureFlowTest, TheOnlySoundOutputRemovedWhileRecordingIsToldAndTheRecordingGoesOn) {
     const QString sink = QStringLiteral("quorvex_test_sink");
     QString module;
@@ -452,9 +487,15 @@ TEST_P(RecordingFailureFlowTest, TheOnlySoundOutputRemovedWhileRecordingIsToldAn
     ASSERT_FALSE(module.isEmpty()) << "the test's sound server has no sink of its own";
     ASSERT_EQ(pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).split('\n').size(), 1)
         << "the sink is not the only sound output";
+    constexpr double microphoneHz = 400;
+    const QString microphone = pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                                      QStringLiteral("source_name=quorvex_unchosen_mic"),
+                                      QStringLiteral("frequency=%1").arg(microphoneHz)});
+    ASSERT_FALSE(microphone.isEmpty()) << "the test's sound server took no microphone";
     AudioManager::shared().setSystemAudioEnabled(true);
     bool removed = false;
     const auto restore = qScopeGuard([&] {
+        pactl({QStringLiteral("unload-module"), microphone.trimmed()});
         AudioManager::shared().setSystemAudioEnabled(false);
         if (removed) {
             pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + sink,
@@ -492,6 +533,7 @@ TEST_P(RecordingFailureFlowTest, TheOnlySoundOutputRemovedWhileRecordingIsToldAn
     m_input.click(centreOf(bar->stopButton()));
     ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
     EXPECT_GT(QFileInfo(QDir(m_openedProjects.first()).filePath(RecordedFileName::screenVideo)).size(), 0);
+    EXPECT_LT(test::toneSeconds(QDir(m_openedProjects.first()).filePath(RecordedFileName::systemAudio), microphoneHz), 0.05);
 }
 
 TEST_P(RecordingFailureFlowTest, TheStorageWarningShowsTheFreeSpaceAndTheThreshold) {
