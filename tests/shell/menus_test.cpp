@@ -32,6 +32,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The visible top-level window of type T, once one shows (none at the deadline).
+template <typename T>
+T* waitForShown(std::chrono::milliseconds timeout = 5s) {
+    T* shown = nullptr;
+    test::waitUntil(
+        [&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<T*>(window); found && found->isVisible())
+                    shown = found;
+            return shown != nullptr;
+        },
+        timeout);
+    return shown;
+}
+
 class RecentFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -268,13 +283,8 @@ TEST_F(MenusTest, OpenRecentListsWhatExistsEachTimeItOpensAndNamesAProjectThatIs
     ASSERT_TRUE(QDir().rename(project(2, false), moved));
     menus.recentFilesMenu()->hide();
     item->trigger();
-    QMessageBox* alert = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
-                alert = box;
-        return alert != nullptr;
-    }));
+    QMessageBox* alert = waitForShown<QMessageBox>();
+    ASSERT_TRUE(alert);
     const QString path = QDir::toNativeSeparators(project(2, false));
     EXPECT_EQ(alert->windowTitle(), tables.text(QStringLiteral("file_not_found_title")));
     EXPECT_EQ(alert->text(), QStringLiteral("The project “Project 2” cannot be found at %1. It may have been "
@@ -314,23 +324,13 @@ TEST_F(MenusTest, TheOpenDialogTakesAProjectFolderAndASingleFilePackage) {
     for (const QString& chosen : {folder, package.fileName()}) {
         SCOPED_TRACE(chosen.toStdString());
         menus.handleOpenFileAction();
-        QFileDialog* dialog = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (auto* found = qobject_cast<QFileDialog*>(window); found && found->isVisible())
-                    dialog = found;
-            return dialog != nullptr;
-        }));
+        QFileDialog* dialog = waitForShown<QFileDialog>();
+        ASSERT_TRUE(dialog);
         dialog->setDirectory(root.path());
         dialog->selectFile(chosen);
         QMetaObject::invokeMethod(dialog, "accept");
-        QMessageBox* alert = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
-                    alert = box;
-            return alert != nullptr;
-        }, 10s)) << "the choice did not reach the opener";
+        QMessageBox* alert = waitForShown<QMessageBox>(10s);
+        ASSERT_TRUE(alert) << "the choice did not reach the opener";
         EXPECT_EQ(alert->windowTitle(), QStringLiteral("file_open_error_title"));
         alert->close();
         EXPECT_TRUE(test::waitUntil([&] {
