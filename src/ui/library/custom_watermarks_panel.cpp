@@ -183,11 +183,24 @@ InlineWatermarkPanel* CustomWatermarksPanel::makePlacementPanel() {
 }
 
 void CustomWatermarksPanel::showPlacementPanelFor(const QString& watermarkId) {
-    if (watermarkId == m_placementWatermarkId)
+    if (m_placementWatermarkId != watermarkId) {
+        if (m_placementWatermarkId)
+            replacePlacementPanel();
+        m_placementWatermarkId = watermarkId;
+    }
+}
+
+void CustomWatermarksPanel::dropPlacementPanel() {
+    if (!m_placementWatermarkId)
         return;
+    replacePlacementPanel();
+    m_placementWatermarkId.reset();
+}
+
+void CustomWatermarksPanel::replacePlacementPanel() {
     InlineWatermarkPanel* leaving = m_placement;
     m_placement = makePlacementPanel();
-    m_placementWatermarkId = watermarkId;
+    m_placement->hide();
     delete layout()->replaceWidget(leaving, m_placement);
     leaving->flushPendingCommit();
     leaving->hide();
@@ -263,6 +276,8 @@ void CustomWatermarksPanel::refreshLayout() {
     if (placing) {
         showPlacementPanelFor(selected && !empty ? selected->id : QString());
         m_placement->setWatermark(empty ? std::nullopt : selected);
+    } else {
+        dropPlacementPanel();
     }
     m_placement->setVisible(placing);
     refreshUploadButton();
@@ -301,6 +316,9 @@ void CustomWatermarksPanel::selectWatermark(const QString& id) {
 void CustomWatermarksPanel::showUploadedWatermark(const CustomWatermark& uploaded) {
     m_selectedWatermarkId.reset();
     selectWatermark(uploaded.id);
+    // Placed while hidden (the switch off), the panel holds this image from now on.
+    if (!m_placementWatermarkId)
+        m_placementWatermarkId = uploaded.id;
     m_placement->placeUploadedWatermark(uploaded);
 }
 
