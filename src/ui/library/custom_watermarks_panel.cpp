@@ -119,7 +119,8 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     dividerLayout->setContentsMargins(0, 8, 0, 8);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    line->setFrameShadow(QFrame::Plain);
+    setTextColor(*line, NamedColor::separator());
     dividerLayout->addWidget(line);
     column->addWidget(m_divider);
     m_positionTitle->setFont(textStyleFont(TextStyle::Subheadline, QFont::Medium));

@@ -83,7 +83,7 @@ TEST_F(WatermarkPanelsTest, TheWatermarkSwitchIsTheSidebarSwitch) {
     }
 }
 
-// Under the images: the divider stands 8 points clear of the column's spacing above and below;
+// Under the images: the divider, a flat line in the separator colour, stands 8 points clear of the column's spacing above and below;
 // in the placement editor the preset list stands as far below the save row as the editor's
 // rows stand apart, plus its own 4.
 TEST_F(WatermarkPanelsTest, TheDividerAndThePresetListKeepTheirSpacing) {
@@ -98,6 +98,9 @@ TEST_F(WatermarkPanelsTest, TheDividerAndThePresetListKeepTheirSpacing) {
         if (frame->frameShape() == QFrame::HLine && frame->isVisible())
             line = frame;
     ASSERT_TRUE(line);
+    // One flat line in the separator colour, as every divider is drawn.
+    EXPECT_EQ(line->frameShadow(), QFrame::Plain);
+    EXPECT_EQ(line->palette().color(QPalette::WindowText).rgba(), NamedColor::separator().rgba());
     const auto top = [&](const QWidget& widget) { return widget.mapTo(&panel, QPoint()).y(); };
     const int gridBottom = top(panel.grid()) + panel.grid().height();
     const int lineBottom = top(*line) + line->height();

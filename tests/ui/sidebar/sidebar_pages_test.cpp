@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
@@ -120,8 +121,9 @@ TEST_F(SidebarTest, CursorTilesReadInTheLanguageButTheBuiltInCursorAsItIs) {
     QCoreApplication::removeTranslator(&texts);
 }
 
-// Value texts, notes and captions are all in the one secondary colour of every window.
-TEST_F(SidebarTest, LesserTextsTakeTheSharedSecondaryColour) {
+// Value texts, notes and captions are all in the one secondary colour of every window, the
+// dividers in its separator colour.
+TEST_F(SidebarTest, LesserTextsAndDividersTakeTheSharedNamedColours) {
     scene->setHasMicrophoneAudio(false);
     scene->setHasSystemAudio(false);
     auto* camera = new CameraPanel(*viewModel, &host);
@@ -142,6 +144,15 @@ TEST_F(SidebarTest, LesserTextsTakeTheSharedSecondaryColour) {
         ASSERT_TRUE(label);
         EXPECT_EQ(label->palette().color(QPalette::WindowText).rgba(), NamedColor::secondaryText().rgba());
     }
+
+    int dividers = 0;
+    for (const QFrame* line : camera->findChildren<QFrame*>()) {
+        if (line->frameShape() != QFrame::HLine)
+            continue;
+        ++dividers;
+        EXPECT_EQ(line->palette().color(QPalette::WindowText).rgba(), NamedColor::separator().rgba());
+    }
+    EXPECT_GT(dividers, 0);
 
     // A tile's caption, drawn over white: nowhere darker than the secondary colour laid on it.
     const int onWhite = 255 - NamedColor::secondaryText().alpha();
