@@ -33,4 +33,17 @@ QPixmap renderSvgPixmap(const QByteArray& svg, QSize pixels, qreal devicePixelRa
     return pixmap;
 }
 
+QPixmap renderTintedSvgPixmap(QByteArray svg, const QColor& color, QSize pixels, qreal devicePixelRatio) {
+    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+    return renderSvgPixmap(svg, pixels, devicePixelRatio, color.alphaF());
+}
+
+QIcon tintedSvgIcon(const QString& path, const QColor& color, int size) {
+    const QByteArray svg = readSvgFile(path);
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0})
+        icon.addPixmap(renderTintedSvgPixmap(svg, color, QSize(size, size) * ratio, ratio));
+    return icon;
+}
+
 } // namespace qv

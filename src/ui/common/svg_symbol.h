@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -9,7 +11,7 @@
 namespace qv {
 
 // The text of one of our SVG files (a resource path such as ":/sidebar/gear.svg"); empty when
-// it is missing. Each window family recolours the text its own way before drawing it.
+// it is missing.
 QByteArray readSvgFile(const QString& path);
 
 // Draws SVG text on a clear image `pixels` big, scaled to fit and centred, at `opacity`.
@@ -17,5 +19,12 @@ QByteArray readSvgFile(const QString& path);
 QImage renderSvgImage(const QByteArray& svg, QSize pixels, qreal opacity = 1.0);
 // The same as a pixmap of `pixels` device pixels shown at `devicePixelRatio`.
 QPixmap renderSvgPixmap(const QByteArray& svg, QSize pixels, qreal devicePixelRatio = 1.0, qreal opacity = 1.0);
+
+// SVG text drawn in one colour: what the file paints in "currentColor" takes `color`, its
+// opacity included.
+QPixmap renderTintedSvgPixmap(QByteArray svg, const QColor& color, QSize pixels, qreal devicePixelRatio = 1.0);
+// One of our SVG files in one colour as a button's icon `size` pixels square, sharp at both
+// common pixel ratios.
+QIcon tintedSvgIcon(const QString& path, const QColor& color, int size);
 
 } // namespace qv

@@ -60,6 +60,10 @@ QFont textStyleFont(TextStyle style) {
     return sized(metrics.pixels, metrics.weight);
 }
 
+int textStyleSize(TextStyle style) {
+    return metricsOf(style).pixels;
+}
+
 QFont textStyleFont(TextStyle style, QFont::Weight weight) {
     return sized(metricsOf(style).pixels, weight);
 }

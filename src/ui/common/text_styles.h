@@ -20,6 +20,8 @@ enum class TextStyle {
 };
 
 QFont textStyleFont(TextStyle style);
+// The style's size in pixels: a symbol set in the style's font is drawn this many pixels square.
+int textStyleSize(TextStyle style);
 // The style's size at another weight, for a text asked for as, say, "the title font, bold".
 QFont textStyleFont(TextStyle style, QFont::Weight weight);
 

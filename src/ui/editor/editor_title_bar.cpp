@@ -7,8 +7,9 @@
 #include "project/localized_text.h"
 #include "ui/common/not_opened_alert.h"
 #include "ui/common/shortcut_hover_popover.h"
-#include "ui/common/text_styles.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/svg_symbol.h"
+#include "ui/common/text_styles.h"
 #include "ui/editor/export_button.h"
 #include "ui/editor/export_failure_message.h"
 #include "ui/editor/project_name_editor.h"
@@ -29,9 +30,9 @@ namespace {
 // The delete, undo and redo symbols, in points.
 constexpr int symbolSize = 12;
 
-QToolButton* iconButton(const QString& icon, QWidget* parent) {
+QToolButton* iconButton(const QString& symbol, const QColor& color, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(QIcon(icon));
+    button->setIcon(tintedSvgIcon(QStringLiteral(":/icons/editor/%1.svg").arg(symbol), color, symbolSize));
     button->setIconSize(QSize(symbolSize, symbolSize));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -45,9 +46,9 @@ EditorTitleBar::EditorTitleBar(TimelineViewModel& model, EditHistoryManager& his
                                QWidget* parent)
     : QWidget(parent), m_model(model), m_history(history), m_environment(std::move(environment)),
       m_nameEditor(new ProjectNameEditor(projectName, this)),
-      m_delete(iconButton(QStringLiteral(":/icons/editor/trash.svg"), this)),
-      m_undo(iconButton(QStringLiteral(":/icons/editor/arrow.uturn.backward.svg"), this)),
-      m_redo(iconButton(QStringLiteral(":/icons/editor/arrow.uturn.forward.svg"), this)),
+      m_delete(iconButton(QStringLiteral("trash"), NamedColor::red(), this)),
+      m_undo(iconButton(QStringLiteral("arrow.uturn.backward"), NamedColor::primaryText(), this)),
+      m_redo(iconButton(QStringLiteral("arrow.uturn.forward"), NamedColor::primaryText(), this)),
       m_undoHover(new ShortcutHoverPopover(*m_undo, QKeySequence(Qt::CTRL | Qt::Key_Z))),
       m_redoHover(new ShortcutHoverPopover(*m_redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z))),
       m_exportButton(new ExportButton(model, this)) {

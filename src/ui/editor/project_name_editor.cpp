@@ -2,6 +2,8 @@
 
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
+#include "ui/common/named_colors.h"
+#include "ui/common/svg_symbol.h"
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/common/text_styles.h"
 
@@ -54,7 +56,8 @@ ProjectNameEditor::ProjectNameEditor(const QString& currentName, QWidget* parent
     layout->setSpacing(4);
     m_label->setFont(textStyleFont(TextStyle::Headline));
     m_label->setObjectName(QStringLiteral("projectNameLabel"));
-    m_editButton->setIcon(QIcon(QStringLiteral(":/icons/editor/pencil.svg")));
+    m_editButton->setObjectName(QStringLiteral("editProjectNameButton"));
+    m_editButton->setIcon(tintedSvgIcon(QStringLiteral(":/icons/editor/pencil.svg"), NamedColor::secondaryText(), 10));
     m_editButton->setIconSize(QSize(10, 10));
     m_editButton->setAutoRaise(true);
     m_editButton->setFocusPolicy(Qt::NoFocus);

@@ -119,7 +119,8 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     dividerLayout->setContentsMargins(0, 8, 0, 8);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    line->setFrameShadow(QFrame::Plain);
+    setTextColor(*line, NamedColor::separator());
     dividerLayout->addWidget(line);
     column->addWidget(m_divider);
     m_positionTitle->setFont(textStyleFont(TextStyle::Subheadline, QFont::Medium));
@@ -183,11 +184,24 @@ InlineWatermarkPanel* CustomWatermarksPanel::makePlacementPanel() {
 }
 
 void CustomWatermarksPanel::showPlacementPanelFor(const QString& watermarkId) {
-    if (watermarkId == m_placementWatermarkId)
+    if (m_placementWatermarkId != watermarkId) {
+        if (m_placementWatermarkId)
+            replacePlacementPanel();
+        m_placementWatermarkId = watermarkId;
+    }
+}
+
+void CustomWatermarksPanel::dropPlacementPanel() {
+    if (!m_placementWatermarkId)
         return;
+    replacePlacementPanel();
+    m_placementWatermarkId.reset();
+}
+
+void CustomWatermarksPanel::replacePlacementPanel() {
     InlineWatermarkPanel* leaving = m_placement;
     m_placement = makePlacementPanel();
-    m_placementWatermarkId = watermarkId;
+    m_placement->hide();
     delete layout()->replaceWidget(leaving, m_placement);
     leaving->flushPendingCommit();
     leaving->hide();
@@ -263,6 +277,8 @@ void CustomWatermarksPanel::refreshLayout() {
     if (placing) {
         showPlacementPanelFor(selected && !empty ? selected->id : QString());
         m_placement->setWatermark(empty ? std::nullopt : selected);
+    } else {
+        dropPlacementPanel();
     }
     m_placement->setVisible(placing);
     refreshUploadButton();
@@ -301,6 +317,9 @@ void CustomWatermarksPanel::selectWatermark(const QString& id) {
 void CustomWatermarksPanel::showUploadedWatermark(const CustomWatermark& uploaded) {
     m_selectedWatermarkId.reset();
     selectWatermark(uploaded.id);
+    // Placed while hidden (the switch off), the panel holds this image from now on.
+    if (!m_placementWatermarkId)
+        m_placementWatermarkId = uploaded.id;
     m_placement->placeUploadedWatermark(uploaded);
 }
 

@@ -78,6 +78,10 @@ private:
     // Each image is placed on a panel of its own, the empty library on another: what one of
     // them holds (a corner pressed, a preset name half typed) never shows for another.
     void showPlacementPanelFor(const QString& watermarkId);
+    // With nothing to place the panel goes, so the next image starts on a fresh one even when
+    // it is the image placed before.
+    void dropPlacementPanel();
+    void replacePlacementPanel();
 
     TimelineViewModel& m_model;
     WatermarkManager& m_library;
@@ -102,7 +106,9 @@ private:
     QWidget* m_divider;
     QLabel* m_positionTitle;
     InlineWatermarkPanel* m_placement;
-    QString m_placementWatermarkId; // empty for the empty library's panel
+    // The image the panel places, empty for the empty library's panel; none while the panel is
+    // fresh and has placed nothing yet.
+    std::optional<QString> m_placementWatermarkId;
     QMessageBox* m_deleteAlert = nullptr;
     std::unique_ptr<SceneBinding> m_binding;
 };

@@ -42,7 +42,7 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     auto* nameLayout = new QHBoxLayout(m_nameRow);
     nameLayout->setContentsMargins(4, 0, 4, 0);
     m_confirmButton->setAutoRaise(true);
-    m_confirmButton->setIcon(librarySymbolIcon(QStringLiteral("checkmark_circle_fill"), AppColor::selectionGreen(), 18));
+    m_confirmButton->setIcon(librarySymbolIcon(QStringLiteral("checkmark_circle_fill"), NamedColor::green(), 18));
     m_cancelButton->setAutoRaise(true);
     m_cancelButton->setIcon(librarySymbolIcon(QStringLiteral("xmark_circle_fill"), NamedColor::secondaryText(), 18));
     nameLayout->addWidget(m_nameField, 1);

@@ -34,6 +34,7 @@ public:
 
     QPushButton& saveButton() const { return *m_saveButton; }
     QLineEdit& nameField() const { return *m_nameField; }
+    QToolButton& confirmButton() const { return *m_confirmButton; }
     QLabel& listTitle() const { return *m_listTitle; }
     bool isNameEntryShown() const;
     bool isSavedConfirmationShown() const { return m_saveSucceeded; }

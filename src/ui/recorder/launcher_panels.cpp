@@ -39,7 +39,8 @@ QLabel* symbolTile(QWidget* parent) {
     auto* tile = new QLabel(parent);
     tile->setFixedSize(30, 30);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: rgba(142,142,147,26); border-radius: 6px;"));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;")
+                            .arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.1))));
     return tile;
 }
 
@@ -155,9 +156,10 @@ LauncherPanels::LauncherPanels(LauncherViewModel& model, QWidget* parent) : QWid
     m_displayButton = new QToolButton(this);
     m_displayButton->setPopupMode(QToolButton::InstantPopup);
     m_displayButton->setFixedWidth(80);
-    m_displayButton->setStyleSheet(QStringLiteral(
-        "QToolButton { background: rgba(142,142,147,13); border: none; border-radius: 4px; padding: 2px 6px;"
-        " text-align: right; } QToolButton::menu-indicator { image: none; }"));
+    m_displayButton->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: none; border-radius: 4px; padding: 2px 6px;"
+                       " text-align: right; } QToolButton::menu-indicator { image: none; }")
+            .arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.05))));
     m_displayButton->setFont(textStyleFont(TextStyle::Headline));
     m_displayButton->setMenu(new QMenu(m_displayButton));
     auto* displayRow = new QHBoxLayout;

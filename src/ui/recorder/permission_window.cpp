@@ -63,8 +63,10 @@ PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* pare
     m_restartTitle->setFont(textStyleFont(TextStyle::Headline));
     m_restart = new QPushButton(this);
     m_restart->setObjectName(QStringLiteral("restartButton"));
-    m_restart->setIcon(symbolIcon(QStringLiteral("arrow.clockwise.circle.fill"), green, 22));
-    m_restart->setIconSize(QSize(22, 22));
+    // The symbol is set in the title-2 font, the text beside it in the headline font.
+    const int restartSymbol = textStyleSize(TextStyle::Title2);
+    m_restart->setIcon(symbolIcon(QStringLiteral("arrow.clockwise.circle.fill"), green, restartSymbol));
+    m_restart->setIconSize(QSize(restartSymbol, restartSymbol));
     m_restart->setFont(textStyleFont(TextStyle::Headline));
     connect(m_restart, &QPushButton::clicked, this, [this] {
         // A moment for the click to finish drawing before the windows close.
@@ -117,7 +119,10 @@ QWidget* PermissionWindow::makeCard(Card& card, const QString& iconName) {
     setTextColor(*card.description, NamedColor::secondaryText());
     card.grant = new QPushButton(frame);
     card.grant->setObjectName(QStringLiteral("grantButton"));
-    card.grant->setIcon(symbolIcon(iconName, Qt::white, 16));
+    // The symbol is set in the label's font: the body text's.
+    const int grantSymbol = textStyleSize(TextStyle::Body);
+    card.grant->setIcon(symbolIcon(iconName, Qt::white, grantSymbol));
+    card.grant->setIconSize(QSize(grantSymbol, grantSymbol));
 
     auto* header = new QHBoxLayout;
     header->addWidget(card.mark);
@@ -154,9 +159,11 @@ QWidget* makePermissionWindow() {
 
 void PermissionWindow::refresh() {
     const qreal ratio = devicePixelRatioF();
-    const auto apply = [ratio](Card& card, bool granted) {
-        card.mark->setPixmap(granted ? recorderSymbol(QStringLiteral("checkmark.circle.fill"), NamedColor::green(), QSize(20, 20), ratio)
-                                     : recorderSymbol(QStringLiteral("xmark.circle.fill"), NamedColor::red(), QSize(20, 20), ratio));
+    // The mark stands in the header row, the size of the headline beside it.
+    const QSize mark(textStyleSize(TextStyle::Headline), textStyleSize(TextStyle::Headline));
+    const auto apply = [ratio, mark](Card& card, bool granted) {
+        card.mark->setPixmap(granted ? recorderSymbol(QStringLiteral("checkmark.circle.fill"), NamedColor::green(), mark, ratio)
+                                     : recorderSymbol(QStringLiteral("xmark.circle.fill"), NamedColor::red(), mark, ratio));
         card.grant->setVisible(!granted);
     };
     apply(m_accessibility, m_permissions.accessibilityGranted());

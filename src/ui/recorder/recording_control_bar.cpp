@@ -4,6 +4,7 @@
 #include "project/localized_text.h"
 #include "recording/record_engine.h"
 #include "recording/recording_pause_state.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/recorder/bar_button.h"
 #include "ui/recorder/elapsed_time_view.h"
@@ -24,7 +25,7 @@ RecordingControlBar::RecordingControlBar(const QString& initialTime, RecordEngin
     setMinimumHeight(340);
 
     m_stop = new BarButton(32, this);
-    m_stop->setSymbol(QStringLiteral("stop.circle.fill"), QColor(0xFF, 0x3B, 0x30));
+    m_stop->setSymbol(QStringLiteral("stop.circle.fill"), NamedColor::red());
     m_pause = new BarButton(32, this);
     m_delete = new BarButton(24, this);
     m_delete->setSymbol(QStringLiteral("trash.fill"), QColor::fromRgbF(1, 1, 1, 0.9f));

@@ -18,12 +18,9 @@ QByteArray symbolFile(const QString& name) {
 } // namespace
 
 QPixmap symbolPixmap(const QString& name, int side, const QColor& color, qreal devicePixelRatio) {
-    QByteArray svg = symbolFile(name);
+    const QByteArray svg = symbolFile(name);
     if (svg.isEmpty()) return {};
-    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
-    if (color.alpha() < 255)
-        svg.replace("<svg ", QByteArray("<svg opacity=\"") + QByteArray::number(color.alphaF()) + "\" ");
-    return render(svg, side, devicePixelRatio);
+    return renderTintedSvgPixmap(svg, color, QSize(side, side) * devicePixelRatio, devicePixelRatio);
 }
 
 QPixmap applicationIconPixmap(int side, qreal devicePixelRatio) {

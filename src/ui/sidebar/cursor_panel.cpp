@@ -70,7 +70,7 @@ protected:
                 sidebarSymbol(m_symbol, m_symbolSize, palette().color(QPalette::ButtonText), devicePixelRatioF());
             painter.drawPixmap(box.center() - QPointF(m_symbolSize, m_symbolSize) / 2, symbol);
         }
-        painter.setPen(sidebarSecondaryTextColor(*this));
+        painter.setPen(NamedColor::secondaryText());
         painter.drawText(QRectF(0, 36, width(), height() - 36), Qt::AlignHCenter | Qt::AlignTop, text());
     }
 

@@ -35,6 +35,7 @@ public:
     SidebarSwitchRow* hideRow() const { return m_hideRow; }
     SidebarSliderRow* sizeRow() const { return m_sizeRow; }
     SidebarSliderRow* rotationRow() const { return m_rotationRow; }
+    QLabel* previewTitle() const { return m_previewTitle; }
     // "none" first, then one tile per built-in cursor.
     const QList<QAbstractButton*>& tiles() const { return m_tiles; }
     // The size, shape and tilt sections, shown while the cursor is.

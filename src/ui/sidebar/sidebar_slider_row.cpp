@@ -1,6 +1,7 @@
 #include "ui/sidebar/sidebar_slider_row.h"
 
 #include "project/localized_text.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/sidebar_style.h"
@@ -45,9 +46,7 @@ SidebarSliderRow::SidebarSliderRow(Spec spec, QWidget* parent) : QWidget(parent)
     m_title->setFont(textStyleFont(m_spec.smallTitle ? TextStyle::Caption : TextStyle::Subheadline));
     m_value = new QLabel(this);
     m_value->setFont(textStyleFont(m_spec.smallTitle ? TextStyle::Caption2 : TextStyle::Caption));
-    QPalette palette = m_value->palette();
-    palette.setColor(QPalette::WindowText, sidebarSecondaryTextColor(*m_value));
-    m_value->setPalette(palette);
+    setTextColor(*m_value, NamedColor::secondaryText());
     titleLine->addWidget(m_title);
     titleLine->addStretch(1);
     titleLine->addWidget(m_value);

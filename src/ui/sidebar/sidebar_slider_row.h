@@ -58,6 +58,7 @@ public:
 
     QSlider* slider() const { return m_slider; }
     PillButton* resetButton() const { return m_reset; }
+    QLabel* valueLabel() const { return m_value; }
     QString valueText() const;
     int positionOf(double value) const;
     double valueAt(int position) const;

@@ -1,5 +1,6 @@
 #include "ui/sidebar/sidebar_style.h"
 
+#include "ui/common/named_colors.h"
 #include "ui/common/svg_symbol.h"
 #include "ui/common/text_styles.h"
 
@@ -16,12 +17,6 @@ QColor sidebarWindowFill(const QWidget& widget, qreal opacity) {
     // On a window-coloured page the plain window colour would not show: a shade darker does.
     color = color.lightness() > 128 ? color.darker(112) : color.lighter(140);
     color.setAlphaF(opacity);
-    return color;
-}
-
-QColor sidebarSecondaryTextColor(const QWidget& widget) {
-    QColor color = widget.palette().color(QPalette::WindowText);
-    color.setAlphaF(0.6);
     return color;
 }
 
@@ -45,9 +40,7 @@ QLabel* makeSidebarTitle(QWidget* parent) {
 QLabel* makeSidebarNote(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, sidebarSecondaryTextColor(*label));
-    label->setPalette(palette);
+    setTextColor(*label, NamedColor::secondaryText());
     return label;
 }
 
@@ -59,11 +52,7 @@ QWidget* makeSidebarDivider(QWidget* parent) {
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
-    QPalette palette = line->palette();
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.15);
-    palette.setColor(QPalette::WindowText, color);
-    line->setPalette(palette);
+    setTextColor(*line, NamedColor::separator());
     layout->addWidget(line);
     return holder;
 }

@@ -15,10 +15,10 @@ namespace qv {
 // The sidebar's shared look: its colours, symbols and scrolling column; its text styles are
 // the application's (ui/common/text_styles.h).
 
-// Colours: AppColor (ui/common/hex_color.h), the accent for selected choices.
+// Colours: AppColor (ui/common/hex_color.h), the accent for selected choices, and the named
+// colours (ui/common/named_colors.h).
 // The window background at an opacity, as the rest fill of choice buttons.
 QColor sidebarWindowFill(const QWidget& widget, qreal opacity);
-QColor sidebarSecondaryTextColor(const QWidget& widget);
 
 // One of the sidebar's symbols (resources/sidebar/<name>.svg) drawn `size` pixels square in
 // `color`; the white parts of a symbol stay white. An unknown name gives an empty picture.

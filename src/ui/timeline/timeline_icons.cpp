@@ -33,9 +33,7 @@ QPixmap timelineIcon(const QString& symbol, const QColor& color, double size, qr
     const auto found = drawn.constFind(key);
     if (found != drawn.constEnd())
         return *found;
-    QByteArray source = svgSource(symbol);
-    source.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
-    const QPixmap pixmap = renderSvgPixmap(source, QSize(pixels, pixels), devicePixelRatio, color.alphaF());
+    const QPixmap pixmap = renderTintedSvgPixmap(svgSource(symbol), color, QSize(pixels, pixels), devicePixelRatio);
     drawn.insert(key, pixmap);
     return pixmap;
 }

@@ -10,6 +10,7 @@
 #include "shell/time_updater.h"
 #include "shell/window_manager.h"
 #include "export/renderer.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/shortcut_hover_popover.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_title_bar.h"
@@ -241,6 +242,39 @@ TEST_F(EditorFlowTest, AfterAnExportTheEditorStillDrawsAndTheSheetHasNoGap) {
     EXPECT_GT(qGray(shown.pixel(QPoint(editor->width() / 2, 30))), 128);
     sheet->cancelButton()->click();
     EXPECT_FALSE(sheet->isVisible());
+}
+
+// The title bar's symbols are drawn in the colours every window names the same way: delete in
+// red, the rename pencil in the secondary colour, undo and redo in the text colour.
+TEST_F(EditorFlowTest, TitleBarSymbolsTakeTheSharedNamedColours) {
+    QPointer<EditorWindow> editor = openNewRecording();
+    ASSERT_TRUE(editor);
+    EditorTitleBar& titleBar = editor->editorLayout()->titleBar();
+    auto* pencil = titleBar.findChild<QToolButton*>(QStringLiteral("editProjectNameButton"));
+    ASSERT_NE(pencil, nullptr);
+    const std::tuple<const char*, QToolButton*, QColor> cases[] = {
+        {"delete", &titleBar.deleteButton(), NamedColor::red()},
+        {"rename", pencil, NamedColor::secondaryText()},
+        {"undo", &titleBar.undoButton(), NamedColor::primaryText()},
+        {"redo", &titleBar.redoButton(), NamedColor::primaryText()}};
+    for (const auto& [name, button, colour] : cases) {
+        SCOPED_TRACE(name);
+        const QImage drawn = button->icon().pixmap(button->iconSize() * 2).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(drawn.isNull());
+        // The most covered pixel of the strokes shows the colour itself; a thin slanting stroke
+        // may cover none of them fully, but none more than fully.
+        QColor inked(Qt::transparent);
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAlpha(drawn.pixel(x, y)) > inked.alpha())
+                    inked = QColor::fromRgba(drawn.pixel(x, y));
+        EXPECT_NEAR(inked.red(), colour.red(), 2) << inked.name(QColor::HexArgb).toStdString();
+        EXPECT_NEAR(inked.green(), colour.green(), 2) << inked.name(QColor::HexArgb).toStdString();
+        EXPECT_NEAR(inked.blue(), colour.blue(), 2) << inked.name(QColor::HexArgb).toStdString();
+        EXPECT_LE(inked.alpha(), colour.alpha() + 2) << inked.name(QColor::HexArgb).toStdString();
+        EXPECT_GE(inked.alpha(), colour.alpha() * 3 / 4) << inked.name(QColor::HexArgb).toStdString();
+    }
+    test::saveScreenshot(titleBar, QStringLiteral("editor_title_bar"));
 }
 
 // Resting on undo, redo or play/pause shows what it does and its shortcut, in the chosen language.

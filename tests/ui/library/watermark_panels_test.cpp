@@ -10,6 +10,7 @@
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/switch_button.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/library/custom_watermarks_panel.h"
@@ -26,12 +27,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 using namespace qv;
@@ -80,7 +83,7 @@ TEST_F(WatermarkPanelsTest, TheWatermarkSwitchIsTheSidebarSwitch) {
     }
 }
 
-// Under the images: the divider stands 8 points clear of the column's spacing above and below;
+// Under the images: the divider, a flat line in the separator colour, stands 8 points clear of the column's spacing above and below;
 // in the placement editor the preset list stands as far below the save row as the editor's
 // rows stand apart, plus its own 4.
 TEST_F(WatermarkPanelsTest, TheDividerAndThePresetListKeepTheirSpacing) {
@@ -95,6 +98,9 @@ TEST_F(WatermarkPanelsTest, TheDividerAndThePresetListKeepTheirSpacing) {
         if (frame->frameShape() == QFrame::HLine && frame->isVisible())
             line = frame;
     ASSERT_TRUE(line);
+    // One flat line in the separator colour, as every divider is drawn.
+    EXPECT_EQ(line->frameShadow(), QFrame::Plain);
+    EXPECT_EQ(line->palette().color(QPalette::WindowText).rgba(), NamedColor::separator().rgba());
     const auto top = [&](const QWidget& widget) { return widget.mapTo(&panel, QPoint()).y(); };
     const int gridBottom = top(panel.grid()) + panel.grid().height();
     const int lineBottom = top(*line) + line->height();
@@ -365,9 +371,21 @@ TEST_F(WatermarkPanelsTest, PlacementCommitsCornersDragsSlidersAndPresets) {
     WatermarkPresetsSection& section = placement.presetsSection();
     section.beginPresetNameEntry();
     section.nameField().setText(QStringLiteral("Lower third"));
+    // The check that saves and the check that says it is saved are the one named green.
+    const auto discColour = [](const QPixmap& check) {
+        const QImage drawn = check.toImage().convertToFormat(QImage::Format_ARGB32);
+        return drawn.pixelColor(drawn.width() / 2, drawn.height() / 6); // inside the disc, above the tick
+    };
+    const QToolButton& confirm = section.confirmButton();
+    EXPECT_EQ(discColour(confirm.icon().pixmap(confirm.iconSize())).rgb(), NamedColor::green().rgb());
     section.submitName();
     ASSERT_EQ(presets->presets().size(), 1);
     EXPECT_TRUE(section.isSavedConfirmationShown());
+    const QList<QLabel*> savedLabels = section.savedConfirmation().findChildren<QLabel*>();
+    const auto savedCheck = std::find_if(savedLabels.begin(), savedLabels.end(),
+                                         [](const QLabel* label) { return !label->pixmap().isNull(); });
+    ASSERT_NE(savedCheck, savedLabels.end());
+    EXPECT_EQ(discColour((*savedCheck)->pixmap()).rgb(), NamedColor::green().rgb());
     EXPECT_FALSE(section.isNameEntryShown());
     saveScreenshot(*window, QStringLiteral("library_watermark_presets"));
     const QPointF saved = presets->presets()[0].position;
@@ -393,14 +411,22 @@ TEST_F(WatermarkPanelsTest, PlacementCommitsCornersDragsSlidersAndPresets) {
     EXPECT_FALSE(panel.placementPanel().isVisible());
 }
 
-// A slider change waits 0.1 s before it is stored; choosing another image or closing the panel
-// in that time stores it at once, on the image it was made on, and never on the next one.
+// A slider change waits 0.1 s before it is stored; choosing another image, switching the
+// watermark off, clearing the selection or closing the panel in that time stores it at once, on
+// the image it was made on, and never on the next one. The image placed next starts on a fresh
+// panel, even when it is the same image again.
 TEST_F(WatermarkPanelsTest, AChangeWaitingForItsDelayIsStoredOnItsOwnImage) {
-    enum class Ending { SelectAnother, ClosePanel };
-    for (const Ending ending : {Ending::SelectAnother, Ending::ClosePanel}) {
-        SCOPED_TRACE(ending == Ending::SelectAnother ? "select another" : "close the panel");
+    enum class Ending { SelectAnother, SwitchOffAndOn, ClearSelection, ClosePanel };
+    const std::pair<Ending, const char*> endings[] = {{Ending::SelectAnother, "select another"},
+                                                      {Ending::SwitchOffAndOn, "switch off and on, same image"},
+                                                      {Ending::ClearSelection, "clear the selection, same image"},
+                                                      {Ending::ClosePanel, "close the panel"}};
+    for (const auto& [ending, name] : endings) {
+        SCOPED_TRACE(name);
         auto panel = std::make_unique<CustomWatermarksPanel>(*model, *watermarks, *presets);
         show(*panel);
+        if (!scene->memberWatermarkEnabled())
+            panel->enableSwitch().click();
         if (watermarks->watermarks().isEmpty())
             uploadThroughButton(*panel, {image(QStringLiteral("first.png"), Qt::red, {100, 100}),
                                          image(QStringLiteral("second.png"), Qt::blue, {100, 100})});
@@ -417,25 +443,47 @@ TEST_F(WatermarkPanelsTest, AChangeWaitingForItsDelayIsStoredOnItsOwnImage) {
         placement.setOpacityValue(0.4);
         placement.setScaleValue(2.0);
         EXPECT_EQ(watermarks->watermark(ids[0])->opacity, 1.0); // still waiting
+        WatermarkPresetsSection& presetsSection = placement.presetsSection();
+        presetsSection.beginPresetNameEntry();
+        presetsSection.nameField().setText(QStringLiteral("half typed"));
 
-        if (ending == Ending::SelectAnother) {
-            WatermarkPresetsSection& presetsSection = placement.presetsSection();
-            presetsSection.beginPresetNameEntry();
-            presetsSection.nameField().setText(QStringLiteral("half typed"));
-            panel->selectWatermark(ids[1]);
-            // The other image is placed on a panel of its own: no corner pressed there, no
-            // preset name being typed.
-            InlineWatermarkPanel& other = panel->placementPanel();
-            EXPECT_NE(&other, &placement);
-            ASSERT_TRUE(other.watermark() && other.watermark()->id == ids[1]);
-            EXPECT_EQ(other.selectedCorner(), std::nullopt);
+        // The image placed next, on a panel of its own: no corner pressed there, no preset
+        // name being typed.
+        const auto expectFreshPanelFor = [&](const QString& id) {
+            InlineWatermarkPanel& next = panel->placementPanel();
+            EXPECT_NE(&next, &placement);
+            EXPECT_TRUE(next.isVisible());
+            ASSERT_TRUE(next.watermark() && next.watermark()->id == id);
+            EXPECT_EQ(next.selectedCorner(), std::nullopt);
             for (WatermarkCorner corner : {WatermarkCorner::TopLeft, WatermarkCorner::TopRight,
                                            WatermarkCorner::BottomLeft, WatermarkCorner::BottomRight})
-                EXPECT_FALSE(other.cornerButton(corner).isChecked());
-            EXPECT_FALSE(other.presetsSection().isNameEntryShown());
-            EXPECT_TRUE(other.presetsSection().nameField().text().isEmpty());
-        } else {
+                EXPECT_FALSE(next.cornerButton(corner).isChecked());
+            EXPECT_FALSE(next.presetsSection().isNameEntryShown());
+            EXPECT_TRUE(next.presetsSection().nameField().text().isEmpty());
+        };
+        switch (ending) {
+        case Ending::SelectAnother:
+            panel->selectWatermark(ids[1]);
+            expectFreshPanelFor(ids[1]);
+            break;
+        case Ending::SwitchOffAndOn:
+            panel->enableSwitch().click();
+            ASSERT_FALSE(panel->enableSwitch().isChecked());
+            EXPECT_FALSE(panel->placementPanel().isVisible());
+            panel->enableSwitch().click();
+            ASSERT_TRUE(panel->enableSwitch().isChecked());
+            panel->selectWatermark(ids[0]);
+            expectFreshPanelFor(ids[0]);
+            break;
+        case Ending::ClearSelection:
+            scene->setSelectedCustomWatermarkId(std::nullopt);
+            EXPECT_FALSE(panel->placementPanel().isVisible());
+            panel->selectWatermark(ids[0]);
+            expectFreshPanelFor(ids[0]);
+            break;
+        case Ending::ClosePanel:
             panel.reset();
+            break;
         }
         const CustomWatermark changed = *watermarks->watermark(ids[0]);
         EXPECT_EQ(changed.opacity, 0.4);

@@ -8,6 +8,7 @@
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "support/xtest_input.h"
+#include "ui/common/text_styles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,6 +75,15 @@ TEST(PermissionWindowTest, ShowsEachPermissionsStateReadablyAndRestartsTheApplic
         EXPECT_EQ(window.accessibilityCard().grant->isVisible(), !c.accessibility);
         EXPECT_EQ(window.screenRecordingCard().grant->isVisible(), !c.screen);
         EXPECT_TRUE(window.restartButton()->isVisible());
+        // A symbol takes the size of the text style it is set in: the restart symbol the
+        // title 2's, a status mark the headline's beside it, a grant symbol the body's.
+        const auto square = [](TextStyle style) { return QSize(textStyleSize(style), textStyleSize(style)); };
+        EXPECT_EQ(window.restartButton()->iconSize(), square(TextStyle::Title2));
+        for (const PermissionWindow::Card* card : {&window.accessibilityCard(), &window.screenRecordingCard()}) {
+            SCOPED_TRACE(card->title->text().toStdString());
+            EXPECT_EQ(card->mark->pixmap().deviceIndependentSize().toSize(), square(TextStyle::Headline));
+            EXPECT_EQ(card->grant->iconSize(), square(TextStyle::Body));
+        }
         EXPECT_FALSE(test::saveScreenshot(window, QString::fromLatin1(c.screenshot) + scaleSuffix()).isEmpty());
     }
 

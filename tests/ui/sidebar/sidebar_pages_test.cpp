@@ -1,6 +1,7 @@
 #include "sidebar_fixture.h"
 
 #include "project/localization_tables.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/switch_button.h"
 #include "ui/library/built_in_background_pickers.h"
 #include "ui/library/custom_background_selector.h"
@@ -11,13 +12,16 @@
 #include "ui/sidebar/camera_shape_picker.h"
 #include "ui/sidebar/cursor_panel.h"
 #include "ui/sidebar/pill_button.h"
+#include "ui/sidebar/sidebar_slider_row.h"
 #include "ui/sidebar/sidebar_switch_row.h"
 #include "ui/sidebar/symbol_button.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 #include <functional>
@@ -115,6 +119,62 @@ TEST_F(SidebarTest, CursorTilesReadInTheLanguageButTheBuiltInCursorAsItIs) {
         EXPECT_EQ(panel->tiles()[1]->text(), QString::fromUtf8(names.second));
     }
     QCoreApplication::removeTranslator(&texts);
+}
+
+// Value texts, notes and captions are all in the one secondary colour of every window, the
+// dividers in its separator colour.
+TEST_F(SidebarTest, LesserTextsAndDividersTakeTheSharedNamedColours) {
+    scene->setHasMicrophoneAudio(false);
+    scene->setHasSystemAudio(false);
+    auto* camera = new CameraPanel(*viewModel, &host);
+    auto* cursor = new CursorPanel(*viewModel, &host);
+    auto* audio = new AudioPanel(*viewModel, &host);
+    host.show();
+    ASSERT_EQ(camera->shadowRows().size(), 3);
+    std::vector<std::pair<std::string, QLabel*>> texts{
+        {"no_audio_recording", audio->noAudioNote()},
+        {"cursor_preview", cursor->previewTitle()},
+        {"cursor size value", cursor->sizeRow()->valueLabel()},
+        {"camera size value", camera->sizeRow()->valueLabel()},
+        {"camera corner value", camera->cornerRadiusRow()->valueLabel()}};
+    for (SidebarSliderRow* row : camera->shadowRows())
+        texts.emplace_back("camera shadow value " + row->valueText().toStdString(), row->valueLabel());
+    for (const auto& [name, label] : texts) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText).rgba(), NamedColor::secondaryText().rgba());
+    }
+
+    int dividers = 0;
+    for (const QFrame* line : camera->findChildren<QFrame*>()) {
+        if (line->frameShape() != QFrame::HLine)
+            continue;
+        ++dividers;
+        EXPECT_EQ(line->palette().color(QPalette::WindowText).rgba(), NamedColor::separator().rgba());
+    }
+    EXPECT_GT(dividers, 0);
+
+    // A tile's caption, drawn over white: nowhere darker than the secondary colour laid on it.
+    const int onWhite = 255 - NamedColor::secondaryText().alpha();
+    for (QAbstractButton* tile : cursor->tiles()) {
+        SCOPED_TRACE(tile->text().toStdString());
+        QImage drawn(tile->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::white);
+        tile->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        int darkest = 255;
+        for (int y = 36; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+        EXPECT_LT(darkest, 250) << "no caption drawn";
+        EXPECT_GE(darkest, onWhite - 2);
+    }
+
+    for (QWidget* page : {static_cast<QWidget*>(camera), static_cast<QWidget*>(cursor), static_cast<QWidget*>(audio)})
+        delete page;
+    useProject({StreamType::Screen, false});
+    auto* noCamera = new CameraPanel(*viewModel, &host);
+    noCamera->show();
+    EXPECT_EQ(noCamera->noCameraNote()->palette().color(QPalette::WindowText).rgba(), NamedColor::secondaryText().rgba());
 }
 
 TEST_F(SidebarTest, AProjectWithoutACameraShowsOnlyTheNote) {
