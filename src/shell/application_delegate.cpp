@@ -148,6 +148,9 @@ bool ApplicationDelegate::continueQuit() {
             delete m_singleInstance; // the new process must not hand itself back to this one
             m_singleInstance = nullptr;
         }
+        // Nor find its global shortcuts still held by this one.
+        for (const QString& name : GlobalShortcuts::names)
+            GlobalShortcuts::shared().unbind(name);
         // Our own executable with an argument list: no shell reads the path.
         if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}))
             QV_LOG_ERROR("Could not start Quorvex again from {}", QCoreApplication::applicationFilePath().toStdString());

@@ -427,7 +427,8 @@ void EditorWindow::failFileOperation(const char* key, const Error& error) {
     delete m_overlay;
     QV_LOG_ERROR("{}: {}", key, error.description());
     // Our own English stays in the log; the system's words, when there are any, are shown.
-    showAlert(error.systemReason.isEmpty() ? localizedText(key) : localizedText(key) + QStringLiteral(": ") + error.systemReason);
+    showAlert(localizedText(key) + QStringLiteral(": ") +
+              (error.systemReason.isEmpty() ? localizedText("failure_reason_unknown") : error.systemReason));
     emit fileOperationFinished(false);
     endCloseQuestion(false);
 }

@@ -62,7 +62,7 @@ QString libraryImageNameFilter() {
         patterns.append(QStringLiteral("*.") + extension);
     for (const QString& extension : WatermarkProcessor::allowedExtensions())
         patterns.append(QStringLiteral("*.") + extension.toUpper());
-    return QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return localizedText("image_files") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 void openLibraryImageDialog(QWidget* parent, const QString& title, std::function<void(QStringList)> chosen) {

@@ -3,6 +3,7 @@
 #include "project/localization_tables.h"
 #include "recording/permission_manager.h"
 #include "shell/application_delegate.h"
+#include "shell/global_shortcuts.h"
 #include "shell/window_manager.h"
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
@@ -40,15 +41,21 @@ QString scaleSuffix() {
     return scale.isEmpty() || scale == "1" ? QString() : QStringLiteral("-x") + QString::fromLatin1(scale);
 }
 
-// The copy of this executable that the restart started: it writes down who it is and ends.
+// A global shortcut the application holds when it restarts.
+const QKeySequence heldShortcut(Qt::CTRL | Qt::ALT | Qt::Key_F9);
+
+// The copy of this executable that the restart started: it writes down who it is and whether it
+// could take the global shortcut the first one held, and ends.
 bool reportAsTheRelaunchedCopy() {
     const QString report = qEnvironmentVariable(relaunchReport);
     if (report.isEmpty())
         return false;
+    const bool grabbed = bool(GlobalShortcuts::shared().bind(GlobalShortcuts::stop, heldShortcut));
     QFile file(report);
     if (file.open(QIODevice::WriteOnly))
         file.write(QStringList{QString::number(QCoreApplication::applicationPid()), QCoreApplication::applicationFilePath(),
-                               QString::number(QCoreApplication::arguments().size())}
+                               QString::number(QCoreApplication::arguments().size()),
+                               grabbed ? QStringLiteral("grabbed") : QStringLiteral("taken")}
                        .join(QLatin1Char('\n'))
                        .toUtf8());
     return true;
@@ -130,6 +137,8 @@ TEST(PermissionWindowTest, ShowsEachPermissionsStateReadablyAndRestartsTheApplic
     QPushButton* restart = window->restartButton();
     ASSERT_TRUE(restart->isVisible());
 
+    ASSERT_TRUE(GlobalShortcuts::shared().bind(GlobalShortcuts::stop, heldShortcut));
+
     QTemporaryDir reports;
     const QString report = reports.filePath(QStringLiteral("relaunched"));
     // The copy runs only this test, which then reports and ends.
@@ -151,10 +160,11 @@ TEST(PermissionWindowTest, ShowsEachPermissionsStateReadablyAndRestartsTheApplic
     QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList relaunched = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    ASSERT_EQ(relaunched.size(), 3);
+    ASSERT_EQ(relaunched.size(), 4);
     EXPECT_NE(relaunched[0].toLongLong(), QCoreApplication::applicationPid()) << "not a process of its own";
     EXPECT_EQ(relaunched[1], QCoreApplication::applicationFilePath());
     EXPECT_EQ(relaunched[2], QStringLiteral("1")) << "started with arguments";
+    EXPECT_EQ(relaunched[3], QStringLiteral("grabbed")) << "the global shortcut was still held by the first process";
 }
 
 } // namespace
