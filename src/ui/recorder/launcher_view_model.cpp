@@ -135,8 +135,12 @@ void LauncherViewModel::subscribe() {
     });
     if (updateService().observeAvailability)
         m_subscriptions << updateService().observeAvailability(this, [this] { emit changed(); });
-    // A launcher opened during a recording started elsewhere shows it runs until it has ended.
-    m_subscriptions << connect(&RecordEngine::shared(), &RecordEngine::stateChanged, this, &LauncherViewModel::changed);
+    // A launcher opened during a recording started elsewhere shows it runs until it has ended,
+    // and leaves the microphone to it.
+    m_subscriptions << connect(&RecordEngine::shared(), &RecordEngine::stateChanged, this, [this] {
+        updateMicMonitor();
+        emit changed();
+    });
     m_subscriptions << connect(&DisplayState::shared(), &DisplayState::selectedDisplayChanged, this, &LauncherViewModel::changed);
     m_subscriptions << connect(&DisplayState::shared(), &DisplayState::availableDisplaysChanged, this, &LauncherViewModel::changed);
     if (m_window && m_window->windowHandle() && WindowManager::shared().window(WindowRegistry::mainWindow) == m_window)
@@ -153,10 +157,14 @@ void LauncherViewModel::setRecordingState(RecordingUIState state) {
 
 void LauncherViewModel::updateMicMonitor() {
     // The meter frees the microphone as soon as a start is asked for.
-    if (m_recordingState == RecordingUIState::idle && m_selectedMicrophone)
+    if (devicesEnabled() && m_selectedMicrophone)
         m_micMonitor.start(m_selectedMicrophone);
     else
         m_micMonitor.stop();
+}
+
+bool LauncherViewModel::devicesEnabled() const {
+    return m_recordingState == RecordingUIState::idle && RecordEngine::shared().state() == RecordEngine::State::idle;
 }
 
 LauncherViewModel::MainButton LauncherViewModel::mainButton() const {

@@ -71,7 +71,8 @@ public:
     bool isCheckingForUpdates() const { return m_isCheckingForUpdates; }
     double microphoneLevel() const { return m_micMonitor.level(); }
     MicLevelMonitor& micMonitor() { return m_micMonitor; }
-    bool devicesEnabled() const { return m_recordingState == RecordingUIState::idle; }
+    // Not while a recording runs, this launcher's or another: a choice could not change it.
+    bool devicesEnabled() const;
 
     MainButton mainButton() const;
     // "screen" followed by the display's position (from 1) in the list; 1 when not listed.

@@ -28,6 +28,7 @@
 #include "support/xtest_input.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QAction>
 #include <QLabel>
@@ -197,6 +198,11 @@ TEST_P(RecorderFlowTest, FullDisplayRecordingFromTheLauncherPausesResumesAndStop
     EXPECT_EQ(test::recordingControlBar(), bar);
     EXPECT_EQ(during->mainButton()->content().textKey, "recording_in_progress");
     EXPECT_FALSE(during->mainButton()->isEnabled());
+    // Nor does it offer devices that would change nothing in the running recording.
+    EXPECT_FALSE(during->model().devicesEnabled());
+    for (QComboBox* picker : {during->panels()->cameraMenu(), during->panels()->microphoneMenu(),
+                              during->panels()->systemAudioMenu()})
+        EXPECT_FALSE(picker->isEnabled());
     m_input.click(centreOf(during->mainButton()));
     QTest::qWait(300);
     EXPECT_EQ(during->model().recordingState(), RecordingUIState::idle);
