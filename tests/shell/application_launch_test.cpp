@@ -766,11 +766,11 @@ TEST_F(ApplicationLaunchTest, AnEditorOpenedOverTheLauncherComesInFrontOfIt) {
         const QString title = name + QStringLiteral(".qvrx");
         ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(title) == 1; }, std::chrono::seconds(60)))
             << "the project did not open";
-        const Window editor = windowTitled(title).value(0).toULong();
-        // No launcher over the editor: it is gone from the display.
+        // No launcher over the editor: it is gone from the display. The editor's X window is looked
+        // up each time: Qt makes a new one when a window's flags change.
         const auto launcherGone = [&] {
             return windowsTitled(QStringLiteral("Quorvex")) == 0 && windowsTitled(title) == 1 &&
-                   stackingOrder().contains(editor);
+                   stackingOrder().contains(windowTitled(title).value(0).toULong());
         };
         EXPECT_TRUE(test::waitUntil(launcherGone, std::chrono::seconds(10))) << "the launcher stays over the editor";
         // It stays so once the window manager has settled.
