@@ -62,6 +62,14 @@ VideoFrameView viewOf(const std::vector<uint8_t>& pixels, QSize size, qint64 tim
     return view;
 }
 
+// How the audio set-up ended.
+enum class AudioSetup {
+    noFiles,        // no recorded audio file at all
+    nothingAudible, // every source muted, missing or empty
+    failed,         // the mix could not be opened: the export goes on without audio
+    mixed,
+};
+
 // What keeps the file from being written, as its user would put it: a folder removed meanwhile
 // says so (the system's own words would name the hidden file, or only "no such file").
 Error outputFileError(const QString& outputPath, const Error& error) {
@@ -111,18 +119,18 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
     QV_LOG_VERBOSE("Target bitrate: {}", exportTargetBitRate(size.width(), size.height(), fps, settings.quality));
     QV_LOG_VERBOSE("Encoder: H.264");
 
-    if (settings.audio.isEmpty() && !settings.audio.hasRecordedAudio) {
-        QV_LOG_ERROR("No audio files found to process");
-    } else if (settings.audio.isEmpty()) {
-        QV_LOG_VERBOSE("No audio tracks added (all muted or no audio files)");
+    // The mix is opened before the file, which is made with its audio track or without one; how
+    // the audio was set up is logged last, once the video input is in place.
+    AudioSetup audio = AudioSetup::nothingAudible;
+    QString audioFailure;
+    if (settings.audio.isEmpty()) {
+        audio = settings.audio.hasRecordedAudio ? AudioSetup::nothingAudible : AudioSetup::noFiles;
     } else if (auto mixer = MixedAudioReader::open(settings.audio, audioSampleRate, audioChannels); !mixer) {
-        QV_LOG_ERROR("Failed to setup audio mixing: {}", mixer.error().description());
-    } else if ((*mixer)->isEmpty() || (*mixer)->frameCount() == 0) {
-        QV_LOG_VERBOSE("No audio tracks added (all muted or no audio files)");
-    } else {
+        audio = AudioSetup::failed;
+        audioFailure = mixer.error().description();
+    } else if (!(*mixer)->isEmpty() && (*mixer)->frameCount() > 0) {
         writer->m_audio = std::move(*mixer);
-        QV_LOG_VERBOSE("Audio mixing setup completed successfully");
-        QV_LOG_VERBOSE("Final mixed audio duration: {} seconds", decimalText(writer->m_audio->duration()));
+        audio = AudioSetup::mixed;
     }
 
     MediaWriterSettings file;
@@ -160,6 +168,22 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
         writer->m_freeBuffers.push(std::vector<uint8_t>());
     QV_LOG_VERBOSE("pba created");
     QV_LOG_VERBOSE("Added input to writer");
+    switch (audio) {
+    case AudioSetup::noFiles:
+        QV_LOG_ERROR("No audio files found to process");
+        break;
+    case AudioSetup::nothingAudible:
+        QV_LOG_VERBOSE("No audio tracks added (all muted or no audio files)");
+        break;
+    case AudioSetup::failed:
+        QV_LOG_ERROR("Failed to setup audio mixing: {}", audioFailure);
+        break;
+    case AudioSetup::mixed:
+        QV_LOG_VERBOSE("Audio mixing setup completed successfully");
+        QV_LOG_VERBOSE("Final mixed audio duration: {} seconds", decimalText(writer->m_audio->duration()));
+        QV_LOG_VERBOSE("Timeline segments processed: {}", settings.timelineSegmentCount);
+        break;
+    }
     writer->m_encodeQueue = std::make_unique<SerialQueue>("quorvex.export.encode");
     writer->m_audioQueue = std::make_unique<SerialQueue>("quorvex.export.audio");
     writer->m_processingQueue = std::make_unique<SerialQueue>("quorvex.export.processing");

@@ -38,6 +38,7 @@ struct ExportWriterSettings {
     double frameRate = 60;
     double quality = 0.7;    // the option's raw value, turned into a bit rate
     AudioMixPlan audio;      // no audio track when nothing of it can be played
+    qsizetype timelineSegmentCount = 0; // the timeline's segments, skipped ones included, named in the log of a mix
     // x264 preset: "veryfast" and slower keep the stream High profile.
     QString preset = QStringLiteral("veryfast");
 };

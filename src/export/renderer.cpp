@@ -171,13 +171,13 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
     settings.frameRate = m_targetFrameRate;
     settings.quality = m_videoQuality;
     settings.audio = AudioMixPlan::forScene(*m_scene, SkippedSegmentPlacement::closeGaps, &*m_plan);
+    settings.timelineSegmentCount = m_scene->timeline().size();
     auto writer = ExportVideoWriter::create(settings);
     if (!writer) {
         finishLater(writer.error());
         return;
     }
     m_writer = std::move(*writer);
-    QV_LOG_VERBOSE("Timeline segments processed: {}", m_scene->timeline().size());
     m_decodeQueue = std::make_unique<SerialQueue>("quorvex.export.decode");
     m_decodeQueue->async([this, callback = std::move(callback)]() mutable { warmUp(std::move(callback)); });
 }

@@ -17,9 +17,11 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -218,6 +220,57 @@ TEST_F(RendererTest, TheTimingReportAccountsForTheWholeExport) {
     EXPECT_NEAR(found[16].captured(1).toDouble(), total / double(jobs), 0.005 / double(jobs) + 1e-4);
     // The rate comes from the unrounded total: up to half a hundredth of a second either way.
     EXPECT_NEAR(found[17].captured(1).toDouble(), double(jobs) / total, double(jobs) * 0.005 / (total * (total - 0.005)) + 0.01);
+}
+
+// The log of an export tells how its audio was set up after the writer and its video input
+// are in place; the timeline's segments are named only with a mix.
+TEST_F(RendererTest, TheLogNamesTheAudioSetUpOnceTheWriterIsMade) {
+    const struct {
+        const char* name;
+        bool withAudio;
+        QStringList steps; // in this order
+    } cases[] = {
+        {"with audio", true,
+         {"VERBOSE AssetWriter created successfully", "VERBOSE Added input to writer",
+          "VERBOSE Audio mixing setup completed successfully", "VERBOSE Final mixed audio duration: ",
+          "VERBOSE Timeline segments processed: 1", "VERBOSE Starting audio processing..."}},
+        {"without audio", false,
+         {"VERBOSE AssetWriter created successfully", "VERBOSE Added input to writer",
+          "ERROR No audio files found to process", "ERROR No audio inputs available for processing"}},
+    };
+    const spdlog::level::level_enum level = Logging::core().level();
+    Logging::core().set_level(spdlog::level::trace);
+    const auto restoreLevel = qScopeGuard([level] { Logging::core().set_level(level); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ExportFixtureOptions options;
+        options.seconds = 1;
+        options.withMicrophone = c.withAudio;
+        options.withSystemAudio = c.withAudio;
+        const QString project = test::makeExportFixtureProject(m_dir, options);
+        QFile::remove(m_output);
+        test::LogCapture log;
+        auto renderer = Renderer::create(exportScene(project), {0, 0}, 30, 0.7);
+        ASSERT_TRUE(renderer);
+        const test::ExportRun run = test::runExport(*renderer, m_output);
+        ASSERT_TRUE(run.result && run.result->succeeded());
+        const auto written = MediaProbe::probe(m_output);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(bool(written->audio), c.withAudio);
+
+        const QStringList lines = log.lines();
+        qsizetype after = -1;
+        for (const QString& step : c.steps) {
+            const auto found = std::find_if(lines.cbegin(), lines.cend(), [&](const QString& line) { return line.startsWith(step); });
+            const qsizetype at = found == lines.cend() ? -1 : found - lines.cbegin();
+            EXPECT_GT(at, after) << step.toStdString() << "\n" << lines.join('\n').toStdString();
+            after = std::max(after, at);
+        }
+        const QStringList mixLines = log.linesStartingWith(QStringLiteral("VERBOSE Timeline segments processed: "));
+        EXPECT_EQ(mixLines.size(), c.withAudio ? 1 : 0);
+        EXPECT_EQ(log.linesStartingWith(QStringLiteral("VERBOSE Audio mixing setup completed successfully")).size(),
+                  c.withAudio ? 1 : 0);
+    }
 }
 
 TEST_F(RendererTest, CancellingKeepsTheExistingFile) {

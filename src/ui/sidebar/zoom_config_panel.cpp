@@ -52,6 +52,8 @@ ZoomConfigPanel::ZoomConfigPanel(TimelineViewModel& model, qsizetype blockIndex,
 
     m_content = new QWidget(this);
     auto* content = new QVBoxLayout(m_content);
+    // The panel's own margins are the only ones: the settings stand in the column of "Back".
+    content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
     auto* modes = new QHBoxLayout;
     modes->setSpacing(8);

@@ -6,12 +6,18 @@
 #include "editing/zoom_commands.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_field_focus_manager.h"
+#include "ui/common/text_styles.h"
+#include "ui/timeline/menu_row.h"
 #include "ui/timeline/timeline_icons.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QWidgetAction>
 
 #include <cmath>
 #include <functional>
@@ -88,12 +94,55 @@ QAction* addEntry(QMenu* menu, const char* key, const char* symbol, std::functio
 }
 
 // A value item: its label, a check mark when current, the value as data.
-QAction* addValue(QMenu* menu, const QString& label, float value, bool isCurrent, std::function<void()> action,
-                  const QKeySequence& keyEquivalent = {}) {
+QAction* addValue(QMenu* menu, const QString& label, float value, bool isCurrent, std::function<void()> action) {
     QAction* entry = menu->addAction(localizedText(label.toUtf8().constData()));
     entry->setObjectName(label);
     entry->setData(double(value));
     markCurrent(entry, isCurrent);
+    QObject::connect(entry, &QAction::triggered, menu, std::move(action));
+    return entry;
+}
+
+// A zoom level's row: the level at the left; at the right, 4 apart, the check mark while it is
+// the block's level and the key that picks it, in the secondary colour.
+class ZoomLevelRow : public MenuRow {
+public:
+    ZoomLevelRow(QMenu& menu, QAction& action, bool isCurrent, const QKeySequence& key) : MenuRow(menu, action) {
+        auto* level = new QLabel(action.text(), this);
+        level->setObjectName(QStringLiteral("levelText"));
+        auto* keyLabel = new QLabel(key.toString(QKeySequence::NativeText), this);
+        keyLabel->setObjectName(QStringLiteral("keyLabel"));
+        keyLabel->setFont(fixedSizeFont(12, QFont::Medium));
+        setTextColor(*keyLabel, NamedColor::secondaryText());
+        QHBoxLayout* row = makeRowLayout(8);
+        row->addWidget(level);
+        row->addStretch(1);
+        auto* trailing = new QHBoxLayout;
+        trailing->setSpacing(4);
+        if (isCurrent) {
+            // A symbol in the text's font is as big as the font.
+            const int side = textStyleSize(TextStyle::Body);
+            auto* check = new QLabel(this);
+            check->setObjectName(QStringLiteral("checkSymbol"));
+            check->setPixmap(timelineIcon(QStringLiteral("checkmark"), NamedColor::primaryText(), side,
+                                          menu.devicePixelRatioF()));
+            trailing->addWidget(check);
+        }
+        trailing->addWidget(keyLabel);
+        row->addLayout(trailing);
+    }
+};
+
+QAction* addZoomLevel(QMenu* menu, float level, bool isCurrent, const QKeySequence& keyEquivalent,
+                      std::function<void()> action) {
+    auto* entry = new QWidgetAction(menu);
+    const QString label = QString::asprintf("%.1f", double(level));
+    entry->setText(label);
+    entry->setObjectName(label);
+    entry->setData(double(level));
+    entry->setProperty(currentValueProperty, isCurrent);
+    entry->setDefaultWidget(new ZoomLevelRow(*menu, *entry, isCurrent, keyEquivalent));
+    menu->addAction(entry);
     setKeyEquivalent(menu, entry, keyEquivalent);
     QObject::connect(entry, &QAction::triggered, menu, std::move(action));
     return entry;
@@ -161,13 +210,11 @@ QMenu* makeZoomBlockMenu(TimelineViewModel& model, const TimelineZoomGroup& bloc
     QMenu* levels = addSubmenu(menu, "change_zoom_level");
     for (int position = 0; position < int(std::size(zoomLevels)); ++position) {
         const float level = zoomLevels[position];
-        const QString key = QString::number((position + 1) % 10);
-        addValue(levels, QString::asprintf("%.1f", double(level)), level, isCurrent(block.zoom, level),
-                 [target, index, level] {
-                     if (target)
-                         target->updateSceneZoom(index, level);
-                 },
-                 QKeySequence(key));
+        const QKeySequence key(QString::number((position + 1) % 10));
+        addZoomLevel(levels, level, isCurrent(block.zoom, level), key, [target, index, level] {
+            if (target)
+                target->updateSceneZoom(index, level);
+        });
     }
     addEntry(menu, "apply_zoom_to_all", "arrow.triangle.2.circlepath", [target, index] {
         if (target)

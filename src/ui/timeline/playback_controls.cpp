@@ -47,9 +47,9 @@ PlaybackControls::PlaybackControls(TimelineViewModel& model, QWidget* parent) : 
     auto* buttons = new QHBoxLayout(group);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(24);
-    m_start = makeToolbarButton(group, QStringLiteral("jumpToStart"), QStringLiteral("backward.end"), 16);
-    m_playPause = makeToolbarButton(group, QStringLiteral("playPause"), QString(), 16);
-    m_end = makeToolbarButton(group, QStringLiteral("jumpToEnd"), QStringLiteral("forward.end"), 16);
+    m_start = makeToolbarButton(group, QStringLiteral("jumpToStart"), QStringLiteral("backward.end"));
+    m_playPause = makeToolbarButton(group, QStringLiteral("playPause"), QString());
+    m_end = makeToolbarButton(group, QStringLiteral("jumpToEnd"), QStringLiteral("forward.end"));
     m_playPauseHover = new ShortcutHoverPopover(*m_playPause, QKeySequence(Qt::Key_Space));
     buttons->addWidget(m_start);
     buttons->addWidget(m_playPause);
@@ -104,7 +104,7 @@ void PlaybackControls::refresh() {
     m_time->setText(timeline::formatPlaybackTime(m_model.currentTime()));
     m_duration->setText(timeline::formatPlaybackTime(m_model.duration()));
     m_playPause->setIcon(timelineIcon(m_model.isPlaying() ? QStringLiteral("pause") : QStringLiteral("play"),
-                                      controlColor, 16, devicePixelRatioF()));
+                                      controlColor, ToolbarStyle::buttonSymbolSize, devicePixelRatioF()));
 }
 
 void PlaybackControls::retranslate() {

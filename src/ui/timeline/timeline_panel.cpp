@@ -78,13 +78,13 @@ TimelinePanel::TimelinePanel(TimelineViewModel& model, QWidget* parent) : QWidge
     m_cut->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 4px; padding: 4px; }"
                                         "QToolButton:checked { background: %1; }")
                              .arg(AppColor::appAccent().name()));
-    m_zoomOut = makeToolbarButton(zoomGroup, QStringLiteral("zoomOut"), QStringLiteral("minus.magnifyingglass"), 18);
+    m_zoomOut = makeToolbarButton(zoomGroup, QStringLiteral("zoomOut"), QStringLiteral("minus.magnifyingglass"));
     m_slider = new QSlider(Qt::Horizontal, zoomGroup);
     m_slider->setObjectName(QStringLiteral("scaleSlider"));
     m_slider->setFixedWidth(100);
     m_slider->setRange(0, sliderSteps);
     m_slider->setFocusPolicy(Qt::NoFocus);
-    m_zoomIn = makeToolbarButton(zoomGroup, QStringLiteral("zoomIn"), QStringLiteral("plus.magnifyingglass"), 18);
+    m_zoomIn = makeToolbarButton(zoomGroup, QStringLiteral("zoomIn"), QStringLiteral("plus.magnifyingglass"));
     zoomRow->addWidget(m_cut);
     zoomRow->addWidget(m_zoomOut);
     zoomRow->addWidget(m_slider);

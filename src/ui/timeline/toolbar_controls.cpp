@@ -7,7 +7,8 @@
 
 namespace qv {
 
-QToolButton* makeToolbarButton(QWidget* parent, const QString& name, const QString& symbol, int iconSize) {
+QToolButton* makeToolbarButton(QWidget* parent, const QString& name, const QString& symbol) {
+    constexpr int iconSize = ToolbarStyle::buttonSymbolSize;
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);

@@ -13,10 +13,13 @@ namespace qv {
 namespace ToolbarStyle {
 // Icons and readouts: a dark grey (white level 0.3).
 inline const QColor controlColor(77, 77, 77);
+// The buttons' symbols, the transport's and the zoom's alike: set in the 16 px semibold font
+// at the large symbol scale, drawn this many pixels square.
+inline constexpr int buttonSymbolSize = 16;
 } // namespace ToolbarStyle
 
-// A plain 32 × 32 button with the symbol at `iconSize` points; it takes no keyboard focus.
-QToolButton* makeToolbarButton(QWidget* parent, const QString& name, const QString& symbol, int iconSize);
+// A plain 32 × 32 button with the symbol at the toolbar's button size; it takes no keyboard focus.
+QToolButton* makeToolbarButton(QWidget* parent, const QString& name, const QString& symbol);
 // A rounded, lightly filled box that groups toolbar buttons.
 QFrame* makeToolbarGroup(QWidget* parent, const QString& name);
 

@@ -5,6 +5,7 @@
 #include "scene/scene3d.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
+#include "ui/timeline/menu_row.h"
 #include "ui/timeline/timeline_icons.h"
 
 #include <QEvent>
@@ -30,13 +31,12 @@ QString rowText(const char* title, bool hasData) {
 
 // One entry of the track menu as a row of its own: the check symbol (filled in the track's
 // colour while the track is shown), the track's symbol, the title and, for a track with blocks,
-// a note in the caption style. The menu still chooses by the action, so its keys and clicks
-// work here as on any entry; the row draws the menu's highlight under itself.
-class TrackMenuRow : public QWidget {
+// a note in the caption style.
+class TrackMenuRow : public MenuRow {
 public:
     TrackMenuRow(QMenu& menu, QAction& action, const QString& symbol, const QColor& colour, const char* title,
                  bool hasData)
-        : m_menu(menu), m_action(action) {
+        : MenuRow(menu, action) {
         const qreal ratio = menu.devicePixelRatioF();
         const QColor secondary = NamedColor::secondaryText();
         const bool shown = action.isChecked();
@@ -48,9 +48,7 @@ public:
         track->setPixmap(timelineIcon(symbol, colour, trackSymbolSize, ratio));
         auto* name = new QLabel(localizedText(title), this);
         name->setObjectName(QStringLiteral("trackTitle"));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 4, 12, 4);
-        row->setSpacing(6);
+        QHBoxLayout* row = makeRowLayout(6);
         row->addWidget(check);
         row->addWidget(track);
         row->addWidget(name);
@@ -65,23 +63,6 @@ public:
         }
         row->addStretch(1);
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!isEnabled() || m_menu.activeAction() != &m_action)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor highlight = palette().color(QPalette::Highlight);
-        highlight.setAlphaF(0.22);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(highlight);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 4, 4);
-    }
-
-private:
-    QMenu& m_menu;
-    QAction& m_action;
 };
 
 // Adds the row of one track; checked while the track is shown.

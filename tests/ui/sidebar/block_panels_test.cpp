@@ -123,6 +123,27 @@ TEST_F(ZoomPanelTest, PresetsAndTheSliderRecordChangesBeyondATolerance) {
     EXPECT_EQ(steps(), 1);
 }
 
+// The zoom text, the presets and the slider stand in the column of "Back", under the panel's
+// own margins and no others.
+TEST_F(ZoomPanelTest, TheSettingsStandInTheColumnOfBack) {
+    ZoomConfigPanel* zoom = panel();
+    QCoreApplication::processEvents();
+    const auto leftOf = [&](const QWidget* widget) { return widget->mapTo(zoom, QPoint(0, 0)).x(); };
+    const int column = leftOf(zoom->backButton());
+    EXPECT_EQ(leftOf(zoom->zoomLabel()), column);
+    EXPECT_EQ(leftOf(zoom->presetButtons().front()), column);
+    EXPECT_EQ(leftOf(zoom->zoomSlider()), column);
+    // Across the panel's whole width, as wide as its layout leaves.
+    const QRect inside = zoom->rect().marginsRemoved(zoom->layout()->contentsMargins());
+    EXPECT_EQ(inside.left(), column);
+    const QPushButton* last = zoom->presetButtons().back();
+    EXPECT_EQ(last->mapTo(zoom, QPoint(last->width(), 0)).x(), inside.right() + 1);
+    // The mode buttons follow the 8 below "Back" at the panel's spacing, with no margin above them.
+    const int backBottom = zoom->backButton()->mapTo(zoom, QPoint(0, zoom->backButton()->height())).y();
+    const int modesTop = zoom->autoButton()->mapTo(zoom, QPoint(0, 0)).y();
+    EXPECT_EQ(modesTop - backBottom, 8 + zoom->layout()->spacing());
+}
+
 TEST_F(ZoomPanelTest, AnIndexThatNamesNoBlockLeavesOnlyBack) {
     ZoomConfigPanel* zoom = panel(5);
     EXPECT_TRUE(zoom->invalidNote()->isVisible());

@@ -3,13 +3,17 @@
 #include "project/localization_tables.h"
 #include "support/screenshots.h"
 #include "ui/common/text_field_focus_manager.h"
+#include "ui/common/named_colors.h"
 #include "ui/timeline/block_menus.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTest>
+#include <QWidgetAction>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace qv;
 using namespace qv::test;
@@ -76,6 +80,58 @@ TEST_F(BlockMenusTest, ZoomLevelCheckMark) {
         auto menu = zoomMenu(1);
         EXPECT_EQ(checked(*menu, "change_zoom_level"), c.checked) << c.zoom;
     }
+}
+
+// Each zoom level is a row: the level at the left and, at the right edge, the check mark on the
+// block's level followed 4 apart by the key that picks it, smaller and in the secondary colour.
+TEST_F(BlockMenusTest, ZoomLevelRowsShowTheLevelThenTheCheckAndTheKey) {
+    auto menu = zoomMenu(1); // the block's zoom is 2.0
+    QMenu* levels = findEntry(*menu, QStringLiteral("change_zoom_level"))->menu();
+    levels->popup(QPoint(300, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(levels));
+    const QStringList keys{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
+    ASSERT_EQ(levels->actions().size(), keys.size());
+    std::optional<int> keysRight;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        QAction* entry = levels->actions()[i];
+        SCOPED_TRACE(entry->objectName().toStdString());
+        auto* drawn = qobject_cast<QWidgetAction*>(entry);
+        ASSERT_NE(drawn, nullptr);
+        QWidget* row = drawn->defaultWidget();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->geometry(), levels->actionGeometry(entry));
+        auto* level = row->findChild<QLabel*>(QStringLiteral("levelText"));
+        auto* key = row->findChild<QLabel*>(QStringLiteral("keyLabel"));
+        auto* check = row->findChild<QLabel*>(QStringLiteral("checkSymbol"));
+        ASSERT_TRUE(level && key);
+        EXPECT_EQ(level->text(), entry->objectName());
+        EXPECT_EQ(key->text(), keys[i]);
+        EXPECT_EQ(entry->shortcut(), QKeySequence(keys[i]));
+
+        EXPECT_LT(level->geometry().left(), 12);
+        EXPECT_LT(level->geometry().right(), key->geometry().left());
+        // The keys stand at the right edge, one under another.
+        EXPECT_GE(key->geometry().right(), row->width() - 16);
+        if (!keysRight)
+            keysRight = key->geometry().right();
+        EXPECT_EQ(key->geometry().right(), *keysRight);
+        EXPECT_NEAR(key->geometry().center().y(), level->geometry().center().y(), 1);
+
+        EXPECT_EQ(key->palette().color(QPalette::WindowText), NamedColor::secondaryText());
+        EXPECT_EQ(key->font().pixelSize(), 12);
+        EXPECT_EQ(key->font().weight(), QFont::Medium);
+        EXPECT_EQ(level->palette().color(QPalette::WindowText), levels->palette().color(QPalette::WindowText));
+
+        const bool current = entry->objectName() == QStringLiteral("2.0");
+        ASSERT_EQ(check != nullptr, current);
+        if (current) {
+            EXPECT_TRUE(check->isVisible());
+            EXPECT_GT(check->geometry().left(), level->geometry().right());
+            EXPECT_EQ(key->geometry().left() - (check->geometry().right() + 1), 4);
+            EXPECT_NEAR(check->geometry().center().y(), key->geometry().center().y(), 1);
+        }
+    }
+    levels->close();
 }
 
 TEST_F(BlockMenusTest, ZoomMenuEntriesBecomeOneCommandEach) {
@@ -287,8 +343,22 @@ TEST_F(BlockMenusTest, MenusReadTheirEntriesAndMarkTheBlocksValue) {
                 darkest = std::min(darkest, qGray(picture.pixel(x, y)));
         return darkest;
     };
-    const auto iconArea = [](const QRect& row) { return QRect(row.left(), row.top(), 26, row.height()); };
-    const auto textArea = [](const QRect& row) { return row.adjusted(28, 0, 0, 0); };
+    // A value drawn by the menu has its check mark in the icon column, left of the text; a zoom
+    // level's row of its own has it between the level and the key.
+    const auto iconArea = [](QMenu& open, QAction* entry) {
+        const QRect row = open.actionGeometry(entry);
+        auto* drawn = qobject_cast<QWidgetAction*>(entry);
+        if (!drawn)
+            return QRect(row.left(), row.top(), 26, row.height());
+        const QWidget* own = drawn->defaultWidget();
+        const QRect level = own->findChild<QLabel*>(QStringLiteral("levelText"))->geometry();
+        const QRect key = own->findChild<QLabel*>(QStringLiteral("keyLabel"))->geometry();
+        return QRect(level.right() + 1, key.top(), key.left() - level.right() - 1, key.height()).translated(own->pos());
+    };
+    const auto textArea = [](QMenu& open, QAction* entry) {
+        const QRect row = open.actionGeometry(entry);
+        return qobject_cast<QWidgetAction*>(entry) ? row : row.adjusted(28, 0, 0, 0);
+    };
     const auto ink = [](const QColor& c) { return qGray(c.rgb()) < 160; };
     for (const char* language : {"en", "zh-Hans"}) {
         SCOPED_TRACE(language);
@@ -310,10 +380,12 @@ TEST_F(BlockMenusTest, MenusReadTheirEntriesAndMarkTheBlocksValue) {
                 if (open == submenu) {
                     QAction* current = findEntry(*submenu, QString::fromUtf8(shown.current));
                     ASSERT_TRUE(current);
-                    const QImage mark = picture.copy(iconArea(open->actionGeometry(current)));
-                    if (checkMark.isNull())
-                        checkMark = mark;
-                    EXPECT_EQ(mark, checkMark) << "no check mark on " << shown.current;
+                    const QImage mark = picture.copy(iconArea(*open, current));
+                    if (!qobject_cast<QWidgetAction*>(current)) {
+                        if (checkMark.isNull())
+                            checkMark = mark;
+                        EXPECT_EQ(mark, checkMark) << "no check mark on " << shown.current;
+                    }
                     EXPECT_GT(countPixels(mark, mark.rect(), ink), 10) << "no check mark on " << shown.current;
                 }
                 for (QAction* entry : open->actions()) {
@@ -324,15 +396,19 @@ TEST_F(BlockMenusTest, MenusReadTheirEntriesAndMarkTheBlocksValue) {
                     if (table.contains(key)) {
                         EXPECT_EQ(entry->text(), table.value(key));
                     }
-                    const QRect row = open->actionGeometry(entry);
-                    EXPECT_GT(countPixels(picture, textArea(row), ink), 10) << "no text";
+                    EXPECT_GT(countPixels(picture, textArea(*open, entry), ink), 10) << "no text";
                     const bool greyed = shown.disabled && key == QString::fromUtf8(shown.disabled);
                     EXPECT_EQ(entry->isEnabled(), !greyed);
-                    EXPECT_EQ(darkest(picture, textArea(row)) > 100, greyed) << "greyed";
+                    EXPECT_EQ(darkest(picture, textArea(*open, entry)) > 100, greyed) << "greyed";
                     if (open != submenu)
                         continue;
                     if (key != QString::fromUtf8(shown.current)) {
-                        EXPECT_NE(picture.copy(iconArea(row)), checkMark) << "a check mark on another value";
+                        const QImage mark = picture.copy(iconArea(*open, entry));
+                        if (qobject_cast<QWidgetAction*>(entry)) {
+                            EXPECT_EQ(countPixels(mark, mark.rect(), ink), 0) << "a check mark on another value";
+                        } else {
+                            EXPECT_NE(mark, checkMark) << "a check mark on another value";
+                        }
                     }
                 }
                 open->close();

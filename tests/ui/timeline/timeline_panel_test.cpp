@@ -158,6 +158,23 @@ TEST_F(TimelinePanelTest, FitsTheWidthAndStoresTheScaleLimits) {
     EXPECT_EQ(view().horizontalScrollBar()->maximum(), int(std::ceil(5 * 100 * 10 - width)));
 }
 
+// The magnifiers beside the slider are drawn as big as the transport's symbols in the same
+// toolbar, on buttons of the same size.
+TEST_F(TimelinePanelTest, TheZoomButtonsDrawTheirSymbolsAsTheTransportButtonsDo) {
+    const QToolButton* transport = child<QToolButton>("jumpToStart");
+    ASSERT_NE(transport, nullptr);
+    for (const char* name : {"zoomOut", "zoomIn"}) {
+        SCOPED_TRACE(name);
+        const QToolButton* zoom = child<QToolButton>(name);
+        ASSERT_NE(zoom, nullptr);
+        EXPECT_EQ(zoom->size(), transport->size());
+        EXPECT_EQ(zoom->iconSize(), transport->iconSize());
+        EXPECT_EQ(zoom->icon().availableSizes(), transport->icon().availableSizes());
+        for (const char* other : {"playPause", "jumpToEnd"})
+            EXPECT_EQ(child<QToolButton>(other)->icon().availableSizes(), zoom->icon().availableSizes()) << other;
+    }
+}
+
 TEST_F(TimelinePanelTest, ZoomKeepsThePlayheadInPlace) {
     viewModel->setScale(4);
     viewModel->setCurrentTime(3);
