@@ -133,8 +133,10 @@ std::optional<LibraryImage> WatermarkProcessor::readImage(const QString& path) {
         whole.transpose();
     const double factorX = resolutionScaled ? double(whole.width()) / image.width() : 1;
     const double factorY = resolutionScaled ? double(whole.height()) / image.height() : 1;
-    const QSizeF nominal(nominalExtent(whole.width(), image.dotsPerMeterX() * factorX, resolutionScaled ? factorX : 0),
-                         nominalExtent(whole.height(), image.dotsPerMeterY() * factorY, resolutionScaled ? factorY : 0));
+    const double slackX = resolutionScaled ? factorX : 0;
+    const double slackY = resolutionScaled ? factorY : 0;
+    const QSizeF nominal(nominalExtent(whole.width(), image.dotsPerMeterX() * factorX, slackX),
+                         nominalExtent(whole.height(), image.dotsPerMeterY() * factorY, slackY));
     return LibraryImage{std::move(image), nominal};
 }
 

@@ -62,8 +62,9 @@ enum Code {
 // Copies the selected library image (and its thumbnail when there is one) into the project
 // unless a copy is there already. No id: nothing to do. An id the library lacks (deleted in
 // another window, say) is no failure while the project holds its own copy; otherwise it fails
-// (UsedImageError::notFound) with "Watermark not found in system library" (domain "WatermarkError")
-// or "Background not found in system library" (domain "BackgroundManager"). A failed thumbnail copy does not fail.
+// (UsedImageError::notFound) with "Watermark not found in system library" (domain
+// "WatermarkError") or "Background not found in system library" (domain "BackgroundManager").
+// A failed thumbnail copy does not fail.
 Status saveWatermarkData(const QString& projectDirectory, const std::optional<QString>& selectedWatermarkId,
                          const ImageLibrarySource* library);
 Status saveBackgroundData(const QString& projectDirectory, const std::optional<QString>& selectedBackgroundId,

@@ -990,18 +990,23 @@ TEST_F(EditorWindowTest, AFailedSaveOrDeletionSaysWhyInTheInterfacesLanguage) {
         QApplication::processEvents();
     });
     enum class Step { save, discard, deleteAndRecordAgain };
+    enum class Cause { watermarkGone, backgroundGone, folderLocked };
     struct Case {
         const char* name;
         Step step;
-        bool watermarkGone;  // else the project's folder is locked
+        Cause cause;
         const char* key;
         const char* reasonKey;  // none: the system's words
     };
     const Case cases[] = {
-        {"save, the watermark is gone", Step::save, true, "file_save_failed", "file_save_reason_watermark_missing"},
-        {"save, the folder is locked", Step::save, false, "file_save_failed", nullptr},
-        {"discard, the folder is locked", Step::discard, false, "file_deletion_failed", nullptr},
-        {"delete and record again, the folder is locked", Step::deleteAndRecordAgain, false, "file_deletion_failed", nullptr},
+        {"save, the watermark is gone", Step::save, Cause::watermarkGone, "file_save_failed",
+         "file_save_reason_watermark_missing"},
+        {"save, the background image is gone", Step::save, Cause::backgroundGone, "file_save_failed",
+         "file_save_reason_background_missing"},
+        {"save, the folder is locked", Step::save, Cause::folderLocked, "file_save_failed", nullptr},
+        {"discard, the folder is locked", Step::discard, Cause::folderLocked, "file_deletion_failed", nullptr},
+        {"delete and record again, the folder is locked", Step::deleteAndRecordAgain, Cause::folderLocked,
+         "file_deletion_failed", nullptr},
     };
     for (const AppLanguage language : {AppLanguage::English, AppLanguage::Chinese}) {
         for (const Case& c : cases) {
@@ -1011,11 +1016,15 @@ TEST_F(EditorWindowTest, AFailedSaveOrDeletionSaysWhyInTheInterfacesLanguage) {
             const QString project = makeProject(workDirectory());
             QPointer<EditorWindow> window = open(project, std::nullopt);
             ASSERT_TRUE(window->scene());
-            // Selected in another window, then deleted from the library there: the project has no copy.
-            if (c.watermarkGone)
+            // Chosen in another window, then deleted from the library there: the project has no copy.
+            if (c.cause == Cause::watermarkGone)
                 window->scene()->setSelectedCustomWatermarkId(QStringLiteral("deleted-elsewhere"));
+            if (c.cause == Cause::backgroundGone) {
+                window->scene()->setBackgroundType(BackgroundType::Custom);
+                window->scene()->setCustomBackgroundId(QStringLiteral("deleted-elsewhere"));
+            }
             std::optional<test::LockedFolder> locked;
-            if (!c.watermarkGone) {
+            if (c.cause == Cause::folderLocked) {
                 locked.emplace(project);
                 if (!locked->isLocked())
                     GTEST_SKIP() << "this file system cannot keep a folder's entries";
