@@ -102,6 +102,20 @@ TEST_F(ProjectDeletionTest, CancelDuringTheWaitRemovesNothing) {
         EXPECT_EQ(step.text, "preparing_deletion");
 }
 
+// A link inside the project goes as a link: what it points to, outside, stays whole.
+TEST_F(ProjectDeletionTest, LinksAreRemovedNotFollowed) {
+    const QString outside = path("Outside");
+    QDir().mkpath(outside + "/kept");
+    writeText(outside + "/kept/file", "x");
+    const QString folder = makeProject(path("Linked.qvrx"), "Linked");
+    QDir().mkpath(folder + "/inner");
+    ASSERT_TRUE(QFile::link(outside, folder + "/inner/to-outside"));
+    ASSERT_TRUE(QFile::link(outside + "/kept/file", folder + "/to-file"));
+    ASSERT_TRUE(finish(deleteProject(folder, true)));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo::exists(outside + "/kept/file"));
+}
+
 // The error names the first item that stayed, with the system's own words for the cause.
 TEST_F(ProjectDeletionTest, AFolderThatCannotBeRemovedIsTheError) {
     const QString folder = makeProject(path("Locked.qvrx"), "Locked");
