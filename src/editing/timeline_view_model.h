@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error.h"
 #include "editing/edit_command.h"
 #include "project/group_type.h"
 #include "project/layout_group.h"
@@ -218,8 +219,8 @@ signals:
     // under the project's identifier.
     void mainWindowRequested();
     void closeWindowRequested(const QString& identifier);
-    // closeEditor() could not delete the project; `message` says why.
-    void projectDeletionFailed(const QString& message);
+    // closeEditor() could not delete the project; `error` says why.
+    void projectDeletionFailed(const qv::Error& error);
 
 private:
     template <class T>

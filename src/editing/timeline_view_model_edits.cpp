@@ -300,7 +300,7 @@ void TimelineViewModel::closeEditor() {
     deleteProject(m_projectDirectory, true).then(this, [this](const Status& deleted) {
         if (!deleted) {
             QV_LOG_ERROR("Failed to delete project {}: {}", m_projectDirectory, deleted.error().description());
-            emit projectDeletionFailed(deleted.error().description());
+            emit projectDeletionFailed(deleted.error());
             return;
         }
         emit mainWindowRequested();

@@ -2,9 +2,9 @@
 
 #include "base/logging.h"
 #include "library/built_in_backgrounds.h"
+#include "library/watermark_processor.h"
 
 #include <QColorSpace>
-#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -23,14 +23,12 @@ double nowSeconds() {
 
 // `opaque`, when given, tells whether the file's picture has no alpha channel.
 QImage decodeImage(const QString& path, bool* opaque = nullptr) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull())
+    const std::optional<LibraryImage> decoded = WatermarkProcessor::readImage(path);
+    if (!decoded)
         return {};
     if (opaque)
-        *opaque = !image.hasAlphaChannel();
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        *opaque = !decoded->image.hasAlphaChannel();
+    return decoded->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // What a built-in picture is made from: equal inputs make equal pixels.

@@ -36,8 +36,9 @@ int defaultDotsPerMeter() {
     return value;
 }
 
-double nominalExtent(int pixels, int dotsPerMeter) {
-    if (dotsPerMeter <= 0 || dotsPerMeter == defaultDotsPerMeter())
+// `slack`: how far a resolution scaled back to the file's may be off the default by rounding.
+double nominalExtent(int pixels, double dotsPerMeter, double slack = 0) {
+    if (dotsPerMeter <= 0 || std::abs(dotsPerMeter - defaultDotsPerMeter()) <= slack)
         return pixels;
     const double dpi = dotsPerMeter * 0.0254;
     return pixels * 72.0 / dpi;
@@ -74,6 +75,10 @@ Status fileSystemError(const QString& path) {
     return Error{QStringLiteral("File"), error, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error))};
 }
 
+bool exceeds(QSize size, QSize limit) {
+    return size.width() > limit.width() || size.height() > limit.height();
+}
+
 } // namespace
 
 std::optional<ImageRefusal> imageRefusal(const Error& error) {
@@ -101,15 +106,37 @@ std::optional<LibraryImage> WatermarkProcessor::readImage(const QString& path) {
         if (!image)
             return std::nullopt;
         const QSizeF size = image->size();
+        if (exceeds(image->size(), maxDecodedSize))
+            *image = image->scaled(maxDecodedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return LibraryImage{std::move(*image), size};
     }
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    // A larger picture is scaled while it is decoded: whole, it could pass the decoders' memory
+    // limit (a 6000-pixel square at 300 dpi is within the library's rule).
+    const QSize stored = reader.size();
+    const bool reduced = stored.isValid() && exceeds(stored, maxDecodedSize);
+    if (reduced)
+        reader.setScaledSize(stored.scaled(maxDecodedSize, Qt::KeepAspectRatio));
+    // Qt's PNG reader scales the stated resolution with the picture it scales; the others keep
+    // the file's. (Asked once the picture is read, the reader no longer tells its format.)
+    const bool resolutionScaled = reader.format() == "png";
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    const QSizeF nominal(nominalExtent(image.width(), image.dotsPerMeterX()),
-                         nominalExtent(image.height(), image.dotsPerMeterY()));
+    if (!reduced)
+        return LibraryImage{image, QSizeF(nominalExtent(image.width(), image.dotsPerMeterX()),
+                                          nominalExtent(image.height(), image.dotsPerMeterY()))};
+    // The nominal size is the whole picture's, upright as it is shown.
+    QSize whole = stored;
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        whole.transpose();
+    const double factorX = resolutionScaled ? double(whole.width()) / image.width() : 1;
+    const double factorY = resolutionScaled ? double(whole.height()) / image.height() : 1;
+    const double slackX = resolutionScaled ? factorX : 0;
+    const double slackY = resolutionScaled ? factorY : 0;
+    const QSizeF nominal(nominalExtent(whole.width(), image.dotsPerMeterX() * factorX, slackX),
+                         nominalExtent(whole.height(), image.dotsPerMeterY() * factorY, slackY));
     return LibraryImage{std::move(image), nominal};
 }
 

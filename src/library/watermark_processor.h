@@ -32,8 +32,8 @@ enum class ImageRefusal {
 // The refusal an import's failure stands for; nothing for a failure of the disk or the library.
 std::optional<ImageRefusal> imageRefusal(const Error& error);
 
-// A decoded image with its nominal size: the pixel size scaled by 72 / the resolution the file
-// states, 72 dpi when it states none.
+// A decoded image with its nominal size: the file's pixel size scaled by 72 / the resolution it
+// states, 72 dpi when it states none. The image itself is at most WatermarkProcessor::maxDecodedSize.
 struct LibraryImage {
     QImage image;
     QSizeF nominalSize;
@@ -46,6 +46,9 @@ public:
     static inline const QSizeF thumbnailSize{256, 256};
     static constexpr qint64 maxFileSize = 10 * 1024 * 1024;
     static inline const QSizeF maxResolution{4096, 4096};
+    // A picture larger than this is decoded scaled down to fit it, keeping its aspect: no output
+    // frame is larger (4K), and the decoders' memory stays bounded.
+    static inline const QSize maxDecodedSize{4096, 4096};
 
     static const QStringList& allowedExtensions(); // lower case: png jpg jpeg heic tiff bmp gif webp
 
@@ -58,7 +61,8 @@ public:
     // longer side is 256 pixels, enlarging small images. Written aside and renamed into place.
     static Expected<QSizeF> makeThumbnail(const QString& source, const QString& destination);
 
-    // Decodes a file (HEIC through libheif, the rest through Qt's image plugins).
+    // Decodes a file (HEIC through libheif, the rest through Qt's image plugins), scaled down to
+    // maxDecodedSize when it is larger.
     static std::optional<LibraryImage> readImage(const QString& path);
 
     // Thumbnail sizes for a source of nominal size `nominal` and pixel size `pixels`:

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +88,43 @@ Status moveAcrossFileSystems(const QString& from, const QString& to) {
     return removeDirectoryRecursively(from);
 }
 
+// Removes `path` and, for a folder, all it holds, going on past a failure as QDir's
+// removeRecursively does; the first failure's errno and path are kept in `error` and `failed`.
+void removeTree(const QByteArray& path, int& error, QByteArray& failed) {
+    const auto fail = [&](const QByteArray& where) {
+        if (error == 0) {
+            error = errno;
+            failed = where;
+        }
+    };
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0) {
+        if (errno != ENOENT)
+            fail(path);
+        return;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+            fail(path);
+        return;
+    }
+    if (DIR* folder = ::opendir(path.constData())) {
+        std::vector<QByteArray> names;
+        while (const dirent* entry = ::readdir(folder)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(folder);
+        for (const QByteArray& name : names)
+            removeTree(path + '/' + name, error, failed);
+    } else {
+        fail(path);
+    }
+    if (::rmdir(path.constData()) != 0 && errno != ENOENT)
+        fail(path);
+}
+
 } // namespace
 
 bool pathExists(const QString& path) {
@@ -156,8 +195,11 @@ Status copyFileAtomically(const QString& from, const QString& to) {
 Status removeDirectoryRecursively(const QString& path) {
     if (!pathExists(path))
         return {};
-    if (!QDir(path).removeRecursively())
-        return fileError(QStringLiteral("Cannot remove"), path, QStringLiteral("some items could not be deleted"));
+    int error = 0;
+    QByteArray failed;
+    removeTree(QFile::encodeName(path), error, failed);
+    if (error != 0)
+        return systemError(QStringLiteral("Cannot remove"), QFile::decodeName(failed), error);
     return {};
 }
 

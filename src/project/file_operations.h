@@ -28,7 +28,8 @@ Status renameNoReplace(const QString& from, const QString& to);
 // file under the target's name. Fails when the target exists.
 Status copyFileAtomically(const QString& from, const QString& to);
 
-// Removes a folder with everything in it; a missing folder is no error.
+// Removes a folder with everything in it; a missing folder is no error. What cannot be removed
+// is left, and the first such item is the error, with the system's reason (domain "File").
 Status removeDirectoryRecursively(const QString& path);
 
 bool pathExists(const QString& path);

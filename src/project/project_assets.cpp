@@ -22,10 +22,10 @@ struct UsedImageKind {
     bool logsThumbnailFailure;
 };
 
-const UsedImageKind watermarkKind{ProjectAssetName::usedWatermarksFolder, QStringLiteral("WatermarkError"),
+const UsedImageKind watermarkKind{ProjectAssetName::usedWatermarksFolder, UsedImageError::watermarkDomain,
                                   QStringLiteral("Watermark not found in system library"),
                                   usedWatermarkThumbnailName, true};
-const UsedImageKind backgroundKind{ProjectAssetName::usedBackgroundsFolder, QStringLiteral("BackgroundManager"),
+const UsedImageKind backgroundKind{ProjectAssetName::usedBackgroundsFolder, UsedImageError::backgroundDomain,
                                    QStringLiteral("Background not found in system library"),
                                    usedBackgroundThumbnailName, false};
 
@@ -59,13 +59,14 @@ Status saveUsedImage(const QString& projectDirectory, const std::optional<QStrin
     if (!entry) {
         if (findUsedImageCopy(QDir(projectDirectory).filePath(kind.folder), *selectedId))
             return {};
-        return Error{kind.errorDomain, 1, kind.notFoundMessage};
+        return Error{kind.errorDomain, UsedImageError::notFound, kind.notFoundMessage};
     }
 
     const QString imageName = usedImageFileName(*entry);
     const QString thumbnailName = kind.thumbnailName(*entry);
     if (!isPlainFileName(imageName) || !isPlainFileName(thumbnailName))
-        return Error{kind.errorDomain, 1, QStringLiteral("Library entry has an unsafe file name: %1").arg(imageName)};
+        return Error{kind.errorDomain, UsedImageError::unsafeName,
+                     QStringLiteral("Library entry has an unsafe file name: %1").arg(imageName)};
 
     const QDir folder(QDir(projectDirectory).filePath(kind.folder));
     if (const Status made = makePath(folder.path()); !made)

@@ -49,11 +49,22 @@ struct UsedImageCopy {
 };
 std::optional<UsedImageCopy> findUsedImageCopy(const QString& folder, const QString& id);
 
+// The failures of saveWatermarkData and saveBackgroundData that are no failure of the disk.
+namespace UsedImageError {
+inline const QString watermarkDomain = QStringLiteral("WatermarkError");
+inline const QString backgroundDomain = QStringLiteral("BackgroundManager");
+enum Code {
+    notFound = 1,  // in neither the library nor the project
+    unsafeName,    // a library entry whose file name would lead the copy out of its folder
+};
+} // namespace UsedImageError
+
 // Copies the selected library image (and its thumbnail when there is one) into the project
 // unless a copy is there already. No id: nothing to do. An id the library lacks (deleted in
 // another window, say) is no failure while the project holds its own copy; otherwise it fails
-// with "Watermark not found in system library" (domain "WatermarkError") or "Background not
-// found in system library" (domain "BackgroundManager"). A failed thumbnail copy does not fail.
+// (UsedImageError::notFound) with "Watermark not found in system library" (domain
+// "WatermarkError") or "Background not found in system library" (domain "BackgroundManager").
+// A failed thumbnail copy does not fail.
 Status saveWatermarkData(const QString& projectDirectory, const std::optional<QString>& selectedWatermarkId,
                          const ImageLibrarySource* library);
 Status saveBackgroundData(const QString& projectDirectory, const std::optional<QString>& selectedBackgroundId,

@@ -1,9 +1,8 @@
 #include "scene/scene3d.h"
 
 #include "base/logging.h"
+#include "library/watermark_processor.h"
 #include "scene/watermark_layout.h"
-
-#include <QImageReader>
 
 namespace qv {
 namespace {
@@ -19,9 +18,10 @@ struct WatermarkPlane {
 
 // The plane for an entry, or nothing when its image cannot be read.
 std::optional<WatermarkPlane> makeWatermarkPlane(const WatermarkPlacement& watermark, float frameAspect) {
-    const QImage image = QImageReader(watermark.originalPath).read();
-    if (image.isNull())
+    const std::optional<LibraryImage> decoded = WatermarkProcessor::readImage(watermark.originalPath);
+    if (!decoded)
         return std::nullopt;
+    const QImage& image = decoded->image;
     const auto imageAspect = float(double(image.width()) / double(image.height()));
     const auto height = float(calculateWatermarkHeight(frameAspect, imageAspect, watermark.scale));
     const float width = height * imageAspect;

@@ -9,6 +9,7 @@
 #include "shell/recent_files_manager.h"
 #include "shell/update_controller.h"
 #include "shell/window_manager.h"
+#include "ui/common/middle_elided_text.h"
 
 #include <QAction>
 #include <QCursor>
@@ -32,6 +33,10 @@
 namespace qv {
 
 namespace {
+
+// The widest a recent project's name is shown: a long name is shortened in its middle, so the
+// submenu stays beside its parent instead of covering it.
+constexpr int recentNameWidth = 260;
 
 bool isProjectName(const QString& location) {
     return QFileInfo(location).suffix().compare(QStringLiteral("qvrx"), Qt::CaseInsensitive) == 0;
@@ -281,7 +286,10 @@ void MenuManager::updateRecentFilesMenu() {
     const int maximum = SettingsKeys::maxRecentFilesCount.read();
     for (int i = 0; i < existing.size() && i < maximum; ++i) {
         const QString location = existing[i].url.toLocalFile();
-        QAction* item = m_recentFilesMenu->addAction(existing[i].name);
+        // "&" would mark a shortcut letter and vanish from the name.
+        QAction* item = m_recentFilesMenu->addAction(
+            middleElidedText(existing[i].name, QFontMetrics(m_recentFilesMenu->font()), recentNameWidth)
+                .replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setData(location);
         item->setToolTip(location);
         if (i < 9)

@@ -7,11 +7,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 using namespace qv;
 using namespace qv::test;
 using namespace std::chrono_literals;
@@ -297,40 +292,19 @@ TEST_F(EditOperations, ClosingTheEditorDeletesTheProject) {
     EXPECT_FALSE(ProjectManager::shared().hasCachedVideoConfig(projectDirectory));
 }
 
-namespace {
-
-// A file that nobody may remove: the immutable flag for the superuser, a read-only folder
-// for everyone else. False when this machine allows neither.
-bool makeUndeletable(const QString& folder, bool undeletable) {
-    if (::geteuid() != 0)
-        return QFile::setPermissions(folder, undeletable ? QFile::ReadOwner | QFile::ExeOwner
-                                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("project.json")));
-    const int descriptor = ::open(path.constData(), O_RDONLY);
-    if (descriptor < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = undeletable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(descriptor);
-    return done;
-}
-
-} // namespace
-
 TEST_F(EditOperations, AFailedDeletionIsReportedAndKeepsTheEditorOpen) {
-    if (!makeUndeletable(projectDirectory, true))
+    test::LockedFolder locked(projectDirectory);
+    if (!locked.isLocked())
         GTEST_SKIP() << "this file system cannot protect a file from removal";
     QStringList events;
     QObject::connect(viewModel.get(), &TimelineViewModel::mainWindowRequested, [&] { events.append("main"); });
     QObject::connect(viewModel.get(), &TimelineViewModel::closeWindowRequested, [&] { events.append("close"); });
     QObject::connect(viewModel.get(), &TimelineViewModel::projectDeletionFailed,
-                     [&](const QString& message) { events.append("failed: " + message); });
+                     [&](const Error& error) { events.append("failed: " + error.message); });
     LogCapture log;
     viewModel->closeEditor();
     const bool reported = waitUntil([&] { return !events.isEmpty(); });
-    makeUndeletable(projectDirectory, false);
+    locked.unlock();
     ASSERT_TRUE(reported);
     ASSERT_EQ(events.size(), 1);
     EXPECT_TRUE(events.first().startsWith("failed: ")) << events.first().toStdString();

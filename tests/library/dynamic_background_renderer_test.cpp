@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QPainter>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -159,6 +161,23 @@ TEST(DynamicBackgroundRendererTest, CustomImagesFillTheFrameAroundTheirCentre) {
     image = generator.updateBackground();
     EXPECT_EQ(image.pixelColor(960, 540), QColor(Qt::blue));
     EXPECT_EQ(image.pixelColor(960, 540 - 192 - 3), QColor(Qt::red)); // band is 200 × 1.92 high
+}
+
+// A picture the library takes but the decoders' memory limit would refuse whole (a 6000-pixel
+// square at 300 dpi) is decoded scaled down and used.
+TEST(DynamicBackgroundRendererTest, APictureTooLargeToDecodeWholeIsUsed) {
+    QImage print(6000, 6000, QImage::Format_RGB32);
+    print.fill(Qt::red);
+    QPainter(&print).fillRect(QRect(2900, 0, 200, 6000), Qt::blue);
+    const int dotsPerMeter = int(std::lround(300 / 0.0254));
+    print.setDotsPerMeterX(dotsPerMeter);
+    print.setDotsPerMeterY(dotsPerMeter);
+    DynamicBackgroundRenderer generator({1920, 1080});
+    generator.setCustomBackground(writeImage("print.png", print));
+    const QImage image = generator.updateBackground();
+    ASSERT_EQ(image.size(), QSize(1920, 1080));
+    EXPECT_EQ(image.pixelColor(960, 540), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(100, 540), QColor(Qt::red));
 }
 
 TEST(DynamicBackgroundRendererTest, CustomImagesKeepTheirTransparency) {

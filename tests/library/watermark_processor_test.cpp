@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImage>
 
+#include <cmath>
+
 #include <libheif/heif.h>
 
 #include <gtest/gtest.h>
@@ -35,12 +37,15 @@ TEST(WatermarkProcessor, ValidationMessagesTable) {
         truncated.write(source.read(40));
         truncated.close();
     }
-    // Beyond what the decoders take into memory: its header alone tells its size.
+    // Beyond what the decoders take into memory whole. A JPEG is decoded scaled; a WebP cannot
+    // be, and its header alone tells its size.
     const QString huge = dir.filePath(QStringLiteral("huge.jpg"));
+    const QString hugeWebp = dir.filePath(QStringLiteral("huge.webp"));
     {
         QImage picture(8000, 8000, QImage::Format_Grayscale8);
         picture.fill(128);
         ASSERT_TRUE(picture.save(huge, "JPEG"));
+        ASSERT_TRUE(picture.save(hugeWebp, "WEBP", 100));
     }
     struct Case {
         QString path;
@@ -65,6 +70,10 @@ TEST(WatermarkProcessor, ValidationMessagesTable) {
         {test::writeTestImage(dir.filePath(QStringLiteral("wide.png")), QSize(4097, 10)),
          WatermarkProcessorError::ResolutionTooHigh, QStringLiteral("Image resolution (4097x10) exceeds 4K limit")},
         {huge, WatermarkProcessorError::ResolutionTooHigh, QStringLiteral("Image resolution (8000x8000) exceeds 4K limit")},
+        {hugeWebp, WatermarkProcessorError::ResolutionTooHigh, QStringLiteral("Image resolution (8000x8000) exceeds 4K limit")},
+        // Scaled while decoded, a picture that states no resolution is still taken at 72 dpi.
+        {test::writeTestImage(dir.filePath(QStringLiteral("banner.png")), QSize(6000, 10)),
+         WatermarkProcessorError::ResolutionTooHigh, QStringLiteral("Image resolution (6000x10) exceeds 4K limit")},
         // 6000 pixels stated at 300 dpi are 1440 points wide.
         {test::writeTestImage(dir.filePath(QStringLiteral("print.png")), QSize(6000, 10), Qt::red, 300), 0, {}},
     };
@@ -79,6 +88,36 @@ TEST(WatermarkProcessor, ValidationMessagesTable) {
         EXPECT_EQ(status.error().domain, WatermarkProcessorError::domain);
         EXPECT_EQ(status.error().code, c.code);
         EXPECT_EQ(status.error().message, c.message);
+    }
+}
+
+// A 6000-pixel square stated at 300 dpi is 1440 points: within the rule. Whole it would pass the
+// decoders' memory limit; it is taken, decoded scaled down to at most 4096 pixels, with the
+// nominal size of the whole picture, and thumbnailed.
+TEST(WatermarkProcessor, APrintResolutionPictureBeyondTheDecodersLimitIsUsed) {
+    const QDir dir(test::freshFolder(QStringLiteral("print")));
+    QStringList paths{dir.filePath(QStringLiteral("print.png")), dir.filePath(QStringLiteral("print.jpg"))};
+    {
+        QImage picture(6000, 6000, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const int dotsPerMeter = int(std::lround(300 / 0.0254));
+        picture.setDotsPerMeterX(dotsPerMeter);
+        picture.setDotsPerMeterY(dotsPerMeter);
+        for (const QString& path : paths)
+            ASSERT_TRUE(picture.save(path));
+    }
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const Status valid = WatermarkProcessor::validateImage(path);
+        EXPECT_TRUE(valid.ok()) << valid.error().message.toStdString();
+        const std::optional<LibraryImage> image = WatermarkProcessor::readImage(path);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->image.size(), QSize(4096, 4096));
+        EXPECT_NEAR(image->nominalSize.width(), 1440, 1);
+        EXPECT_NEAR(image->nominalSize.height(), 1440, 1);
+        const Expected<QSizeF> thumbnail = WatermarkProcessor::makeThumbnail(path, dir.filePath(QStringLiteral("thumb.png")));
+        ASSERT_TRUE(thumbnail.hasValue()) << thumbnail.error().message.toStdString();
+        EXPECT_NEAR(thumbnail->width(), 256, 1e-9);
     }
 }
 

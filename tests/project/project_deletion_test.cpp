@@ -3,10 +3,12 @@
 
 #include "project_fixture.h"
 
+#include "support/test_support.h"
+
 #include <QFileInfo>
 #include <QMutex>
 
-#include <unistd.h>
+#include <cstring>
 
 using namespace qv;
 
@@ -100,15 +102,35 @@ TEST_F(ProjectDeletionTest, CancelDuringTheWaitRemovesNothing) {
         EXPECT_EQ(step.text, "preparing_deletion");
 }
 
+// A link inside the project goes as a link: what it points to, outside, stays whole.
+TEST_F(ProjectDeletionTest, LinksAreRemovedNotFollowed) {
+    const QString outside = path("Outside");
+    QDir().mkpath(outside + "/kept");
+    writeText(outside + "/kept/file", "x");
+    const QString folder = makeProject(path("Linked.qvrx"), "Linked");
+    QDir().mkpath(folder + "/inner");
+    ASSERT_TRUE(QFile::link(outside, folder + "/inner/to-outside"));
+    ASSERT_TRUE(QFile::link(outside + "/kept/file", folder + "/to-file"));
+    ASSERT_TRUE(finish(deleteProject(folder, true)));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo::exists(outside + "/kept/file"));
+}
+
+// The error names the first item that stayed, with the system's own words for the cause.
 TEST_F(ProjectDeletionTest, AFolderThatCannotBeRemovedIsTheError) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     const QString folder = makeProject(path("Locked.qvrx"), "Locked");
     QDir().mkpath(folder + "/inner");
     writeText(folder + "/inner/file", "x");
-    QFile::setPermissions(folder + "/inner", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    test::LockedFolder locked(folder + "/inner");
+    if (!locked.isLocked())
+        GTEST_SKIP() << "this file system cannot keep a folder's entries";
     ProgressLog progress;
-    EXPECT_FALSE(finish(deleteProject(folder, true, progress.callback())));
+    const Status deleted = finish(deleteProject(folder, true, progress.callback()));
+    locked.unlock();
+    ASSERT_FALSE(deleted);
     EXPECT_EQ(progress.steps(), removingSteps.mid(0, 3));
-    QFile::setPermissions(folder + "/inner", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(deleted.error().code, locked.error());
+    EXPECT_EQ(deleted.error().systemReason, QString::fromLocal8Bit(std::strerror(locked.error())));
+    EXPECT_TRUE(deleted.error().message.contains(folder + "/inner/file")) << deleted.error().message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/inner/file"));
 }

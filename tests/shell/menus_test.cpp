@@ -162,6 +162,39 @@ TEST_F(MenusTest, RecentFilesSubmenuFollowsTheListAndItsLimit) {
     EXPECT_EQ(recentMenuTexts(), QStringList{QStringLiteral("no_recent_files")});
 }
 
+// A long name (an emoji and 190 letters) is shortened in its middle, by whole characters, so the
+// submenu stays a sensible width beside its parent; "&" in a name is shown, not taken for the
+// mark of a shortcut letter.
+TEST_F(MenusTest, OpenRecentShortensLongNamesInTheirMiddle) {
+    menus.setupMainMenu();
+    RecentFilesManager& recent = RecentFilesManager::shared();
+    recent.clear();
+    const QString emoji = QString::fromUtf8("🎬");
+    QString longName = emoji;
+    for (int i = 0; i < 190; ++i)
+        longName += QChar(u'a' + i % 26);
+    for (const QString& name : {longName, QStringLiteral("Tom & Jerry")}) {
+        const QString path = root.filePath(name + QStringLiteral(".qvrx"));
+        ASSERT_TRUE(QDir().mkpath(path));
+        recent.addRecentFile(path);
+    }
+    menus.updateRecentFilesMenu();
+    const QStringList texts = recentMenuTexts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts[0], QStringLiteral("Tom && Jerry"));
+    const QString shown = texts[1];
+    const qsizetype ellipsis = shown.indexOf(QChar(0x2026));
+    ASSERT_GT(ellipsis, 0) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(emoji) && longName.startsWith(shown.left(ellipsis))) << shown.toStdString();
+    EXPECT_TRUE(longName.endsWith(shown.mid(ellipsis + 1)) && shown.size() > ellipsis + 1) << shown.toStdString();
+
+    QMenu& submenu = *menus.recentFilesMenu();
+    submenu.popup(QPoint(60, 60));
+    ASSERT_TRUE(test::waitUntil([&] { return submenu.isVisible(); }));
+    EXPECT_LE(submenu.width(), 480);
+    submenu.hide();
+}
+
 // A project we delete gives its place to projects that exist: the submenu then shows the newest
 // that do. One only out of reach (an unmounted disk) stays stored and comes back with its disk.
 TEST_F(MenusTest, ProjectsWeDeleteGiveTheirPlacesToProjectsThatExist) {

@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <fcntl.h>
@@ -55,6 +58,46 @@ QStringList latinWords(QString text, const QStringList& allowed) {
     for (const QRegularExpressionMatch& match : latinWord.globalMatch(text))
         words.append(match.captured());
     return words;
+}
+
+namespace {
+
+bool setImmutable(const QString& path, bool immutable) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(descriptor);
+    return done;
+}
+
+} // namespace
+
+LockedFolder::LockedFolder(const QString& path) : m_path(path) {
+    if (::geteuid() == 0)
+        m_locked = setImmutable(path, true);
+    else
+        m_locked = QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+}
+
+LockedFolder::~LockedFolder() {
+    unlock();
+}
+
+int LockedFolder::error() const {
+    return ::geteuid() == 0 ? EPERM : EACCES;
+}
+
+void LockedFolder::unlock() {
+    if (!std::exchange(m_locked, false))
+        return;
+    if (::geteuid() == 0)
+        setImmutable(m_path, false);
+    else
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 SmallDisk::SmallDisk(int megabytes) {

@@ -23,6 +23,27 @@ QString testHome();
 // what a Chinese text must not show.
 QStringList latinWords(QString text, const QStringList& allowed = {});
 
+// A folder whose entries can be neither added, removed nor replaced while the object lives: the
+// immutable flag on the folder for the superuser, whom permissions do not bind, a read-only folder
+// for everyone else. isLocked() is false when this file system allows neither; error() is the
+// errno a removal in it then meets.
+class LockedFolder {
+public:
+    explicit LockedFolder(const QString& path);
+    ~LockedFolder();
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+
+    bool isLocked() const { return m_locked; }
+    int error() const;
+    // Lets the folder change again (the destructor does it too).
+    void unlock();
+
+private:
+    QString m_path;
+    bool m_locked = false;
+};
+
 // A file system of its own (tmpfs) of a few megabytes, to run out of space on; unmounted when
 // it goes. Mounting needs root or CAP_SYS_ADMIN: without, path() is empty and why() says so.
 class SmallDisk {

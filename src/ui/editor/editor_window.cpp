@@ -6,6 +6,7 @@
 #include "editing/timeline_view_model.h"
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
+#include "project/project_assets.h"
 #include "project/project_deletion.h"
 #include "project/project_logger.h"
 #include "project/project_manager.h"
@@ -71,6 +72,21 @@ QString mediaProblemDetail(const MediaProblem& problem) {
     return problem.detail.isEmpty() ? QString() : localizedFormat("failure_system_words", {problem.detail});
 }
 
+// A failed save or deletion: our sentence, then its cause: one this program knows, in the
+// interface's language, else the system's own words, else that the log has the details. Our own
+// English stays in the log.
+QString fileFailureText(const char* key, const Error& error) {
+    const char* known = nullptr;
+    if (error.code == UsedImageError::notFound && error.domain == UsedImageError::watermarkDomain)
+        known = "file_save_reason_watermark_missing";
+    else if (error.code == UsedImageError::notFound && error.domain == UsedImageError::backgroundDomain)
+        known = "file_save_reason_background_missing";
+    const QString cause = known                         ? localizedText(known)
+                          : error.systemReason.isEmpty() ? localizedText("failure_reason_unknown")
+                                                         : error.systemReason;
+    return localizedText(key) + QStringLiteral(": ") + cause;
+}
+
 } // namespace
 
 void EditorWindow::setDefaultSceneEnvironment(SceneEnvironment environment) {
@@ -123,7 +139,7 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
             closeThisWindow();
     });
     connect(m_model, &TimelineViewModel::projectDeletionFailed, this,
-            [this](const QString& message) { showAlert(localizedText("file_deletion_failed") + QStringLiteral(": ") + message); });
+            [this](const Error& error) { showAlert(fileFailureText("file_deletion_failed", error)); });
 }
 
 EditorWindow::~EditorWindow() {
@@ -426,9 +442,7 @@ void EditorWindow::finishFileOperation() {
 void EditorWindow::failFileOperation(const char* key, const Error& error) {
     delete m_overlay;
     QV_LOG_ERROR("{}: {}", key, error.description());
-    // Our own English stays in the log; the system's words, when there are any, are shown.
-    showAlert(localizedText(key) + QStringLiteral(": ") +
-              (error.systemReason.isEmpty() ? localizedText("failure_reason_unknown") : error.systemReason));
+    showAlert(fileFailureText(key, error));
     emit fileOperationFinished(false);
     endCloseQuestion(false);
 }

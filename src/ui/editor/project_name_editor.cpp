@@ -2,6 +2,7 @@
 
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
+#include "ui/common/middle_elided_text.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/svg_symbol.h"
 #include "ui/common/text_field_focus_manager.h"
@@ -48,8 +49,51 @@ void RenameProjectDialog::retranslate() {
     m_buttons->button(QDialogButtonBox::Ok)->setText(localizedText("确定"));
 }
 
+ElidedNameLabel::ElidedNameLabel(QWidget* parent) : QLabel(parent) {}
+
+void ElidedNameLabel::setName(const QString& name, const QString& tail) {
+    m_name = name;
+    m_tail = tail;
+    updateGeometry();
+    elide();
+}
+
+QSize ElidedNameLabel::sizeHint() const {
+    return {fontMetrics().horizontalAdvance(m_name + m_tail), QLabel::sizeHint().height()};
+}
+
+QSize ElidedNameLabel::minimumSizeHint() const {
+    return {fontMetrics().horizontalAdvance(middleElidedText(m_name, fontMetrics(), 0, m_tail)),
+            QLabel::minimumSizeHint().height()};
+}
+
+void ElidedNameLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedNameLabel::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    elide();
+}
+
+void ElidedNameLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        elide();
+}
+
+void ElidedNameLabel::elide() {
+    // Until it is shown, no layout has given the label its width.
+    const int width = isVisible() ? contentsRect().width() : QWIDGETSIZE_MAX;
+    const QString shown = middleElidedText(m_name, fontMetrics(), width, m_tail);
+    setText(shown);
+    // The whole name, when it is not all shown.
+    setToolTip(shown == m_name + m_tail ? QString() : m_name + m_tail);
+}
+
 ProjectNameEditor::ProjectNameEditor(const QString& currentName, QWidget* parent)
-    : QWidget(parent), m_currentName(currentName), m_label(new QLabel(this)), m_editButton(new QToolButton(this)) {
+    : QWidget(parent), m_currentName(currentName), m_label(new ElidedNameLabel(this)), m_editButton(new QToolButton(this)) {
     setObjectName(QStringLiteral("projectNameEditor"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +153,7 @@ void ProjectNameEditor::changeEvent(QEvent* event) {
 }
 
 void ProjectNameEditor::retranslate() {
-    m_label->setText(m_currentName + QLatin1Char('.') + projectPackageExtension);
+    m_label->setName(m_currentName, QLatin1Char('.') + projectPackageExtension);
     m_editButton->setToolTip(localizedText("编辑项目名称"));
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class QDialogButtonBox;
-class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -31,6 +31,28 @@ private:
     QLabel* m_message;
     QLineEdit* m_field;
     QDialogButtonBox* m_buttons;
+};
+
+// One line of a name and its extension, shortened in the middle of the name to the width the
+// label is given; it asks for the whole name's width and makes do with the first character.
+class ElidedNameLabel : public QLabel {
+public:
+    explicit ElidedNameLabel(QWidget* parent = nullptr);
+    void setName(const QString& name, const QString& tail);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void elide();
+
+    QString m_name;
+    QString m_tail;
 };
 
 // The project's name with the package extension in the middle of the title bar, and the
@@ -62,7 +84,7 @@ private:
     void retranslate();
 
     QString m_currentName;
-    QLabel* m_label;
+    ElidedNameLabel* m_label;
     QToolButton* m_editButton;
     QPointer<RenameProjectDialog> m_dialog;
 };

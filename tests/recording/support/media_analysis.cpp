@@ -50,6 +50,19 @@ std::optional<double> firstFrameWithColour(const QString& path, QColor colour, d
     }
 }
 
+std::vector<double> frameTimes(const QString& path) {
+    std::vector<double> times;
+    auto reader = VideoFrameReader::open(path, VideoPixelFormat::bgra);
+    if (!reader)
+        return times;
+    while (true) {
+        auto frame = (*reader)->readFrame();
+        if (!frame || !*frame)
+            return times;
+        times.push_back((**frame).timeSeconds());
+    }
+}
+
 std::vector<std::pair<double, QImage>> decodedFrames(const QString& path) {
     std::vector<std::pair<double, QImage>> frames;
     auto reader = VideoFrameReader::open(path, VideoPixelFormat::bgra);

@@ -18,6 +18,9 @@ std::optional<double> firstFrameWithColour(const QString& path, QColor colour, d
 // 5 ms: the first 10 ms window in which the new tone is louder than the old one.
 std::optional<double> toneChangeTime(const QString& path, double fromHz, double toHz);
 
+// The time (s) of every frame of a video, in order; empty when the file cannot be read.
+std::vector<double> frameTimes(const QString& path);
+
 // Every frame of a video as an image, with its time (s); empty when the file cannot be read.
 std::vector<std::pair<double, QImage>> decodedFrames(const QString& path);
 

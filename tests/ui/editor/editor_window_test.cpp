@@ -42,6 +42,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -58,7 +59,9 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <numbers>
 #include <optional>
@@ -913,6 +916,38 @@ TEST_F(EditorWindowTest, RenameThenSaveMovesTheProjectToAFreePackageName) {
     }, 5s));
 }
 
+// A name of an emoji and 190 letters: the title bar shows its start with the whole emoji, "…",
+// and its end with the extension, within the width the label is given; the whole name is its
+// tooltip. The window keeps its minimum width.
+TEST_F(EditorWindowTest, ALongNameIsShortenedInItsMiddleInTheTitleBar) {
+    QPointer<EditorWindow> window = open(makeProject(workDirectory()), std::nullopt);
+    EditorTitleBar& titleBar = window->editorLayout()->titleBar();
+    const QString emoji = QString::fromUtf8("🎬");
+    QString name = emoji;
+    for (int i = 0; i < 190; ++i)
+        name += QChar(u'a' + i % 26);
+    titleBar.nameEditor().openDialog();
+    titleBar.nameEditor().dialog()->field().setText(name);
+    titleBar.nameEditor().dialog()->accept();
+    for (const int width : {EditorMetrics::minimumWidth, 1280}) {
+        SCOPED_TRACE(width);
+        window->resize(width, window->height());
+        const auto* label = titleBar.nameEditor().findChild<QLabel*>(QStringLiteral("projectNameLabel"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return window->width() == width && label->width() > 0; }));
+        QApplication::processEvents();
+        const QString shown = label->text();
+        EXPECT_TRUE(shown.startsWith(emoji)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral(".qvrx"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+        EXPECT_GE(label->mapTo(&titleBar, QPoint()).x(), 0);
+        EXPECT_LE(label->mapTo(&titleBar, QPoint(label->width(), 0)).x(), titleBar.width());
+        EXPECT_EQ(label->toolTip(), name + QStringLiteral(".qvrx"));
+    }
+    EXPECT_EQ(window->windowTitle(), name + QStringLiteral(".qvrx"));
+}
+
 TEST_F(EditorWindowTest, DiscardRemovesOnlyANewRecording) {
     struct Case {
         bool openedFromFile;
@@ -944,6 +979,87 @@ TEST_F(EditorWindowTest, DeleteAndRecordAgainRemovesTheProjectAndShowsTheLaunche
     EXPECT_FALSE(QFileInfo::exists(project));
     EXPECT_TRUE(WindowManager::shared().isWindowVisible(WindowRegistry::mainWindow));
     WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+}
+
+// A save or a deletion that fails says why in the interface's language: a cause the program
+// knows in a sentence of its own, else our sentence and the system's own words. The window and
+// its project stay.
+TEST_F(EditorWindowTest, AFailedSaveOrDeletionSaysWhyInTheInterfacesLanguage) {
+    const auto restore = qScopeGuard([] {
+        LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+        QApplication::processEvents();
+    });
+    enum class Step { save, discard, deleteAndRecordAgain };
+    enum class Cause { watermarkGone, backgroundGone, folderLocked };
+    struct Case {
+        const char* name;
+        Step step;
+        Cause cause;
+        const char* key;
+        const char* reasonKey;  // none: the system's words
+    };
+    const Case cases[] = {
+        {"save, the watermark is gone", Step::save, Cause::watermarkGone, "file_save_failed",
+         "file_save_reason_watermark_missing"},
+        {"save, the background image is gone", Step::save, Cause::backgroundGone, "file_save_failed",
+         "file_save_reason_background_missing"},
+        {"save, the folder is locked", Step::save, Cause::folderLocked, "file_save_failed", nullptr},
+        {"discard, the folder is locked", Step::discard, Cause::folderLocked, "file_deletion_failed", nullptr},
+        {"delete and record again, the folder is locked", Step::deleteAndRecordAgain, Cause::folderLocked,
+         "file_deletion_failed", nullptr},
+    };
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Chinese}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(rawValue(language).toStdString() + ": " + c.name);
+            LanguageManager::shared().setSelectedLanguage(language);
+            QApplication::processEvents();
+            const QString project = makeProject(workDirectory());
+            QPointer<EditorWindow> window = open(project, std::nullopt);
+            ASSERT_TRUE(window->scene());
+            // Chosen in another window, then deleted from the library there: the project has no copy.
+            if (c.cause == Cause::watermarkGone)
+                window->scene()->setSelectedCustomWatermarkId(QStringLiteral("deleted-elsewhere"));
+            if (c.cause == Cause::backgroundGone) {
+                window->scene()->setBackgroundType(BackgroundType::Custom);
+                window->scene()->setCustomBackgroundId(QStringLiteral("deleted-elsewhere"));
+            }
+            std::optional<test::LockedFolder> locked;
+            if (c.cause == Cause::folderLocked) {
+                locked.emplace(project);
+                if (!locked->isLocked())
+                    GTEST_SKIP() << "this file system cannot keep a folder's entries";
+            }
+            switch (c.step) {
+            case Step::save: window->saveAndClose(); break;
+            case Step::discard: window->discardAndClose(); break;
+            case Step::deleteAndRecordAgain: {
+                EditorTitleBar& titleBar = window->editorLayout()->titleBar();
+                titleBar.deleteButton().click();
+                ASSERT_NE(titleBar.deleteConfirmation(), nullptr);
+                for (QAbstractButton* button : titleBar.deleteConfirmation()->buttons())
+                    if (titleBar.deleteConfirmation()->buttonRole(button) == QMessageBox::DestructiveRole)
+                        button->click();
+                break;
+            }
+            }
+            ASSERT_TRUE(waitUntil([&] {
+                return window && window->fileOperationAlert() && window->fileOperationAlert()->isVisible();
+            }, 30s));
+            const QMessageBox& alert = *window->fileOperationAlert();
+            const QString systemWords = locked ? QString::fromLocal8Bit(std::strerror(locked->error())) : QString();
+            EXPECT_EQ(alert.text(), localizedText(c.key) + QStringLiteral(": ") +
+                                        (c.reasonKey ? localizedText(c.reasonKey) : systemWords));
+            if (language == AppLanguage::Chinese)
+                EXPECT_TRUE(test::latinWords(alert.windowTitle() + alert.text(), {systemWords}).isEmpty())
+                    << alert.text().toStdString();
+            locked.reset();
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(QFileInfo::exists(QDir(project).filePath(QStringLiteral("project.json"))));
+            window->fileOperationAlert()->close();
+            window->markForceClosed();
+            window->close();
+        }
+    }
 }
 
 TEST_F(EditorWindowTest, LoadFailureViewOffersRetry) {

@@ -2,6 +2,8 @@
 
 #include "library/built_in_backgrounds.h"
 #include "library/gradient_style.h"
+#include "library/watermark_processor.h"
+#include "project/localization_tables.h"
 #include "project/localized_text.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
@@ -152,6 +154,20 @@ protected:
 };
 
 // The empty library's symbol is the 20-point "photo", centred on its 48-point disc.
+// The empty grid's hint names every format the library takes, in each language.
+TEST(CustomBackgroundHint, NamesEveryFormatTheLibraryTakes) {
+    for (const QString& table : LocalizationTables::tableNames()) {
+        LocalizationTables tables;
+        tables.setTableName(table);
+        const QString hint = tables.text(QStringLiteral("upload_background_hint"));
+        for (QString extension : WatermarkProcessor::allowedExtensions()) {
+            if (extension == QLatin1String("jpg"))
+                extension = QStringLiteral("jpeg");
+            EXPECT_TRUE(hint.contains(extension, Qt::CaseInsensitive)) << table.toStdString() << ": " << extension.toStdString();
+        }
+    }
+}
+
 TEST_F(CustomBackgroundSelectorTest, TheEmptyStatesPhotoIsTwentyPointsOnItsDisc) {
     CustomBackgroundSelector selector(*model, *backgrounds);
     QLabel* symbol = nullptr;
