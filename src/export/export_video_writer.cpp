@@ -110,14 +110,6 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
                    decimalText(fps));
 
     writer->m_bitRate = exportAverageBitRate(size.width(), size.height(), fps, settings.quality);
-    QV_LOG_VERBOSE("Video encoding settings:");
-    QV_LOG_VERBOSE("Resolution: {}x{}", size.width(), size.height());
-    QV_LOG_VERBOSE("FPS: {}", decimalText(fps));
-    QV_LOG_VERBOSE("Quality: {}", decimalText(settings.quality));
-    QV_LOG_VERBOSE("Quality Multiplier: {}",
-                   decimalText(qualityMultiplier(size.width(), size.height(), fps, settings.quality)));
-    QV_LOG_VERBOSE("Target bitrate: {}", exportTargetBitRate(size.width(), size.height(), fps, settings.quality));
-    QV_LOG_VERBOSE("Encoder: H.264");
 
     // The mix is opened before the file, which is made with its audio track or without one; how
     // the audio was set up is logged last, once the video input is in place.
@@ -157,6 +149,14 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
         return outputFileError(settings.outputPath, created.error());
     }
     QV_LOG_VERBOSE("AssetWriter created successfully");
+    QV_LOG_VERBOSE("Video encoding settings:");
+    QV_LOG_VERBOSE("Resolution: {}x{}", size.width(), size.height());
+    QV_LOG_VERBOSE("FPS: {}", decimalText(fps));
+    QV_LOG_VERBOSE("Quality: {}", decimalText(settings.quality));
+    QV_LOG_VERBOSE("Quality Multiplier: {}",
+                   decimalText(qualityMultiplier(size.width(), size.height(), fps, settings.quality)));
+    QV_LOG_VERBOSE("Target bitrate: {}", exportTargetBitRate(size.width(), size.height(), fps, settings.quality));
+    QV_LOG_VERBOSE("Encoder: H.264");
     QV_LOG_VERBOSE("AssetWriterInput created");
     writer->m_file = std::move(*created);
     writer->m_file->startSession(0);

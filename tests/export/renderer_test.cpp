@@ -222,21 +222,24 @@ TEST_F(RendererTest, TheTimingReportAccountsForTheWholeExport) {
     EXPECT_NEAR(found[17].captured(1).toDouble(), double(jobs) / total, double(jobs) * 0.005 / (total * (total - 0.005)) + 0.01);
 }
 
-// The log of an export tells how its audio was set up after the writer and its video input
-// are in place; the timeline's segments are named only with a mix.
+// The log of an export tells the writer's steps in the order they are taken: the file, its video
+// settings and input, then how the audio was set up; the timeline's segments are named only with a mix.
 TEST_F(RendererTest, TheLogNamesTheAudioSetUpOnceTheWriterIsMade) {
+    const QStringList writerSteps = {"VERBOSE AssetWriter created successfully", "VERBOSE Video encoding settings:",
+                                     "VERBOSE Encoder: H.264", "VERBOSE AssetWriterInput created",
+                                     "VERBOSE pba created", "VERBOSE Added input to writer"};
     const struct {
         const char* name;
         bool withAudio;
         QStringList steps; // in this order
     } cases[] = {
         {"with audio", true,
-         {"VERBOSE AssetWriter created successfully", "VERBOSE Added input to writer",
-          "VERBOSE Audio mixing setup completed successfully", "VERBOSE Final mixed audio duration: ",
-          "VERBOSE Timeline segments processed: 1", "VERBOSE Starting audio processing..."}},
+         writerSteps + QStringList{"VERBOSE Audio mixing setup completed successfully",
+                                   "VERBOSE Final mixed audio duration: ", "VERBOSE Timeline segments processed: 1",
+                                   "VERBOSE Starting audio processing..."}},
         {"without audio", false,
-         {"VERBOSE AssetWriter created successfully", "VERBOSE Added input to writer",
-          "ERROR No audio files found to process", "ERROR No audio inputs available for processing"}},
+         writerSteps + QStringList{"ERROR No audio files found to process",
+                                   "ERROR No audio inputs available for processing"}},
     };
     const spdlog::level::level_enum level = Logging::core().level();
     Logging::core().set_level(spdlog::level::trace);

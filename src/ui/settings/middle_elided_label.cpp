@@ -1,6 +1,7 @@
 #include "ui/settings/middle_elided_label.h"
 
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -24,8 +25,14 @@ QStringList brokenAnywhere(const QString& text, const QFont& font, int width) {
     return lines;
 }
 
+// Cut only between whole characters as the reader sees them: an emoji is never halved.
 QString keptEnds(const QString& text, qsizetype kept) {
-    return text.left(kept - kept / 2) + QChar(0x2026) + text.right(kept / 2);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(kept - kept / 2);
+    const qsizetype head = graphemes.isAtBoundary() ? graphemes.position() : graphemes.toPreviousBoundary();
+    graphemes.setPosition(text.size() - kept / 2);
+    const qsizetype tail = graphemes.isAtBoundary() ? graphemes.position() : graphemes.toNextBoundary();
+    return text.left(head) + QChar(0x2026) + text.mid(tail);
 }
 
 } // namespace

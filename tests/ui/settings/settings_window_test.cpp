@@ -315,6 +315,27 @@ TEST(MiddleElidedLabel, KeepsBothEndsOfATextThatNeedsMoreLinesThanItMayTake) {
     }
 }
 
+TEST(MiddleElidedLabel, NeverCutsAnEmojiInHalf) {
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("x")) * 20;
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xAC"); // a clapper board: two UTF-16 units
+    // Heads of either parity: a cut counted in UTF-16 units lands inside a pair with one of them.
+    for (const char* head : {"/", "/h/", "/ho/", "/hom/"}) {
+        for (int maxLines : {1, 2}) {
+            SCOPED_TRACE(std::string(head) + " in " + std::to_string(maxLines) + " lines");
+            const QString path = QString::fromUtf8(head) + emoji.repeated(40) + QStringLiteral("/end");
+            const QString shown = MiddleElidedLabel::shownLines(path, font, width, maxLines).join(QString());
+            ASSERT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                if (shown.at(i).isHighSurrogate())
+                    EXPECT_TRUE(i + 1 < shown.size() && shown.at(++i).isLowSurrogate()) << shown.toStdString();
+                else
+                    EXPECT_FALSE(shown.at(i).isLowSurrogate()) << shown.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(RecordingPageTest, TheFolderIsShownSmallAndMonospacedWithItsMiddleLeftOutWhenLong) {
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
     QString deep = folder.path();
