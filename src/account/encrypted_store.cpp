@@ -12,7 +12,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace qv {
 
@@ -93,51 +95,116 @@ std::optional<QByteArray> EncryptedStore::open(const QByteArray& key, const QByt
 
 void EncryptedStore::read(const QString& name, std::function<void(std::optional<QByteArray>)> done) {
     whenKeyKnown([this, name, done = std::move(done)] {
+        if (const auto kept = m_unsealed.find(name); kept != m_unsealed.end()) {
+            done(kept->second);
+            return;
+        }
         const QByteArray sealed = QByteArray::fromBase64(QSettings().value(settingsName(name)).toByteArray());
-        done(sealed.isEmpty() || m_key->isEmpty() ? std::nullopt : open(*m_key, sealed));
+        if (sealed.isEmpty()) {
+            done(std::nullopt);
+            return;
+        }
+        if (m_serviceKey) {
+            if (std::optional<QByteArray> plain = open(*m_serviceKey, sealed)) {
+                done(plain);
+                return;
+            }
+        }
+        if (m_fileKey) {
+            if (std::optional<QByteArray> plain = open(*m_fileKey, sealed)) {
+                // Sealed while the Secret Service did not answer: from now on under its key.
+                if (m_serviceKey)
+                    sealAndStore(name, *plain);
+                done(plain);
+                return;
+            }
+        }
+        done(std::nullopt);
     });
 }
 
 void EncryptedStore::write(const QString& name, const std::optional<QByteArray>& value, std::function<void()> done) {
     whenKeyKnown([this, name, value, done = std::move(done)] {
-        if (!value) {
-            QSettings().remove(settingsName(name));
-        } else if (const auto sealed = m_key->isEmpty() ? std::nullopt : seal(*m_key, *value)) {
-            QSettings().setValue(settingsName(name), sealed->toBase64());
+        m_unsealed.erase(name);
+        if (value && writingKey()) {
+            sealAndStore(name, *value);
         } else {
-            // Never stored in the clear: without a key the value is not kept.
-            QV_LOG_ERROR("The encrypted store could not seal {}; it is not kept", name.toStdString());
+            // The stored value is replaced either way; a new one waits in memory for a key.
             QSettings().remove(settingsName(name));
+            if (value) {
+                QV_LOG_WARNING("The encrypted store has no key yet; {} is kept in memory until the Secret Service "
+                               "answers",
+                               name.toStdString());
+                m_unsealed[name] = *value;
+            }
         }
         if (done) done();
     });
 }
 
+std::optional<QByteArray> EncryptedStore::writingKey() const {
+    return m_serviceKey ? m_serviceKey : m_fileKey;
+}
+
+void EncryptedStore::sealAndStore(const QString& name, const QByteArray& value) {
+    if (const auto sealed = seal(*writingKey(), value)) {
+        QSettings().setValue(settingsName(name), sealed->toBase64());
+    } else {
+        // Never stored in the clear.
+        QV_LOG_ERROR("The encrypted store could not seal {}; it is not kept", name.toStdString());
+        QSettings().remove(settingsName(name));
+    }
+}
+
 void EncryptedStore::whenKeyKnown(std::function<void()> operation) {
-    if (m_key && m_pending.empty()) {
+    const bool settled = m_known && (m_serviceKey || m_source == KeySource::FileOnly);
+    if (settled && !m_fetching && m_pending.empty()) {
         operation();
         return;
     }
     m_pending.push_back(std::move(operation));
-    if (m_fetching || m_key) return;
+    if (m_fetching || settled)
+        return;
     m_fetching = true;
     if (m_source == KeySource::FileOnly) {
-        useKeyFile();
+        m_fileKey = readKeyFile(true);
+        keysKnown();
         return;
     }
+    askSecretService();
+}
+
+namespace {
+// Whether a stored record opens with none of the keys at hand: it is sealed with a key that is
+// not, and a new key would not open it either.
+bool recordsBeyond(const std::optional<QByteArray>& key) {
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("secure"));
+    const QStringList names = settings.childKeys();
+    return std::any_of(names.begin(), names.end(), [&](const QString& name) {
+        const QByteArray sealed = QByteArray::fromBase64(settings.value(name).toByteArray());
+        return !sealed.isEmpty() && (!key || !EncryptedStore::open(*key, sealed));
+    });
+}
+} // namespace
+
+void EncryptedStore::askSecretService() {
     auto* job = new QKeychain::ReadPasswordJob(keychainService, this);
     job->setKey(keychainEntry);
     job->setAutoDelete(true);
     connect(job, &QKeychain::Job::finished, this, [this, job] {
         if (job->error() == QKeychain::NoError && job->binaryData().size() == keyBytes) {
-            keyArrived(job->binaryData());
-        } else if (job->error() == QKeychain::EntryNotFound && !QFile::exists(keyFilePath())) {
-            storeNewKeyInSecretService();
+            serviceKeyArrived(job->binaryData());
+        } else if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) {
+            // A locked keyring whose unlocking was declined answers the same as an empty one; a
+            // record no key at hand opens tells them apart.
+            if (recordsBeyond(readKeyFile(false)))
+                serviceKeyMissing(ServiceAnswer::Locked, QStringLiteral("it holds no key, yet records are sealed"));
+            else
+                storeNewKeyInSecretService();
         } else {
-            if (job->error() != QKeychain::EntryNotFound)
-                QV_LOG_WARNING("No Secret Service for the encrypted store ({}); using the key file {}",
-                            job->errorString().toStdString(), keyFilePath().toStdString());
-            useKeyFile();
+            serviceKeyMissing(job->error() == QKeychain::AccessDenied ? ServiceAnswer::Locked : ServiceAnswer::Unreachable,
+                              job->errorString());
         }
     });
     job->start();
@@ -146,7 +213,7 @@ void EncryptedStore::whenKeyKnown(std::function<void()> operation) {
 void EncryptedStore::storeNewKeyInSecretService() {
     const std::optional<QByteArray> key = randomBytes(keyBytes);
     if (!key) {
-        keyArrived({});
+        serviceKeyMissing(ServiceAnswer::Unreachable, QStringLiteral("no random key could be made"));
         return;
     }
     auto* job = new QKeychain::WritePasswordJob(keychainService, this);
@@ -154,27 +221,45 @@ void EncryptedStore::storeNewKeyInSecretService() {
     job->setBinaryData(*key);
     job->setAutoDelete(true);
     connect(job, &QKeychain::Job::finished, this, [this, job, key = *key] {
-        if (job->error() == QKeychain::NoError) {
-            keyArrived(key);
-            return;
-        }
-        QV_LOG_WARNING("The Secret Service did not keep the store key ({}); using the key file {}",
-                    job->errorString().toStdString(), keyFilePath().toStdString());
-        useKeyFile();
+        if (job->error() == QKeychain::NoError)
+            serviceKeyArrived(key);
+        else
+            serviceKeyMissing(job->error() == QKeychain::AccessDenied ? ServiceAnswer::Locked : ServiceAnswer::Unreachable,
+                              job->errorString());
     });
     job->start();
 }
 
-void EncryptedStore::useKeyFile() {
+void EncryptedStore::serviceKeyArrived(const QByteArray& key) {
+    m_serviceKey = key;
+    m_fileKey = readKeyFile(false);
+    keysKnown();
+}
+
+void EncryptedStore::serviceKeyMissing(ServiceAnswer answer, const QString& reason) {
+    // A locked keyring is there and holds the key: never a new one beside it. Where none answers
+    // at all, a key file, made only where no record could be lost to it.
+    m_fileKey = readKeyFile(answer == ServiceAnswer::Unreachable && !recordsBeyond(std::nullopt));
+    const std::string file = m_fileKey ? keyFilePath().toStdString() : std::string("no key file");
+    if (answer == ServiceAnswer::Locked)
+        QV_LOG_WARNING("The Secret Service is locked ({}); the encrypted store uses {} and asks again at its next use",
+                       reason.toStdString(), file);
+    else
+        QV_LOG_WARNING("No Secret Service for the encrypted store ({}); it uses {} and asks again at its next use",
+                       reason.toStdString(), file);
+    keysKnown();
+}
+
+std::optional<QByteArray> EncryptedStore::readKeyFile(bool mayCreate) {
     QFile file(keyFilePath());
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray key = file.readAll();
-        if (key.size() == keyBytes) {
-            keyArrived(key);
-            return;
-        }
-        QV_LOG_ERROR("The key file {} is damaged; a new key replaces it", keyFilePath().toStdString());
+        if (key.size() == keyBytes)
+            return key;
+        QV_LOG_ERROR("The key file {} is damaged", keyFilePath().toStdString());
     }
+    if (!mayCreate)
+        return std::nullopt;
     const std::optional<QByteArray> key = randomBytes(keyBytes);
     QDir().mkpath(QFileInfo(keyFilePath()).absolutePath());
     // Created with owner-only permissions before any byte of the key is written.
@@ -183,17 +268,20 @@ void EncryptedStore::useKeyFile() {
         !created.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || created.write(*key) != keyBytes) {
         QV_LOG_ERROR("The key file {} could not be written; nothing is stored", keyFilePath().toStdString());
         created.remove();
-        keyArrived({});
-        return;
+        return std::nullopt;
     }
     created.close();
     QV_LOG_INFO("The encrypted store keeps its key in {}", keyFilePath().toStdString());
-    keyArrived(*key);
+    return key;
 }
 
-void EncryptedStore::keyArrived(const QByteArray& key) {
-    m_key = key;
+void EncryptedStore::keysKnown() {
+    m_known = true;
     m_fetching = false;
+    if (writingKey()) {
+        for (const auto& [name, value] : std::exchange(m_unsealed, {}))
+            sealAndStore(name, value);
+    }
     while (!m_pending.empty()) {
         auto operation = std::move(m_pending.front());
         m_pending.pop_front();

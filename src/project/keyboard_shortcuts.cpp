@@ -24,4 +24,15 @@ void write(const QString& name, const QKeySequence& sequence) {
     else QSettings().setValue(settingsName(name), sequence.toString(QKeySequence::PortableText));
 }
 
+bool isGlobalCombination(QKeyCombination combination) {
+    const int key = combination.key();
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return true;
+    return combination.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+bool isGlobalCombination(const QKeySequence& sequence) {
+    return sequence.count() == 1 && isGlobalCombination(sequence[0]);
+}
+
 } // namespace qv::KeyboardShortcuts

@@ -18,6 +18,11 @@ const QStringList& names();
 QKeySequence read(const QString& name);
 // An empty sequence removes the combination.
 void write(const QString& name, const QKeySequence& sequence);
+
+// Whether a combination may be a global shortcut: one grabbed for the whole desktop must not
+// take a key the user types elsewhere, so it needs Ctrl, Alt or Super, except a function key.
+bool isGlobalCombination(QKeyCombination combination);
+bool isGlobalCombination(const QKeySequence& sequence);
 } // namespace KeyboardShortcuts
 
 } // namespace qv

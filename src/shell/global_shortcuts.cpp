@@ -135,7 +135,7 @@ GlobalShortcuts::~GlobalShortcuts() {
 
 std::optional<QKeySequence> GlobalShortcuts::storedShortcut(const QString& name) {
     const QKeySequence keys = KeyboardShortcuts::read(name);
-    return keys.isEmpty() ? std::nullopt : std::optional(keys);
+    return KeyboardShortcuts::isGlobalCombination(keys) ? std::optional(keys) : std::nullopt;
 }
 
 Status GlobalShortcuts::setShortcut(const QString& name, const QKeySequence& keys) {
@@ -153,8 +153,9 @@ Status GlobalShortcuts::setShortcut(const QString& name, const QKeySequence& key
 QList<Error> GlobalShortcuts::grabStoredShortcuts() {
     QList<Error> failures;
     for (const QString& name : names) {
-        if (const std::optional<QKeySequence> keys = storedShortcut(name)) {
-            if (const Status bound = bind(name, *keys); !bound)
+        // Read as stored, so that a bare key an older version let through is named in the log.
+        if (const QKeySequence keys = KeyboardShortcuts::read(name); !keys.isEmpty()) {
+            if (const Status bound = bind(name, keys); !bound)
                 failures << bound.error();
         }
     }
@@ -177,6 +178,8 @@ Status GlobalShortcuts::bind(const QString& name, const QKeySequence& keys) {
     if (keys.isEmpty())
         return {};
     xcb_connection_t* connection = m_connection;
+    if (!KeyboardShortcuts::isGlobalCombination(keys))
+        return fail(QStringLiteral("a key without Ctrl, Alt or Super would be taken from every application"));
     if (!connection)
         return fail(QStringLiteral("global shortcuts need an X11 session"));
     const QKeyCombination combination = keys[0];

@@ -37,14 +37,16 @@ public:
     explicit GlobalShortcuts(QObject* parent = nullptr);
     ~GlobalShortcuts() override;
 
-    // The stored key combination of a name (KeyboardShortcuts); none when unset.
+    // The stored key combination of a name (KeyboardShortcuts); none when unset or when it is
+    // not one a global shortcut may take (a bare key stored by an older version).
     static std::optional<QKeySequence> storedShortcut(const QString& name);
     // Stores the combination (an empty one clears it) and grabs it at once.
     Status setShortcut(const QString& name, const QKeySequence& keys);
     // Grabs every stored combination; the failures, one per name that could not be grabbed.
     QList<Error> grabStoredShortcuts();
-    // Grabs the combination for the name, releasing its earlier one. Fails without X11, for a
-    // key X does not know, or when another client holds the combination.
+    // Grabs the combination for the name, releasing its earlier one. Fails for a combination
+    // without Ctrl, Alt or Super (function keys aside), without X11, for a key X does not know,
+    // or when another client holds the combination.
     Status bind(const QString& name, const QKeySequence& keys);
     void unbind(const QString& name);
     std::optional<QKeySequence> boundShortcut(const QString& name) const;

@@ -3,6 +3,7 @@
 #include "base/logging.h"
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
+#include "platform/x11/x11_system_tray.h"
 #include "project/localized_text.h"
 #include "recording/permission_manager.h"
 #include "shell/project_opener.h"
@@ -12,6 +13,7 @@
 #include "ui/common/middle_elided_text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QEvent>
@@ -22,6 +24,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPalette>
 #include <QScreen>
 #include <QStyleHints>
 #include <QSystemTrayIcon>
@@ -37,6 +41,27 @@ namespace {
 // The widest a recent project's name is shown: a long name is shortened in its middle, so the
 // submenu stays beside its parent instead of covering it.
 constexpr int recentNameWidth = 260;
+
+// The "bar" glyph in one colour, as the tray's template images are drawn: its shape, filled.
+QIcon barIcon(const QColor& color) {
+    const QIcon glyph(QStringLiteral(":/shell/bar.svg"));
+    QIcon icon;
+    for (const int size : {24, 48}) {
+        QImage image = glyph.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+// Dark on a light background, light on a dark one.
+QColor contrastingWith(const QColor& background) {
+    const double luminance = 0.2126 * background.redF() + 0.7152 * background.greenF() + 0.0722 * background.blueF();
+    return luminance > 0.5 ? QColor(0x1f, 0x1f, 0x1f) : QColor(Qt::white);
+}
 
 bool isProjectName(const QString& location) {
     return QFileInfo(location).suffix().compare(QStringLiteral("qvrx"), Qt::CaseInsensitive) == 0;
@@ -119,6 +144,13 @@ MenuManager::MenuManager(QObject* parent) : QObject(parent) {
 bool MenuManager::eventFilter(QObject* watched, QEvent* event) {
     if (watched == QCoreApplication::instance() && event->type() == QEvent::LanguageChange)
         languageDidChange();
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange && m_statusItem)
+        updateStatusItemIcon();
+    // Qt makes the icon's window anew for each tray that comes: follow the one shown.
+    if (event->type() == QEvent::Show && m_statusItem && watched == statusItemWindow()) {
+        m_tray->watchIcon(statusItemWindow()->winId());
+        QTimer::singleShot(0, this, &MenuManager::updateStatusItemIcon);
+    }
     // The menu takes the second press of a double click as a double click of its own.
     if (watched == m_statusMenu && m_statusItem &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
@@ -148,7 +180,9 @@ void MenuManager::setupStatusBarIcon() {
     m_menuItems.clear();
     if (!m_statusItem && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_statusItem = new QSystemTrayIcon(this);
-        m_statusItem->setIcon(QIcon(QStringLiteral(":/shell/bar.svg")));
+        m_tray = new X11SystemTray(this);
+        connect(m_tray, &X11SystemTray::changed, this, &MenuManager::updateStatusItemIcon);
+        updateStatusItemIcon();
         m_statusItem->setToolTip(QStringLiteral("Quorvex"));
         // Any click opens the menu, as the right button does (Qt opens it for that one itself):
         // the icon is the way back to the windows once they are all closed.
@@ -204,6 +238,30 @@ void MenuManager::setupStatusBarIcon() {
     }
     delete m_statusMenu;
     m_statusMenu = menu;
+}
+
+QWidget* MenuManager::statusItemWindow() const {
+    if (!m_statusItem)
+        return nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qstrcmp(window->metaObject()->className(), "QSystemTrayIconSys") == 0)
+            return window;
+    return nullptr;
+}
+
+void MenuManager::updateStatusItemIcon() {
+    QColor color = QGuiApplication::palette().color(QPalette::WindowText);
+    if (const std::optional<QColor> foreground = m_tray->foreground()) {
+        color = *foreground;
+    } else if (QWidget* window = statusItemWindow()) {
+        if (const std::optional<QColor> background = m_tray->backgroundBehind(window->winId()))
+            color = contrastingWith(*background);
+    }
+    // Set only when it changes: a new icon repaints the window, which may expose it again.
+    if (color == m_statusItemColor)
+        return;
+    m_statusItemColor = color;
+    m_statusItem->setIcon(barIcon(color));
 }
 
 void MenuManager::setupMainMenu() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -14,6 +15,8 @@ class QMenuBar;
 class QWidget;
 
 namespace qv {
+
+class X11SystemTray;
 
 // The application's menus: the tray icon with its menu (where the desktop has a tray) and the
 // application and File menus with the recent projects, which the launcher and the editors show in
@@ -52,6 +55,9 @@ public:
     QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* recentFilesMenu() const { return m_recentFilesMenu; }
     QSystemTrayIcon* statusItem() const { return m_statusItem; }
+    // The window of the tray icon that an X11 system tray embeds; none on a tray reached over
+    // D-Bus, or before the icon is shown.
+    QWidget* statusItemWindow() const;
 
     // Menu actions.
     void handleStartRecordingAction();
@@ -67,6 +73,9 @@ protected:
 
 private:
     void languageDidChange();
+    // Draws the glyph in the tray's foreground: the colour its manager gives, else the one that
+    // stands out from its background, else the palette's text colour.
+    void updateStatusItemIcon();
     // The tray icon's menu, opened by a click on the icon.
     void showStatusMenu();
     void quit();
@@ -76,6 +85,8 @@ private:
     bool m_mainMenuBuilt = false;
     bool m_rebuildPending = false;  // one rebuild for a change announced both ways
     QPointer<QSystemTrayIcon> m_statusItem;
+    X11SystemTray* m_tray = nullptr;
+    QColor m_statusItemColor;  // the glyph's colour now
     QMenu* m_statusMenu = nullptr;
     QMenu* m_applicationMenu = nullptr;
     QMenu* m_fileMenu = nullptr;

@@ -5,7 +5,9 @@
 #include "shell/single_instance.h"
 #include "shell/window_manager.h"
 
+#include "project/keyboard_shortcuts.h"
 #include "project/localization_tables.h"
+#include "project/log_capture.h"
 #include "project/project_info.h"
 #include "recording/permission_manager.h"
 #include "support/screenshots.h"
@@ -18,7 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -455,6 +457,56 @@ TEST_F(ApplicationTest, GlobalShortcutsActOnlyWhileRecording) {
     keyboard.pressKeys({XK_Control_L, XK_Shift_L, XK_F9});
     ASSERT_TRUE(test::waitUntil([&] { return activations.contains(GlobalShortcuts::stop); }));
     EXPECT_EQ(activations, (QStringList{GlobalShortcuts::pauseResume, GlobalShortcuts::stop}));
+}
+
+// Bare keys stored by an older version (Cancel on a plain A, Stop on Esc) are not grabbed: typed
+// into another window during a recording they reach that window and cancel nothing, while a
+// combination with modifiers beside them still acts.
+TEST_F(ApplicationTest, APlainKeyTypedIntoAnotherWindowActsOnNoRecording) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X11 display";
+    KeyboardShortcuts::write(GlobalShortcuts::cancel, QKeySequence(Qt::Key_A));
+    KeyboardShortcuts::write(GlobalShortcuts::stop, QKeySequence(Qt::Key_Escape));
+    KeyboardShortcuts::write(GlobalShortcuts::pauseResume, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X));
+    const std::unique_ptr<void, std::function<void(void*)>> forget(this, [](void*) {
+        for (const QString& name : GlobalShortcuts::names)
+            KeyboardShortcuts::write(name, {});
+    });
+
+    GlobalShortcuts shortcuts;
+    const test::LogCapture log;
+    EXPECT_EQ(shortcuts.grabStoredShortcuts().size(), 2);
+    for (const char* line : {"ERROR Global shortcut \"cancel\" (A) not bound", "ERROR Global shortcut \"stop\" (Esc) not bound"})
+        EXPECT_EQ(log.linesStartingWith(QString::fromLatin1(line)).size(), 1) << line;
+    EXPECT_EQ(shortcuts.boundShortcut(GlobalShortcuts::cancel), std::nullopt);
+    EXPECT_EQ(shortcuts.boundShortcut(GlobalShortcuts::stop), std::nullopt);
+
+    QStringList calls;
+    PermissionManager permissions([] { return capabilities(true, true); });
+    ApplicationDelegate delegate(permissions);
+    delegate.setRecordingControls(RecordingControls{
+        [] { return true; }, [] {}, [&] { calls << QStringLiteral("stop"); },
+        [&] { calls << QStringLiteral("cancel"); }, [&] { calls << QStringLiteral("pause"); }});
+    QObject::connect(&shortcuts, &GlobalShortcuts::activated, &delegate, &ApplicationDelegate::handleGlobalShortcut);
+
+    QLineEdit other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    other.setFocus();
+    test::XTestInput keyboard;
+    ASSERT_TRUE(keyboard.isOpen());
+    for (const unsigned long keysym : {XK_h, XK_e, XK_l, XK_l, XK_o, XK_space, XK_a, XK_Escape})
+        keyboard.key(keysym);
+    EXPECT_TRUE(test::waitUntil([&] { return other.text() == QStringLiteral("hello a"); })) << other.text().toStdString();
+
+    // Pressed twice: whatever the typed keys set off is done by the time the second pause acts.
+    const QStringList pauses{QStringLiteral("pause"), QStringLiteral("pause")};
+    keyboard.pressKeys({XK_Control_L, XK_Alt_L, XK_x});
+    ASSERT_TRUE(test::waitUntil([&] { return calls.contains(QStringLiteral("pause")); }));
+    keyboard.pressKeys({XK_Control_L, XK_Alt_L, XK_x});
+    ASSERT_TRUE(test::waitUntil([&] { return calls.count(QStringLiteral("pause")) == 2; }));
+    EXPECT_EQ(calls, pauses);
 }
 
 TEST_F(ApplicationTest, ACombinationHeldByAnotherClientIsReported) {

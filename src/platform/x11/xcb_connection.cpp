@@ -53,6 +53,12 @@ bool XcbConnection::hasXInput2() const {
     return version && version->major_version >= 2;
 }
 
+xcb_atom_t XcbConnection::atom(const QByteArray& name) const {
+    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.constData()), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
 QString XcbConnection::atomName(xcb_atom_t atom) const {
     XcbReply<xcb_get_atom_name_reply_t> reply(
         xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr));

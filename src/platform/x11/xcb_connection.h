@@ -4,6 +4,7 @@
 
 #include "base/expected.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <xcb/xcb.h>
@@ -46,6 +47,8 @@ public:
     bool hasSharedMemory() const;
     // XInputExtension 2.x (input events of every device, listen-only).
     bool hasXInput2() const;
+    // The atom of a name, made when the server does not know it yet; none on a failed request.
+    xcb_atom_t atom(const QByteArray& name) const;
     // The name of an atom, empty when the server does not know it.
     QString atomName(xcb_atom_t atom) const;
     // The child of the root that holds the window: the window itself when not reparented, a

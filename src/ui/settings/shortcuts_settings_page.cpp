@@ -4,10 +4,10 @@
 #include "project/localized_text.h"
 #include "shell/global_shortcuts.h"
 #include "ui/settings/settings_form.h"
+#include "ui/settings/shortcut_field.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -31,24 +31,22 @@ ShortcutsSettingsPage::ShortcutsSettingsPage(QWidget* parent) : QWidget(parent) 
         auto* control = new QWidget(form);
         auto* controls = new QHBoxLayout(control);
         controls->setContentsMargins(0, 6, 0, 6);
-        auto* recorder = new QKeySequenceEdit(KeyboardShortcuts::read(item.name), control);
+        const QString name = item.name;
+        const auto stored = [name] { return GlobalShortcuts::storedShortcut(name).value_or(QKeySequence()); };
+        auto* recorder = new ShortcutField(stored(), control);
         recorder->setMinimumWidth(160);
         auto* clear = new QToolButton(control);
         controls->addWidget(recorder);
         controls->addWidget(clear);
-        const QString name = item.name;
-        // One combination per shortcut: the first one typed.
-        connect(recorder, &QKeySequenceEdit::keySequenceChanged, this, [recorder](const QKeySequence& sequence) {
-            if (sequence.count() > 1) recorder->setKeySequence(QKeySequence(sequence[0]));
-        });
         // Only a complete combination replaces the stored one. The field empties at the first
         // key pressed, so a lone modifier (a tap of Alt, the Alt of the Alt+F4 that closes the
-        // window) ends the editing with nothing typed: the stored combination comes back. Stored
-        // first, so a combination the X server refuses (logged) is still shown and kept.
-        connect(recorder, &QKeySequenceEdit::editingFinished, this, [recorder, name] {
+        // window), Esc and a refused bare key end the editing with nothing typed: the stored
+        // combination comes back. Stored first, so a combination the X server refuses (logged)
+        // is still shown and kept.
+        connect(recorder, &QKeySequenceEdit::editingFinished, this, [recorder, name, stored] {
             const QKeySequence typed = recorder->keySequence();
             if (typed.isEmpty()) {
-                recorder->setKeySequence(KeyboardShortcuts::read(name));
+                recorder->setKeySequence(stored());
                 return;
             }
             KeyboardShortcuts::write(name, typed);
@@ -75,6 +73,7 @@ void ShortcutsSettingsPage::retranslate() {
     for (int i = 0; i < m_rows.size(); ++i) {
         m_rows[i]->label()->setText(localizedText(items[i].labelKey));
         m_recorders[i]->setToolTip(localizedText("shortcut_press_keys"));
+        m_recorders[i]->setRefusalText(localizedText("shortcut_needs_modifier"));
         // The field takes its prompt when it is made and when it is emptied, not on a language change.
         if (auto* field = m_recorders[i]->findChild<QLineEdit*>())
             field->setPlaceholderText(localizedText("shortcut_press_keys"));

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ui/settings/shortcut_field.h"
+
 #include <QList>
 #include <QWidget>
 
-class QKeySequenceEdit;
 class QToolButton;
 
 namespace qv {
@@ -17,7 +18,7 @@ public:
     explicit ShortcutsSettingsPage(QWidget* parent = nullptr);
 
     // In the order stop, pause/resume, cancel.
-    QKeySequenceEdit* recorder(int index) const { return m_recorders.value(index); }
+    ShortcutField* recorder(int index) const { return m_recorders.value(index); }
     QToolButton* clearButton(int index) const { return m_clearButtons.value(index); }
 
 protected:
@@ -27,7 +28,7 @@ private:
     void retranslate();
 
     QList<SettingsRow*> m_rows;
-    QList<QKeySequenceEdit*> m_recorders;
+    QList<ShortcutField*> m_recorders;
     QList<QToolButton*> m_clearButtons;
 };
 

@@ -1,6 +1,8 @@
 // The shortcut fields of the settings window, driven by key events into the real field on a
 // display of their own, where the global shortcuts are really grabbed.
 #include "project/keyboard_shortcuts.h"
+#include "project/localized_text.h"
+#include "project/log_capture.h"
 #include "shell/global_shortcuts.h"
 #include "shell/window_manager.h"
 #include "support/test_support.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QKeySequenceEdit>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -59,7 +62,8 @@ protected:
     static ShortcutsSettingsPage* page(SettingsWindow& window) {
         return qobject_cast<ShortcutsSettingsPage*>(window.pageWidget());
     }
-    static QKeySequenceEdit* stopField(SettingsWindow& window) { return page(window)->recorder(0); }
+    static ShortcutField* stopField(SettingsWindow& window) { return page(window)->recorder(0); }
+    static QString shownText(QKeySequenceEdit& field) { return field.findChild<QLineEdit*>()->text(); }
 
     // What the next recording grabs: the stored combination, read back through the service,
     // and the one grabbed on the display now.
@@ -136,6 +140,67 @@ TEST_F(ShortcutsPageTest, OnlyACompleteCombinationReplacesTheShortcut) {
         EXPECT_EQ(stopField(*window)->keySequence(), c.expected);
         window->close();
     }
+}
+
+// A global shortcut takes its key from every application, so a key typed into the field must
+// carry Ctrl, Alt or Super to become one (function keys aside). Esc backs out of the editing;
+// a bare key is refused with a word in the field, and leaving the field shows the stored
+// shortcut again.
+TEST_F(ShortcutsPageTest, APlainKeyNeverBecomesAGlobalShortcut) {
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool refused;
+        QKeySequence expected;
+    };
+    const Case cases[] = {
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, false, stored},
+        {"a plain A", Qt::Key_A, Qt::NoModifier, true, stored},
+        {"Shift+A", Qt::Key_A, Qt::ShiftModifier, true, stored},
+        {"a plain Space", Qt::Key_Space, Qt::NoModifier, true, stored},
+        {"F5", Qt::Key_F5, Qt::NoModifier, false, QKeySequence(Qt::Key_F5)},
+        {"Ctrl+Alt+X", Qt::Key_X, Qt::ControlModifier | Qt::AltModifier, false,
+         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X)},
+        {"Ctrl+Esc", Qt::Key_Escape, Qt::ControlModifier, false, QKeySequence(Qt::CTRL | Qt::Key_Escape)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowManager::shared().closeWindow(QStringLiteral("settings"));
+        GlobalShortcuts::shared().setShortcut(GlobalShortcuts::stop, stored);
+        SettingsWindow* window = openSettings();
+        ASSERT_TRUE(window);
+        ShortcutField* field = stopField(*window);
+        QSignalSpy finished(field, &QKeySequenceEdit::editingFinished);
+        QTest::keyClick(field, Qt::Key(c.key), c.modifiers);
+        if (c.refused) {
+            EXPECT_TRUE(field->showsRefusal());
+            EXPECT_EQ(shownText(*field), localizedText("shortcut_needs_modifier"));
+            EXPECT_EQ(finished.count(), 0);
+            expectShortcut(stored);
+            window->sidebar()->setFocus();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }, 5s));
+        EXPECT_FALSE(field->showsRefusal());
+        EXPECT_EQ(field->keySequence(), c.expected);
+        EXPECT_EQ(shownText(*field), c.expected.toString(QKeySequence::NativeText));
+        expectShortcut(c.expected);
+        window->close();
+    }
+}
+
+// A bare key stored by an older version is neither grabbed nor shown; the log names it.
+TEST_F(ShortcutsPageTest, AStoredBareKeyIsNotBound) {
+    KeyboardShortcuts::write(GlobalShortcuts::stop, QKeySequence(Qt::Key_Escape));
+    test::LogCapture log;
+    const QList<Error> failures = GlobalShortcuts::shared().grabStoredShortcuts();
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(GlobalShortcuts::shared().boundShortcut(GlobalShortcuts::stop), std::nullopt);
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("ERROR Global shortcut \"stop\" (Esc) not bound")).size(), 1)
+        << log.lines().join(u'\n').toStdString();
+    SettingsWindow* window = openSettings();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(stopField(*window)->keySequence().isEmpty());
 }
 
 // The user's own Alt+F4, pressed through the display while the stop field has the focus: the
