@@ -182,6 +182,8 @@ void ApplicationDelegate::showExportsKeepOpen(const QStringList& projects) {
         m_exportsNote->setObjectName(QStringLiteral("quitWaitsForExport"));
         m_exportsNote->setAttribute(Qt::WA_DeleteOnClose);
         m_exportsNote->setEscapeButton(m_exportsNote->addButton(localizedText("ok"), QMessageBox::AcceptRole));
+        // It only tells: the exports' progress stays in view and in reach.
+        m_exportsNote->setWindowModality(Qt::NonModal);
     }
     m_exportsNote->setWindowTitle(localizedText("quit_waits_for_export_title"));
     m_exportsNote->setText(lines.join(QLatin1Char('\n')));
