@@ -19,8 +19,8 @@ class TimelineViewModel;
 // The export button of the title bar. A click pauses playback and opens the options sheet;
 // the sheet's "export_video" asks for the file in a save dialog modal to the sheet (closing the
 // sheet closes it, and nothing is exported), then hands file and options on (renderRequested),
-// and shows "preparing" until the owner reports the start (exportStarted). One export at a time: while one is
-// prepared or rendered, another is not handed on.
+// and shows "preparing" until the owner reports the start (exportStarted). One export at a time:
+// while one is prepared or rendered, another is not handed on.
 // While rendering the sheet shows the progress the owner sets and the elapsed time, until the
 // owner ends the export (setRendering(false)). A written file (exportSucceeded) is named on the
 // sheet until the sheet is closed or the next export begins, and the total time is posted as

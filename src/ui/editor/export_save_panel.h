@@ -12,7 +12,7 @@ class QWidget;
 namespace qv {
 
 // Asks where to write an exported video: a save dialog for MPEG-4 files, modal to `parent` (the
-// export sheet, which takes no input meanwhile; the editor's other windows stay usable) and
+// export sheet, which takes no input meanwhile; other windows stay usable) and
 // opened without blocking the caller, in the user's videos folder (the home folder when there is
 // none), with `defaultName` in its name field and the "select_video_save_location" message above
 // its rows. `completion` runs once, on the main thread, with the chosen path (".mp4" added when
