@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "base/settings_keys.h"
+#include "project/localized_text.h"
 #include "recording/permission_manager.h"
 #include "recording/record_engine.h"
 #include "recording/sc_context.h"
@@ -13,8 +14,9 @@
 #include "shell/window_manager.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QStyle>
@@ -118,10 +120,18 @@ bool ApplicationDelegate::requestQuit() {
 }
 
 bool ApplicationDelegate::continueQuit() {
-    // The windows that may ask go first, so nothing else closes while a question is open.
+    // The windows that may ask go first, so nothing else closes while a question is open. Every
+    // one is asked but those an export keeps open, which are named once the others have answered.
+    QStringList exports;
     for (const QPointer<QWidget>& window : windowsToClose()) {
         auto* asking = dynamic_cast<AsksBeforeClosing*>(window.data());
-        if (!asking || m_askingWindows.contains(window) || window->close() || !window)
+        if (!asking || m_askingWindows.contains(window))
+            continue;
+        if (const QString project = asking->exportKeepingOpen(); !project.isEmpty()) {
+            exports.append(project);
+            continue;
+        }
+        if (window->close() || !window)
             continue;
         if (!asking->isCloseInQuestion())
             return dropQuit("a window stayed open");
@@ -136,6 +146,10 @@ bool ApplicationDelegate::continueQuit() {
     if (!m_askingWindows.isEmpty()) {
         QV_LOG_INFO("Quitting waits for {} window(s) to answer", m_askingWindows.size());
         return true;
+    }
+    if (!exports.isEmpty()) {
+        showExportsKeepOpen(exports);
+        return dropQuit("an export runs");
     }
     for (const QPointer<QWidget>& window : windowsToClose()) {
         if (window && !window->close())
@@ -156,6 +170,24 @@ bool ApplicationDelegate::continueQuit() {
             QV_LOG_ERROR("Could not start Quorvex again from {}", QCoreApplication::applicationFilePath().toStdString());
     }
     return true;
+}
+
+void ApplicationDelegate::showExportsKeepOpen(const QStringList& projects) {
+    QStringList lines;
+    for (const QString& project : projects)
+        lines.append(localizedFormat("quit_waits_for_export_message", {project}));
+    // One note however often the user quits meanwhile.
+    if (!m_exportsNote) {
+        m_exportsNote = new QMessageBox(QMessageBox::Information, QString(), QString(), QMessageBox::NoButton);
+        m_exportsNote->setObjectName(QStringLiteral("quitWaitsForExport"));
+        m_exportsNote->setAttribute(Qt::WA_DeleteOnClose);
+        m_exportsNote->setEscapeButton(m_exportsNote->addButton(localizedText("ok"), QMessageBox::AcceptRole));
+        // It only tells: the exports' progress stays in view and in reach.
+        m_exportsNote->setWindowModality(Qt::NonModal);
+    }
+    m_exportsNote->setWindowTitle(localizedText("quit_waits_for_export_title"));
+    m_exportsNote->setText(lines.join(QLatin1Char('\n')));
+    WindowManager::shared().showInFront(m_exportsNote);
 }
 
 bool ApplicationDelegate::dropQuit(const char* reason) {

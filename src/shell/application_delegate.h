@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -8,6 +9,7 @@
 #include <functional>
 
 class QApplication;
+class QMessageBox;
 class QWidget;
 
 namespace qv {
@@ -54,9 +56,11 @@ public:
 
     // The ordinary termination: the windows that ask before closing (editors) are asked first;
     // when every one of them has closed (after its save or discard), the other windows close,
-    // a running recording is finished (bounded) and the event loop ends. A window that refuses
-    // without asking, or a user who cancels in any question, drops the quit. False when the quit
-    // was dropped; true when it proceeds, at once or once the questions are answered.
+    // a running recording is finished (bounded) and the event loop ends. An editor whose export
+    // runs is asked nothing: once the others have answered, a note names its project and says
+    // that the export must end first, and the quit is dropped. A window that refuses without
+    // asking, or a user who cancels in any question, drops the quit. False when the quit was
+    // dropped; true when it proceeds, at once or once the questions are answered.
     bool requestQuit();
     // Quits as above and, only when quitting proceeds, starts this executable again. `dropped`
     // runs when the quit is dropped, at once or when a window's question is answered Cancel.
@@ -88,6 +92,8 @@ private:
     bool continueQuit();
     bool dropQuit(const char* reason);
     void closeQuestionEnded(QWidget* window, bool closed);
+    // The note that the exports of these projects keep the application open.
+    void showExportsKeepOpen(const QStringList& projects);
 
     PermissionManager& m_permissions;
     RecordingControls m_controls = RecordingControls::engine();
@@ -98,6 +104,7 @@ private:
     bool m_relaunchRequested = false;
     std::function<void()> m_relaunchDropped;
     QSet<QWidget*> m_askingWindows; // the windows whose answers the quit waits for
+    QPointer<QMessageBox> m_exportsNote;
 };
 
 } // namespace qv

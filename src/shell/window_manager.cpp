@@ -64,6 +64,9 @@ WindowManager::WindowManager(QObject* parent) : QObject(parent), m_stacking(*thi
 WindowManager::~WindowManager() {
     for (QWidget* window : m_windowIdentifiers.keys())
         window->removeEventFilter(this);
+    for (const QPointer<QWidget>& window : m_leftOut)
+        if (window)
+            window->removeEventFilter(this);
     if (WindowRegistry::shared() == this)
         WindowRegistry::setShared(nullptr);
 }
@@ -170,7 +173,8 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     const QString identifier = m_windowIdentifiers.value(widget);
-    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && isBlocked(identifier))
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+        (isBlocked(identifier) || m_leftOut.contains(widget)))
         blockedWindowsChanged();
     // A drag of the camera preview saves its place once, half a second after the last move.
     if (event->type() == QEvent::Move && identifier == cameraPreview)
@@ -363,7 +367,21 @@ QList<quint32> WindowManager::registeredWindowNumbers() const {
         if (it.value() && isBlocked(it.key()))
             numbers.append(quint32(it.value()->winId()));
     }
+    // Only while shown: a menu gets its X window as it is first shown.
+    for (const QPointer<QWidget>& window : m_leftOut)
+        if (window && window->isVisible())
+            numbers.append(quint32(window->winId()));
     return numbers;
+}
+
+void WindowManager::leaveOutOfRecordings(QWidget* window) {
+    m_leftOut.removeAll(nullptr);
+    if (!window || m_leftOut.contains(window))
+        return;
+    m_leftOut.append(window);
+    window->installEventFilter(this);
+    if (window->isVisible())
+        blockedWindowsChanged();
 }
 
 QString WindowManager::projectIdentifier(const QString& projectDirectory) {

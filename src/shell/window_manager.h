@@ -44,6 +44,10 @@ public:
     // `ended` runs once, on the main thread, when that wait is over: true once the window has
     // closed, false when it stays open (the user cancelled, or the save or discard failed).
     virtual void whenCloseQuestionEnds(std::function<void(bool closed)> ended) = 0;
+    // The name of the project whose running export keeps the window open: it is asked nothing until
+    // the export has ended (saving or discarding would move or delete what the export reads). Empty
+    // when no export runs.
+    virtual QString exportKeepingOpen() const { return {}; }
 };
 
 // Every top-level window of the application is opened, found and closed here under a string
@@ -73,6 +77,9 @@ public:
     // selection fills its display, and window managers lift it above other windows).
     static const QStringList aboveAreaSelectionIdentifiers;
     static bool isBlocked(const QString& identifier);
+    // Also keeps a window that has no identifier out of screen recordings whenever it is shown: the
+    // tray icon's menus, pop-up windows of their own. It stays so until it is destroyed.
+    void leaveOutOfRecordings(QWidget* window);
 
     static WindowManager& shared();
     explicit WindowManager(QObject* parent = nullptr);
@@ -208,6 +215,7 @@ private:
     QHash<QString, QPointer<QWidget>> m_windows;
     QHash<QWidget*, QString> m_windowIdentifiers;
     QSet<QWidget*> m_closing;
+    QList<QPointer<QWidget>> m_leftOut; // see leaveOutOfRecordings()
     bool m_isAboutToRecord = false;
 
     LauncherMaker m_launcherMaker;

@@ -197,8 +197,14 @@ void WindowStacking::raiseDialogsOver(QWidget* window) {
         if (dialog != window && dialog->isVisible() && isDialog(dialog) &&
             (standsOn(dialog, window) || (floating && isDialogAtNormalLevel(dialog))))
             dialogs.append(dialog);
-    // The modal ones last, on top: the user has to answer them before anything else.
+    // The modal ones last, on top: the user has to answer them before anything else. But each after
+    // the dialogs it stands on (a note on a modal sheet), which would otherwise cover it.
     std::stable_partition(dialogs.begin(), dialogs.end(), [](const QWidget* dialog) { return !dialog->isModal(); });
+    const auto depth = [&dialogs](const QWidget* dialog) {
+        return std::count_if(dialogs.cbegin(), dialogs.cend(), [dialog](const QWidget* below) { return standsOn(dialog, below); });
+    };
+    std::stable_sort(dialogs.begin(), dialogs.end(),
+                     [&depth](const QWidget* a, const QWidget* b) { return depth(a) < depth(b); });
     for (QWidget* dialog : dialogs)
         dialog->raise();
 }

@@ -26,7 +26,8 @@ class WindowManager;
 //   They float again once no such dialog is shown.
 // - A dialog stands in front of the window it belongs to and of the modal sheets shown on that
 //   window (it stands on the frontmost of them, which then holds none of its input either), also
-//   when that window is brought forward by a click.
+//   when that window is brought forward by a click, and when a floating window of ours (the
+//   launcher or the settings, opened from the tray) raises the dialogs it stepped below.
 // - Only a modal alert makes anything wait: alerts come one at a time, and one that has to wait
 //   brings the modal alert it waits for to the front, where the user can answer it.
 // - Every window of ours fits the screen it opens on (WindowManager::fitOnScreen()).

@@ -9,6 +9,7 @@
 #include "project/localization_tables.h"
 #include "project/log_capture.h"
 #include "project/project_info.h"
+#include "platform/x11/x11_screen_source.h"
 #include "recording/permission_manager.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
@@ -21,7 +22,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPalette>
+#include <QScreen>
 #include <QPointer>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -36,6 +40,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace qv;
@@ -317,6 +322,106 @@ protected:
     }
 };
 
+// An editor whose export runs: asked to close, it would refuse without a question.
+class ExportingEditor : public AskingEditor {
+public:
+    explicit ExportingEditor(QString project) : project(std::move(project)) {}
+    QString exportKeepingOpen() const override { return project; }
+    QString project;
+};
+
+QMessageBox* exportsNote() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QStringLiteral("quitWaitsForExport") && window->isVisible())
+            return qobject_cast<QMessageBox*>(window);
+    return nullptr;
+}
+
+// A quit while exports run asks every other editor, closes
+// those that answer, and then names every project whose export runs in one note, in the chosen
+// language; the exporting editors are left as they are and the application goes on, whichever
+// way the quit came (the tray's or the menu's Quit, a restart).
+TEST_F(ApplicationTest, QuittingWhileExportsRunAsksTheOthersAndNamesTheExports) {
+    PermissionManager permissions([] { return capabilities(true, true); });
+    struct Case {
+        const char* table;
+        bool otherEditor; // an editor besides the exporting ones
+        bool relaunch;
+    };
+    const Case cases[] = {{"en", true, false}, {"zh-Hans", true, true}, {"zh-Hant", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        LocalizationTables tables;
+        tables.setTableName(QString::fromLatin1(c.table));
+        QCoreApplication::installTranslator(&tables);
+        ApplicationDelegate delegate(permissions);
+        ExportingEditor changed(QStringLiteral("Changed Demo"));
+        ExportingEditor untouched(QStringLiteral("Other Demo"));
+        AskingEditor other;
+        QWidget launcher;
+        changed.show();
+        if (c.otherEditor)
+            other.show();
+        untouched.show();
+        launcher.show();
+        bool dropped = false;
+        const bool proceeds = c.relaunch ? delegate.relaunch([&] { dropped = true; }) : delegate.requestQuit();
+
+        if (c.otherEditor) {
+            // The other editor is asked; the exporting ones are not, and nothing is said yet.
+            EXPECT_TRUE(proceeds);
+            EXPECT_TRUE(delegate.isQuitPending());
+            EXPECT_EQ(other.questions, 1);
+            EXPECT_EQ(exportsNote(), nullptr);
+            // It saves and closes.
+            other.forced = true;
+            other.close();
+            for (const auto& ended : std::exchange(other.waiters, {}))
+                ended(true);
+        } else {
+            EXPECT_FALSE(proceeds);
+        }
+        QMessageBox* note = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (note = exportsNote()) != nullptr; })) << "nothing said why the quit stopped";
+        EXPECT_EQ(note->windowTitle(), tables.text(QStringLiteral("quit_waits_for_export_title")));
+        for (const QString& project : {changed.project, untouched.project})
+            EXPECT_TRUE(note->text().contains(tables.text(QStringLiteral("quit_waits_for_export_message")).arg(project)))
+                << note->text().toStdString();
+        EXPECT_FALSE(delegate.isQuitPending());
+        EXPECT_FALSE(delegate.hasTerminated());
+        EXPECT_EQ(dropped, c.relaunch);
+        EXPECT_FALSE(other.isVisible());
+        for (ExportingEditor* exporting : {&changed, &untouched}) {
+            EXPECT_TRUE(exporting->isVisible());
+            EXPECT_EQ(exporting->questions, 0) << "an exporting editor was asked to close";
+        }
+        EXPECT_TRUE(launcher.isVisible()) << "the application goes on";
+
+        // Quitting again while the note is open keeps one note.
+        EXPECT_FALSE(delegate.requestQuit());
+        QApplication::processEvents();
+        int notes = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            notes += window->objectName() == QStringLiteral("quitWaitsForExport") && window->isVisible();
+        EXPECT_EQ(notes, 1);
+        QPointer<QMessageBox> closing = note;
+        note->close();
+        ASSERT_TRUE(test::waitUntil([&] { return !closing; }));
+
+        // Once the exports have ended, the quit asks them as any editor.
+        changed.project.clear();
+        untouched.project.clear();
+        EXPECT_TRUE(delegate.requestQuit());
+        EXPECT_EQ(changed.questions, 1);
+        EXPECT_EQ(untouched.questions, 1);
+        for (AskingEditor* asked : {&changed, &untouched})
+            for (const auto& ended : std::exchange(asked->waiters, {}))
+                ended(false); // the user keeps them
+        EXPECT_FALSE(delegate.isQuitPending());
+        QCoreApplication::removeTranslator(&tables);
+    }
+}
+
 // The session ending (the session manager's quit at logout arrives as the platform's Quit
 // event) asks nothing: an editor that would ask closes as forced and the event loop ends.
 TEST_F(ApplicationTest, TheSessionEndingEndsTheApplicationWithoutQuestions) {
@@ -344,6 +449,96 @@ TEST_F(ApplicationTest, TheSessionEndingEndsTheApplicationWithoutQuestions) {
     EXPECT_TRUE(editor.forced);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_TRUE(delegate.hasTerminated());
+}
+
+// The share of the rectangle of the image (in its pixels) whose colour is not `colour`.
+double shareNotOf(const QImage& image, const QRect& rect, const QColor& colour) {
+    const QRect inside = rect.intersected(image.rect());
+    if (inside.isEmpty())
+        return 1;
+    qint64 other = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            other += std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                         std::abs(pixel.blue() - colour.blue()) > 30;
+        }
+    return double(other) / double(qint64(inside.width()) * inside.height());
+}
+
+// The tray's menu and its recent projects, opened during a recording (to stop it), are in none of
+// its frames, as our other windows are not: where they stand, the frames show what lies beneath.
+TEST_F(ApplicationTest, TheTrayMenusAreLeftOutOfRecordedFrames) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X11 display";
+    const QColor beneath(20, 160, 60);
+    QWidget backdrop;
+    QPalette palette = backdrop.palette();
+    palette.setColor(QPalette::Window, beneath);
+    backdrop.setPalette(palette);
+    backdrop.setAutoFillBackground(true);
+    backdrop.setGeometry(60, 60, 600, 500);
+    backdrop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+
+    MenuManager& menus = MenuManager::shared();
+    menus.setupStatusBarIcon();
+    WindowManager& windows = WindowManager::shared();
+    // A capture of the display as a recording runs it: it follows the windows left out.
+    std::mutex mutex;
+    QImage lastFrame;
+    int frames = 0;
+    X11ScreenSource capture;
+    ScreenCaptureSettings settings;
+    settings.frameRate = 30;
+    settings.excludedWindows = windows.registeredWindowNumbers();
+    ASSERT_TRUE(capture.start(
+        settings,
+        [&](const ScreenFramePtr& frame) {
+            std::lock_guard lock(mutex);
+            ++frames;
+            // An idle tick records the last complete frame again.
+            if (frame->pixels)
+                lastFrame = QImage(frame->pixels, frame->size.width(), frame->size.height(), frame->bytesPerLine,
+                                   QImage::Format_RGB32)
+                                .copy();
+        },
+        [](const Error&) {}));
+    windows.setBlockedWindowsObserver([&] { capture.setExcludedWindows(windows.registeredWindowNumbers()); });
+    const auto framesSoFar = [&] {
+        std::lock_guard lock(mutex);
+        return frames;
+    };
+
+    const std::pair<const char*, QMenu*> cases[] = {{"the tray's menu", menus.statusMenu()},
+                                                    {"its recent projects", menus.recentFilesMenu()}};
+    for (const auto& [name, menu] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(menu, nullptr);
+        menu->popup(QPoint(200, 160));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const qreal scale = menu->devicePixelRatio();
+        const QRect onScreen(menu->geometry().topLeft() * scale, menu->geometry().size() * scale);
+        // The display shows the menu over the backdrop.
+        ASSERT_TRUE(test::waitUntil([&] {
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return shareNotOf(screen, onScreen, beneath) > 0.5;
+        })) << "the menu is not on the display";
+        // The frames taken from then on show the backdrop where it stands.
+        const int from = framesSoFar();
+        ASSERT_TRUE(test::waitUntil([&] { return framesSoFar() >= from + 5; })) << "the capture takes no frames";
+        QImage frame;
+        {
+            std::lock_guard lock(mutex);
+            frame = lastFrame;
+        }
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_LT(shareNotOf(frame, onScreen, beneath), 0.01) << "the menu is in the recorded frame";
+        menu->hide();
+        QApplication::processEvents();
+    }
+    windows.setBlockedWindowsObserver(nullptr);
+    capture.stop();
 }
 
 // After a killed recording was recovered, the user is told which, in the chosen language, and

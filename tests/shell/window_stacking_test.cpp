@@ -39,6 +39,11 @@ using namespace qv;
 
 namespace {
 
+using test::moveOver;
+using test::onDisplay;
+using test::settledCentreOf;
+using test::standsAboveAndStays;
+
 // The update window's kind: a floating panel, shown by the shell without taking the focus.
 constexpr Qt::WindowFlags updateWindowFlags =
     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
@@ -94,41 +99,11 @@ xcb_connection_t* connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// Where `local` of the widget is on the display, in its pixels, as the X server has the window
-// (a window manager places windows where it likes).
-std::optional<QPoint> onDisplay(QWidget& widget, QPoint local) {
-    xcb_connection_t* x11 = connection();
-    QWidget* window = widget.window();
-    if (!x11)
-        return std::nullopt;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x11)).data->root;
-    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-        x11, xcb_translate_coordinates(x11, xcb_window_t(test::nativeWindowOf(*window)), root, 0, 0), nullptr);
-    if (!reply)
-        return std::nullopt;
-    const QPoint origin(reply->dst_x, reply->dst_y);
-    free(reply);
-    return origin + widget.mapTo(window, local) * window->devicePixelRatio();
-}
-
-QRect onDisplay(QWidget& window) {
-    const std::optional<QPoint> origin = onDisplay(window, QPoint());
-    return origin ? QRect(*origin, window.size() * window.devicePixelRatio()) : QRect();
-}
-
 QAbstractButton* buttonTitled(QWidget& dialog, const QString& text) {
     for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
         if (button->text() == text)
             return button;
     return nullptr;
-}
-
-// The dialog stands above `below` on the display, and stays so once the windows have settled.
-bool standsAboveAndStays(QWidget& dialog, QWidget& below) {
-    if (!test::waitUntil([&] { return test::standsAbove(dialog, below); }, 5s))
-        return false;
-    QTest::qWait(300);
-    return test::standsAbove(dialog, below);
 }
 
 // Counts the presses any widget of a window takes.
@@ -149,23 +124,6 @@ protected:
 private:
     QPointer<QWidget> m_window;
 };
-
-// Where the centre of the button is on the display, once its dialog has settled there.
-std::optional<QPoint> settledCentreOf(QAbstractButton& button) {
-    std::optional<QPoint> target;
-    if (!test::waitUntil([&] {
-            target = onDisplay(button, button.rect().center());
-            return target && onDisplay(*button.window()).contains(*target);
-        }, 5s))
-        return std::nullopt;
-    return target;
-}
-
-// Moves the window so that it covers the point of the display.
-bool moveOver(QWidget& window, QPoint target) {
-    window.move(window.pos() + (target - onDisplay(window).center()) / window.devicePixelRatio());
-    return test::waitUntil([&] { return onDisplay(window).contains(target); }, 5s);
-}
 
 class WindowStackingTest : public ::testing::Test {
 protected:

@@ -1,6 +1,9 @@
 #include "support/x11_stacking.h"
 
+#include "support/test_support.h"
+
 #include <QGuiApplication>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -55,6 +58,49 @@ bool standsAbove(QWidget& upper, QWidget& lower) {
     const qsizetype above = order.indexOf(nativeWindowOf(upper));
     const qsizetype below = order.indexOf(nativeWindowOf(lower));
     return above >= 0 && below >= 0 && above > below;
+}
+
+std::optional<QPoint> onDisplay(QWidget& widget, QPoint local) {
+    auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* x11 = native ? native->connection() : nullptr;
+    QWidget* window = widget.window();
+    if (!x11)
+        return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x11)).data->root;
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        x11, xcb_translate_coordinates(x11, xcb_window_t(nativeWindowOf(*window)), root, 0, 0), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const QPoint origin(reply->dst_x, reply->dst_y);
+    free(reply);
+    return origin + widget.mapTo(window, local) * window->devicePixelRatio();
+}
+
+QRect onDisplay(QWidget& window) {
+    const std::optional<QPoint> origin = onDisplay(window, QPoint());
+    return origin ? QRect(*origin, window.size() * window.devicePixelRatio()) : QRect();
+}
+
+bool standsAboveAndStays(QWidget& upper, QWidget& below) {
+    if (!waitUntil([&] { return standsAbove(upper, below); }, std::chrono::seconds(5)))
+        return false;
+    QTest::qWait(300);
+    return standsAbove(upper, below);
+}
+
+std::optional<QPoint> settledCentreOf(QWidget& widget) {
+    std::optional<QPoint> target;
+    if (!waitUntil([&] {
+            target = onDisplay(widget, widget.rect().center());
+            return target && onDisplay(*widget.window()).contains(*target);
+        }, std::chrono::seconds(5)))
+        return std::nullopt;
+    return target;
+}
+
+bool moveOver(QWidget& window, QPoint target) {
+    window.move(window.pos() + (target - onDisplay(window).center()) / window.devicePixelRatio());
+    return waitUntil([&] { return onDisplay(window).contains(target); }, std::chrono::seconds(5));
 }
 
 } // namespace qv::test

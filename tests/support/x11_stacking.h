@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
+#include <QRect>
+
+#include <optional>
 
 class QWidget;
 struct xcb_connection_t;
@@ -15,6 +19,16 @@ QList<quint32> stackingOrder();
 quint32 nativeWindowOf(QWidget& window);
 // Whether `upper` stands above `lower` on the display.
 bool standsAbove(QWidget& upper, QWidget& lower);
+// Where `local` of the widget is on the display, in its pixels, as the X server has the window
+// (a window manager places windows where it likes); the whole window's rectangle there.
+std::optional<QPoint> onDisplay(QWidget& widget, QPoint local);
+QRect onDisplay(QWidget& window);
+// The window stands above `below` on the display, and stays so once the windows have settled.
+bool standsAboveAndStays(QWidget& upper, QWidget& below);
+// Where the centre of the widget is on the display, once its window has settled there.
+std::optional<QPoint> settledCentreOf(QWidget& widget);
+// Moves the window so that it covers the point of the display.
+bool moveOver(QWidget& window, QPoint target);
 // The atom of the name on the connection's server, made if it is new; none when the server fails.
 quint32 internAtom(xcb_connection_t* connection, const char* name);
 

@@ -19,7 +19,8 @@ void showNotOpened(const QString& path, QWidget* parent) {
     alert->setObjectName(QStringLiteral("notOpenedAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     describeNotOpened(*alert, path);
-    alert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
+    // Escape closes it as OK does: beside Copy Path the box would find no button for it.
+    alert->setEscapeButton(alert->addButton(localizedText("ok"), QMessageBox::AcceptRole));
     // It only tells: the window below stays usable (a quit, a close, the next export).
     alert->setWindowModality(Qt::NonModal);
     alert->show();

@@ -87,6 +87,7 @@ public:
     // The exit confirmation is open, or the save or discard it started runs.
     bool isCloseInQuestion() const override { return m_exitConfirmation || isProcessingFileOperation(); }
     void whenCloseQuestionEnds(std::function<void(bool closed)> ended) override;
+    QString exportKeepingOpen() const override { return m_exporting ? m_projectName : QString(); }
     // Shows the opened file, or the project folder, in the file manager; says so, with the path,
     // when nothing on the desktop can.
     void revealProject();

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <utility>
+
 namespace qv {
 
 ExportButton::ExportButton(TimelineViewModel& model, QWidget* parent)
@@ -41,16 +43,19 @@ void ExportButton::openSheet() {
     if (!m_sheet) {
         m_sheet = new ExportOptionsSheet(m_aspectRatio, m_originalSize, window());
         connect(m_sheet, &ExportOptionsSheet::exportRequested, this, [this](const ExportOptions& options) {
-            if (m_choosingFile || m_preparing || m_rendering)
+            if (m_savePanel || m_preparing || m_rendering)
                 return;
-            m_choosingFile = true;
-            showExportSavePanel(m_sheet, defaultExportFileName(), [this, options](std::optional<QString> path) {
-                m_choosingFile = false;
-                if (path)
-                    exportTo(*path, options);
-            });
+            m_savePanel = showExportSavePanel(m_sheet, defaultExportFileName(),
+                                              [this, options](std::optional<QString> path) {
+                                                  m_savePanel = nullptr;
+                                                  if (path)
+                                                      exportTo(*path, options);
+                                              });
         });
         connect(m_sheet, &QDialog::finished, this, [this] {
+            // The sheet's end is the export's: its save dialog goes with it and writes nothing.
+            if (QPointer<QDialog> panel = std::exchange(m_savePanel, nullptr))
+                panel->reject();
             m_writtenFile.reset();
             updateSheet();
         });
@@ -73,7 +78,7 @@ void ExportButton::exportTo(const QString& path, const ExportOptions& options) {
         QV_LOG_WARNING("Export to {} not started: another export is running", path);
         return;
     }
-    // The sheet shows the export from here on, also when it was closed while the file was chosen.
+    // The sheet shows the export from here on.
     openSheet();
     m_preparing = true;
     m_writtenFile.reset();

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QDialog;
 class QTimer;
 
 namespace qv {
@@ -16,10 +17,10 @@ namespace qv {
 class TimelineViewModel;
 
 // The export button of the title bar. A click pauses playback and opens the options sheet;
-// the sheet's "export_video" asks for the file, then hands file and options on
-// (renderRequested), shows the sheet again if it was closed meanwhile, and shows "preparing"
-// until the owner reports the start (exportStarted). One export at a time: while one is
-// prepared or rendered, another is not handed on.
+// the sheet's "export_video" asks for the file in a save dialog modal to the sheet (closing the
+// sheet closes it, and nothing is exported), then hands file and options on (renderRequested),
+// and shows "preparing" until the owner reports the start (exportStarted). One export at a time:
+// while one is prepared or rendered, another is not handed on.
 // While rendering the sheet shows the progress the owner sets and the elapsed time, until the
 // owner ends the export (setRendering(false)). A written file (exportSucceeded) is named on the
 // sheet until the sheet is closed or the next export begins, and the total time is posted as
@@ -63,7 +64,7 @@ private:
     QSizeF m_originalSize{1920, 1080};
     bool m_rendering = false;
     bool m_preparing = false;
-    bool m_choosingFile = false;  // the save dialog is open
+    QPointer<QDialog> m_savePanel;  // the save dialog, while it is open
     double m_progress = 0;
     std::optional<qint64> m_exportStartMs;
     std::optional<double> m_totalExportTime;

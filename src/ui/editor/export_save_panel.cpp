@@ -47,8 +47,8 @@ QString defaultExportFolder() {
 
 } // namespace
 
-void showExportSavePanel(QWidget* parent, const QString& defaultName,
-                         std::function<void(std::optional<QString> path)> completion) {
+QDialog* showExportSavePanel(QWidget* parent, const QString& defaultName,
+                             std::function<void(std::optional<QString> path)> completion) {
     auto* dialog = new QFileDialog(parent, localizedText("export_video"));
     dialog->setObjectName(QStringLiteral("exportSavePanel"));
     // Qt's own dialog everywhere: the platform's dialogs have no place for the message.
@@ -62,7 +62,7 @@ void showExportSavePanel(QWidget* parent, const QString& defaultName,
     dialog->selectFile(defaultName);
     dialog->setLabelText(QFileDialog::Accept, localizedText("save"));
     showMessage(*dialog, localizedText("select_video_save_location"));
-    // A modeless dialog reports once, through whichever way it ends.
+    // It reports once, through whichever way it ends.
     auto done = std::make_shared<bool>(false);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion, done](int result) {
         if (*done)
@@ -74,8 +74,10 @@ void showExportSavePanel(QWidget* parent, const QString& defaultName,
         else
             completion(std::nullopt);
     });
-    dialog->setWindowModality(Qt::NonModal);
+    // Modal to the sheet: the options it would export with cannot change under it.
+    dialog->setWindowModality(Qt::WindowModal);
     dialog->show();
+    return dialog;
 }
 
 QString defaultExportFileName(const QDateTime& now) {

@@ -141,7 +141,8 @@ void RecordingAlerts::showNotOpened(const QString& path) {
     // Beside the control bar while it is up, like the alert it answers.
     auto* box = new ControlBarAlert(QString());
     describeNotOpened(*box, path);
-    box->addButton(localizedText("ok"), QMessageBox::AcceptRole);
+    // Escape closes it as OK does, also beside Copy Path.
+    box->setEscapeButton(box->addButton(localizedText("ok"), QMessageBox::AcceptRole));
     m_notOpenedAlert = box;
     WindowManager::shared().showInFront(box);
 }

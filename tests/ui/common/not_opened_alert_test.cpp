@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -75,6 +77,13 @@ TEST(NotOpenedAlert, NothingToOpenThePlaceSaysSoAndShowsThePathToCopy) {
         QGuiApplication::clipboard()->clear();
         copy->click();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), shownPath);
+        // Escape closes it, as its OK does.
+        QPointer<QMessageBox> closing = alert;
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent escape(type, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(alert, &escape);
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return !closing; })) << "Escape left the note open";
         QCoreApplication::removeTranslator(&tables);
     }
 }

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -517,19 +518,22 @@ void pressEscape(QWidget& widget) {
     QApplication::sendEvent(&widget, &release);
 }
 
-// The save dialog asks in words, above its rows, without blocking the editor, and reports the
-// user's answer once: the chosen file with ".mp4", or nothing.
+// The save dialog asks in words, above its rows, modal to the sheet that opened it (not to the
+// application), and reports the user's answer once: the chosen file with ".mp4", or nothing.
 TEST(ExportSavePanelTest, ShowsItsMessageAndReportsTheAnswerOnce) {
     QTemporaryDir folder;
+    QDialog sheet;
+    sheet.show();
     for (const bool accept : {true, false}) {
         SCOPED_TRACE(accept ? "save" : "cancel");
         QList<std::optional<QString>> answers;
-        showExportSavePanel(nullptr, QStringLiteral("recording_2025-03-07_14-05-09.mp4"),
-                            [&](std::optional<QString> path) { answers.append(path); });
+        QDialog* shown = showExportSavePanel(&sheet, QStringLiteral("recording_2025-03-07_14-05-09.mp4"),
+                                             [&](std::optional<QString> path) { answers.append(path); });
         QFileDialog* dialog = openSavePanel();
         ASSERT_TRUE(dialog);
-        EXPECT_FALSE(dialog->isModal());
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(shown, dialog);
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->parentWidget(), &sheet);
         auto* message = dialog->findChild<QLabel*>(QStringLiteral("exportSaveMessage"));
         ASSERT_TRUE(message);
         EXPECT_TRUE(message->isVisible());
@@ -543,7 +547,8 @@ TEST(ExportSavePanelTest, ShowsItsMessageAndReportsTheAnswerOnce) {
         if (accept) {
             test::saveScreenshot(*dialog, QStringLiteral("editor_export_save_panel"));
             dialog->setDirectory(folder.path());
-            dialog->selectFile(QStringLiteral("demo"));
+            // Typed: the dialog has the keyboard, and selectFile() leaves a focused name field as it is.
+            files->setText(QStringLiteral("demo"));
             static_cast<QDialog*>(dialog)->accept();
         } else {
             dialog->reject();
@@ -681,9 +686,10 @@ TEST_F(ExportOptionsSheetTest, TheSheetNamesTheFileAnExportWrote) {
     EXPECT_FALSE(path->isVisible());
 }
 
-// From the file's choice to the end of rendering the sheet shows the export: cancelled while
-// the save dialog was open, it comes back with the chosen file; while rendering neither Escape
-// nor the window's close takes it away; and a second export waits until the first has ended.
+// From the file's choice to the end of rendering the sheet shows the export: the sheet's end
+// while the save dialog is open (its Cancel, Escape, the window's close) ends the dialog too and
+// exports nothing; while rendering neither Escape nor the window's close takes it away; and a
+// second export waits until the first has ended.
 TEST_F(ExportOptionsSheetTest, TheSheetFollowsOneExportToItsEnd) {
     const ShownExportButton shown;
     ExportButton* button = shown.button;
@@ -694,12 +700,27 @@ TEST_F(ExportOptionsSheetTest, TheSheetFollowsOneExportToItsEnd) {
     ExportOptionsSheet* sheet = button->sheet();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(sheet->isVisible());
+    const std::pair<const char*, std::function<void()>> ends[] = {
+        {"cancel", [&] { sheet->cancelButton()->click(); }},
+        {"escape", [&] { pressEscape(*sheet); }},
+        {"close", [&] { sheet->close(); }},
+    };
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        button->click();
+        sheet->exportButton()->click();
+        QPointer<QFileDialog> dialog = openSavePanel();
+        ASSERT_TRUE(dialog);
+        sheet->exportButton()->click(); // the dialog is already open: no second one
+        end();
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_TRUE(test::waitUntil([&] { return !dialog; })) << "the save dialog outlived its sheet";
+        EXPECT_EQ(requested.size(), 0);
+    }
+    button->click();
     sheet->exportButton()->click();
     QFileDialog* dialog = openSavePanel();
     ASSERT_TRUE(dialog);
-    sheet->exportButton()->click(); // the dialog is already open: no second one
-    sheet->cancelButton()->click();
-    EXPECT_FALSE(sheet->isVisible());
     dialog->setDirectory(folder.path());
     dialog->selectFile(QStringLiteral("first.mp4"));
     static_cast<QDialog*>(dialog)->accept();

@@ -1163,6 +1163,8 @@ TEST_F(EditorWindowTest, TheExportSheetHoldsTheEditorAndAnExportHoldsItsProject)
     EXPECT_FALSE(remove.isEnabled());
     window->close();
     EXPECT_EQ(window->exitConfirmation(), nullptr) << "closing asked while the export prepared";
+    // A quit names the project whose export keeps the window open.
+    EXPECT_EQ(window->exportKeepingOpen(), window->projectName());
     pointer.click(removeAt);
     EXPECT_EQ(titleBar.deleteConfirmation(), nullptr);
 
@@ -1171,6 +1173,7 @@ TEST_F(EditorWindowTest, TheExportSheetHoldsTheEditorAndAnExportHoldsItsProject)
     EXPECT_TRUE(finished.first().at(0).value<ExportResult>().succeeded());
     ASSERT_TRUE(window);
     EXPECT_TRUE(remove.isEnabled());
+    EXPECT_TRUE(window->exportKeepingOpen().isEmpty());
     window->close();
     ASSERT_NE(window->exitConfirmation(), nullptr);
     clickButton(window->exitConfirmation(), QStringLiteral("cancelButton"));

@@ -32,11 +32,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -485,7 +488,15 @@ TEST(RecordingAlerts, WhatTheAlertsOfferToOpenOpensOrTheUserIsTold) {
         EXPECT_EQ(told->text(), localizedText(c.title));
         EXPECT_EQ(told->informativeText(), c.shown);
         EXPECT_EQ(told->windowModality(), Qt::NonModal);
-        told->close();
+        // Escape closes it, beside Copy Path too.
+        QPointer<QMessageBox> closing = told;
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent escape(type, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(told, &escape);
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return !closing || !closing->isVisible(); })) << "Escape left the note open";
+        if (closing)
+            closing->close();
         QTest::qWait(0);
     }
 }
