@@ -1,6 +1,7 @@
 #include "ui/common/content_scroll_area.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -23,14 +24,8 @@ ContentScrollArea::ContentScrollArea(QWidget* content, QWidget* parent) : QScrol
 }
 
 QSize ContentScrollArea::contentMinimum() const {
-    const QWidget* content = widget();
-    if (!content)
-        return {0, 0};
-    // As a layout reads a widget's minimum: the one set on it, else the one its layout needs.
-    const QSize hint = content->minimumSizeHint();
-    const QSize set = content->minimumSize();
-    return {set.width() > 0 ? set.width() : std::max(hint.width(), 0),
-            set.height() > 0 ? set.height() : std::max(hint.height(), 0)};
+    // As a layout reads a widget's minimum: the one set on it, else the one it asks for.
+    return widget() ? QLayout::closestAcceptableSize(widget(), QSize(0, 0)) : QSize(0, 0);
 }
 
 QSize ContentScrollArea::minimumSizeHint() const {
@@ -54,6 +49,12 @@ bool ContentScrollArea::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
         fitWindowToBar();
     return QScrollArea::eventFilter(watched, event);
+}
+
+void ContentScrollArea::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    // The bars are decided anew for the new size.
+    fitWindowToBar();
 }
 
 void ContentScrollArea::fitWindowToBar() {

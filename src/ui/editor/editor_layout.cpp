@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QVBoxLayout>
@@ -215,10 +216,11 @@ QSize EditorLayout::minimumSizeHint() const {
     // window asks for more where its screen has room; on a smaller screen it scrolls below this.
     const int padding = int(EditorMetrics::padding);
     const int spacing = int(EditorMetrics::spacing);
-    const QSize title = m_titleBar->minimumSizeHint();
-    const QSize preview = m_previewColumn->minimumSizeHint();
-    const QSize sidebar = m_sidebar->minimumSizeHint();
-    const QSize timeline = m_timeline->minimumSizeHint();
+    const auto smallest = [](const QWidget* part) { return QLayout::closestAcceptableSize(part, QSize(0, 0)); };
+    const QSize title = smallest(m_titleBar);
+    const QSize preview = smallest(m_previewColumn);
+    const QSize sidebar = smallest(m_sidebar);
+    const QSize timeline = smallest(m_timeline);
     const int width = std::max({title.width(), 2 * padding + preview.width() + spacing + int(EditorMetrics::sidebarWidth),
                                 2 * padding + timeline.width()});
     const int upper = std::max(preview.height(), sidebar.height());

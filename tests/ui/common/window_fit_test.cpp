@@ -212,6 +212,11 @@ TEST_F(WindowFitTest, TheLauncherFitsItsScreen) {
     QPointer<QWidget> launcher = WindowManager::shared().window(WindowRegistry::mainWindow);
     ASSERT_TRUE(qobject_cast<LauncherWindow*>(launcher));
     expectFits(*launcher, QStringLiteral("launcher"));
+    // A launcher too tall for its screen widens by the scroll bar rather than scrolling sideways.
+    auto* area = launcher->findChild<ContentScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return !area->horizontalScrollBar()->isVisible(); }, 5s))
+        << "the launcher is " << launcher->width() << " wide";
     const QSize room = launcher->screen()->availableGeometry().size();
     if (room.height() >= 750) {
         EXPECT_EQ(launcher->width(), 340) << "the launcher keeps its width where it does not scroll";
