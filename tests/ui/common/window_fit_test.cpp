@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -117,8 +118,16 @@ QStringList faultsOf(QWidget& window) {
         }
     }
     for (QWidget* control : controls) {
-        if (control->width() <= 0 || control->height() <= 0) {
-            faults << QStringLiteral("%1 is squeezed to %2").arg(describe(control), describe(control->geometry()));
+        // Below the least a layout would give it: a text cut short, a button a sliver. A
+        // scrolling view's least is Qt's generic guess; its content scrolls in whatever it gets.
+        const QSize least = qobject_cast<QAbstractScrollArea*>(control)
+                                ? QSize(1, 1)
+                                : QLayout::closestAcceptableSize(control, QSize(0, 0));
+        if (control->width() < least.width() || control->height() < least.height()) {
+            faults << QStringLiteral("%1 is squeezed to %2 of %3x%4")
+                          .arg(describe(control), describe(control->geometry()))
+                          .arg(least.width())
+                          .arg(least.height());
             continue;
         }
         for (QWidget* up = control->parentWidget(); up && up != &window; up = up->parentWidget())
@@ -181,6 +190,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QStringList faults;
         test::waitUntil([&] {
+            // Layouts asked for by the last changes (a text that came in) run first.
+            QApplication::processEvents();
             faults = faultsOf(window);
             return faults.isEmpty();
         }, 5s);
