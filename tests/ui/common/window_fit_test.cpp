@@ -97,9 +97,9 @@ QRect shownPart(QWidget* control, QWidget& window) {
     return shown;
 }
 
-// What the user cannot reach or read: a control cut by anything it lies in once every scroll
-// area it is in has scrolled to it, a window that leaves its screen's available area, two
-// controls over each other. Empty when the window is sound.
+// What the user cannot reach or read: a window that leaves its screen's available area, two
+// controls over each other, a control squeezed below the least it needs, or cut by anything it
+// lies in once every scroll area it is in has scrolled to it. Empty when the window is sound.
 QStringList faultsOf(QWidget& window) {
     QStringList faults;
     const QRect area = window.screen()->availableGeometry();
@@ -228,6 +228,21 @@ TEST_F(WindowFitTest, TheLauncherFitsItsScreen) {
     ASSERT_NE(area, nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return !area->horizontalScrollBar()->isVisible(); }, 5s))
         << "the launcher is " << launcher->width() << " wide";
+    // The keyboard reaches every control, each scrolled into sight as the focus comes to it.
+    area->verticalScrollBar()->setValue(0);
+    auto* window = static_cast<LauncherWindow*>(launcher.data());
+    window->settingsButton()->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> visited;
+    for (QWidget* focus = launcher->focusWidget(); focus && !visited.contains(focus); focus = launcher->focusWidget()) {
+        visited.append(focus);
+        if (area->isAncestorOf(focus)) {
+            const QRect shown(focus->mapTo(area->viewport(), QPoint(0, 0)), focus->size());
+            EXPECT_TRUE(area->viewport()->rect().contains(shown))
+                << describe(focus).toStdString() << " has the focus at " << describe(shown).toStdString();
+        }
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    EXPECT_TRUE(visited.contains(window->mainButton())) << visited.size() << " controls took the focus";
     const QSize room = launcher->screen()->availableGeometry().size();
     if (room.height() >= 750) {
         EXPECT_EQ(launcher->width(), 340) << "the launcher keeps its width where it does not scroll";
