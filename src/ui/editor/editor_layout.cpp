@@ -18,11 +18,13 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
 
@@ -123,6 +125,13 @@ void PreviewColumn::choosePreviewRate(int framesPerSecond) {
     NotificationCenter::defaultCenter().post(NotificationName::previewFpsDidChange);
 }
 
+QSize PreviewColumn::minimumSizeHint() const {
+    // The rate row and, under it, the smallest preview.
+    const QSize row = m_rateRow->minimumSizeHint();
+    const QSize preview = m_preview ? m_preview->minimumSize() : QSize(64, 36);
+    return {std::max(row.width(), preview.width()), m_rateRow->sizeHint().height() + 8 + preview.height()};
+}
+
 void PreviewColumn::setPreviewBox(QSizeF size) {
     m_box = size;
     placePreview();
@@ -189,7 +198,6 @@ EditorLayout::EditorLayout(TimelineViewModel& model, std::shared_ptr<Scene3D> sc
       m_previewColumn(new PreviewColumn(model, std::move(scene), previewRenderer, std::move(previewSources), m_body)),
       m_sidebar(makeSidebarArea(model, m_body)), m_timeline(makeTimelineArea(model, m_body)) {
     setObjectName(QStringLiteral("editorLayout"));
-    setMinimumSize(EditorMetrics::minimumWidth, EditorMetrics::minimumHeight);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -203,6 +211,23 @@ EditorLayout::EditorLayout(TimelineViewModel& model, std::shared_ptr<Scene3D> sc
     connect(&m_model, &TimelineViewModel::changed, this, &EditorLayout::arrange);
 }
 
+QSize EditorLayout::minimumSizeHint() const {
+    // The preview shrinks; the title bar, the sidebar and the timeline keep what they need. The
+    // window asks for more where its screen has room; on a smaller screen it scrolls below this.
+    const int padding = int(EditorMetrics::padding);
+    const int spacing = int(EditorMetrics::spacing);
+    const auto smallest = [](const QWidget* part) { return QLayout::closestAcceptableSize(part, QSize(0, 0)); };
+    const QSize title = smallest(m_titleBar);
+    const QSize preview = smallest(m_previewColumn);
+    const QSize sidebar = smallest(m_sidebar);
+    const QSize timeline = smallest(m_timeline);
+    const int width = std::max({title.width(), 2 * padding + preview.width() + spacing + int(EditorMetrics::sidebarWidth),
+                                2 * padding + timeline.width()});
+    const int upper = std::max(preview.height(), sidebar.height());
+    const int timelineHeight = int(std::ceil(std::max(0.0, m_model.totalTimelineHeight())));
+    return {width, title.height() + 2 * padding + upper + spacing + timelineHeight};
+}
+
 void EditorLayout::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrange();
@@ -212,6 +237,10 @@ void EditorLayout::arrange() {
     const double padding = EditorMetrics::padding;
     const QSizeF area = m_body->size();
     const double timelineHeight = std::max(0.0, m_model.totalTimelineHeight());
+    if (timelineHeight != m_arrangedTimelineHeight) {
+        m_arrangedTimelineHeight = timelineHeight;
+        updateGeometry();
+    }
     const int upperHeight = std::max(0, int(area.height() - timelineHeight - EditorMetrics::spacing - 2 * padding));
     const int sidebarX = int(area.width() - padding - EditorMetrics::sidebarWidth);
     m_previewColumn->setGeometry(int(padding), int(padding), std::max(0, sidebarX - int(EditorMetrics::spacing) - int(padding)),

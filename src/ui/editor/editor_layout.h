@@ -43,6 +43,7 @@ public:
     PreviewWidget* preview() const { return m_preview; }
     QComboBox& rateMenu() const { return *m_rateMenu; }
     double aspect() const { return m_aspect; }
+    QSize minimumSizeHint() const override;
     // The preview's box inside the column, as the editor's measures give it.
     void setPreviewBox(QSizeF size);
     // The menu's action: stores the rate, sets the preview clock to it and logs it, unless it
@@ -85,6 +86,8 @@ public:
     static QWidget* makeTimelineArea(TimelineViewModel& model, QWidget* parent);
     static QWidget* makeSidebarArea(TimelineViewModel& model, QWidget* parent);
 
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -97,6 +100,7 @@ private:
     PreviewColumn* m_previewColumn;
     QWidget* m_sidebar;
     QWidget* m_timeline;
+    double m_arrangedTimelineHeight = -1;
 };
 
 } // namespace qv

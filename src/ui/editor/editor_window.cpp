@@ -17,6 +17,7 @@
 #include "ui/editor/editor_scene_loading.h"
 #include "export/preview_frame_loader.h"
 #include "export/preview_frame_renderer.h"
+#include "ui/common/content_scroll_area.h"
 #include "ui/common/not_opened_alert.h"
 #include "ui/common/window_surface.h"
 #include "ui/editor/editor_title_bar.h"
@@ -154,7 +155,7 @@ void EditorWindow::setLoadState(LoadState state) {
     if (state == LoadState::failed)
         m_stack->setCurrentWidget(m_failureView);
     else if (state == LoadState::loaded && m_layout)
-        m_stack->setCurrentWidget(m_layout);
+        m_stack->setCurrentWidget(m_layoutArea);
     else
         m_stack->setCurrentWidget(m_loadingOverlay);
     emit loadStateChanged(state);
@@ -228,10 +229,12 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
             delete titleBar;  // a newer load builds its own
             return;
         }
-        EditorLayout* old = m_layout;
+        ContentScrollArea* old = m_layoutArea;
         m_layout = new EditorLayout(*m_model, m_scene, titleBar, *m_previewRenderer,
                                     PreviewFrameSources{std::move(m_screenFrames), std::move(m_cameraFrames)}, this);
-        m_stack->addWidget(m_layout);
+        // A screen smaller than the editor scrolls it.
+        m_layoutArea = new ContentScrollArea(m_layout, this);
+        m_stack->addWidget(m_layoutArea);
         if (old) {
             m_stack->removeWidget(old);
             old->deleteLater();

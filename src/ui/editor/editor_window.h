@@ -20,6 +20,7 @@ class QStackedLayout;
 
 namespace qv {
 
+class ContentScrollArea;
 class EditHistoryManager;
 class EditorKeyCommands;
 class EditorLayout;
@@ -144,6 +145,7 @@ private:
     std::unique_ptr<PreviewFrameLoader> m_screenFrames;
     std::unique_ptr<PreviewFrameLoader> m_cameraFrames;
     EditorLayout* m_layout = nullptr;
+    ContentScrollArea* m_layoutArea = nullptr;
     EditorKeyCommands* m_keys;
     QPointer<FileOperationOverlay> m_overlay;
     QPointer<QMessageBox> m_exitConfirmation;

@@ -6,6 +6,7 @@
 #include "shell/menu_manager.h"
 #include "shell/window_manager.h"
 #include "ui/common/busy_indicator.h"
+#include "ui/common/content_scroll_area.h"
 #include "ui/common/motion_curves.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
@@ -174,10 +175,15 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     setPalette(light);
     setFixedWidth(340);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setMenuBar(MenuManager::shared().makeMenuBar(this));
+    // A screen shorter than the launcher scrolls its content.
+    auto* content = new QWidget;
+    frame->addWidget(new ContentScrollArea(content, this));
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 16, 0, 16);
     layout->setSpacing(15);
-    layout->setMenuBar(MenuManager::shared().makeMenuBar(this));
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 0, 16, 0);

@@ -3,6 +3,7 @@
 #include "account/settings_view_model.h"
 #include "base/notification_center.h"
 #include "project/localized_text.h"
+#include "ui/common/content_scroll_area.h"
 #include "ui/settings/about_settings_page.h"
 #include "ui/settings/editor_settings_page.h"
 #include "ui/settings/general_settings_page.h"
@@ -44,7 +45,8 @@ SettingsWindow::SettingsWindow(const std::optional<QString>& page, QWidget* pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_sidebar);
-    layout->addWidget(m_pageArea, 1);
+    // A screen smaller than the window scrolls the page.
+    layout->addWidget(new ContentScrollArea(m_pageArea, this), 1);
     auto* pageLayout = new QVBoxLayout(m_pageArea);
     pageLayout->setContentsMargins(16, 16, 16, 16);
     m_pageArea->setAutoFillBackground(true);

@@ -44,22 +44,26 @@ TimelinePanel::TimelinePanel(TimelineViewModel& model, QWidget* parent) : QWidge
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(0);
 
+    // 200 wide where the toolbar has room; on a narrow screen it gives up its empty part first.
     auto* left = new QWidget(toolbar);
-    left->setFixedWidth(200);
+    left->setMaximumWidth(200);
+    left->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* leftRow = new QHBoxLayout(left);
     leftRow->setContentsMargins(0, 0, 0, 0);
     m_visibility = new TrackVisibilityButton(m_model, left);
     leftRow->addWidget(m_visibility);
     leftRow->addStretch();
-    row->addWidget(left);
+    row->addWidget(left, 1);
 
     row->addStretch();
     m_playback = new PlaybackControls(m_model, toolbar);
     row->addWidget(m_playback);
     row->addStretch();
 
+    // As wide as what it holds (262): the buttons, slider and readout at their sizes would
+    // overlap in 250.
     auto* right = new QWidget(toolbar);
-    right->setFixedWidth(250);
+    right->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* rightRow = new QHBoxLayout(right);
     rightRow->setContentsMargins(0, 0, 0, 0);
     rightRow->setSpacing(6);

@@ -1080,3 +1080,36 @@ TEST_F(TimelinePanelTest, TheGhostBlockFollowsThePointerOnASpringAndFadesInOnEac
     QCoreApplication::sendEvent(&view(), &leave);
     EXPECT_FALSE(view().ghostBlock());
 }
+
+// The toolbar's controls stand apart at the editor's widths: the slider, the magnifiers and the
+// readout at their own sizes, the box of the track menu 200 wide where there is room and
+// narrower, down to the menu itself, on a small screen.
+TEST_F(TimelinePanelTest, TheToolbarsControlsStandApartAtEveryWidth) {
+    const char* names[] = {"trackVisibility", "currentTime", "jumpToStart", "playPause", "jumpToEnd",
+                           "duration",        "cutMode",     "zoomOut",     "scaleSlider", "zoomIn", "scaleReadout"};
+    auto* visibility = child<QWidget>("trackVisibility");
+    ASSERT_NE(visibility, nullptr);
+    for (int width : {1248, 1000, panel->minimumSizeHint().width()}) {
+        SCOPED_TRACE(width);
+        panel->resize(width, panel->height());
+        QCoreApplication::processEvents();
+        QList<QPair<const char*, QRect>> placed;
+        for (const char* name : names) {
+            auto* control = child<QWidget>(name);
+            ASSERT_NE(control, nullptr) << name;
+            const QRect rect(control->mapTo(panel.get(), QPoint(0, 0)), control->size());
+            EXPECT_TRUE(panel->rect().contains(rect)) << name;
+            for (const auto& [other, at] : placed)
+                EXPECT_FALSE(rect.intersects(at)) << name << " overlaps " << other;
+            placed.append({name, rect});
+        }
+        EXPECT_EQ(child<QSlider>("scaleSlider")->width(), 100);
+        const int box = visibility->parentWidget()->width();
+        if (width >= 1000) {
+            EXPECT_EQ(box, 200);
+        } else {
+            EXPECT_GE(box, visibility->width());
+        }
+    }
+    EXPECT_LE(panel->minimumSizeHint().width(), 800 - 2 * 16) << "fits an editor on a screen 800 wide";
+}
