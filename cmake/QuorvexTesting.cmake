@@ -5,8 +5,8 @@
 # gives it an X display and sound server of its own (scripts/test-env): tests that drive the
 # pointer and keyboard with XTest or depend on focus would otherwise disturb each other when
 # ctest runs them in parallel on one display. SESSION_BUS runs it on a D-Bus session bus of its
-# own (dbus-run-session), which starts the services it is asked for. REAL_TIME runs it alone
-# (RUN_SERIAL): it needs the machine's real time (sound played and captured, the pace of live
+# own (dbus-run-session), which starts the accessibility bus when asked and no other service
+# (tests/support/session_bus.conf.in). REAL_TIME runs it alone (RUN_SERIAL): it needs the machine's real time (sound played and captured, the pace of live
 # capture or of a clock, frame rates, the sound's timing against the picture), which tests
 # running beside it would take, so a two-core machine runs it as it would alone. Everything else
 # waits for what it needs with a deadline and may run beside anything.
@@ -17,6 +17,17 @@
 # (scripts/test-env) with other arguments (a --gtest_filter) and environment (a window manager,
 # a scale): it keeps the test's label, environment and REAL_TIME.
 find_package(GTest REQUIRED)
+
+# The session bus of a SESSION_BUS test starts the accessibility bus (Qt publishes its widgets
+# there, AT-SPI reads the caret) and nothing else the machine has installed.
+set(QUORVEX_TEST_BUS_SERVICES ${CMAKE_BINARY_DIR}/test-session-bus/services)
+file(REMOVE_RECURSE ${QUORVEX_TEST_BUS_SERVICES})
+file(MAKE_DIRECTORY ${QUORVEX_TEST_BUS_SERVICES})
+if(EXISTS /usr/share/dbus-1/services/org.a11y.Bus.service)
+  file(COPY /usr/share/dbus-1/services/org.a11y.Bus.service DESTINATION ${QUORVEX_TEST_BUS_SERVICES})
+endif()
+set(QUORVEX_TEST_SESSION_BUS_CONFIG ${CMAKE_BINARY_DIR}/test-session-bus/session.conf)
+configure_file(${PROJECT_SOURCE_DIR}/tests/support/session_bus.conf.in ${QUORVEX_TEST_SESSION_BUS_CONFIG} @ONLY)
 
 # Registers a command as a test with what every test has: its label, time limit, environment,
 # and RUN_SERIAL for a test that needs the machine's real time.
@@ -68,7 +79,7 @@ function(quorvex_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} quorvex_test_support ${main} GTest::gtest GTest::gmock)
   set(command $<TARGET_FILE:${name}>)
   if(T_SESSION_BUS)
-    set(command dbus-run-session -- ${command})
+    set(command dbus-run-session --config-file=${QUORVEX_TEST_SESSION_BUS_CONFIG} -- ${command})
   endif()
   if(T_OWN_DISPLAY)
     set(command ${PROJECT_SOURCE_DIR}/scripts/test-env ${command})
@@ -98,7 +109,7 @@ function(quorvex_add_test_variant name)
   get_target_property(session_bus ${T_OF} QUORVEX_TEST_SESSION_BUS)
   set(command $<TARGET_FILE:${T_OF}> ${T_ARGS})
   if(session_bus)
-    set(command dbus-run-session -- ${command})
+    set(command dbus-run-session --config-file=${QUORVEX_TEST_SESSION_BUS_CONFIG} -- ${command})
   endif()
   if(real_time)
     set(real_time REAL_TIME)
