@@ -510,15 +510,11 @@ TEST(RecordingFailureAlerts, TellWhetherAFailedRecordingKeptAnything) {
     QTest::qWait(0);
 
     QTemporaryDir project;
-    for (const QString& name : {QStringLiteral("recorded_output.mp4"), QStringLiteral("recorded_output_mic.m4a")}) {
-        QFile file(project.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("media");
-    }
     const Error encoder = mediaError(MediaErrorCode::encoderFailure, QStringLiteral("h264 refused the frame"));
     emit RecordEngine::shared().recordingFailed(encoder);
     emit RecordEngine::shared().recordingFinished(
-        project.path(), {encoder, Error{QStringLiteral("File"), 1, QStringLiteral("Cannot write mouse.json: No space")}});
+        project.path(), {encoder, Error{QStringLiteral("File"), 1, QStringLiteral("Cannot write mouse.json: No space")}},
+        {{RecordingSource::screen, true, std::nullopt}, {RecordingSource::microphone, true, std::nullopt}});
     QTest::qWait(50);
     ASSERT_EQ(alerts.alerts().size(), 1);
     QMessageBox* stopped = alerts.alerts().first();
@@ -590,9 +586,7 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
     RecordingFailureAlerts alerts(RecordEngine::shared());
     ASSERT_EQ(RecordEngine::shared().state(), RecordEngine::State::idle);
     QTemporaryDir project;
-    QFile screen(project.filePath(QStringLiteral("recorded_output.mp4")));
-    ASSERT_TRUE(screen.open(QIODevice::WriteOnly) && screen.write("media") == 5);
-    screen.close();
+    const RecordedPart screenKept{RecordingSource::screen, true, std::nullopt};
     // Each alert that tells a failure, made to show the error.
     const std::pair<const char*, std::function<void(const Error&)>> showing[] = {
         {"a source that drops out",
@@ -601,10 +595,10 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
         {"a recording stopped by it",
          [&](const Error& error) {
              emit RecordEngine::shared().recordingFailed(error);
-             emit RecordEngine::shared().recordingFinished(project.path(), {error});
+             emit RecordEngine::shared().recordingFinished(project.path(), {error}, {screenKept});
          }},
         {"a problem of a finished recording",
-         [&](const Error& error) { emit RecordEngine::shared().recordingFinished(project.path(), {error}); }},
+         [&](const Error& error) { emit RecordEngine::shared().recordingFinished(project.path(), {error}, {screenKept}); }},
     };
     for (const char* table : {"en", "zh-Hans", "zh-Hant"}) {
         LocalizationTables tables;
