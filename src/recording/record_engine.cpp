@@ -870,7 +870,8 @@ QList<RecordedPart> RecordEngine::recordedParts(const QList<FinishedFile>& files
         parts.append(part);
     }
     for (auto failed = m_sourceFailures.begin(); failed != m_sourceFailures.end(); ++failed) {
-        const bool listed = std::any_of(parts.begin(), parts.end(), [&](const RecordedPart& part) { return part.source == failed.key(); });
+        const bool listed = std::any_of(parts.begin(), parts.end(),
+                                        [&](const RecordedPart& part) { return part.source == failed.key(); });
         if (!listed && failed.key() != RecordingSource::mouse)
             parts.append({failed.key(), false, failed.value()});
     }
@@ -881,9 +882,10 @@ QList<RecordedPart> RecordEngine::recordedParts(const QList<FinishedFile>& files
                                                        QFileInfo::exists(folder.filePath(InputEventJournal::mouseFileName)),
                            std::nullopt};
         if (!input.kept)
-            input.cause = m_sourceFailures.contains(RecordingSource::mouse) ? m_sourceFailures.value(RecordingSource::mouse)
-                          : m_stopFailure ? *m_stopFailure
-                                          : recordError(RecordError::writingFailed, QStringLiteral("the input events were not written"));
+            input.cause = m_sourceFailures.contains(RecordingSource::mouse)
+                              ? m_sourceFailures.value(RecordingSource::mouse)
+                              : m_stopFailure.value_or(recordError(RecordError::writingFailed,
+                                                                   QStringLiteral("the input events were not written")));
         parts.append(input);
     }
     return parts;

@@ -541,14 +541,17 @@ TEST(RecordingFailureAlerts, NameEachLostPartWithItsOwnCause) {
     const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
     RecordingFailureAlerts alerts(RecordEngine::shared());
     ASSERT_EQ(RecordEngine::shared().state(), RecordEngine::State::idle);
-    const Error diskFull = mediaError(MediaErrorCode::diskFull, QStringLiteral("Cannot write recorded_output.mp4: No space left"));
+    const Error diskFull = mediaError(MediaErrorCode::diskFull, QStringLiteral("Cannot write recorded_output.mp4: No space"));
     const Error nothing = mediaError(MediaErrorCode::nothingWritten, QStringLiteral("Nothing was written"));
-    const Error outputGone{QStringLiteral("AudioCapture"), int(AudioErrorCode::outputGone), QStringLiteral("sink.monitor stopped")};
+    const Error outputGone{QStringLiteral("AudioCapture"), int(AudioErrorCode::outputGone),
+                           QStringLiteral("sink.monitor stopped")};
     const Error micGone{QStringLiteral("AudioCapture"), int(AudioErrorCode::deviceGone), QStringLiteral("usb-mic stopped")};
     const auto kept = [](RecordingSource source) { return RecordedPart{source, true, std::nullopt}; };
     const auto lost = [](RecordingSource source, const Error& cause) { return RecordedPart{source, false, cause}; };
     const auto text = [](const char* key) { return localizedText(key); };
-    const auto lostTo = [&](const QString& parts, const char* cause) { return localizedFormat("recording_parts_lost", {parts, text(cause)}); };
+    const auto lostTo = [&](const QString& parts, const char* cause) {
+        return localizedFormat("recording_parts_lost", {parts, text(cause)});
+    };
     const QString screenAndInput = text("recorded_part_screen") + text("list_last_separator") + text("recorded_part_input");
     struct Case {
         const char* name;

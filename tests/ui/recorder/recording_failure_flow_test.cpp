@@ -243,7 +243,8 @@ class SilentSoundOutput {
 public:
     SilentSoundOutput() {
         pactl({QStringLiteral("suspend-sink"), sink, QStringLiteral("1")});
-        m_suspended = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).contains(QStringLiteral("SUSPENDED"));
+        const QString sinks = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+        m_suspended = sinks.contains(QStringLiteral("SUSPENDED"));
     }
     ~SilentSoundOutput() { pactl({QStringLiteral("suspend-sink"), sink, QStringLiteral("0")}); }
     explicit operator bool() const { return m_suspended; }
@@ -272,7 +273,7 @@ TEST_P(RecordingFailureFlowTest, AFullDiskTellsWhatWasKeptAndWhatWasLostWithItsC
         bool keepsTheScreen;
     };
     const Case cases[] = {
-        {"the disk fills while recording", 2 * 1024 * 1024, true},
+        {"the disk fills while recording", 3 * 1024 * 1024, true},
         {"the disk is full from the start", 160 * 1024, false},
     };
     QString why;
@@ -299,12 +300,18 @@ TEST_P(RecordingFailureFlowTest, AFullDiskTellsWhatWasKeptAndWhatWasLostWithItsC
             while (QStorageInfo(m_mountPoint).bytesAvailable() - block.size() >= c.freeBytes && file.write(block) == block.size())
                 file.flush();
         }
+        // Both record: the disk holds the project, not the pictures.
+        bool recorded = false;
+        QObject watch;
+        QObject::connect(&RecordEngine::shared(), &RecordEngine::stateChanged, &watch,
+                         [&](RecordEngine::State state) { recorded = recorded || state == RecordEngine::State::recording; });
         LauncherWindow* launcher = test::openLauncher();
         ASSERT_TRUE(launcher);
         m_input.click(centreOf(launcher->mainButton()));
         const QString title = localizedText(c.keepsTheScreen ? "recording_stopped_title" : "recording_start_failed_title");
         QMessageBox* alert = nullptr;
         ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(title)) != nullptr; }, 30000));
+        EXPECT_TRUE(recorded);
         const QString shown = alert->informativeText();
         const QString diskFull = localizedText("recording_disk_full");
         EXPECT_TRUE(shown.contains(diskFull)) << shown.toStdString();
@@ -315,8 +322,8 @@ TEST_P(RecordingFailureFlowTest, AFullDiskTellsWhatWasKeptAndWhatWasLostWithItsC
             const QString kept = localizedText("recorded_part_screen") + localizedText("list_last_separator") +
                                  localizedText("recorded_part_input");
             EXPECT_TRUE(shown.contains(localizedFormat("recording_kept_parts", {kept}))) << shown.toStdString();
-            EXPECT_TRUE(shown.contains(localizedFormat("recording_parts_lost", {localizedText("recorded_part_system_audio"), diskFull})))
-                << shown.toStdString();
+            const QString lost = localizedFormat("recording_parts_lost", {localizedText("recorded_part_system_audio"), diskFull});
+            EXPECT_TRUE(shown.contains(lost)) << shown.toStdString();
             test::saveScreenshot(*alert, screenshotName("disk_full_parts_alert"));
             EXPECT_EQ(m_openedProjects.size(), 1);
         } else {
