@@ -78,6 +78,15 @@ QMessageBox* alertTitled(const QString& title) {
     return found;
 }
 
+// The titles and texts of the alerts on screen, for a failure's message.
+QString visibleAlerts() {
+    QStringList shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            shown << box->text() + ": " + box->informativeText();
+    return shown.join(QStringLiteral(" | "));
+}
+
 // Fresh noise over the display at every frame: the recording grows as fast as it can.
 class Noise : public QWidget {
 public:
@@ -310,7 +319,9 @@ TEST_P(RecordingFailureFlowTest, AFullDiskTellsWhatWasKeptAndWhatWasLostWithItsC
         m_input.click(centreOf(launcher->mainButton()));
         const QString title = localizedText(c.keepsTheScreen ? "recording_stopped_title" : "recording_start_failed_title");
         QMessageBox* alert = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(title)) != nullptr; }, 30000));
+        ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(title)) != nullptr; }, 30000))
+            << "recorded " << recorded << ", state " << int(RecordEngine::shared().state()) << ", free "
+            << QStorageInfo(m_mountPoint).bytesAvailable() << ", alerts: " << visibleAlerts().toStdString();
         EXPECT_TRUE(recorded);
         const QString shown = alert->informativeText();
         const QString diskFull = localizedText("recording_disk_full");
