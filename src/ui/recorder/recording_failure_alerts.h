@@ -23,8 +23,10 @@ class RecordEngine;
 //   was recorded until then is kept and opens in the editor;
 // - a finished recording with problems not told yet, or a part lost (one that got nothing before
 //   the stop);
-// Both name the parts kept, then each part lost with its own cause.
-// - a start that failed: nothing was recorded.
+// - a start that failed, or a recording without a picture of the screen on disk: nothing was
+//   recorded.
+// The alerts of a stopped or finished recording name the parts kept, then each part lost with its
+// own cause (RecordedPart).
 // Each failure is told by its kind in the chosen language; its English message is logged.
 // Alerts never block the event loop. Those shown during a recording are ControlBarAlerts: beside
 // the control bar, blocking none of it, and left out of the recording.

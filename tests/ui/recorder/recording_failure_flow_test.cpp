@@ -282,7 +282,8 @@ TEST_P(RecordingFailureFlowTest, AFullDiskTellsWhatWasKeptAndWhatWasLostWithItsC
         bool keepsTheScreen;
     };
     const Case cases[] = {
-        {"the disk fills while recording", 3 * 1024 * 1024, true},
+        // Some seconds of noise: its first fragment alone may take megabytes.
+        {"the disk fills while recording", 10 * 1024 * 1024, true},
         {"the disk is full from the start", 160 * 1024, false},
     };
     QString why;
