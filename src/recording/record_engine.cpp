@@ -9,6 +9,7 @@
 #include "platform/media/recording_file_finisher.h"
 #include "platform/system/desktop_opener.h"
 #include "platform/x11/x11_screen_source.h"
+#include "project/input_event_files.h"
 #include "project/project_deletion.h"
 #include "project/project_info.h"
 #include "project/project_logger.h"
@@ -23,11 +24,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFuture>
 #include <QLockFile>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -56,6 +59,11 @@ QString seconds(qint64 nanoseconds) {
     return QString::number(nanosecondsToSeconds(nanoseconds));
 }
 
+// A writer finished without a single sample: nothing of its source arrived.
+bool isNothingWritten(const Error& error) {
+    return error.domain == QLatin1String(mediaErrorDomain) && mediaErrorCode(error) == MediaErrorCode::nothingWritten;
+}
+
 } // namespace
 
 // One media file of the recording and how its finishing went.
@@ -81,8 +89,7 @@ struct RecordEngine::ScreenPath {
 RecordEngine::FinishedFile RecordEngine::finishWriter(RecordingSource source, const std::shared_ptr<MediaFileWriter>& writer) {
     Status status = writer->finish();
     const QString path = writer->path();
-    if (!status && mediaErrorCode(status.error()) != MediaErrorCode::nothingWritten &&
-        RecordingFileFinisher::isUnfinished(path)) {
+    if (!status && !isNothingWritten(status.error()) && RecordingFileFinisher::isUnfinished(path)) {
         if (Status recovered = RecordingFileFinisher::finish(path); !recovered)
             QV_LOG_ERROR("Cannot finish {} from its fragments either: {}", path, recovered.error().message);
     }
@@ -212,6 +219,9 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     m_isRecording = true;
     ++m_generation;
     m_problems.clear();
+    m_stopFailure.reset();
+    m_sourceFailures.clear();
+    m_inputTracked = false;
     m_statistics = {};
     SCContext::resetPauses();
     RecordingPauseState::shared().setPaused(false);
@@ -430,6 +440,7 @@ void RecordEngine::openStartGate() {
 void RecordEngine::startOtherSources() {
     if (m_optionalSources.inputTracker) {
         m_mouseTracker = m_optionalSources.inputTracker(*m_session);
+        m_inputTracked = m_mouseTracker != nullptr;
         if (m_mouseTracker) {
             if (WindowRegistry* windows = WindowRegistry::shared())
                 m_mouseTracker->setExcludedWindows(windows->registeredWindowNumbers());
@@ -608,6 +619,8 @@ void RecordEngine::handleFailure(SCContext::Failure failure, RecordingSource sou
                        error.message);
         RecordingStateManager::shared().setState(SourceState::error(error), source);
         m_problems.append(error);
+        if (!m_sourceFailures.contains(source))
+            m_sourceFailures.insert(source, error);
         emit sourceFailed(recordingSourceName(source), error);
         return;
     }
@@ -616,6 +629,8 @@ void RecordEngine::handleFailure(SCContext::Failure failure, RecordingSource sou
     else
         QV_LOG_ERROR("Writing the {} file failed, the recording stops: {}", recordingSourceName(source), error.message);
     m_problems.append(error);
+    if (!m_stopFailure)
+        m_stopFailure = error;
     // Before the first frame nothing is kept: the stop ends as a failed start and says so then.
     if (RecordingStateManager::shared().recordingTime())
         emit recordingFailed(error);
@@ -698,6 +713,8 @@ void RecordEngine::stopSources(bool cancelling) {
         if (Status tracked = m_mouseTracker->stopTracking(); !tracked) {
             QV_LOG_ERROR("Failed to write the input events: {}", tracked.error().message);
             m_problems.append(tracked.error());
+            if (!m_sourceFailures.contains(RecordingSource::mouse))
+                m_sourceFailures.insert(RecordingSource::mouse, tracked.error());
         }
         m_mouseTracker.reset();
     }
@@ -761,30 +778,35 @@ void RecordEngine::finishFiles(bool cancelling) {
 }
 
 void RecordEngine::completeStop(const QList<FinishedFile>& files) {
-    bool screenRecorded = false;
-    RecordedTracks tracks;
     for (const FinishedFile& file : files) {
-        const bool written = file.statistics.videoFramesWritten > 0 || file.statistics.audioFramesWritten > 0;
-        switch (file.source) {
-        case RecordingSource::screen:
+        if (file.source == RecordingSource::screen) {
             m_statistics.writtenFrames = file.statistics.videoFramesWritten;
             m_statistics.writerDroppedFrames = file.statistics.videoFramesDropped;
-            screenRecorded = file.statistics.videoFramesWritten > 0;
-            break;
-        case RecordingSource::microphone: tracks.microphone = written; break;
-        case RecordingSource::systemAudio: tracks.systemAudio = written; break;
-        case RecordingSource::camera: tracks.camera = written; break;
-        case RecordingSource::mouse: break;
         }
+        // A file that got nothing is a part lost, told with its cause, not a problem of its own.
         if (!file.status) {
             QV_LOG_ERROR("Failed to finish {}: {}", file.path, file.status.error().message);
-            m_problems.append(file.status.error());
+            if (!isNothingWritten(file.status.error()))
+                m_problems.append(file.status.error());
         }
         RecordingStateManager::shared().setState(SourceState::notStarted(), file.source);
     }
-    if (!screenRecorded) {
-        completeFailedStart();
+    const QList<RecordedPart> parts = recordedParts(files, m_currentProjectDirectory.value_or(QString()));
+    const auto screen = std::find_if(parts.begin(), parts.end(),
+                                     [](const RecordedPart& part) { return part.source == RecordingSource::screen; });
+    if (screen == parts.end() || !screen->kept) {
+        completeFailedStart(screen == parts.end() ? std::nullopt : screen->cause);
         return;
+    }
+    RecordedTracks tracks;
+    for (const RecordedPart& part : parts) {
+        switch (part.source) {
+        case RecordingSource::microphone: tracks.microphone = part.kept; break;
+        case RecordingSource::systemAudio: tracks.systemAudio = part.kept; break;
+        case RecordingSource::camera: tracks.camera = part.kept; break;
+        case RecordingSource::screen:
+        case RecordingSource::mouse: break;
+        }
     }
     m_audioRecorder.reset();
     cleanup();
@@ -822,7 +844,51 @@ void RecordEngine::completeStop(const QList<FinishedFile>& files) {
         windows->addRecentFile(*directory);
     }
     setState(State::idle);
-    emit recordingFinished(*directory, m_problems);
+    emit recordingFinished(*directory, m_problems, parts);
+}
+
+// Each part the recording was asked for: the screen, every source with a file or a failure, the
+// input events when tracked. A part is kept when its file holds a sample, whatever its writer
+// counted: a disk that filled before a fragment was whole leaves bytes but nothing to play.
+QList<RecordedPart> RecordEngine::recordedParts(const QList<FinishedFile>& files, const QString& projectDirectory) const {
+    QList<RecordedPart> parts;
+    for (const FinishedFile& file : files) {
+        RecordedPart part{file.source, RecordingFileFinisher::holdsSamples(file.path), std::nullopt};
+        if (!part.kept) {
+            const Error own = file.status ? mediaError(MediaErrorCode::nothingWritten,
+                                                       QStringLiteral("%1 holds no sample").arg(file.path))
+                                          : file.status.error();
+            // Its own failure first; a part that merely got nothing lost it to the failure that
+            // stopped the recording, or else to a stop that came before it delivered.
+            if (m_sourceFailures.contains(file.source))
+                part.cause = m_sourceFailures.value(file.source);
+            else if (!isNothingWritten(own))
+                part.cause = own;
+            else
+                part.cause = m_stopFailure.value_or(own);
+        }
+        parts.append(part);
+    }
+    for (auto failed = m_sourceFailures.begin(); failed != m_sourceFailures.end(); ++failed) {
+        const bool listed = std::any_of(parts.begin(), parts.end(),
+                                        [&](const RecordedPart& part) { return part.source == failed.key(); });
+        if (!listed && failed.key() != RecordingSource::mouse)
+            parts.append({failed.key(), false, failed.value()});
+    }
+    if (m_inputTracked) {
+        // Events its stop could not save wait in their journal for the next start: not lost.
+        const QDir folder(projectDirectory);
+        RecordedPart input{RecordingSource::mouse, QFileInfo(folder.filePath(RecordedFileName::mouseData)).size() > 0 ||
+                                                       QFileInfo::exists(folder.filePath(InputEventJournal::mouseFileName)),
+                           std::nullopt};
+        if (!input.kept)
+            input.cause = m_sourceFailures.contains(RecordingSource::mouse)
+                              ? m_sourceFailures.value(RecordingSource::mouse)
+                              : m_stopFailure.value_or(recordError(RecordError::writingFailed,
+                                                                   QStringLiteral("the input events were not written")));
+        parts.append(input);
+    }
+    return parts;
 }
 
 // The recording's own windows: the control bar, the camera preview and the area's overlay.
@@ -845,12 +911,15 @@ void RecordEngine::returnToLauncher() {
     setState(State::idle);
 }
 
-// A recording whose screen never delivered a frame has nothing to edit: its project goes, the
-// launcher comes back as after a cancel, and the user is told why.
-void RecordEngine::completeFailedStart() {
-    const Error reason = m_problems.isEmpty() ? recordError(RecordError::synchronizationFailed,
-                                                            QStringLiteral("the screen capture delivered no picture"))
-                                              : m_problems.first();
+// A recording without a picture of the screen on disk (none came, or the disk was full before the
+// first was written) has nothing to edit: its project goes, the launcher comes back as after a
+// cancel, and the user is told why.
+void RecordEngine::completeFailedStart(const std::optional<Error>& screenCause) {
+    const bool screenFailed = screenCause && !isNothingWritten(*screenCause);
+    const Error reason = screenFailed           ? *screenCause
+                         : !m_problems.isEmpty() ? m_problems.first()
+                                                 : recordError(RecordError::synchronizationFailed,
+                                                               QStringLiteral("the screen capture delivered no picture"));
     QV_LOG_ERROR("The recording got no frame of the screen, the empty recording is removed: {}", reason.message);
     const std::optional<QString> directory = m_currentProjectDirectory;
     returnToLauncher();

@@ -14,6 +14,7 @@
 #include "recording/sc_context.h"
 #include "recording/screen_frame_converter.h"
 
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -130,8 +131,11 @@ signals:
     // start that failed once its project was made, or a recording that never got a frame of the
     // screen: the empty project is deleted again and nothing follows.
     void recordingFailed(const qv::Error& error);
-    // The files are finished and the project is kept; problems lists what went wrong on the way.
-    void recordingFinished(const QString& projectDirectory, const QList<qv::Error>& problems);
+    // The files are finished and the project is kept; problems lists what went wrong on the way,
+    // parts what became of each part the recording was asked for (the screen is always kept: a
+    // recording without its screen video ends with recordingFailed()).
+    void recordingFinished(const QString& projectDirectory, const QList<qv::Error>& problems,
+                           const QList<qv::RecordedPart>& parts);
     void recordingCanceled();
 
 private:
@@ -167,9 +171,10 @@ private:
     void stopSources(bool cancelling);
     void finishFiles(bool cancelling);
     void completeStop(const QList<FinishedFile>& files);
+    QList<RecordedPart> recordedParts(const QList<FinishedFile>& files, const QString& projectDirectory) const;
     static void closeRecorderWindows(WindowRegistry& windows);
     void returnToLauncher();
-    void completeFailedStart();
+    void completeFailedStart(const std::optional<Error>& screenCause);
     void completeCancel(const QList<FinishedFile>& files, const QString& projectDirectory);
     void cleanup();
     void handleFailure(SCContext::Failure failure, RecordingSource source, const Error& error);
@@ -191,6 +196,9 @@ private:
     std::optional<RecordingSession> m_session;
     bool m_sleepAssertionActive = false;
     QList<Error> m_problems;
+    std::optional<Error> m_stopFailure;              // the failure that stopped the recording
+    QMap<RecordingSource, Error> m_sourceFailures;    // sources that dropped out or never started
+    bool m_inputTracked = false;                     // the recording has an input tracker
     int m_generation = 0;
     Statistics m_statistics;
 

@@ -52,4 +52,15 @@ struct SourceState {
     friend bool operator==(const SourceState& a, const SourceState& b) { return a.kind == b.kind; }
 };
 
+// What became of one part of a finished recording (the input events are the `mouse` part): kept
+// when its file holds something to edit, else lost, with what really happened to it: its own
+// failure (a full disk, a device removed), the failure that stopped the recording before the part
+// delivered anything, or, for a recording the user stopped, the writer's nothingWritten (nothing
+// arrived before the stop).
+struct RecordedPart {
+    RecordingSource source = RecordingSource::screen;
+    bool kept = false;
+    std::optional<Error> cause; // of a lost part
+};
+
 } // namespace qv

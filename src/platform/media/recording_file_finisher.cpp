@@ -19,6 +19,7 @@ struct BoxScan {
     bool fragmented = false;
     bool hasIndex = false;   // a 'moov' box
     bool hasMedia = false;   // a box other than 'ftyp' and 'free'
+    bool hasSamples = false; // a whole 'mdat' box with something in it
     qint64 completeEnd = 0;  // end of the last top-level box that is wholly in the file
 
     bool empty = false;
@@ -89,6 +90,8 @@ BoxScan scanTopLevelBoxes(const QString& path) {
         }
         if (header.type != "ftyp" && header.type != "free")
             scan.hasMedia = true;
+        if (header.type == "mdat" && header.size > header.headerSize)
+            scan.hasSamples = true;
         scan.completeEnd += header.size;
     }
     return scan;
@@ -207,6 +210,11 @@ Status remux(AVFormatContext* input, qint64 readableEnd, const QString& workPath
 
 bool RecordingFileFinisher::isUnfinished(const QString& path) {
     return scanTopLevelBoxes(path).unfinished();
+}
+
+bool RecordingFileFinisher::holdsSamples(const QString& path) {
+    const BoxScan scan = scanTopLevelBoxes(path);
+    return scan.hasSamples && (scan.hasIndex || scan.fragmented);
 }
 
 Status RecordingFileFinisher::finish(const QString& path) {

@@ -15,6 +15,11 @@ public:
     // without an index at all (a recording killed before its first fragment is empty).
     static bool isUnfinished(const QString& path);
 
+    // True when `path` holds at least one whole sample to read: a regular file with its media, or
+    // a crash-safe recording with a whole fragment. A recording whose disk filled before its
+    // first fragment was whole holds none, however many bytes it has.
+    static bool holdsSamples(const QString& path);
+
     // Rewrites `path` as a regular file: every complete fragment is kept, a fragment cut short by
     // a kill is dropped. The new file is written beside `path` and renamed over it; on any
     // failure `path` is left untouched. A file that is already regular is left as it is. Fails

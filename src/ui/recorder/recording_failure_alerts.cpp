@@ -29,19 +29,18 @@ namespace {
 // Less free space than this after a failure means the disk ran full: writers keep no reserve.
 constexpr qint64 fullDiskMargin = 32 * 1024 * 1024;
 
-// The recorded parts in the order they are named, with their files.
-struct RecordedPart {
+// The recorded parts in the order they are named.
+struct PartName {
     const char* key;
-    const QString& file;
-    const char* source;
+    RecordingSource source;
 };
 
-const RecordedPart recordedParts[] = {
-    {"recorded_part_screen", RecordedFileName::screenVideo, "screen"},
-    {"recorded_part_camera", RecordedFileName::cameraVideo, "camera"},
-    {"recorded_part_microphone", RecordedFileName::microphoneAudio, "microphone"},
-    {"recorded_part_system_audio", RecordedFileName::systemAudio, "systemAudio"},
-    {"recorded_part_input", RecordedFileName::mouseData, "mouse"},
+const PartName partNames[] = {
+    {"recorded_part_screen", RecordingSource::screen},
+    {"recorded_part_camera", RecordingSource::camera},
+    {"recorded_part_microphone", RecordingSource::microphone},
+    {"recorded_part_system_audio", RecordingSource::systemAudio},
+    {"recorded_part_input", RecordingSource::mouse},
 };
 
 // "a, b and c" in the language's own way.
@@ -125,6 +124,45 @@ QString reasonText(const Error& error) {
     return localizedText(reasonKey(error));
 }
 
+// Why a part was lost. One that got nothing says what did not arrive; its source is not blamed.
+QString lossText(const RecordedPart& part) {
+    const Error& cause = *part.cause;
+    if (cause.domain == QLatin1String(mediaErrorDomain) && mediaErrorCode(cause) == MediaErrorCode::nothingWritten)
+        return localizedText(part.source == RecordingSource::microphone || part.source == RecordingSource::systemAudio
+                                 ? "recording_reason_no_sound_before_stop"
+                                 : "recording_reason_no_picture_before_stop");
+    return reasonText(cause);
+}
+
+// The localised names of the parts that are kept (or lost), in a fixed order.
+QStringList namesOf(const QList<RecordedPart>& parts, bool kept) {
+    QStringList names;
+    for (const PartName& name : partNames)
+        if (std::any_of(parts.begin(), parts.end(),
+                        [&](const RecordedPart& part) { return part.source == name.source && part.kept == kept; }))
+            names.append(localizedText(name.key));
+    return names;
+}
+
+// A paragraph for each cause of loss, with the parts lost to it.
+QStringList lostParagraphs(const QList<RecordedPart>& parts) {
+    QList<std::pair<QString, QList<RecordedPart>>> byCause;
+    for (const RecordedPart& part : parts) {
+        if (part.kept || !part.cause)
+            continue;
+        const QString cause = lossText(part);
+        const auto found = std::find_if(byCause.begin(), byCause.end(), [&](const auto& entry) { return entry.first == cause; });
+        if (found == byCause.end())
+            byCause.append({cause, {part}});
+        else
+            found->second.append(part);
+    }
+    QStringList paragraphs;
+    for (const auto& [cause, lost] : byCause)
+        paragraphs << localizedFormat("recording_parts_lost", {joinedParts(namesOf(lost, false)), cause});
+    return paragraphs;
+}
+
 bool sameError(const Error& a, const Error& b) {
     return a.domain == b.domain && a.code == b.code && a.message == b.message;
 }
@@ -169,15 +207,6 @@ QList<QMessageBox*> RecordingFailureAlerts::alerts() const {
     return shown;
 }
 
-QStringList RecordingFailureAlerts::keptParts(const QString& projectDirectory) {
-    const QDir folder(projectDirectory);
-    QStringList parts;
-    for (const RecordedPart& part : recordedParts)
-        if (QFileInfo(folder.filePath(part.file)).size() > 0)
-            parts.append(localizedText(part.key));
-    return parts;
-}
-
 QStringList RecordingFailureAlerts::inputNotKept(const QString& projectDirectory) {
     const QDir folder(projectDirectory);
     const bool journalLeft = QFileInfo::exists(folder.filePath(InputEventJournal::mouseFileName));
@@ -201,14 +230,13 @@ bool RecordingFailureAlerts::isDiskFull(const QString& directory) {
 QStringList RecordingFailureAlerts::runningParts() const {
     const std::optional<RecordingConfig> config = m_engine.currentRecordingConfig();
     QStringList parts;
-    for (const RecordedPart& part : recordedParts) {
-        const QString source = QString::fromLatin1(part.source);
-        if (m_failedSources.contains(source))
+    for (const PartName& part : partNames) {
+        if (m_failedSources.contains(recordingSourceName(part.source)))
             continue;
-        const bool requested = source == QLatin1String("camera")        ? config && config->camera.has_value()
-                               : source == QLatin1String("microphone")  ? config && config->microphone.has_value()
-                               : source == QLatin1String("systemAudio") ? config && config->recordSystemAudio
-                                                                        : true;
+        const bool requested = part.source == RecordingSource::camera        ? config && config->camera.has_value()
+                               : part.source == RecordingSource::microphone  ? config && config->microphone.has_value()
+                               : part.source == RecordingSource::systemAudio ? config && config->recordSystemAudio
+                                                                             : true;
         if (requested)
             parts.append(localizedText(part.key));
     }
@@ -249,19 +277,31 @@ void RecordingFailureAlerts::checkFailedStart() {
     showAlert(localizedText("recording_start_failed_title"), paragraphs, false);
 }
 
-void RecordingFailureAlerts::recordingFinished(const QString& projectDirectory, const QList<Error>& problems) {
+void RecordingFailureAlerts::recordingFinished(const QString& projectDirectory, const QList<Error>& problems,
+                                               const QList<RecordedPart>& parts) {
     const std::optional<Error> failure = std::exchange(m_pendingFailure, std::nullopt);
+    // A part lost to a cause told while recording (a device removed) is named again only in an
+    // alert that comes for something else.
+    QList<Error> losses;
+    bool untoldLoss = false;
+    for (const RecordedPart& part : parts) {
+        if (part.kept || !part.cause)
+            continue;
+        losses.append(*part.cause);
+        untoldLoss = untoldLoss || !containsError(m_toldProblems, *part.cause);
+    }
     QList<Error> untold;
     for (const Error& problem : problems)
         if (!containsError(m_toldProblems, problem) && !(failure && sameError(problem, *failure)) &&
-            !containsError(untold, problem))
+            !containsError(untold, problem) && !containsError(losses, problem))
             untold.append(problem);
     m_toldProblems.clear();
     m_failedSources.clear();
-    if (!failure && untold.isEmpty())
+    if (!failure && untold.isEmpty() && !untoldLoss)
         return;
 
-    const QStringList kept = keptParts(projectDirectory);
+    // What is kept, then each part lost with its cause, then what else went wrong.
+    const QStringList kept = namesOf(parts, true);
     QStringList paragraphs;
     if (failure)
         paragraphs << localizedText(isDiskFull(projectDirectory) ? "recording_disk_full" : "recording_error_stopped");
@@ -269,6 +309,7 @@ void RecordingFailureAlerts::recordingFinished(const QString& projectDirectory, 
         paragraphs << localizedText("recording_nothing_kept");
     else
         paragraphs << localizedFormat(failure ? "recording_kept_parts" : "recording_saved_parts", {joinedParts(kept)});
+    paragraphs << lostParagraphs(parts);
     paragraphs << inputNotKept(projectDirectory);
     if (failure)
         untold.prepend(*failure);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/error.h"
+#include "recording/recording_source.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -20,8 +21,12 @@ class RecordEngine;
 //   (RecordingAlerts);
 // - a recording stopped by a failure (a full disk, a failing writer, a capture that ended): what
 //   was recorded until then is kept and opens in the editor;
-// - a finished recording with problems not told yet;
-// - a start that failed: nothing was recorded.
+// - a finished recording with problems not told yet, or a part lost (one that got nothing before
+//   the stop);
+// - a start that failed, or a recording without a picture of the screen on disk: nothing was
+//   recorded.
+// The alerts of a stopped or finished recording name the parts kept, then each part lost with its
+// own cause (RecordedPart).
 // Each failure is told by its kind in the chosen language; its English message is logged.
 // Alerts never block the event loop. Those shown during a recording are ControlBarAlerts: beside
 // the control bar, blocking none of it, and left out of the recording.
@@ -34,8 +39,6 @@ public:
     // The alerts on screen, oldest first.
     QList<QMessageBox*> alerts() const;
 
-    // The localised names of the recorded parts a project folder holds, in a fixed order.
-    static QStringList keptParts(const QString& projectDirectory);
     // What the folder lacks of the recorded input, each said in a paragraph: events its stop
     // could not save (written from their journal at the next start), cursor shapes lost.
     static QStringList inputNotKept(const QString& projectDirectory);
@@ -45,7 +48,7 @@ public:
 private:
     void sourceFailed(const QString& source, const Error& error);
     void recordingFailed(const Error& error);
-    void recordingFinished(const QString& projectDirectory, const QList<Error>& problems);
+    void recordingFinished(const QString& projectDirectory, const QList<Error>& problems, const QList<RecordedPart>& parts);
     void checkFailedStart();
     QStringList runningParts() const;
     QMessageBox* showAlert(const QString& title, const QStringList& paragraphs, bool duringRecording);

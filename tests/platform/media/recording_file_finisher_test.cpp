@@ -223,5 +223,43 @@ TEST_F(RecordingFileFinisherTest, RegularAndMissingFiles) {
     EXPECT_EQ(mediaErrorCode(finished.error()), MediaErrorCode::fileNotFound);
 }
 
+// Whether a file holds a sample to read, judged by its whole boxes, not by its size: a recording
+// whose disk filled in its first fragment has bytes but nothing to play.
+TEST_F(RecordingFileFinisherTest, TellsWhetherAFileHoldsASample) {
+    const QString regular = m_folder.filePath(QStringLiteral("regular.mp4"));
+    test::writeFixture(regular);
+    const QString fragments = unfinishedRecording(QStringLiteral("fragments.mp4"), 60);
+    // One frame is held until a later one cuts its fragment: only the header is on disk.
+    const QString headerOnly = unfinishedRecording(QStringLiteral("header.mp4"), 1);
+    const QString empty = unfinishedRecording(QStringLiteral("empty.mp4"), 0);
+    // The first fragment cut short, as by a full disk.
+    const QString cutShort = m_folder.filePath(QStringLiteral("cut.mp4"));
+    QFile::copy(fragments, cutShort);
+    const qsizetype firstFragment = contents(cutShort).indexOf("moof") - 4;
+    ASSERT_GT(firstFragment, 0);
+    QFile cut(cutShort);
+    ASSERT_TRUE(cut.resize(firstFragment + 2000));
+    const QString garbage = m_folder.filePath(QStringLiteral("garbage.mp4"));
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromHex("00000010") + "moof" + QByteArray(8, '\x7f') + QByteArray(4000, '\x11'));
+    file.close();
+    const struct {
+        const char* name;
+        QString path;
+        bool holdsSamples;
+    } cases[] = {
+        {"a finished file", regular, true},
+        {"whole fragments", fragments, true},
+        {"its header alone", headerOnly, false},
+        {"nothing at all", empty, false},
+        {"its first fragment cut short", cutShort, false},
+        {"garbage", garbage, false},
+        {"no file", m_folder.filePath(QStringLiteral("missing.mp4")), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RecordingFileFinisher::holdsSamples(c.path), c.holdsSamples) << c.name;
+}
+
 } // namespace
 } // namespace qv

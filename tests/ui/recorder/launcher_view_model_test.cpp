@@ -502,7 +502,7 @@ TEST(RecordingAlerts, WhatTheAlertsOfferToOpenOpensOrTheUserIsTold) {
 }
 
 // A failure with no recording after it was a start that failed; one the stop follows kept what
-// was recorded until then, which the alert names from the project's files.
+// was recorded until then, which the alert names from what the engine says of each part.
 TEST(RecordingFailureAlerts, TellWhetherAFailedRecordingKeptAnything) {
     LocalizationTables english;
     QCoreApplication::installTranslator(&english);
@@ -521,15 +521,11 @@ TEST(RecordingFailureAlerts, TellWhetherAFailedRecordingKeptAnything) {
     QTest::qWait(0);
 
     QTemporaryDir project;
-    for (const QString& name : {QStringLiteral("recorded_output.mp4"), QStringLiteral("recorded_output_mic.m4a")}) {
-        QFile file(project.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("media");
-    }
     const Error encoder = mediaError(MediaErrorCode::encoderFailure, QStringLiteral("h264 refused the frame"));
     emit RecordEngine::shared().recordingFailed(encoder);
     emit RecordEngine::shared().recordingFinished(
-        project.path(), {encoder, Error{QStringLiteral("File"), 1, QStringLiteral("Cannot write mouse.json: No space")}});
+        project.path(), {encoder, Error{QStringLiteral("File"), 1, QStringLiteral("Cannot write mouse.json: No space")}},
+        {{RecordingSource::screen, true, std::nullopt}, {RecordingSource::microphone, true, std::nullopt}});
     QTest::qWait(50);
     ASSERT_EQ(alerts.alerts().size(), 1);
     QMessageBox* stopped = alerts.alerts().first();
@@ -545,6 +541,85 @@ TEST(RecordingFailureAlerts, TellWhetherAFailedRecordingKeptAnything) {
     EXPECT_FALSE(shown.contains("h264") || shown.contains("mouse.json")) << shown.toStdString();
     stopped->close();
     QTest::qWait(0);
+}
+
+// The finished recording's alert: the parts kept in one sentence, then each cause of loss with the
+// parts lost to it, never a cause that blames a source for what a stop or a full disk did; a loss
+// told while recording brings no alert of its own.
+TEST(RecordingFailureAlerts, NameEachLostPartWithItsOwnCause) {
+    LocalizationTables english;
+    QCoreApplication::installTranslator(&english);
+    const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    RecordingFailureAlerts alerts(RecordEngine::shared());
+    ASSERT_EQ(RecordEngine::shared().state(), RecordEngine::State::idle);
+    const Error diskFull = mediaError(MediaErrorCode::diskFull, QStringLiteral("Cannot write recorded_output.mp4: No space"));
+    const Error nothing = mediaError(MediaErrorCode::nothingWritten, QStringLiteral("Nothing was written"));
+    const Error outputGone{QStringLiteral("AudioCapture"), int(AudioErrorCode::outputGone),
+                           QStringLiteral("sink.monitor stopped")};
+    const Error micGone{QStringLiteral("AudioCapture"), int(AudioErrorCode::deviceGone), QStringLiteral("usb-mic stopped")};
+    const auto kept = [](RecordingSource source) { return RecordedPart{source, true, std::nullopt}; };
+    const auto lost = [](RecordingSource source, const Error& cause) { return RecordedPart{source, false, cause}; };
+    const auto text = [](const char* key) { return localizedText(key); };
+    const auto lostTo = [&](const QString& parts, const char* cause) {
+        return localizedFormat("recording_parts_lost", {parts, text(cause)});
+    };
+    const QString screenAndInput = text("recorded_part_screen") + text("list_last_separator") + text("recorded_part_input");
+    struct Case {
+        const char* name;
+        std::optional<Error> stoppedBy;
+        QList<std::pair<RecordingSource, Error>> toldWhileRecording;
+        QList<RecordedPart> parts;
+        QStringList said; // empty: no alert
+    };
+    const Case cases[] = {
+        {"stopped before any sound arrived", std::nullopt, {},
+         {kept(RecordingSource::screen), lost(RecordingSource::systemAudio, nothing), kept(RecordingSource::mouse)},
+         {localizedFormat("recording_saved_parts", {screenAndInput}),
+          lostTo(text("recorded_part_system_audio"), "recording_reason_no_sound_before_stop")}},
+        {"the camera gave no picture before the stop", std::nullopt, {},
+         {kept(RecordingSource::screen), lost(RecordingSource::camera, nothing)},
+         {localizedFormat("recording_saved_parts", {text("recorded_part_screen")}),
+          lostTo(text("recorded_part_camera"), "recording_reason_no_picture_before_stop")}},
+        {"two sounds lost to a full disk", diskFull, {},
+         {kept(RecordingSource::screen), lost(RecordingSource::microphone, diskFull), lost(RecordingSource::systemAudio, diskFull),
+          kept(RecordingSource::mouse)},
+         {text("recording_error_stopped"), localizedFormat("recording_kept_parts", {screenAndInput}),
+          lostTo(text("recorded_part_microphone") + text("list_last_separator") + text("recorded_part_system_audio"),
+                 "recording_disk_full"),
+          text("recording_disk_full")}},
+        {"each loss with its own cause", diskFull, {{RecordingSource::microphone, micGone}},
+         {kept(RecordingSource::screen), lost(RecordingSource::microphone, micGone), lost(RecordingSource::systemAudio, diskFull)},
+         {text("recording_error_stopped"), localizedFormat("recording_kept_parts", {text("recorded_part_screen")}),
+          lostTo(text("recorded_part_microphone"), "recording_reason_device_gone"),
+          lostTo(text("recorded_part_system_audio"), "recording_disk_full"), text("recording_disk_full")}},
+        {"a loss told while recording", std::nullopt, {{RecordingSource::systemAudio, outputGone}},
+         {kept(RecordingSource::screen), lost(RecordingSource::systemAudio, outputGone)}, {}},
+        {"everything kept", std::nullopt, {}, {kept(RecordingSource::screen), kept(RecordingSource::systemAudio)}, {}},
+    };
+    QTemporaryDir project;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [source, error] : c.toldWhileRecording)
+            emit RecordEngine::shared().sourceFailed(recordingSourceName(source), error);
+        for (QMessageBox* told : alerts.alerts())
+            told->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().isEmpty(); }, 2000));
+        if (c.stoppedBy)
+            emit RecordEngine::shared().recordingFailed(*c.stoppedBy);
+        emit RecordEngine::shared().recordingFinished(project.path(), c.stoppedBy ? QList<Error>{*c.stoppedBy} : QList<Error>{},
+                                                      c.parts);
+        QTest::qWait(50);
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(alerts.alerts().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(alerts.alerts().size(), 1);
+        QMessageBox* alert = alerts.alerts().first();
+        EXPECT_EQ(alert->text(), text(c.stoppedBy ? "recording_stopped_title" : "recording_problems_title"));
+        EXPECT_EQ(alert->informativeText(), c.said.join(QStringLiteral("\n\n")));
+        alert->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().isEmpty(); }, 2000));
+    }
 }
 
 // Every kind of failure reads in the chosen language in each alert that can show it: the reason
@@ -601,9 +676,7 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
     RecordingFailureAlerts alerts(RecordEngine::shared());
     ASSERT_EQ(RecordEngine::shared().state(), RecordEngine::State::idle);
     QTemporaryDir project;
-    QFile screen(project.filePath(QStringLiteral("recorded_output.mp4")));
-    ASSERT_TRUE(screen.open(QIODevice::WriteOnly) && screen.write("media") == 5);
-    screen.close();
+    const RecordedPart screenKept{RecordingSource::screen, true, std::nullopt};
     // Each alert that tells a failure, made to show the error.
     const std::pair<const char*, std::function<void(const Error&)>> showing[] = {
         {"a source that drops out",
@@ -612,10 +685,10 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
         {"a recording stopped by it",
          [&](const Error& error) {
              emit RecordEngine::shared().recordingFailed(error);
-             emit RecordEngine::shared().recordingFinished(project.path(), {error});
+             emit RecordEngine::shared().recordingFinished(project.path(), {error}, {screenKept});
          }},
         {"a problem of a finished recording",
-         [&](const Error& error) { emit RecordEngine::shared().recordingFinished(project.path(), {error}); }},
+         [&](const Error& error) { emit RecordEngine::shared().recordingFinished(project.path(), {error}, {screenKept}); }},
     };
     for (const char* table : {"en", "zh-Hans", "zh-Hant"}) {
         LocalizationTables tables;

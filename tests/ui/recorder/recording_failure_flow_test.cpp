@@ -43,6 +43,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -75,6 +76,15 @@ QMessageBox* alertTitled(const QString& title) {
         if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->text() == title)
             found = box;
     return found;
+}
+
+// The titles and texts of the alerts on screen, for a failure's message.
+QString visibleAlerts() {
+    QStringList shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            shown << box->text() + ": " + box->informativeText();
+    return shown.join(QStringLiteral(" | "));
 }
 
 // Fresh noise over the display at every frame: the recording grows as fast as it can.
@@ -226,6 +236,120 @@ TEST_P(RecordingFailureFlowTest, AFullDiskStopsTheRecordingTellsWhatWasKeptAndOp
     ASSERT_TRUE(frame && *frame);
 }
 
+// Asks the test's sound server; its answer, or empty when it refused (the reason on stderr).
+QString pactl(const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Suspends the test's only sound output: its system sound delivers nothing (as on a machine whose
+// sound server answers late) until the object goes. False when the sound server refused.
+class SilentSoundOutput {
+public:
+    SilentSoundOutput() {
+        pactl({QStringLiteral("suspend-sink"), sink, QStringLiteral("1")});
+        const QString sinks = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+        m_suspended = sinks.contains(QStringLiteral("SUSPENDED"));
+    }
+    ~SilentSoundOutput() { pactl({QStringLiteral("suspend-sink"), sink, QStringLiteral("0")}); }
+    explicit operator bool() const { return m_suspended; }
+
+private:
+    const QString sink = QStringLiteral("quorvex_test_sink");
+    bool m_suspended = false;
+};
+
+// The paragraph of the alert that holds the text; empty when none does.
+QString paragraphWith(const QString& shown, const QString& text) {
+    for (const QString& paragraph : shown.split(QStringLiteral("\n\n")))
+        if (paragraph.contains(text))
+            return paragraph;
+    return {};
+}
+
+// The disk fills while the screen and the system sound are recorded, before any sound arrived:
+// the alert names what is kept and the system sound as lost to the full disk, and never blames
+// the source. A disk too full for the screen's first whole fragment records nothing: the user is
+// told so, and neither a project nor an editor is left.
+TEST_P(RecordingFailureFlowTest, AFullDiskTellsWhatWasKeptAndWhatWasLostWithItsCause) {
+    struct Case {
+        const char* name;
+        qint64 freeBytes; // left on a 30 MB disk
+        bool keepsTheScreen;
+    };
+    const Case cases[] = {
+        // Some seconds of noise: its first fragment alone may take megabytes.
+        {"the disk fills while recording", 10 * 1024 * 1024, true},
+        {"the disk is full from the start", 160 * 1024, false},
+    };
+    QString why;
+    if (!mountSmallDisk(30, &why))
+        GTEST_SKIP() << "a small file system for the recording cannot be mounted here (" << why.toStdString()
+                     << "); it needs root or CAP_SYS_ADMIN";
+    const SilentSoundOutput silent;
+    ASSERT_TRUE(silent) << "the test's sound server does not suspend its sink";
+    AudioManager::shared().setSystemAudioEnabled(true);
+    const auto soundOff = qScopeGuard([] { AudioManager::shared().setSystemAudioEnabled(false); });
+    Noise noise;
+    ASSERT_TRUE(test::showAsDesktop(noise));
+    const QString filler = QDir(m_mountPoint).filePath(QStringLiteral("filler"));
+    const QString projects = FilePathManager::shared().projectsDirectory();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_openedProjects.clear();
+        QDir(projects).removeRecursively();
+        QFile::remove(filler);
+        {
+            QFile file(filler);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            const QByteArray block(16 * 1024, 'x');
+            while (QStorageInfo(m_mountPoint).bytesAvailable() - block.size() >= c.freeBytes && file.write(block) == block.size())
+                file.flush();
+        }
+        // Both record: the disk holds the project, not the pictures.
+        bool recorded = false;
+        QObject watch;
+        QObject::connect(&RecordEngine::shared(), &RecordEngine::stateChanged, &watch,
+                         [&](RecordEngine::State state) { recorded = recorded || state == RecordEngine::State::recording; });
+        LauncherWindow* launcher = test::openLauncher();
+        ASSERT_TRUE(launcher);
+        m_input.click(centreOf(launcher->mainButton()));
+        const QString title = localizedText(c.keepsTheScreen ? "recording_stopped_title" : "recording_start_failed_title");
+        QMessageBox* alert = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(title)) != nullptr; }, 30000))
+            << "recorded " << recorded << ", state " << int(RecordEngine::shared().state()) << ", free "
+            << QStorageInfo(m_mountPoint).bytesAvailable() << ", alerts: " << visibleAlerts().toStdString();
+        EXPECT_TRUE(recorded);
+        const QString shown = alert->informativeText();
+        const QString diskFull = localizedText("recording_disk_full");
+        EXPECT_TRUE(shown.contains(diskFull)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(localizedText("recording_reason_nothing_arrived"))) << shown.toStdString();
+        expectNoEnglish(*alert);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+        if (c.keepsTheScreen) {
+            const QString kept = localizedText("recorded_part_screen") + localizedText("list_last_separator") +
+                                 localizedText("recorded_part_input");
+            EXPECT_TRUE(shown.contains(localizedFormat("recording_kept_parts", {kept}))) << shown.toStdString();
+            const QString lost = localizedFormat("recording_parts_lost", {localizedText("recorded_part_system_audio"), diskFull});
+            EXPECT_TRUE(shown.contains(lost)) << shown.toStdString();
+            test::saveScreenshot(*alert, screenshotName("disk_full_parts_alert"));
+            EXPECT_EQ(m_openedProjects.size(), 1);
+        } else {
+            EXPECT_TRUE(shown.contains(localizedText("recording_nothing_recorded"))) << shown.toStdString();
+            test::saveScreenshot(*alert, screenshotName("disk_full_nothing_recorded_alert"));
+            EXPECT_TRUE(waitFor([&] { return QDir(projects).isEmpty(); })) << "the empty project is left";
+            QTest::qWait(300);
+            EXPECT_TRUE(m_openedProjects.isEmpty()) << "an editor opened what holds no picture";
+        }
+        alert->close();
+        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
+    }
+}
+
 TEST_P(RecordingFailureFlowTest, ACameraThatCannotBeOpenedIsToldAndTheRecordingGoesOn) {
     m_camera = std::make_shared<CameraRecorder>([](const CaptureDevice&) {
         auto camera = std::make_unique<test::SyntheticCameraSource>(CameraFormat{320, 240, 30, CameraPixelFormat::yuyv});
@@ -267,16 +391,6 @@ TEST_P(RecordingFailureFlowTest, ACameraThatCannotBeOpenedIsToldAndTheRecordingG
     EXPECT_FALSE(alertTitled(localizedText("recording_problems_title")));
     EXPECT_TRUE(QFileInfo(QDir(m_openedProjects.first()).filePath(QStringLiteral("recorded_output.mp4"))).size() > 0);
     CameraManager::shared().selectCamera(std::nullopt);
-}
-
-// Asks the test's sound server; its answer, or empty when it refused (the reason on stderr).
-QString pactl(const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 // The microphone is unplugged while recording (its source goes from the sound server): the alert
@@ -534,6 +648,43 @@ TEST_P(RecordingFailureFlowTest, TheOnlySoundOutputRemovedWhileRecordingIsToldAn
     ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
     EXPECT_GT(QFileInfo(QDir(m_openedProjects.first()).filePath(RecordedFileName::screenVideo)).size(), 0);
     EXPECT_LT(test::toneSeconds(QDir(m_openedProjects.first()).filePath(RecordedFileName::systemAudio), microphoneHz), 0.05);
+}
+
+// A stop 0.3 s after the start, while the sound output plays nothing to record (its sink is
+// suspended): the saved recording names the system sound alone as lost, because no sound arrived
+// before the stop, and blames no source for the picture.
+TEST_P(RecordingFailureFlowTest, AStopBeforeAnySoundArrivedNamesOnlyTheSystemSoundAsLost) {
+    const SilentSoundOutput silent;
+    ASSERT_TRUE(silent) << "the test's sound server does not suspend its sink";
+    AudioManager::shared().setSystemAudioEnabled(true);
+    const auto soundOff = qScopeGuard([] { AudioManager::shared().setSystemAudioEnabled(false); });
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->mainButton()));
+    ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+    ASSERT_TRUE(waitFor([] { return SCContext::systemAudioTrack() != nullptr; }));
+    QTest::qWait(300);
+    auto* bar = qobject_cast<RecordingControlBar*>(WindowManager::shared().window(WindowRegistry::recordingControlBar));
+    ASSERT_TRUE(bar);
+    m_input.click(centreOf(bar->stopButton()));
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(localizedText("recording_problems_title"))) != nullptr; }, 20000));
+    const QString shown = alert->informativeText();
+    const QString noSound = localizedText("recording_reason_no_sound_before_stop");
+    EXPECT_EQ(paragraphWith(shown, noSound),
+              localizedFormat("recording_parts_lost", {localizedText("recorded_part_system_audio"), noSound}))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(localizedText("recording_reason_nothing_arrived"))) << shown.toStdString();
+    const QString kept = localizedText("recorded_part_screen") + localizedText("list_last_separator") +
+                         localizedText("recorded_part_input");
+    EXPECT_TRUE(shown.contains(localizedFormat("recording_saved_parts", {kept}))) << shown.toStdString();
+    EXPECT_EQ(shown.count(localizedText("recorded_part_system_audio")), 1) << shown.toStdString();
+    expectNoEnglish(*alert);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    test::saveScreenshot(*alert, screenshotName("no_sound_before_stop_alert"));
+    ASSERT_EQ(m_openedProjects.size(), 1);
+    EXPECT_GT(QFileInfo(QDir(m_openedProjects.first()).filePath(RecordedFileName::screenVideo)).size(), 0);
 }
 
 TEST_P(RecordingFailureFlowTest, TheStorageWarningShowsTheFreeSpaceAndTheThreshold) {
