@@ -86,7 +86,6 @@ EditorTitleBar::EditorTitleBar(TimelineViewModel& model, EditHistoryManager& his
     historyLayout->addWidget(m_undo);
     historyLayout->addWidget(m_redo);
     commands->addWidget(historyGroup, 0, Qt::AlignVCenter);
-    m_exportButton->setFixedSize(120, 26);
     commands->addWidget(m_exportButton);
     layout->addLayout(commands);
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace qv {
@@ -22,7 +23,9 @@ ExportButton::ExportButton(TimelineViewModel& model, QWidget* parent)
     : QPushButton(parent), m_model(model), m_elapsedTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("exportButton"));
     setIcon(QIcon(QStringLiteral(":/icons/editor/square.and.arrow.up.svg")));
-    makeProminent(*this);
+    // The small size: its label and symbol fit the title bar's 18-pixel frame.
+    makeProminent(*this, ControlSize::Small);
+    setIconSize(QSize(fontMetrics().ascent(), fontMetrics().ascent()));
     m_elapsedTimer->setInterval(1000);
     connect(m_elapsedTimer, &QTimer::timeout, this, &ExportButton::updateSheet);
     connect(this, &QPushButton::clicked, this, &ExportButton::openSheet);
@@ -147,6 +150,7 @@ void ExportButton::changeEvent(QEvent* event) {
 
 void ExportButton::retranslate() {
     setText(localizedText("export_video"));
+    setFixedSize(std::max(framedWidth, sizeHint().width()), framedHeight);
 }
 
 } // namespace qv

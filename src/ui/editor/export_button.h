@@ -28,6 +28,10 @@ class TimelineViewModel;
 class ExportButton : public QPushButton {
     Q_OBJECT
 public:
+    // The title bar's frame for it; a language whose label needs more gets the width it needs.
+    static constexpr int framedWidth = 100;
+    static constexpr int framedHeight = 18;
+
     ExportButton(TimelineViewModel& model, QWidget* parent = nullptr);
     ~ExportButton() override;
 

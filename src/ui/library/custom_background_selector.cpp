@@ -43,8 +43,10 @@ void paintThumbnail(QPainter& painter, const QRectF& cell, const QString& path) 
         QPixmapCache::insert(path, thumbnail);
     if (thumbnail.isNull()) {
         painter.fillRect(cell, withAlpha(NamedColor::gray(), 0.2));
+        // Drawn for the screen's pixels, so it stays sharp on a dense screen.
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         const QRectF icon(cell.center() - QPointF(8, 8), QSizeF(16, 16));
-        painter.drawPixmap(icon.toRect(), librarySymbol(QStringLiteral("photo"), NamedColor::secondaryText(), 16));
+        painter.drawPixmap(icon.toRect(), librarySymbol(QStringLiteral("photo"), NamedColor::secondaryText(), 16, ratio));
         return;
     }
     const QSizeF size = QSizeF(thumbnail.size()).scaled(cell.size(), Qt::KeepAspectRatioByExpanding);
@@ -76,6 +78,9 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
                                                  " padding: 6px 10px; }")
                                       .arg(face.name(QColor::HexArgb)));
     m_uploadButton->setFont(textStyleFont(TextStyle::Caption));
+    // The symbol beside the caption is as big as the caption's letters.
+    const int symbol = textStyleSize(TextStyle::Caption);
+    m_uploadButton->setIconSize(QSize(symbol, symbol));
     connect(m_uploadButton, &QToolButton::clicked, this, &CustomBackgroundSelector::openUploadDialog);
     // While uploading the spinner is the button's whole face.
     auto* spinnerFace = new QHBoxLayout(m_uploadButton);
@@ -194,7 +199,8 @@ void CustomBackgroundSelector::refreshUploadButton() {
     m_uploadButton->setToolButtonStyle(uploading ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     m_uploadButton->setIcon(uploading ? QIcon()
                                       : librarySymbolIcon(QStringLiteral("plus_circle_fill"),
-                                                          palette().color(QPalette::ButtonText)));
+                                                          palette().color(QPalette::ButtonText),
+                                                          m_uploadButton->iconSize().width()));
     m_uploadButton->setText(uploading ? QString() : localizedText("upload_background_image"));
     m_uploadButton->setAccessibleName(uploading ? localizedText("uploading") : QString());
     m_uploadSpinner->setVisible(uploading);

@@ -334,8 +334,11 @@ void CustomWatermarksPanel::openUploadDialog() {
 }
 
 void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
-    if (m_isUploading || files.isEmpty())
-        return;
+    if (!files.isEmpty())
+        m_uploads.add(LibraryFileIntake::fromFiles(files));
+}
+
+void CustomWatermarksPanel::runUploadBatch(std::shared_ptr<LibraryFileIntake> intake, std::function<void()> done) {
     m_isUploading = true;
     m_refusal->dismiss();
     refreshUploadButton();
@@ -343,7 +346,7 @@ void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
     auto refused = std::make_shared<QStringList>();
     QPointer<CustomWatermarksPanel> self(this);
     runOneAfterAnother(
-        files,
+        intake->files(),
         [self, last, refused](const QString& file, std::function<void()> next) {
             if (!self)
                 return;
@@ -361,7 +364,7 @@ void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
                     next();
             });
         },
-        [self, last, refused] {
+        [self, last, refused, done = std::move(done)] {
             if (!self)
                 return;
             if (!refused->isEmpty())
@@ -373,6 +376,8 @@ void CustomWatermarksPanel::uploadFiles(const QStringList& files) {
             self->retranslate();
             self->refreshLayout();
             emit self->uploadsFinished();
+            if (self)
+                done();
         });
 }
 

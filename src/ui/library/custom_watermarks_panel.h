@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/custom_watermark.h"
+#include "ui/library/library_file_intake.h"
 
 #include <QWidget>
 
@@ -42,6 +43,7 @@ public:
     void requestDelete(const QString& id);
     void confirmDelete(const QString& id);
     void reorderWatermarks(const QStringList& ids);
+    // Files handed in while a batch runs wait for it and are uploaded after it.
     void uploadFiles(const QStringList& files);
 
     const QList<CustomWatermark>& shownWatermarks() const { return m_watermarks; }
@@ -72,6 +74,7 @@ private:
     void followSwitch();
     void reloadAndSelectSceneWatermark();
     void openUploadDialog();
+    void runUploadBatch(std::shared_ptr<LibraryFileIntake> intake, std::function<void()> done);
     void showUploadedWatermark(const CustomWatermark& uploaded);
     void refreshUploadButton();
     InlineWatermarkPanel* makePlacementPanel();
@@ -89,6 +92,9 @@ private:
     QList<CustomWatermark> m_watermarks;
     std::optional<QString> m_selectedWatermarkId;
     bool m_isUploading = false;
+    LibraryUploadQueue m_uploads{[this](std::shared_ptr<LibraryFileIntake> intake, std::function<void()> done) {
+        runUploadBatch(std::move(intake), std::move(done));
+    }};
 
     QLabel* m_header;
     SwitchButton* m_switch;

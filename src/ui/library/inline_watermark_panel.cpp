@@ -357,10 +357,10 @@ void InlineWatermarkPanel::uploadWatermarks(std::shared_ptr<LibraryFileIntake> i
         return;
     // One batch at a time, so imports into the library never overlap: files chosen in a
     // dialog opened before this batch began wait for it.
-    if (m_isUploading) {
-        m_waitingIntakes.append(std::move(intake));
-        return;
-    }
+    m_uploads.add(std::move(intake));
+}
+
+void InlineWatermarkPanel::runUploadBatch(std::shared_ptr<LibraryFileIntake> intake, std::function<void()> done) {
     m_isUploading = true;
     m_uploadProgress = 0;
     m_uploadError.clear();
@@ -400,7 +400,7 @@ void InlineWatermarkPanel::uploadWatermarks(std::shared_ptr<LibraryFileIntake> i
                 next();
             });
         },
-        [self, batch, intake] {
+        [self, batch, intake, done = std::move(done)] {
             if (!self)
                 return;
             if (const std::optional<CustomWatermark>& last = batch->lastSuccess)
@@ -414,8 +414,8 @@ void InlineWatermarkPanel::uploadWatermarks(std::shared_ptr<LibraryFileIntake> i
             self->m_uploadProgress = 0;
             self->refreshControls();
             emit self->uploadsFinished(batch->lastSuccess);
-            if (!self->m_waitingIntakes.isEmpty())
-                self->uploadWatermarks(self->m_waitingIntakes.takeFirst());
+            if (self)
+                done();
         });
 }
 

@@ -3,6 +3,7 @@
 #include "library/custom_watermark.h"
 #include "library/watermark_placement.h"
 #include "library/watermark_position_preset.h"
+#include "ui/library/library_file_intake.h"
 
 #include <QImage>
 #include <QTimer>
@@ -19,7 +20,6 @@ class QToolButton;
 
 namespace qv {
 
-class LibraryFileIntake;
 class TimelineViewModel;
 class WatermarkDropZone;
 class WatermarkManager;
@@ -71,6 +71,7 @@ public:
 
     // Batch upload from the drop zone or its dialog, one file after another. The last image it
     // adds is shown in the video; uploadsFinished names it for the host to place.
+    // A batch handed in while another runs waits for it.
     void uploadWatermarks(std::shared_ptr<LibraryFileIntake> intake);
     // The last image of an upload, however it came: shown in the video and placed here, in the
     // bottom-right corner unless the panel already shows it elsewhere.
@@ -98,6 +99,7 @@ private:
     void refreshControls();
     void openFileDialog();
     void refreshScene();
+    void runUploadBatch(std::shared_ptr<LibraryFileIntake> intake, std::function<void()> done);
 
     TimelineViewModel& m_model;
     WatermarkManager& m_library;
@@ -115,7 +117,9 @@ private:
     double m_uploadProgress = 0;
     QString m_uploadError;
     QTimer m_errorTimer;
-    QList<std::shared_ptr<LibraryFileIntake>> m_waitingIntakes;
+    LibraryUploadQueue m_uploads{[this](std::shared_ptr<LibraryFileIntake> intake, std::function<void()> done) {
+        runUploadBatch(std::move(intake), std::move(done));
+    }};
 
     QStackedLayout* m_stack;
     QWidget* m_editor;

@@ -66,8 +66,16 @@ QString libraryImageNameFilter() {
 }
 
 void openLibraryImageDialog(QWidget* parent, const QString& title, std::function<void(QStringList)> chosen) {
+    const QString name = QStringLiteral("libraryImageDialog");
+    // A quick second click arrives as a double click; both ask for the dialog.
+    for (QFileDialog* open : parent->findChildren<QFileDialog*>(name, Qt::FindDirectChildrenOnly))
+        if (open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
     auto* dialog = new QFileDialog(parent, title);
-    dialog->setObjectName(QStringLiteral("libraryImageDialog"));
+    dialog->setObjectName(name);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(libraryImageNameFilter());
@@ -89,6 +97,22 @@ void runOneAfterAnother(QStringList files, std::function<void(const QString&, st
     const QString first = files.takeFirst();
     step(first, [files = std::move(files), step, finished = std::move(finished)]() mutable {
         runOneAfterAnother(std::move(files), std::move(step), std::move(finished));
+    });
+}
+
+void LibraryUploadQueue::add(std::shared_ptr<LibraryFileIntake> intake) {
+    m_waiting.append(std::move(intake));
+    if (!m_running)
+        runNext();
+}
+
+void LibraryUploadQueue::runNext() {
+    if (m_waiting.isEmpty())
+        return;
+    m_running = true;
+    m_run(m_waiting.takeFirst(), [this] {
+        m_running = false;
+        runNext();
     });
 }
 

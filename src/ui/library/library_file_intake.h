@@ -40,12 +40,34 @@ private:
 QString libraryImageNameFilter();
 
 // Opens a dialog for several image files of the library formats that blocks no window;
-// `chosen` gets them when the user confirms, and is not called on cancel.
+// `chosen` gets them when the user confirms, and is not called on cancel. While the parent's
+// dialog is still open, asking again brings that one forward instead of opening a second.
 void openLibraryImageDialog(QWidget* parent, const QString& title, std::function<void(QStringList)> chosen);
 
 // Runs `step` for each file in order; a step calls `next` when its import has finished.
 // `finished` runs after the last one.
 void runOneAfterAnother(QStringList files, std::function<void(const QString& file, std::function<void()> next)> step,
                         std::function<void()> finished);
+
+// Batches of library imports, one at a time: a batch handed in while another runs waits for it
+// and starts when it ends, so files chosen or dropped meanwhile are never lost. Main thread only.
+class LibraryUploadQueue {
+public:
+    // Imports one batch and calls `done` once it has finished, unless its owner is gone by then.
+    using Run = std::function<void(std::shared_ptr<LibraryFileIntake> intake, std::function<void()> done)>;
+
+    explicit LibraryUploadQueue(Run run) : m_run(std::move(run)) {}
+
+    void add(std::shared_ptr<LibraryFileIntake> intake);
+    bool isRunning() const { return m_running; }
+    qsizetype waitingCount() const { return m_waiting.size(); }
+
+private:
+    void runNext();
+
+    Run m_run;
+    bool m_running = false;
+    QList<std::shared_ptr<LibraryFileIntake>> m_waiting;
+};
 
 } // namespace qv

@@ -190,7 +190,9 @@ void WatermarkDropZone::keyPressEvent(QKeyEvent* event) {
 }
 
 void WatermarkDropZone::dragEnterEvent(QDragEnterEvent* event) {
-    if (!LibraryFileIntake::acceptsDrag(*event->mimeData()))
+    // While a batch is taken in the zone refuses drops, and says so before the drop: the
+    // pointer shows that nothing would be taken.
+    if (m_uploading || !LibraryFileIntake::acceptsDrag(*event->mimeData()))
         return event->ignore();
     event->acceptProposedAction();
     setDraggingOver(true);

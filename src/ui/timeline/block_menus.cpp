@@ -12,11 +12,14 @@
 #include "ui/timeline/menu_row.h"
 #include "ui/timeline/timeline_icons.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QWidgetAction>
 
 #include <cmath>
@@ -27,6 +30,35 @@ namespace {
 
 // A value item is current when the block's value lies this close to it.
 constexpr float currentValueTolerance = 0.01f;
+
+// An entry's symbol stands beside its text as a symbol set in the text's font would: as big as
+// the font. The menu's icon column is sized for it too.
+class TextSizedSymbols : public QProxyStyle {
+public:
+    TextSizedSymbols() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize)
+            return textStyleSize(TextStyle::Body);
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+void drawSymbolsAtTextSize(QMenu* menu) {
+    auto* style = new TextSizedSymbols;
+    style->setParent(menu);
+    menu->setStyle(style);
+}
+
+QMenu* newBlockMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    drawSymbolsAtTextSize(menu);
+    return menu;
+}
+
+QIcon menuSymbol(const QString& symbol) {
+    return timelineIcon(symbol, textStyleSize(TextStyle::Body));
+}
 
 // Answers the keys shown beside an open menu's entries. Qt matches an action's shortcut only
 // through a window or widget that shows it, and a context menu's entries have none.
@@ -79,7 +111,7 @@ void setKeyEquivalent(QMenu* menu, QAction* entry, const QKeySequence& key) {
 void markCurrent(QAction* entry, bool isCurrent) {
     entry->setProperty(currentValueProperty, isCurrent);
     if (isCurrent)
-        entry->setIcon(timelineIcon(QStringLiteral("checkmark")));
+        entry->setIcon(menuSymbol(QStringLiteral("checkmark")));
 }
 
 QAction* addEntry(QMenu* menu, const char* key, const char* symbol, std::function<void()> action,
@@ -87,7 +119,7 @@ QAction* addEntry(QMenu* menu, const char* key, const char* symbol, std::functio
     QAction* entry = menu->addAction(localizedText(key));
     entry->setObjectName(QString::fromUtf8(key));
     if (symbol)
-        entry->setIcon(timelineIcon(QString::fromLatin1(symbol)));
+        entry->setIcon(menuSymbol(QString::fromLatin1(symbol)));
     setKeyEquivalent(menu, entry, keyEquivalent);
     QObject::connect(entry, &QAction::triggered, menu, std::move(action));
     return entry;
@@ -171,6 +203,7 @@ void addBlockEntries(QMenu* menu, const QPointer<TimelineViewModel>& target, qsi
 
 QMenu* addSubmenu(QMenu* menu, const char* key) {
     QMenu* submenu = menu->addMenu(localizedText(key));
+    drawSymbolsAtTextSize(submenu);
     submenu->setObjectName(QString::fromUtf8(key));
     submenu->menuAction()->setObjectName(QString::fromUtf8(key));
     return submenu;
@@ -195,7 +228,7 @@ QString percentLabel(float level) {
 } // namespace
 
 QMenu* makeZoomBlockMenu(TimelineViewModel& model, const TimelineZoomGroup& block, qsizetype index, QWidget* parent) {
-    auto* menu = new QMenu(parent);
+    QMenu* menu = newBlockMenu(parent);
     QPointer<TimelineViewModel> target(&model);
     const QString id = block.id;
 
@@ -242,7 +275,7 @@ QMenu* makeZoomBlockMenu(TimelineViewModel& model, const TimelineZoomGroup& bloc
 
 QMenu* makeVideoBlockMenu(TimelineViewModel& model, const TimelineGroup& segment, qsizetype index, QWidget* parent) {
     Q_UNUSED(index) // the live timeline is looked up by id, which survives a shrinking timeline
-    auto* menu = new QMenu(parent);
+    QMenu* menu = newBlockMenu(parent);
     QPointer<TimelineViewModel> target(&model);
     const QString id = segment.id;
     const auto scene = model.scene();
@@ -293,8 +326,8 @@ QMenu* makeVideoBlockMenu(TimelineViewModel& model, const TimelineGroup& segment
     const auto markMuted = [](QMenu* volumes, bool muted, const char* mutedKey, const char* symbol) {
         if (!muted)
             return;
-        volumes->menuAction()->setIcon(timelineIcon(QString::fromLatin1(symbol)));
-        QAction* state = volumes->addAction(timelineIcon(QString::fromLatin1(symbol)), localizedText(mutedKey));
+        volumes->menuAction()->setIcon(menuSymbol(QString::fromLatin1(symbol)));
+        QAction* state = volumes->addAction(menuSymbol(QString::fromLatin1(symbol)), localizedText(mutedKey));
         state->setObjectName(QString::fromUtf8(mutedKey));
         state->setEnabled(false);
         volumes->addSeparator();
@@ -316,7 +349,7 @@ QMenu* makeVideoBlockMenu(TimelineViewModel& model, const TimelineGroup& segment
 }
 
 QMenu* makeLayoutBlockMenu(TimelineViewModel& model, const LayoutGroup& group, qsizetype index, QWidget* parent) {
-    auto* menu = new QMenu(parent);
+    QMenu* menu = newBlockMenu(parent);
     QPointer<TimelineViewModel> target(&model);
 
     QMenu* modes = addSubmenu(menu, "切换布局模式");

@@ -38,12 +38,12 @@ QPixmap timelineIcon(const QString& symbol, const QColor& color, double size, qr
     return pixmap;
 }
 
-QIcon timelineIcon(const QString& symbol) {
+QIcon timelineIcon(const QString& symbol, int size) {
     const QPalette palette = QApplication::palette();
     QIcon icon;
-    for (const int size : {16, 32}) {
-        icon.addPixmap(timelineIcon(symbol, palette.color(QPalette::Active, QPalette::WindowText), size), QIcon::Normal);
-        icon.addPixmap(timelineIcon(symbol, palette.color(QPalette::Disabled, QPalette::WindowText), size),
+    for (const int pixels : {size, 2 * size}) {
+        icon.addPixmap(timelineIcon(symbol, palette.color(QPalette::Active, QPalette::WindowText), pixels), QIcon::Normal);
+        icon.addPixmap(timelineIcon(symbol, palette.color(QPalette::Disabled, QPalette::WindowText), pixels),
                        QIcon::Disabled);
     }
     return icon;

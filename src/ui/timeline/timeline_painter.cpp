@@ -229,17 +229,6 @@ void paintPreviewBlock(QPainter& painter, const TimelineLayout& layout, const Ti
     painter.restore();
 }
 
-const char* titleKey(TrackType track) {
-    switch (track) {
-    case TrackType::Zoom:
-        return "zoom";
-    case TrackType::Layout:
-        return "Layout";
-    default:
-        return "Video";
-    }
-}
-
 const char* emptyHintKey(TrackType track) {
     switch (track) {
     case TrackType::Zoom:
@@ -251,25 +240,17 @@ const char* emptyHintKey(TrackType track) {
     }
 }
 
-// A track without blocks (always shown expanded): its title at the visible leading edge and,
-// on a group track, the hint in the middle of the visible part.
+// A track without blocks is always shown expanded: a group track has only its hint, in the
+// middle of the visible part; the video track has nothing.
 void paintEmptyRow(QPainter& painter, const TimelineLayout& layout, const TimelineLayout::Row& row,
                    const TimelinePaintState& state) {
-    // The video track makes no blocks by clicks, yet its title is never dimmed.
-    const bool dimmed = row.track != TrackType::Video && !row.canCreate;
-    constexpr double titleWidth = 48;
-    const double left = std::max(0.0, state.visibleLeft);
-    painter.setFont(fixedSizeFont(10, QFont::Medium));
-    painter.setPen(withAlpha(NamedColor::primaryText(), dimmed ? 0.5 : 1.0));
-    painter.drawText(QRectF(left + 4, row.y, titleWidth, row.height), Qt::AlignLeft | Qt::AlignVCenter,
-                     localizedText(titleKey(row.track)));
     const char* hint = emptyHintKey(row.track);
     if (!hint)
         return;
     const double w = state.visibleWidth;
     const double centre = std::max(w / 2, std::min(layout.width - w / 2, state.visibleLeft + w / 2));
     painter.setFont(fixedSizeFont(14, QFont::Medium));
-    painter.setPen(withAlpha(NamedColor::gray(), dimmed ? 0.5 : 1.0));
+    painter.setPen(withAlpha(NamedColor::gray(), row.canCreate ? 1.0 : 0.5));
     painter.drawText(QRectF(centre - 300, row.y, 600, row.height), Qt::AlignCenter, localizedText(hint));
 }
 

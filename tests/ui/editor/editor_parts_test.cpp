@@ -615,6 +615,33 @@ struct ShownExportButton {
     ExportButton* button = new ExportButton(model, &host);
 };
 
+// The title bar frames the export button 18 high and at least 100 wide: wider only where a
+// language's label needs it. The label, symbol and text, fits the frame in every language.
+TEST_F(ExportOptionsSheetTest, TheExportButtonIsEighteenHighAndItsLabelFits) {
+    const AppLanguage before = LanguageManager::shared().selectedLanguage();
+    const ShownExportButton shown;
+    ExportButton* button = shown.button;
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Chinese, AppLanguage::TraditionalChinese}) {
+        SCOPED_TRACE(int(language));
+        LanguageManager::shared().setSelectedLanguage(language);
+        QApplication::processEvents();
+        EXPECT_EQ(button->text(), localizedText("export_video"));
+        EXPECT_EQ(button->height(), ExportButton::framedHeight);
+        EXPECT_EQ(ExportButton::framedHeight, 18);
+        EXPECT_GE(button->width(), 100);
+        // What the label needs, padding included, against the frame it has.
+        const QSize needed = button->sizeHint();
+        EXPECT_LE(needed.width(), button->width());
+        EXPECT_LE(needed.height(), button->height());
+        const QFontMetrics metrics(button->font());
+        EXPECT_LE(metrics.height(), button->height());
+        EXPECT_LE(button->iconSize().height(), metrics.height());
+        EXPECT_LE(button->iconSize().width() + metrics.horizontalAdvance(button->text()), button->width());
+    }
+    LanguageManager::shared().setSelectedLanguage(before);
+    QApplication::processEvents();
+}
+
 // The export's total time is announced half a second after its file is written, never after an
 // export that wrote nothing: a failed export, then a written one, give one announcement.
 TEST_F(ExportOptionsSheetTest, OnlyAWrittenExportIsAnnouncedAsComplete) {

@@ -11,6 +11,7 @@
 #include "ui/common/named_colors.h"
 #include "ui/library/built_in_background_pickers.h"
 #include "ui/library/custom_background_selector.h"
+#include "ui/library/library_icons.h"
 #include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_views.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QUrl>
@@ -27,6 +29,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -228,6 +232,38 @@ TEST_F(CustomBackgroundSelectorTest, UploadsAreAddedAndUsedOneAfterAnother) {
     EXPECT_FALSE(selector.grid().cells()[0].selected);
 }
 
+// A thumbnail that cannot be read shows the "photo" symbol on grey, drawn for the pixels it is
+// shown on: as sharp on a dense screen as on a plain one.
+TEST_F(CustomBackgroundSelectorTest, AnUnreadableThumbnailShowsASharpPhotoSymbol) {
+    CustomBackgroundSelector selector(*model, *backgrounds);
+    upload(selector, {image(QStringLiteral("sunset.png"), Qt::red)});
+    ASSERT_EQ(selector.grid().cells().size(), 1);
+    ASSERT_TRUE(QFile::remove(backgrounds->backgrounds()[0].thumbnailPath));
+    QPixmapCache::clear();
+    const QRectF cell(0, 0, 40, 40);
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const auto canvas = [&] {
+            QImage image((cell.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage drawn = canvas();
+        QPainter painter(&drawn);
+        selector.grid().cells()[0].paint(painter, cell);
+        painter.end();
+        // The grey, then the symbol as drawn for that many pixels, 16 points in the middle.
+        QImage expected = canvas();
+        QPainter reference(&expected);
+        reference.fillRect(cell, withAlpha(NamedColor::gray(), 0.2));
+        reference.drawPixmap(QRect(12, 12, 16, 16),
+                             librarySymbol(QStringLiteral("photo"), NamedColor::secondaryText(), 16, ratio));
+        reference.end();
+        EXPECT_EQ(drawn, expected);
+    }
+}
+
 // Files the library turns away are named under the grid with the library's reason, and the
 // message goes after 5 s.
 // The upload button and the empty library's line read in the caption style, the hint under it
@@ -246,6 +282,10 @@ TEST_F(CustomBackgroundSelectorTest, TheEmptyStateAndTheUploadButtonAreCaptions)
     const QFontInfo body(QApplication::font());
     const QFontInfo caption(empty->font());
     EXPECT_EQ(QFontInfo(selector.uploadButton().font()).pixelSize(), caption.pixelSize());
+    // The symbol beside the button's text is as big as its letters, and drawn that big.
+    const QSize symbol(caption.pixelSize(), caption.pixelSize());
+    EXPECT_EQ(selector.uploadButton().iconSize(), symbol);
+    EXPECT_TRUE(selector.uploadButton().icon().availableSizes().contains(symbol));
     EXPECT_LT(caption.pixelSize(), body.pixelSize());
     EXPECT_LT(QFontInfo(hint->font()).pixelSize(), caption.pixelSize());
 }

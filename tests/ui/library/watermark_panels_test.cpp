@@ -25,14 +25,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -532,6 +535,106 @@ TEST_F(WatermarkPanelsTest, TheUploadDialogBlocksNothingAndTakesTiffImages) {
     EXPECT_GT(watermarks->watermarks()[0].dimensions.width(), watermarks->watermarks()[0].dimensions.height());
     EXPECT_TRUE(panel.placementPanel().uploadError().isEmpty());
     EXPECT_FALSE(tiff.isEmpty());
+}
+
+// Files chosen for the page's upload button while its batch runs (in a dialog opened before
+// the batch began) wait for it and are uploaded after it: none is lost.
+TEST_F(WatermarkPanelsTest, FilesChosenForTheButtonDuringABatchWaitForIt) {
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel);
+    int batches = 0;
+    QObject::connect(&panel, &CustomWatermarksPanel::uploadsFinished, [&] { ++batches; });
+    panel.uploadFiles({image(QStringLiteral("first.png"), Qt::red)});
+    ASSERT_TRUE(panel.isUploading());
+    panel.uploadFiles({image(QStringLiteral("second.png"), Qt::blue), image(QStringLiteral("third.png"), Qt::green)});
+    ASSERT_TRUE(waitUntil([&] { return batches == 2; }));
+    EXPECT_FALSE(panel.isUploading());
+    EXPECT_TRUE(panel.uploadButton().isEnabled());
+    ASSERT_EQ(watermarks->watermarks().size(), 3);
+    const QString last = watermarks->watermarks()[2].id;
+    EXPECT_TRUE(watermarks->watermarks()[2].filename.startsWith(QStringLiteral("third")));
+    EXPECT_EQ(panel.selectedWatermarkId(), last);
+    EXPECT_EQ(scene->selectedCustomWatermarkId(), last);
+}
+
+// A second click on an upload control while its dialog is open (a quick one arrives as a double
+// click) brings that dialog forward: there is never a second one beside it.
+TEST_F(WatermarkPanelsTest, AskingAgainForAnOpenUploadDialogBringsItForward) {
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    CustomBackgroundSelector selector(*model, *backgrounds);
+    show(panel);
+    show(selector);
+    const auto openDialogs = [](QWidget& owner) {
+        QList<QFileDialog*> open;
+        for (QFileDialog* dialog :
+             owner.findChildren<QFileDialog*>(QStringLiteral("libraryImageDialog"), Qt::FindDirectChildrenOnly))
+            if (dialog->isVisible())
+                open.append(dialog);
+        return open;
+    };
+    const auto doubleClick = [](QWidget& widget) {
+        const QPointF at(widget.rect().center());
+        const QPointF global(widget.mapToGlobal(at));
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                        QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, global, Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&widget, &event);
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<QWidget&()> owner;
+        std::function<QWidget&()> control;
+    } roads[] = {
+        // The empty library's drop zone comes first; the page's button shows once an image is in.
+        {"drop zone", [&]() -> QWidget& { return panel.placementPanel(); },
+         [&]() -> QWidget& { return panel.placementPanel().dropZone(); }},
+        {"upload button", [&]() -> QWidget& { return panel; }, [&]() -> QWidget& { return panel.uploadButton(); }},
+        {"background button", [&]() -> QWidget& { return selector; }, [&]() -> QWidget& { return selector.uploadButton(); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        if (road.name == std::string("upload button"))
+            uploadThroughButton(panel, {image(QStringLiteral("logo.png"), Qt::darkCyan)});
+        QWidget& control = road.control();
+        ASSERT_TRUE(control.isVisible());
+        doubleClick(control);
+        QList<QFileDialog*> open = openDialogs(road.owner());
+        ASSERT_EQ(open.size(), 1);
+        QFileDialog* dialog = open[0];
+        click(control, control.rect().center());
+        open = openDialogs(road.owner());
+        ASSERT_EQ(open.size(), 1);
+        EXPECT_EQ(open[0], dialog);
+        dialog->reject();
+        QApplication::processEvents();
+        EXPECT_TRUE(openDialogs(road.owner()).isEmpty());
+    }
+}
+
+// While a batch is taken in, the drop zone refuses a drag as it comes in, so the pointer shows
+// that a drop would take nothing; idle, it takes the same drag.
+TEST_F(WatermarkPanelsTest, ADropZoneBusyWithABatchRefusesADragAsItComesIn) {
+    InlineWatermarkPanel placement(*model, *watermarks, *presets);
+    show(placement);
+    WatermarkDropZone& zone = placement.dropZone();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(image(QStringLiteral("dragged.png"), Qt::red))});
+    const auto enters = [&] {
+        QDragEnterEvent enter(zone.rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&zone, &enter);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(&zone, &leave);
+        return enter.isAccepted();
+    };
+    EXPECT_TRUE(enters());
+    bool finished = false;
+    QObject::connect(&placement, &InlineWatermarkPanel::uploadsFinished, [&] { finished = true; });
+    placement.uploadWatermarks(LibraryFileIntake::fromFiles({image(QStringLiteral("first.png"), Qt::blue)}));
+    ASSERT_TRUE(placement.isUploading());
+    EXPECT_FALSE(enters());
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
 }
 
 // Two editors share the user's libraries. A watermark and a background deleted in one leave the

@@ -4,10 +4,13 @@
 #include "support/screenshots.h"
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/text_styles.h"
 #include "ui/timeline/block_menus.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 #include <QTest>
 #include <QWidgetAction>
 
@@ -473,4 +476,77 @@ TEST_F(BlockMenusTest, TheKeysBesideTheEntriesActInTheOpenMenu) {
     EditingTest::runQueuedWork();
     EXPECT_EQ(scene->timeline().size(), 1);
     EXPECT_TRUE(history.undoStack().isEmpty());
+}
+
+// An entry's symbol stands beside its text as big as the text, in every block menu and submenu:
+// the menu sizes its symbol column for that, and draws each symbol that big.
+TEST_F(BlockMenusTest, EverySymbolIsAsBigAsTheText) {
+    const int body = textStyleSize(TextStyle::Body);
+    scene->setIsMicrophoneMuted(true);
+    // The rows of ink of a picture's area: how tall what is drawn there stands.
+    const auto inkHeight = [](const QImage& picture, const QRect& area, const std::function<bool(const QColor&)>& ink) {
+        int top = -1;
+        int bottom = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (ink(picture.pixelColor(x, y))) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                    break;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QMenu>()> make;
+    } menus[] = {
+        {"zoom", [&] { return zoomMenu(1); }},
+        {"video", [&] { return videoMenu(0); }},
+        {"layout", [&] { return layoutMenu(1); }},
+    };
+    int symbols = 0;
+    for (const auto& shown : menus) {
+        SCOPED_TRACE(shown.name);
+        std::unique_ptr<QMenu> menu = shown.make();
+        QList<QMenu*> open{menu.get()};
+        for (QAction* entry : menu->actions())
+            if (entry->menu())
+                open.append(entry->menu());
+        for (QMenu* each : open) {
+            SCOPED_TRACE(each->objectName().toStdString());
+            EXPECT_EQ(QFontInfo(each->font()).pixelSize(), body);
+            EXPECT_EQ(each->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, each), body);
+            each->popup(QPoint(20, 20));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(each));
+            const QImage picture = grabbed(*each);
+            const qreal ratio = picture.devicePixelRatio();
+            for (QAction* entry : each->actions()) {
+                if (entry->icon().isNull() || qobject_cast<QWidgetAction*>(entry))
+                    continue;
+                SCOPED_TRACE(entry->objectName().toStdString());
+                ++symbols;
+                EXPECT_TRUE(entry->icon().availableSizes().contains(QSize(body, body))) << "scaled from another size";
+                if (!entry->isEnabled())
+                    continue;
+                // Drawn as the symbol is at the text's size: as tall as that picture's ink. The
+                // column stands inside the menu's frame, which the first row touches.
+                const QRect row = each->actionGeometry(entry);
+                const QRect column(QPointF(QPointF(row.left() + 2, row.top() + 2) * ratio).toPoint(),
+                                   QSizeF(QSizeF(22, row.height() - 4) * ratio).toSize());
+                const auto ink = [](const QColor& c) { return qGray(c.rgb()) < 160; };
+                const int drawn = inkHeight(picture, column, ink);
+                // The symbol alone at the text's size, on the menu's ground.
+                QImage alone(QSize(body, body) * ratio, QImage::Format_ARGB32);
+                alone.fill(each->palette().color(QPalette::Window));
+                QPainter painter(&alone);
+                painter.drawPixmap(0, 0, entry->icon().pixmap(QSize(body, body) * ratio));
+                painter.end();
+                const int expected = inkHeight(alone, alone.rect(), ink);
+                EXPECT_NEAR(drawn, expected, 1.0 * ratio) << "drawn " << drawn << ", the symbol at the text's size " << expected;
+            }
+            each->close();
+        }
+    }
+    EXPECT_GE(symbols, 15);
 }

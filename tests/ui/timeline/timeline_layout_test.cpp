@@ -138,7 +138,7 @@ TEST_F(TimelineLayoutTest, AnEmptyTrackThatCannotMakeBlocksIsDrawnDimmed) {
     ASSERT_TRUE(row);
     ASSERT_TRUE(row->expanded);
     ASSERT_TRUE(row->canCreate) << "the fixture recorded a camera";
-    // The darkest pixel of the title's box and of the hint's, drawn on white.
+    // The darkest pixel of the leading box and of the hint's, drawn on white.
     const auto darkest = [&](const TimelineLayout& drawn) {
         QImage image(int(drawn.width), int(drawn.height), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
@@ -157,14 +157,15 @@ TEST_F(TimelineLayoutTest, AnEmptyTrackThatCannotMakeBlocksIsDrawnDimmed) {
         }
         return result;
     };
+    // The expanded look has the hint alone: the track's title belongs to the collapsed look.
     const auto [title, hint] = darkest(layout);
-    EXPECT_LT(title, 60) << "the title is black";
+    EXPECT_GT(title, 200) << "a title beside the hint";
     EXPECT_LT(hint, 170) << "the hint is grey";
     for (TimelineLayout::Row& each : layout.rows)
         if (each.track == TrackType::Layout)
             each.canCreate = false; // as without a camera
     const auto [dimTitle, dimHint] = darkest(layout);
-    EXPECT_GT(dimTitle, title + 60);
+    EXPECT_GT(dimTitle, 200) << "a title beside the hint";
     EXPECT_GT(dimHint, hint + 30);
 }
 
@@ -172,7 +173,7 @@ TEST_F(TimelineLayoutTest, AnEmptyTrackThatCannotMakeBlocksIsDrawnDimmed) {
 // the rows below make room; one that is hidden fades out while it moves up by its height.
 TEST_F(TimelineLayoutTest, AShownOrHiddenTrackFadesAndMovesInFromTheTopEdge) {
     scene->setScenes({}); // the layout blocks alone: the zoom track is hidden
-    // Nothing else drawn where the zoom track's title goes.
+    // Nothing else drawn where the zoom track's hint goes.
     scene->setTimeline({segment(4, 6, 4, 6, QStringLiteral("V"))});
     viewModel->setScale(1.0);
     const TimelineLayout hidden = TimelineLayout::of(*viewModel);
@@ -213,8 +214,8 @@ TEST_F(TimelineLayoutTest, AShownOrHiddenTrackFadesAndMovesInFromTheTopEdge) {
         EXPECT_EQ(between.rows[1].track, TrackType::Zoom);
     }
 
-    // Drawn: the empty track's title shows as far as the row has faded in, where it stands.
-    const auto titleInk = [&](const TimelineLayout& drawn, double top) {
+    // Drawn: the empty track's hint shows as far as the row has faded in, where it stands.
+    const auto hintInk = [&](const TimelineLayout& drawn, double top) {
         QImage image(int(shown.width), int(shown.height), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -223,15 +224,18 @@ TEST_F(TimelineLayoutTest, AShownOrHiddenTrackFadesAndMovesInFromTheTopEdge) {
         paintTimeline(painter, drawn, *viewModel, state, QRectF(0, 0, shown.width, shown.height));
         painter.end();
         int darkest = 255;
+        // The hint's grey, told from the coloured blocks of the track below.
+        const auto grey = [](QRgb c) { return std::abs(qRed(c) - qGreen(c)) < 12 && std::abs(qGreen(c) - qBlue(c)) < 12; };
         for (int y = int(top); y < int(top + 48); ++y)
-            for (int x = 4; x < 52; ++x)
-                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            for (int x = int(shown.width / 2 - 100); x < int(shown.width / 2 + 100); ++x)
+                if (grey(image.pixel(x, y)))
+                    darkest = std::min(darkest, qGray(image.pixel(x, y)));
         return darkest;
     };
-    EXPECT_GT(titleInk(TimelineLayout::between(hidden, shown, 0), 84), 200) << "nothing at its place yet";
-    const int half = titleInk(TimelineLayout::between(hidden, shown, 0.5), 60);
-    const int whole = titleInk(TimelineLayout::between(hidden, shown, 1), 84);
-    EXPECT_LT(whole, 60);
-    EXPECT_GT(half, whole + 40);
-    EXPECT_LT(half, 220);
+    EXPECT_GT(hintInk(TimelineLayout::between(hidden, shown, 0), 84), 200) << "nothing at its place yet";
+    const int half = hintInk(TimelineLayout::between(hidden, shown, 0.5), 60);
+    const int whole = hintInk(TimelineLayout::between(hidden, shown, 1), 84);
+    EXPECT_LT(whole, 170);
+    EXPECT_GT(half, whole + 25);
+    EXPECT_LT(half, 230);
 }

@@ -723,7 +723,8 @@ TEST_F(TimelinePanelTest, PlayheadsStandAtTheirTimes) {
     }
 }
 
-TEST_F(TimelinePanelTest, EmptyTracksShowTheirTitlesAndHints) {
+// An empty track is shown expanded, with nothing but the hint of a group track: no title.
+TEST_F(TimelinePanelTest, EmptyTracksShowTheirHintsAlone) {
     scene->setTimeline({});
     scene->setScenes({});
     scene->setLayoutGroups({});
@@ -743,7 +744,7 @@ TEST_F(TimelinePanelTest, EmptyTracksShowTheirTitlesAndHints) {
     for (TrackType track : {TrackType::Video, TrackType::Zoom, TrackType::Layout}) {
         const TimelineLayout::Row* row = view().layout().row(track);
         ASSERT_TRUE(row);
-        EXPECT_GT(ink(QRectF(4, row->y, 48, row->height)), 20) << "no title on track " << int(track);
+        EXPECT_EQ(ink(QRectF(4, row->y, 48, row->height)), 0) << "a title on track " << int(track);
         // The hint in the middle of the visible part of a group track; none on the video track.
         const QRectF middle(shown.width() / 2.0 - 120, row->y, 240, row->height);
         if (track == TrackType::Video)
@@ -755,7 +756,7 @@ TEST_F(TimelinePanelTest, EmptyTracksShowTheirTitlesAndHints) {
 
 // The panel as a user sees it, in English: fitted, the whole timeline in view with every
 // second on the ruler; zoomed in, with the cutting mode shown on and the layout track opened;
-// an empty zoom track with its title and hint; and the block a click there would make.
+// an empty zoom track with its hint; and the block a click there would make.
 TEST_F(TimelinePanelTest, ShowsTheWholeTimelineTheCuttingModeAndWhereAClickMakesABlock) {
     LocalizationTables english;
     QCoreApplication::installTranslator(&english);
@@ -813,8 +814,8 @@ TEST_F(TimelinePanelTest, ShowsTheWholeTimelineTheCuttingModeAndWhereAClickMakes
     QFont title;
     title.setPixelSize(10);
     title.setWeight(QFont::Medium);
-    EXPECT_TRUE(showsText(shown, QRectF(4, zoomRow.y, 48, zoomRow.height), QStringLiteral("Zoom"), title, Qt::black))
-        << "the empty track's title";
+    EXPECT_FALSE(showsText(shown, QRectF(4, zoomRow.y, 48, zoomRow.height), QStringLiteral("Zoom"), title, Qt::black))
+        << "a title beside the empty track's hint";
     QFont hint = title;
     hint.setPixelSize(14);
     const double middle = view().viewport()->width() / 2.0;
