@@ -127,6 +127,35 @@ void AreaOptionButton::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(left + 24, 0, width() - left - 24, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
+DisplayMenuButton::DisplayMenuButton(QWidget* parent) : QToolButton(parent) {
+    setPopupMode(QToolButton::InstantPopup);
+    setFont(textStyleFont(TextStyle::Headline));
+    setFixedWidth(boxWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setMenu(new QMenu(this));
+}
+
+QSize DisplayMenuButton::sizeHint() const {
+    return {boxWidth, QFontMetrics(font()).height() + padding.top() + padding.bottom()};
+}
+
+// Drawn here: a style sheet's text alignment does not reach a tool button's label.
+void DisplayMenuButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), 4, 4);
+    painter.fillPath(box, withAlpha(NamedColor::gray(), isDown() ? 0.15 : 0.05));
+    if (hasFocus()) {
+        painter.setPen(QPen(withAlpha(AppColor::appAccent(), 0.6), 1.5, Qt::DotLine));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+    const QRect label = rect().marginsRemoved(padding);
+    painter.setPen(isEnabled() ? NamedColor::primaryText() : NamedColor::secondaryText());
+    painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter,
+                     QFontMetrics(font()).elidedText(text(), Qt::ElideRight, label.width()));
+}
+
 LauncherPanels::LauncherPanels(LauncherViewModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     using Mode = LauncherViewModel::RecordingMode;
     using Area = LauncherViewModel::ScreenSelectionMode;
@@ -153,15 +182,7 @@ LauncherPanels::LauncherPanels(LauncherViewModel& model, QWidget* parent) : QWid
 
     // Display and area.
     m_screenHeading = heading(this);
-    m_displayButton = new QToolButton(this);
-    m_displayButton->setPopupMode(QToolButton::InstantPopup);
-    m_displayButton->setFixedWidth(80);
-    m_displayButton->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: none; border-radius: 4px; padding: 2px 6px;"
-                       " text-align: right; } QToolButton::menu-indicator { image: none; }")
-            .arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.05))));
-    m_displayButton->setFont(textStyleFont(TextStyle::Headline));
-    m_displayButton->setMenu(new QMenu(m_displayButton));
+    m_displayButton = new DisplayMenuButton(this);
     auto* displayRow = new QHBoxLayout;
     displayRow->addWidget(m_screenHeading);
     displayRow->addStretch(1);
@@ -262,18 +283,23 @@ void LauncherPanels::refresh() {
     const bool camera = m_model.selectedCamera().has_value();
     m_cameraSymbol = camera ? QStringLiteral("video.fill") : QStringLiteral("video.slash.fill");
     setTileSymbol(m_cameraTile, m_cameraSymbol, camera ? AppColor::appAccent() : NamedColor::secondaryText());
-    m_systemTile->setInputs(systemAudioButtonInputs(m_model.recordSystemAudio(), m_model.recordingState(), 0));
+    m_systemTile->setInputs(systemAudioButtonInputs(m_model.recordSystemAudio(), m_model.audioTileState(), 0));
     m_micStatus.setSelectedMic(m_model.selectedMicrophone());
     updateMicrophoneTile();
-    const bool enabled = m_model.devicesEnabled();
-    m_camera->setEnabled(enabled);
-    m_microphone->setEnabled(enabled);
-    m_systemAudio->setEnabled(enabled);
+    // Every control that would act on a running recording; the resolution only sets the next one's.
+    const bool enabled = m_model.choicesEnabled();
+    for (QWidget* control : std::initializer_list<QWidget*>{m_portraitCard, m_screenCard, m_displayButton, m_fullScreen,
+                                                            m_customArea, m_camera, m_microphone, m_systemAudio})
+        control->setEnabled(enabled);
 }
 
 void LauncherPanels::updateMicrophoneTile() {
-    m_micStatus.setRecordingState(m_model.recordingState());
-    m_micStatus.setLevel(m_model.microphoneLevel());
+    m_micStatus.setRecordingState(m_model.audioTileState());
+    // The 0 of a stopped meter is no silence of the microphone (a recording has it now).
+    if (m_model.metersMicrophone())
+        m_micStatus.setLevel(m_model.microphoneLevel());
+    else
+        m_micStatus.setUnmeasured();
     m_micTile->setInputs(m_micStatus.buttonInputs());
 }
 

@@ -200,7 +200,7 @@ TEST_F(LauncherViewModelTest, FollowsTheDeviceManagersAndTheRecordingNotificatio
     EXPECT_TRUE(changed.wait(2000));
     m_updateAvailable = false;
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
-    EXPECT_FALSE(model.devicesEnabled());
+    EXPECT_FALSE(model.choicesEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.recordingState() == RecordingUIState::idle; }, 2000));
     model.disappear();
 }
@@ -743,6 +743,43 @@ TEST(RecorderTexts, TheDisplayMenuReadsLikeTheHeadingBesideIt) {
     const QFontInfo menu(launcher.panels()->displayMenuButton()->font());
     EXPECT_EQ(menu.pixelSize(), beside.pixelSize());
     EXPECT_EQ(menu.weight(), beside.weight());
+}
+
+// The display's label ends where its box's trailing padding begins, however long it reads.
+TEST(RecorderTexts, TheDisplayMenuLabelStandsAtTheTrailingEdgeOfItsBox) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    for (const char* table : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(table);
+        LocalizationTables language;
+        language.setTableName(QString::fromLatin1(table));
+        QCoreApplication::installTranslator(&language);
+        const auto removeLanguage = qScopeGuard([&] { QCoreApplication::removeTranslator(&language); });
+        LauncherWindow launcher;
+        launcher.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+        DisplayMenuButton* button = launcher.panels()->displayMenuButton();
+        EXPECT_EQ(button->width(), DisplayMenuButton::boxWidth);
+        // The box stands at the row's trailing edge, under the panels' margin.
+        EXPECT_EQ(button->mapTo(launcher.panels(), QPoint(button->width(), 0)).x(), launcher.panels()->width() - 16);
+        // The drawn text: the columns with ink, far darker than the faint grey box.
+        const QImage picture = test::grabbed(*button);
+        const qreal ratio = picture.devicePixelRatio();
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (qGray(picture.pixel(x, y)) < 128) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+        ASSERT_GE(first, 0) << "no text drawn";
+        const double right = (last + 1) / ratio;
+        const double width = QFontMetrics(button->font()).horizontalAdvance(button->text());
+        EXPECT_LE(right, DisplayMenuButton::boxWidth - 6);
+        EXPECT_GE(right, DisplayMenuButton::boxWidth - 6 - 2) << "the label is not trailing";
+        EXPECT_GE(first / ratio, DisplayMenuButton::boxWidth - 6 - width - 2);
+    }
 }
 
 TEST(RecorderTexts, ChineseLauncherScreenshot) {
