@@ -529,6 +529,9 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringACameraAreaRecordingChangesNothing
     controls << during->mainButton();
     for (QWidget* control : controls) {
         EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+        // An enabled menu would hold the test in its popup.
+        if (control->isEnabled())
+            continue;
         m_input.click(centreOf(control));
         QTest::qWait(150);
     }
