@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -130,13 +132,14 @@ void AreaOptionButton::paintEvent(QPaintEvent*) {
 DisplayMenuButton::DisplayMenuButton(QWidget* parent) : QToolButton(parent) {
     setPopupMode(QToolButton::InstantPopup);
     setFont(textStyleFont(TextStyle::Headline));
-    setFixedWidth(boxWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setMenu(new QMenu(this));
 }
 
 QSize DisplayMenuButton::sizeHint() const {
-    return {boxWidth, QFontMetrics(font()).height() + padding.top() + padding.bottom()};
+    // Wider only for a label that would not fit even without its side padding: never cut short.
+    const QFontMetrics metrics(font());
+    return {std::max(boxWidth, metrics.horizontalAdvance(text())), metrics.height() + padding.top() + padding.bottom()};
 }
 
 // Drawn here: a style sheet's text alignment does not reach a tool button's label.
@@ -150,10 +153,11 @@ void DisplayMenuButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(withAlpha(AppColor::appAccent(), 0.6), 1.5, Qt::DotLine));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     }
-    const QRect label = rect().marginsRemoved(padding);
+    // A label longer than the padded box takes the side padding.
+    const int inset = std::clamp((width() - QFontMetrics(font()).horizontalAdvance(text())) / 2, 0, padding.right());
+    const QRect label = rect().adjusted(inset, padding.top(), -inset, -padding.bottom());
     painter.setPen(isEnabled() ? NamedColor::primaryText() : NamedColor::secondaryText());
-    painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter,
-                     QFontMetrics(font()).elidedText(text(), Qt::ElideRight, label.width()));
+    painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, text());
 }
 
 LauncherPanels::LauncherPanels(LauncherViewModel& model, QWidget* parent) : QWidget(parent), m_model(model) {

@@ -49,7 +49,8 @@ private:
 };
 
 // The display menu's button: the selected display's label, in the headline style, trailing in
-// its 80-point box on a faint grey. The whole box opens the menu.
+// its 80-point box on a faint grey (wider only for a label that would not fit). The whole box
+// opens the menu.
 class DisplayMenuButton : public QToolButton {
     Q_OBJECT
 

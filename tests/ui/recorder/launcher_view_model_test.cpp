@@ -50,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace qv {
@@ -758,7 +759,9 @@ TEST(RecorderTexts, TheDisplayMenuLabelStandsAtTheTrailingEdgeOfItsBox) {
         launcher.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
         DisplayMenuButton* button = launcher.panels()->displayMenuButton();
-        EXPECT_EQ(button->width(), DisplayMenuButton::boxWidth);
+        const int width = QFontMetrics(button->font()).horizontalAdvance(button->text());
+        const int box = std::max(DisplayMenuButton::boxWidth, width);
+        EXPECT_EQ(button->width(), box);
         // The box stands at the row's trailing edge, under the panels' margin.
         EXPECT_EQ(button->mapTo(launcher.panels(), QPoint(button->width(), 0)).x(), launcher.panels()->width() - 16);
         // The drawn text: the columns with ink, far darker than the faint grey box.
@@ -775,10 +778,12 @@ TEST(RecorderTexts, TheDisplayMenuLabelStandsAtTheTrailingEdgeOfItsBox) {
                 }
         ASSERT_GE(first, 0) << "no text drawn";
         const double right = (last + 1) / ratio;
-        const double width = QFontMetrics(button->font()).horizontalAdvance(button->text());
-        EXPECT_LE(right, DisplayMenuButton::boxWidth - 6);
-        EXPECT_GE(right, DisplayMenuButton::boxWidth - 6 - 2) << "the label is not trailing";
-        EXPECT_GE(first / ratio, DisplayMenuButton::boxWidth - 6 - width - 2);
+        // The trailing padding, or what is left of it for a label longer than the padded box.
+        const int padding = std::clamp((box - width) / 2, 0, 6);
+        EXPECT_LE(right, box - padding);
+        EXPECT_GE(right, box - padding - 2) << "the label is not trailing";
+        // All of it, not cut short.
+        EXPECT_GE(right - first / ratio, width - 4) << "the label is cut short";
     }
 }
 
