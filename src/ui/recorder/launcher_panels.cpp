@@ -82,6 +82,9 @@ QRect ModeCard::titleRect() const {
 void ModeCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Faded while a recording runs, as the disabled menus are.
+    if (!isEnabled())
+        painter.setOpacity(0.5);
     const QRectF card = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
@@ -112,6 +115,8 @@ AreaOptionButton::AreaOptionButton(const QString& symbol, QWidget* parent) : QAb
 void AreaOptionButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
     const bool selected = isChecked();
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
