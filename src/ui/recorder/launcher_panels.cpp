@@ -296,10 +296,10 @@ void LauncherPanels::refresh() {
     m_micStatus.setSelectedMic(m_model.selectedMicrophone());
     updateMicrophoneTile();
     // Every control that would act on a running recording; the resolution only sets the next one's.
-    const bool enabled = m_model.choicesEnabled();
-    for (QWidget* control : std::initializer_list<QWidget*>{m_portraitCard, m_screenCard, m_displayButton, m_fullScreen,
-                                                            m_customArea, m_camera, m_microphone, m_systemAudio})
-        control->setEnabled(enabled);
+    for (QWidget* control : std::initializer_list<QWidget*>{m_portraitCard, m_screenCard, m_displayButton, m_fullScreen, m_customArea})
+        control->setEnabled(m_model.choicesEnabled());
+    for (QWidget* control : std::initializer_list<QWidget*>{m_camera, m_microphone, m_systemAudio})
+        control->setEnabled(m_model.devicesEnabled());
 }
 
 void LauncherPanels::updateMicrophoneTile() {

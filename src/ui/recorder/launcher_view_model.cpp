@@ -178,11 +178,15 @@ void LauncherViewModel::updateMicMonitor() {
 }
 
 bool LauncherViewModel::choicesEnabled() const {
-    return m_recordingState == RecordingUIState::idle && !recordingRuns();
+    return (m_recordingState == RecordingUIState::idle || m_recordingState == RecordingUIState::completed) && !recordingRuns();
+}
+
+bool LauncherViewModel::devicesEnabled() const {
+    return m_recordingState == RecordingUIState::idle && choicesEnabled();
 }
 
 bool LauncherViewModel::metersMicrophone() const {
-    return choicesEnabled() && m_selectedMicrophone;
+    return devicesEnabled() && m_selectedMicrophone;
 }
 
 RecordingUIState LauncherViewModel::audioTileState() const {
@@ -348,7 +352,7 @@ void LauncherViewModel::pickResolution(Resolution resolution) {
 }
 
 void LauncherViewModel::pickCamera(const std::optional<CameraDevice>& camera) {
-    if (!choicesEnabled())
+    if (!devicesEnabled())
         return;
     WindowManager::shared().closeCameraPreview();
     m_recordingMode = camera ? RecordingMode::portraitAndScreen : RecordingMode::screenOnly;
@@ -360,13 +364,13 @@ void LauncherViewModel::pickCamera(const std::optional<CameraDevice>& camera) {
 }
 
 void LauncherViewModel::pickMicrophone(const std::optional<AudioDevice>& microphone) {
-    if (!choicesEnabled())
+    if (!devicesEnabled())
         return;
     AudioManager::shared().selectMicrophone(microphone);
 }
 
 void LauncherViewModel::pickSystemAudio(bool enabled) {
-    if (!choicesEnabled())
+    if (!devicesEnabled())
         return;
     AudioManager::shared().setSystemAudioEnabled(enabled);
 }

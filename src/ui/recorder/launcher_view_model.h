@@ -71,10 +71,13 @@ public:
     bool isCheckingForUpdates() const { return m_isCheckingForUpdates; }
     double microphoneLevel() const { return m_micMonitor.level(); }
     MicLevelMonitor& micMonitor() { return m_micMonitor; }
-    // Not while a recording runs, this launcher's or another: every choice (mode, display, area,
-    // devices) would act on the running recording's devices and windows, so none is offered and
-    // the operations below leave everything as it is. The resolution only sets the next recording's.
+    // Not while a recording runs, this launcher's or another, nor while its start or stop is under
+    // way: every choice (mode, display, area, devices) would act on the running recording's devices
+    // and windows, so none is offered and the operations below leave everything as it is. The
+    // resolution only sets the next recording's.
     bool choicesEnabled() const;
+    // The device menus, only while idle: also not just after a recording's editor opened.
+    bool devicesEnabled() const;
     // Whether the level meter runs: outside a recording, with a microphone chosen.
     bool metersMicrophone() const;
     // The recording state the audio tiles show: a recording started elsewhere is recording too.

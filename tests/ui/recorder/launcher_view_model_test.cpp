@@ -201,7 +201,9 @@ TEST_F(LauncherViewModelTest, FollowsTheDeviceManagersAndTheRecordingNotificatio
     EXPECT_TRUE(changed.wait(2000));
     m_updateAvailable = false;
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
-    EXPECT_FALSE(model.choicesEnabled());
+    EXPECT_FALSE(model.devicesEnabled());
+    // Nothing runs: the modes, the display and the area are the next recording's already.
+    EXPECT_TRUE(model.choicesEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.recordingState() == RecordingUIState::idle; }, 2000));
     model.disappear();
 }
