@@ -32,6 +32,12 @@ void MicStatusButton::setLevel(double level, Clock::time_point now) {
     }
 }
 
+void MicStatusButton::setUnmeasured() {
+    m_level = 0;
+    m_belowSince.reset();
+    m_isSilent = false;
+}
+
 MicRecordButtonInputs MicStatusButton::buttonInputs() const {
     MicRecordButtonInputs inputs;
     inputs.size = m_size;

@@ -46,6 +46,8 @@ public:
     // for two seconds, with nothing louder between, turns the warning on; anything at or above
     // it, or no microphone, turns it off.
     void setLevel(double level, Clock::time_point now = Clock::now());
+    // No meter runs (a recording has the microphone): level 0, and no silence to warn of.
+    void setUnmeasured();
 
     bool isSilent() const { return m_isSilent; }
     MicRecordButtonInputs buttonInputs() const;

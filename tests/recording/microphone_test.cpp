@@ -148,6 +148,18 @@ TEST(MicStatusButtonTest, SilenceWarning) {
     EXPECT_TRUE(button.isSilent());
     button.setLevel(0.5, t0 + 15s);
     EXPECT_FALSE(button.isSilent());
+
+    // No meter runs while a recording has the microphone: its 0 is no silence, and a warning
+    // from before goes.
+    button.setLevel(0.0001, t0 + 20s);
+    button.setLevel(0.0001, t0 + 23s);
+    ASSERT_TRUE(button.isSilent());
+    button.setRecordingState(RecordingUIState::recording);
+    button.setUnmeasured();
+    EXPECT_FALSE(button.isSilent());
+    const MicRecordButtonInputs inputs = button.buttonInputs();
+    EXPECT_EQ(inputs.state, MicRecordButtonState::recording);
+    EXPECT_EQ(inputs.level, 0.0);
 }
 
 // Choosing a microphone prints what the recorder windows now show of it.

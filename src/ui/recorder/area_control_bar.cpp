@@ -4,6 +4,7 @@
 #include "project/localized_text.h"
 #include "recording/audio_manager.h"
 #include "recording/camera_manager.h"
+#include "recording/record_engine.h"
 #include "ui/common/hex_color.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/soft_shadow.h"
@@ -87,13 +88,9 @@ AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget
     m_ratioMenu->setFixedWidth(80);
     for (qsizetype i = 0; i < allAspectRatios().size(); ++i)
         m_ratioMenu->addItem(QString());
+    // The platform's own push button, with its bezel.
     m_recordButton = new QPushButton(this);
     m_recordButton->setFixedHeight(24);
-    m_recordButton->setCursor(Qt::PointingHandCursor);
-    m_recordButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; padding: 0 12px; }"
-                       "QPushButton:hover { background: %2; }")
-            .arg(AppColor::appAccent().name(), AppColor::appAccent().darker(110).name()));
     m_closeButton = new QToolButton(this);
     m_closeButton->setAutoRaise(true);
     m_closeButton->setFixedSize(20, 20);
@@ -147,9 +144,11 @@ AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(NotificationName::cameraDidChange, this, [this](const Notification&) { updateDeviceButtons(); });
     center.addObserver(NotificationName::audioDidChange, this, [this](const Notification&) { updateDeviceButtons(); });
+    connect(&RecordEngine::shared(), &RecordEngine::stateChanged, this, &AreaControlBar::updateEnabled);
 
     showFields();
     updateDeviceButtons();
+    updateEnabled();
     retranslate();
 }
 
@@ -229,6 +228,14 @@ void AreaControlBar::updateDeviceButtons() {
     setSymbol(m_microphoneButton, microphone ? QStringLiteral("mic.fill") : QStringLiteral("mic.slash.fill"), microphone);
     setSymbol(m_systemAudioButton, systemAudio ? QStringLiteral("speaker.wave.3.fill") : QStringLiteral("speaker.slash.fill"),
               systemAudio);
+}
+
+void AreaControlBar::updateEnabled() {
+    // A recording started elsewhere (the launcher was opened again over the selection) runs: one
+    // at a time, and a device switched here would change only the stored choices, not what it records.
+    const bool idle = RecordEngine::shared().state() == RecordEngine::State::idle;
+    for (QWidget* control : std::initializer_list<QWidget*>{m_cameraButton, m_microphoneButton, m_systemAudioButton, m_recordButton})
+        control->setEnabled(idle);
 }
 
 void AreaControlBar::showCameraMenu() {

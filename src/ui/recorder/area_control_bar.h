@@ -72,6 +72,7 @@ protected:
 private:
     void retranslate();
     void updateDeviceButtons();
+    void updateEnabled();
     void showFields();
     void applyTypedSize(std::optional<QSize> size);
     void showCameraMenu();

@@ -79,7 +79,7 @@ AreaSelectionWindow::AreaSelectionWindow(QScreen* screen, QSizeF initialSize, bo
         m_controlBar->castShadow();
     m_controlBar->onResize = [this](int width, int height, std::optional<double> ratio) { resizeSelection(width, height, ratio); };
     m_controlBar->onRecord = [this] { record(); };
-    m_controlBar->onClose = [this] { dismiss(true); };
+    m_controlBar->onClose = [this] { dismiss(); };
 
     // The rectangle: centred, then the display's remembered one when there is one, on the display
     // as it is now (it may have been remembered at a larger resolution).
@@ -341,17 +341,26 @@ bool AreaSelectionWindow::eventFilter(QObject* watched, QEvent* event) {
     if (key->key() != Qt::Key_Escape || key->isAutoRepeat() || QApplication::activeModalWidget() ||
         QApplication::activePopupWidget())
         return false;
-    // While a recording runs it needs the flag; otherwise nothing is about to be recorded.
-    dismiss(!RecordEngine::shared().isRecording());
+    // A launcher opened during the recording changes nothing of it, its outline included. The key
+    // comes to the launcher's window first, then to its widgets.
+    if (m_recording)
+        if (const QWidget* launcher = WindowManager::shared().window(WindowRegistry::mainWindow)) {
+            const auto* widget = qobject_cast<const QWidget*>(watched);
+            if (watched == launcher->windowHandle() || (widget && widget->window() == launcher))
+                return false;
+        }
+    dismiss();
     return true;
 }
 
-void AreaSelectionWindow::dismiss(bool clearAboutToRecord) {
+void AreaSelectionWindow::dismiss() {
     qApp->removeEventFilter(this);
     WindowManager& windows = WindowManager::shared();
     windows.closeWindow(WindowRegistry::areaSelectorPanel);
     windows.closeWindow(WindowRegistry::areaSelection);
-    if (clearAboutToRecord)
+    // While a recording runs, or its start waits for an answer, it needs the flag (its camera
+    // preview stays when the launcher closes); otherwise nothing is about to be recorded.
+    if (RecordEngine::shared().state() == RecordEngine::State::idle)
         windows.setAboutToRecord(false);
     RecordingStarter::showLauncherOrPermissionWindow();
 }

@@ -76,7 +76,7 @@ private:
     // The shortest edge, in points, whose recording the encoders take.
     double recordableEdge() const;
     void record();
-    void dismiss(bool clearAboutToRecord);
+    void dismiss();
 
     QScreen* m_screen;
     bool m_translucent;

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -80,6 +82,9 @@ QRect ModeCard::titleRect() const {
 void ModeCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Faded while a recording runs, as the disabled menus are.
+    if (!isEnabled())
+        painter.setOpacity(0.5);
     const QRectF card = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
@@ -110,6 +115,8 @@ AreaOptionButton::AreaOptionButton(const QString& symbol, QWidget* parent) : QAb
 void AreaOptionButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
     const bool selected = isChecked();
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
@@ -125,6 +132,37 @@ void AreaOptionButton::paintEvent(QPaintEvent*) {
     paintRecorderSymbol(painter, m_symbol, foreground, QRectF(left, (height() - 18) / 2.0, 18, 18));
     painter.setPen(foreground);
     painter.drawText(QRectF(left + 24, 0, width() - left - 24, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+DisplayMenuButton::DisplayMenuButton(QWidget* parent) : QToolButton(parent) {
+    setPopupMode(QToolButton::InstantPopup);
+    setFont(textStyleFont(TextStyle::Headline));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setMenu(new QMenu(this));
+}
+
+QSize DisplayMenuButton::sizeHint() const {
+    // Wider only for a label that would not fit even without its side padding: never cut short.
+    const QFontMetrics metrics(font());
+    return {std::max(boxWidth, metrics.horizontalAdvance(text())), metrics.height() + padding.top() + padding.bottom()};
+}
+
+// Drawn here: a style sheet's text alignment does not reach a tool button's label.
+void DisplayMenuButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), 4, 4);
+    painter.fillPath(box, withAlpha(NamedColor::gray(), isDown() ? 0.15 : 0.05));
+    if (hasFocus()) {
+        painter.setPen(QPen(withAlpha(AppColor::appAccent(), 0.6), 1.5, Qt::DotLine));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+    // A label longer than the padded box takes the side padding.
+    const int inset = std::clamp((width() - QFontMetrics(font()).horizontalAdvance(text())) / 2, 0, padding.right());
+    const QRect label = rect().adjusted(inset, padding.top(), -inset, -padding.bottom());
+    painter.setPen(isEnabled() ? NamedColor::primaryText() : NamedColor::secondaryText());
+    painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, text());
 }
 
 LauncherPanels::LauncherPanels(LauncherViewModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -153,15 +191,7 @@ LauncherPanels::LauncherPanels(LauncherViewModel& model, QWidget* parent) : QWid
 
     // Display and area.
     m_screenHeading = heading(this);
-    m_displayButton = new QToolButton(this);
-    m_displayButton->setPopupMode(QToolButton::InstantPopup);
-    m_displayButton->setFixedWidth(80);
-    m_displayButton->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: none; border-radius: 4px; padding: 2px 6px;"
-                       " text-align: right; } QToolButton::menu-indicator { image: none; }")
-            .arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.05))));
-    m_displayButton->setFont(textStyleFont(TextStyle::Headline));
-    m_displayButton->setMenu(new QMenu(m_displayButton));
+    m_displayButton = new DisplayMenuButton(this);
     auto* displayRow = new QHBoxLayout;
     displayRow->addWidget(m_screenHeading);
     displayRow->addStretch(1);
@@ -262,18 +292,23 @@ void LauncherPanels::refresh() {
     const bool camera = m_model.selectedCamera().has_value();
     m_cameraSymbol = camera ? QStringLiteral("video.fill") : QStringLiteral("video.slash.fill");
     setTileSymbol(m_cameraTile, m_cameraSymbol, camera ? AppColor::appAccent() : NamedColor::secondaryText());
-    m_systemTile->setInputs(systemAudioButtonInputs(m_model.recordSystemAudio(), m_model.recordingState(), 0));
+    m_systemTile->setInputs(systemAudioButtonInputs(m_model.recordSystemAudio(), m_model.audioTileState(), 0));
     m_micStatus.setSelectedMic(m_model.selectedMicrophone());
     updateMicrophoneTile();
-    const bool enabled = m_model.devicesEnabled();
-    m_camera->setEnabled(enabled);
-    m_microphone->setEnabled(enabled);
-    m_systemAudio->setEnabled(enabled);
+    // Every control that would act on a running recording; the resolution only sets the next one's.
+    for (QWidget* control : std::initializer_list<QWidget*>{m_portraitCard, m_screenCard, m_displayButton, m_fullScreen, m_customArea})
+        control->setEnabled(m_model.choicesEnabled());
+    for (QWidget* control : std::initializer_list<QWidget*>{m_camera, m_microphone, m_systemAudio})
+        control->setEnabled(m_model.devicesEnabled());
 }
 
 void LauncherPanels::updateMicrophoneTile() {
-    m_micStatus.setRecordingState(m_model.recordingState());
-    m_micStatus.setLevel(m_model.microphoneLevel());
+    m_micStatus.setRecordingState(m_model.audioTileState());
+    // The 0 of a stopped meter is no silence of the microphone (a recording has it now).
+    if (m_model.metersMicrophone())
+        m_micStatus.setLevel(m_model.microphoneLevel());
+    else
+        m_micStatus.setUnmeasured();
     m_micTile->setInputs(m_micStatus.buttonInputs());
 }
 

@@ -3,11 +3,11 @@
 #include "ui/recorder/launcher_view_model.h"
 
 #include <QAbstractButton>
+#include <QToolButton>
 #include <QWidget>
 
 class QComboBox;
 class QLabel;
-class QToolButton;
 
 namespace qv {
 
@@ -48,6 +48,24 @@ private:
     QString m_symbol;
 };
 
+// The display menu's button: the selected display's label, in the headline style, trailing in
+// its 80-point box on a faint grey (wider only for a label that would not fit). The whole box
+// opens the menu.
+class DisplayMenuButton : public QToolButton {
+    Q_OBJECT
+
+public:
+    static constexpr int boxWidth = 80;
+    static constexpr QMargins padding{6, 2, 6, 2};
+
+    explicit DisplayMenuButton(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The mode cards, the display menu with the area options, the resolution menu and the three
 // device rows of the launcher. Every control calls the view model; refresh() shows its state.
 class LauncherPanels : public QWidget {
@@ -60,7 +78,7 @@ public:
 
     ModeCard* modeCard(LauncherViewModel::RecordingMode mode) const;
     AreaOptionButton* areaOption(LauncherViewModel::ScreenSelectionMode mode) const;
-    QToolButton* displayMenuButton() const { return m_displayButton; }
+    DisplayMenuButton* displayMenuButton() const { return m_displayButton; }
     QComboBox* resolutionMenu() const { return m_resolution; }
     QComboBox* cameraMenu() const { return m_camera; }
     QComboBox* microphoneMenu() const { return m_microphone; }
@@ -83,7 +101,7 @@ private:
     ModeCard* m_portraitCard;
     ModeCard* m_screenCard;
     QLabel* m_screenHeading;
-    QToolButton* m_displayButton;
+    DisplayMenuButton* m_displayButton;
     AreaOptionButton* m_fullScreen;
     AreaOptionButton* m_customArea;
     QLabel* m_resolutionHeading;

@@ -30,6 +30,10 @@ bool updateAvailable() {
     return updateService().isUpdateAvailable && updateService().isUpdateAvailable();
 }
 
+bool recordingRuns() {
+    return RecordEngine::shared().state() != RecordEngine::State::idle;
+}
+
 QScreen* screenNamed(const QString& name) {
     for (QScreen* screen : QGuiApplication::screens())
         if (screen->name() == name)
@@ -55,10 +59,15 @@ LauncherViewModel::~LauncherViewModel() {
 
 void LauncherViewModel::appear(QWidget* window) {
     m_window = window;
-    // A bar left from a start that did not happen goes; a running recording keeps its bar.
-    if (!RecordEngine::shared().isRecording())
+    // A bar left from a start that did not happen goes; a running recording keeps its bar, also
+    // while its start waits for the storage warning's answer (the engine records the bar's display).
+    if (recordingRuns()) {
+        readCameraSelection();
+        m_previewLeftToRecording = true;
+    } else {
         WindowManager::shared().closeWindow(WindowRegistry::recordingControlBar);
-    restoreCameraSelection();
+        restoreCameraSelection();
+    }
     m_selectedMicrophone = AudioManager::shared().selectedMicrophone();
     m_recordSystemAudio = AudioManager::shared().isSystemAudioEnabled();
     QTimer::singleShot(0, this, &LauncherViewModel::updateMicMonitor);
@@ -69,23 +78,24 @@ void LauncherViewModel::appear(QWidget* window) {
 }
 
 void LauncherViewModel::disappear() {
-    // A launcher closed for a recording leaves the camera preview to the recording.
-    if (!WindowManager::shared().isAboutToRecord())
+    // A launcher closed for a recording, or during one, leaves the camera preview to the recording.
+    if (!WindowManager::shared().isAboutToRecord() && !recordingRuns())
         WindowManager::shared().closeCameraPreview();
     for (const QMetaObject::Connection& connection : std::exchange(m_subscriptions, {}))
         disconnect(connection);
     m_micMonitor.stop();
 }
 
-void LauncherViewModel::restoreCameraSelection() {
+void LauncherViewModel::readCameraSelection() {
     m_selectedCamera = CameraManager::shared().selectedCamera();
+    m_recordingMode = m_selectedCamera ? RecordingMode::portraitAndScreen : RecordingMode::screenOnly;
+}
+
+void LauncherViewModel::restoreCameraSelection() {
+    readCameraSelection();
     WindowManager::shared().closeCameraPreview();
-    if (!m_selectedCamera) {
-        m_recordingMode = RecordingMode::screenOnly;
-        return;
-    }
-    m_recordingMode = RecordingMode::portraitAndScreen;
-    showCameraPreviewSoon(*m_selectedCamera, std::nullopt);
+    if (m_selectedCamera)
+        showCameraPreviewSoon(*m_selectedCamera, std::nullopt);
 }
 
 void LauncherViewModel::showCameraPreviewSoon(const CameraDevice& camera, const std::optional<QString>& displayId) {
@@ -136,8 +146,12 @@ void LauncherViewModel::subscribe() {
     if (updateService().observeAvailability)
         m_subscriptions << updateService().observeAvailability(this, [this] { emit changed(); });
     // A launcher opened during a recording started elsewhere shows it runs until it has ended,
-    // and leaves the microphone to it.
+    // and leaves the microphone and the camera preview to it; then it is a launcher as any.
     m_subscriptions << connect(&RecordEngine::shared(), &RecordEngine::stateChanged, this, [this] {
+        if (m_previewLeftToRecording && !recordingRuns()) {
+            m_previewLeftToRecording = false;
+            restoreCameraSelection();
+        }
         updateMicMonitor();
         emit changed();
     });
@@ -157,21 +171,33 @@ void LauncherViewModel::setRecordingState(RecordingUIState state) {
 
 void LauncherViewModel::updateMicMonitor() {
     // The meter frees the microphone as soon as a start is asked for.
-    if (devicesEnabled() && m_selectedMicrophone)
+    if (metersMicrophone())
         m_micMonitor.start(m_selectedMicrophone);
     else
         m_micMonitor.stop();
 }
 
+bool LauncherViewModel::choicesEnabled() const {
+    return (m_recordingState == RecordingUIState::idle || m_recordingState == RecordingUIState::completed) && !recordingRuns();
+}
+
 bool LauncherViewModel::devicesEnabled() const {
-    return m_recordingState == RecordingUIState::idle && RecordEngine::shared().state() == RecordEngine::State::idle;
+    return m_recordingState == RecordingUIState::idle && choicesEnabled();
+}
+
+bool LauncherViewModel::metersMicrophone() const {
+    return devicesEnabled() && m_selectedMicrophone;
+}
+
+RecordingUIState LauncherViewModel::audioTileState() const {
+    return m_recordingState == RecordingUIState::idle && recordingRuns() ? RecordingUIState::recording : m_recordingState;
 }
 
 LauncherViewModel::MainButton LauncherViewModel::mainButton() const {
     MainButton button;
     const bool hasDisplay = DisplayState::shared().selectedDisplay().has_value();
     button.enabled = hasDisplay && m_recordingState != RecordingUIState::preparingToStop;
-    if (m_recordingState == RecordingUIState::idle && RecordEngine::shared().state() != RecordEngine::State::idle) {
+    if (m_recordingState == RecordingUIState::idle && recordingRuns()) {
         // A recording this launcher did not start runs (from the tray, a shortcut, an area): one
         // at a time, so there is nothing to start.
         button.symbol = QStringLiteral("record.circle.fill");
@@ -216,7 +242,8 @@ bool LauncherViewModel::isUpdateCheckDue(UpdateCheckInterval interval, const QDa
 }
 
 void LauncherViewModel::handleMainButtonTap() {
-    if (m_recordingState == RecordingUIState::recording)
+    // A recording started elsewhere runs: nothing to start, and no update to install under it.
+    if (m_recordingState == RecordingUIState::recording || (m_recordingState == RecordingUIState::idle && recordingRuns()))
         return;
     if (updateAvailable()) {
         runUpdateCheck(false);
@@ -227,7 +254,7 @@ void LauncherViewModel::handleMainButtonTap() {
 
 void LauncherViewModel::toggleRecording() {
     // One recording at a time: a launcher opened during one starts nothing.
-    if (m_recordingState != RecordingUIState::idle || RecordEngine::shared().isRecording())
+    if (m_recordingState != RecordingUIState::idle || recordingRuns())
         return;
     setRecordingState(RecordingUIState::preparingToRecord);
     WindowManager::shared().setAboutToRecord(true);
@@ -253,6 +280,8 @@ void LauncherViewModel::startRecording() {
 }
 
 void LauncherViewModel::selectRecordingMode(RecordingMode mode) {
+    if (!choicesEnabled())
+        return;
     m_recordingMode = mode;
     emit changed();
     CameraManager& cameras = CameraManager::shared();
@@ -273,6 +302,8 @@ void LauncherViewModel::selectRecordingMode(RecordingMode mode) {
 }
 
 void LauncherViewModel::selectScreenSelectionMode(ScreenSelectionMode mode) {
+    if (!choicesEnabled())
+        return;
     m_screenSelectionMode = mode;
     emit changed();
     if (mode != ScreenSelectionMode::customArea)
@@ -287,7 +318,8 @@ void LauncherViewModel::selectScreenSelectionMode(ScreenSelectionMode mode) {
     // compositor) does not show it.
     QPointer<QScreen> target(screen);
     QTimer::singleShot(100, &WindowManager::shared(), [target] {
-        if (!target)
+        // A recording started meanwhile keeps its own area, if it has one.
+        if (!target || recordingRuns())
             return;
         WindowManager::shared().setAboutToRecord(true);
         WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
@@ -299,6 +331,9 @@ void LauncherViewModel::selectScreenSelectionMode(ScreenSelectionMode mode) {
 }
 
 void LauncherViewModel::selectDisplay(const DisplayInfo& display) {
+    // During a recording it would move the recording's camera preview.
+    if (!choicesEnabled())
+        return;
     DisplayState::shared().setSelectedDisplay(display);
     WindowManager& windows = WindowManager::shared();
     if (QWidget* main = windows.window(WindowRegistry::mainWindow))
@@ -317,6 +352,8 @@ void LauncherViewModel::pickResolution(Resolution resolution) {
 }
 
 void LauncherViewModel::pickCamera(const std::optional<CameraDevice>& camera) {
+    if (!devicesEnabled())
+        return;
     WindowManager::shared().closeCameraPreview();
     m_recordingMode = camera ? RecordingMode::portraitAndScreen : RecordingMode::screenOnly;
     emit changed();
@@ -327,10 +364,14 @@ void LauncherViewModel::pickCamera(const std::optional<CameraDevice>& camera) {
 }
 
 void LauncherViewModel::pickMicrophone(const std::optional<AudioDevice>& microphone) {
+    if (!devicesEnabled())
+        return;
     AudioManager::shared().selectMicrophone(microphone);
 }
 
 void LauncherViewModel::pickSystemAudio(bool enabled) {
+    if (!devicesEnabled())
+        return;
     AudioManager::shared().setSystemAudioEnabled(enabled);
 }
 

@@ -71,8 +71,17 @@ public:
     bool isCheckingForUpdates() const { return m_isCheckingForUpdates; }
     double microphoneLevel() const { return m_micMonitor.level(); }
     MicLevelMonitor& micMonitor() { return m_micMonitor; }
-    // Not while a recording runs, this launcher's or another: a choice could not change it.
+    // Not while a recording runs, this launcher's or another, nor while its start or stop is under
+    // way: every choice (mode, display, area, devices) would act on the running recording's devices
+    // and windows, so none is offered and the operations below leave everything as it is. The
+    // resolution only sets the next recording's.
+    bool choicesEnabled() const;
+    // The device menus, only while idle: also not just after a recording's editor opened.
     bool devicesEnabled() const;
+    // Whether the level meter runs: outside a recording, with a microphone chosen.
+    bool metersMicrophone() const;
+    // The recording state the audio tiles show: a recording started elsewhere is recording too.
+    RecordingUIState audioTileState() const;
 
     MainButton mainButton() const;
     // "screen" followed by the display's position (from 1) in the list; 1 when not listed.
@@ -102,6 +111,7 @@ signals:
 
 private:
     void setRecordingState(RecordingUIState state);
+    void readCameraSelection();
     void restoreCameraSelection();
     void showCameraPreviewSoon(const CameraDevice& camera, const std::optional<QString>& displayId);
     void subscribe();
@@ -119,6 +129,8 @@ private:
     std::optional<AudioDevice> m_selectedMicrophone;
     bool m_recordSystemAudio = false;
     bool m_isCheckingForUpdates = false;
+    // Opened during a recording: the camera preview is the recording's until it ends.
+    bool m_previewLeftToRecording = false;
     MicLevelMonitor m_micMonitor;
     QPointer<QWidget> m_window;
     QList<QMetaObject::Connection> m_subscriptions;

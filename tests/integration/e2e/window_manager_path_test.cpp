@@ -104,10 +104,6 @@ protected:
     }
 };
 
-bool isAccent(QColor colour) {
-    return std::abs(colour.red() - 0x63) + std::abs(colour.green() - 0x66) + std::abs(colour.blue() - 0xF1) < 40;
-}
-
 bool isRed(QColor colour) {
     return colour.red() > 200 && colour.green() < 110 && colour.blue() < 110;
 }
@@ -146,23 +142,22 @@ TEST_F(WindowManagerPathTest, AnAreaRecordingStartsFromItsBarAboveTheSelection) 
     const auto areaBar = sized(bar);
     EXPECT_GT(areaBar.first, selection().first) << "the bar is below the selection";
 
-    // The bar is seen: its Start Recording, in the accent colour in the bar's right half (above its
-    // white text), where the dimmed desktop would be.
-    QList<int> accent;
+    // The bar is seen: its light face in its right half, around its Start Recording (a push button
+    // with a dark label), where the dimmed desktop would be dark.
     const int row = areaBar.second.top() + 9;
     ASSERT_TRUE(test::waitUntil(
         [&] {
             const QImage shown = AppSession::grabDisplay();
-            accent.clear();
+            int light = 0;
             for (int x = areaBar.second.center().x(); x <= areaBar.second.right(); ++x)
-                if (isAccent(shown.pixelColor(x, row)))
-                    accent << x;
-            return accent.size() > 60;
+                light += qGray(shown.pixel(x, row)) > 180;
+            return light > 200;
         },
         5s))
         << "the bar's Start Recording is not seen";
     AppSession::saveDisplayScreenshot(QStringLiteral("e2e_wm_area_selection"));
-    m_input.click(QPoint((accent.first() + accent.last()) / 2, areaBar.second.center().y()));
+    // Start Recording ends 8 points before the close button, which ends 8 points before the bar's edge.
+    m_input.click(at(areaBar.second, -95, areaBar.second.height() / 2));
 
     const auto controls = AppSession::waitForWindow(QStringLiteral("^Recording Control$"), 20s);
     ASSERT_TRUE(controls) << "the recording did not start";

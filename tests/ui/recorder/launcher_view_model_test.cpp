@@ -53,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace qv {
@@ -204,6 +205,8 @@ TEST_F(LauncherViewModelTest, FollowsTheDeviceManagersAndTheRecordingNotificatio
     m_updateAvailable = false;
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
     EXPECT_FALSE(model.devicesEnabled());
+    // Nothing runs: the modes, the display and the area are the next recording's already.
+    EXPECT_TRUE(model.choicesEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.recordingState() == RecordingUIState::idle; }, 2000));
     model.disappear();
 }
@@ -827,6 +830,47 @@ TEST(RecorderTexts, TheDisplayMenuReadsLikeTheHeadingBesideIt) {
     const QFontInfo menu(launcher.panels()->displayMenuButton()->font());
     EXPECT_EQ(menu.pixelSize(), beside.pixelSize());
     EXPECT_EQ(menu.weight(), beside.weight());
+}
+
+// The display's label ends where its box's trailing padding begins, however long it reads.
+TEST(RecorderTexts, TheDisplayMenuLabelStandsAtTheTrailingEdgeOfItsBox) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    for (const char* table : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(table);
+        LocalizationTables language;
+        language.setTableName(QString::fromLatin1(table));
+        QCoreApplication::installTranslator(&language);
+        const auto removeLanguage = qScopeGuard([&] { QCoreApplication::removeTranslator(&language); });
+        LauncherWindow launcher;
+        launcher.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+        DisplayMenuButton* button = launcher.panels()->displayMenuButton();
+        const int width = QFontMetrics(button->font()).horizontalAdvance(button->text());
+        const int box = std::max(DisplayMenuButton::boxWidth, width);
+        EXPECT_EQ(button->width(), box);
+        // The box stands at the row's trailing edge, under the panels' margin.
+        EXPECT_EQ(button->mapTo(launcher.panels(), QPoint(button->width(), 0)).x(), launcher.panels()->width() - 16);
+        // The drawn text: the columns with ink, far darker than the faint grey box.
+        const QImage picture = test::grabbed(*button);
+        const qreal ratio = picture.devicePixelRatio();
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (qGray(picture.pixel(x, y)) < 128) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+        ASSERT_GE(first, 0) << "no text drawn";
+        const double right = (last + 1) / ratio;
+        // The trailing padding, or what is left of it for a label longer than the padded box.
+        const int padding = std::clamp((box - width) / 2, 0, 6);
+        EXPECT_LE(right, box - padding);
+        EXPECT_GE(right, box - padding - 2) << "the label is not trailing";
+        // All of it, not cut short.
+        EXPECT_GE(right - first / ratio, width - 4) << "the label is cut short";
+    }
 }
 
 TEST(RecorderTexts, ChineseLauncherScreenshot) {

@@ -1,12 +1,17 @@
 // The recorder windows driven as a user drives them: real windows on the test's X display, real
 // pointer input (XTest), the real recording engine, sound server and window registry.
 #include "base/settings_keys.h"
+#include "platform/audio/pulse_audio_source.h"
 #include "platform/x11/x11_compositing.h"
 #include "project/file_path_manager.h"
 #include "project/localization_tables.h"
 #include "project/localized_text.h"
+#include "project/video_config.h"
+#include "recording/audio_manager.h"
 #include "recording/capture_configuration.h"
 #include "recording/camera_manager.h"
+#include "recording/camera_recorder.h"
+#include "recording/microphone_recorder.h"
 #include "recording/display_state.h"
 #include "recording/record_engine.h"
 #include "recording/recording_pause_state.h"
@@ -19,10 +24,12 @@
 #include "ui/recorder/camera_preview_panel.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/launcher_window.h"
+#include "ui/recorder/mic_record_button_view.h"
 #include "ui/recorder/recording_alerts.h"
 #include "ui/recorder/recording_control_bar.h"
 #include "ui/recorder/recording_starter.h"
 #include "recording/support/media_analysis.h"
+#include "recording/synthetic_camera_source.h"
 #include "extra_monitor.h"
 #include "recorder_windows.h"
 #include "support/xtest_input.h"
@@ -40,6 +47,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -50,10 +58,19 @@
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace qv {
 namespace {
+
+// Asks the test's sound server; its answer, or empty when it refused.
+QString pactl(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    return process.waitForFinished(10000) && process.exitCode() == 0 ? QString::fromUtf8(process.readAllStandardOutput()).trimmed()
+                                                                      : QString();
+}
 
 QPoint centreOf(QWidget* widget) {
     return widget->mapToGlobal(widget->rect().center());
@@ -142,6 +159,21 @@ protected:
         m_input.key(XK_Escape);
     }
 
+    // The launcher's controls that would act on a running recording.
+    static QList<QWidget*> choicesOf(LauncherWindow& launcher) {
+        using Mode = LauncherViewModel::RecordingMode;
+        using Area = LauncherViewModel::ScreenSelectionMode;
+        LauncherPanels* panels = launcher.panels();
+        return {panels->modeCard(Mode::portraitAndScreen), panels->modeCard(Mode::screenOnly), panels->displayMenuButton(),
+                panels->areaOption(Area::fullScreen),      panels->areaOption(Area::customArea), panels->cameraMenu(),
+                panels->microphoneMenu(),                  panels->systemAudioMenu()};
+    }
+
+    void pauseOrResume(RecordingControlBar& bar, bool paused) {
+        m_input.click(centreOf(bar.pauseButton()));
+        EXPECT_TRUE(waitFor([&] { return RecordingPauseState::shared().isPaused() == paused; }, 3000));
+    }
+
     // Pause, resume and stop through the control bar's buttons; returns the opened project.
     QString pauseResumeAndStop() {
         RecordingControlBar* bar = test::recordingControlBar();
@@ -198,11 +230,12 @@ TEST_P(RecorderFlowTest, FullDisplayRecordingFromTheLauncherPausesResumesAndStop
     EXPECT_EQ(test::recordingControlBar(), bar);
     EXPECT_EQ(during->mainButton()->content().textKey, "recording_in_progress");
     EXPECT_FALSE(during->mainButton()->isEnabled());
-    // Nor does it offer devices that would change nothing in the running recording.
-    EXPECT_FALSE(during->model().devicesEnabled());
-    for (QComboBox* picker : {during->panels()->cameraMenu(), during->panels()->microphoneMenu(),
-                              during->panels()->systemAudioMenu()})
-        EXPECT_FALSE(picker->isEnabled());
+    // Nor does it offer a choice that would act on the running recording; the resolution is the
+    // next recording's.
+    EXPECT_FALSE(during->model().choicesEnabled());
+    for (QWidget* control : choicesOf(*during))
+        EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+    EXPECT_TRUE(during->panels()->resolutionMenu()->isEnabled());
     m_input.click(centreOf(during->mainButton()));
     QTest::qWait(300);
     EXPECT_EQ(during->model().recordingState(), RecordingUIState::idle);
@@ -397,6 +430,212 @@ TEST_P(RecorderFlowTest, EscapeInTheAreaSelectionBringsTheLauncherBackIdle) {
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelection));
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelectorPanel));
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
+}
+
+// A launcher opened during a recording of an area with the camera, the microphone and the system
+// sound (from the tray, as the user opens it) shows the recording and changes nothing of it: not
+// its devices, its outline, its camera preview, its control bar or the stored choices, whatever
+// the user clicks or presses there; its microphone tile shows the recording without a silence
+// warning.
+TEST_P(RecorderFlowTest, ALauncherOpenedDuringACameraAreaRecordingChangesNothingOfIt) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    const QString microphoneId = QStringLiteral("quorvex_launcher_mic");
+    const QString module =
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"), QStringLiteral("source_name=") + microphoneId});
+    ASSERT_FALSE(module.isEmpty()) << "the test's sound server took no microphone";
+    AudioManager& audio = AudioManager::shared();
+    const auto cleanUp = qScopeGuard([&] {
+        RecordEngine::shared().setOptionalSources({});
+        WindowManager::shared().setCameraSourceMaker({});
+        CameraManager::shared().selectCamera(std::nullopt);
+        audio.selectMicrophone(std::nullopt);
+        audio.setSystemAudioEnabled(false);
+        SettingsKeys::resolution.write(Resolution::Original);
+        pactl({QStringLiteral("unload-module"), module});
+    });
+    audio.selectMicrophone(AudioDevice{microphoneId, QStringLiteral("Launcher Mic")});
+    audio.setSystemAudioEnabled(true);
+    // The camera is synthetic for the recording; its preview shows no picture (dark grey).
+    OptionalSources sources;
+    sources.camera = [] {
+        return std::make_shared<CameraRecorder>([](const CaptureDevice&) {
+            return std::make_unique<test::SyntheticCameraSource>(CameraFormat{320, 240, 30, CameraPixelFormat::yuyv});
+        });
+    };
+    auto microphone = std::make_shared<MicrophoneRecorder>([] { return std::make_unique<PulseAudioSource>(); });
+    sources.microphone = [microphone]() -> std::shared_ptr<MicrophoneRecording> { return microphone; };
+    RecordEngine::shared().setOptionalSources(std::move(sources));
+    WindowManager::shared().setCameraSourceMaker([](const CameraDevice&) { return nullptr; });
+    CameraManager::shared().selectCamera(CameraDevice{QStringLiteral("test-camera"), QStringLiteral("Test Camera"), {}});
+
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().isWindowVisible(WindowRegistry::cameraPreview); }));
+    auto* overlay = chooseCustomArea(*launcher);
+    ASSERT_TRUE(overlay && overlay->controlBar());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+    ASSERT_TRUE(waitFor([&] { return overlay->controlBar()->isVisible(); }));
+    m_input.click(centreOf(overlay->controlBar()->recordButton()));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+    ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+    ASSERT_TRUE(RecordEngine::shared().currentRecordingConfig());
+    const RecordingConfig config = *RecordEngine::shared().currentRecordingConfig();
+    ASSERT_TRUE(config.camera && config.microphone && config.recordSystemAudio && config.area);
+
+    const QPointer<QWidget> preview = WindowManager::shared().window(WindowRegistry::cameraPreview);
+    const QPointer<RecordingControlBar> bar = test::recordingControlBar();
+    const QPointer<AreaSelectionWindow> outline = overlay;
+    ASSERT_TRUE(preview && bar && outline && outline->selection());
+    const QRectF area = *outline->selection();
+    const auto stored = [] {
+        QVariantList values;
+        for (const QString& key : {CameraSettingsKey::selectedCameraID, CameraSettingsKey::isCameraEnabled,
+                                   AudioSettingsKey::selectedMicrophoneID, AudioSettingsKey::isMicrophoneEnabled,
+                                   AudioSettingsKey::isSystemAudioEnabled, QStringLiteral("savedArea")})
+            values << UserDefaults::value(key);
+        return values;
+    };
+    const QVariantList storedBefore = stored();
+    const auto expectUntouched = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(RecordEngine::shared().isRecording());
+        EXPECT_TRUE(WindowManager::shared().isAboutToRecord());
+        EXPECT_TRUE(preview && preview->isVisible());
+        EXPECT_EQ(WindowManager::shared().window(WindowRegistry::cameraPreview), preview.data());
+        EXPECT_TRUE(bar && bar->isVisible());
+        EXPECT_EQ(test::recordingControlBar(), bar.data());
+        EXPECT_EQ(WindowManager::shared().window(WindowRegistry::areaSelection), outline.data());
+        EXPECT_TRUE(outline && outline->isVisible() && outline->selection() == area);
+        EXPECT_TRUE(outline && outline->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+        EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelectorPanel));
+        EXPECT_EQ(stored(), storedBefore);
+        EXPECT_EQ(CameraManager::shared().selectedCamera().value_or(CameraDevice{}).id, config.camera->id);
+        EXPECT_TRUE(AudioManager::shared().isMicrophoneEnabled());
+        EXPECT_TRUE(AudioManager::shared().isSystemAudioEnabled());
+    };
+
+    // Opened as the tray's "start recording" opens it; past the 0.1 s a preview would take to reopen.
+    WindowManager::shared().showMainWindow();
+    auto* during = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+    ASSERT_TRUE(during && QTest::qWaitForWindowExposed(during));
+    const auto opened = std::chrono::steady_clock::now();
+    QTest::qWait(300);
+    expectUntouched("opening");
+    EXPECT_EQ(during->model().recordingMode(), LauncherViewModel::RecordingMode::portraitAndScreen);
+
+    // Every control that would act on the recording is disabled and a click on it does nothing.
+    QList<QWidget*> controls = choicesOf(*during);
+    controls << during->mainButton();
+    for (QWidget* control : controls) {
+        EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+        // An enabled menu would hold the test in its popup.
+        if (control->isEnabled())
+            continue;
+        m_input.click(centreOf(control));
+        QTest::qWait(150);
+    }
+    QTest::qWait(300);
+    expectUntouched("clicks");
+    // Nor does any other way to its operations (keys, a path this test does not know of).
+    using Mode = LauncherViewModel::RecordingMode;
+    using Area = LauncherViewModel::ScreenSelectionMode;
+    LauncherViewModel& model = during->model();
+    model.selectRecordingMode(Mode::screenOnly);
+    model.selectRecordingMode(Mode::portraitAndScreen);
+    model.selectScreenSelectionMode(Area::customArea);
+    model.selectDisplay(*DisplayState::shared().selectedDisplay());
+    model.pickCamera(std::nullopt);
+    model.pickMicrophone(std::nullopt);
+    model.pickSystemAudio(false);
+    model.handleMainButtonTap();
+    QTest::qWait(400);
+    expectUntouched("the operations");
+    EXPECT_EQ(model.recordingMode(), Mode::portraitAndScreen);
+    EXPECT_EQ(model.screenSelectionMode(), Area::fullScreen);
+    // Escape in the launcher is the launcher's: the outline stays.
+    ASSERT_NO_FATAL_FAILURE(escapeIn(*during));
+    QTest::qWait(300);
+    expectUntouched("Escape in the launcher");
+    // The resolution is the next recording's choice.
+    model.pickResolution(Resolution::Res720p);
+    EXPECT_EQ(SettingsKeys::resolution.read(), Resolution::Res720p);
+    expectUntouched("a resolution");
+
+    // Two seconds and more after the opening, a pause and a resume: the tiles show the recording.
+    ASSERT_TRUE(waitFor([&] { return std::chrono::steady_clock::now() - opened > std::chrono::milliseconds(2300); }, 5000));
+    for (const bool paused : {true, false}) {
+        pauseOrResume(*bar, paused);
+        QTest::qWait(200);
+        EXPECT_EQ(during->panels()->microphoneTile()->inputs().state, MicRecordButtonState::recording) << paused;
+        EXPECT_EQ(during->panels()->systemAudioTile()->inputs().state, MicRecordButtonState::recording) << paused;
+    }
+    expectUntouched("a pause and a resume");
+
+    m_openedProjects.clear();
+    m_input.click(centreOf(bar->stopButton()));
+    ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
+    const QDir project(m_openedProjects.first());
+    for (const QString& file : {RecordedFileName::screenVideo, RecordedFileName::cameraVideo,
+                                RecordedFileName::microphoneAudio, RecordedFileName::systemAudio})
+        EXPECT_GT(QFileInfo(project.filePath(file)).size(), 0) << file.toStdString();
+    EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
+}
+
+// An area selection left open while a launcher opened over it (from the tray) records the whole
+// display: during that recording the selection's bar offers neither a start nor a device, and
+// closing the selection leaves the recording its camera preview. The launcher that comes back
+// then leaves the preview to the recording until it is cancelled, and then shows its own.
+TEST_P(RecorderFlowTest, AnAreaSelectionOpenDuringARecordingStartedElsewhereOffersNothingOfIt) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    const auto cleanUp = qScopeGuard([] {
+        CameraManager::shared().selectCamera(std::nullopt);
+        WindowManager::shared().setCameraSourceMaker({});
+    });
+    WindowManager::shared().setCameraSourceMaker([](const CameraDevice&) { return nullptr; });
+    CameraManager::shared().selectCamera(CameraDevice{QStringLiteral("test-camera"), QStringLiteral("Test Camera"), {}});
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    auto* overlay = chooseCustomArea(*launcher);
+    ASSERT_TRUE(overlay && overlay->controlBar());
+    AreaControlBar* areaBar = overlay->controlBar();
+    ASSERT_TRUE(waitFor([&] { return areaBar->isVisible(); }));
+    const QList<QWidget*> offers = {areaBar->recordButton(), areaBar->cameraButton(), areaBar->microphoneButton(),
+                                    areaBar->systemAudioButton()};
+    for (QWidget* control : offers)
+        EXPECT_TRUE(control->isEnabled());
+    launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    launcher->model().handleMainButtonTap();
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+    ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+    for (QWidget* control : offers)
+        EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+    const bool systemAudio = AudioManager::shared().isSystemAudioEnabled();
+    areaBar->systemAudioButton()->click();
+    EXPECT_EQ(AudioManager::shared().isSystemAudioEnabled(), systemAudio);
+
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().isWindowVisible(WindowRegistry::cameraPreview); }));
+    const QPointer<QWidget> preview = WindowManager::shared().window(WindowRegistry::cameraPreview);
+    areaBar->closeButton()->click();
+    ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
+    auto* back = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+    ASSERT_TRUE(back && QTest::qWaitForWindowExposed(back));
+    QTest::qWait(300);
+    EXPECT_TRUE(RecordEngine::shared().isRecording());
+    EXPECT_TRUE(WindowManager::shared().isAboutToRecord());
+    EXPECT_TRUE(preview && preview->isVisible());
+    EXPECT_EQ(WindowManager::shared().window(WindowRegistry::cameraPreview), preview.data());
+    EXPECT_FALSE(back->model().choicesEnabled());
+
+    RecordingControlBar* bar = test::recordingControlBar();
+    ASSERT_TRUE(bar);
+    m_input.click(centreOf(bar->deleteButton()));
+    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+    ASSERT_EQ(WindowManager::shared().window(WindowRegistry::mainWindow), back);
+    EXPECT_TRUE(back->model().choicesEnabled());
+    EXPECT_TRUE(waitFor([] { return WindowManager::shared().isWindowVisible(WindowRegistry::cameraPreview); }, 3000));
 }
 
 // The camera preview, open before the selection, stays above it and in sight, as the area's bar does.
