@@ -18,15 +18,28 @@ Error checkEndedError(int code, const QString& message) {
 
 CustomUserDriver::CustomUserDriver(UpdateController& controller) : QObject(&controller), m_controller(controller) {}
 
-void CustomUserDriver::show(const std::function<void(UpdateNotification&)>& state) {
+void CustomUserDriver::show(State state) {
+    if (m_controller.isRecording()) {
+        // Neither over the recorded screen nor offering a restart that would end the recording.
+        if (m_notificationWindow)
+            m_notificationWindow->hide();
+        m_heldState = std::move(state);
+        m_showAfterRecording = true;
+        return;
+    }
     if (!m_notificationWindow && m_windowMaker) {
         m_notificationWindow = m_windowMaker();
         m_positioned = false;
+        WindowManager::shared().leaveOutOfRecordings(m_notificationWindow);
     }
     auto* notification = dynamic_cast<UpdateNotification*>(m_notificationWindow.data());
     if (!notification)
         return;
     state(*notification);
+    present();
+}
+
+void CustomUserDriver::present() {
     if (!m_positioned) {
         m_positioned = true;
         m_notificationWindow->adjustSize();
@@ -36,7 +49,25 @@ void CustomUserDriver::show(const std::function<void(UpdateNotification&)>& stat
     WindowManager::shared().showInFront(m_notificationWindow);
 }
 
+void CustomUserDriver::recordingStateChanged() {
+    if (m_controller.isRecording()) {
+        if (m_notificationWindow && m_notificationWindow->isVisible()) {
+            m_notificationWindow->hide();
+            m_showAfterRecording = true;
+        }
+        return;
+    }
+    if (!std::exchange(m_showAfterRecording, false))
+        return;
+    if (State held = std::exchange(m_heldState, nullptr))
+        show(std::move(held));
+    else if (m_notificationWindow)
+        present();
+}
+
 void CustomUserDriver::dropWindow() {
+    m_heldState = nullptr;
+    m_showAfterRecording = false;
     if (m_notificationWindow) {
         m_notificationWindow->close();
         m_notificationWindow->deleteLater();
@@ -45,7 +76,7 @@ void CustomUserDriver::dropWindow() {
 }
 
 void CustomUserDriver::moveToCenter(const std::optional<QString>& displayId) {
-    if (!m_notificationWindow)
+    if (!m_notificationWindow || m_controller.isRecording())
         return;
     m_notificationWindow->adjustSize();
     m_positioned = true;
@@ -56,8 +87,8 @@ void CustomUserDriver::moveToCenter(const std::optional<QString>& displayId) {
 void CustomUserDriver::showUserInitiatedUpdateCheck(std::function<void()> cancel) {
     if (m_controller.isBackgroundCheck())
         return;
-    show([this, &cancel](UpdateNotification& window) {
-        window.showChecking([this, cancel = std::move(cancel)] {
+    show([this, cancel = std::move(cancel)](UpdateNotification& window) {
+        window.showChecking([this, cancel] {
             cancel();
             m_controller.deliver(
                 {UpdateCheckResult::error, checkEndedError(-3, QStringLiteral("The update check was cancelled"))});
@@ -73,9 +104,9 @@ void CustomUserDriver::showUpdateFound(const AppcastItem&, UpdateStage stage, st
         reply(UpdateChoice::dismiss);
         return;
     }
-    show([this, stage, &reply](UpdateNotification& window) {
+    show([this, stage, reply = std::move(reply)](UpdateNotification& window) {
         window.showUpdateAvailable(stage == UpdateStage::installing,
-                                   [this, reply = std::move(reply)](UpdateChoice choice, int installType) {
+                                   [this, reply](UpdateChoice choice, int installType) {
                                        m_installType = installType;
                                        reply(choice);
                                    });
@@ -99,7 +130,7 @@ void CustomUserDriver::showUpdaterError(const Error& error, std::function<void()
     else if (error.domain == QLatin1String("Update") && error.code == AppcastUpdater::notSetUpErrorCode)
         show([](UpdateNotification& window) { window.showNotSetUp(); });
     else
-        show([this, &error](UpdateNotification& window) {
+        show([this, error](UpdateNotification& window) {
             window.showError(error, [this] { m_controller.checkForUpdates(); });
         });
     acknowledgement();
@@ -138,11 +169,19 @@ void CustomUserDriver::showUpdateInFocus() {
 }
 
 void CustomUserDriver::showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) {
-    show([this, &reply](UpdateNotification& window) {
-        window.showReadyToInstall([this, reply = std::move(reply)] {
-            reply(m_installType == 1 ? UpdateChoice::install : UpdateChoice::dismiss);
-        });
+    show([this, reply = std::move(reply)](UpdateNotification& window) {
+        window.showReadyToInstall([this, reply] { answerReadyToInstall(reply); });
     });
+}
+
+void CustomUserDriver::answerReadyToInstall(const std::function<void(UpdateChoice)>& reply) {
+    // The restart would end a running recording (its files cut short, no editor): the question
+    // comes back once the recording has ended.
+    if (m_controller.isRecording()) {
+        showReadyToInstallAndRelaunch(reply);
+        return;
+    }
+    reply(m_installType == 1 ? UpdateChoice::install : UpdateChoice::dismiss);
 }
 
 UpdateController& UpdateController::shared() {
@@ -152,7 +191,11 @@ UpdateController& UpdateController::shared() {
 
 UpdateController::UpdateController(QObject* parent)
     : QObject(parent), m_userDriver(new CustomUserDriver(*this)), m_updater(new AppcastUpdater(*m_userDriver, this)),
-      m_isRecording([] { return RecordEngine::shared().isRecording(); }) {
+      m_isRecording([] {
+          const RecordEngine& engine = RecordEngine::shared();
+          return engine.isRecording() || engine.state() != RecordEngine::State::idle;
+      }) {
+    connect(&RecordEngine::shared(), &RecordEngine::stateChanged, this, [this] { recordingStateChanged(); });
     m_automaticChecks.setInterval(automaticCheckInterval);
     connect(&m_automaticChecks, &QTimer::timeout, this, [this] { checkForUpdatesInBackground(); });
     m_automaticChecks.start();

@@ -25,7 +25,8 @@ struct UpdateCheckOutcome {
 
 class UpdateController;
 
-// Turns the updater's callbacks into the states of the update window, which it places and shows.
+// Turns the updater's callbacks into the states of the update window, which it places and shows,
+// never while a recording runs.
 class CustomUserDriver : public QObject, public UpdateUserDriver {
     Q_OBJECT
 
@@ -54,22 +55,36 @@ public:
     void showReadyToInstallAndRelaunch(std::function<void(UpdateChoice)> reply) override;
     void showUpdateInFocus() override;
 
-    // Closes the notification window and lets it go; a later state makes a new one.
+    // Closes the notification window and lets it go, with a state waiting for a recording's end;
+    // a later state makes a new one.
     void dropWindow();
     // Centres the window on the display (QScreen::name()), else on the primary one, and shows it.
+    // Not while a recording runs.
     void moveToCenter(const std::optional<QString>& displayId);
-    // The window is on screen: the user is looking at a check, its answer or an update.
-    bool isShowingWindow() const { return m_notificationWindow && m_notificationWindow->isVisible(); }
+    // The window is on screen, or comes back once the recording has ended: the user is looking
+    // at a check, its answer or an update.
+    bool isShowingWindow() const {
+        return m_showAfterRecording || (m_notificationWindow && m_notificationWindow->isVisible());
+    }
+    // A recording started or ended: the window leaves the screen as it starts, and once it has
+    // ended shows the latest state that came meanwhile.
+    void recordingStateChanged();
 
 private:
+    using State = std::function<void(UpdateNotification&)>;
     // Shows a state in the window, made when there is none, and brings the window forward:
-    // centred the first time, then where the user left it.
-    void show(const std::function<void(UpdateNotification&)>& state);
+    // centred the first time, then where the user left it. While a recording runs no window is
+    // made nor shown: the state waits for its end.
+    void show(State state);
+    void present();
+    void answerReadyToInstall(const std::function<void(UpdateChoice)>& reply);
 
     UpdateController& m_controller;
     WindowMaker m_windowMaker;
     QPointer<QWidget> m_notificationWindow;
     bool m_positioned = false;
+    State m_heldState;                 // the latest that came during a recording
+    bool m_showAfterRecording = false; // the window has something to show once the recording ends
     quint64 m_downloadSize = 0;
     quint64 m_currentProgress = 0;
     double m_percentShown = 0; // of the download or its unpacking
@@ -113,12 +128,19 @@ public:
     void setDisplayID(const QString& displayId);
     void moveToCenter(const QString& displayId);
     // The launcher went away: its update window goes too, so that it is never left over the
-    // desktop (nor in a recording that starts).
-    void closeNotificationWindow() { m_userDriver->dropWindow(); }
+    // desktop. During a recording the window is out of sight already, and what it has to say
+    // waits for the recording's end.
+    void closeNotificationWindow() {
+        if (!isRecording())
+            m_userDriver->dropWindow();
+    }
 
-    // Whether a recording runs (an update found then is not offered); the engine's by default.
+    // Whether a recording runs, from its start until it is finished and its editor open (an
+    // update found then is not offered, and the window stays out of sight); the engine's by
+    // default, whose state changes reach recordingStateChanged().
     void setRecordingProbe(std::function<bool()> isRecording) { m_isRecording = std::move(isRecording); }
     bool isRecording() const { return m_isRecording && m_isRecording(); }
+    void recordingStateChanged() { m_userDriver->recordingStateChanged(); }
 
     // From the driver.
     void deliver(const UpdateCheckOutcome& outcome);

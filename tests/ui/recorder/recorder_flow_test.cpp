@@ -241,11 +241,18 @@ TEST_P(RecorderFlowTest, FullDisplayRecordingFromTheLauncherPausesResumesAndStop
     EXPECT_EQ(during->model().recordingState(), RecordingUIState::idle);
     EXPECT_EQ(WindowManager::shared().window(WindowRegistry::mainWindow), during);
     WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+    // An update that downloads meanwhile stays out of sight, and out of the recording, until the
+    // recording is over.
+    CustomUserDriver& updates = UpdateController::shared().userDriver();
+    updates.showDownloadInitiated();
+    EXPECT_EQ(updates.notificationWindow(), nullptr);
 
     const QString project = pauseResumeAndStop();
     ASSERT_FALSE(project.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(QDir(project).filePath("recorded_output.mp4"))) << project.toStdString();
     EXPECT_TRUE(waitFor([] { return !WindowManager::shared().isAboutToRecord(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return updates.notificationWindow() && updates.notificationWindow()->isVisible(); }, 3000));
+    updates.dropWindow();
 }
 
 TEST_P(RecorderFlowTest, CancelFromTheControlBarLeavesNothingAndBringsTheLauncherBack) {

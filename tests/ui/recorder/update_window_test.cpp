@@ -560,6 +560,98 @@ TEST_F(UpdateTest, UpdateFoundWhileRecordingIsNotOfferedAndCallersAlwaysHearBack
     EXPECT_EQ(cancelled->result, UpdateCheckResult::error);
 }
 
+// The user chose "install_now", then started a recording (the launcher goes, and its update
+// window with it): the download goes on, but nothing of it comes into sight, nor into the
+// recording, until the recording has ended; then it says where the update stands. A restart,
+// which would end the recording, is never acted on while one runs.
+TEST_F(UpdateTest, ADownloadDuringARecordingIsShownOnlyOnceTheRecordingHasEnded) {
+    publish(QStringLiteral("2.0.0"));
+    controller.checkForUpdates();
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_available"); }));
+    // Kept out of recordings whenever it is shown, as our other windows are.
+    EXPECT_TRUE(WindowManager::shared().registeredWindowNumbers().contains(quint32(window()->winId())));
+    server.hold();
+    const int requests = server.requests();
+    press(QStringLiteral("install_now"));
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests() == requests + 1; })) << "the download did not start";
+    controller.closeNotificationWindow(); // the launcher closes for the recording
+    recording = true;
+    controller.recordingStateChanged();
+
+    server.letGo();
+    const QString unpacked = installRoot + QStringLiteral(".new/bin/version");
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return QFileInfo::exists(unpacked) || controller.userDriver().notificationWindow(); }, 10s));
+    // The unpacking ends and the update is ready to install: still nothing is shown.
+    EXPECT_FALSE(test::waitUntil([&] { return controller.userDriver().notificationWindow() != nullptr; }, 1500ms))
+        << "a window was made during the recording";
+    // Neither the launcher's check, its centring nor its close brings it up or loses it meanwhile.
+    std::optional<UpdateCheckOutcome> outcome;
+    controller.checkForUpdatesInBackground([&](const UpdateCheckOutcome& o) { outcome = o; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 5s));
+    EXPECT_EQ(outcome->result, UpdateCheckResult::updateAvailable);
+    controller.moveToCenter(QString());
+    controller.closeNotificationWindow(); // the launcher opened and closed during the recording
+    EXPECT_EQ(controller.userDriver().notificationWindow(), nullptr);
+    EXPECT_EQ(server.requests(), requests + 1) << "the feed was asked again";
+
+    recording = false;
+    controller.recordingStateChanged();
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_ready_to_install"); }, 5s))
+        << "shown after the recording: " << windowTitle().toStdString();
+    EXPECT_EQ(buttonTexts(), QStringList{QStringLiteral("restart_now")});
+    EXPECT_TRUE(WindowManager::shared().registeredWindowNumbers().contains(quint32(window()->winId())));
+
+    // A second recording starts while the question is shown: it leaves the screen, and a press
+    // that comes through anyway restarts nothing; the question comes back after the recording.
+    recording = true;
+    controller.recordingStateChanged();
+    EXPECT_FALSE(window()->isVisible());
+    press(QStringLiteral("restart_now"));
+    EXPECT_EQ(relaunches, 0);
+    EXPECT_EQ(installedVersion(), QStringLiteral("1.0.0"));
+    EXPECT_FALSE(window()->isVisible());
+    recording = false;
+    controller.recordingStateChanged();
+    EXPECT_EQ(windowTitle(), QStringLiteral("update_ready_to_install"));
+    press(QStringLiteral("restart_now"));
+    EXPECT_EQ(installedVersion(), QStringLiteral("2.0.0"));
+    EXPECT_EQ(relaunches, 1);
+}
+
+// Without a recording the update window shows each state at once, and a recording that starts
+// takes it off the screen with the state it had, which comes back when the recording ends.
+TEST_F(UpdateTest, TheUpdateWindowStepsAsideForARecording) {
+    publish(QStringLiteral("1.0.0"));
+    struct Case {
+        const char* name;
+        std::function<void()> check;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"the user's check", [&] { controller.checkForUpdates(); }, "already_up_to_date"},
+        {"no feed", [&] { SettingsKeys::updateFeedUrl.reset(); controller.checkForUpdates(); }, "update_not_set_up"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check();
+        ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QString::fromLatin1(c.title); }, 5s));
+        recording = true;
+        controller.recordingStateChanged();
+        EXPECT_FALSE(window()->isVisible());
+        // A background check during the recording leaves the window's answer alone.
+        std::optional<UpdateCheckOutcome> outcome;
+        controller.checkForUpdatesInBackground([&](const UpdateCheckOutcome& o) { outcome = o; });
+        ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 5s));
+        ASSERT_NE(window(), nullptr);
+        EXPECT_FALSE(window()->isVisible());
+        recording = false;
+        controller.recordingStateChanged();
+        EXPECT_EQ(windowTitle(), QString::fromLatin1(c.title));
+        press(QStringLiteral("ok"));
+    }
+}
+
 TEST(UpdateFeedTest, FeedsAndSignatures) {
     EXPECT_FALSE(parseAppcast("<rss><channel></channel></rss>"));
     EXPECT_FALSE(parseAppcast("<rss><channel><item>"));
