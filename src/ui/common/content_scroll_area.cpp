@@ -53,7 +53,11 @@ bool ContentScrollArea::eventFilter(QObject* watched, QEvent* event) {
 
 void ContentScrollArea::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    // The bars are decided anew for the new size.
+    // Qt decides the bars for the new size on a later turn. Decided now, a window being shown maps
+    // at the width it keeps: widened once mapped, it would be resized while its manager frames it,
+    // at the place Qt last heard of (the screen's corner as the manager reparents it), and stay there.
+    QEvent decideBars(QEvent::LayoutRequest);
+    QScrollArea::event(&decideBars);
     fitWindowToBar();
 }
 

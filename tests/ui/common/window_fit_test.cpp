@@ -222,7 +222,12 @@ TEST_F(WindowFitTest, TheLauncherFitsItsScreen) {
     WindowManager::shared().showMainWindow();
     QPointer<QWidget> launcher = WindowManager::shared().window(WindowRegistry::mainWindow);
     ASSERT_TRUE(qobject_cast<LauncherWindow*>(launcher));
+    // As it is mapped: a window resized while its manager frames it may be put where Qt last heard
+    // it stood, the screen's corner, its title bar above the screen.
+    const QSize mapped = launcher->size();
     expectFits(*launcher, QStringLiteral("launcher"));
+    EXPECT_EQ(launcher->size(), mapped) << "the launcher is mapped at " << mapped.width() << "x" << mapped.height()
+                                        << ", then resized to " << launcher->width() << "x" << launcher->height();
     // A launcher too tall for its screen widens by the scroll bar rather than scrolling sideways.
     auto* area = launcher->findChild<ContentScrollArea*>();
     ASSERT_NE(area, nullptr);
