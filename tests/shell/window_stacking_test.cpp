@@ -483,13 +483,16 @@ TEST_F(WindowStackingTest, ATrayWindowComesInFrontOfAnEditorsSheet) {
     struct Case {
         const char* name;
         bool note;
+        bool save; // the sheet's save dialog, modal to it, is open
         QString identifier; // of the window asked for
     };
     const Case cases[] = {
-        {"Start Recording over the sheet", false, WindowRegistry::mainWindow},
-        {"Start Recording over the sheet and its note", true, WindowRegistry::mainWindow},
-        {"Settings over the sheet", false, WindowRegistry::settingsWindow},
-        {"Settings over the sheet and its note", true, WindowRegistry::settingsWindow},
+        {"Start Recording over the sheet", false, false, WindowRegistry::mainWindow},
+        {"Start Recording over the sheet and its note", true, false, WindowRegistry::mainWindow},
+        {"Start Recording over the sheet's save dialog", false, true, WindowRegistry::mainWindow},
+        {"Settings over the sheet", false, false, WindowRegistry::settingsWindow},
+        {"Settings over the sheet and its note", true, false, WindowRegistry::settingsWindow},
+        {"Settings over the sheet's save dialog", false, true, WindowRegistry::settingsWindow},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -511,8 +514,17 @@ TEST_F(WindowStackingTest, ATrayWindowComesInFrontOfAnEditorsSheet) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(note));
             ASSERT_TRUE(standsAboveAndStays(*note, *sheet));
         }
-        // The user works in the sheet, or in the note.
-        QWidget* working = note ? static_cast<QWidget*>(note) : sheet.data();
+        QPointer<QFileDialog> save;
+        if (c.save) {
+            save = new QFileDialog(sheet, QStringLiteral("Export Video"));
+            save->setAttribute(Qt::WA_DeleteOnClose);
+            save->setOption(QFileDialog::DontUseNativeDialog);
+            save->setAcceptMode(QFileDialog::AcceptSave);
+            save->open();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(save));
+        }
+        // The user works in the sheet, its note or its save dialog.
+        QWidget* working = note ? static_cast<QWidget*>(note) : save ? static_cast<QWidget*>(save) : sheet.data();
         working->activateWindow();
         ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == working; }, 5s));
         ASSERT_TRUE(standsAboveAndStays(*sheet, editor));
@@ -530,8 +542,12 @@ TEST_F(WindowStackingTest, ATrayWindowComesInFrontOfAnEditorsSheet) {
                 << "the settings window did not take the keyboard";
         if (note)
             EXPECT_TRUE(standsAboveAndStays(*note, *sheet)) << "the note went behind its sheet";
+        if (save)
+            EXPECT_TRUE(standsAboveAndStays(*save, *sheet)) << "the save dialog went behind its sheet";
 
         manager.closeWindow(c.identifier);
+        if (save)
+            save->close();
         if (note)
             note->close();
         if (sheet)
