@@ -122,13 +122,13 @@ bool ApplicationDelegate::requestQuit() {
 bool ApplicationDelegate::continueQuit() {
     // The windows that may ask go first, so nothing else closes while a question is open. Every
     // one is asked but those an export keeps open, which are named once the others have answered.
-    QStringList exports;
+    bool exports = false;
     for (const QPointer<QWidget>& window : windowsToClose()) {
         auto* asking = dynamic_cast<AsksBeforeClosing*>(window.data());
         if (!asking || m_askingWindows.contains(window))
             continue;
-        if (const QString project = asking->exportKeepingOpen(); !project.isEmpty()) {
-            exports.append(project);
+        if (!asking->exportKeepingOpen().isEmpty()) {
+            exports = true;
             continue;
         }
         if (window->close() || !window)
@@ -147,8 +147,8 @@ bool ApplicationDelegate::continueQuit() {
         QV_LOG_INFO("Quitting waits for {} window(s) to answer", m_askingWindows.size());
         return true;
     }
-    if (!exports.isEmpty()) {
-        showExportsKeepOpen(exports);
+    if (exports) {
+        showExportsKeepOpen();
         return dropQuit("an export runs");
     }
     for (const QPointer<QWidget>& window : windowsToClose()) {
@@ -172,10 +172,7 @@ bool ApplicationDelegate::continueQuit() {
     return true;
 }
 
-void ApplicationDelegate::showExportsKeepOpen(const QStringList& projects) {
-    QStringList lines;
-    for (const QString& project : projects)
-        lines.append(localizedFormat("quit_waits_for_export_message", {project}));
+void ApplicationDelegate::showExportsKeepOpen() {
     // One note however often the user quits meanwhile.
     if (!m_exportsNote) {
         m_exportsNote = new QMessageBox(QMessageBox::Information, QString(), QString(), QMessageBox::NoButton);
@@ -185,9 +182,41 @@ void ApplicationDelegate::showExportsKeepOpen(const QStringList& projects) {
         // It only tells: the exports' progress stays in view and in reach.
         m_exportsNote->setWindowModality(Qt::NonModal);
     }
+    updateExportsNote();
+    if (m_exportsNote)
+        WindowManager::shared().showInFront(m_exportsNote);
+}
+
+void ApplicationDelegate::updateExportsNote() {
+    if (!m_exportsNote)
+        return;
+    QStringList lines;
+    for (const QPointer<QWidget>& window : windowsToClose()) {
+        auto* asking = dynamic_cast<AsksBeforeClosing*>(window.data());
+        const QString project = asking ? asking->exportKeepingOpen() : QString();
+        if (project.isEmpty())
+            continue;
+        lines.append(localizedFormat("quit_waits_for_export_message", {project}));
+        if (m_exportsFollowed.contains(window))
+            continue;
+        m_exportsFollowed.append(window);
+        QPointer<ApplicationDelegate> self(this);
+        asking->whenExportEnds([self, window] {
+            if (!self)
+                return;
+            self->m_exportsFollowed.removeAll(window);
+            self->m_exportsFollowed.removeAll(nullptr);
+            self->updateExportsNote();
+        });
+    }
+    // Once no export runs it has nothing left to say. The quit is not taken up again: the user
+    // quits when they wish.
+    if (lines.isEmpty()) {
+        m_exportsNote->close();
+        return;
+    }
     m_exportsNote->setWindowTitle(localizedText("quit_waits_for_export_title"));
     m_exportsNote->setText(lines.join(QLatin1Char('\n')));
-    WindowManager::shared().showInFront(m_exportsNote);
 }
 
 bool ApplicationDelegate::dropQuit(const char* reason) {

@@ -92,8 +92,10 @@ private:
     bool continueQuit();
     bool dropQuit(const char* reason);
     void closeQuestionEnded(QWidget* window, bool closed);
-    // The note that the exports of these projects keep the application open.
-    void showExportsKeepOpen(const QStringList& projects);
+    // The note that the running exports keep the application open.
+    void showExportsKeepOpen();
+    // The note names the exports still running, and closes once none runs.
+    void updateExportsNote();
 
     PermissionManager& m_permissions;
     RecordingControls m_controls = RecordingControls::engine();
@@ -105,6 +107,7 @@ private:
     std::function<void()> m_relaunchDropped;
     QSet<QWidget*> m_askingWindows; // the windows whose answers the quit waits for
     QPointer<QMessageBox> m_exportsNote;
+    QList<QPointer<QWidget>> m_exportsFollowed; // the windows whose export's end the note waits for
 };
 
 } // namespace qv

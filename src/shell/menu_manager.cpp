@@ -151,6 +151,8 @@ bool MenuManager::eventFilter(QObject* watched, QEvent* event) {
         m_tray->watchIcon(statusItemWindow()->winId());
         QTimer::singleShot(0, this, &MenuManager::updateStatusItemIcon);
     }
+    if (event->type() == QEvent::Show && watched->isWidgetType() && WindowManager::isOurs(static_cast<QWidget*>(watched)))
+        giveKeysTo(static_cast<QWidget*>(watched));
     // The menu takes the second press of a double click as a double click of its own.
     if (watched == m_statusMenu && m_statusItem &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
@@ -167,6 +169,12 @@ MenuManager::~MenuManager() {
     delete m_applicationMenu;
     delete m_fileMenu;
     delete m_statusItem;
+}
+
+void MenuManager::giveKeysTo(QWidget* window) const {
+    for (QMenu* menu : {m_applicationMenu, m_fileMenu})
+        if (menu)
+            window->addActions(menu->actions());
 }
 
 QAction* MenuManager::addItem(QMenu* menu, const QString& text, const QKeySequence& keys, void (MenuManager::*slot)()) {
@@ -275,6 +283,12 @@ void MenuManager::setupMainMenu() {
         // A project moved away or on a drive taken out since the last build is not offered.
         connect(m_recentFilesMenu, &QMenu::aboutToShow, this, &MenuManager::updateRecentFilesMenu);
     }
+    // The old items go for good, also from the windows that were given their keys (clearing
+    // keeps an item another widget holds), and the windows shown get the new ones.
+    for (QMenu* menu : {m_applicationMenu, m_fileMenu})
+        for (QAction* item : menu->actions())
+            if (item->parent() == menu)
+                delete item;
     m_applicationMenu->clear();
     m_applicationMenu->setTitle(QStringLiteral("Quorvex"));
     // Without a tray the tray's own commands live here, so they stay reachable.
@@ -302,6 +316,9 @@ void MenuManager::setupMainMenu() {
     m_recentFilesMenu->setTitle(localizedText("recent_files"));
     m_fileMenu->addMenu(m_recentFilesMenu);
     m_mainMenuBuilt = true;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (WindowManager::isShownWindow(window))
+            giveKeysTo(window);
     QTimer::singleShot(0, this, &MenuManager::updateRecentFilesMenu);
 }
 

@@ -23,7 +23,9 @@ class X11SystemTray;
 // their menu bar (makeMenuBar) whether or not there is a tray; the tray's menu carries the recent
 // projects too. Without a tray the application menu also carries the tray's commands, so they
 // stay reachable. Rebuilt when the language changes (the application's LanguageChange, as
-// widgets retranslate, or the "LanguageChanged" notification). Main thread only.
+// widgets retranslate, or the "LanguageChanged" notification). Their keys (quit, settings, open,
+// the recent projects) work in every window of ours, the notes and dialogs included, menu bar or
+// not. Main thread only.
 class MenuManager : public QObject {
     Q_OBJECT
 
@@ -79,6 +81,9 @@ private:
     // The tray icon's menu, opened by a click on the icon.
     void showStatusMenu();
     void quit();
+    // Gives the window the application and File menus' keys, which Qt takes only in a window
+    // that holds their items.
+    void giveKeysTo(QWidget* window) const;
     QAction* addItem(QMenu* menu, const QString& text, const QKeySequence& keys, void (MenuManager::*slot)());
 
     bool m_isInitialized = false;

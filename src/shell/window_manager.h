@@ -48,6 +48,9 @@ public:
     // the export has ended (saving or discarding would move or delete what the export reads). Empty
     // when no export runs.
     virtual QString exportKeepingOpen() const { return {}; }
+    // `ended` runs once, on the main thread, when the export exportKeepingOpen() names has ended.
+    // A window that never exports never calls it.
+    virtual void whenExportEnds(std::function<void()>) {}
 };
 
 // Every top-level window of the application is opened, found and closed here under a string

@@ -44,12 +44,16 @@ bool standsOn(const QWidget* dialog, const QWidget* window) {
     return false;
 }
 
+// An alert or question that holds its window until the user answers it.
+bool isModalAlert(const QWidget* window) {
+    return window->isModal() && qobject_cast<const QMessageBox*>(window);
+}
+
 // A modal alert of ours on screen other than `window` and the windows it holds, which it could not
 // take a click over. A sheet or dialog holds its own window only, and a note nothing.
 QWidget* shownModalBesides(const QWidget* window) {
     for (QWidget* other : QApplication::topLevelWidgets())
-        if (other != window && other->isVisible() && other->isModal() && qobject_cast<QMessageBox*>(other) &&
-            !window->isAncestorOf(other))
+        if (other != window && other->isVisible() && isModalAlert(other) && !window->isAncestorOf(other))
             return other;
     return nullptr;
 }
@@ -193,9 +197,12 @@ void WindowStacking::setLowered(QWidget* floating, bool lowered) {
 void WindowStacking::raiseDialogsOver(QWidget* window) {
     const bool floating = yieldsToDialogs(window);
     QWidgetList dialogs;
+    // Over a floating window only the alerts that wait for an answer: a window manager raises a
+    // dialog with the window it stands on, and the sheets and notes would take that window over
+    // the one the user asked for.
     for (QWidget* dialog : QApplication::topLevelWidgets())
         if (dialog != window && dialog->isVisible() && isDialog(dialog) &&
-            (standsOn(dialog, window) || (floating && isDialogAtNormalLevel(dialog))))
+            (standsOn(dialog, window) || (floating && isDialogAtNormalLevel(dialog) && isModalAlert(dialog))))
             dialogs.append(dialog);
     // The modal ones last, on top: the user has to answer them before anything else. But each after
     // the dialogs it stands on (a note on a modal sheet), which would otherwise cover it.
@@ -290,10 +297,10 @@ bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
     QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(type == QEvent::Show ? window : nullptr), dialog] {
         if (!yieldToDialogs() || !shown || !shown->isVisible())
             return;
-        // A manager may have put it under a window that has the keyboard.
-        if (dialog)
-            shown->raise();
-        else
+        // A manager may have put it under a window that has the keyboard. A floating window comes
+        // over the windows at its level now, and the alerts waiting for an answer over it.
+        shown->raise();
+        if (!dialog)
             raiseDialogsOver(shown);
     });
     return false;

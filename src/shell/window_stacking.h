@@ -22,8 +22,10 @@ class WindowManager;
 // - A dialog of ours at the normal level (an editor's alert, question, note or sheet, however it
 //   was shown) stands above our floating windows and takes its own clicks: while one is shown, they
 //   lower to the normal level (a window manager keeps a floating window above every normal one)
-//   and the dialog is raised over them, also over one that comes or is brought forward later.
-//   They float again once no such dialog is shown.
+//   and the dialog is raised over them. One that comes or is brought forward later stands in
+//   front of the editors, their sheets and notes, where the user sees what they type into; only
+//   the alerts and questions that wait for an answer are raised over it again. They float again
+//   once no such dialog is shown.
 // - A dialog stands in front of the window it belongs to and of the modal sheets shown on that
 //   window (it stands on the frontmost of them, which then holds none of its input either), also
 //   when that window is brought forward by a click, and when a floating window of ours (the

@@ -7,6 +7,7 @@
 
 #include "project/keyboard_shortcuts.h"
 #include "project/localization_tables.h"
+#include "project/localized_text.h"
 #include "project/log_capture.h"
 #include "project/project_info.h"
 #include "platform/x11/x11_screen_source.h"
@@ -23,15 +24,18 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPalette>
 #include <QScreen>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -327,7 +331,15 @@ class ExportingEditor : public AskingEditor {
 public:
     explicit ExportingEditor(QString project) : project(std::move(project)) {}
     QString exportKeepingOpen() const override { return project; }
+    void whenExportEnds(std::function<void()> ended) override { exportWaiters.push_back(std::move(ended)); }
+    // The export ends, as the editor tells it.
+    void endExport() {
+        project.clear();
+        for (const auto& ended : std::exchange(exportWaiters, {}))
+            ended();
+    }
     QString project;
+    std::vector<std::function<void()>> exportWaiters;
 };
 
 QMessageBox* exportsNote() {
@@ -419,6 +431,109 @@ TEST_F(ApplicationTest, QuittingWhileExportsRunAsksTheOthersAndNamesTheExports) 
                 ended(false); // the user keeps them
         EXPECT_FALSE(delegate.isQuitPending());
         QCoreApplication::removeTranslator(&tables);
+    }
+}
+
+// The note that exports keep the application open, left open, follows them: it names only the
+// exports still running and closes once none runs, without taking the quit up again.
+TEST_F(ApplicationTest, TheExportsNoteNamesTheExportsStillRunningAndClosesWithTheLast) {
+    PermissionManager permissions([] { return capabilities(true, true); });
+    ApplicationDelegate delegate(permissions);
+    ExportingEditor first(QStringLiteral("First Demo"));
+    ExportingEditor second(QStringLiteral("Second Demo"));
+    first.show();
+    second.show();
+    const auto names = [](const QMessageBox& note, const ExportingEditor& editor) {
+        return note.text().contains(localizedFormat("quit_waits_for_export_message", {editor.project}));
+    };
+    // Quit twice meanwhile: one note, each export followed once.
+    EXPECT_FALSE(delegate.requestQuit());
+    EXPECT_FALSE(delegate.requestQuit());
+    QPointer<QMessageBox> note;
+    ASSERT_TRUE(test::waitUntil([&] { return (note = exportsNote()) != nullptr; }));
+    EXPECT_TRUE(names(*note, first) && names(*note, second)) << note->text().toStdString();
+
+    const QString firstProject = first.project;
+    first.endExport();
+    ASSERT_TRUE(note && note->isVisible()) << "the note closed while an export runs";
+    EXPECT_FALSE(note->text().contains(firstProject)) << "the note names an export that ended: " << note->text().toStdString();
+    EXPECT_TRUE(names(*note, second)) << note->text().toStdString();
+
+    second.endExport();
+    EXPECT_TRUE(test::waitUntil([&] { return !note || !note->isVisible(); })) << "the note stays with no export running";
+    EXPECT_FALSE(delegate.isQuitPending());
+    EXPECT_FALSE(delegate.hasTerminated());
+    EXPECT_EQ(first.questions + second.questions, 0) << "the quit was taken up again";
+    EXPECT_TRUE(first.isVisible() && second.isVisible());
+}
+
+// The menus' keys work in every window of ours, not only in those that show the menus: Quit's and
+// Settings' in the settings window, which has no menu bar, and in a note over an editor.
+TEST_F(ApplicationTest, TheMenusKeysWorkInEveryWindowOfOurs) {
+    test::XTestInput input;
+    if (!input.isOpen())
+        GTEST_SKIP() << "needs an X11 display with XTest";
+    MenuManager& menus = MenuManager::shared();
+    menus.setupMainMenu();
+    int quits = 0;
+    menus.setQuitHandler([&] { ++quits; });
+    const auto noQuitHandler = qScopeGuard([&] { menus.setQuitHandler({}); });
+    WindowManager& windows = WindowManager::shared();
+    windows.setSettingsMaker([](const std::optional<QString>&) {
+        auto* settings = new QWidget;
+        auto* layout = new QVBoxLayout(settings);
+        layout->addWidget(new QLineEdit(settings));
+        return settings;
+    });
+    const auto noSettingsMaker = qScopeGuard([&] { windows.setSettingsMaker({}); });
+    QWidget editor;
+    auto* editorLayout = new QVBoxLayout(&editor);
+    editorLayout->setMenuBar(menus.makeMenuBar(&editor));
+    editor.resize(800, 500);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> show;
+    };
+    const Case cases[] = {
+        {"the settings window",
+         [&] {
+             windows.showSettings(std::nullopt);
+             return windows.window(WindowRegistry::settingsWindow);
+         }},
+        {"the note that no file manager could open a place",
+         [&]() -> QWidget* {
+             auto* note = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvex"),
+                                          QStringLiteral("No File Manager Could Open It"), QMessageBox::NoButton, &editor);
+             note->setAttribute(Qt::WA_DeleteOnClose);
+             note->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+             note->setWindowModality(Qt::NonModal);
+             note->show();
+             return note;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> window = c.show();
+        ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == window; }))
+            << "the window did not take the keyboard";
+        const int before = quits;
+        input.pressKeys({XK_Control_L, XK_q});
+        EXPECT_TRUE(test::waitUntil([&] { return quits == before + 1; })) << "Ctrl+Q did not quit";
+
+        if (!windows.isWindowVisible(WindowRegistry::settingsWindow)) {
+            input.pressKeys({XK_Control_L, XK_comma});
+            EXPECT_TRUE(test::waitUntil([&] { return windows.isWindowVisible(WindowRegistry::settingsWindow); }))
+                << "Ctrl+, opened no settings";
+        }
+        windows.closeWindow(WindowRegistry::settingsWindow);
+        if (window)
+            window->close();
+        QApplication::processEvents();
     }
 }
 

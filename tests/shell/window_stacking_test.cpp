@@ -16,10 +16,12 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -464,6 +466,94 @@ TEST_F(WindowStackingTest, ANoteStandsInFrontOfItsWindowsSheetAndHoldsNothingBac
     EXPECT_TRUE(standsAboveAndStays(*note, editor)) << "the editor came over its note";
     if (note)
         note->close();
+}
+
+// A window the tray asks for while an editor's export sheet is open, alone or with the note that
+// stands on it, comes in front of the editor and the sheet, where the user sees what they type
+// into; the settings window takes the keyboard. The note still stands in front of its sheet.
+TEST_F(WindowStackingTest, ATrayWindowComesInFrontOfAnEditorsSheet) {
+    manager.setSettingsMaker([](const std::optional<QString>&) {
+        auto* settings = new QWidget;
+        auto* layout = new QVBoxLayout(settings);
+        layout->addWidget(new QLineEdit(settings));
+        settings->resize(500, 400);
+        return settings;
+    });
+    const auto noSettingsMaker = qScopeGuard([this] { manager.setSettingsMaker({}); });
+    struct Case {
+        const char* name;
+        bool note;
+        bool save; // the sheet's save dialog, modal to it, is open
+        QString identifier; // of the window asked for
+    };
+    const Case cases[] = {
+        {"Start Recording over the sheet", false, false, WindowRegistry::mainWindow},
+        {"Start Recording over the sheet and its note", true, false, WindowRegistry::mainWindow},
+        {"Start Recording over the sheet's save dialog", false, true, WindowRegistry::mainWindow},
+        {"Settings over the sheet", false, false, WindowRegistry::settingsWindow},
+        {"Settings over the sheet and its note", true, false, WindowRegistry::settingsWindow},
+        {"Settings over the sheet's save dialog", false, true, WindowRegistry::settingsWindow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor editor;
+        editor.resize(900, 600);
+        auto* titleBar = new QWidget(&editor);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        QPointer<QDialog> sheet = openSheet(editor, QStringLiteral("Export"));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        QPointer<QMessageBox> note;
+        if (c.note) {
+            note = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvex"),
+                                   QStringLiteral("No File Manager Could Open It"), QMessageBox::NoButton, titleBar);
+            note->setAttribute(Qt::WA_DeleteOnClose);
+            note->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+            note->setWindowModality(Qt::NonModal);
+            note->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(note));
+            ASSERT_TRUE(standsAboveAndStays(*note, *sheet));
+        }
+        QPointer<QFileDialog> save;
+        if (c.save) {
+            save = new QFileDialog(sheet, QStringLiteral("Export Video"));
+            save->setAttribute(Qt::WA_DeleteOnClose);
+            save->setOption(QFileDialog::DontUseNativeDialog);
+            save->setAcceptMode(QFileDialog::AcceptSave);
+            save->open();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(save));
+        }
+        // The user works in the sheet, its note or its save dialog.
+        QWidget* working = note ? static_cast<QWidget*>(note) : save ? static_cast<QWidget*>(save) : sheet.data();
+        working->activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == working; }, 5s));
+        ASSERT_TRUE(standsAboveAndStays(*sheet, editor));
+
+        if (c.identifier == WindowRegistry::mainWindow)
+            manager.showMainWindow();
+        else
+            manager.showSettings(QStringLiteral("general"));
+        QPointer<QWidget> asked = manager.window(c.identifier);
+        ASSERT_TRUE(asked && QTest::qWaitForWindowExposed(asked));
+        EXPECT_TRUE(standsAboveAndStays(*asked, *sheet)) << "the window asked for is behind the sheet";
+        EXPECT_TRUE(standsAboveAndStays(*asked, editor)) << "the window asked for is behind the editor";
+        if (c.identifier == WindowRegistry::settingsWindow)
+            EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == asked; }, 5s))
+                << "the settings window did not take the keyboard";
+        if (note)
+            EXPECT_TRUE(standsAboveAndStays(*note, *sheet)) << "the note went behind its sheet";
+        if (save)
+            EXPECT_TRUE(standsAboveAndStays(*save, *sheet)) << "the save dialog went behind its sheet";
+
+        manager.closeWindow(c.identifier);
+        if (save)
+            save->close();
+        if (note)
+            note->close();
+        if (sheet)
+            sheet->close();
+        QApplication::processEvents();
+    }
 }
 
 // The save dialog an export sheet opens stays in front of the sheet when the sheet is clicked, and

@@ -223,7 +223,12 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
                                         isNewRecording() ? std::nullopt : m_originalFile, m_environment, this);
     connect(titleBar, &EditorTitleBar::renamed, this, &EditorWindow::rename);
     connect(titleBar, &EditorTitleBar::revealSourceFileRequested, this, &EditorWindow::revealProject);
-    connect(titleBar, &EditorTitleBar::exportingChanged, this, [this](bool exporting) { m_exporting = exporting; });
+    connect(titleBar, &EditorTitleBar::exportingChanged, this, [this](bool exporting) {
+        m_exporting = exporting;
+        if (!exporting)
+            for (const auto& ended : std::exchange(m_exportWaiters, {}))
+                ended();
+    });
     QTimer::singleShot(1, this, [this, titleBar, scene = m_scene, sceneMs] {
         if (m_scene != scene) {
             delete titleBar;  // a newer load builds its own

@@ -89,6 +89,7 @@ public:
     bool isCloseInQuestion() const override { return m_exitConfirmation || isProcessingFileOperation(); }
     void whenCloseQuestionEnds(std::function<void(bool closed)> ended) override;
     QString exportKeepingOpen() const override { return m_exporting ? m_projectName : QString(); }
+    void whenExportEnds(std::function<void()> ended) override { m_exportWaiters.push_back(std::move(ended)); }
     // Shows the opened file, or the project folder, in the file manager; says so, with the path,
     // when nothing on the desktop can.
     void revealProject();
@@ -134,6 +135,7 @@ private:
     QElapsedTimer m_loadTimer;
     QString m_loadError;
     bool m_exporting = false;
+    std::vector<std::function<void()>> m_exportWaiters;
     bool m_forceClosed = false;
 
     QStackedLayout* m_stack;

@@ -4,14 +4,12 @@
 #include "base/notification_center.h"
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
-#include "shell/menu_manager.h"
 #include "ui/common/prominent_button.h"
 #include "ui/editor/export_options_sheet.h"
 #include "ui/editor/export_save_panel.h"
 
 #include <QDateTime>
 #include <QEvent>
-#include <QMenu>
 #include <QTimer>
 
 #include <algorithm>
@@ -64,12 +62,6 @@ void ExportButton::openSheet() {
         });
     }
     updateSheet();
-    // A sheet on the editor: the editor takes no input while it is open. The application's keys
-    // (quit, open, settings) still work on it as on the editor; the menus may have been rebuilt
-    // since it was last open.
-    for (QMenu* menu : {MenuManager::shared().applicationMenu(), MenuManager::shared().fileMenu()})
-        if (menu)
-            m_sheet->addActions(menu->actions());
     if (!m_sheet->isVisible())
         m_sheet->open();
     m_sheet->raise();
