@@ -190,15 +190,21 @@ UpdateController& UpdateController::shared() {
 }
 
 UpdateController::UpdateController(QObject* parent)
-    : QObject(parent), m_userDriver(new CustomUserDriver(*this)), m_updater(new AppcastUpdater(*m_userDriver, this)),
-      m_isRecording([] {
-          const RecordEngine& engine = RecordEngine::shared();
-          return engine.isRecording() || engine.state() != RecordEngine::State::idle;
-      }) {
+    : QObject(parent), m_userDriver(new CustomUserDriver(*this)), m_updater(new AppcastUpdater(*m_userDriver, this)) {
+    setRecordingProbe({});
     connect(&RecordEngine::shared(), &RecordEngine::stateChanged, this, [this] { recordingStateChanged(); });
     m_automaticChecks.setInterval(automaticCheckInterval);
     connect(&m_automaticChecks, &QTimer::timeout, this, [this] { checkForUpdatesInBackground(); });
     m_automaticChecks.start();
+}
+
+void UpdateController::setRecordingProbe(std::function<bool()> isRecording) {
+    if (!isRecording)
+        isRecording = [] {
+            const RecordEngine& engine = RecordEngine::shared();
+            return engine.isRecording() || engine.state() != RecordEngine::State::idle;
+        };
+    m_isRecording = std::move(isRecording);
 }
 
 UpdateController::~UpdateController() {

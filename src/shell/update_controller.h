@@ -136,11 +136,15 @@ public:
     }
 
     // Whether a recording runs, from its start until it is finished and its editor open (an
-    // update found then is not offered, and the window stays out of sight); the engine's by
-    // default, whose state changes reach recordingStateChanged().
-    void setRecordingProbe(std::function<bool()> isRecording) { m_isRecording = std::move(isRecording); }
-    bool isRecording() const { return m_isRecording && m_isRecording(); }
-    void recordingStateChanged() { m_userDriver->recordingStateChanged(); }
+    // update found then is not offered, the window stays out of sight, and no restart ends the
+    // recording); the engine's by default (an empty probe), whose state changes reach
+    // recordingStateChanged().
+    void setRecordingProbe(std::function<bool()> isRecording);
+    bool isRecording() const { return m_isRecording(); }
+    void recordingStateChanged() {
+        m_userDriver->recordingStateChanged();
+        emit isRecordingChanged();
+    }
 
     // From the driver.
     void deliver(const UpdateCheckOutcome& outcome);
@@ -148,6 +152,7 @@ public:
 
 signals:
     void isUpdateAvailableChanged(bool available);
+    void isRecordingChanged();
 
 private:
     void start(ResultHandler handler, bool background);

@@ -341,14 +341,10 @@ bool AreaSelectionWindow::eventFilter(QObject* watched, QEvent* event) {
     if (key->key() != Qt::Key_Escape || key->isAutoRepeat() || QApplication::activeModalWidget() ||
         QApplication::activePopupWidget())
         return false;
-    // A launcher opened during the recording changes nothing of it, its outline included. The key
-    // comes to the launcher's window first, then to its widgets.
-    if (m_recording)
-        if (const QWidget* launcher = WindowManager::shared().window(WindowRegistry::mainWindow)) {
-            const auto* widget = qobject_cast<const QWidget*>(watched);
-            if (watched == launcher->windowHandle() || (widget && widget->window() == launcher))
-                return false;
-        }
+    // A window opened during the recording (the launcher, the settings, an editor) changes nothing
+    // of it, its outline included: the key is that window's.
+    if (RecordEngine::shared().state() != RecordEngine::State::idle)
+        return false;
     dismiss();
     return true;
 }

@@ -59,8 +59,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // Escape, in whichever of the application's windows has the keyboard; the selection's own
-    // window coming on screen.
+    // Escape, in whichever of the application's windows has the keyboard, while no recording runs;
+    // the selection's own window coming on screen.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

@@ -378,19 +378,31 @@ void LauncherViewModel::pickSystemAudio(bool enabled) {
 void LauncherViewModel::handleScreenChange(QScreen* screen) {
     if (!screen)
         return;
-    emit toastRequested(localizedFormat("recording_screen_message", {screen->name()}));
     DisplayState& displays = DisplayState::shared();
     const QString name = screen->name();
+    const auto listed = [name]() -> std::optional<DisplayInfo> {
+        for (const DisplayInfo& display : DisplayState::shared().availableDisplays())
+            if (display.id == name)
+                return display;
+        return std::nullopt;
+    };
+    // The toast names the display as its menu does; a display just connected once the list has it.
+    const auto toast = [this](const DisplayInfo& display) {
+        emit toastRequested(localizedFormat("recording_screen_message", {displayLabel(display)}));
+    };
+    const std::optional<DisplayInfo> known = listed();
+    if (known)
+        toast(*known);
+    const bool toasted = known.has_value();
     // The refresh picks the launcher's display by itself; this follows it once the list is in.
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(&displays, &DisplayState::availableDisplaysChanged, this, [connection, name] {
+    *connection = connect(&displays, &DisplayState::availableDisplaysChanged, this, [connection, listed, toast, toasted] {
         QObject::disconnect(*connection);
-        DisplayState& state = DisplayState::shared();
-        for (const DisplayInfo& display : state.availableDisplays())
-            if (display.id == name) {
-                state.setSelectedDisplay(display);
-                break;
-            }
+        if (const std::optional<DisplayInfo> display = listed()) {
+            if (!toasted)
+                toast(*display);
+            DisplayState::shared().setSelectedDisplay(*display);
+        }
     });
     displays.refreshDisplays();
 }

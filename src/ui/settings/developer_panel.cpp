@@ -4,6 +4,7 @@
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "project/localized_text.h"
+#include "shell/update_controller.h"
 #include "shell/window_manager.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/switch_button.h"
@@ -95,16 +96,34 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
         styleRestartButton();
         SettingsViewModel::shared().logoutKeepingWindows();
     });
+    // The restart would end a running recording (its files cut short, no editor), as the update
+    // window's would: it is offered once the recording has ended.
+    connect(&UpdateController::shared(), &UpdateController::isRecordingChanged, this, &DeveloperPanel::offerRestart);
     connect(m_restart, &QPushButton::clicked, this, [this] {
-        m_restart->setEnabled(false);
-        // Offered again when the application goes on running (an editor's question was cancelled).
-        SettingsViewModel::shared().logoutKeepingWindows([restart = QPointer<QPushButton>(m_restart)] {
-            WindowManager::shared().relaunchApplication([restart] {
-                if (restart)
-                    restart->setEnabled(true);
-            });
+        m_restarting = true;
+        offerRestart();
+        // Offered again when the application goes on running (an editor's question was cancelled,
+        // or a recording began while the user was signed out).
+        SettingsViewModel::shared().logoutKeepingWindows([self = QPointer<DeveloperPanel>(this)] {
+            const auto offerAgain = [self] {
+                if (self) {
+                    self->m_restarting = false;
+                    self->offerRestart();
+                }
+            };
+            if (UpdateController::shared().isRecording())
+                offerAgain();
+            else
+                WindowManager::shared().relaunchApplication(offerAgain);
         });
     });
+}
+
+void DeveloperPanel::offerRestart() {
+    // While recording, the button says why it waits.
+    const bool recording = UpdateController::shared().isRecording();
+    m_restart->setEnabled(!m_restarting && !recording);
+    m_restart->setText(localizedText(recording ? "restart_after_recording" : "restart_now"));
 }
 
 void DeveloperPanel::styleRestartButton() {
@@ -121,7 +140,7 @@ void DeveloperPanel::retranslate() {
     m_toggleLabel->setText(localizedText("developer_mode"));
     m_toggle->setAccessibleName(m_toggleLabel->text());
     m_info->setText(localizedText("restart_required_after_toggle"));
-    m_restart->setText(localizedText("restart_now"));
+    offerRestart();
     m_close->setToolTip(localizedText("close"));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/media/media_types.h"
 #include "platform/x11/screen_source.h"
+#include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/localization_tables.h"
 #include "project/localized_text.h"
@@ -38,6 +39,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QAction>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -301,19 +304,39 @@ TEST_F(LauncherViewModelTest, TheLaunchersMenusDriveTheDeviceManagers) {
     AudioManager::shared().setSystemAudioEnabled(false);
 }
 
+// The toast names the display the launcher moved to as the display menu does, in every language.
 TEST_F(LauncherViewModelTest, MovingTheLauncherToAnotherDisplayShowsTheToast) {
     SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
     LauncherWindow launcher;
     launcher.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
     QScreen* screen = QGuiApplication::primaryScreen();
-    launcher.model().handleScreenChange(screen);
-    EXPECT_TRUE(launcher.toast()->isVisible());
-    EXPECT_TRUE(launcher.toast()->text().contains(screen->name()));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return DisplayState::shared().selectedDisplay() && DisplayState::shared().selectedDisplay()->id == screen->name();
-    }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher.toast()->isVisible(); }, 5000));
+    const auto selected = [&] {
+        const std::optional<DisplayInfo> display = DisplayState::shared().selectedDisplay();
+        return display && display->id == screen->name();
+    };
+    for (const QString& table : LocalizationTables::tableNames()) {
+        SCOPED_TRACE(table.toStdString());
+        LocalizationTables language;
+        language.setTableName(table);
+        QCoreApplication::installTranslator(&language);
+        const auto removeLanguage = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&language);
+            QCoreApplication::processEvents();
+        });
+        QCoreApplication::processEvents();
+        launcher.model().handleScreenChange(screen);
+        ASSERT_TRUE(QTest::qWaitFor(selected));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.toast()->isVisible(); }));
+        QMenu* menu = launcher.panels()->displayMenuButton()->menu();
+        const int index = int(DisplayState::shared().availableDisplays().indexOf(*DisplayState::shared().selectedDisplay()));
+        ASSERT_TRUE(index >= 0 && index < menu->actions().size());
+        const QString menuName = menu->actions().at(index)->text();
+        EXPECT_TRUE(menuName.startsWith(language.text(QStringLiteral("screen")))) << menuName.toStdString();
+        EXPECT_EQ(launcher.panels()->displayMenuButton()->text(), menuName);
+        EXPECT_EQ(launcher.toast()->text(), localizedFormat("recording_screen_message", {menuName}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher.toast()->isVisible(); }, 5000));
+    }
 }
 
 // The toast moves in from the top edge while it fades in, eased in and out over 0.35 s, and

@@ -43,9 +43,11 @@
 #include <QToolButton>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -690,14 +692,27 @@ TEST_P(RecorderFlowTest, AWindowThatComesDuringTheAreaSelectionStandsAboveIt) {
     updates.dropWindow();
 }
 
-// Escape abandons the selection whichever of the application's windows has the keyboard, and
-// during the area's recording it closes the selection while the recording goes on.
+// Escape abandons the selection whichever of the application's windows has the keyboard. During
+// the area's recording it is the key of the window it was typed in (a shortcut field of the
+// settings, an editor): the outline stays and no launcher comes.
 TEST_P(RecorderFlowTest, EscapeActsFromWhicheverWindowHasTheKeyboard) {
     if (GetParam())
         GTEST_SKIP() << "once is enough";
+    class EscapeField : public QLineEdit {
+    public:
+        using QLineEdit::QLineEdit;
+        int escapes = 0;
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override {
+            if (event->key() == Qt::Key_Escape)
+                ++escapes;
+            QLineEdit::keyPressEvent(event);
+        }
+    };
     QWidget notes;
     notes.setWindowTitle(QStringLiteral("notes"));
-    auto* field = new QLineEdit(&notes);
+    auto* field = new EscapeField(&notes);
     notes.resize(300, 80);
     notes.move(700, 80);
     auto typeEscapeInNotes = [&] {
@@ -720,21 +735,28 @@ TEST_P(RecorderFlowTest, EscapeActsFromWhicheverWindowHasTheKeyboard) {
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelection));
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelectorPanel));
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
+    EXPECT_EQ(field->escapes, 0) << "the selection's Escape reached the field too";
 
     openSelection();
-    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    const QPointer<AreaSelectionWindow> overlay =
+        qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
     ASSERT_TRUE(overlay && overlay->controlBar());
     m_input.click(centreOf(overlay->controlBar()->recordButton()));
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+    ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::mainWindow); }));
     typeEscapeInNotes();
-    ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
+    EXPECT_TRUE(waitFor([&] { return field->escapes == 1; }, 3000)) << "the Escape did not reach the field";
     QTest::qWait(500);
+    EXPECT_TRUE(overlay && overlay->isVisible()) << "the running area's outline went";
+    EXPECT_EQ(WindowManager::shared().window(WindowRegistry::areaSelection), overlay.data());
+    EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::mainWindow)) << "the launcher came";
     EXPECT_TRUE(RecordEngine::shared().isRecording());
     RecordingControlBar* bar = test::recordingControlBar();
     ASSERT_TRUE(bar);
     m_openedProjects.clear();
     m_input.click(centreOf(bar->stopButton()));
     EXPECT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
+    EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
 }
 
 // Every recording opens the control bar at the left edge, vertically centred, wherever the user

@@ -8,6 +8,7 @@
 #include "project/localized_text.h"
 #include "recording/permission_manager.h"
 #include "shell/application_delegate.h"
+#include "shell/update_controller.h"
 #include "shell/window_manager.h"
 #include "support/monospaced_text.h"
 #include "support/posted_notifications.h"
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTest>
@@ -477,6 +479,53 @@ TEST(DeveloperPanel, SwitchingSignsOutAndTheRelaunchWaitsForTheErasure) {
     ASSERT_TRUE(test::waitUntil([&] { return storeEmptyAtQuit; }));
     EXPECT_FALSE(UserManager::shared().isLogin());
     WindowManager::shared().setRestartHandler({});
+}
+
+// The panel can be opened during a recording (the tray's About): a restart then would end the
+// recording, its files cut short and no editor. The button waits, saying why, until the recording
+// has ended; a recording that begins while the restart signs out stops the restart too.
+TEST(DeveloperPanel, NoRestartWhileARecordingRuns) {
+    bool recording = true;
+    UpdateController& updates = UpdateController::shared();
+    updates.setRecordingProbe([&] { return recording; });
+    bool quitRequested = false;
+    WindowManager::shared().setRestartHandler([&](std::function<void()>) { quitRequested = true; });
+    const auto restore = qScopeGuard([&] {
+        updates.setRecordingProbe({});
+        WindowManager::shared().setRestartHandler({});
+    });
+    const auto recordingBecomes = [&](bool now) {
+        recording = now;
+        updates.recordingStateChanged();
+    };
+    DeveloperPanel panel;
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QPushButton& restart = *panel.restartButton();
+    EXPECT_FALSE(restart.isEnabled());
+    EXPECT_EQ(restart.text(), localizedText("restart_after_recording"));
+    restart.setFocus();
+    QTest::keyClick(&restart, Qt::Key_Space);
+    restart.click();
+    QTest::qWait(300);
+    EXPECT_FALSE(quitRequested) << "the restart ended the recording";
+
+    recordingBecomes(false);
+    EXPECT_TRUE(restart.isEnabled());
+    EXPECT_EQ(restart.text(), localizedText("restart_now"));
+
+    UserInfo user;
+    user.id = 5;
+    UserManager::shared().login(user);
+    restart.click();
+    EXPECT_FALSE(restart.isEnabled()) << "one restart at a time";
+    recordingBecomes(true);
+    // The sign-out ends (the user is gone) where the restart would begin.
+    ASSERT_TRUE(test::waitUntil([] { return !UserManager::shared().isLogin(); }, 30s));
+    QTest::qWait(300);
+    EXPECT_FALSE(quitRequested) << "the restart ended a recording begun during the sign-out";
+    recordingBecomes(false);
+    EXPECT_TRUE(test::waitUntil([&] { return restart.isEnabled(); }));
 }
 
 // An editor with unsaved changes whose question the user answers with Cancel.
