@@ -102,7 +102,11 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     m_imagesTitle->setFont(textStyleFont(TextStyle::Subheadline, QFont::Medium));
     titleRow->addWidget(m_imagesTitle);
     titleRow->addStretch();
-    m_uploadButton->setIcon(librarySymbolIcon(QStringLiteral("arrow_up_circle_fill"), Qt::white, 14, AppColor::appAccent()));
+    // The arrow beside the caption is as big as the caption's letters.
+    const int symbol = textStyleSize(TextStyle::Caption);
+    m_uploadButton->setIconSize(QSize(symbol, symbol));
+    m_uploadButton->setIcon(
+        librarySymbolIcon(QStringLiteral("arrow_up_circle_fill"), Qt::white, symbol, AppColor::appAccent()));
     // While uploading the spinner stands where the arrow was, in the button's left padding.
     auto* face = new QHBoxLayout(m_uploadButton);
     face->setContentsMargins(uploadButtonPadding, 0, 0, 0);

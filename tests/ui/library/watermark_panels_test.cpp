@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/switch_button.h"
+#include "ui/common/text_styles.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/library/custom_watermarks_panel.h"
 #include "ui/library/inline_watermark_panel.h"
@@ -66,6 +67,19 @@ TEST_F(WatermarkPanelsTest, TheSwitchShowsTheCleanNoticeOrTheLibrary) {
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
     QApplication::processEvents();
     EXPECT_NE(panel.switchLabel().text(), chinese);
+}
+
+// The upload label is its caption with an arrow as big as the caption's letters.
+TEST_F(WatermarkPanelsTest, TheUploadArrowIsAsBigAsItsCaption) {
+    scene->setMemberWatermarkEnabled(true);
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel);
+    const int caption = textStyleSize(TextStyle::Caption);
+    EXPECT_EQ(panel.uploadButton().font().pixelSize(), textStyleFont(TextStyle::Caption).pixelSize());
+    EXPECT_EQ(panel.uploadButton().iconSize(), QSize(caption, caption));
+    const QList<QSize> sizes = panel.uploadButton().icon().availableSizes();
+    ASSERT_FALSE(sizes.isEmpty());
+    EXPECT_TRUE(sizes.contains(QSize(caption, caption))) << sizes.first().width();
 }
 
 // The switch is the sidebar's own: a press on it turns the watermark on, another off.
