@@ -86,6 +86,13 @@ void LauncherViewModel::disappear() {
     m_micMonitor.stop();
 }
 
+LauncherViewModel::ScreenSelectionMode LauncherViewModel::screenSelectionMode() const {
+    if (recordingRuns())
+        if (const std::optional<RecordingConfig> running = RecordEngine::shared().currentRecordingConfig())
+            return running->area ? ScreenSelectionMode::customArea : ScreenSelectionMode::fullScreen;
+    return m_screenSelectionMode;
+}
+
 void LauncherViewModel::readCameraSelection() {
     m_selectedCamera = CameraManager::shared().selectedCamera();
     m_recordingMode = m_selectedCamera ? RecordingMode::portraitAndScreen : RecordingMode::screenOnly;

@@ -63,7 +63,9 @@ public:
 
     RecordingUIState recordingState() const { return m_recordingState; }
     RecordingMode recordingMode() const { return m_recordingMode; }
-    ScreenSelectionMode screenSelectionMode() const { return m_screenSelectionMode; }
+    // While a recording runs, the kind of what it records (the launcher's own choice stays for
+    // the next one).
+    ScreenSelectionMode screenSelectionMode() const;
     Resolution selectedResolution() const { return m_selectedResolution; }
     const std::optional<CameraDevice>& selectedCamera() const { return m_selectedCamera; }
     const std::optional<AudioDevice>& selectedMicrophone() const { return m_selectedMicrophone; }

@@ -117,9 +117,14 @@ QStorageInfo storageOf(const QString& directory) {
 QString reasonText(const Error& error) {
     if (error.domain == QLatin1String("ProjectManager") && error.code == int(ProjectCreateError::folderNotWritable)) {
         const QString folder = FilePathManager::shared().recordingRootDirectory();
-        return localizedFormat(storageOf(folder).isReadOnly() ? "recording_reason_folder_read_only"
-                                                              : "recording_reason_folder_not_writable",
-                               {QDir::toNativeSeparators(folder)});
+        if (storageOf(folder).isReadOnly())
+            return localizedFormat("recording_reason_folder_read_only", {QDir::toNativeSeparators(folder)});
+        // A folder we may write to that still takes no project has no room: the alert already
+        // says the disk is full, so only what to do is added, never a second cause.
+        if (QFileInfo(FilePathManager::nearestExistingFolder(folder)).isWritable() &&
+            RecordingFailureAlerts::isDiskFull(folder))
+            return localizedText("recording_reason_folder_disk_full");
+        return localizedFormat("recording_reason_folder_not_writable", {QDir::toNativeSeparators(folder)});
     }
     return localizedText(reasonKey(error));
 }

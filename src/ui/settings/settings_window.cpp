@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -78,6 +79,14 @@ void SettingsWindow::showPage() {
 
 void SettingsWindow::retranslate() {
     setWindowTitle(localizedText("settings"));
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) || event->matches(QKeySequence::Close)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsWindow::changeEvent(QEvent* event) {

@@ -26,6 +26,9 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Escape and Ctrl+W close it: without a window manager nothing else can. A field that uses
+    // Escape itself (the shortcut field backs out on it) takes the key first.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void retranslate();

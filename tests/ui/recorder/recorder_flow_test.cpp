@@ -528,6 +528,7 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringACameraAreaRecordingChangesNothing
     WindowManager::shared().showMainWindow();
     auto* during = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
     ASSERT_TRUE(during && QTest::qWaitForWindowExposed(during));
+    const QPointer<LauncherWindow> launcherDuring = during;
     const auto opened = std::chrono::steady_clock::now();
     QTest::qWait(300);
     expectUntouched("opening");
@@ -561,7 +562,10 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringACameraAreaRecordingChangesNothing
     QTest::qWait(400);
     expectUntouched("the operations");
     EXPECT_EQ(model.recordingMode(), Mode::portraitAndScreen);
-    EXPECT_EQ(model.screenSelectionMode(), Area::fullScreen);
+    // It shows what the running recording records: an area, not its own untouched choice.
+    EXPECT_EQ(model.screenSelectionMode(), Area::customArea);
+    EXPECT_TRUE(during->panels()->areaOption(Area::customArea)->isChecked());
+    EXPECT_FALSE(during->panels()->areaOption(Area::fullScreen)->isChecked());
     // Escape in the launcher is the launcher's: the outline stays.
     ASSERT_NO_FATAL_FAILURE(escapeIn(*during));
     QTest::qWait(300);
@@ -589,6 +593,9 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringACameraAreaRecordingChangesNothing
                                 RecordedFileName::microphoneAudio, RecordedFileName::systemAudio})
         EXPECT_GT(QFileInfo(project.filePath(file)).size(), 0) << file.toStdString();
     EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
+    // Once it ended, the launcher's own choice again (while that launcher is still there).
+    if (launcherDuring)
+        EXPECT_EQ(launcherDuring->model().screenSelectionMode(), Area::fullScreen);
 }
 
 // An area selection left open while a launcher opened over it (from the tray) records the whole

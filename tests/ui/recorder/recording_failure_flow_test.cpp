@@ -280,11 +280,13 @@ TEST_P(RecordingFailureFlowTest, AFullDiskTellsWhatWasKeptAndWhatWasLostWithItsC
         const char* name;
         qint64 freeBytes; // left on a 30 MB disk
         bool keepsTheScreen;
+        bool startsRecording; // false: not even the project can be made
     };
     const Case cases[] = {
         // Some seconds of noise: its first fragment alone may take megabytes.
-        {"the disk fills while recording", 10 * 1024 * 1024, true},
-        {"the disk is full from the start", 160 * 1024, false},
+        {"the disk fills while recording", 10 * 1024 * 1024, true, true},
+        {"the disk is full from the start", 160 * 1024, false, true},
+        {"the disk has no room for the project", 0, false, false},
     };
     QString why;
     if (!mountSmallDisk(30, &why))
@@ -309,8 +311,12 @@ TEST_P(RecordingFailureFlowTest, AFullDiskTellsWhatWasKeptAndWhatWasLostWithItsC
             const QByteArray block(16 * 1024, 'x');
             while (QStorageInfo(m_mountPoint).bytesAvailable() - block.size() >= c.freeBytes && file.write(block) == block.size())
                 file.flush();
+            // Not a byte left.
+            const QByteArray byte(1, 'x');
+            while (c.freeBytes == 0 && file.write(byte) == 1 && file.flush()) {
+            }
         }
-        // Both record: the disk holds the project, not the pictures.
+        // Those that start record: the disk holds the project, not the pictures.
         bool recorded = false;
         QObject watch;
         QObject::connect(&RecordEngine::shared(), &RecordEngine::stateChanged, &watch,
@@ -323,10 +329,18 @@ TEST_P(RecordingFailureFlowTest, AFullDiskTellsWhatWasKeptAndWhatWasLostWithItsC
         ASSERT_TRUE(waitFor([&] { return (alert = alertTitled(title)) != nullptr; }, 30000))
             << "recorded " << recorded << ", state " << int(RecordEngine::shared().state()) << ", free "
             << QStorageInfo(m_mountPoint).bytesAvailable() << ", alerts: " << visibleAlerts().toStdString();
-        EXPECT_TRUE(recorded);
+        EXPECT_EQ(recorded, c.startsRecording);
         const QString shown = alert->informativeText();
         const QString diskFull = localizedText("recording_disk_full");
         EXPECT_TRUE(shown.contains(diskFull)) << shown.toStdString();
+        if (!c.keepsTheScreen)
+            EXPECT_EQ(shown.count(diskFull), 1) << shown.toStdString();
+        // One cause only: a full disk is never also told as a folder that cannot be written to.
+        EXPECT_FALSE(shown.contains(localizedFormat("recording_reason_folder_not_writable",
+                                                    {QDir::toNativeSeparators(m_mountPoint)})))
+            << shown.toStdString();
+        if (!c.startsRecording)
+            EXPECT_TRUE(shown.contains(localizedText("recording_reason_folder_disk_full"))) << shown.toStdString();
         EXPECT_FALSE(shown.contains(localizedText("recording_reason_nothing_arrived"))) << shown.toStdString();
         expectNoEnglish(*alert);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));

@@ -225,5 +225,39 @@ TEST_F(ShortcutsPageTest, AltF4ClosingTheWindowKeepsTheShortcut) {
     }
 }
 
+// Without a window manager Settings has no close button: Escape and Ctrl+W, pressed through the
+// display, close it. Escape in the shortcut field only backs out of the field.
+TEST_F(ShortcutsPageTest, EscapeAndCtrlWCloseTheWindowButEscapeInTheFieldOnlyBacksOut) {
+    test::XTestInput input;
+    ASSERT_TRUE(input.isOpen());
+    struct Case {
+        const char* name;
+        bool escape; // else Ctrl+W
+    };
+    const Case cases[] = {{"Escape", true}, {"Ctrl+W", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<SettingsWindow> window = openSettings();
+        ASSERT_TRUE(window);
+        ShortcutField* field = stopField(*window);
+        if (c.escape) {
+            QSignalSpy finished(field, &QKeySequenceEdit::editingFinished);
+            input.pressKeys({XK_Escape});
+            ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }, 5s));
+            QTest::qWait(200);
+            EXPECT_TRUE(window && window->isVisible()) << "Escape in the shortcut field closed the window";
+            EXPECT_EQ(field->keySequence(), stored);
+            expectShortcut(stored);
+        }
+        window->sidebar()->setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return window->sidebar()->hasFocus(); }));
+        if (c.escape)
+            input.pressKeys({XK_Escape});
+        else
+            input.pressKeys({XK_Control_L, XK_w});
+        EXPECT_TRUE(test::waitUntil([&] { return !window || !window->isVisible(); }, 5s));
+    }
+}
+
 } // namespace
 } // namespace qv
