@@ -20,7 +20,7 @@ void makeProminent(QPushButton& button, ControlSize size) {
                        "QPushButton:disabled { background: %6; color: %7; }")
             .arg(accent.name(), accent.darker(120).name())
             .arg(small ? 5 : 6)
-            .arg(small ? 2 : 4)
+            .arg(small ? 1 : 4) // a tall font's line (Noto's 11 px needs 15) still fits the small size's 18
             .arg(small ? 8 : 12)
             .arg(styleSheetColor(withAlpha(accent, 0.4)), styleSheetColor(withAlpha(QColor(Qt::white), 0.8))));
 }

@@ -286,7 +286,7 @@ void LauncherPanels::refresh() {
     m_screenCard->setChecked(m_model.recordingMode() == Mode::screenOnly);
     m_fullScreen->setChecked(m_model.screenSelectionMode() == Area::fullScreen);
     m_customArea->setChecked(m_model.screenSelectionMode() == Area::customArea);
-    m_displayButton->setText(LauncherViewModel::displayLabel(DisplayState::shared().selectedDisplay()));
+    m_displayButton->setText(LauncherViewModel::displayLabel(m_model.shownDisplay()));
     rebuildMenus();
 
     const bool camera = m_model.selectedCamera().has_value();
@@ -315,7 +315,7 @@ void LauncherPanels::updateMicrophoneTile() {
 void LauncherPanels::rebuildMenus() {
     QMenu* menu = m_displayButton->menu();
     menu->clear();
-    const std::optional<DisplayInfo> selected = DisplayState::shared().selectedDisplay();
+    const std::optional<DisplayInfo> selected = m_model.shownDisplay();
     for (const DisplayInfo& display : DisplayState::shared().availableDisplays()) {
         QAction* item = menu->addAction(LauncherViewModel::displayLabel(display));
         if (selected && selected->id == display.id)

@@ -93,6 +93,16 @@ LauncherViewModel::ScreenSelectionMode LauncherViewModel::screenSelectionMode() 
     return m_screenSelectionMode;
 }
 
+std::optional<DisplayInfo> LauncherViewModel::shownDisplay() const {
+    if (recordingRuns()) {
+        if (const std::optional<QString> id = WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar))
+            for (const DisplayInfo& display : DisplayState::shared().availableDisplays())
+                if (display.id == *id)
+                    return display;
+    }
+    return DisplayState::shared().selectedDisplay();
+}
+
 void LauncherViewModel::readCameraSelection() {
     m_selectedCamera = CameraManager::shared().selectedCamera();
     m_recordingMode = m_selectedCamera ? RecordingMode::portraitAndScreen : RecordingMode::screenOnly;
@@ -383,7 +393,8 @@ void LauncherViewModel::pickSystemAudio(bool enabled) {
 }
 
 void LauncherViewModel::handleScreenChange(QScreen* screen) {
-    if (!screen)
+    // Moved during a recording, the launcher names the recorded display and chooses none.
+    if (!screen || !choicesEnabled())
         return;
     DisplayState& displays = DisplayState::shared();
     const QString name = screen->name();

@@ -48,8 +48,8 @@ void SettingsSidebar::paintEvent(QPaintEvent*) {
             }
         }
         const QColor text = palette().color(QPalette::WindowText);
-        const QRect icon(row.left() + 10, row.center().y() - 9, 20, 18);
-        painter.drawPixmap(icon.topLeft(), symbolPixmap(iconName(page), 18, text, devicePixelRatioF()));
+        // The symbol is the title's size, centred in its 20-wide frame.
+        painter.drawPixmap(QPoint(row.left() + 12, row.center().y() - 8), symbolPixmap(iconName(page), 16, text, devicePixelRatioF()));
         painter.setPen(text);
         const QRect title = row.adjusted(40, 0, -6, 0);
         painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,

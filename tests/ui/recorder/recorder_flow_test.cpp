@@ -51,6 +51,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -940,6 +941,27 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     ASSERT_TRUE(bar);
     EXPECT_EQ(WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar), "quorvex-right");
     EXPECT_EQ(bar->frameGeometry().left(), 640);
+    // A launcher opened meanwhile stands on the main display, yet names and marks the recorded one;
+    // moved to another display it names none and chooses none.
+    {
+        WindowManager::shared().showMainWindow();
+        auto* during = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+        ASSERT_TRUE(during && QTest::qWaitForWindowExposed(during));
+        const QString recorded = LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1));
+        QSignalSpy toasts(&during->model(), &LauncherViewModel::toastRequested);
+        // The launcher's own display refresh picks it first; the label stays the recorded one.
+        QTest::qWait(300);
+        EXPECT_EQ(during->panels()->displayMenuButton()->text(), recorded);
+        const QList<QAction*> items = during->panels()->displayMenuButton()->menu()->actions();
+        for (QAction* item : items)
+            EXPECT_EQ(!item->icon().isNull(), item->text() == recorded) << item->text().toStdString();
+        during->model().handleScreenChange(rightScreen);
+        during->model().handleScreenChange(QGuiApplication::primaryScreen());
+        QTest::qWait(300);
+        EXPECT_EQ(toasts.count(), 0);
+        EXPECT_EQ(during->panels()->displayMenuButton()->text(), recorded);
+        WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+    }
     const QString project = pauseResumeAndStop();
     ASSERT_FALSE(project.isEmpty());
     EXPECT_TRUE(test::firstFrameWithColour(QDir(project).filePath("recorded_output.mp4"), QColor(0, 200, 0), 0.9).has_value());

@@ -25,6 +25,7 @@
 #include "ui/settings/middle_elided_label.h"
 #include "ui/settings/recording_settings_page.h"
 #include "ui/settings/settings_sidebar.h"
+#include "ui/settings/symbol_icon.h"
 #include "ui/settings/settings_window.h"
 #include "ui/settings/shortcuts_settings_page.h"
 
@@ -601,6 +602,24 @@ TEST(SettingsScreenshots, EveryPageInEveryLanguage) {
                 EXPECT_TRUE(test::showsText(shown, rect.adjusted(40, 0, -6, 0), title, font,
                                             sidebar.palette().color(QPalette::WindowText)))
                     << "the sidebar does not read \"" << title.toStdString() << "\"";
+                // The page's symbol is the title's size, 16, in its 20-wide frame.
+                int inkTop = rect.bottom(), inkBottom = rect.top() - 1;
+                for (int y = rect.top(); y <= rect.bottom(); ++y)
+                    for (int x = rect.left() + 10; x < rect.left() + 30; ++x)
+                        if (qGray(shown.pixel(x, y)) < 128) {
+                            inkTop = std::min(inkTop, y);
+                            inkBottom = std::max(inkBottom, y);
+                        }
+                EXPECT_GT(inkBottom, inkTop) << pageName(row).toStdString() << " has no symbol";
+                const QImage symbol = symbolPixmap(iconName(row), 16, Qt::black).toImage();
+                int symbolTop = symbol.height(), symbolBottom = -1;
+                for (int y = 0; y < symbol.height(); ++y)
+                    for (int x = 0; x < symbol.width(); ++x)
+                        if (qAlpha(symbol.pixel(x, y)) > 128) {
+                            symbolTop = std::min(symbolTop, y);
+                            symbolBottom = std::max(symbolBottom, y);
+                        }
+                EXPECT_NEAR(inkBottom - inkTop, symbolBottom - symbolTop, 1) << pageName(row).toStdString();
                 // The accent's tint, at a fifth of its strength, makes the grey bluer.
                 const QColor left = shown.pixelColor(rect.left() + 4, rect.center().y());
                 EXPECT_EQ(left.blue() - left.red() > 12, row == page) << pageName(row).toStdString() << " tinted";
