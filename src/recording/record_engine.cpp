@@ -217,6 +217,7 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
         return;
     }
     m_isRecording = true;
+    m_recordedDisplayId = displayId;
     ++m_generation;
     m_problems.clear();
     m_stopFailure.reset();
@@ -987,6 +988,7 @@ void RecordEngine::cleanup() {
     m_isRecording = false;
     m_currentVideoConfig.reset();
     m_currentRecordingConfig.reset();
+    m_recordedDisplayId.reset();
     m_session.reset();
     RecordingStateManager::shared().reset();
     allowSleep();

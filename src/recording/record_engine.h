@@ -108,6 +108,8 @@ public:
     // The project of the running recording, or of the one being finished.
     std::optional<QString> currentProjectDirectory() const { return m_currentProjectDirectory; }
     std::optional<RecordingConfig> currentRecordingConfig() const { return m_currentRecordingConfig; }
+    // The display being recorded, as it was set up: the control bar may be moved off it since.
+    std::optional<QString> recordedDisplayId() const { return m_recordedDisplayId; }
     // The running recording's input tracker, for the global shortcuts; null without one.
     InputTracking* mouseTracker() const { return m_mouseTracker.get(); }
     // "HH:MM:SS" of the running recording (see RecordingStateManager::recordingDurationText()).
@@ -192,6 +194,7 @@ private:
     std::optional<QString> m_currentProjectDirectory;
     ProjectLogHandle m_projectLog; // the recording's project log, open until its editor has it
     std::optional<RecordingConfig> m_currentRecordingConfig;
+    std::optional<QString> m_recordedDisplayId;
     VideoConfigPtr m_currentVideoConfig;
     std::optional<RecordingSession> m_session;
     bool m_sleepAssertionActive = false;

@@ -95,7 +95,7 @@ LauncherViewModel::ScreenSelectionMode LauncherViewModel::screenSelectionMode() 
 
 std::optional<DisplayInfo> LauncherViewModel::shownDisplay() const {
     if (recordingRuns()) {
-        if (const std::optional<QString> id = WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar))
+        if (const std::optional<QString> id = RecordEngine::shared().recordedDisplayId())
             for (const DisplayInfo& display : DisplayState::shared().availableDisplays())
                 if (display.id == *id)
                     return display;

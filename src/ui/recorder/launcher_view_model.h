@@ -66,8 +66,7 @@ public:
     // While a recording runs, the kind of what it records (the launcher's own choice stays for
     // the next one).
     ScreenSelectionMode screenSelectionMode() const;
-    // The display the launcher names: while a recording runs the recorded one (the control bar's),
-    // else the chosen one.
+    // The display the launcher names: while a recording runs the recorded one, else the chosen one.
     std::optional<DisplayInfo> shownDisplay() const;
     Resolution selectedResolution() const { return m_selectedResolution; }
     const std::optional<CameraDevice>& selectedCamera() const { return m_selectedCamera; }

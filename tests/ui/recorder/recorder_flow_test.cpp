@@ -941,9 +941,14 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     ASSERT_TRUE(bar);
     EXPECT_EQ(WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar), "quorvex-right");
     EXPECT_EQ(bar->frameGeometry().left(), 640);
-    // A launcher opened meanwhile stands on the main display, yet names and marks the recorded one;
-    // moved to another display it names none and chooses none.
+    // A launcher opened meanwhile stands on the main display, yet names and marks the recorded one,
+    // also once the control bar was dragged off it; moved to another display it names none and
+    // chooses none.
     {
+        bar->move(0, bar->y());
+        ASSERT_TRUE(waitFor([] {
+            return WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar) == "quorvex-left";
+        }));
         WindowManager::shared().showMainWindow();
         auto* during = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
         ASSERT_TRUE(during && QTest::qWaitForWindowExposed(during));
