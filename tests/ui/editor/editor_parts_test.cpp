@@ -19,6 +19,7 @@
 #include "ui/library/custom_watermarks_panel.h"
 
 #include "support/screenshots.h"
+#include "ui/editor/open_save_panel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -503,13 +504,7 @@ TEST(ExportSavePanelTest, DefaultNameCarriesTheMomentToTheSecond) {
     EXPECT_EQ(defaultExportFileName(moment), QStringLiteral("recording_2025-03-07_14-05-09.mp4"));
 }
 
-QFileDialog* openSavePanel() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QFileDialog*>(widget);
-            dialog && dialog->objectName() == QStringLiteral("exportSavePanel") && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
+using test::openSavePanel;
 
 void pressEscape(QWidget& widget) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

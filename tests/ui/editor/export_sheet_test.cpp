@@ -14,6 +14,7 @@
 #include "support/test_support.h"
 #include "support/x11_stacking.h"
 #include "support/xtest_input.h"
+#include "ui/editor/open_save_panel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,13 +40,7 @@ using test::onDisplay;
 using test::settledCentreOf;
 using test::standsAboveAndStays;
 
-QFileDialog* openSavePanel() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QFileDialog*>(widget);
-            dialog && dialog->objectName() == QStringLiteral("exportSavePanel") && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
+using test::openSavePanel;
 
 QMessageBox* notOpenedNote() {
     for (QWidget* widget : QApplication::topLevelWidgets())
