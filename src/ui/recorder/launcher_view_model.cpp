@@ -170,6 +170,7 @@ void LauncherViewModel::subscribe() {
             restoreCameraSelection();
         }
         updateMicMonitor();
+        followHeldScreenChange();
         emit changed();
     });
     m_subscriptions << connect(&DisplayState::shared(), &DisplayState::selectedDisplayChanged, this, &LauncherViewModel::changed);
@@ -183,7 +184,18 @@ void LauncherViewModel::setRecordingState(RecordingUIState state) {
         return;
     m_recordingState = state;
     updateMicMonitor();
+    followHeldScreenChange();
     emit changed();
+}
+
+void LauncherViewModel::followHeldScreenChange() {
+    if (!m_screenChangeHeld || !choicesEnabled())
+        return;
+    m_screenChangeHeld = false;
+    QScreen* screen = m_window && m_window->windowHandle() ? m_window->windowHandle()->screen() : nullptr;
+    const std::optional<DisplayInfo> selected = DisplayState::shared().selectedDisplay();
+    if (screen && (!selected || selected->id != screen->name()))
+        handleScreenChange(screen);
 }
 
 void LauncherViewModel::updateMicMonitor() {
@@ -393,9 +405,14 @@ void LauncherViewModel::pickSystemAudio(bool enabled) {
 }
 
 void LauncherViewModel::handleScreenChange(QScreen* screen) {
-    // Moved during a recording, the launcher names the recorded display and chooses none.
-    if (!screen || !choicesEnabled())
+    // Moved during a recording, the launcher names the recorded display and chooses none until
+    // the recording is over.
+    if (!screen)
         return;
+    if (!choicesEnabled()) {
+        m_screenChangeHeld = true;
+        return;
+    }
     DisplayState& displays = DisplayState::shared();
     const QString name = screen->name();
     const auto listed = [name]() -> std::optional<DisplayInfo> {

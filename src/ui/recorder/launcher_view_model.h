@@ -120,6 +120,7 @@ private:
     void showCameraPreviewSoon(const CameraDevice& camera, const std::optional<QString>& displayId);
     void subscribe();
     void updateMicMonitor();
+    void followHeldScreenChange();
     void toggleRecording();
     void startRecording();
     void placeUpdateWindow();
@@ -135,6 +136,8 @@ private:
     bool m_isCheckingForUpdates = false;
     // Opened during a recording: the camera preview is the recording's until it ends.
     bool m_previewLeftToRecording = false;
+    // Moved to another display while choices were closed: it chooses that display once they open.
+    bool m_screenChangeHeld = false;
     MicLevelMonitor m_micMonitor;
     QPointer<QWidget> m_window;
     QList<QMetaObject::Connection> m_subscriptions;

@@ -971,6 +971,44 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     ASSERT_FALSE(project.isEmpty());
     EXPECT_TRUE(test::firstFrameWithColour(QDir(project).filePath("recorded_output.mp4"), QColor(0, 200, 0), 0.9).has_value());
 
+    // A launcher dragged to another display during a recording waits for it to be thrown away, then
+    // chooses the display it stands on, as a launcher moved at any other time does.
+    {
+        launcher = test::openLauncher();
+        ASSERT_TRUE(launcher);
+        for (QAction* item : launcher->panels()->displayMenuButton()->menu()->actions())
+            if (item->text() == LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1)))
+                item->trigger();
+        ASSERT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
+        m_input.click(centreOf(launcher->mainButton()));
+        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
+        ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+        WindowManager::shared().showMainWindow();
+        auto* during = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+        ASSERT_TRUE(during && QTest::qWaitForWindowExposed(during));
+        ASSERT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(during->frameGeometry().center()));
+        QTest::qWait(300);
+        QSignalSpy toasts(&during->model(), &LauncherViewModel::toastRequested);
+        RecordingControlBar* running = test::recordingControlBar();
+        ASSERT_TRUE(running);
+        // Clear of the bar, which stays the way to the recording.
+        during->move(running->frameGeometry().right() + 10, rightScreen->geometry().top() + 20);
+        ASSERT_TRUE(waitFor([&] { return during->windowHandle()->screen() == rightScreen; }, 5000));
+        QTest::qWait(300);
+        EXPECT_EQ(toasts.count(), 0);
+        EXPECT_FALSE(during->model().choicesEnabled());
+
+        m_input.click(centreOf(running->deleteButton()));
+        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+        ASSERT_EQ(WindowManager::shared().window(WindowRegistry::mainWindow), during);
+        const QString right = LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1));
+        EXPECT_TRUE(waitFor([&] { return during->panels()->displayMenuButton()->text() == right; }, 5000))
+            << during->panels()->displayMenuButton()->text().toStdString();
+        EXPECT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
+        EXPECT_EQ(toasts.count(), 1);
+        WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+    }
+
     // An area of the chosen display: the selection, its bar and the recording stay on it.
     launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
