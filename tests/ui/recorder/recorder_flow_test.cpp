@@ -923,15 +923,19 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     for (Backdrop* backdrop : {&other, &chosen})
         ASSERT_TRUE(test::showAsDesktop(*backdrop));
 
-    LauncherWindow* launcher = test::openLauncher();
+    // Opens the launcher and chooses the right display in its menu.
+    const auto openLauncherOnTheRight = [] {
+        LauncherWindow* opened = test::openLauncher();
+        if (opened && waitFor([] { return DisplayState::shared().availableDisplays().size() == 2; })) {
+            const QString right = LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1));
+            for (QAction* item : opened->panels()->displayMenuButton()->menu()->actions())
+                if (item->text() == right)
+                    item->trigger();
+        }
+        return opened;
+    };
+    LauncherWindow* launcher = openLauncherOnTheRight();
     ASSERT_TRUE(launcher);
-    ASSERT_TRUE(waitFor([] { return DisplayState::shared().availableDisplays().size() == 2; }));
-    QAction* rightItem = nullptr;
-    for (QAction* item : launcher->panels()->displayMenuButton()->menu()->actions())
-        if (item->text() == LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1)))
-            rightItem = item;
-    ASSERT_TRUE(rightItem);
-    rightItem->trigger();
     ASSERT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
     EXPECT_TRUE(rightScreen->geometry().contains(launcher->frameGeometry().center()));
 
@@ -974,11 +978,8 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     // A launcher dragged to another display during a recording waits for it to be thrown away, then
     // chooses the display it stands on, as a launcher moved at any other time does.
     {
-        launcher = test::openLauncher();
+        launcher = openLauncherOnTheRight();
         ASSERT_TRUE(launcher);
-        for (QAction* item : launcher->panels()->displayMenuButton()->menu()->actions())
-            if (item->text() == LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1)))
-                item->trigger();
         ASSERT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
         m_input.click(centreOf(launcher->mainButton()));
         ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
@@ -1010,11 +1011,8 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     }
 
     // An area of the chosen display: the selection, its bar and the recording stay on it.
-    launcher = test::openLauncher();
+    launcher = openLauncherOnTheRight();
     ASSERT_TRUE(launcher);
-    for (QAction* item : launcher->panels()->displayMenuButton()->menu()->actions())
-        if (item->text() == LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1)))
-            item->trigger();
     ASSERT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
     auto* overlay = chooseCustomArea(*launcher);
     ASSERT_TRUE(overlay);
