@@ -43,12 +43,13 @@ void DisplayState::refreshDisplays() {
             if (!displays) {
                 m_error = Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::unknown), displays.error().message};
                 emit errorChanged();
-                return;
+            } else {
+                QList<DisplayInfo> infos;
+                for (const PlatformDisplay& display : *displays)
+                    infos.append(DisplayInfo::fromPlatformDisplay(display));
+                applyDisplays(infos);
             }
-            QList<DisplayInfo> infos;
-            for (const PlatformDisplay& display : *displays)
-                infos.append(DisplayInfo::fromPlatformDisplay(display));
-            applyDisplays(infos);
+            emit displaysRefreshed();
         });
 }
 

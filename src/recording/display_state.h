@@ -59,6 +59,8 @@ public:
 
 signals:
     void availableDisplaysChanged();
+    // A refresh has ended, whether or not it changed the list.
+    void displaysRefreshed();
     void selectedDisplayChanged();
     void errorChanged();
 

@@ -167,19 +167,23 @@ void RecordEngine::continueWithRecording() {
     QV_LOG_WARNING("User chose to continue recording despite insufficient storage space");
     if (!m_currentRecordingConfig) {
         QV_LOG_ERROR("No recording config available to continue with recording");
-        return;
+    } else {
+        const RecordingConfig config = *m_currentRecordingConfig;
+        performRecordingSetup(config);
     }
-    const RecordingConfig config = *m_currentRecordingConfig;
-    performRecordingSetup(config);
+    // A set-up that did not begin leaves nothing pending.
+    if (m_state == State::askingForStorage)
+        setState(State::idle);
 }
 
 void RecordEngine::answerStorageWarning(StorageWarningAnswer answer) {
-    if (m_state == State::askingForStorage)
-        setState(State::idle);
+    // Going on, the start stays pending until the set-up has run: it never looks like the end.
     if (answer == StorageWarningAnswer::continueAnyway) {
         runOnMainThread([this] { continueWithRecording(); });
         return;
     }
+    if (m_state == State::askingForStorage)
+        setState(State::idle);
     WindowRegistry* windows = WindowRegistry::shared();
     if (answer == StorageWarningAnswer::openSettings && windows)
         windows->showSettings(WindowRegistry::recordingSettingsPage);

@@ -95,7 +95,11 @@ LauncherViewModel::ScreenSelectionMode LauncherViewModel::screenSelectionMode() 
 
 std::optional<DisplayInfo> LauncherViewModel::shownDisplay() const {
     if (recordingRuns()) {
-        if (const std::optional<QString> id = RecordEngine::shared().recordedDisplayId())
+        // A start waiting for the storage answer records the bar's display once it goes on.
+        std::optional<QString> id = RecordEngine::shared().recordedDisplayId();
+        if (!id)
+            id = WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar);
+        if (id)
             for (const DisplayInfo& display : DisplayState::shared().availableDisplays())
                 if (display.id == *id)
                     return display;
@@ -421,23 +425,24 @@ void LauncherViewModel::handleScreenChange(QScreen* screen) {
                 return display;
         return std::nullopt;
     };
-    // The toast names the display as its menu does; a display just connected once the list has it.
-    const auto toast = [this](const DisplayInfo& display) {
-        emit toastRequested(localizedFormat("recording_screen_message", {displayLabel(display)}));
+    // The toast names the display as its menu does: a display just connected once the list has
+    // it, one the list lacks by the screen's own name.
+    const auto toast = [this](const QString& label) {
+        emit toastRequested(localizedFormat("recording_screen_message", {label}));
     };
     const std::optional<DisplayInfo> known = listed();
     if (known)
-        toast(*known);
-    const bool toasted = known.has_value();
+        toast(displayLabel(*known));
     // The refresh picks the launcher's display by itself; this follows it once the list is in.
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(&displays, &DisplayState::availableDisplaysChanged, this, [connection, listed, toast, toasted] {
+    *connection = connect(&displays, &DisplayState::displaysRefreshed, this,
+                          [this, connection, listed, toast, name, toasted = known.has_value()] {
         QObject::disconnect(*connection);
-        if (const std::optional<DisplayInfo> display = listed()) {
-            if (!toasted)
-                toast(*display);
+        const std::optional<DisplayInfo> display = listed();
+        if (!toasted)
+            toast(display ? displayLabel(*display) : name);
+        if (display && choicesEnabled())
             DisplayState::shared().setSelectedDisplay(*display);
-        }
     });
     displays.refreshDisplays();
 }

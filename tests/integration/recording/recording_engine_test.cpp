@@ -422,6 +422,34 @@ TEST_F(RecordingEngineTest, AsksBeforeRecordingOnAFullDisk) {
     engine.cancelRecording();
 }
 
+// Going on despite the full disk never looks like the end of a recording to those watching the
+// state; a set-up that cannot begin (its control bar gone) leaves the engine idle, not waiting.
+TEST_F(RecordingEngineTest, GoingOnDespiteAFullDiskStaysPendingUntilTheSetUpHasRun) {
+    for (const bool barShown : {true, false}) {
+        SCOPED_TRACE(barShown ? "bar shown" : "bar gone");
+        const std::optional<QString> display = registry.controlBarDisplay;
+        if (!barShown)
+            registry.controlBarDisplay.reset();
+        SettingsKeys::storageWarningThreshold.write(1e9);
+        engine.startRecording(RecordingConfig{});
+        SettingsKeys::storageWarningThreshold.write(0.0);
+        ASSERT_EQ(engine.state(), RecordEngine::State::askingForStorage);
+        QList<RecordEngine::State> states;
+        const QMetaObject::Connection watching =
+            QObject::connect(&engine, &RecordEngine::stateChanged, [&](RecordEngine::State state) { states << state; });
+        engine.answerStorageWarning(RecordEngine::StorageWarningAnswer::continueAnyway);
+        EXPECT_EQ(engine.state(), RecordEngine::State::askingForStorage);
+        const RecordEngine::State settled = barShown ? RecordEngine::State::recording : RecordEngine::State::idle;
+        EXPECT_TRUE(waitUntil([&] { return engine.state() == settled; }, std::chrono::seconds(5)));
+        QObject::disconnect(watching);
+        EXPECT_EQ(states, QList<RecordEngine::State>{settled});
+        registry.controlBarDisplay = display;
+        if (engine.isRecording())
+            engine.cancelRecording();
+        ASSERT_TRUE(waitUntil([this] { return engine.state() == RecordEngine::State::idle; }, std::chrono::seconds(10)));
+    }
+}
+
 // Stand-ins for the optional recorders, behind the interfaces the engine drives.
 class ToneMicrophone final : public MicrophoneRecording {
 public:

@@ -339,6 +339,57 @@ TEST_F(LauncherViewModelTest, MovingTheLauncherToAnotherDisplayShowsTheToast) {
     }
 }
 
+// A display the refreshed list lacks still gets its toast, by the screen's name, and the choice
+// stays the refresh's; a move follows only its own refresh, not a later change of the list.
+TEST_F(LauncherViewModelTest, AMoveFollowsItsOwnRefreshOnly) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    DisplayState& displays = DisplayState::shared();
+    QSignalSpy refreshed(&displays, &DisplayState::displaysRefreshed);
+    LauncherWindow launcher;
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    // The launcher's own refresh is in first.
+    ASSERT_TRUE(refreshed.count() > 0 || refreshed.wait(5000));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const auto restore = qScopeGuard([&] {
+        displays.setXDisplay({});
+        QSignalSpy refreshed(&displays, &DisplayState::displaysRefreshed);
+        displays.refreshDisplays();
+        refreshed.wait(5000);
+    });
+    QSignalSpy toasts(&launcher.model(), &LauncherViewModel::toastRequested);
+
+    displays.applyDisplays({});
+    displays.setXDisplay(QStringLiteral(":4999")); // no server: the list cannot be read
+    launcher.model().handleScreenChange(screen);
+    ASSERT_TRUE(toasts.wait(5000));
+    EXPECT_EQ(toasts.last().at(0).toString(), localizedFormat("recording_screen_message", {screen->name()}));
+    EXPECT_FALSE(displays.selectedDisplay());
+
+    displays.setXDisplay({});
+    displays.refreshDisplays();
+    ASSERT_TRUE(refreshed.wait(5000));
+    const QList<DisplayInfo> listed = displays.availableDisplays();
+    ASSERT_FALSE(listed.isEmpty());
+    launcher.model().handleScreenChange(screen);
+    ASSERT_TRUE(refreshed.wait(5000));
+    EXPECT_EQ(toasts.count(), 2);
+    // The list changes afterwards, with another display as the main one: the refresh's choice holds.
+    DisplayInfo other = listed.first();
+    other.id = QStringLiteral("elsewhere");
+    other.isMain = true;
+    QList<DisplayInfo> changed;
+    for (DisplayInfo display : listed) {
+        display.isMain = false;
+        changed << display;
+    }
+    changed << other;
+    displays.applyDisplays(changed);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(displays.selectedDisplay());
+    EXPECT_EQ(displays.selectedDisplay()->id, QStringLiteral("elsewhere"));
+}
+
 // The toast moves in from the top edge while it fades in, eased in and out over 0.35 s, and
 // leaves the same way.
 TEST_F(LauncherViewModelTest, TheToastMovesInFromTheTopEdgeAndLeavesTheSameWay) {

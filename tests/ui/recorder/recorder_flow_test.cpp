@@ -870,26 +870,36 @@ TEST_P(RecorderFlowTest, TheAreaSelectionAndItsBarStandOnEveryWorkspace) {
 }
 
 // Declining the storage warning puts every window back instead of leaving a stuck launcher.
+// The storage warning once it is shown, and its button of the given key.
+QMessageBox* shownStorageWarning() {
+    QMessageBox* alert = nullptr;
+    waitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                alert = box;
+        return alert != nullptr;
+    });
+    return alert && QTest::qWaitForWindowExposed(alert) ? alert : nullptr;
+}
+
+QAbstractButton* buttonOf(QMessageBox& alert, const char* key) {
+    for (QAbstractButton* button : alert.buttons())
+        if (button->text() == localizedText(key))
+            return button;
+    return nullptr;
+}
+
 TEST_P(RecorderFlowTest, DecliningTheStorageWarningBringsTheLauncherBack) {
     SettingsKeys::storageWarningThreshold.write(1.0e9);
     LauncherWindow* launcher = test::openLauncher();
     ASSERT_TRUE(launcher);
     m_input.click(centreOf(launcher->mainButton()));
-    QMessageBox* alert = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-                alert = box;
-        return alert != nullptr;
-    }));
+    QMessageBox* alert = shownStorageWarning();
+    ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), localizedText("storage_insufficient_title"));
     ASSERT_EQ(alert->buttons().size(), 4);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
     test::saveScreenshot(*alert, "storage_warning");
-    QAbstractButton* cancel = nullptr;
-    for (QAbstractButton* button : alert->buttons())
-        if (button->text() == localizedText("cancel_recording"))
-            cancel = button;
+    QAbstractButton* cancel = buttonOf(*alert, "cancel_recording");
     ASSERT_TRUE(cancel);
     m_input.click(centreOf(cancel));
     ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
@@ -899,6 +909,44 @@ TEST_P(RecorderFlowTest, DecliningTheStorageWarningBringsTheLauncherBack) {
     auto* again = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->model().recordingState(), RecordingUIState::idle);
+}
+
+// A launcher opened while the start waits for the storage answer shows the start as running and
+// the display it will record, and going on never looks like the end of it.
+TEST_P(RecorderFlowTest, ALauncherOpenedDuringTheStorageQuestionStaysOutOfTheStart) {
+    SettingsKeys::storageWarningThreshold.write(1.0e9);
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    m_input.click(centreOf(launcher->mainButton()));
+    QMessageBox* alert = shownStorageWarning();
+    ASSERT_TRUE(alert);
+    SettingsKeys::storageWarningThreshold.write(0.0);
+    const std::optional<QString> barDisplay = WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar);
+    ASSERT_TRUE(barDisplay);
+
+    WindowManager::shared().showMainWindow();
+    auto* during = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+    ASSERT_TRUE(during && QTest::qWaitForWindowExposed(during));
+    ASSERT_TRUE(waitFor([&] { return during->model().shownDisplay().has_value(); }));
+    EXPECT_EQ(during->model().shownDisplay()->id, *barDisplay);
+    EXPECT_EQ(during->mainButton()->content().textKey, "recording_in_progress");
+    EXPECT_FALSE(during->model().choicesEnabled());
+    bool offeredChoices = false;
+    QObject::connect(&during->model(), &LauncherViewModel::changed, &during->model(),
+                     [&] { offeredChoices = offeredChoices || during->model().choicesEnabled(); });
+
+    QAbstractButton* goOn = buttonOf(*alert, "continue_anyway");
+    ASSERT_TRUE(goOn);
+    m_input.click(centreOf(goOn));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::recording; }));
+    EXPECT_FALSE(offeredChoices);
+    EXPECT_EQ(during->mainButton()->content().textKey, "recording_in_progress");
+    EXPECT_EQ(RecordEngine::shared().recordedDisplayId(), barDisplay);
+    RecordingControlBar* bar = test::recordingControlBar();
+    ASSERT_TRUE(bar);
+    WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+    m_input.click(centreOf(bar->deleteButton()));
+    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
 }
 
 // With two displays, the display chosen in the launcher is the one the bar stands on and the one
@@ -975,9 +1023,10 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     ASSERT_FALSE(project.isEmpty());
     EXPECT_TRUE(test::firstFrameWithColour(QDir(project).filePath("recorded_output.mp4"), QColor(0, 200, 0), 0.9).has_value());
 
-    // A launcher dragged to another display during a recording waits for it to be thrown away, then
-    // chooses the display it stands on, as a launcher moved at any other time does.
-    {
+    // A launcher dragged to another display during a recording waits for it to be thrown away or
+    // stopped, then chooses the display it stands on, as a launcher moved at any other time does.
+    for (const bool thrownAway : {true, false}) {
+        SCOPED_TRACE(thrownAway ? "thrown away" : "stopped");
         launcher = openLauncherOnTheRight();
         ASSERT_TRUE(launcher);
         ASSERT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
@@ -999,14 +1048,32 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         EXPECT_EQ(toasts.count(), 0);
         EXPECT_FALSE(during->model().choicesEnabled());
 
-        m_input.click(centreOf(running->deleteButton()));
+        if (thrownAway) {
+            m_input.click(centreOf(running->deleteButton()));
+            ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+            ASSERT_EQ(WindowManager::shared().window(WindowRegistry::mainWindow), during);
+            const QString right = LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1));
+            EXPECT_TRUE(waitFor([&] { return during->panels()->displayMenuButton()->text() == right; }, 5000))
+                << during->panels()->displayMenuButton()->text().toStdString();
+            EXPECT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
+            EXPECT_EQ(toasts.count(), 1);
+            WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+            continue;
+        }
+        // The editor takes the launcher's place; the next launcher chooses the display it opens on.
+        m_openedProjects.clear();
+        m_input.click(centreOf(running->stopButton()));
+        EXPECT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
         ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
-        ASSERT_EQ(WindowManager::shared().window(WindowRegistry::mainWindow), during);
-        const QString right = LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1));
-        EXPECT_TRUE(waitFor([&] { return during->panels()->displayMenuButton()->text() == right; }, 5000))
-            << during->panels()->displayMenuButton()->text().toStdString();
-        EXPECT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
-        EXPECT_EQ(toasts.count(), 1);
+        EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::mainWindow));
+        LauncherWindow* next = test::openLauncher();
+        ASSERT_TRUE(next);
+        const QString standsOn = next->windowHandle()->screen()->name();
+        EXPECT_TRUE(waitFor([&] {
+            const std::optional<DisplayInfo> selected = DisplayState::shared().selectedDisplay();
+            return selected && selected->id == standsOn &&
+                   next->panels()->displayMenuButton()->text() == LauncherViewModel::displayLabel(selected);
+        }, 5000)) << standsOn.toStdString();
         WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
     }
 
