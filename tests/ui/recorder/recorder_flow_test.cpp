@@ -177,6 +177,24 @@ protected:
         EXPECT_TRUE(waitFor([&] { return RecordingPauseState::shared().isPaused() == paused; }, 3000));
     }
 
+    // Starts from the launcher with too little free space; the storage warning once it is shown.
+    QMessageBox* startIntoTheStorageWarning() {
+        SettingsKeys::storageWarningThreshold.write(1.0e9);
+        const auto lowerAgain = qScopeGuard([] { SettingsKeys::storageWarningThreshold.write(0.0); });
+        LauncherWindow* launcher = test::openLauncher();
+        if (!launcher)
+            return nullptr;
+        m_input.click(centreOf(launcher->mainButton()));
+        QMessageBox* alert = nullptr;
+        waitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                    alert = box;
+            return alert != nullptr;
+        });
+        return alert && QTest::qWaitForWindowExposed(alert) ? alert : nullptr;
+    }
+
     // Pause, resume and stop through the control bar's buttons; returns the opened project.
     QString pauseResumeAndStop() {
         RecordingControlBar* bar = test::recordingControlBar();
@@ -870,18 +888,7 @@ TEST_P(RecorderFlowTest, TheAreaSelectionAndItsBarStandOnEveryWorkspace) {
 }
 
 // Declining the storage warning puts every window back instead of leaving a stuck launcher.
-// The storage warning once it is shown, and its button of the given key.
-QMessageBox* shownStorageWarning() {
-    QMessageBox* alert = nullptr;
-    waitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-                alert = box;
-        return alert != nullptr;
-    });
-    return alert && QTest::qWaitForWindowExposed(alert) ? alert : nullptr;
-}
-
+// The button of the given key in an alert.
 QAbstractButton* buttonOf(QMessageBox& alert, const char* key) {
     for (QAbstractButton* button : alert.buttons())
         if (button->text() == localizedText(key))
@@ -890,11 +897,7 @@ QAbstractButton* buttonOf(QMessageBox& alert, const char* key) {
 }
 
 TEST_P(RecorderFlowTest, DecliningTheStorageWarningBringsTheLauncherBack) {
-    SettingsKeys::storageWarningThreshold.write(1.0e9);
-    LauncherWindow* launcher = test::openLauncher();
-    ASSERT_TRUE(launcher);
-    m_input.click(centreOf(launcher->mainButton()));
-    QMessageBox* alert = shownStorageWarning();
+    QMessageBox* alert = startIntoTheStorageWarning();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), localizedText("storage_insufficient_title"));
     ASSERT_EQ(alert->buttons().size(), 4);
@@ -914,13 +917,8 @@ TEST_P(RecorderFlowTest, DecliningTheStorageWarningBringsTheLauncherBack) {
 // A launcher opened while the start waits for the storage answer shows the start as running and
 // the display it will record, and going on never looks like the end of it.
 TEST_P(RecorderFlowTest, ALauncherOpenedDuringTheStorageQuestionStaysOutOfTheStart) {
-    SettingsKeys::storageWarningThreshold.write(1.0e9);
-    LauncherWindow* launcher = test::openLauncher();
-    ASSERT_TRUE(launcher);
-    m_input.click(centreOf(launcher->mainButton()));
-    QMessageBox* alert = shownStorageWarning();
+    QMessageBox* alert = startIntoTheStorageWarning();
     ASSERT_TRUE(alert);
-    SettingsKeys::storageWarningThreshold.write(0.0);
     const std::optional<QString> barDisplay = WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar);
     ASSERT_TRUE(barDisplay);
 
