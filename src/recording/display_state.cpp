@@ -37,19 +37,18 @@ void DisplayState::setSelectedDisplay(const std::optional<DisplayInfo>& display)
     emit selectedDisplayChanged();
 }
 
-void DisplayState::refreshDisplays() {
-    QtConcurrent::run([xDisplay = m_xDisplay] { return X11DisplayList::displays(xDisplay); })
+QFuture<void> DisplayState::refreshDisplays() {
+    return QtConcurrent::run([xDisplay = m_xDisplay] { return X11DisplayList::displays(xDisplay); })
         .then(this, [this](const Expected<QList<PlatformDisplay>>& displays) {
             if (!displays) {
                 m_error = Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::unknown), displays.error().message};
                 emit errorChanged();
-            } else {
-                QList<DisplayInfo> infos;
-                for (const PlatformDisplay& display : *displays)
-                    infos.append(DisplayInfo::fromPlatformDisplay(display));
-                applyDisplays(infos);
+                return;
             }
-            emit displaysRefreshed();
+            QList<DisplayInfo> infos;
+            for (const PlatformDisplay& display : *displays)
+                infos.append(DisplayInfo::fromPlatformDisplay(display));
+            applyDisplays(infos);
         });
 }
 

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "platform/x11/x11_display_list.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QRect>
@@ -53,14 +54,12 @@ public:
     const std::optional<Error>& error() const { return m_error; }
 
     // Lists the displays on a worker thread and applies the list on the main thread; a failure
-    // only sets error() and keeps the list and the choice.
-    void refreshDisplays();
+    // only sets error() and keeps the list and the choice. The future ends with this refresh.
+    QFuture<void> refreshDisplays();
     void applyDisplays(const QList<DisplayInfo>& displays);
 
 signals:
     void availableDisplaysChanged();
-    // A refresh has ended, whether or not it changed the list.
-    void displaysRefreshed();
     void selectedDisplayChanged();
     void errorChanged();
 

@@ -149,6 +149,8 @@ void RecordEngine::startRecording(const RecordingConfig& config) {
     if (m_isRecording)
         return;
     m_currentRecordingConfig = config;
+    m_startSettings = {SettingsKeys::resolution.read(), SettingsKeys::desktopFilesIgnore.read(),
+                       SettingsKeys::preventSleepDuringRecording.read()};
     const double threshold = SettingsKeys::storageWarningThreshold.read();
     const Expected<StorageCheckResult> storage = FilePathManager::shared().checkStorageSpace(threshold);
     if (!storage) {
@@ -199,7 +201,7 @@ void RecordEngine::answerStorageWarning(StorageWarningAnswer answer) {
 }
 
 void RecordEngine::preventSleepIfNeeded() {
-    if (!SettingsKeys::preventSleepDuringRecording.read() || m_sleepAssertionActive)
+    if (!m_startSettings.preventSleep || m_sleepAssertionActive)
         return;
     SleepPreventer::shared().preventSleep(sleepReason);
     m_sleepAssertionActive = true;
@@ -325,7 +327,7 @@ std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const
         QV_LOG_VERBOSE("Using default scale factor: 1");
     const RecordingDefaults defaults = RecordingDefaults::read();
     std::optional<CaptureConfiguration> capture =
-        CaptureConfiguration::make(config, *display, SettingsKeys::resolution.read(), defaults.frameRate);
+        CaptureConfiguration::make(config, *display, m_startSettings.resolution, defaults.frameRate);
     if (capture)
         QV_LOG_VERBOSE("Display scale factor: {}", capture->integerScaleFactor);
     return capture;
@@ -398,7 +400,7 @@ Status RecordEngine::startScreenCapture(const CaptureConfiguration& capture) {
     WindowRegistry* windows = WindowRegistry::shared();
     if (windows)
         settings.excludedWindows = windows->registeredWindowNumbers();
-    settings.excludeDesktopWindows = SettingsKeys::desktopFilesIgnore.read();
+    settings.excludeDesktopWindows = m_startSettings.excludeDesktopWindows;
     // Frames are converted to the encoder's 4:2:0 on the capture thread: the capture's buffer is
     // free again at once, and those waiting for the encoder take 1.5 bytes a pixel, not 4.
     m_screenConverter = std::make_shared<ScreenFrameConverter>(

@@ -194,6 +194,14 @@ private:
     std::optional<QString> m_currentProjectDirectory;
     ProjectLogHandle m_projectLog; // the recording's project log, open until its editor has it
     std::optional<RecordingConfig> m_currentRecordingConfig;
+    // The settings a start uses, as they were when it was asked for: what is changed while the
+    // storage warning waits is the next recording's.
+    struct StartSettings {
+        Resolution resolution = Resolution::Original;
+        bool excludeDesktopWindows = false;
+        bool preventSleep = true;
+    };
+    StartSettings m_startSettings;
     std::optional<QString> m_recordedDisplayId;
     VideoConfigPtr m_currentVideoConfig;
     std::optional<RecordingSession> m_session;

@@ -417,7 +417,6 @@ void LauncherViewModel::handleScreenChange(QScreen* screen) {
         m_screenChangeHeld = true;
         return;
     }
-    DisplayState& displays = DisplayState::shared();
     const QString name = screen->name();
     const auto listed = [name]() -> std::optional<DisplayInfo> {
         for (const DisplayInfo& display : DisplayState::shared().availableDisplays())
@@ -433,18 +432,14 @@ void LauncherViewModel::handleScreenChange(QScreen* screen) {
     const std::optional<DisplayInfo> known = listed();
     if (known)
         toast(displayLabel(*known));
-    // The refresh picks the launcher's display by itself; this follows it once the list is in.
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(&displays, &DisplayState::displaysRefreshed, this,
-                          [this, connection, listed, toast, name, toasted = known.has_value()] {
-        QObject::disconnect(*connection);
+    // Its refresh picks the launcher's display by itself; this follows it once the list is in.
+    DisplayState::shared().refreshDisplays().then(this, [this, listed, toast, name, toasted = known.has_value()] {
         const std::optional<DisplayInfo> display = listed();
         if (!toasted)
             toast(display ? displayLabel(*display) : name);
         if (display && choicesEnabled())
             DisplayState::shared().setSelectedDisplay(*display);
     });
-    displays.refreshDisplays();
 }
 
 void LauncherViewModel::placeUpdateWindow() {

@@ -423,7 +423,8 @@ TEST_F(RecordingEngineTest, AsksBeforeRecordingOnAFullDisk) {
 }
 
 // Going on despite the full disk never looks like the end of a recording to those watching the
-// state; a set-up that cannot begin (its control bar gone) leaves the engine idle, not waiting.
+// state, and records with the settings of the moment it was asked for; a set-up that cannot begin
+// (its control bar gone) leaves the engine idle, not waiting.
 TEST_F(RecordingEngineTest, GoingOnDespiteAFullDiskStaysPendingUntilTheSetUpHasRun) {
     for (const bool barShown : {true, false}) {
         SCOPED_TRACE(barShown ? "bar shown" : "bar gone");
@@ -434,6 +435,9 @@ TEST_F(RecordingEngineTest, GoingOnDespiteAFullDiskStaysPendingUntilTheSetUpHasR
         engine.startRecording(RecordingConfig{});
         SettingsKeys::storageWarningThreshold.write(0.0);
         ASSERT_EQ(engine.state(), RecordEngine::State::askingForStorage);
+        SettingsKeys::resolution.write(Resolution::Res720p);
+        const auto resolutionBack = qScopeGuard([] { SettingsKeys::resolution.write(Resolution::Original); });
+        QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
         QList<RecordEngine::State> states;
         const QMetaObject::Connection watching =
             QObject::connect(&engine, &RecordEngine::stateChanged, [&](RecordEngine::State state) { states << state; });
@@ -444,8 +448,14 @@ TEST_F(RecordingEngineTest, GoingOnDespiteAFullDiskStaysPendingUntilTheSetUpHasR
         QObject::disconnect(watching);
         EXPECT_EQ(states, QList<RecordEngine::State>{settled});
         registry.controlBarDisplay = display;
-        if (engine.isRecording())
-            engine.cancelRecording();
+        if (engine.isRecording()) {
+            engine.stopRecording();
+            ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
+            const auto frames =
+                decodedFrames(QDir(finished.first().at(0).toString()).filePath(QStringLiteral("recorded_output.mp4")));
+            ASSERT_FALSE(frames.empty());
+            EXPECT_EQ(frames.back().second.size(), QSize(640, 480));
+        }
         ASSERT_TRUE(waitUntil([this] { return engine.state() == RecordEngine::State::idle; }, std::chrono::seconds(10)));
     }
 }

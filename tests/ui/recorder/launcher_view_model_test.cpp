@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QFuture>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -48,6 +49,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTimer>
@@ -344,18 +346,20 @@ TEST_F(LauncherViewModelTest, MovingTheLauncherToAnotherDisplayShowsTheToast) {
 TEST_F(LauncherViewModelTest, AMoveFollowsItsOwnRefreshOnly) {
     SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
     DisplayState& displays = DisplayState::shared();
-    QSignalSpy refreshed(&displays, &DisplayState::displaysRefreshed);
+    const auto refreshed = [&] {
+        QFuture<void> done = displays.refreshDisplays();
+        return QTest::qWaitFor([&] { return done.isFinished(); }, 5000);
+    };
     LauncherWindow launcher;
     launcher.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
     // The launcher's own refresh is in first.
-    ASSERT_TRUE(refreshed.count() > 0 || refreshed.wait(5000));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    QCoreApplication::processEvents();
     QScreen* screen = QGuiApplication::primaryScreen();
     const auto restore = qScopeGuard([&] {
         displays.setXDisplay({});
-        QSignalSpy refreshed(&displays, &DisplayState::displaysRefreshed);
-        displays.refreshDisplays();
-        refreshed.wait(5000);
+        refreshed();
     });
     QSignalSpy toasts(&launcher.model(), &LauncherViewModel::toastRequested);
 
@@ -367,12 +371,13 @@ TEST_F(LauncherViewModelTest, AMoveFollowsItsOwnRefreshOnly) {
     EXPECT_FALSE(displays.selectedDisplay());
 
     displays.setXDisplay({});
-    displays.refreshDisplays();
-    ASSERT_TRUE(refreshed.wait(5000));
+    ASSERT_TRUE(refreshed());
     const QList<DisplayInfo> listed = displays.availableDisplays();
     ASSERT_FALSE(listed.isEmpty());
     launcher.model().handleScreenChange(screen);
-    ASSERT_TRUE(refreshed.wait(5000));
+    EXPECT_EQ(toasts.count(), 2);
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(toasts.count(), 2);
     // The list changes afterwards, with another display as the main one: the refresh's choice holds.
     DisplayInfo other = listed.first();
