@@ -87,13 +87,11 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     form->addWidget(m_preventSleepDescription);
     form->addDivider();
 
-    // The location: a label over the folder, then the folder's path and buttons.
+    // The location: the folder's path with its buttons, beside the row's label.
     auto* location = new QWidget(form);
     auto* locationLayout = new QVBoxLayout(location);
-    locationLayout->setContentsMargins(0, 4, 0, 4);
+    locationLayout->setContentsMargins(0, 0, 0, 0);
     locationLayout->setSpacing(4);
-    m_locationLabel = new QLabel(location);
-    locationLayout->addWidget(m_locationLabel);
     auto* pathRow = new QHBoxLayout;
     auto* pathColumn = new QVBoxLayout;
     pathColumn->setSpacing(2);
@@ -114,7 +112,8 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     resetRow->addStretch();
     locationLayout->addLayout(resetRow);
     locationLayout->addWidget(m_folderError);
-    form->addWidget(location);
+    m_locationRow = new SettingsRow(location, form, SettingsRow::Control::fills);
+    form->addWidget(m_locationRow);
     form->addDivider();
 
     auto* threshold = new QWidget(form);
@@ -216,7 +215,7 @@ void RecordingSettingsPage::retranslate() {
     m_rows[0]->label()->setText(localizedText("desktop_files_ignore"));
     m_rows[1]->label()->setText(localizedText("prevent_sleep_during_recording"));
     m_preventSleepDescription->setText(localizedText("prevent_sleep_during_recording_description"));
-    m_locationLabel->setText(localizedText("recording_location"));
+    m_locationRow->label()->setText(localizedText("recording_location"));
     m_tree->setText(QStringLiteral("└── projects/    # ") + localizedText("recording_location_projects"));
     m_choose->setText(localizedText("choose_directory"));
     m_reset->setText(localizedText("reset_to_default"));

@@ -60,7 +60,7 @@ private:
     QCheckBox* m_desktopFiles;
     QCheckBox* m_preventSleep;
     QLabel* m_preventSleepDescription;
-    QLabel* m_locationLabel;
+    SettingsRow* m_locationRow;
     MiddleElidedLabel* m_path;
     QLabel* m_tree;
     QPushButton* m_choose;

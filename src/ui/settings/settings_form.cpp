@@ -28,13 +28,19 @@ void SettingsForm::addDivider() {
     addWidget(line);
 }
 
-SettingsRow::SettingsRow(QWidget* control, QWidget* parent) : QWidget(parent), m_label(new QLabel(this)) {
+SettingsRow::SettingsRow(QWidget* control, QWidget* parent, Control width) : QWidget(parent), m_label(new QLabel(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
-    m_label->setWordWrap(true);
-    layout->addWidget(m_label, 1);
-    layout->addSpacing(12);
-    layout->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
+    if (width == Control::fills) {
+        layout->addWidget(m_label, 0, Qt::AlignLeft | Qt::AlignTop);
+        layout->addSpacing(12);
+        layout->addWidget(control, 1);
+    } else {
+        m_label->setWordWrap(true);
+        layout->addWidget(m_label, 1);
+        layout->addSpacing(12);
+        layout->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
+    }
     m_label->setBuddy(control);
 }
 

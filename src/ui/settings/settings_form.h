@@ -18,10 +18,12 @@ public:
 };
 
 // A label at the leading edge, flexible space, then the control; 4 pixels above and below.
+// A control that fills takes the width the label leaves (a folder path with its buttons).
 class SettingsRow : public QWidget {
     Q_OBJECT
 public:
-    SettingsRow(QWidget* control, QWidget* parent = nullptr);
+    enum class Control { natural, fills };
+    SettingsRow(QWidget* control, QWidget* parent = nullptr, Control width = Control::natural);
 
     QLabel* label() const { return m_label; }
 

@@ -32,6 +32,7 @@
 #include "recording/synthetic_camera_source.h"
 #include "extra_monitor.h"
 #include "recorder_windows.h"
+#include "support/x11_stacking.h"
 #include "support/xtest_input.h"
 
 #include <QApplication>
@@ -969,14 +970,16 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     for (Backdrop* backdrop : {&other, &chosen})
         ASSERT_TRUE(test::showAsDesktop(*backdrop));
 
-    // Opens the launcher and chooses the right display in its menu.
-    const auto openLauncherOnTheRight = [] {
+    // Opens the launcher and chooses the right display in its menu, which moves the launcher there.
+    const auto openLauncherOnTheRight = [rightScreen] {
         LauncherWindow* opened = test::openLauncher();
         if (opened && waitFor([] { return DisplayState::shared().availableDisplays().size() == 2; })) {
             const QString right = LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1));
             for (QAction* item : opened->panels()->displayMenuButton()->menu()->actions())
                 if (item->text() == right)
                     item->trigger();
+            // Clicked before the server has moved it, the click would land beside it.
+            waitFor([&] { return rightScreen->geometry().contains(test::onDisplay(*opened).center()); }, 5000);
         }
         return opened;
     };

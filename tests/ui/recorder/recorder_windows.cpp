@@ -51,7 +51,10 @@ LauncherWindow* openLauncher() {
     if (!launcher)
         return nullptr;
     EXPECT_TRUE(QTest::qWaitForWindowExposed(launcher));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return launcher->mainButton()->isEnabled(); }, 10000));
+    // Just after a recording it shows it completed for a moment, when a click starts nothing.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return launcher->mainButton()->isEnabled() && launcher->model().recordingState() != RecordingUIState::completed;
+    }, 10000));
     return launcher;
 }
 

@@ -361,6 +361,18 @@ TEST_F(RecordingPageTest, TheFolderIsShownSmallAndMonospacedWithItsMiddleLeftOut
     EXPECT_TRUE(shown.startsWith(folder.path().left(8)));
     EXPECT_TRUE(shown.endsWith(QStringLiteral("a_rather_long_folder_name_7")));
     EXPECT_EQ(page.folderPath()->height(), 2 * page.folderPath()->fontMetrics().lineSpacing());
+    // The location is a row as the others: its label at the leading edge, whole, beside the path.
+    QLabel* location = nullptr;
+    for (QLabel* label : page.findChildren<QLabel*>())
+        if (label->text() == localizedText("recording_location"))
+            location = label;
+    ASSERT_TRUE(location);
+    const QRect labelArea(location->mapTo(&page, QPoint()), location->size());
+    const QRect pathArea(page.folderPath()->mapTo(&page, QPoint()), page.folderPath()->size());
+    EXPECT_LT(labelArea.right(), pathArea.left());
+    EXPECT_LT(labelArea.top(), pathArea.bottom());
+    EXPECT_GE(labelArea.bottom(), pathArea.top());
+    EXPECT_GE(location->width(), location->sizeHint().width());
     struct Case {
         const char* name;
         QFont font;
