@@ -37,9 +37,9 @@ void DisplayState::setSelectedDisplay(const std::optional<DisplayInfo>& display)
     emit selectedDisplayChanged();
 }
 
-QFuture<void> DisplayState::refreshDisplays() {
+QFuture<void> DisplayState::refreshDisplays(Choice choice) {
     return QtConcurrent::run([xDisplay = m_xDisplay] { return X11DisplayList::displays(xDisplay); })
-        .then(this, [this](const Expected<QList<PlatformDisplay>>& displays) {
+        .then(this, [this, choice](const Expected<QList<PlatformDisplay>>& displays) {
             if (!displays) {
                 m_error = Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::unknown), displays.error().message};
                 emit errorChanged();
@@ -48,14 +48,22 @@ QFuture<void> DisplayState::refreshDisplays() {
             QList<DisplayInfo> infos;
             for (const PlatformDisplay& display : *displays)
                 infos.append(DisplayInfo::fromPlatformDisplay(display));
-            applyDisplays(infos);
+            applyDisplays(infos, choice);
         });
 }
 
-void DisplayState::applyDisplays(const QList<DisplayInfo>& displays) {
+void DisplayState::applyDisplays(const QList<DisplayInfo>& displays, Choice choice) {
     if (m_availableDisplays != displays) {
         m_availableDisplays = displays;
         emit availableDisplaysChanged();
+    }
+    if (choice == Choice::keep && m_selectedDisplay) {
+        const QString id = m_selectedDisplay->id;
+        const auto kept = std::find_if(displays.cbegin(), displays.cend(), [&](const DisplayInfo& display) { return display.id == id; });
+        if (kept != displays.cend()) {
+            setSelectedDisplay(*kept);
+            return;
+        }
     }
     std::optional<DisplayInfo> chosen;
     const WindowRegistry* windows = WindowRegistry::shared();

@@ -53,10 +53,14 @@ public:
     // The last failure to list the displays (a later success does not clear it).
     const std::optional<Error>& error() const { return m_error; }
 
+    // What a refresh does with the choice: the launcher's display (the primary one without a
+    // launcher), or the chosen display kept while it is listed.
+    enum class Choice { launchersDisplay, keep };
+
     // Lists the displays on a worker thread and applies the list on the main thread; a failure
     // only sets error() and keeps the list and the choice. The future ends with this refresh.
-    QFuture<void> refreshDisplays();
-    void applyDisplays(const QList<DisplayInfo>& displays);
+    QFuture<void> refreshDisplays(Choice choice = Choice::launchersDisplay);
+    void applyDisplays(const QList<DisplayInfo>& displays, Choice choice = Choice::launchersDisplay);
 
 signals:
     void availableDisplaysChanged();

@@ -45,6 +45,8 @@ QSize BarButton::sizeHint() const {
 void BarButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled() && !m_loading)
+        painter.setOpacity(0.4);
     const QRectF symbol((width() - m_symbolSize) / 2.0, 5, m_symbolSize, m_symbolSize);
     if (!m_loading) {
         QColor colour = m_colour;

@@ -64,6 +64,8 @@ void LauncherViewModel::appear(QWidget* window) {
     if (recordingRuns()) {
         readCameraSelection();
         m_previewLeftToRecording = true;
+        // Nor does it choose a display: it takes the one it stands on once the recording is over.
+        m_screenChangeHeld = true;
     } else {
         WindowManager::shared().closeWindow(WindowRegistry::recordingControlBar);
         restoreCameraSelection();
@@ -71,7 +73,7 @@ void LauncherViewModel::appear(QWidget* window) {
     m_selectedMicrophone = AudioManager::shared().selectedMicrophone();
     m_recordSystemAudio = AudioManager::shared().isSystemAudioEnabled();
     QTimer::singleShot(0, this, &LauncherViewModel::updateMicMonitor);
-    DisplayState::shared().refreshDisplays();
+    DisplayState::shared().refreshDisplays(recordingRuns() ? DisplayState::Choice::keep : DisplayState::Choice::launchersDisplay);
     subscribe();
     QTimer::singleShot(0, this, &LauncherViewModel::scheduleUpdateCheck);
     emit changed();
@@ -175,12 +177,25 @@ void LauncherViewModel::subscribe() {
         }
         updateMicMonitor();
         followHeldScreenChange();
+        followControlBar();
         emit changed();
     });
     m_subscriptions << connect(&DisplayState::shared(), &DisplayState::selectedDisplayChanged, this, &LauncherViewModel::changed);
     m_subscriptions << connect(&DisplayState::shared(), &DisplayState::availableDisplaysChanged, this, &LauncherViewModel::changed);
     if (m_window && m_window->windowHandle() && WindowManager::shared().window(WindowRegistry::mainWindow) == m_window)
         m_subscriptions << connect(m_window->windowHandle(), &QWindow::screenChanged, this, &LauncherViewModel::handleScreenChange);
+    m_followedBar = nullptr;
+    followControlBar();
+}
+
+void LauncherViewModel::followControlBar() {
+    // Until the storage warning is answered the start records the bar's display, wherever the
+    // bar is dragged meanwhile.
+    QWidget* bar = WindowManager::shared().window(WindowRegistry::recordingControlBar);
+    if (!bar || bar == m_followedBar || !bar->windowHandle())
+        return;
+    m_followedBar = bar;
+    m_subscriptions << connect(bar->windowHandle(), &QWindow::screenChanged, this, &LauncherViewModel::changed);
 }
 
 void LauncherViewModel::setRecordingState(RecordingUIState state) {

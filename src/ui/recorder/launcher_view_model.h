@@ -121,6 +121,7 @@ private:
     void subscribe();
     void updateMicMonitor();
     void followHeldScreenChange();
+    void followControlBar();
     void toggleRecording();
     void startRecording();
     void placeUpdateWindow();
@@ -138,6 +139,8 @@ private:
     bool m_previewLeftToRecording = false;
     // Moved to another display while choices were closed: it chooses that display once they open.
     bool m_screenChangeHeld = false;
+    // The recording control bar whose display the launcher names while a start waits.
+    QPointer<QWidget> m_followedBar;
     MicLevelMonitor m_micMonitor;
     QPointer<QWidget> m_window;
     QList<QMetaObject::Connection> m_subscriptions;

@@ -60,6 +60,7 @@ RecordingControlBar::RecordingControlBar(const QString& initialTime, RecordEngin
     connect(&m_timer, &QTimer::timeout, this, &RecordingControlBar::tick);
     m_timer.start();
     retranslate();
+    engineStateChanged();
 }
 
 QStringList RecordingControlBar::timePieces(const QString& text) {
@@ -106,9 +107,7 @@ void RecordingControlBar::engineStateChanged() {
     // A finished stop or cancel closes this bar; when the engine is back in any other state with
     // the bar still open, the command did not end the recording and may be tried again.
     const RecordEngine::State state = m_engine.state();
-    if (!isVisible())
-        return;
-    if (state != RecordEngine::State::stopping && state != RecordEngine::State::cancelling) {
+    if (isVisible() && state != RecordEngine::State::stopping && state != RecordEngine::State::cancelling) {
         if (m_stop->isLoading())
             QV_LOG_ERROR("Failed to stop recording: {}", "the recording did not stop");
         if (m_delete->isLoading())
@@ -116,6 +115,10 @@ void RecordingControlBar::engineStateChanged() {
         m_stop->setLoading(false);
         m_delete->setLoading(false);
     }
+    // Until the storage warning is answered nothing records: the warning's own buttons decide.
+    for (BarButton* button : {m_stop, m_pause, m_delete})
+        if (!button->isLoading())
+            button->setEnabled(state != RecordEngine::State::askingForStorage);
 }
 
 void RecordingControlBar::updatePauseButton() {

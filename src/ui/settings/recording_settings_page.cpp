@@ -55,6 +55,14 @@ std::optional<double> readDecimal(const QString& typed) {
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
+// A number as the system's region writes it, whole however large ("1000000", not "1e+06"), and
+// without group separators, which the field does not read back.
+QString shownDecimal(double value) {
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
 } // namespace
 
 RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
@@ -208,7 +216,7 @@ void RecordingSettingsPage::measureFreeSpace() {
 }
 
 void RecordingSettingsPage::showThreshold() {
-    m_threshold->setText(QLocale::system().toString(SettingsKeys::storageWarningThreshold.read()));
+    m_threshold->setText(shownDecimal(SettingsKeys::storageWarningThreshold.read()));
 }
 
 void RecordingSettingsPage::retranslate() {

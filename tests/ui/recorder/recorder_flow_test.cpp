@@ -186,6 +186,11 @@ protected:
         if (!launcher)
             return nullptr;
         m_input.click(centreOf(launcher->mainButton()));
+        return shownAlert();
+    }
+
+    // The alert once one is shown.
+    static QMessageBox* shownAlert() {
         QMessageBox* alert = nullptr;
         waitFor([&] {
             for (QWidget* widget : QApplication::topLevelWidgets())
@@ -930,6 +935,12 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringTheStorageQuestionStaysOutOfTheSta
     EXPECT_EQ(during->model().shownDisplay()->id, *barDisplay);
     EXPECT_EQ(during->mainButton()->content().textKey, "recording_in_progress");
     EXPECT_FALSE(during->model().choicesEnabled());
+    // The bar has nothing to stop, pause or delete until the warning is answered.
+    RecordingControlBar* bar = test::recordingControlBar();
+    ASSERT_TRUE(bar);
+    for (QWidget* button : {static_cast<QWidget*>(bar->stopButton()), static_cast<QWidget*>(bar->pauseButton()),
+                            static_cast<QWidget*>(bar->deleteButton())})
+        EXPECT_FALSE(button->isEnabled());
     bool offeredChoices = false;
     QObject::connect(&during->model(), &LauncherViewModel::changed, &during->model(),
                      [&] { offeredChoices = offeredChoices || during->model().choicesEnabled(); });
@@ -941,8 +952,7 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringTheStorageQuestionStaysOutOfTheSta
     EXPECT_FALSE(offeredChoices);
     EXPECT_EQ(during->mainButton()->content().textKey, "recording_in_progress");
     EXPECT_EQ(RecordEngine::shared().recordedDisplayId(), barDisplay);
-    RecordingControlBar* bar = test::recordingControlBar();
-    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->stopButton()->isEnabled() && bar->pauseButton()->isEnabled() && bar->deleteButton()->isEnabled());
     WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
     m_input.click(centreOf(bar->deleteButton()));
     EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
@@ -1007,8 +1017,9 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         ASSERT_TRUE(during && QTest::qWaitForWindowExposed(during));
         const QString recorded = LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1));
         QSignalSpy toasts(&during->model(), &LauncherViewModel::toastRequested);
-        // The launcher's own display refresh picks it first; the label stays the recorded one.
+        // Its own display refresh keeps the user's choice.
         QTest::qWait(300);
+        EXPECT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
         EXPECT_EQ(during->panels()->displayMenuButton()->text(), recorded);
         const QList<QAction*> items = during->panels()->displayMenuButton()->menu()->actions();
         for (QAction* item : items)
@@ -1024,10 +1035,18 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     ASSERT_FALSE(project.isEmpty());
     EXPECT_TRUE(test::firstFrameWithColour(QDir(project).filePath("recorded_output.mp4"), QColor(0, 200, 0), 0.9).has_value());
 
-    // A launcher dragged to another display during a recording waits for it to be thrown away or
-    // stopped, then chooses the display it stands on, as a launcher moved at any other time does.
-    for (const bool thrownAway : {true, false}) {
-        SCOPED_TRACE(thrownAway ? "thrown away" : "stopped");
+    // A launcher opened during a recording chooses nothing until the recording is thrown away or
+    // stopped; then it takes the display it stands on, with the toast when that is another one.
+    struct Ending {
+        const char* name;
+        bool movedToTheRight;
+        bool thrownAway;
+        const char* chosen; // with the toast when it is not the recorded right display
+    };
+    for (const Ending& ending : {Ending{"moved to the recorded display, thrown away", true, true, "quorvex-right"},
+                                 Ending{"left where it opened, thrown away", false, true, "quorvex-left"},
+                                 Ending{"moved, stopped", true, false, nullptr}}) {
+        SCOPED_TRACE(ending.name);
         launcher = openLauncherOnTheRight();
         ASSERT_TRUE(launcher);
         ASSERT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
@@ -1042,22 +1061,27 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         QSignalSpy toasts(&during->model(), &LauncherViewModel::toastRequested);
         RecordingControlBar* running = test::recordingControlBar();
         ASSERT_TRUE(running);
-        // Clear of the bar, which stays the way to the recording.
-        during->move(running->frameGeometry().right() + 10, rightScreen->geometry().top() + 20);
-        ASSERT_TRUE(waitFor([&] { return during->windowHandle()->screen() == rightScreen; }, 5000));
-        QTest::qWait(300);
+        if (ending.movedToTheRight) {
+            // Clear of the bar, which stays the way to the recording.
+            during->move(running->frameGeometry().right() + 10, rightScreen->geometry().top() + 20);
+            ASSERT_TRUE(waitFor([&] { return during->windowHandle()->screen() == rightScreen; }, 5000));
+            QTest::qWait(300);
+        }
         EXPECT_EQ(toasts.count(), 0);
         EXPECT_FALSE(during->model().choicesEnabled());
+        EXPECT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
 
-        if (thrownAway) {
+        if (ending.thrownAway) {
             m_input.click(centreOf(running->deleteButton()));
             ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
             ASSERT_EQ(WindowManager::shared().window(WindowRegistry::mainWindow), during);
-            const QString right = LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1));
-            EXPECT_TRUE(waitFor([&] { return during->panels()->displayMenuButton()->text() == right; }, 5000))
-                << during->panels()->displayMenuButton()->text().toStdString();
-            EXPECT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
-            EXPECT_EQ(toasts.count(), 1);
+            const QString chosen = QString::fromLatin1(ending.chosen);
+            EXPECT_TRUE(waitFor([&] {
+                const std::optional<DisplayInfo> selected = DisplayState::shared().selectedDisplay();
+                return selected && selected->id == chosen &&
+                       during->panels()->displayMenuButton()->text() == LauncherViewModel::displayLabel(selected);
+            }, 5000)) << during->panels()->displayMenuButton()->text().toStdString();
+            EXPECT_EQ(toasts.count(), chosen == "quorvex-right" ? 0 : 1);
             WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
             continue;
         }
@@ -1075,6 +1099,35 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
             return selected && selected->id == standsOn &&
                    next->panels()->displayMenuButton()->text() == LauncherViewModel::displayLabel(selected);
         }, 5000)) << standsOn.toStdString();
+        WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+    }
+
+    // While a start waits for the storage answer, a launcher names the display of the control bar,
+    // which is the one the start will record, also once the bar is dragged to another.
+    {
+        SettingsKeys::storageWarningThreshold.write(1.0e9);
+        launcher = openLauncherOnTheRight();
+        ASSERT_TRUE(launcher);
+        m_input.click(centreOf(launcher->mainButton()));
+        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::askingForStorage; }));
+        SettingsKeys::storageWarningThreshold.write(0.0);
+        RecordingControlBar* waiting = test::recordingControlBar();
+        ASSERT_TRUE(waiting);
+        WindowManager::shared().showMainWindow();
+        auto* during = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+        ASSERT_TRUE(during && QTest::qWaitForWindowExposed(during));
+        const QString right = LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1));
+        const QString left = LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(0));
+        EXPECT_TRUE(waitFor([&] { return during->panels()->displayMenuButton()->text() == right; }, 5000));
+        waiting->move(0, waiting->y());
+        EXPECT_TRUE(waitFor([&] { return during->panels()->displayMenuButton()->text() == left; }, 5000))
+            << during->panels()->displayMenuButton()->text().toStdString();
+        QMessageBox* alert = shownAlert();
+        ASSERT_TRUE(alert);
+        QAbstractButton* cancel = buttonOf(*alert, "cancel_recording");
+        ASSERT_TRUE(cancel);
+        cancel->click();
+        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
         WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
     }
 

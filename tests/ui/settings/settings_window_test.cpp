@@ -276,6 +276,15 @@ TEST_F(RecordingPageTest, TogglesThresholdAndFreeSpace) {
     page.thresholdField()->clear();
     QTest::keyClicks(page.thresholdField(), QStringLiteral("-5"));
     EXPECT_EQ(SettingsKeys::storageWarningThreshold.read(), -5.0);
+
+    // A large threshold is shown whole, in a form the field reads back as the same number.
+    SettingsKeys::storageWarningThreshold.write(1000000.0);
+    RecordingSettingsPage again;
+    EXPECT_EQ(again.thresholdField()->text(), QStringLiteral("1000000"));
+    QTest::keyClick(again.thresholdField(), Qt::Key_End);
+    QTest::keyClick(again.thresholdField(), Qt::Key_Backspace);
+    EXPECT_EQ(SettingsKeys::storageWarningThreshold.read(), 100000.0);
+    SettingsKeys::storageWarningThreshold.reset();
 }
 
 TEST(MiddleElidedLabel, KeepsBothEndsOfATextThatNeedsMoreLinesThanItMayTake) {
