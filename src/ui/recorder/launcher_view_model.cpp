@@ -213,6 +213,7 @@ void LauncherViewModel::followHeldScreenChange() {
     m_screenChangeHeld = false;
     QScreen* screen = m_window && m_window->windowHandle() ? m_window->windowHandle()->screen() : nullptr;
     const std::optional<DisplayInfo> selected = DisplayState::shared().selectedDisplay();
+    // With the toast, as for a move: the next recording is no longer of the display chosen before.
     if (screen && (!selected || selected->id != screen->name()))
         handleScreenChange(screen);
 }

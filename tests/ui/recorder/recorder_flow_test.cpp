@@ -993,12 +993,19 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         }
         return opened;
     };
+    // Where the server has the launcher's start button: a window manager may still be moving it.
+    const auto clickStart = [this](LauncherWindow& at) {
+        const std::optional<QPoint> target = test::settledCentreOf(*at.mainButton());
+        if (target)
+            m_input.click(*target);
+        return target.has_value();
+    };
     LauncherWindow* launcher = openLauncherOnTheRight();
     ASSERT_TRUE(launcher);
     ASSERT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
     EXPECT_TRUE(rightScreen->geometry().contains(launcher->frameGeometry().center()));
 
-    m_input.click(centreOf(launcher->mainButton()));
+    ASSERT_TRUE(clickStart(*launcher));
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
     RecordingControlBar* bar = test::recordingControlBar();
     ASSERT_TRUE(bar);
@@ -1050,7 +1057,7 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         launcher = openLauncherOnTheRight();
         ASSERT_TRUE(launcher);
         ASSERT_EQ(DisplayState::shared().selectedDisplay()->id, "quorvex-right");
-        m_input.click(centreOf(launcher->mainButton()));
+        ASSERT_TRUE(clickStart(*launcher));
         ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
         ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
         WindowManager::shared().showMainWindow();
@@ -1108,7 +1115,7 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         SettingsKeys::storageWarningThreshold.write(1.0e9);
         launcher = openLauncherOnTheRight();
         ASSERT_TRUE(launcher);
-        m_input.click(centreOf(launcher->mainButton()));
+        ASSERT_TRUE(clickStart(*launcher));
         ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::askingForStorage; }));
         SettingsKeys::storageWarningThreshold.write(0.0);
         RecordingControlBar* waiting = test::recordingControlBar();
