@@ -958,6 +958,73 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringTheStorageQuestionStaysOutOfTheSta
     EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
 }
 
+// The storage question of a start stands in front of the recorder's bars and panels while it waits
+// for its answer, also once the launcher or the settings opened from the tray come and go; the
+// recording's control bar stays above the settings, as during a recording.
+TEST_P(RecorderFlowTest, TheStorageQuestionStaysInFrontWhileTheTrayOpensWindows) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    for (const bool area : {true, false}) {
+        SCOPED_TRACE(area ? "an area" : "the whole display");
+        SettingsKeys::storageWarningThreshold.write(1.0e9);
+        auto lowerAgain = qScopeGuard([] { SettingsKeys::storageWarningThreshold.write(0.0); });
+        QMessageBox* alert = nullptr;
+        QPointer<AreaControlBar> areaBar;
+        if (area) {
+            LauncherWindow* launcher = test::openLauncher();
+            ASSERT_TRUE(launcher);
+            auto* overlay = chooseCustomArea(*launcher);
+            ASSERT_TRUE(overlay && overlay->controlBar());
+            areaBar = overlay->controlBar();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(areaBar));
+            m_input.click(centreOf(areaBar->recordButton()));
+            alert = shownAlert();
+        } else {
+            alert = startIntoTheStorageWarning();
+        }
+        ASSERT_TRUE(alert);
+        lowerAgain.dismiss();
+        SettingsKeys::storageWarningThreshold.write(0.0);
+        ASSERT_EQ(alert->text(), localizedText("storage_insufficient_title"));
+        const QPointer<QMessageBox> question = alert;
+        RecordingControlBar* bar = test::recordingControlBar();
+        ASSERT_TRUE(bar && QTest::qWaitForWindowExposed(bar));
+        const auto questionInFront = [&](const char* moment) {
+            SCOPED_TRACE(moment);
+            ASSERT_TRUE(question);
+            EXPECT_TRUE(test::standsAboveAndStays(*question, *bar)) << "the control bar covers the question";
+            if (areaBar) {
+                EXPECT_TRUE(test::standsAboveAndStays(*question, *areaBar)) << "the area's bar covers the question";
+            }
+        };
+        questionInFront("shown");
+
+        WindowManager::shared().showMainWindow();
+        QWidget* launcher = WindowManager::shared().window(WindowRegistry::mainWindow);
+        ASSERT_TRUE(launcher && QTest::qWaitForWindowExposed(launcher));
+        questionInFront("with the launcher");
+        EXPECT_TRUE(test::standsAboveAndStays(*question, *launcher)) << "the launcher covers the question";
+        WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+        questionInFront("the launcher closed");
+
+        WindowManager::shared().showSettings(std::nullopt);
+        QWidget* settings = WindowManager::shared().window(WindowRegistry::settingsWindow);
+        ASSERT_TRUE(settings && QTest::qWaitForWindowExposed(settings));
+        questionInFront("with the settings");
+        EXPECT_TRUE(test::standsAboveAndStays(*question, *settings)) << "the settings cover the question";
+        EXPECT_TRUE(test::standsAboveAndStays(*bar, *settings)) << "the settings cover the control bar";
+        WindowManager::shared().closeWindow(WindowRegistry::settingsWindow);
+        questionInFront("the settings closed");
+
+        QAbstractButton* cancel = buttonOf(*question, "cancel_recording");
+        ASSERT_TRUE(cancel);
+        cancel->click();
+        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
+        ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::recordingControlBar); }));
+        WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+    }
+}
+
 // With two displays, the display chosen in the launcher is the one the bar stands on and the one
 // recorded; the area selection and its bar stay on their own display.
 TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
