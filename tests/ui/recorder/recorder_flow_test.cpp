@@ -964,8 +964,24 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringTheStorageQuestionStaysOutOfTheSta
 TEST_P(RecorderFlowTest, TheStorageQuestionStaysInFrontWhileTheTrayOpensWindows) {
     if (GetParam())
         GTEST_SKIP() << "once is enough";
-    for (const bool area : {true, false}) {
-        SCOPED_TRACE(area ? "an area" : "the whole display");
+    struct Case {
+        const char* name;
+        bool area;
+        bool camera;
+    };
+    const auto noCamera = qScopeGuard([] {
+        CameraManager::shared().selectCamera(std::nullopt);
+        WindowManager::shared().setCameraSourceMaker({});
+    });
+    for (const Case& c : {Case{"an area", true, false}, Case{"the whole display", false, false},
+                          Case{"the whole display with the camera's preview", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool area = c.area;
+        if (c.camera) {
+            // No picture: the panel shows its own dark grey.
+            WindowManager::shared().setCameraSourceMaker([](const CameraDevice&) { return nullptr; });
+            CameraManager::shared().selectCamera(CameraDevice{QStringLiteral("test-camera"), QStringLiteral("Test Camera"), {}});
+        }
         SettingsKeys::storageWarningThreshold.write(1.0e9);
         auto lowerAgain = qScopeGuard([] { SettingsKeys::storageWarningThreshold.write(0.0); });
         QMessageBox* alert = nullptr;
@@ -989,12 +1005,18 @@ TEST_P(RecorderFlowTest, TheStorageQuestionStaysInFrontWhileTheTrayOpensWindows)
         const QPointer<QMessageBox> question = alert;
         RecordingControlBar* bar = test::recordingControlBar();
         ASSERT_TRUE(bar && QTest::qWaitForWindowExposed(bar));
+        if (c.camera) {
+            ASSERT_TRUE(WindowManager::shared().isWindowVisible(WindowRegistry::cameraPreview));
+        }
         const auto questionInFront = [&](const char* moment) {
             SCOPED_TRACE(moment);
             ASSERT_TRUE(question);
             EXPECT_TRUE(test::standsAboveAndStays(*question, *bar)) << "the control bar covers the question";
             if (areaBar) {
                 EXPECT_TRUE(test::standsAboveAndStays(*question, *areaBar)) << "the area's bar covers the question";
+            }
+            if (QWidget* preview = WindowManager::shared().window(WindowRegistry::cameraPreview); preview && preview->isVisible()) {
+                EXPECT_TRUE(test::standsAboveAndStays(*question, *preview)) << "the camera's preview covers the question";
             }
         };
         questionInFront("shown");
