@@ -201,10 +201,6 @@ void WindowStacking::setLowered(QWidget* floating, bool lowered) {
     setKeptAbove(floating, !lowered);
 }
 
-bool WindowStacking::floatsByItself(const QWidget* window) const {
-    return floats(window) && !yieldsToDialogs(window);
-}
-
 void WindowStacking::raiseWaitingAlerts() {
     // Those at the normal level stand in front of their own windows, not of any other.
     QWidgetList alerts;
@@ -218,14 +214,6 @@ void WindowStacking::raiseWaitingAlerts() {
 
 void WindowStacking::raiseDialogsOver(QWidget* window) {
     const bool floating = floats(window);
-    // The recorder's panels stay above our other floating windows while a recording is set up or
-    // runs: its control bar is the one way to stop it by mouse. Not the area selection, which
-    // covers the display: what comes during it stands above it.
-    if (yieldsToDialogs(window))
-        for (QWidget* panel : QApplication::topLevelWidgets())
-            if (panel != window && panel->isVisible() && floatsByItself(panel) &&
-                m_registry.identifierOf(panel) != WindowRegistry::areaSelection)
-                panel->raise();
     QWidgetList dialogs;
     // Over a floating window only the alerts that wait for an answer: a window manager raises a
     // dialog with the window it stands on, and the sheets and notes would take that window over
@@ -319,13 +307,10 @@ bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     const bool dialog = isDialogAtNormalLevel(window);
-    if (floats(window) && !waitsForAnswer(window)) {
-        // A floating window shown or gone, once the window manager has placed it or handed the
-        // keyboard on: the alerts waiting for an answer stay in front.
+    // A floating window shown or gone, once the window manager has placed it or handed the
+    // keyboard on: the alerts waiting for an answer stay in front.
+    if (floats(window) && !waitsForAnswer(window))
         QTimer::singleShot(0, this, [this] { raiseWaitingAlerts(); });
-        if (floatsByItself(window))
-            return false;
-    }
     if (!dialog && !yieldsToDialogs(window))
         return false;
     // Unmapped, a floating window loses the level it was lowered to; it floats again when shown.
@@ -392,13 +377,13 @@ void WindowStacking::showInFront(QWidget* window) {
     // and put it below that one; it keeps a window above the one it stands on. That is the area
     // selection while open (the manager lifts it above the others), else our highest window, but
     // not one that stands on this window already (the hint would go round in a circle).
-    // Nor a recorder's panel or an alert waiting for an answer, which stay in front of other
-    // windows (a manager keeps a window above the one it stands on, whatever is raised).
+    // Nor an alert waiting for an answer, which stays in front of other windows (a manager keeps
+    // a window above the one it stands on, whatever is raised).
     QWidget* below = m_registry.window(WindowRegistry::areaSelection);
     if (!below) {
-        const bool inFront = floatsByItself(window) || waitsForAnswer(window);
-        shown.removeIf([this, window, inFront](QWidget* other) {
-            if (!inFront && (floatsByItself(other) || waitsForAnswer(other)))
+        const bool inFront = waitsForAnswer(window);
+        shown.removeIf([window, inFront](QWidget* other) {
+            if (!inFront && waitsForAnswer(other))
                 return true;
             for (const QWindow* parent = other->windowHandle(); parent; parent = parent->transientParent())
                 if (parent == window->windowHandle())

@@ -18,8 +18,7 @@ class WindowManager;
 //   camera preview) stands above other applications' windows; an editor shown closes the launcher,
 //   which would cover it.
 // - The recorder's tool panels float by themselves; those that go with the area selection stand
-//   on it, and keep floating while a recording is set up or runs, above our other floating windows
-//   (the recording's control bar is the one way to stop it by mouse).
+//   on it, and keep floating while a recording is set up or runs.
 // - An alert or question that waits for an answer stands in front of our floating windows, the
 //   recorder's panels among them: a modal one, and one that floats by itself without holding
 //   anything (those beside the recording's control bar, which takes its clicks meanwhile). It comes
@@ -61,8 +60,6 @@ protected:
 private:
     // A floating window that steps below our dialogs while they are shown.
     bool yieldsToDialogs(const QWidget* window) const;
-    // A recorder's panel while a recording is set up or runs: it floats, and does not step below.
-    bool floatsByItself(const QWidget* window) const;
     // Lowers the shown floating windows while a dialog at the normal level is shown that does not
     // stand on them, and lets the others float again. True when one is lowered.
     bool yieldToDialogs();

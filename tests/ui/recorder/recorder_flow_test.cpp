@@ -1034,7 +1034,6 @@ TEST_P(RecorderFlowTest, TheStorageQuestionStaysInFrontWhileTheTrayOpensWindows)
         ASSERT_TRUE(settings && QTest::qWaitForWindowExposed(settings));
         questionInFront("with the settings");
         EXPECT_TRUE(test::standsAboveAndStays(*question, *settings)) << "the settings cover the question";
-        EXPECT_TRUE(test::standsAboveAndStays(*bar, *settings)) << "the settings cover the control bar";
         WindowManager::shared().closeWindow(WindowRegistry::settingsWindow);
         questionInFront("the settings closed");
 
