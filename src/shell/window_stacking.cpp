@@ -49,6 +49,13 @@ bool isModalAlert(const QWidget* window) {
     return window->isModal() && qobject_cast<const QMessageBox*>(window);
 }
 
+// An alert or question that waits for an answer: a modal one, or one that floats by itself, as
+// those beside the recording's control bar, which hold nothing so that the bar takes its clicks.
+bool waitsForAnswer(const QWidget* window) {
+    return isDialog(window) && (isModalAlert(window) || (qobject_cast<const QMessageBox*>(window) &&
+                                                         window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)));
+}
+
 // A modal alert of ours on screen other than `window` and the windows it holds, which it could not
 // take a click over. A sheet or dialog holds its own window only, and a note nothing.
 QWidget* shownModalBesides(const QWidget* window) {
@@ -194,15 +201,26 @@ void WindowStacking::setLowered(QWidget* floating, bool lowered) {
     setKeptAbove(floating, !lowered);
 }
 
+void WindowStacking::raiseWaitingAlerts() {
+    // Those at the normal level stand in front of their own windows, not of any other.
+    QWidgetList alerts;
+    for (QWidget* alert : QApplication::topLevelWidgets())
+        if (alert->isVisible() && waitsForAnswer(alert) && alert->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            alerts.append(alert);
+    std::stable_partition(alerts.begin(), alerts.end(), [](const QWidget* alert) { return !alert->isModal(); });
+    for (QWidget* alert : alerts)
+        alert->raise();
+}
+
 void WindowStacking::raiseDialogsOver(QWidget* window) {
-    const bool floating = yieldsToDialogs(window);
+    const bool floating = floats(window);
     QWidgetList dialogs;
     // Over a floating window only the alerts that wait for an answer: a window manager raises a
     // dialog with the window it stands on, and the sheets and notes would take that window over
     // the one the user asked for.
     for (QWidget* dialog : QApplication::topLevelWidgets())
         if (dialog != window && dialog->isVisible() && isDialog(dialog) &&
-            (standsOn(dialog, window) || (floating && isDialogAtNormalLevel(dialog) && isModalAlert(dialog))))
+            (standsOn(dialog, window) || (floating && waitsForAnswer(dialog))))
             dialogs.append(dialog);
     // The modal ones last, on top: the user has to answer them before anything else. But each after
     // the dialogs it stands on (a note on a modal sheet), which would otherwise cover it.
@@ -273,6 +291,9 @@ bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::WindowActivate) {
         // Brought forward by a click, it would cover what stands in front of it.
         raiseDialogsOver(window);
+        // A manager may restack the windows the keyboard went to with those they stand on (one
+        // that fills the display, as an area selection, lifts its own when they have the keyboard).
+        QTimer::singleShot(0, this, [this] { raiseWaitingAlerts(); });
         return false;
     }
     if (!event->spontaneous()) {
@@ -286,6 +307,10 @@ bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     const bool dialog = isDialogAtNormalLevel(window);
+    // A floating window shown or gone, once the window manager has placed it or handed the
+    // keyboard on: the alerts waiting for an answer stay in front.
+    if (floats(window) && !waitsForAnswer(window))
+        QTimer::singleShot(0, this, [this] { raiseWaitingAlerts(); });
     if (!dialog && !yieldsToDialogs(window))
         return false;
     // Unmapped, a floating window loses the level it was lowered to; it floats again when shown.
@@ -352,9 +377,14 @@ void WindowStacking::showInFront(QWidget* window) {
     // and put it below that one; it keeps a window above the one it stands on. That is the area
     // selection while open (the manager lifts it above the others), else our highest window, but
     // not one that stands on this window already (the hint would go round in a circle).
+    // Nor an alert waiting for an answer, which stays in front of other windows (a manager keeps
+    // a window above the one it stands on, whatever is raised).
     QWidget* below = m_registry.window(WindowRegistry::areaSelection);
     if (!below) {
-        shown.removeIf([window](QWidget* other) {
+        const bool inFront = waitsForAnswer(window);
+        shown.removeIf([window, inFront](QWidget* other) {
+            if (!inFront && waitsForAnswer(other))
+                return true;
             for (const QWindow* parent = other->windowHandle(); parent; parent = parent->transientParent())
                 if (parent == window->windowHandle())
                     return true;

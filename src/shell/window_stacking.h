@@ -19,6 +19,12 @@ class WindowManager;
 //   which would cover it.
 // - The recorder's tool panels float by themselves; those that go with the area selection stand
 //   on it, and keep floating while a recording is set up or runs.
+// - An alert or question that waits for an answer stands in front of our floating windows, the
+//   recorder's panels among them: a modal one, and one that floats by itself without holding
+//   anything (those beside the recording's control bar, which takes its clicks meanwhile). It comes
+//   in front again whenever a floating window of ours comes or goes or one of ours takes the
+//   keyboard, and a window shown in front never stands on it (a window manager would keep that
+//   window above it).
 // - A dialog of ours at the normal level (an editor's alert, question, note or sheet, however it
 //   was shown) stands above our floating windows and takes its own clicks: while one is shown, they
 //   lower to the normal level (a window manager keeps a floating window above every normal one)
@@ -64,6 +70,8 @@ private:
     void setLowered(QWidget* floating, bool lowered);
     // Raises the dialogs that stand on the window and, when it floats, those at the normal level.
     void raiseDialogsOver(QWidget* window);
+    // Raises the shown alerts that wait for an answer and float, the modal ones last.
+    void raiseWaitingAlerts();
     void bringModalForward(QWidget* modal);
 
     WindowManager& m_registry;

@@ -958,6 +958,94 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringTheStorageQuestionStaysOutOfTheSta
     EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
 }
 
+// The storage question of a start stands in front of the recorder's bars and panels while it waits
+// for its answer, also once the launcher or the settings opened from the tray come and go; the
+// recording's control bar stays above the settings, as during a recording.
+TEST_P(RecorderFlowTest, TheStorageQuestionStaysInFrontWhileTheTrayOpensWindows) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    struct Case {
+        const char* name;
+        bool area;
+        bool camera;
+    };
+    const auto noCamera = qScopeGuard([] {
+        CameraManager::shared().selectCamera(std::nullopt);
+        WindowManager::shared().setCameraSourceMaker({});
+    });
+    for (const Case& c : {Case{"an area", true, false}, Case{"the whole display", false, false},
+                          Case{"the whole display with the camera's preview", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool area = c.area;
+        if (c.camera) {
+            // No picture: the panel shows its own dark grey.
+            WindowManager::shared().setCameraSourceMaker([](const CameraDevice&) { return nullptr; });
+            CameraManager::shared().selectCamera(CameraDevice{QStringLiteral("test-camera"), QStringLiteral("Test Camera"), {}});
+        }
+        SettingsKeys::storageWarningThreshold.write(1.0e9);
+        auto lowerAgain = qScopeGuard([] { SettingsKeys::storageWarningThreshold.write(0.0); });
+        QMessageBox* alert = nullptr;
+        QPointer<AreaControlBar> areaBar;
+        if (area) {
+            LauncherWindow* launcher = test::openLauncher();
+            ASSERT_TRUE(launcher);
+            auto* overlay = chooseCustomArea(*launcher);
+            ASSERT_TRUE(overlay && overlay->controlBar());
+            areaBar = overlay->controlBar();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(areaBar));
+            m_input.click(centreOf(areaBar->recordButton()));
+            alert = shownAlert();
+        } else {
+            alert = startIntoTheStorageWarning();
+        }
+        ASSERT_TRUE(alert);
+        lowerAgain.dismiss();
+        SettingsKeys::storageWarningThreshold.write(0.0);
+        ASSERT_EQ(alert->text(), localizedText("storage_insufficient_title"));
+        const QPointer<QMessageBox> question = alert;
+        RecordingControlBar* bar = test::recordingControlBar();
+        ASSERT_TRUE(bar && QTest::qWaitForWindowExposed(bar));
+        if (c.camera) {
+            ASSERT_TRUE(WindowManager::shared().isWindowVisible(WindowRegistry::cameraPreview));
+        }
+        const auto questionInFront = [&](const char* moment) {
+            SCOPED_TRACE(moment);
+            ASSERT_TRUE(question);
+            EXPECT_TRUE(test::standsAboveAndStays(*question, *bar)) << "the control bar covers the question";
+            if (areaBar) {
+                EXPECT_TRUE(test::standsAboveAndStays(*question, *areaBar)) << "the area's bar covers the question";
+            }
+            if (QWidget* preview = WindowManager::shared().window(WindowRegistry::cameraPreview); preview && preview->isVisible()) {
+                EXPECT_TRUE(test::standsAboveAndStays(*question, *preview)) << "the camera's preview covers the question";
+            }
+        };
+        questionInFront("shown");
+
+        WindowManager::shared().showMainWindow();
+        QWidget* launcher = WindowManager::shared().window(WindowRegistry::mainWindow);
+        ASSERT_TRUE(launcher && QTest::qWaitForWindowExposed(launcher));
+        questionInFront("with the launcher");
+        EXPECT_TRUE(test::standsAboveAndStays(*question, *launcher)) << "the launcher covers the question";
+        WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+        questionInFront("the launcher closed");
+
+        WindowManager::shared().showSettings(std::nullopt);
+        QWidget* settings = WindowManager::shared().window(WindowRegistry::settingsWindow);
+        ASSERT_TRUE(settings && QTest::qWaitForWindowExposed(settings));
+        questionInFront("with the settings");
+        EXPECT_TRUE(test::standsAboveAndStays(*question, *settings)) << "the settings cover the question";
+        WindowManager::shared().closeWindow(WindowRegistry::settingsWindow);
+        questionInFront("the settings closed");
+
+        QAbstractButton* cancel = buttonOf(*question, "cancel_recording");
+        ASSERT_TRUE(cancel);
+        cancel->click();
+        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
+        ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::recordingControlBar); }));
+        WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+    }
+}
+
 // With two displays, the display chosen in the launcher is the one the bar stands on and the one
 // recorded; the area selection and its bar stay on their own display.
 TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
