@@ -1049,9 +1049,10 @@ TEST_F(EditorWindowTest, AFailedSaveOrDeletionSaysWhyInTheInterfacesLanguage) {
             const QString systemWords = locked ? QString::fromLocal8Bit(std::strerror(locked->error())) : QString();
             EXPECT_EQ(alert.text(), localizedText(c.key) + QStringLiteral(": ") +
                                         (c.reasonKey ? localizedText(c.reasonKey) : systemWords));
-            if (language == AppLanguage::Chinese)
+            if (language == AppLanguage::Chinese) {
                 EXPECT_TRUE(test::latinWords(alert.windowTitle() + alert.text(), {systemWords}).isEmpty())
                     << alert.text().toStdString();
+            }
             locked.reset();
             EXPECT_TRUE(window->isVisible());
             EXPECT_TRUE(QFileInfo::exists(QDir(project).filePath(QStringLiteral("project.json"))));
