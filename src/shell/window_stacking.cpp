@@ -52,8 +52,13 @@ bool isModalAlert(const QWidget* window) {
 // An alert or question that waits for an answer: a modal one, or one that floats by itself, as
 // those beside the recording's control bar, which hold nothing so that the bar takes its clicks.
 bool waitsForAnswer(const QWidget* window) {
-    return isDialog(window) && (isModalAlert(window) || (qobject_cast<const QMessageBox*>(window) &&
-                                                         window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)));
+    if (!isDialog(window))
+        return false;
+    if (isModalAlert(window))
+        return true;
+    // Floating by itself, it asks when it offers a choice; a note with only its OK just tells.
+    const auto* box = qobject_cast<const QMessageBox*>(window);
+    return box && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && box->buttons().size() > 1;
 }
 
 // A modal alert of ours on screen other than `window` and the windows it holds, which it could not
@@ -213,7 +218,9 @@ void WindowStacking::raiseWaitingAlerts() {
 }
 
 void WindowStacking::raiseDialogsOver(QWidget* window) {
-    const bool floating = floats(window);
+    // Not over the recorder's panels: a click on the control bar changes nothing of the windows
+    // being recorded.
+    const bool floating = yieldsToDialogs(window);
     QWidgetList dialogs;
     // Over a floating window only the alerts that wait for an answer: a window manager raises a
     // dialog with the window it stands on, and the sheets and notes would take that window over
