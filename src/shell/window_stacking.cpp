@@ -290,6 +290,17 @@ void WindowStacking::standOnOwnersAgain(QWidget* hidden) {
 
 bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress && watched->isWidgetType() && !m_waitingAlertsQueued &&
+        WindowManager::isOurs(static_cast<QWidget*>(watched)->window())) {
+        // A manager raises the window clicked, also one that has the keyboard already and so
+        // is not activated again: the alerts waiting for an answer come back in front of it.
+        m_waitingAlertsQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_waitingAlertsQueued = false;
+            raiseWaitingAlerts();
+        });
+        return false;
+    }
     if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate) || !watched->isWidgetType())
         return false;
     auto* window = static_cast<QWidget*>(watched);

@@ -76,6 +76,7 @@ private:
 
     WindowManager& m_registry;
     QList<QPointer<QWidget>> m_lowered;
+    bool m_waitingAlertsQueued = false;
 };
 
 } // namespace qv

@@ -1034,6 +1034,16 @@ TEST_P(RecorderFlowTest, TheStorageQuestionStaysInFrontWhileTheTrayOpensWindows)
         ASSERT_TRUE(settings && QTest::qWaitForWindowExposed(settings));
         questionInFront("with the settings");
         EXPECT_TRUE(test::standsAboveAndStays(*question, *settings)) << "the settings cover the question";
+        // A click into it, with the keyboard there already: a manager raises it, not activated again.
+        settings->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(settings));
+        QTest::qWait(300);
+        for (int click = 0; click < 2; ++click) {
+            const std::optional<QPoint> corner = test::onDisplay(*settings, QPoint(settings->width() - 20, settings->height() - 20));
+            ASSERT_TRUE(corner);
+            m_input.click(*corner);
+            EXPECT_TRUE(test::standsAboveAndStays(*question, *settings)) << "a click into the settings covers the question";
+        }
         WindowManager::shared().closeWindow(WindowRegistry::settingsWindow);
         questionInFront("the settings closed");
 
