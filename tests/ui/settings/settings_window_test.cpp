@@ -211,6 +211,10 @@ TEST_F(RecordingPageTest, ChoosingAndResettingTheFolder) {
     EXPECT_TRUE(page.folderError()->isVisible());
     EXPECT_FALSE(page.folderError()->text().isEmpty());
     page.resize(700, 500);
+    // The free space, measured anew for the folder kept, is shown whole once it is in.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !page.freeSpace()->text().isEmpty() && page.freeSpace()->width() >= page.freeSpace()->sizeHint().width();
+    }));
     EXPECT_FALSE(test::saveScreenshot(page, QStringLiteral("settings_recording_folder_error_en")).isEmpty());
 
     QTest::mouseClick(page.resetButton(), Qt::LeftButton);
