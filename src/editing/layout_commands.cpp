@@ -10,14 +10,16 @@ namespace qv {
 namespace {
 
 // Removes the block with `id`, when it is still there; true when it was.
-bool removeLayoutById(Scene3D* scene, const QString& id) {
+// Removes the first block with `id` and answers it as it was, for a redo to put back.
+std::optional<LayoutGroup> takeLayoutById(Scene3D* scene, const QString& id) {
     if (!scene || id.isEmpty())
-        return false;
-    const auto index = firstIndexOfId(scene->layoutGroups(), id);
+        return std::nullopt;
+    const QList<LayoutGroup> groups = scene->layoutGroups();
+    const auto index = firstIndexOfId(groups, id);
     if (!index)
-        return false;
+        return std::nullopt;
     scene->removeLayoutGroup(*index);
-    return true;
+    return groups[*index];
 }
 
 } // namespace
@@ -36,13 +38,18 @@ void AddLayoutCommand::execute() {
     Scene3D* scene = this->scene();
     if (!scene)
         return;
-    m_layoutId = scene->addLayoutGroup(m_startTime, m_minTimeInterval, m_type);
+    if (m_undoneLayout)
+        scene->insertLayoutGroup(*m_undoneLayout);
+    else
+        m_layoutId = scene->addLayoutGroup(m_startTime, m_minTimeInterval, m_type);
     notifyViewModel();
 }
 
 void AddLayoutCommand::undo() {
-    if (removeLayoutById(scene(), m_layoutId))
+    if (auto taken = takeLayoutById(scene(), m_layoutId)) {
+        m_undoneLayout = std::move(taken);
         notifyViewModel();
+    }
 }
 
 // --- UpdateLayoutEndCommand -----------------------------------------------------------------
@@ -127,14 +134,19 @@ void DuplicateLayoutCommand::execute() {
     Scene3D* scene = this->scene();
     if (!scene)
         return;
-    m_duplicatedLayoutId = scene->addLayoutGroup(m_duplicateStartTime, m_duplicateEndTime - m_duplicateStartTime,
-                                                 m_originalLayout.layoutType);
+    if (m_undoneLayout)
+        scene->insertLayoutGroup(*m_undoneLayout);
+    else
+        m_duplicatedLayoutId = scene->addLayoutGroup(
+            m_duplicateStartTime, m_duplicateEndTime - m_duplicateStartTime, m_originalLayout.layoutType);
     notifyViewModel();
 }
 
 void DuplicateLayoutCommand::undo() {
-    if (removeLayoutById(scene(), m_duplicatedLayoutId))
+    if (auto taken = takeLayoutById(scene(), m_duplicatedLayoutId)) {
+        m_undoneLayout = std::move(taken);
         notifyViewModel();
+    }
 }
 
 // --- ToggleLayoutDisabledCommand ------------------------------------------------------------

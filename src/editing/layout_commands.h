@@ -4,6 +4,8 @@
 #include "editing/value_command.h"
 #include "project/layout_group.h"
 
+#include <optional>
+
 namespace qv {
 
 // Commands on the layout blocks (the scene's `layoutGroups`, sorted by start) and on the
@@ -11,7 +13,8 @@ namespace qv {
 // blocks; an index outside the list changes nothing.
 
 // Adds a block [startTime, startTime + minTimeInterval] of layout `type` that shares the
-// scene's saved camera configuration; undo removes that block by its id.
+// scene's saved camera configuration; undo removes that block by its id and a redo puts the same
+// block back.
 class AddLayoutCommand final : public SceneCommand {
 public:
     AddLayoutCommand(Scene3D* scene, TimelineViewModel* viewModel, double startTime, double minTimeInterval,
@@ -26,6 +29,7 @@ private:
     double m_minTimeInterval;
     LayoutGroupType m_type;
     QString m_layoutId;
+    std::optional<LayoutGroup> m_undoneLayout;
 };
 
 // The end of a block's move or resize: the times before and after the gesture.
@@ -80,6 +84,7 @@ private:
     double m_duplicateEndTime;
     LayoutGroup m_originalLayout;
     QString m_duplicatedLayoutId;
+    std::optional<LayoutGroup> m_undoneLayout;
 };
 
 class ToggleLayoutDisabledCommand final : public BlockValueCommand<bool, RefreshableCommand> {

@@ -199,7 +199,8 @@ public:
     // Without a configuration the block shares the scene's base configuration object.
     QString addLayoutGroup(double startTime, double duration, LayoutGroupType layoutType,
                            UserCameraConfigPtr cameraConfig = nullptr);
-    void sortLayoutGroups();
+    // Puts back a block as it was (a redo), keeping the list sorted.
+    void insertLayoutGroup(const LayoutGroup& group);
     void removeLayoutGroup(qsizetype index);
     void updateLayoutGroupTimes(qsizetype index, double startTime, double endTime);
     void updateLayoutType(qsizetype index, LayoutGroupType layoutType);

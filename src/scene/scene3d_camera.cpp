@@ -258,15 +258,13 @@ QString Scene3D::addLayoutGroup(double startTime, double duration, LayoutGroupTy
     group.layoutType = layoutType;
     group.id = newUuidText();
     group.cameraConfig = cameraConfig ? std::move(cameraConfig) : currentUserCameraConfig();
-    QList<LayoutGroup> groups = m_layoutGroups;
-    groups.append(group);
-    setLayoutGroups(groups);
-    sortLayoutGroups();
+    insertLayoutGroup(group);
     return group.id;
 }
 
-void Scene3D::sortLayoutGroups() {
+void Scene3D::insertLayoutGroup(const LayoutGroup& group) {
     QList<LayoutGroup> groups = m_layoutGroups;
+    groups.append(group);
     sortByStartTime(groups);
     setLayoutGroups(groups);
 }

@@ -90,12 +90,15 @@ TEST_F(LayoutCommands, ExecuteUndoAndRedo) {
         EXPECT_EQ(command->description(), QString::fromUtf8(c.description));
         history.execute(command);
         EXPECT_EQ(layoutsText(scene->layoutGroups()), QString::fromLatin1(c.layouts));
+        const QStringList executedIds = idsOf(scene->layoutGroups());
         history.undo();
         EXPECT_EQ(layoutsText(scene->layoutGroups()), initialLayouts);
         EXPECT_EQ(idsOf(scene->layoutGroups()), initialIds);
         EXPECT_EQ(group(0).cameraConfig, ownConfig);
         history.redo();
         EXPECT_EQ(layoutsText(scene->layoutGroups()), QString::fromLatin1(c.layouts));
+        // A redone block is the one first made, so a selection by id survives undo and redo.
+        EXPECT_EQ(idsOf(scene->layoutGroups()), executedIds);
         history.undo();
         runQueuedWork();
     }

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 using namespace qv;
@@ -251,16 +252,29 @@ TEST_F(MicrophoneTest, KeepsTheChoiceWhileTheSoundServerIsGone) {
 
 TEST_F(MicrophoneTest, TheMeterShowsSilenceAsZeroAndFullScaleAsOne) {
     ASSERT_FALSE(loadMicrophone().isEmpty());
-    MicLevelMonitor monitor;
+    std::atomic<int> capturesOpened = 0;
+    MicLevelMonitor monitor([&] {
+        ++capturesOpened;
+        return std::make_unique<PulseAudioSource>();
+    });
+    const auto meterStreams = [&] {
+        return server.pactl({"list", "short", "source-outputs"}).split(u'\n', Qt::SkipEmptyParts).size();
+    };
+    const qsizetype otherStreams = meterStreams();
     monitor.start(microphone);
     monitor.start(microphone); // the same device: nothing restarts
     server.play(std::vector<float>(48000 * 2, 0.0f), QStringLiteral("quorvex_mic_feed"));
     test::waitUntil([] { return false; }, std::chrono::milliseconds(600));
     EXPECT_LT(monitor.level(), 0.01);
+    EXPECT_EQ(capturesOpened, 1);
+    EXPECT_EQ(meterStreams(), otherStreams + 1);
     server.play(squareWave(2.0), QStringLiteral("quorvex_mic_feed"));
     EXPECT_TRUE(test::waitUntil([&] { return monitor.level() > 0.95; }, std::chrono::seconds(3))) << monitor.level();
+    // None stops: the level drops to 0 and the capture closes.
     monitor.start(std::nullopt);
     EXPECT_EQ(monitor.level(), 0.0);
+    EXPECT_TRUE(test::waitUntil([&] { return meterStreams() == otherStreams; }, std::chrono::seconds(3)));
+    EXPECT_EQ(capturesOpened, 1);
 }
 
 // A microphone that hears nothing from the very start never changes the meter's level from 0;
