@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv {
 
 RenameProjectDialog::RenameProjectDialog(const QString& currentName, QWidget* parent)
@@ -67,6 +69,9 @@ void RenameProjectDialog::showFolderNote() {
         return;
     const QString folder = FilePathManager::packageFolderName(name);
     m_folderNote->setText(localizedFormat("rename_folder_name_note", {isolatedText(base) + folder.mid(base.size())}));
+    // The dialog grows to show the whole note at its width.
+    if (isVisible())
+        resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
 }
 
 ElidedNameLabel::ElidedNameLabel(QWidget* parent) : QLabel(parent) {

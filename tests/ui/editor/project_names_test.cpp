@@ -140,7 +140,11 @@ TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {
         QApplication::processEvents();
         EXPECT_EQ(dialog.folderNote().isVisible(), c.folderNote);
         if (c.folderNote) {
-            EXPECT_TRUE(dialog.folderNote().text().contains(c.folder)) << dialog.folderNote().text().toStdString();
+            const QLabel& note = dialog.folderNote();
+            EXPECT_TRUE(note.text().contains(c.folder)) << note.text().toStdString();
+            // The whole note shows, inside the dialog.
+            EXPECT_GE(note.height(), note.heightForWidth(note.width()));
+            EXPECT_LE(note.geometry().bottom(), dialog.contentsRect().bottom());
             if (c.name == ".hidden")
                 test::saveScreenshot(dialog, QStringLiteral("rename_dialog_folder_note"));
         }
