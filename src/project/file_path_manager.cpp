@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QTextBoundaryFinder>
 
 #include <cerrno>
 #include <cmath>
@@ -44,20 +45,30 @@ Status createOriginalsAndThumbnails(const QString& libraryDirectory) {
     return {};
 }
 
-// Cuts the text to at most `maxBytes` of UTF-8 without splitting a character.
+// Cuts the text to at most `maxBytes` of UTF-8 between whole characters as the reader sees them
+// (a letter with its accents, an emoji).
 QString truncatedToUtf8Bytes(const QString& text, int maxBytes) {
-    QString result;
+    if (text.toUtf8().size() <= maxBytes)
+        return text;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
     int bytes = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        const QString character = text.mid(i, length);
-        bytes += int(character.toUtf8().size());
+    for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
+        bytes += int(QStringView(text).sliced(kept, next - kept).toUtf8().size());
         if (bytes > maxBytes)
             break;
-        result += character;
-        i += length;
+        kept = next;
     }
-    return result;
+    return text.left(kept);
+}
+
+// The name a package's numbered alternatives are made from: its folder name without ".qvrx".
+QString packageBaseOf(const QFileInfo& package) {
+    return package.suffix().toLower() == projectPackageExtension ? package.completeBaseName() : package.fileName();
+}
+
+QString numberedPackageName(const QString& base, int n) {
+    return withPackageExtension(base + QStringLiteral("-%1").arg(n));
 }
 
 QString packageName(const QString& projectDirectory, const std::optional<QString>& originalFile,
@@ -150,38 +161,61 @@ Status FilePathManager::ensureCustomBackgroundSubdirectories() {
 }
 
 QString FilePathManager::packageURL(const QString& projectName, const QDateTime& time) const {
-    const QString name = sanitizedProjectName(projectName) + QStringLiteral("-") + fileNameTimestamp(time);
+    const QString timestamp = QStringLiteral("-") + fileNameTimestamp(time);
+    const QString name = packageBaseName(projectName, int(timestamp.toUtf8().size())) + timestamp;
     return QDir(projectsDirectory()).filePath(withPackageExtension(name));
 }
 
 QString FilePathManager::uniquePackageURL(const QString& location, const std::optional<QString>& excluding) {
     const QFileInfo info(QDir::cleanPath(location));
-    const QString base = info.suffix().toLower() == projectPackageExtension ? info.completeBaseName() : info.fileName();
+    const QString base = packageBaseOf(info);
     const QDir parent = info.dir();
     QString candidate = info.filePath();
     for (int n = 2; pathExists(candidate); ++n) {
         if (excluding && isSameLocation(candidate, *excluding))
             break;
-        candidate = parent.filePath(withPackageExtension(base + QStringLiteral("-%1").arg(n)));
+        candidate = parent.filePath(numberedPackageName(base, n));
     }
     return candidate;
 }
 
 QString FilePathManager::sanitizedProjectName(const QString& name) {
-    QString result;
-    for (const QChar c : name.trimmed()) {
+    QString result = name.trimmed();
+    for (QChar& c : result) {
         if (c == u'/' || c == u'\\' || c == u':')
-            result += u'-';
-        else if (c.category() != QChar::Other_Control)
-            result += c;
+            c = u'-';
     }
-    while (result.contains(QStringLiteral("..")))
-        result.replace(QStringLiteral(".."), QString());
-    qsizetype leadingDots = 0;
-    while (leadingDots < result.size() && result.at(leadingDots) == u'.')
-        ++leadingDots;
-    result = truncatedToUtf8Bytes(result.mid(leadingDots).trimmed(), maxNameBytes).trimmed();
     return result.isEmpty() ? defaultProjectName : result;
+}
+
+QString FilePathManager::packageBaseName(const QString& name, int moreBytes) {
+    QString base = sanitizedProjectName(name);
+    // No file name holds a NUL; a leading dot would hide the folder from the file manager.
+    base.replace(QChar(0), u'-');
+    for (qsizetype i = 0; i < base.size() && base.at(i) == u'.'; ++i)
+        base[i] = u'-';
+    const int extensionBytes = 1 + int(projectPackageExtension.size());
+    return truncatedToUtf8Bytes(base, maxNameBytes - workNameBytes - numberedSuffixBytes - extensionBytes - moreBytes);
+}
+
+QString FilePathManager::packageFolderName(const QString& name) {
+    return withPackageExtension(packageBaseName(name));
+}
+
+bool FilePathManager::isPackageFolderOf(const QString& folderName, const QString& name) {
+    const QString wanted = packageFolderName(name);
+    if (folderName == wanted)
+        return true;
+    // A taken name moved on to "<base>-2.qvrx", "-3", ... (uniquePackageURL).
+    const QString base = packageBaseOf(QFileInfo(wanted));
+    if (!folderName.startsWith(base + QLatin1Char('-')))
+        return false;
+    qsizetype end = base.size() + 1;
+    while (end < folderName.size() && folderName.at(end).isDigit())
+        ++end;
+    bool isNumber = false;
+    const int n = QStringView(folderName).sliced(base.size() + 1, end - base.size() - 1).toInt(&isNumber);
+    return isNumber && n >= 2 && folderName == numberedPackageName(base, n);
 }
 
 Status FilePathManager::setCustomRecordingDirectory(const QString& directory) const {
@@ -229,7 +263,7 @@ QString FilePathManager::formatStorageSize(qint64 bytes) {
 Expected<QString> FilePathManager::finalizeProjectPackage(const QString& projectDirectory,
                                                           const std::optional<QString>& originalFile,
                                                           const std::optional<QString>& preferredName) const {
-    const QString name = withPackageExtension(sanitizedProjectName(packageName(projectDirectory, originalFile, preferredName)));
+    const QString name = packageFolderName(packageName(projectDirectory, originalFile, preferredName));
 
     const bool hasOriginal = originalFile && pathExists(*originalFile);
     QString parent;

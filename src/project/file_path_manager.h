@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/expected.h"
+#include "base/isolated_text.h"
 #include "base/settings_key.h"
 #include "project/wall_clock.h"
 
@@ -11,6 +12,12 @@
 namespace qv {
 
 inline const QString projectPackageExtension = QStringLiteral("qvrx");
+
+// A project's name as it shows with the package extension ("Demo.qvrx"): a right-to-left name is
+// isolated, so the extension stays at its end.
+inline QString packageDisplayName(const QString& name) {
+    return isolatedText(name) + QLatin1Char('.') + projectPackageExtension;
+}
 
 // Settings of project storage. An empty custom root means the default root.
 namespace ProjectSettingsKeys {
@@ -55,17 +62,32 @@ public:
     // The clock's time: the one reading that names a new project.
     QDateTime now() const { return m_clock(); }
 
-    // "projects/<sanitized name>-yyyy-MM-dd-HH-mm-ss.qvrx" at the given time; creates nothing.
+    // "projects/<package base name>-yyyy-MM-dd-HH-mm-ss.qvrx" at the given time; creates nothing.
     QString packageURL(const QString& projectName, const QDateTime& time) const;
     QString packageURL(const QString& projectName) const { return packageURL(projectName, now()); }
     // The location itself when free (or when it is `excluding`), else "<base>-2.qvrx",
     // "<base>-3.qvrx", ... beside it.
     static QString uniquePackageURL(const QString& location, const std::optional<QString>& excluding = std::nullopt);
-    // A name that is safe as one folder name: separators ("/", "\", ":") become "-", control
-    // characters and ".." go, leading dots go, at most maxNameBytes of UTF-8; empty gives
-    // "Recording".
+    // The name trimmed, with each "/", "\" and ":" made "-"; empty gives "Recording". Nothing
+    // else changes: the package extension keeps inner dots harmless.
     static QString sanitizedProjectName(const QString& name);
-    static constexpr int maxNameBytes = 150;
+
+    // The folder name of a package holds at most this many bytes (NAME_MAX)...
+    static constexpr int maxNameBytes = 255;
+    // ...of which a package keeps room for the names our file steps give it while they work on
+    // it ("<package>.saving-2", "<package>.part", a hidden sibling while it is deleted)...
+    static constexpr int workNameBytes = 24;
+    // ...and for a numbered suffix, "-2" up to "-99999".
+    static constexpr int numberedSuffixBytes = 6;
+    // The folder name, without ".qvrx", of the package of a project named `name`: the sanitized
+    // name, its leading dots made "-" (they would hide the folder), cut at whole characters so
+    // that `moreBytes`, a numbered suffix and ".qvrx" fit. The project keeps `name` itself.
+    static QString packageBaseName(const QString& name, int moreBytes = 0);
+    // "<package base name>.qvrx": where a save puts a project named `name`, when that is free.
+    static QString packageFolderName(const QString& name);
+    // Whether the folder name is the one the package of a project named `name` is saved under,
+    // or the numbered alternative it moved on to when that was taken.
+    static bool isPackageFolderOf(const QString& folderName, const QString& name);
 
     Status setCustomRecordingDirectory(const QString& directory) const;
     Status resetRecordingDirectoryToDefault() const;
@@ -82,7 +104,7 @@ public:
 
     // The save's repackaging step: names the project (preferred name, else the opened file's
     // base name, else "project.json"'s name; written into "project.json" when it differs) and
-    // moves the package to "<sanitized name>.qvrx" beside the opened file, or in "projects".
+    // moves the package to packageFolderName() beside the opened file, or in "projects".
     // Another item at that place is never replaced: the name gets "-2", "-3", ... The project's
     // own opened package may be replaced, and is removed only once the new one is in place.
     // Returns the package's location after the save.

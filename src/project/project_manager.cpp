@@ -151,9 +151,16 @@ Expected<QString> ProjectManager::resolveProjectName(const QString& projectDirec
                                                      const std::optional<QString>& preferredName) {
     if (preferredName && !preferredName->isEmpty())
         return *preferredName;
-    if (originalFile)
-        return baseNameOf(*originalFile);
     const auto info = readProjectInfo(projectDirectory);
+    if (originalFile) {
+        // A folder named after the stored name (its separators, a leading dot or its length
+        // changed on the way) gives that name back as the user typed it; a folder renamed by
+        // hand gives its own.
+        if (info && !info->name.trimmed().isEmpty() &&
+            FilePathManager::isPackageFolderOf(QFileInfo(QDir::cleanPath(*originalFile)).fileName(), info->name))
+            return info->name;
+        return baseNameOf(*originalFile);
+    }
     if (!info)
         return info.error();
     return info->name;

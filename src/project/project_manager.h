@@ -68,7 +68,8 @@ public:
     // "project.json" cannot be read or holds no recording metadata.
     static Status updateRecordedTracks(const QString& projectDirectory, const RecordedTracks& tracks);
 
-    // By priority: a non-empty preferred name, the opened file's base name, the name in
+    // By priority: a non-empty preferred name; the opened file's base name, unless the file is
+    // the package named after the name in "project.json", which is then the name; the name in
     // "project.json" (which may be empty; an unreadable file is the failure).
     static Expected<QString> resolveProjectName(const QString& projectDirectory, const std::optional<QString>& originalFile,
                                                 const std::optional<QString>& preferredName = std::nullopt);
@@ -78,7 +79,8 @@ public:
     // when not empty, else the folder's name without its extension (which may be empty).
     static QString fallbackProjectName(const QString& projectDirectory, const QString& storedName = {});
     // The name for the editor's title and window list; keeps "project.json" in step with the
-    // opened file's name. Never fails: falls back to the folder's name, then "untitled".
+    // opened file's name when the folder was renamed by hand. Never fails: falls back to the
+    // folder's name, then "untitled".
     static QString resolveDisplayProjectName(const QString& projectDirectory, const std::optional<QString>& originalFile);
 
     // The libraries whose images a save copies into the project (owned by the caller).

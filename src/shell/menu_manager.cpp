@@ -31,6 +31,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -427,8 +428,11 @@ void MenuManager::handleOpenFileAction() {
 }
 
 void MenuManager::handleOpenRecentFile(const QString& location) {
-    const QString name = QFileInfo(location).completeBaseName();
     if (!QFileInfo::exists(location)) {
+        // The name the entry was listed under; its folder may carry it only in part.
+        const QList<RecentFile>& listed = RecentFilesManager::shared().recentFiles();
+        const auto entry = std::find(listed.begin(), listed.end(), RecentFile{{}, QUrl::fromLocalFile(location), {}, {}});
+        const QString name = entry != listed.end() ? entry->name : QFileInfo(location).completeBaseName();
         QV_LOG_ERROR("Recent file not accessible: {}", location.toStdString());
         // The entry stays: a project on a drive out of reach comes back with its drive.
         auto* alert = new QMessageBox(QMessageBox::Warning, localizedText("file_not_found_title"),

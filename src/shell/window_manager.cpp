@@ -398,8 +398,8 @@ void WindowManager::openProjectWindow(const QString& projectDirectory, const std
 
     const QString displayName = ProjectManager::resolveDisplayProjectName(projectDirectory, originalFile);
     QWidget* editor = m_projectWindowMaker ? m_projectWindowMaker(projectDirectory, originalFile, displayName)
-                                           : makePlaceholder(identifier, displayName + QStringLiteral(".qvrx"));
-    editor->setWindowTitle(displayName + QStringLiteral(".qvrx"));
+                                           : makePlaceholder(identifier, packageDisplayName(displayName));
+    editor->setWindowTitle(packageDisplayName(displayName));
     registerWindow(editor, identifier);
     placeInWorkArea(editor, {1200, 800});
     m_stacking.bringToFront(editor, true);

@@ -48,9 +48,8 @@ TEST_F(FilePathManagerTest, ChosenRootAndResetToDefault) {
     EXPECT_FALSE(ProjectSettingsKeys::defaultDirectoryConfigured.read());
 }
 
+// Only the separators change; every other character, inner and trailing dots included, stays.
 TEST(FilePathManager, SanitizedProjectName) {
-    const QString longChinese = QString(100, QChar(0x5F55)); // 3 bytes each in UTF-8
-    const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xAC");  // 4 bytes, two UTF-16 units
     const struct {
         QString input;
         QString expected;
@@ -61,24 +60,94 @@ TEST(FilePathManager, SanitizedProjectName) {
         {"   ", "Recording"},
         {"", "Recording"},
         {"Q3/Review: final", "Q3-Review- final"},
-        {"../../etc/passwd", "--etc-passwd"},
-        {"..", "Recording"},
-        {".hidden", "hidden"},
-        {"x...y", "x.y"},
-        {QString("a\x01" "b\x7F" "c"), "abc"},
-        {"tab\tinside", "tabinside"},
+        {"../../etc/passwd", "..-..-etc-passwd"},
+        {"..", ".."},
+        {".hidden", ".hidden"},
+        {"Coming soon...", "Coming soon..."},
+        {"v1..2", "v1..2"},
+        {"x...y", "x...y"},
+        {"tab\tinside", "tab\tinside"},
         {"Demo.qvrx", "Demo.qvrx"},
-        {QString(300, 'a'), QString(150, 'a')},
-        {longChinese, longChinese.left(50)},
-        {QString(149, 'a') + emoji, QString(149, 'a')},
+        {QString(300, 'a'), QString(300, 'a')},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FilePathManager::sanitizedProjectName(c.input), c.expected) << c.input.toStdString();
 }
 
+// The folder carries the name as typed wherever a folder name can: a leading dot (which would
+// hide it) and the length past what one folder name holds are all that change besides the
+// separators; the cut falls between whole characters.
+TEST(FilePathManager, PackageFolderNames) {
+    const QString chinese = QString(120, QChar(0x5F55)); // 3 bytes each in UTF-8
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xAC"); // 4 bytes, two UTF-16 units
+    const QString accented = QString::fromUtf8("e\xCC\x81");  // "e" and a combining acute accent
+    // What one folder name holds, less ".qvrx", a numbered suffix and the room of the file steps.
+    const int room = FilePathManager::maxNameBytes - 5 - FilePathManager::numberedSuffixBytes -
+                     FilePathManager::workNameBytes;
+    const struct {
+        QString name;
+        QString folder;
+    } cases[] = {
+        {"Coming soon...", "Coming soon....qvrx"},
+        {"v1..2", "v1..2.qvrx"},
+        {".hidden", "-hidden.qvrx"},
+        {"..", "--.qvrx"},
+        {"...x", "---x.qvrx"},
+        {"a.b", "a.b.qvrx"},
+        {"a/b:c\\d", "a-b-c-d.qvrx"},
+        {"Demo.qvrx", "Demo.qvrx"},
+        {QString("nul") + QChar(0) + "inside", "nul-inside.qvrx"},
+        {QString(199, 'a'), QString(199, 'a') + ".qvrx"},
+        {QString(300, 'a'), QString(room, 'a') + ".qvrx"},
+        {chinese, chinese.left(room / 3) + ".qvrx"},
+        {QString(room - 3, 'a') + emoji, QString(room - 3, 'a') + ".qvrx"},
+        {QString(room - 2, 'a') + accented, QString(room - 2, 'a') + ".qvrx"},
+        {QString(room - 3, 'a') + accented, QString(room - 3, 'a') + accented + ".qvrx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.left(20).toStdString());
+        const QString folder = FilePathManager::packageFolderName(c.name);
+        EXPECT_EQ(folder, c.folder);
+        EXPECT_LE(folder.toUtf8().size() + FilePathManager::numberedSuffixBytes + FilePathManager::workNameBytes,
+                  FilePathManager::maxNameBytes);
+        EXPECT_TRUE(FilePathManager::isPackageFolderOf(folder, c.name));
+    }
+}
+
+TEST(FilePathManager, FoldersNamedAfterAName) {
+    const struct {
+        QString folder;
+        QString name;
+        bool isItsPackage;
+    } cases[] = {
+        {"Coming soon....qvrx", "Coming soon...", true},
+        {"Coming soon..qvrx", "Coming soon...", false},
+        {"-hidden.qvrx", ".hidden", true},
+        {"a-b.qvrx", "a/b", true},
+        {"a-b-2.qvrx", "a/b", true},
+        {"a-b-17.qvrx", "a/b", true},
+        {"a-b-1.qvrx", "a/b", false},
+        {"a-b-02.qvrx", "a/b", false},
+        {"a-b-2x.qvrx", "a/b", false},
+        {"a-b-.qvrx", "a/b", false},
+        {"Renamed.qvrx", "a/b", false},
+        {"Demo.qvrx", "Demo.qvrx", true},
+        {"Demo-2.qvrx", "Demo.qvrx", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FilePathManager::isPackageFolderOf(c.folder, c.name), c.isItsPackage)
+            << c.folder.toStdString() << " / " << c.name.toStdString();
+}
+
 TEST_F(FilePathManagerTest, PackageLocationOfANewProject) {
     EXPECT_EQ(paths.packageURL("Recording"), projects() + "/Recording-2024-05-06-07-08-09.qvrx");
     EXPECT_EQ(paths.packageURL("a/b"), projects() + "/a-b-2024-05-06-07-08-09.qvrx");
+    EXPECT_EQ(paths.packageURL(".x"), projects() + "/-x-2024-05-06-07-08-09.qvrx");
+    // The time keeps its place in a name cut to what one folder name holds.
+    const QString longest = QFileInfo(paths.packageURL(QString(300, 'a'))).fileName();
+    EXPECT_TRUE(longest.endsWith("a-2024-05-06-07-08-09.qvrx"));
+    EXPECT_EQ(longest.size() + FilePathManager::numberedSuffixBytes + FilePathManager::workNameBytes,
+              FilePathManager::maxNameBytes);
     EXPECT_FALSE(QFileInfo::exists(projects()));
 }
 

@@ -105,6 +105,40 @@ TEST_F(ProjectManagerTest, DisplayNameFollowsTheOpenedFile) {
     EXPECT_EQ(QFileInfo(file).lastModified(), written);
 }
 
+// A save puts each project in a folder named after it; opening that folder again shows the name
+// as it was typed and writes nothing, whatever the folder name had to change. A folder renamed
+// by hand still names its project.
+TEST_F(ProjectManagerTest, ReopeningKeepsTheNameAsTyped) {
+    const QString rtl = QString::fromUtf8("عرض تجريبي");
+    const QStringList names{"Coming soon...", "v1..2", ".hidden", "a/b:c\\d", QString(199, 'x'),
+                            QString(120, QChar(0x5F55)), rtl, "Plain"};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.left(20).toStdString());
+        const QString recording = makeProject(path("work/Recording.qvrx"), "Recording");
+        const auto saved = paths.finalizeProjectPackage(recording, std::nullopt, name);
+        ASSERT_TRUE(saved) << saved.error().message.toStdString();
+        EXPECT_EQ(QFileInfo(*saved).fileName(), FilePathManager::packageFolderName(name));
+        const QByteArray stored = readText(*saved + "/project.json");
+        EXPECT_EQ(ProjectManager::resolveDisplayProjectName(*saved, *saved), name);
+        EXPECT_EQ(readText(*saved + "/project.json"), stored);
+        // Saved again unchanged, it stays where it is.
+        EXPECT_EQ(paths.finalizeProjectPackage(*saved, *saved, name).valueOr(QString()), *saved);
+        EXPECT_EQ(readProjectInfo(*saved)->name, name);
+    }
+
+    // The second project of a name lies in "-2"; it is still the name as typed.
+    const QString second = makeProject(path("work/Recording.qvrx"), "Recording");
+    const auto numbered = paths.finalizeProjectPackage(second, std::nullopt, QString(".hidden"));
+    ASSERT_TRUE(numbered);
+    EXPECT_EQ(QFileInfo(*numbered).fileName(), "-hidden-2.qvrx");
+    EXPECT_EQ(ProjectManager::resolveDisplayProjectName(*numbered, *numbered), ".hidden");
+
+    const QString renamed = path("Renamed by hand.qvrx");
+    ASSERT_TRUE(QDir().rename(*numbered, renamed));
+    EXPECT_EQ(ProjectManager::resolveDisplayProjectName(renamed, renamed), "Renamed by hand");
+    EXPECT_EQ(readProjectInfo(renamed)->name, "Renamed by hand");
+}
+
 TEST_F(ProjectManagerTest, DisplayNameFallbacks) {
     const QString emptyName = makeProject(path("Empty.qvrx"), "");
     EXPECT_EQ(ProjectManager::resolveDisplayProjectName(emptyName, std::nullopt), "");

@@ -122,7 +122,7 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(EditorMetrics::minimumWidth, EditorMetrics::minimumHeight);
     resize(1280, 800);
-    setWindowTitle(m_projectName + QLatin1Char('.') + projectPackageExtension);
+    setWindowTitle(packageDisplayName(m_projectName));
     m_model->setEditHistoryManager(m_history);
     // The project's own log file receives the editor's lines while the window is open.
     m_projectLog = ProjectLogger::shared().logger(m_projectDirectory);
@@ -486,7 +486,7 @@ void EditorWindow::closeThisWindow() {
 void EditorWindow::rename(const QString& name) {
     m_projectName = name;
     // This editor's own title: another window may be the active one.
-    setWindowTitle(name + QLatin1Char('.') + projectPackageExtension);
+    setWindowTitle(packageDisplayName(name));
 }
 
 void EditorWindow::revealProject() {

@@ -17,19 +17,29 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv {
 
 RenameProjectDialog::RenameProjectDialog(const QString& currentName, QWidget* parent)
     : QDialog(parent), m_message(new QLabel(this)), m_field(new QLineEdit(currentName, this)),
+      m_folderNote(new QLabel(this)),
       m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setObjectName(QStringLiteral("renameProjectDialog"));
     setMinimumWidth(320);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_message);
     layout->addWidget(m_field);
+    layout->addWidget(m_folderNote);
     layout->addWidget(m_buttons);
     m_field->selectAll();
     TextFieldFocusManager::shared().track(m_field);
+    m_folderNote->setObjectName(QStringLiteral("folderNameNote"));
+    m_folderNote->setTextFormat(Qt::PlainText);
+    m_folderNote->setWordWrap(true);
+    m_folderNote->setFont(textStyleFont(TextStyle::Subheadline));
+    setTextColor(*m_folderNote, NamedColor::secondaryText());
+    connect(m_field, &QLineEdit::textChanged, this, &RenameProjectDialog::showFolderNote);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     retranslate();
@@ -47,9 +57,27 @@ void RenameProjectDialog::retranslate() {
     m_field->setPlaceholderText(localizedText("项目名称"));
     m_buttons->button(QDialogButtonBox::Cancel)->setText(localizedText("取消"));
     m_buttons->button(QDialogButtonBox::Ok)->setText(localizedText("确定"));
+    showFolderNote();
 }
 
-ElidedNameLabel::ElidedNameLabel(QWidget* parent) : QLabel(parent) {}
+void RenameProjectDialog::showFolderNote() {
+    const QString name = m_field->text().trimmed();
+    const QString base = FilePathManager::packageBaseName(name);
+    const bool keptAsTyped = name.isEmpty() || base == name;
+    m_folderNote->setVisible(!keptAsTyped);
+    if (keptAsTyped)
+        return;
+    const QString folder = FilePathManager::packageFolderName(name);
+    m_folderNote->setText(localizedFormat("rename_folder_name_note", {isolatedText(base) + folder.mid(base.size())}));
+    // The dialog grows to show the whole note at its width.
+    if (isVisible())
+        resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
+}
+
+ElidedNameLabel::ElidedNameLabel(QWidget* parent) : QLabel(parent) {
+    // A name is shown as typed, never read as markup.
+    setTextFormat(Qt::PlainText);
+}
 
 void ElidedNameLabel::setName(const QString& name, const QString& tail) {
     m_name = name;
@@ -59,7 +87,8 @@ void ElidedNameLabel::setName(const QString& name, const QString& tail) {
 }
 
 QSize ElidedNameLabel::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(m_name + m_tail), QLabel::sizeHint().height()};
+    return {fontMetrics().horizontalAdvance(middleElidedText(m_name, fontMetrics(), QWIDGETSIZE_MAX, m_tail)),
+            QLabel::sizeHint().height()};
 }
 
 QSize ElidedNameLabel::minimumSizeHint() const {
@@ -87,9 +116,10 @@ void ElidedNameLabel::elide() {
     // Until it is shown, no layout has given the label its width.
     const int width = isVisible() ? contentsRect().width() : QWIDGETSIZE_MAX;
     const QString shown = middleElidedText(m_name, fontMetrics(), width, m_tail);
+    const QString whole = middleElidedText(m_name, fontMetrics(), QWIDGETSIZE_MAX, m_tail);
     setText(shown);
     // The whole name, when it is not all shown.
-    setToolTip(shown == m_name + m_tail ? QString() : m_name + m_tail);
+    setToolTip(shown == whole ? QString() : whole);
 }
 
 ProjectNameEditor::ProjectNameEditor(const QString& currentName, QWidget* parent)

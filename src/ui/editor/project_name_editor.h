@@ -14,22 +14,28 @@ class QToolButton;
 namespace qv {
 
 // The rename dialog of the project name: a text field filled with the present name, "取消"
-// (Escape) and "确定" (Return). Not modal to the application: the editor stays usable.
+// (Escape) and "确定" (Return). Not modal to the application: the editor stays usable. Where a
+// folder name cannot hold the entry as typed, a note under the field names the folder it will
+// be saved in before the user confirms.
 class RenameProjectDialog : public QDialog {
     Q_OBJECT
 public:
     RenameProjectDialog(const QString& currentName, QWidget* parent);
 
     QLineEdit& field() const { return *m_field; }
+    // The note on the folder name; hidden while the folder carries the entry as typed.
+    QLabel& folderNote() const { return *m_folderNote; }
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void retranslate();
+    void showFolderNote();
 
     QLabel* m_message;
     QLineEdit* m_field;
+    QLabel* m_folderNote;
     QDialogButtonBox* m_buttons;
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -60,4 +61,32 @@ TEST(MiddleElidedText, AShortTextIsLeftAsItIs) {
     const QFontMetrics metrics{QFont()};
     EXPECT_EQ(middleElidedText(QStringLiteral("Demo"), metrics, 1000, QStringLiteral(".qvrx")), QStringLiteral("Demo.qvrx"));
     EXPECT_EQ(middleElidedText(QStringLiteral("Demo"), metrics, 1000), QStringLiteral("Demo"));
+}
+
+// A right-to-left name before the extension, whole or shortened, laid out with its direction
+// taken from the text (as a window manager lays out a title): the extension ends the line.
+TEST(MiddleElidedText, ARightToLeftNameKeepsTheTailAtItsEnd) {
+    const QString name = QString::fromUtf8("عرض تجريبي ") + QString(40, QChar(0x0628));
+    const QString tail = QStringLiteral(".qvrx");
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    for (const int width : {100000, metrics.horizontalAdvance(name) / 2}) {
+        SCOPED_TRACE(width);
+        const QString shown = middleElidedText(name, metrics, width, tail);
+        ASSERT_TRUE(shown.endsWith(tail)) << shown.toStdString();
+        EXPECT_FALSE(shown.isRightToLeft());
+        QTextLayout layout(shown, font);
+        QTextOption option;
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const qreal extensionX = line.cursorToX(int(shown.size() - tail.size() + 1));
+        for (int i = 0; i < int(shown.size() - tail.size()); ++i)
+            EXPECT_LT(line.cursorToX(i), extensionX) << i;
+    }
+    // A name without right-to-left letters is left as it is.
+    EXPECT_EQ(middleElidedText(QStringLiteral("Demo 2"), metrics, 100000, tail), QStringLiteral("Demo 2.qvrx"));
 }

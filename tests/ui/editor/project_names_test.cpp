@@ -1,0 +1,207 @@
+// A name keeps the form the user typed through rename, save, reopening and the recent projects;
+// only the folder name changes where a folder name cannot hold it, and the rename dialog says so
+// before the user confirms.
+#include "project/app_language.h"
+#include "project/file_path_manager.h"
+#include "project/project_info.h"
+#include "shell/menu_manager.h"
+#include "shell/recent_files_manager.h"
+#include "shell/window_manager.h"
+#include "ui/editor/editor_layout.h"
+#include "ui/editor/editor_title_bar.h"
+#include "ui/editor/editor_window.h"
+#include "ui/editor/project_name_editor.h"
+
+#include "export/export_fixture.h"
+#include "support/screenshots.h"
+#include "support/test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+const QString rightToLeftName = QString::fromUtf8("عرض تجريبي");
+
+class ProjectNamesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { LanguageManager::shared().setSelectedLanguage(AppLanguage::English); }
+
+    void SetUp() override {
+        WindowManager::shared().setProjectWindowMaker(&EditorWindow::make);
+        // As the application hands its saved projects to the recent ones.
+        WindowManager::shared().setRecentFileHandler(
+            [](const QString& projectDirectory) { RecentFilesManager::shared().addRecentFile(projectDirectory); });
+        ProjectSettingsKeys::customRecordingDirectory.write(m_work.filePath(QStringLiteral("root")));
+    }
+
+    void TearDown() override {
+        WindowManager& windows = WindowManager::shared();
+        for (const QString& identifier : windows.identifiers())
+            windows.closeWindow(identifier);
+        QApplication::processEvents();
+        WindowManager::shared().setRecentFileHandler({});
+        ProjectSettingsKeys::customRecordingDirectory.reset();
+    }
+
+    // A new recording of a second, with a recording date of its own.
+    QString makeRecording() {
+        static int count = 0;
+        const QString directory = test::makeExportFixtureProject(m_work.path(), {QSize(160, 90), 30, 1, false, false});
+        auto info = readProjectInfo(directory);
+        EXPECT_TRUE(info);
+        info->recordingDate = QDateTime(QDate(2024, 7, 1), QTime(9, 0, 0), Qt::UTC).addSecs(++count);
+        EXPECT_TRUE(writeProjectInfo(directory, *info));
+        return directory;
+    }
+
+    static QPointer<EditorWindow> editorOf(const QString& directory) {
+        QPointer<EditorWindow> window =
+            qobject_cast<EditorWindow*>(WindowManager::shared().window(WindowManager::projectIdentifier(directory)));
+        EXPECT_TRUE(window && waitUntil([&] { return window->loadState() == EditorWindow::LoadState::loaded; }, 60s));
+        return window;
+    }
+
+    static QString titleBarText(EditorWindow& window) {
+        return window.editorLayout()->titleBar().nameEditor().findChild<QLabel*>(QStringLiteral("projectNameLabel"))->text();
+    }
+
+    QTemporaryDir m_work;
+};
+
+// Whether the text, laid out as a window manager lays out a title (its direction taken from the
+// text), shows every character before the extension to the left of the extension.
+bool extensionEndsTheLine(const QString& text) {
+    const QString extension = QLatin1Char('.') + projectPackageExtension;
+    if (!text.endsWith(extension))
+        return false;
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    // Between the extension's dot and its first letter.
+    const qreal extensionX = line.cursorToX(int(text.size() - extension.size() + 1));
+    for (int i = 0; i < int(text.size() - extension.size()); ++i) {
+        if (line.cursorToX(i) >= extensionX)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {
+    const struct {
+        QString name;
+        QString folder;  // the package folder the save makes
+        bool folderNote; // the rename dialog names that folder before the user confirms
+    } cases[] = {
+        {"Coming soon...", "Coming soon....qvrx", false},
+        {"v1..2", "v1..2.qvrx", false},
+        {".hidden", "-hidden.qvrx", true},
+        {"a/b:c\\d", "a-b-c-d.qvrx", true},
+        {QString(199, 'n'), QString(199, 'n') + ".qvrx", false},
+        {QString(120, QChar(0x5F55)), QString(73, QChar(0x5F55)) + ".qvrx", true},
+        {rightToLeftName, rightToLeftName + ".qvrx", false},
+        {"<b>Bold</b> & Co", "<b>Bold<-b> & Co.qvrx", true},
+        {"Plain", "Plain.qvrx", false},
+    };
+    MenuManager& menus = MenuManager::shared();
+    menus.setupMainMenu();
+    const QDir projects(FilePathManager::shared().projectsDirectory());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.left(24).toStdString());
+        const QString recording = makeRecording();
+        WindowManager::shared().openProjectWindow(recording, std::nullopt);
+        QPointer<EditorWindow> window = editorOf(recording);
+        ASSERT_NE(window, nullptr);
+
+        // Rename: the note names the folder while the entry is being typed.
+        ProjectNameEditor& nameEditor = window->editorLayout()->titleBar().nameEditor();
+        nameEditor.openDialog();
+        RenameProjectDialog& dialog = *nameEditor.dialog();
+        dialog.field().setText(c.name);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.folderNote().isVisible(), c.folderNote);
+        if (c.folderNote) {
+            const QLabel& note = dialog.folderNote();
+            EXPECT_TRUE(note.text().contains(c.folder)) << note.text().toStdString();
+            // The whole note shows, inside the dialog.
+            EXPECT_GE(note.height(), note.heightForWidth(note.width()));
+            EXPECT_LE(note.geometry().bottom(), dialog.contentsRect().bottom());
+            if (c.name == ".hidden")
+                test::saveScreenshot(dialog, QStringLiteral("rename_dialog_folder_note"));
+        }
+        dialog.accept();
+        EXPECT_EQ(window->projectName(), c.name);
+        EXPECT_TRUE(extensionEndsTheLine(window->windowTitle())) << window->windowTitle().toStdString();
+        EXPECT_TRUE(extensionEndsTheLine(titleBarText(*window))) << titleBarText(*window).toStdString();
+        EXPECT_TRUE(window->windowTitle().contains(c.name));
+        if (c.name == rightToLeftName)
+            test::saveScreenshot(window->editorLayout()->titleBar(), QStringLiteral("title_bar_right_to_left_name"));
+
+        // Save.
+        window->requestClose();
+        ASSERT_NE(window->exitConfirmation(), nullptr);
+        window->exitConfirmation()->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+        ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 30s));
+        const QString package = projects.filePath(c.folder);
+        ASSERT_TRUE(QFileInfo::exists(package + "/project.json")) << projects.entryList().join(", ").toStdString();
+        EXPECT_EQ(readProjectInfo(package)->name, c.name);
+
+        // Open Recent lists the name as typed and opens the project under it.
+        const RecentFile& latest = RecentFilesManager::shared().recentFiles().first();
+        EXPECT_EQ(latest.url, QUrl::fromLocalFile(package));
+        EXPECT_EQ(latest.name, c.name);
+        menus.updateRecentFilesMenu();
+        QAction* item = menus.recentFilesMenu()->actions().value(0);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->data().toString(), package);
+        const QString shown = item->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+        if (const qsizetype ellipsis = shown.indexOf(QChar(0x2026)); ellipsis >= 0) {
+            EXPECT_TRUE(c.name.startsWith(shown.left(ellipsis))) << shown.toStdString();
+            EXPECT_TRUE(c.name.endsWith(shown.mid(ellipsis + 1))) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, c.name);
+        }
+        const QByteArray stored = [&] {
+            QFile file(package + "/project.json");
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        item->trigger();
+        ASSERT_TRUE(waitUntil([&] { return WindowManager::shared().hasWindow(WindowManager::projectIdentifier(package)); },
+                              30s));
+        QPointer<EditorWindow> reopened = editorOf(package);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->projectName(), c.name);
+        EXPECT_EQ(reopened->windowTitle(), packageDisplayName(c.name));
+        EXPECT_TRUE(extensionEndsTheLine(reopened->windowTitle())) << reopened->windowTitle().toStdString();
+        EXPECT_TRUE(extensionEndsTheLine(titleBarText(*reopened))) << titleBarText(*reopened).toStdString();
+        QFile file(package + "/project.json");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), stored);
+        EXPECT_EQ(RecentFilesManager::shared().recentFiles().first().name, c.name);
+        reopened->markForceClosed();
+        reopened->close();
+        ASSERT_TRUE(waitUntil([&] { return reopened.isNull(); }, 10s));
+    }
+}
+
+} // namespace
+} // namespace qv
