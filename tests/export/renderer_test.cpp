@@ -276,6 +276,54 @@ TEST_F(RendererTest, TheLogNamesTheAudioSetUpOnceTheWriterIsMade) {
     }
 }
 
+// The writer's settings as the project's own log file has them after a real export: sizes, rates
+// and the quality in their shortest decimal form with a fraction always shown, the bit rate whole.
+TEST_F(RendererTest, TheProjectLogNamesTheWritersSettingsInDecimals) {
+    test::ExportFixtureOptions options;
+    options.seconds = 1;
+    options.withMicrophone = false;
+    options.withSystemAudio = false;
+    const QString project = test::makeExportFixtureProject(m_dir, options);  // 320 × 180
+    const spdlog::level::level_enum level = Logging::core().level();
+    Logging::core().set_level(spdlog::level::trace);
+    const auto restoreLevel = qScopeGuard([level] { Logging::core().set_level(level); });
+    {
+        auto renderer = Renderer::create(exportScene(project), {0, 0}, 30, 0.7);
+        ASSERT_TRUE(renderer);
+        const test::ExportRun run = test::runExport(*renderer, m_output);
+        ASSERT_TRUE(run.result && run.result->succeeded());
+    }
+
+    QStringList messages;
+    const QDir logs(QDir(project).filePath(QStringLiteral("log")));
+    const QRegularExpression verbose(QStringLiteral(R"(^\[[^\]]+\] \[VERBOSE\] (.*)$)"));
+    for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            if (const auto match = verbose.match(line); match.hasMatch())
+                messages.append(match.captured(1));
+    }
+    // 600 × 600 pixels at least, at 30 fps: 1 − log10(3.75 × 600) / 5 ≈ 0.33, three times which is
+    // held to 0.6; 360,000 × 3.75 × 0.9 × 0.6 bits a second.
+    const QStringList expected = {
+        QStringLiteral("Initializing VodurArivuDovoredi with size: (320.0, 180.0), FPS: 30.0"),
+        QStringLiteral("Video encoding settings:"),
+        QStringLiteral("Resolution: 320.0x180.0"),
+        QStringLiteral("FPS: 30.0"),
+        QStringLiteral("Quality: 0.7"),
+        QStringLiteral("Quality Multiplier: 0.6"),
+        QStringLiteral("Target bitrate: 729000"),
+        QStringLiteral("Encoder: H.264"),
+    };
+    qsizetype after = -1;
+    for (const QString& message : expected) {
+        const qsizetype at = messages.indexOf(message, after + 1);
+        EXPECT_GT(at, after) << message.toStdString() << "\n" << messages.join(QLatin1Char('\n')).toStdString();
+        after = std::max(after, at);
+    }
+}
+
 TEST_F(RendererTest, CancellingKeepsTheExistingFile) {
     const QString project = test::makeExportFixtureProject(m_dir);
     writeOldExport();
