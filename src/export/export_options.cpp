@@ -2,6 +2,7 @@
 
 #include "project/localized_text.h"
 
+#include <climits>
 #include <cmath>
 
 namespace qv {
@@ -49,12 +50,27 @@ QSizeF outputSize(ResolutionOption option, double aspectRatio, QSizeF originalSi
     return originalSize;
 }
 
+QSizeF renderedSize(QSizeF asked, QSizeF source) {
+    if (asked.width() == 0 || asked.height() == 0)
+        return source;
+    // Multiplied first: the source's own height gives back exactly its own width.
+    return {source.width() * asked.height() / source.height(), asked.height()};
+}
+
+QSize writtenFrameSize(QSizeF asked, QSizeF source) {
+    const QSizeF rendered = renderedSize(asked, source);
+    const auto even = [](double side) {
+        return std::isfinite(side) && side > 0 && side < double(INT_MAX) ? int(side) & ~1 : 0;
+    };
+    return {even(rendered.width()), even(rendered.height())};
+}
+
 QString displayText(ResolutionOption option, double aspectRatio, QSizeF originalSize) {
-    const QSizeF size = outputSize(option, aspectRatio, originalSize);
+    const QSize size = writtenFrameSize(outputSize(option, aspectRatio, originalSize), originalSize);
     return QStringLiteral("%1 (%2×%3)")
         .arg(localizedText(rawValue(option).toUtf8().constData()))
-        .arg(qint64(std::trunc(size.width())))
-        .arg(qint64(std::trunc(size.height())));
+        .arg(size.width())
+        .arg(size.height());
 }
 
 const QList<FrameRateOption>& allFrameRateOptions() {

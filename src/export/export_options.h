@@ -3,6 +3,7 @@
 #include "base/settings_key.h"
 
 #include <QList>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
@@ -24,8 +25,15 @@ std::optional<double> fixedHeight(ResolutionOption option);
 // The size an export asks for: a fixed height with the width that keeps `aspectRatio`, or the
 // source's own size. Not rounded: the renderer makes the encoded size whole and even.
 QSizeF outputSize(ResolutionOption option, double aspectRatio, QSizeF originalSize);
-// The line under the resolution buttons, e.g. "1080p (1662×1080)": the raw value and the
-// output size with the fractions dropped.
+// What an export of `source` asked for `asked` renders: the source's aspect at the asked height,
+// or the source's own size when nothing is asked (a zero side). May be fractional.
+QSizeF renderedSize(QSizeF asked, QSizeF source);
+// The frame such an export writes: the rendered size with the fractions dropped and each side
+// made even (H.264 4:2:0 needs even sides). The renderer renders this size and the options
+// sheet names it.
+QSize writtenFrameSize(QSizeF asked, QSizeF source);
+// The line under the resolution buttons, e.g. "1080p (1662×1080)": the raw value and the size
+// of the frame the export writes.
 QString displayText(ResolutionOption option, double aspectRatio, QSizeF originalSize);
 
 // The output frame rate; the raw value is frames per second.

@@ -106,8 +106,10 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
                                                                .arg(settings.size.height())
                                                                .arg(fps));
     }
-    QV_LOG_VERBOSE("Initializing ExportVideoWriter with size: ({}, {}), FPS: {}", size.width(), size.height(),
-                   decimalText(fps));
+    // The writer's line keeps the name earlier logs gave it, so a search through old logs finds it.
+    // Sizes print as the other decimals do ("1920.0"); the bit rate below is a whole number.
+    QV_LOG_VERBOSE("Initializing VodurArivuDovoredi with size: ({}, {}), FPS: {}", decimalText(double(size.width())),
+                   decimalText(double(size.height())), decimalText(fps));
 
     writer->m_bitRate = exportAverageBitRate(size.width(), size.height(), fps, settings.quality);
 
@@ -150,7 +152,7 @@ Expected<std::unique_ptr<ExportVideoWriter>> ExportVideoWriter::create(const Exp
     }
     QV_LOG_VERBOSE("AssetWriter created successfully");
     QV_LOG_VERBOSE("Video encoding settings:");
-    QV_LOG_VERBOSE("Resolution: {}x{}", size.width(), size.height());
+    QV_LOG_VERBOSE("Resolution: {}x{}", decimalText(double(size.width())), decimalText(double(size.height())));
     QV_LOG_VERBOSE("FPS: {}", decimalText(fps));
     QV_LOG_VERBOSE("Quality: {}", decimalText(settings.quality));
     QV_LOG_VERBOSE("Quality Multiplier: {}",

@@ -61,25 +61,34 @@ PreviewFrameRenderer::PreviewFrameRenderer(QObject* parent)
     : QObject(parent), m_queue(std::make_unique<SerialQueue>("quorvex.preview.render")) {
     m_queue->async([this] {
         auto gl = std::make_unique<Gl>();
+        Failure reason = Failure::none;
         QString failure;
         if (auto context = EglContext::create(); !context) {
+            reason = Failure::noContext;
             failure = context.error().description();
         } else {
             gl->context = std::move(*context);
-            if (auto renderer = SceneRenderer::create(); renderer)
+            if (auto renderer = SceneRenderer::create(); renderer) {
                 gl->renderer = std::move(*renderer);
-            else
-                failure = renderer.error().description();
+            } else {
+                const Error& error = renderer.error();
+                reason = error.domain == SceneRenderer::errorDomain &&
+                                 error.code == int(SceneRenderer::ErrorCode::openGlTooOld)
+                             ? Failure::openGlTooOld
+                             : Failure::programNotBuilt;
+                failure = error.description();
+            }
         }
         const QString deviceName = gl->context ? gl->context->rendererName() : QString();
-        if (failure.isEmpty())
+        if (reason == Failure::none)
             m_gl = std::move(gl);
         QMetaObject::invokeMethod(
             this,
-            [this, failure, deviceName] {
+            [this, reason, failure, deviceName] {
+                m_failureReason = reason;
                 m_failure = failure;
                 m_deviceName = deviceName;
-                m_ready = failure.isEmpty();
+                m_ready = reason == Failure::none;
                 emit readyChanged();
             },
             Qt::QueuedConnection);

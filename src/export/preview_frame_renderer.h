@@ -41,11 +41,21 @@ public:
         QVector4D clearColor;  // linear, premultiplied
     };
 
+    // Why the preview cannot draw, for its view to say in the interface's language.
+    enum class Failure {
+        none,
+        noContext,       // no headless OpenGL 3.3 context could be made
+        openGlTooOld,    // the context offers an older OpenGL
+        programNotBuilt, // a shader program did not compile or link
+    };
+
     explicit PreviewFrameRenderer(QObject* parent = nullptr);
     ~PreviewFrameRenderer() override;
 
-    // The context and programs are made (ready) or could not be (failure says why).
+    // The context and programs are made (ready) or could not be: failureReason() says why,
+    // failure() in the context's or the compiler's own words.
     bool isReady() const { return m_ready; }
+    Failure failureReason() const { return m_failureReason; }
     const QString& failure() const { return m_failure; }
     const QString& deviceName() const { return m_deviceName; }
 
@@ -73,6 +83,7 @@ private:
     void start(Frame frame, quint64 id);
 
     bool m_ready = false;
+    Failure m_failureReason = Failure::none;
     QString m_failure;
     QString m_deviceName;
     bool m_rendering = false;

@@ -8,6 +8,7 @@
 #include "base/serial_queue.h"
 #include "export/audio_mix_plan.h"
 #include "export/export_error.h"
+#include "export/export_options.h"
 #include "render/offscreen_renderer.h"
 #include "scene/scene3d.h"
 
@@ -58,9 +59,8 @@ Expected<std::shared_ptr<Renderer>> Renderer::create(std::vector<std::shared_ptr
                                       [](const auto& scene) { return !scene || !scene->videoConfig(); }))
         return exportError(ExportErrorCode::invalidSettings, QStringLiteral("An export needs a scene"));
     const VideoConfig& config = *scenes.front()->videoConfig();
-    const QSizeF output = size.width() == 0 || size.height() == 0
-                              ? QSizeF(config.inputWidth, config.inputHeight)
-                              : QSizeF(config.inputWidth / config.inputHeight * size.height(), size.height());
+    const QSizeF source(config.inputWidth, config.inputHeight);
+    const QSizeF output = renderedSize(size, source);
     const auto usable = [](double side) { return std::isfinite(side) && side >= 2 && side <= maximumSide; };
     if (!usable(output.width()) || !usable(output.height()))
         return exportError(ExportErrorCode::invalidSettings,
@@ -71,7 +71,7 @@ Expected<std::shared_ptr<Renderer>> Renderer::create(std::vector<std::shared_ptr
 
     // 4:2:0 video needs even sides: the frame is rendered at that size, not cropped afterwards.
     const QSize whole(int(output.width()), int(output.height()));
-    const QSize frameSize(whole.width() & ~1, whole.height() & ~1);
+    const QSize frameSize = writtenFrameSize(size, source);
     if (frameSize != whole)
         QV_LOG_VERBOSE("Export size {} × {} rounded down to {} × {} (H.264 4:2:0 needs even sides)", whole.width(),
                        whole.height(), frameSize.width(), frameSize.height());

@@ -102,16 +102,19 @@ bool isMinified(QSize image, const QMatrix4x4& modelViewProjection, QVector2D pl
 
 Expected<std::unique_ptr<SceneRenderer>> SceneRenderer::create() {
     if (epoxy_gl_version() < 33)
-        return Error{"SceneRenderer", 1,
+        return Error{errorDomain, int(ErrorCode::openGlTooOld),
                      QStringLiteral("The scene needs OpenGL 3.3; the current context offers %1.%2")
                          .arg(epoxy_gl_version() / 10).arg(epoxy_gl_version() % 10)};
+    const auto notBuilt = [](const Error& error) {
+        return Error{errorDomain, int(ErrorCode::programNotBuilt), error.description(), error.systemReason};
+    };
     std::vector<GlProgram> planes;
     for (const char* fill : {"FILL_COLOR", "FILL_IMAGE", "FILL_FRAME"}) {
         for (const char* mask : {"MASK_NONE", "MASK_ROUNDED_RECT", "MASK_ELLIPSE"}) {
             Expected<GlProgram> plane = buildRenderProgram(QStringLiteral("plane %1 %2").arg(fill, mask), "plane.vert",
                                                      "plane.frag", QByteArray("#define ") + fill + "\n#define " + mask + "\n");
             if (!plane)
-                return plane.error();
+                return notBuilt(plane.error());
             planes.push_back(std::move(*plane));
         }
     }
@@ -120,7 +123,7 @@ Expected<std::unique_ptr<SceneRenderer>> SceneRenderer::create() {
         buildRenderProgram("camera shadow", "plane.vert", "shadow.frag", "#define CAMERA_SHADOW\n");
     for (const auto* program : {&cardShadow, &cameraShadow})
         if (!*program)
-            return program->error();
+            return notBuilt(program->error());
     return std::unique_ptr<SceneRenderer>(
         new SceneRenderer(std::move(planes), std::move(*cardShadow), std::move(*cameraShadow)));
 }

@@ -39,6 +39,11 @@ inline const QVector4D sceneClearColor(0.1f, 0.1f, 0.1f, 1.0f);
 // It is not thread-safe; one thread at a time, the one the context is current on.
 class SceneRenderer {
 public:
+    // Why create() failed: the error's domain is errorDomain and its code one of these; the
+    // description gives the context's or the compiler's own words.
+    static inline const QString errorDomain = QStringLiteral("SceneRenderer");
+    enum class ErrorCode { openGlTooOld = 1, programNotBuilt = 2 };
+
     static Expected<std::unique_ptr<SceneRenderer>> create();
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;

@@ -5,12 +5,12 @@
 #include "base/settings_keys.h"
 #include "platform/x11/x11_system_tray.h"
 #include "project/localized_text.h"
+#include "project/middle_elided_text.h"
 #include "recording/permission_manager.h"
 #include "shell/project_opener.h"
 #include "shell/recent_files_manager.h"
 #include "shell/update_controller.h"
 #include "shell/window_manager.h"
-#include "ui/common/middle_elided_text.h"
 
 #include <QAction>
 #include <QApplication>

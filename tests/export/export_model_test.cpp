@@ -65,7 +65,7 @@ TEST(ExportOptions, SizeRuleAndDescriptionLine) {
     const Case cases[] = {
         {ResolutionOption::p1080, 16.0 / 9.0, {1920, 1080}, {1920, 1080}, QStringLiteral("1080p (1920×1080)")},
         {ResolutionOption::p1080, 3024.0 / 1964.0, {3024, 1964}, {3024.0 / 1964.0 * 1080, 1080}, QStringLiteral("1080p (1662×1080)")},
-        {ResolutionOption::p720, 1470.0 / 956.0, {1470, 956}, {1470.0 / 956.0 * 720, 720}, QStringLiteral("720p (1107×720)")},
+        {ResolutionOption::p720, 1470.0 / 956.0, {1470, 956}, {1470.0 / 956.0 * 720, 720}, QStringLiteral("720p (1106×720)")},
         {ResolutionOption::p2K, 16.0 / 10.0, {2880, 1800}, {2304, 1440}, QStringLiteral("2K (2304×1440)")},
         {ResolutionOption::original, 1470.0 / 956.0, {1470, 956}, {1470, 956}, QStringLiteral("原始 (1470×956)")},
         {ResolutionOption::original, 1.6, {2880, 1800}, {2880, 1800}, QStringLiteral("原始 (2880×1800)")},

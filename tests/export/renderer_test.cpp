@@ -3,6 +3,7 @@
 
 #include "export/export_error.h"
 #include "export/export_fixture.h"
+#include "export/export_options.h"
 #include "export/export_request.h"
 #include "export/preview_frame_loader.h"
 #include "platform/media/media_probe.h"
@@ -60,6 +61,58 @@ TEST_F(RendererTest, KeepsTheRecordingsAspectAndRendersEvenSizes) {
         EXPECT_FALSE(Renderer::create(scene, asked, 30, 0.7)) << asked.width() << " × " << asked.height();
     EXPECT_FALSE(Renderer::create(scene, {0, 0}, 0, 0.7));
     EXPECT_FALSE(Renderer::create(nullptr, {0, 0}, 30, 0.7));
+}
+
+// The options sheet names the frame the export writes, for every resolution of sources of many
+// shapes (those whose width at a fixed height has an odd whole part among them); a real export
+// of such a source writes a file of the named size.
+TEST_F(RendererTest, TheSheetNamesTheSizeThatIsWritten) {
+    test::ExportFixtureOptions options;
+    options.seconds = 1;
+    options.withMicrophone = false;
+    options.withSystemAudio = false;
+    const QString project = test::makeExportFixtureProject(m_dir, options);
+    // The export's size follows the recording's size as the project's configuration gives it.
+    const auto sceneOfSource = [&](QSizeF source) {
+        auto scene = exportScene(project);
+        scene->videoConfig()->updateInputSize(source.width(), source.height());
+        return scene;
+    };
+    const QSizeF sources[] = {{1920, 1080}, {3024, 1964}, {1470, 956}, {2880, 1800}, {1775, 1080}, {2559, 1079},
+                              {1080, 1920}, {1366, 768}, {3440, 1440}, {1001, 1001}, {1471, 957}, {320, 180}};
+    const auto labelledSize = [](const QString& text) {
+        const QRegularExpression size(QStringLiteral(R"(\((\d+)×(\d+)\)$)"));
+        const auto match = size.match(text);
+        return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+    };
+    int oddWidths = 0;
+    for (const QSizeF& source : sources) {
+        const auto scene = sceneOfSource(source);
+        for (ResolutionOption option : allResolutionOptions()) {
+            const QString label = displayText(option, source.width() / source.height(), source);
+            SCOPED_TRACE(label.toStdString() + " of " + std::to_string(source.width()) + " × " +
+                         std::to_string(source.height()));
+            const QSizeF asked = outputSize(option, source.width() / source.height(), source);
+            oddWidths += int(asked.width()) % 2;
+            auto renderer = Renderer::create(scene, asked, 30, 0.7);
+            ASSERT_TRUE(renderer) << renderer.error().description().toStdString();
+            EXPECT_EQ(labelledSize(label), (*renderer)->frameSize());
+        }
+    }
+    EXPECT_GT(oddWidths, 4);
+
+    // 1775 × 1080 at 720p: 1183.3 pixels wide, written 1182.
+    const QSizeF source(1775, 1080);
+    const QString label = displayText(ResolutionOption::p720, source.width() / source.height(), source);
+    EXPECT_EQ(label, QStringLiteral("720p (1182×720)"));
+    auto renderer = Renderer::create(sceneOfSource(source),
+                                     outputSize(ResolutionOption::p720, source.width() / source.height(), source), 15, 0.3);
+    ASSERT_TRUE(renderer);
+    const test::ExportRun run = test::runExport(*renderer, m_output);
+    ASSERT_TRUE(run.result && run.result->succeeded());
+    const auto written = MediaProbe::probe(m_output);
+    ASSERT_TRUE(written && written->video);
+    EXPECT_EQ(QSize(written->video->width, written->video->height), labelledSize(label));
 }
 
 TEST_F(RendererTest, AMissingScreenVideoFailsWithoutTouchingAnything) {
@@ -273,6 +326,54 @@ TEST_F(RendererTest, TheLogNamesTheAudioSetUpOnceTheWriterIsMade) {
         EXPECT_EQ(mixLines.size(), c.withAudio ? 1 : 0);
         EXPECT_EQ(log.linesStartingWith(QStringLiteral("VERBOSE Audio mixing setup completed successfully")).size(),
                   c.withAudio ? 1 : 0);
+    }
+}
+
+// The writer's settings as the project's own log file has them after a real export: sizes, rates
+// and the quality in their shortest decimal form with a fraction always shown, the bit rate whole.
+TEST_F(RendererTest, TheProjectLogNamesTheWritersSettingsInDecimals) {
+    test::ExportFixtureOptions options;
+    options.seconds = 1;
+    options.withMicrophone = false;
+    options.withSystemAudio = false;
+    const QString project = test::makeExportFixtureProject(m_dir, options);  // 320 × 180
+    const spdlog::level::level_enum level = Logging::core().level();
+    Logging::core().set_level(spdlog::level::trace);
+    const auto restoreLevel = qScopeGuard([level] { Logging::core().set_level(level); });
+    {
+        auto renderer = Renderer::create(exportScene(project), {0, 0}, 30, 0.7);
+        ASSERT_TRUE(renderer);
+        const test::ExportRun run = test::runExport(*renderer, m_output);
+        ASSERT_TRUE(run.result && run.result->succeeded());
+    }
+
+    QStringList messages;
+    const QDir logs(QDir(project).filePath(QStringLiteral("log")));
+    const QRegularExpression verbose(QStringLiteral(R"(^\[[^\]]+\] \[VERBOSE\] (.*)$)"));
+    for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            if (const auto match = verbose.match(line); match.hasMatch())
+                messages.append(match.captured(1));
+    }
+    // 600 × 600 pixels at least, at 30 fps: 1 − log10(3.75 × 600) / 5 ≈ 0.33, three times which is
+    // held to 0.6; 360,000 × 3.75 × 0.9 × 0.6 bits a second.
+    const QStringList expected = {
+        QStringLiteral("Initializing VodurArivuDovoredi with size: (320.0, 180.0), FPS: 30.0"),
+        QStringLiteral("Video encoding settings:"),
+        QStringLiteral("Resolution: 320.0x180.0"),
+        QStringLiteral("FPS: 30.0"),
+        QStringLiteral("Quality: 0.7"),
+        QStringLiteral("Quality Multiplier: 0.6"),
+        QStringLiteral("Target bitrate: 729000"),
+        QStringLiteral("Encoder: H.264"),
+    };
+    qsizetype after = -1;
+    for (const QString& message : expected) {
+        const qsizetype at = messages.indexOf(message, after + 1);
+        EXPECT_GT(at, after) << message.toStdString() << "\n" << messages.join(QLatin1Char('\n')).toStdString();
+        after = std::max(after, at);
     }
 }
 

@@ -73,8 +73,13 @@ LoadFailureView::LoadFailureView(QWidget* parent)
     retranslate();
 }
 
-void LoadFailureView::setMessage(const QString& message) {
-    m_message->setText(message);
+void LoadFailureView::setFailure(const SceneLoadError& failure) {
+    m_failure = failure;
+    retranslate();
+}
+
+QString LoadFailureView::message() const {
+    return m_message->text();
 }
 
 void LoadFailureView::paintEvent(QPaintEvent*) {
@@ -88,6 +93,11 @@ void LoadFailureView::changeEvent(QEvent* event) {
 }
 
 void LoadFailureView::retranslate() {
+    const bool memory = m_failure.reason == SceneLoadError::Reason::outOfMemory;
+    const QString sentence = localizedText(memory ? "project_load_failed_memory" : "project_load_failed");
+    m_message->setText(m_failure.detail.isEmpty()
+                           ? sentence
+                           : sentence + QLatin1Char('\n') + localizedFormat("failure_system_words", {m_failure.detail}));
     m_retry->setText(localizedText("retry"));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/scene_load_error.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -28,13 +30,15 @@ private:
     QLabel* m_text;
 };
 
-// Stands in for the editor when its scene could not be loaded: the message and "retry".
+// Stands in for the editor when its scene could not be loaded: why, in the interface's language
+// with the failure's own words after it, and "retry".
 class LoadFailureView : public QWidget {
     Q_OBJECT
 public:
     explicit LoadFailureView(QWidget* parent = nullptr);
 
-    void setMessage(const QString& message);
+    void setFailure(const SceneLoadError& failure);
+    QString message() const;
     QPushButton& retryButton() const { return *m_retry; }
 
 signals:
@@ -46,6 +50,7 @@ protected:
 
 private:
     void retranslate();
+    SceneLoadError m_failure;
     QLabel* m_message;
     QPushButton* m_retry;
 };

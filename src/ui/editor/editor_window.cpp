@@ -15,6 +15,7 @@
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
 #include "ui/editor/editor_scene_loading.h"
+#include "ui/editor/scene_load_error.h"
 #include "export/preview_frame_loader.h"
 #include "export/preview_frame_renderer.h"
 #include "ui/common/content_scroll_area.h"
@@ -183,7 +184,7 @@ void EditorWindow::ensureSceneLoaded(bool force) {
         .onFailed(this, [this](const std::exception& error) {
             m_loadError = QString::fromUtf8(error.what());
             QV_LOG_ERROR("The project could not be loaded: {}", m_loadError);
-            m_failureView->setMessage(m_loadError);
+            m_failureView->setFailure(sceneLoadErrorOf(error));
             setLoadState(LoadState::failed);
         });
 }

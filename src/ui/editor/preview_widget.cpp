@@ -4,9 +4,11 @@
 #include "editing/timeline_view_model.h"
 #include "export/preview_frame_loader.h"
 #include "export/preview_frame_renderer.h"
+#include "project/localized_text.h"
 #include "render/scene_renderer.h"
 #include "scene/scene3d.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <cstdio>
@@ -18,6 +20,18 @@ namespace {
 const QColor placeholderColor(26, 26, 26);
 
 } // namespace
+
+QString previewFailureText(PreviewFrameRenderer::Failure reason, const QString& detail) {
+    const char* key = nullptr;
+    switch (reason) {
+    case PreviewFrameRenderer::Failure::none: return {};
+    case PreviewFrameRenderer::Failure::noContext: key = "preview_failure_no_context"; break;
+    case PreviewFrameRenderer::Failure::openGlTooOld: key = "preview_failure_old_opengl"; break;
+    case PreviewFrameRenderer::Failure::programNotBuilt: key = "preview_failure_program"; break;
+    }
+    const QString sentence = localizedText(key);
+    return detail.isEmpty() ? sentence : sentence + QLatin1Char('\n') + localizedFormat("failure_system_words", {detail});
+}
 
 PreviewWidget::PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> scene, PreviewFrameRenderer& renderer,
                              PreviewFrameSources sources, QWidget* parent)
@@ -57,7 +71,7 @@ PreviewWidget::PreviewWidget(TimelineViewModel& model, std::shared_ptr<Scene3D> 
         // come after that frame).
         m_scene->update(m_currentTime);
         m_renderer.prepareImages(SceneRenderer::imagesOf(m_snapshots.take(m_scene->nodeTree())));
-        if (!m_renderer.failure().isEmpty())
+        if (m_renderer.failureReason() != PreviewFrameRenderer::Failure::none)
             rendererReadyChanged();
     }
 }
@@ -70,8 +84,9 @@ bool PreviewWidget::isRendererReady() const {
 
 void PreviewWidget::rendererReadyChanged() {
     if (!m_renderer.isReady()) {
-        m_failure = m_renderer.failure();
-        QV_LOG_ERROR("The preview cannot draw: {}", m_failure);
+        m_failureReason = m_renderer.failureReason();
+        m_failureDetail = m_renderer.failure();
+        QV_LOG_ERROR("The preview cannot draw: {}", m_failureDetail);
         update();
     }
 }
@@ -127,7 +142,7 @@ void PreviewWidget::frameArrived(const PreviewFrameLoader& loader) {
 }
 
 void PreviewWidget::requestFrame() {
-    if (!m_scene || !m_failure.isEmpty() || m_frameRequested)
+    if (!m_scene || m_failureReason != PreviewFrameRenderer::Failure::none || m_frameRequested)
         return;
     // The first frame waits for the decoded frames of its time: drawn without them, it would
     // only hold up the one with them on the render thread.
@@ -213,10 +228,16 @@ void PreviewWidget::paintEvent(QPaintEvent*) {
 
 void PreviewWidget::drawPlaceholder(QPainter& painter) {
     painter.fillRect(rect(), placeholderColor);
-    if (!m_failure.isEmpty()) {
+    if (m_failureReason != PreviewFrameRenderer::Failure::none) {
         painter.setPen(Qt::white);
-        painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, m_failure);
+        painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, failure());
     }
+}
+
+void PreviewWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && m_failureReason != PreviewFrameRenderer::Failure::none)
+        update();
+    QWidget::changeEvent(event);
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/preview_frame_loader.h"
+#include "export/preview_frame_renderer.h"
 #include "scene/scene_node.h"
 
 #include <QImage>
@@ -11,7 +12,6 @@
 
 namespace qv {
 
-class PreviewFrameRenderer;
 class Scene3D;
 class TimelineViewModel;
 
@@ -21,6 +21,10 @@ struct PreviewFrameSources {
     std::unique_ptr<PreviewFrameLoader> screen;
     std::unique_ptr<PreviewFrameLoader> camera;
 };
+
+// What the preview says when it cannot draw: a sentence in the interface's language, then the
+// context's or the compiler's own words. Empty for Failure::none.
+QString previewFailureText(PreviewFrameRenderer::Failure reason, const QString& detail);
 
 // The live preview: the composed frame of the project at the playhead, drawn at the widget's
 // size in device pixels by the export's scene renderer on a render thread of its own and painted
@@ -48,8 +52,8 @@ public:
     // True once the frames of the current time have been decoded, drawn with the scene as it
     // is and painted.
     bool isShowingCurrentFrames() const;
-    // Why the preview cannot draw (no OpenGL 3.3), empty when it can.
-    const QString& failure() const { return m_failure; }
+    // Why the preview cannot draw, as it says so; empty when it can.
+    QString failure() const { return previewFailureText(m_failureReason, m_failureDetail); }
     // The renderer is made (on its thread, after construction) and can draw.
     bool isRendererReady() const;
 
@@ -59,6 +63,7 @@ signals:
     void currentFramesDrawn(double timelineTime);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -96,7 +101,8 @@ private:
     Drawn m_imageDrawn;
     Drawn m_painted;  // the frame the last paint showed
     quint64 m_paintCount = 0;
-    QString m_failure;
+    PreviewFrameRenderer::Failure m_failureReason = PreviewFrameRenderer::Failure::none;
+    QString m_failureDetail;
 };
 
 } // namespace qv

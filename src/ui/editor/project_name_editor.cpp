@@ -2,7 +2,7 @@
 
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
-#include "ui/common/middle_elided_text.h"
+#include "project/middle_elided_text.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/svg_symbol.h"
 #include "ui/common/text_field_focus_manager.h"

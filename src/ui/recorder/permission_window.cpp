@@ -47,15 +47,20 @@ PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* pare
                       .arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.3)), accent.name(), accent.darker(120).name(),
                            styleSheetColor(withAlpha(green, 0.2)), green.name(), NamedColor::primaryText().name()));
 
+    // The style's standard margin: around the title, beside the description, around the restart section.
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+
     m_title = new QLabel(this);
     m_title->setFont(textStyleFont(TextStyle::LargeTitle));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
+    m_title->setContentsMargins(margin, margin, margin, margin);
 
     m_description = new QLabel(this);
     m_description->setFont(textStyleFont(TextStyle::Subheadline));
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
+    m_description->setContentsMargins(margin, 0, margin, 0);
 
     m_restartTitle = new QLabel(this);
     m_restartTitle->setAlignment(Qt::AlignCenter);
@@ -63,9 +68,11 @@ PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* pare
     m_restartTitle->setFont(textStyleFont(TextStyle::Headline));
     m_restart = new QPushButton(this);
     m_restart->setObjectName(QStringLiteral("restartButton"));
-    // The symbol is set in the title-2 font, the text beside it in the headline font.
+    // The symbol is set in the title-2 font, the text beside it in the headline font; both take
+    // the button's text colour (only the frame and the section's title are green).
     const int restartSymbol = textStyleSize(TextStyle::Title2);
-    m_restart->setIcon(symbolIcon(QStringLiteral("arrow.clockwise.circle.fill"), green, restartSymbol));
+    m_restart->setIcon(
+        symbolIcon(QStringLiteral("arrow.clockwise.circle.fill"), NamedColor::primaryText(), restartSymbol));
     m_restart->setIconSize(QSize(restartSymbol, restartSymbol));
     m_restart->setFont(textStyleFont(TextStyle::Headline));
     connect(m_restart, &QPushButton::clicked, this, [this] {
@@ -73,10 +80,8 @@ PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* pare
         QTimer::singleShot(500, this, &PermissionWindow::restartRequested);
     });
 
-    // The restart section is a column of its own, closer set than the window's, with the
-    // style's standard margins around it.
+    // The restart section is a column of its own, closer set than the window's.
     auto* restart = new QVBoxLayout;
-    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
     restart->setContentsMargins(margin, margin, margin, margin);
     restart->setSpacing(12);
     restart->addWidget(m_restartTitle);

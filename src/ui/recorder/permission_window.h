@@ -26,6 +26,8 @@ public:
     };
     const Card& accessibilityCard() const { return m_accessibility; }
     const Card& screenRecordingCard() const { return m_screenRecording; }
+    QLabel* title() const { return m_title; }
+    QLabel* description() const { return m_description; }
     QPushButton* restartButton() const { return m_restart; }
 
 signals:

@@ -16,7 +16,7 @@ SidebarSwitchRow::SidebarSwitchRow(const char* labelKey, std::function<bool()> i
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_label = new QLabel(this);
-    m_label->setFont(textStyleFont(TextStyle::Subheadline));
+    m_label->setFont(textStyleFont(m_labelStyle));
     m_switch = new SwitchButton(this);
     layout->addWidget(m_label);
     layout->addStretch(1);
@@ -38,11 +38,21 @@ void SidebarSwitchRow::setSymbol(const QString& name) {
         m_symbol = new QLabel(this);
         static_cast<QHBoxLayout*>(layout())->insertWidget(0, m_symbol);
     }
-    m_symbol->setPixmap(sidebarSymbol(name, 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    m_symbolName = name;
+    drawSymbol();
 }
 
 void SidebarSwitchRow::setLabelStyle(TextStyle style) {
+    m_labelStyle = style;
     m_label->setFont(textStyleFont(style));
+    drawSymbol();
+}
+
+// A symbol is as big as the text beside it.
+void SidebarSwitchRow::drawSymbol() {
+    if (m_symbol)
+        m_symbol->setPixmap(sidebarSymbol(m_symbolName, textStyleSize(m_labelStyle), palette().color(QPalette::WindowText),
+                                          devicePixelRatioF()));
 }
 
 void SidebarSwitchRow::changeEvent(QEvent* event) {

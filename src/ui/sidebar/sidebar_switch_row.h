@@ -23,10 +23,12 @@ public:
                      QWidget* parent = nullptr);
 
     void refresh();
-    // A symbol before the label (the audio tracks).
+    // A symbol before the label (the audio tracks), the size of the label's text.
     void setSymbol(const QString& name);
     // The label's style, the subheadline unless a page asks for another.
     void setLabelStyle(TextStyle style);
+    QLabel* label() const { return m_label; }
+    QLabel* symbol() const { return m_symbol; }  // null without one
     SwitchButton* switchButton() const { return m_switch; }
 
 protected:
@@ -34,12 +36,15 @@ protected:
 
 private:
     void retranslate();
+    void drawSymbol();
 
     const char* m_labelKey;
     std::function<bool()> m_isOn;
     std::function<void(bool)> m_request;
     QLabel* m_label = nullptr;
     QLabel* m_symbol = nullptr;
+    QString m_symbolName;
+    TextStyle m_labelStyle = TextStyle::Subheadline;
     SwitchButton* m_switch = nullptr;
 };
 

@@ -202,7 +202,7 @@ protected:
         }
         test::saveScreenshot(window, QStringLiteral("window_fit_%1_%2").arg(name, screenName()));
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-        // The Parts' sizes stand where the screen holds them.
+        // Each window's own sizes stand where the screen holds them: it scrolls only when it must.
         const QMargins frame(window.geometry().left() - window.frameGeometry().left(),
                              window.geometry().top() - window.frameGeometry().top(),
                              window.frameGeometry().right() - window.geometry().right(),

@@ -15,7 +15,9 @@
 #include "ui/editor/export_failure_message.h"
 #include "ui/editor/export_options_sheet.h"
 #include "ui/editor/export_save_panel.h"
+#include "ui/editor/preview_widget.h"
 #include "ui/editor/project_name_editor.h"
+#include "ui/editor/scene_load_error.h"
 #include "ui/library/custom_watermarks_panel.h"
 
 #include "support/screenshots.h"
@@ -211,7 +213,7 @@ protected:
 TEST_F(ExportOptionsSheetTest, DefaultsAndForeignStoredValuesExportAsDefaults) {
     QSettings().setValue(QStringLiteral("selectedFrameRate"), 25);
     QSettings().setValue(QStringLiteral("selectedResolution"), QStringLiteral("4K"));
-    ExportOptionsSheet sheet(16.0 / 9.0, QSizeF(2880, 1800));
+    ExportOptionsSheet sheet(16.0 / 9.0, QSizeF(1920, 1080));
     QList<ExportOptions> requested;
     QObject::connect(&sheet, &ExportOptionsSheet::exportRequested,
                      [&](const ExportOptions& options) { requested.append(options); });
@@ -497,6 +499,78 @@ TEST(ExportFailureMessageTest, EachCauseIsToldInTheInterfacesLanguage) {
     }
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
     QApplication::processEvents();
+}
+
+// Why the editor could not load its project, and why its preview cannot draw: a sentence in the
+// interface's language, then the failure's own words; a view showing one follows a change of language.
+TEST(FailureTextsTest, LoadAndPreviewFailuresAreToldInTheInterfacesLanguage) {
+    const QString json = QStringLiteral("cursors.json: invalid JSON at offset 3");
+    const QString egl = QStringLiteral("Cannot create an OpenGL 3.3 core context (EGL error 0x3009)");
+    LoadFailureView view;
+    const struct {
+        const char* name;
+        std::function<QString()> text;
+        const char* english;
+        const char* simplified;
+        const char* traditional;
+        QString detail;  // follows on a line of its own
+    } cases[] = {
+        {"load out of memory",
+         [&] {
+             view.setFailure(sceneLoadErrorOf(std::bad_alloc()));
+             return view.message();
+         },
+         "This project could not be opened: there is not enough memory.", "无法打开此项目：内存不足。",
+         "無法開啟此專案：記憶體不足。", QString()},
+        {"load failed",
+         [&] {
+             view.setFailure(sceneLoadErrorOf(std::runtime_error(json.toStdString())));
+             return view.message();
+         },
+         "This project could not be opened.", "无法打开此项目。", "無法開啟此專案。", json},
+        {"no context", [&] { return previewFailureText(PreviewFrameRenderer::Failure::noContext, egl); },
+         "The preview cannot be drawn: this computer offers no OpenGL 3.3 graphics.",
+         "无法绘制预览：这台电脑不提供 OpenGL 3.3 图形支持。", "無法繪製預覽：這台電腦不提供 OpenGL 3.3 圖形支援。", egl},
+        {"old OpenGL",
+         [&] {
+             return previewFailureText(PreviewFrameRenderer::Failure::openGlTooOld,
+                                       QStringLiteral("The scene needs OpenGL 3.3; the current context offers 3.1"));
+         },
+         "The preview cannot be drawn: the graphics driver offers an OpenGL older than 3.3.",
+         "无法绘制预览：显卡驱动提供的 OpenGL 版本低于 3.3。", "無法繪製預覽：顯示卡驅動程式提供的 OpenGL 版本低於 3.3。",
+         QStringLiteral("The scene needs OpenGL 3.3; the current context offers 3.1")},
+        {"shaders", [&] { return previewFailureText(PreviewFrameRenderer::Failure::programNotBuilt, QString()); },
+         "The preview cannot be drawn: the graphics driver could not build its shaders.",
+         "无法绘制预览：显卡驱动无法编译预览所需的着色器。", "無法繪製預覽：顯示卡驅動程式無法編譯預覽所需的著色器。", QString()},
+    };
+    for (const auto& [language, column] : {std::pair{AppLanguage::English, 0}, {AppLanguage::Chinese, 1},
+                                           {AppLanguage::TraditionalChinese, 2}}) {
+        LanguageManager::shared().setSelectedLanguage(language);
+        QApplication::processEvents();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(column));
+            const QString sentence = QString::fromUtf8(column == 0 ? c.english : column == 1 ? c.simplified : c.traditional);
+            const QString words = column == 0 ? QStringLiteral("The system says: ")
+                                              : QString::fromUtf8(column == 1 ? "系统提示：" : "系統提示：");
+            const QString text = c.text();
+            EXPECT_EQ(text, c.detail.isEmpty() ? sentence : sentence + QLatin1Char('\n') + words + c.detail);
+            if (column > 0) {
+                EXPECT_TRUE(test::latinWords(text, {c.detail, QStringLiteral("OpenGL")}).isEmpty()) << text.toStdString();
+            }
+        }
+    }
+    // The view shown in Chinese turns English with the interface.
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::Chinese);
+    QApplication::processEvents();
+    view.setFailure(sceneLoadErrorOf(std::runtime_error(json.toStdString())));
+    view.resize(900, 600);
+    view.show();
+    test::saveScreenshot(view, QStringLiteral("editor_load_failure_zh-Hans"));
+    EXPECT_EQ(view.retryButton().text(), QString::fromUtf8("重试"));
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    QApplication::processEvents();
+    EXPECT_EQ(view.message(), QStringLiteral("This project could not be opened.\nThe system says: ") + json);
+    EXPECT_EQ(view.retryButton().text(), QStringLiteral("Retry"));
 }
 
 TEST(ExportSavePanelTest, DefaultNameCarriesTheMomentToTheSecond) {

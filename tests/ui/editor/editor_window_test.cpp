@@ -20,6 +20,7 @@
 #include "shell/recent_files_manager.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
+#include "ui/editor/scene_load_error.h"
 #include "ui/editor/editor_title_bar.h"
 #include "ui/editor/editor_window.h"
 #include "ui/editor/export_button.h"
@@ -1066,7 +1067,7 @@ TEST_F(EditorWindowTest, AFailedSaveOrDeletionSaysWhyInTheInterfacesLanguage) {
 TEST_F(EditorWindowTest, LoadFailureViewOffersRetry) {
     LoadFailureView view;
     view.resize(900, 600);
-    view.setMessage(QStringLiteral("The recording could not be read"));
+    view.setFailure(sceneLoadErrorOf(std::runtime_error("The recording could not be read")));
     QSignalSpy retry(&view, &LoadFailureView::retryRequested);
     view.show();
     test::saveScreenshot(view, QStringLiteral("editor_load_failure"));

@@ -9,7 +9,9 @@
 #include "library/background_manager.h"
 #include "library/watermark_manager.h"
 #include "platform/media/video_frame_reader.h"
+#include "project/app_language.h"
 #include "project/project_manager.h"
+#include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/editor/preview_widget.h"
 #include "ui/library/scene_library_adapters.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace qv;
@@ -153,4 +156,30 @@ TEST_F(PreviewOutputTest, WhereNothingCoversTheFrameTheVideoAndThePreviewShowThe
             for (int channel : {colour.red(), colour.green(), colour.blue()})
                 EXPECT_NEAR(channel, place.level, 4) << colour.name().toStdString();
     }
+}
+
+// Where the graphics library refuses OpenGL 3.3 (the test run with it told so), the preview says
+// why in the interface's language over its dark background, the library's own words after it.
+TEST_F(PreviewOutputTest, WithoutOpenGlThePreviewSaysWhyInTheInterfacesLanguage) {
+    if (qEnvironmentVariableIsEmpty("QUORVEX_TEST_WITHOUT_OPENGL"))
+        GTEST_SKIP() << "runs where the graphics library refuses OpenGL 3.3";
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::Chinese);
+    const auto english = qScopeGuard([] { LanguageManager::shared().setSelectedLanguage(AppLanguage::English); });
+    makePreview();
+    ASSERT_TRUE(waitUntil([&] { return !preview->failure().isEmpty(); }, 60s));
+    EXPECT_FALSE(preview->isRendererReady());
+    const QStringList lines = preview->failure().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << preview->failure().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("无法绘制预览："))) << lines[0].toStdString();
+    EXPECT_TRUE(latinWords(lines[0], {QStringLiteral("OpenGL")}).isEmpty()) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QString::fromUtf8("系统提示："))) << lines[1].toStdString();
+
+    // The text is drawn: light pixels on the dark background.
+    const QImage shown = preview->grab().toImage();
+    int light = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            light += qGray(shown.pixel(x, y)) > 128;
+    EXPECT_GT(light, 20);
+    saveScreenshot(*preview, QStringLiteral("editor_preview_without_opengl_zh-Hans"));
 }

@@ -9,6 +9,7 @@
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "support/xtest_input.h"
+#include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -86,6 +88,22 @@ TEST(PermissionWindowTest, ShowsEachPermissionsStateReadablyAndRestartsTheApplic
         // title 2's, a status mark the headline's beside it, a grant symbol the body's.
         const auto square = [](TextStyle style) { return QSize(textStyleSize(style), textStyleSize(style)); };
         EXPECT_EQ(window.restartButton()->iconSize(), square(TextStyle::Title2));
+        // The restart symbol is drawn in the button's text colour, not in the frame's green.
+        const QImage restartSymbol =
+            window.restartButton()->icon().pixmap(window.restartButton()->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        for (int y = 0; y < restartSymbol.height(); ++y)
+            for (int x = 0; x < restartSymbol.width(); ++x)
+                if (const QColor pixel = restartSymbol.pixelColor(x, y); pixel.alpha() == 255) {
+                    ++opaque;
+                    EXPECT_EQ(pixel.rgb(), NamedColor::primaryText().rgb()) << x << "," << y;
+                }
+        EXPECT_GT(opaque, 0);
+        // The title has the style's standard margin all round, the description at its sides.
+        const int margin = window.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+        EXPECT_GT(margin, 0);
+        EXPECT_EQ(window.title()->contentsMargins(), QMargins(margin, margin, margin, margin));
+        EXPECT_EQ(window.description()->contentsMargins(), QMargins(margin, 0, margin, 0));
         for (const PermissionWindow::Card* card : {&window.accessibilityCard(), &window.screenRecordingCard()}) {
             SCOPED_TRACE(card->title->text().toStdString());
             EXPECT_EQ(card->mark->pixmap().deviceIndependentSize().toSize(), square(TextStyle::Headline));

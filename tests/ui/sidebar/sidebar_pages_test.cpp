@@ -282,6 +282,33 @@ TEST_F(SidebarTest, AudioTrackNamesAreBodyText) {
     }
 }
 
+// Every switch row of the sidebar that shows a symbol shows it as big as its label's text: the
+// audio tracks' at the body's 13 pixels; the other pages' rows have none.
+TEST_F(SidebarTest, ASwitchRowsSymbolIsAsBigAsItsText) {
+    scene->setHasMicrophoneAudio(true);
+    scene->setHasSystemAudio(true);
+    auto* audio = new AudioPanel(*viewModel, &host);
+    auto* camera = new CameraPanel(*viewModel, &host);
+    auto* cursor = new CursorPanel(*viewModel, &host);
+    host.show();
+    int symbols = 0;
+    for (QWidget* page : {static_cast<QWidget*>(audio), static_cast<QWidget*>(camera), static_cast<QWidget*>(cursor)}) {
+        for (SidebarSwitchRow* row : page->findChildren<SidebarSwitchRow*>()) {
+            SCOPED_TRACE(row->label()->text().toStdString());
+            if (!row->symbol())
+                continue;
+            ++symbols;
+            const int text = QFontInfo(row->label()->font()).pixelSize();
+            EXPECT_EQ(row->symbol()->pixmap().deviceIndependentSize().toSize(), QSize(text, text));
+        }
+    }
+    EXPECT_EQ(symbols, 2);
+    EXPECT_EQ(audio->microphoneRow()->symbol()->pixmap().deviceIndependentSize().toSize(),
+              QSize(textStyleSize(TextStyle::Body), textStyleSize(TextStyle::Body)));
+    for (QWidget* page : {static_cast<QWidget*>(audio), static_cast<QWidget*>(camera), static_cast<QWidget*>(cursor)})
+        delete page;
+}
+
 // A track the recording made whose file is gone or cannot be read has no switch, and its page
 // says what became of it instead of that nothing was recorded.
 TEST_F(SidebarTest, ARecordedTrackWhoseFileIsLostIsNamedOnItsPage) {

@@ -1,4 +1,4 @@
-#include "ui/common/middle_elided_text.h"
+#include "project/middle_elided_text.h"
 
 #include "base/isolated_text.h"
 

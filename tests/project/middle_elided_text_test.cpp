@@ -1,4 +1,4 @@
-#include "ui/common/middle_elided_text.h"
+#include "project/middle_elided_text.h"
 
 #include <QApplication>
 #include <QFont>
