@@ -1443,7 +1443,7 @@ TEST_F(EditorWindowTest, ReturnNeverGivesTheDestructiveAnswer) {
                 ASSERT_NE(QApplication::focusWidget(), nullptr);
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 ASSERT_TRUE(waitUntil([&] { return !answer.isEmpty(); }));
-                EXPECT_EQ(answer, localizedText(question.safeAnswer));
+                EXPECT_EQ(answer.toStdString(), localizedText(question.safeAnswer).toStdString());
                 if (question.answerClosesTheEditor) {
                     ASSERT_TRUE(waitUntil([&] { return editor.isNull(); }, 30s)) << "the save did not end";
                 } else {
