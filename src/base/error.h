@@ -13,6 +13,8 @@ struct Error {
     // The system's or a library's own words for the cause (strerror, FFmpeg's text): what a user
     // may read as it is beside a sentence in the interface's language; empty when there are none.
     QString systemReason = {};
+    // The file or folder the failure is about, where the user may need to find it; may be empty.
+    QString path = {};
 
     QString description() const { return message; }
 };

@@ -156,9 +156,10 @@ public:
     void toggleLayoutDisabled(qsizetype index);
     void updateLayoutCameraConfig(qsizetype index, UserCameraConfigPtr config, UserCameraConfigPtr previousConfig);
     void clearSelection();
-    // Deletes the project's folder; on success asks for the launcher and for this editor
-    // window to close. A failed deletion is logged and reported (projectDeletionFailed), and
-    // the editor stays open.
+    // Deletes the project's folder; once it has left its place asks for the launcher and for
+    // this editor window to close. A failed deletion is logged and reported
+    // (projectDeletionFailed); the editor stays open when the project was kept, and closes
+    // when only the removal of the moved-aside rest failed.
     void closeEditor();
 
     // --- Properties --------------------------------------------------------------------------
@@ -219,7 +220,8 @@ signals:
     // under the project's identifier.
     void mainWindowRequested();
     void closeWindowRequested(const QString& identifier);
-    // closeEditor() could not delete the project; `error` says why.
+    // closeEditor() could not delete the project whole; `error` (a ProjectDeletionError) says
+    // whether it was kept or where its rest lies.
     void projectDeletionFailed(const qv::Error& error);
 
 private:

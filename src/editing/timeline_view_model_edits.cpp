@@ -301,7 +301,8 @@ void TimelineViewModel::closeEditor() {
         if (!deleted) {
             QV_LOG_ERROR("Failed to delete project {}: {}", m_projectDirectory, deleted.error().description());
             emit projectDeletionFailed(deleted.error());
-            return;
+            if (!ProjectDeletionError::leftItsPlace(deleted.error()))
+                return;
         }
         emit mainWindowRequested();
         ProjectManager::shared().removeVideoConfig(m_projectDirectory);

@@ -25,6 +25,7 @@ const QString partSuffix = QStringLiteral(".part"); // work in progress beside i
 Error fileError(const QString& action, const QString& path, const QString& reason) {
     Error failure{QStringLiteral("File"), 1, QStringLiteral("%1 %2: %3").arg(action, path, reason)};
     failure.systemReason = reason;
+    failure.path = path;
     return failure;
 }
 
@@ -84,8 +85,12 @@ Status moveAcrossFileSystems(const QString& from, const QString& to) {
         QDir(staging).removeRecursively();
         return placed;
     }
-    // The copy is complete and in place; only now does the source go.
-    return removeDirectoryRecursively(from);
+    // The copy is complete and in place; only now does the source go, out of its place first,
+    // so that a removal stopped half-way leaves no half of it there.
+    const Expected<QString> aside = moveAside(from);
+    if (!aside)
+        return aside.error();
+    return removeDirectoryRecursively(*aside);
 }
 
 // Removes `path` and, for a folder, all it holds, going on past a failure as QDir's
@@ -190,6 +195,23 @@ Status copyFileAtomically(const QString& from, const QString& to) {
         return placed;
     }
     return {};
+}
+
+Expected<QString> moveAside(const QString& path) {
+    const QFileInfo item(QDir::cleanPath(path));
+    const QString hidden = item.dir().filePath(QLatin1Char('.') + item.fileName());
+    for (;;) {
+        const QString aside = freeSiblingName(hidden, QStringLiteral(".deleting"));
+        const Status moved = renameNoReplace(item.filePath(), aside);
+        if (moved)
+            return aside;
+        // Another took that name in between: the next free one.
+        if (moved.error().code != EEXIST) {
+            Error failure = moved.error();
+            failure.path = item.filePath();
+            return failure;
+        }
+    }
 }
 
 Status removeDirectoryRecursively(const QString& path) {

@@ -28,6 +28,12 @@ Status renameNoReplace(const QString& from, const QString& to);
 // file under the target's name. Fails when the target exists.
 Status copyFileAtomically(const QString& from, const QString& to);
 
+// Takes a folder or file out of its place in one rename on its own file system, to a hidden
+// sibling (".<name>.deleting", then "-2", "-3", ...), so that what is removed next is gone from
+// its place whole even when the removal stops half-way. Returns the sibling's path. On failure
+// nothing was touched; the error carries the rename's errno and reason, and `path` as its path.
+Expected<QString> moveAside(const QString& path);
+
 // Removes a folder with everything in it; a missing folder is no error. What cannot be removed
 // is left, and the first such item is the error, with the system's reason (domain "File").
 Status removeDirectoryRecursively(const QString& path);

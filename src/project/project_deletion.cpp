@@ -24,6 +24,23 @@ bool waitUnlessCanceled(QPromise<Status>& promise, std::chrono::milliseconds del
     return !promise.isCanceled();
 }
 
+// The project's folder leaves its place in one step, so a removal that stops half-way never
+// leaves a project without its cursor images or its log where the user would open it again.
+Status removeWhole(const QString& projectDirectory) {
+    const Expected<QString> aside = moveAside(projectDirectory);
+    if (!aside) {
+        return Error{ProjectDeletionError::domain, ProjectDeletionError::kept,
+                     QStringLiteral("Kept the project in %1: %2").arg(projectDirectory, aside.error().message),
+                     aside.error().systemReason, projectDirectory};
+    }
+    if (const Status removed = removeDirectoryRecursively(*aside); !removed) {
+        return Error{ProjectDeletionError::domain, ProjectDeletionError::leftOver,
+                     QStringLiteral("The rest of the project is left in %1: %2").arg(*aside, removed.error().message),
+                     removed.error().systemReason, *aside};
+    }
+    return {};
+}
+
 void runDeletion(QPromise<Status>& promise, const QString& projectDirectory, bool deleteWorkingDirectory,
                  const DeletionProgress& progress) {
     const auto report = [&](double fraction, const char* key) {
@@ -37,7 +54,9 @@ void runDeletion(QPromise<Status>& promise, const QString& projectDirectory, boo
     report(0.2, "cleanup_logger");
     if (deleteWorkingDirectory && pathExists(projectDirectory)) {
         report(0.45, "deleting_working_directory");
-        if (const Status removed = removeDirectoryRecursively(projectDirectory); !removed) {
+        if (const Status removed = removeWhole(projectDirectory); !removed) {
+            if (ProjectDeletionError::leftItsPlace(removed.error()))
+                NotificationCenter::defaultCenter().post(NotificationName::projectFolderRemoved, projectDirectory);
             promise.addResult(removed);
             return;
         }

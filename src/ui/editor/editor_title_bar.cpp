@@ -5,6 +5,7 @@
 #include "editing/timeline_view_model.h"
 #include "export/renderer.h"
 #include "project/localized_text.h"
+#include "ui/common/destructive_question.h"
 #include "ui/common/not_opened_alert.h"
 #include "ui/common/shortcut_hover_popover.h"
 #include "ui/common/named_colors.h"
@@ -132,7 +133,8 @@ void EditorTitleBar::confirmDeletion() {
     m_deleteConfirmation->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* remove = m_deleteConfirmation->addButton(localizedText("delete_project"),
                                                           QMessageBox::DestructiveRole);
-    m_deleteConfirmation->addButton(localizedText("cancel"), QMessageBox::RejectRole);
+    guardDestructiveAnswers(*m_deleteConfirmation,
+                            m_deleteConfirmation->addButton(localizedText("cancel"), QMessageBox::RejectRole));
     connect(m_deleteConfirmation, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton* button) {
         if (button == remove)
             m_model.closeEditor();

@@ -19,11 +19,13 @@
 #include "export/preview_frame_loader.h"
 #include "export/preview_frame_renderer.h"
 #include "ui/common/content_scroll_area.h"
+#include "ui/common/destructive_question.h"
 #include "ui/common/not_opened_alert.h"
 #include "ui/common/window_surface.h"
 #include "ui/editor/editor_title_bar.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -89,6 +91,28 @@ QString fileFailureText(const char* key, const Error& error) {
     return localizedText(key) + QStringLiteral(": ") + cause;
 }
 
+// A deletion that could not remove the project whole: kept in its folder, or gone from it with
+// a rest left in a hidden folder; either way the folder is named, then the system's words.
+QString deletionFailureText(const Error& error) {
+    if (error.domain != ProjectDeletionError::domain)
+        return fileFailureText("file_deletion_failed", error);
+    const QString cause = error.systemReason.isEmpty() ? localizedText("failure_reason_unknown") : error.systemReason;
+    const char* key = error.code == ProjectDeletionError::leftOver ? "project_deletion_left_over" : "project_deletion_kept";
+    return localizedFormat(key, {QDir::toNativeSeparators(error.path), cause});
+}
+
+// Where the rest of a deleted project lies, told once its editor has closed.
+void showLeftOverNote(const Error& error) {
+    auto* note = new QMessageBox(QMessageBox::Warning, localizedText("file_operation_error"), deletionFailureText(error),
+                                 QMessageBox::NoButton);
+    note->setObjectName(QStringLiteral("deletionLeftOverNote"));
+    note->setAttribute(Qt::WA_DeleteOnClose);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    note->setEscapeButton(note->addButton(localizedText("ok"), QMessageBox::AcceptRole));
+    note->setWindowModality(Qt::NonModal);
+    WindowManager::shared().showInFront(note);
+}
+
 } // namespace
 
 void EditorWindow::setDefaultSceneEnvironment(SceneEnvironment environment) {
@@ -140,8 +164,14 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
         if (identifier == m_identifier)
             closeThisWindow();
     });
-    connect(m_model, &TimelineViewModel::projectDeletionFailed, this,
-            [this](const Error& error) { showAlert(fileFailureText("file_deletion_failed", error)); });
+    connect(m_model, &TimelineViewModel::projectDeletionFailed, this, [this](const Error& error) {
+        if (ProjectDeletionError::leftItsPlace(error)) {
+            showLeftOverNote(error); // the editor closes: its project has gone
+            return;
+        }
+        keepProjectLog();
+        showAlert(deletionFailureText(error));
+    });
 }
 
 EditorWindow::~EditorWindow() {
@@ -342,7 +372,7 @@ void EditorWindow::showExitConfirmation() {
     save->setObjectName(QStringLiteral("saveButton"));
     QPushButton* cancel = m_exitConfirmation->addButton(localizedText("cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_exitConfirmation->setDefaultButton(save);
+    guardDestructiveAnswers(*m_exitConfirmation, save);
     // However the question ends (a button, Escape, the window manager's close), anything but
     // save or discard keeps the window.
     QMessageBox* question = m_exitConfirmation;
@@ -384,7 +414,7 @@ void EditorWindow::performSave() {
     if (const auto scene = m_model->scene()) {
         if (const Status saved = ProjectManager::shared().saveSceneConfig(scene->makeSceneConfig(), m_projectDirectory);
             !saved) {
-            failFileOperation("file_save_failed", saved.error());
+            failFileOperation(fileFailureText("file_save_failed", saved.error()), saved.error());
             return;
         }
     }
@@ -399,7 +429,7 @@ void EditorWindow::performSave() {
         return FilePathManager::shared().finalizeProjectPackage(directory, originalFile, name);
     }).then(this, [this, directory](Expected<QString> package) {
         if (!package) {
-            failFileOperation("file_save_failed", package.error());
+            failFileOperation(fileFailureText("file_save_failed", package.error()), package.error());
             return;
         }
         // The log is kept by folder: a moved project opens its log anew where it now is.
@@ -433,11 +463,16 @@ void EditorWindow::discardAndClose() {
                           Qt::QueuedConnection);
                   })
         .then(this, [this](Status deleted) {
-            if (!deleted) {
-                failFileOperation("file_deletion_failed", deleted.error());
-                return;
+            if (deleted) {
+                finishFileOperation();
+            } else if (ProjectDeletionError::leftItsPlace(deleted.error())) {
+                QV_LOG_ERROR("file_deletion_failed: {}", deleted.error().description());
+                showLeftOverNote(deleted.error());
+                finishFileOperation();
+            } else {
+                keepProjectLog();
+                failFileOperation(deletionFailureText(deleted.error()), deleted.error());
             }
-            finishFileOperation();
         });
 }
 
@@ -448,10 +483,15 @@ void EditorWindow::finishFileOperation() {
     closeThisWindow();
 }
 
-void EditorWindow::failFileOperation(const char* key, const Error& error) {
+void EditorWindow::keepProjectLog() {
+    // The deletion closed the log before it tried; the project stayed, and so does its log.
+    m_projectLog = ProjectLogger::shared().logger(m_projectDirectory);
+}
+
+void EditorWindow::failFileOperation(const QString& message, const Error& error) {
     delete m_overlay;
-    QV_LOG_ERROR("{}: {}", key, error.description());
-    showAlert(fileFailureText(key, error));
+    QV_LOG_ERROR("File operation failed: {}", error.description());
+    showAlert(message);
     emit fileOperationFinished(false);
     endCloseQuestion(false);
 }

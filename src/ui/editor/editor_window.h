@@ -115,7 +115,8 @@ private:
     void performSave();
     void reportProgress(double fraction, const char* key);
     void finishFileOperation();
-    void failFileOperation(const char* key, const Error& error);
+    void failFileOperation(const QString& message, const Error& error);
+    void keepProjectLog();
     void showAlert(const QString& message);
     void showMediaProblems(const QList<MediaProblem>& problems);
     void closeThisWindow();

@@ -7,6 +7,7 @@
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
 #include "ui/common/busy_indicator.h"
+#include "ui/common/destructive_question.h"
 #include "ui/common/motion_curves.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
@@ -276,8 +277,9 @@ void CustomBackgroundSelector::requestDelete(const CustomBackground& background)
                                     localizedText("delete_background_message") + QLatin1Char('\n') + background.filename,
                                     QMessageBox::NoButton, this);
     m_deleteAlert->setAttribute(Qt::WA_DeleteOnClose);
-    m_deleteAlert->addButton(localizedText("cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = m_deleteAlert->addButton(localizedText("cancel"), QMessageBox::RejectRole);
     QPushButton* remove = m_deleteAlert->addButton(localizedText("delete"), QMessageBox::DestructiveRole);
+    guardDestructiveAnswers(*m_deleteAlert, cancel);
     connect(m_deleteAlert, &QMessageBox::buttonClicked, this, [this, remove, background](QAbstractButton* button) {
         if (button == remove)
             confirmDelete(background);

@@ -6,6 +6,7 @@
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
 #include "ui/common/busy_indicator.h"
+#include "ui/common/destructive_question.h"
 #include "ui/common/hex_color.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/switch_button.h"
@@ -402,8 +403,9 @@ void CustomWatermarksPanel::requestDelete(const QString& id) {
     m_deleteAlert = new QMessageBox(QMessageBox::Warning, localizedTextOr("delete_watermark", QStringLiteral("Delete Watermark")),
                                     deleteQuestion(found->filename), QMessageBox::NoButton, this);
     m_deleteAlert->setAttribute(Qt::WA_DeleteOnClose);
-    m_deleteAlert->addButton(localizedTextOr("cancel", QStringLiteral("Cancel")), QMessageBox::RejectRole);
+    QPushButton* cancel = m_deleteAlert->addButton(localizedTextOr("cancel", QStringLiteral("Cancel")), QMessageBox::RejectRole);
     QPushButton* remove = m_deleteAlert->addButton(localizedTextOr("delete", QStringLiteral("Delete")), QMessageBox::DestructiveRole);
+    guardDestructiveAnswers(*m_deleteAlert, cancel);
     connect(m_deleteAlert, &QMessageBox::buttonClicked, this, [this, remove, id](QAbstractButton* button) {
         if (button == remove)
             confirmDelete(id);

@@ -9,6 +9,7 @@
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
+#include "project/project_deletion.h"
 #include "project/project_assets.h"
 #include "platform/media/video_frame_reader.h"
 #include "project/project_info.h"
@@ -27,6 +28,8 @@
 #include "ui/editor/export_options_sheet.h"
 #include "ui/editor/preview_widget.h"
 #include "ui/editor/project_name_editor.h"
+#include "ui/library/custom_background_selector.h"
+#include "ui/library/custom_watermarks_panel.h"
 #include "ui/library/scene_library_adapters.h"
 #include "ui/sidebar/audio_panel.h"
 #include "ui/sidebar/edit_sidebar.h"
@@ -1005,9 +1008,9 @@ TEST_F(EditorWindowTest, AFailedSaveOrDeletionSaysWhyInTheInterfacesLanguage) {
         {"save, the background image is gone", Step::save, Cause::backgroundGone, "file_save_failed",
          "file_save_reason_background_missing"},
         {"save, the folder is locked", Step::save, Cause::folderLocked, "file_save_failed", nullptr},
-        {"discard, the folder is locked", Step::discard, Cause::folderLocked, "file_deletion_failed", nullptr},
+        {"discard, the folder is locked", Step::discard, Cause::folderLocked, "project_deletion_kept", nullptr},
         {"delete and record again, the folder is locked", Step::deleteAndRecordAgain, Cause::folderLocked,
-         "file_deletion_failed", nullptr},
+         "project_deletion_kept", nullptr},
     };
     for (const AppLanguage language : {AppLanguage::English, AppLanguage::Chinese}) {
         for (const Case& c : cases) {
@@ -1024,9 +1027,12 @@ TEST_F(EditorWindowTest, AFailedSaveOrDeletionSaysWhyInTheInterfacesLanguage) {
                 window->scene()->setBackgroundType(BackgroundType::Custom);
                 window->scene()->setCustomBackgroundId(QStringLiteral("deleted-elsewhere"));
             }
+            // A save cannot write into a locked project; a deletion cannot take the project out
+            // of a locked folder.
+            const bool deleting = c.step != Step::save;
             std::optional<test::LockedFolder> locked;
             if (c.cause == Cause::folderLocked) {
-                locked.emplace(project);
+                locked.emplace(deleting ? QFileInfo(project).path() : project);
                 if (!locked->isLocked())
                     GTEST_SKIP() << "this file system cannot keep a folder's entries";
             }
@@ -1048,15 +1054,23 @@ TEST_F(EditorWindowTest, AFailedSaveOrDeletionSaysWhyInTheInterfacesLanguage) {
             }, 30s));
             const QMessageBox& alert = *window->fileOperationAlert();
             const QString systemWords = locked ? QString::fromLocal8Bit(std::strerror(locked->error())) : QString();
-            EXPECT_EQ(alert.text(), localizedText(c.key) + QStringLiteral(": ") +
-                                        (c.reasonKey ? localizedText(c.reasonKey) : systemWords));
+            if (deleting) {
+                EXPECT_EQ(alert.text(), localizedFormat(c.key, {project, systemWords}));
+            } else {
+                EXPECT_EQ(alert.text(), localizedText(c.key) + QStringLiteral(": ") +
+                                            (c.reasonKey ? localizedText(c.reasonKey) : systemWords));
+            }
             if (language == AppLanguage::Chinese) {
-                EXPECT_TRUE(test::latinWords(alert.windowTitle() + alert.text(), {systemWords}).isEmpty())
+                EXPECT_TRUE(test::latinWords(alert.windowTitle() + alert.text(), {systemWords, project}).isEmpty())
                     << alert.text().toStdString();
             }
             locked.reset();
             EXPECT_TRUE(window->isVisible());
             EXPECT_TRUE(QFileInfo::exists(QDir(project).filePath(QStringLiteral("project.json"))));
+            // The project stayed, and its editor still writes its log.
+            if (deleting) {
+                EXPECT_EQ(test::openFilesUnder(QDir(project).filePath(QStringLiteral("log"))), 1);
+            }
             window->fileOperationAlert()->close();
             window->markForceClosed();
             window->close();
@@ -1266,6 +1280,186 @@ TEST_F(EditorWindowTest, AnImageDeletedInOneEditorLeavesTheOtherAndItSaves) {
     clickButton(second->exitConfirmation(), QStringLiteral("saveButton"));
     ASSERT_TRUE(waitUntil([&] { return second.isNull(); }, 30s)) << "the save failed";
     EXPECT_FALSE(QFileInfo::exists(secondProject)); // moved to its package
+}
+
+// A deletion that took the project out of its place but could not remove all of it closes the
+// editor as a deletion does; a note, in the interface's language, says where the rest lies.
+TEST_F(EditorWindowTest, ADeletionThatLeavesARestClosesTheEditorAndSaysWhereItLies) {
+    const auto restore = qScopeGuard([] {
+        LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+        QApplication::processEvents();
+    });
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Chinese}) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        LanguageManager::shared().setSelectedLanguage(language);
+        QApplication::processEvents();
+        const QString project = makeProject(workDirectory());
+        QPointer<EditorWindow> window = open(project, std::nullopt);
+        QDir().mkpath(QDir(project).filePath(QStringLiteral("stuck")));
+        QFile stuck(QDir(project).filePath(QStringLiteral("stuck/file")));
+        ASSERT_TRUE(stuck.open(QIODevice::WriteOnly));
+        stuck.close();
+        test::LockedFolder locked(QDir(project).filePath(QStringLiteral("stuck")));
+        if (!locked.isLocked())
+            GTEST_SKIP() << "this file system cannot keep a folder's entries";
+        const QString rest = QFileInfo(project).dir().filePath(QLatin1Char('.') + QFileInfo(project).fileName() +
+                                                               QStringLiteral(".deleting"));
+        const auto unlock = qScopeGuard([&] { test::LockedFolder(rest + QStringLiteral("/stuck")).unlock(); });
+
+        EditorTitleBar& titleBar = window->editorLayout()->titleBar();
+        titleBar.deleteButton().click();
+        ASSERT_NE(titleBar.deleteConfirmation(), nullptr);
+        for (QAbstractButton* button : titleBar.deleteConfirmation()->buttons())
+            if (titleBar.deleteConfirmation()->buttonRole(button) == QMessageBox::DestructiveRole)
+                button->click();
+        ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 30s));
+        QPointer<QMessageBox> note;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QStringLiteral("deletionLeftOverNote") && widget->isVisible())
+                    note = qobject_cast<QMessageBox*>(widget);
+            return !note.isNull();
+        }));
+        const QString systemWords = QString::fromLocal8Bit(std::strerror(locked.error()));
+        EXPECT_EQ(note->text(), localizedFormat("project_deletion_left_over", {rest, systemWords}));
+        if (language == AppLanguage::Chinese) {
+            EXPECT_TRUE(test::latinWords(note->windowTitle() + note->text(), {systemWords, rest}).isEmpty())
+                << note->text().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(project));
+        EXPECT_TRUE(QFileInfo::exists(rest + QStringLiteral("/stuck/file")));
+        EXPECT_TRUE(WindowManager::shared().isWindowVisible(WindowRegistry::mainWindow));
+        note->close();
+        WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+    }
+}
+
+// Every question whose answer destroys data takes Return as its safe answer, in every language,
+// also once the focus has been moved onto the destructive button: that one takes its own click.
+TEST_F(EditorWindowTest, ReturnNeverGivesTheDestructiveAnswer) {
+    const auto restore = qScopeGuard([] {
+        LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+        QApplication::processEvents();
+    });
+    WatermarkManager& watermarks = WatermarkManager::shared();
+    BackgroundManager& backgrounds = BackgroundManager::shared();
+    const QString work = workDirectory();
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(QDir(work).filePath(QStringLiteral("mark.png"))));
+    ASSERT_TRUE(picture.save(QDir(work).filePath(QStringLiteral("backdrop.png"))));
+    std::optional<QString> mark, backdrop;
+    watermarks.uploadWatermark(QDir(work).filePath(QStringLiteral("mark.png")), [&](const Expected<CustomWatermark>& added) {
+        if (added)
+            mark = added->id;
+    });
+    backgrounds.addBackground(QDir(work).filePath(QStringLiteral("backdrop.png")), std::nullopt,
+                              [&](const Expected<CustomBackground>& added) {
+                                  if (added)
+                                      backdrop = added->id;
+                              });
+    ASSERT_TRUE(waitUntil([&] { return mark && backdrop; }));
+    const auto backdropRecord = [&] {
+        for (const CustomBackground& background : backgrounds.backgrounds())
+            if (background.id == *backdrop)
+                return std::optional(background);
+        return std::optional<CustomBackground>();
+    };
+
+    struct Question {
+        const char* name;
+        bool openedFromFile;
+        bool answerClosesTheEditor; // the safe answer saves, and the editor closes
+        std::function<QMessageBox*(EditorWindow& editor, QWidget& host)> ask;
+        const char* safeAnswer;
+    };
+    const Question questions[] = {
+        {"delete the project", false, false,
+         [](EditorWindow& editor, QWidget&) {
+             EditorTitleBar& titleBar = editor.editorLayout()->titleBar();
+             titleBar.deleteButton().click();
+             return titleBar.deleteConfirmation();
+         },
+         "cancel"},
+        {"save the new recording, or throw it away", false, true,
+         [](EditorWindow& editor, QWidget&) {
+             editor.requestClose();
+             return editor.exitConfirmation();
+         },
+         "save_project"},
+        {"save the changes, or discard them", true, true,
+         [](EditorWindow& editor, QWidget&) {
+             editor.requestClose();
+             return editor.exitConfirmation();
+         },
+         "save_changes"},
+        {"delete a watermark", false, false,
+         [&](EditorWindow& editor, QWidget& host) {
+             auto* panel = new CustomWatermarksPanel(editor.timelineViewModel(), watermarks, &host);
+             panel->show();
+             panel->requestDelete(*mark);
+             return panel->deleteConfirmation();
+         },
+         "cancel"},
+        {"delete a background", false, false,
+         [&](EditorWindow& editor, QWidget& host) {
+             auto* selector = new CustomBackgroundSelector(editor.timelineViewModel(), backgrounds, &host);
+             selector->show();
+             selector->requestDelete(*backdropRecord());
+             return selector->deleteConfirmation();
+         },
+         "cancel"},
+    };
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Chinese, AppLanguage::TraditionalChinese}) {
+        LanguageManager::shared().setSelectedLanguage(language);
+        QApplication::processEvents();
+        for (const Question& question : questions) {
+            for (const bool focusOnDestructive : {false, true}) {
+                SCOPED_TRACE(rawValue(language).toStdString() + ": " + question.name +
+                             (focusOnDestructive ? ", focus on the destructive button" : ""));
+                const QString project = makeProject(workDirectory());
+                QPointer<EditorWindow> editor =
+                    open(project, question.openedFromFile ? std::optional(project) : std::nullopt);
+                QWidget host;
+                host.resize(320, 480);
+                host.show();
+                QPointer<QMessageBox> box = question.ask(*editor, host);
+                ASSERT_FALSE(box.isNull());
+                box->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+                QAbstractButton* destructive = nullptr;
+                for (QAbstractButton* button : box->buttons())
+                    if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+                        destructive = button;
+                ASSERT_NE(destructive, nullptr);
+                QString answer;
+                QObject::connect(box, &QMessageBox::buttonClicked, box, [&](QAbstractButton* button) { answer = button->text(); });
+                // Tab, as a user would, until the destructive button has the focus.
+                for (int presses = 0; focusOnDestructive && QApplication::focusWidget() != destructive && presses < 8;
+                     ++presses)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                if (focusOnDestructive) {
+                    ASSERT_EQ(QApplication::focusWidget(), destructive);
+                }
+                ASSERT_NE(QApplication::focusWidget(), nullptr);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                ASSERT_TRUE(waitUntil([&] { return !answer.isEmpty(); }));
+                EXPECT_EQ(answer.toStdString(), localizedText(question.safeAnswer).toStdString());
+                if (question.answerClosesTheEditor) {
+                    ASSERT_TRUE(waitUntil([&] { return editor.isNull(); }, 30s)) << "the save did not end";
+                } else {
+                    EXPECT_TRUE(QFileInfo::exists(QDir(project).filePath(QStringLiteral("project.json"))));
+                    const QList<CustomWatermark> kept = watermarks.sortedWatermarks();
+                    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const CustomWatermark& w) { return w.id == *mark; }));
+                    EXPECT_TRUE(backdropRecord().has_value());
+                    editor->markForceClosed();
+                    editor->close();
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(watermarks.deleteWatermark(*mark));
+    ASSERT_TRUE(backgrounds.deleteBackground(*backdrop));
 }
 
 } // namespace
