@@ -277,7 +277,10 @@ void GlobalShortcuts::handleKeyPress(const xcb_key_press_event_t& press) {
         if (it->keycode == press.detail && it->modifiers == modifiers) {
             const QString name = it.key();
             // Delivered after the event, so a handler may rebind without disturbing this loop.
-            QMetaObject::invokeMethod(this, [this, name] { emit activated(name); }, Qt::QueuedConnection);
+            if (m_recordingField)
+                QMetaObject::invokeMethod(this, [this, name] { emit heldCombinationPressed(name); }, Qt::QueuedConnection);
+            else
+                QMetaObject::invokeMethod(this, [this, name] { emit activated(name); }, Qt::QueuedConnection);
             return;
         }
     }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -52,11 +53,17 @@ public:
     std::optional<QKeySequence> boundShortcut(const QString& name) const;
     // Every grabbed combination in each of its lock variants: the presses the server hands to us.
     QList<KeyCombination> grabbedKeys() const;
+    // While a field records a combination (null: none does), a grabbed combination pressed is
+    // the field's: the server hands it to us, not to the field, so it is reported by
+    // heldCombinationPressed() instead of acting. Ends when the field goes.
+    void setRecordingField(QObject* field) { m_recordingField = field; }
 
 signals:
     // A bound combination was pressed.
     void activated(const QString& name);
     void grabFailed(const QString& name, const QString& message);
+    // The combination bound to the name was pressed while a field records one.
+    void heldCombinationPressed(const QString& name);
 
 private:
     struct Grab {
@@ -86,6 +93,7 @@ private:
     xcb_connection_t* m_connection = nullptr;
     QSocketNotifier* m_notifier = nullptr;
     ModifierMasks m_masks;
+    QPointer<QObject> m_recordingField;
 };
 
 } // namespace qv

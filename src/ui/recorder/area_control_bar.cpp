@@ -232,10 +232,15 @@ void AreaControlBar::updateDeviceButtons() {
 
 void AreaControlBar::updateEnabled() {
     // A recording started elsewhere (the launcher was opened again over the selection) runs: one
-    // at a time, and a device switched here would change only the stored choices, not what it records.
+    // at a time, and a device switched here would change only the stored choices, not what it
+    // records. A start waiting for the storage answer records the area outlined now: its size
+    // and ratio stay as they are until the answer.
     const bool idle = RecordEngine::shared().state() == RecordEngine::State::idle;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_cameraButton, m_microphoneButton, m_systemAudioButton, m_recordButton})
+    for (QWidget* control : std::initializer_list<QWidget*>{m_cameraButton, m_microphoneButton, m_systemAudioButton,
+                                                            m_recordButton, m_widthField, m_heightField, m_ratioMenu})
         control->setEnabled(idle);
+    if (!idle)
+        showFields();
 }
 
 void AreaControlBar::showCameraMenu() {

@@ -94,6 +94,11 @@ AreaSelectionWindow::AreaSelectionWindow(QScreen* screen, QSizeF initialSize, bo
     center.addObserver(NotificationName::recordingStarted, this, [this](const Notification&) { m_allowCursorChange = false; });
     center.addObserver(NotificationName::recordingStopProcessing, this, [this](const Notification&) { m_allowCursorChange = true; });
     center.addObserver(NotificationName::recordingCanceled, this, [this](const Notification&) { m_allowCursorChange = true; });
+    // Nothing to grab or resize while a recording runs or waits to start.
+    connect(&RecordEngine::shared(), &RecordEngine::stateChanged, this, [this] {
+        if (!mayChange())
+            unsetCursor();
+    });
     // Escape is heard in every window of the application, not only while this one has the keyboard.
     qApp->installEventFilter(this);
 }
@@ -160,8 +165,12 @@ void AreaSelectionWindow::updateControlBarPosition() {
         m_controlBar->move(controlBarPosition());
 }
 
+bool AreaSelectionWindow::mayChange() {
+    return RecordEngine::shared().state() == RecordEngine::State::idle;
+}
+
 void AreaSelectionWindow::resizeSelection(int width, int height, std::optional<double> ratio) {
-    if (!m_selection)
+    if (!m_selection || !mayChange())
         return;
     // A typed size under what the recording takes is taken at that least size.
     const QSizeF size = AreaGeometry::atLeast(
@@ -275,14 +284,17 @@ void AreaSelectionWindow::paintEvent(QPaintEvent*) {
 void AreaSelectionWindow::updateCursor(QPointF point) {
     if (!m_allowCursorChange)
         return;
-    if (m_selection && m_selection->contains(point))
+    if (!mayChange())
+        unsetCursor();
+    else if (m_selection && m_selection->contains(point))
         setCursor(Qt::OpenHandCursor);
     else
         setCursor(handleCursor(AreaGeometry::handleAt(m_selection, point)));
 }
 
 void AreaSelectionWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
+    // A start waiting for the storage answer records the area outlined now.
+    if (event->button() != Qt::LeftButton || !mayChange())
         return;
     const QPointF point = toSelectionSpace(event->position());
     m_initialLocation = point;
@@ -297,7 +309,7 @@ void AreaSelectionWindow::mouseMoveEvent(QMouseEvent* event) {
         updateCursor(point);
         return;
     }
-    if (!m_initialLocation)
+    if (!m_initialLocation || !mayChange())
         return;
     // A gesture that began on the bar is the bar's (both positions global, y down).
     if (m_controlBar && m_controlBar->isVisible()) {

@@ -73,6 +73,8 @@ private:
     void showControlBar();
     void updateCursor(QPointF point);
     std::optional<double> lockedRatio() const;
+    // Draw, move, resize and typed sizes: only while no recording runs or waits to start.
+    static bool mayChange();
     // The shortest edge, in points, whose recording the encoders take.
     double recordableEdge() const;
     void record();

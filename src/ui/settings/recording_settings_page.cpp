@@ -4,6 +4,7 @@
 #include "base/settings_keys.h"
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
+#include "recording/record_engine.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/prominent_button.h"
 #include "ui/common/text_styles.h"
@@ -77,6 +78,9 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     m_path->setFont(monospacedFont(fixedSizeFont(11)));
     setTextColor(*m_path, NamedColor::secondaryText());
     m_tree = makeSecondaryLabel(form, monospacedFont(fixedSizeFont(10)));
+    // Said only while a start waits for the storage answer: that start records into the folder
+    // the question was about.
+    m_folderWaits = makeSecondaryLabel(form, textStyleFont(TextStyle::Footnote));
     m_folderError = new QLabel(form);
     m_folderError->setWordWrap(true);
     setTextColor(*m_folderError, NamedColor::red());
@@ -114,11 +118,13 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     m_reset->setFlat(true);
     m_reset->setCursor(Qt::PointingHandCursor);
     m_reset->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 0; color: %1; }"
-                                          "QPushButton:hover, QPushButton:focus { text-decoration: underline; }")
-                               .arg(styleSheetColor(NamedColor::secondaryText())));
+                                          "QPushButton:hover, QPushButton:focus { text-decoration: underline; }"
+                                          "QPushButton:disabled { color: %2; text-decoration: none; }")
+                               .arg(styleSheetColor(NamedColor::secondaryText()), styleSheetColor(NamedColor::tertiaryText())));
     resetRow->addWidget(m_reset);
     resetRow->addStretch();
     locationLayout->addLayout(resetRow);
+    locationLayout->addWidget(m_folderWaits);
     locationLayout->addWidget(m_folderError);
     m_locationRow = new SettingsRow(location, form, SettingsRow::Control::fills);
     form->addWidget(m_locationRow);
@@ -151,6 +157,7 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     });
     connect(m_choose, &QPushButton::clicked, this, &RecordingSettingsPage::showDirectoryPicker);
     connect(m_reset, &QPushButton::clicked, this, &RecordingSettingsPage::resetToDefaultDirectory);
+    connect(&RecordEngine::shared(), &RecordEngine::stateChanged, this, &RecordingSettingsPage::showFolder);
 
     retranslate();
     showFolder();
@@ -159,7 +166,7 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
 
 void RecordingSettingsPage::showDirectoryPicker() {
     const QString chosen = m_picker(this);
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty() || !folderMayChange()) return;
     const QString previous = ProjectSettingsKeys::customRecordingDirectory.read();
     const bool previousConfigured = ProjectSettingsKeys::defaultDirectoryConfigured.read();
     const Status status = FilePathManager::shared().setCustomRecordingDirectory(chosen);
@@ -180,6 +187,7 @@ void RecordingSettingsPage::showDirectoryPicker() {
 }
 
 void RecordingSettingsPage::resetToDefaultDirectory() {
+    if (!folderMayChange()) return;
     const Status status = FilePathManager::shared().resetRecordingDirectoryToDefault();
     if (!status.ok()) {
         QV_LOG_ERROR("Failed to reset to default directory: {}", status.error().description().toStdString());
@@ -196,6 +204,14 @@ void RecordingSettingsPage::showFolder() {
     m_path->setText(QDir::toNativeSeparators(FilePathManager::shared().recordingRootDirectory()));
     m_reset->setVisible(!ProjectSettingsKeys::customRecordingDirectory.read().isEmpty());
     m_folderError->setVisible(!m_folderError->text().isEmpty());
+    const bool mayChange = folderMayChange();
+    m_choose->setEnabled(mayChange);
+    m_reset->setEnabled(mayChange);
+    m_folderWaits->setVisible(!mayChange);
+}
+
+bool RecordingSettingsPage::folderMayChange() {
+    return RecordEngine::shared().state() != RecordEngine::State::askingForStorage;
 }
 
 void RecordingSettingsPage::measureFreeSpace() {
@@ -227,6 +243,7 @@ void RecordingSettingsPage::retranslate() {
     m_tree->setText(QStringLiteral("└── projects/    # ") + localizedText("recording_location_projects"));
     m_choose->setText(localizedText("choose_directory"));
     m_reset->setText(localizedText("reset_to_default"));
+    m_folderWaits->setText(localizedText("recording_location_waits"));
     m_rows[2]->label()->setText(localizedText("storage_warning_threshold"));
     m_gigabytes->setText(localizedText("GB"));
     m_rows[3]->label()->setText(localizedText("current_available_space"));

@@ -40,6 +40,8 @@ public:
     QPushButton* resetButton() const { return m_reset; }
     QLineEdit* thresholdField() const { return m_threshold; }
     QLabel* freeSpace() const { return m_freeSpace; }
+    // Shown while a start waits for the storage answer; the folder cannot change meanwhile.
+    QLabel* folderWaits() const { return m_folderWaits; }
     // Empty unless choosing a folder failed.
     QLabel* folderError() const { return m_folderError; }
 
@@ -53,6 +55,7 @@ protected:
 private:
     void retranslate();
     void showFolder();
+    static bool folderMayChange();
     void measureFreeSpace();
     void showThreshold();
 
@@ -65,6 +68,7 @@ private:
     QLabel* m_tree;
     QPushButton* m_choose;
     QPushButton* m_reset;
+    QLabel* m_folderWaits;
     QLabel* m_folderError;
     QLineEdit* m_threshold;
     QLabel* m_gigabytes;

@@ -28,6 +28,8 @@
 #include "ui/recorder/recording_alerts.h"
 #include "ui/recorder/recording_control_bar.h"
 #include "ui/recorder/recording_starter.h"
+#include "ui/settings/recording_settings_page.h"
+#include "ui/settings/settings_window.h"
 #include "recording/support/media_analysis.h"
 #include "recording/synthetic_camera_source.h"
 #include "extra_monitor.h"
@@ -53,6 +55,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -954,6 +957,95 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringTheStorageQuestionStaysOutOfTheSta
     EXPECT_EQ(RecordEngine::shared().recordedDisplayId(), barDisplay);
     EXPECT_TRUE(bar->stopButton()->isEnabled() && bar->pauseButton()->isEnabled() && bar->deleteButton()->isEnabled());
     WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+    m_input.click(centreOf(bar->deleteButton()));
+    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+}
+
+// While an area's start waits for the storage answer, nothing of the start can change: the area's
+// size fields, ratio, handles and move, or the recording folder in the settings (opened from the
+// tray). Going on records the area outlined, into the folder the question was about.
+TEST_P(RecorderFlowTest, WhileTheStorageQuestionWaitsTheStartCannotChange) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    QTemporaryDir folder;
+    QTemporaryDir other;
+    ASSERT_TRUE(folder.isValid() && other.isValid());
+    ASSERT_TRUE(FilePathManager::shared().setCustomRecordingDirectory(folder.path()));
+    WindowManager::shared().setSettingsMaker([](const std::optional<QString>& page) { return new SettingsWindow(page); });
+    const auto restore = qScopeGuard([] {
+        WindowManager::shared().closeWindow(WindowRegistry::settingsWindow);
+        WindowManager::shared().setSettingsMaker({});
+        FilePathManager::shared().resetRecordingDirectoryToDefault();
+        SettingsKeys::storageWarningThreshold.write(0.0);
+    });
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    auto* overlay = chooseCustomArea(*launcher);
+    ASSERT_TRUE(overlay && QTest::qWaitForWindowExposed(overlay));
+    AreaControlBar* areaBar = overlay->controlBar();
+    ASSERT_TRUE(areaBar && waitFor([&] { return areaBar->isVisible(); }));
+    ASSERT_TRUE(overlay->selection());
+    const QRectF outlined = *overlay->selection();
+    SettingsKeys::storageWarningThreshold.write(1.0e9);
+    m_input.click(centreOf(areaBar->recordButton()));
+    QMessageBox* alert = shownAlert();
+    SettingsKeys::storageWarningThreshold.write(0.0);
+    ASSERT_TRUE(alert);
+    ASSERT_EQ(RecordEngine::shared().state(), RecordEngine::State::askingForStorage);
+
+    for (QWidget* control : std::initializer_list<QWidget*>{areaBar->widthField(), areaBar->heightField(), areaBar->ratioMenu()})
+        EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+    // What a user tries meanwhile: a width typed (what the field hands on at Return), the
+    // bottom-right handle pulled, the area moved and another drawn beside it. No key is pressed:
+    // Return would answer the question.
+    m_input.click(centreOf(areaBar->widthField()));
+    EXPECT_FALSE(areaBar->widthField()->hasFocus());
+    overlay->resizeSelection(300, 450, std::nullopt);
+    const QRect screen = overlay->displayScreen()->geometry();
+    const QRect shown = AreaGeometry::toTopLeft(outlined, screen.height()).toRect().translated(screen.topLeft());
+    m_input.drag(shown.bottomRight(), shown.bottomRight() - QPoint(150, 100));
+    m_input.drag(QPoint(shown.right() - 60, shown.center().y()), QPoint(shown.right() - 10, shown.center().y() + 40));
+    const QPoint beside(std::min(shown.right() + 30, screen.right() - 130), screen.top() + 30);
+    m_input.drag(beside, beside + QPoint(100, 80));
+    QTest::qWait(300);
+    EXPECT_EQ(overlay->selection(), outlined);
+    EXPECT_EQ(areaBar->widthField()->text(), QString::number(int(outlined.width())));
+    EXPECT_EQ(areaBar->heightField()->text(), QString::number(int(outlined.height())));
+
+    // The recording page says why its folder stays, and neither way of changing it does.
+    WindowManager::shared().showSettings(WindowRegistry::recordingSettingsPage);
+    auto* settings = qobject_cast<SettingsWindow*>(WindowManager::shared().window(WindowRegistry::settingsWindow));
+    ASSERT_TRUE(settings && QTest::qWaitForWindowExposed(settings));
+    auto* page = qobject_cast<RecordingSettingsPage*>(settings->pageWidget());
+    ASSERT_TRUE(page);
+    page->setDirectoryPicker([&](QWidget*) { return other.path(); });
+    EXPECT_FALSE(page->chooseButton()->isEnabled());
+    EXPECT_FALSE(page->resetButton()->isEnabled());
+    EXPECT_TRUE(page->resetButton()->isVisible());
+    EXPECT_TRUE(page->folderWaits()->isVisible());
+    EXPECT_EQ(page->folderWaits()->text(), localizedText("recording_location_waits"));
+    test::saveScreenshot(*settings, "settings_folder_during_storage_question");
+    page->showDirectoryPicker();
+    page->resetToDefaultDirectory();
+    EXPECT_EQ(FilePathManager::shared().recordingRootDirectory(), folder.path());
+
+    QAbstractButton* goOn = buttonOf(*alert, "continue_anyway");
+    ASSERT_TRUE(goOn);
+    goOn->click();
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::recording; }));
+    ASSERT_TRUE(RecordEngine::shared().currentRecordingConfig());
+    EXPECT_EQ(RecordEngine::shared().currentRecordingConfig()->area, outlined);
+    EXPECT_EQ(overlay->selection(), outlined);
+    ASSERT_TRUE(RecordEngine::shared().currentProjectDirectory());
+    EXPECT_TRUE(RecordEngine::shared().currentProjectDirectory()->startsWith(folder.path() + QLatin1Char('/')))
+        << RecordEngine::shared().currentProjectDirectory()->toStdString();
+    // Once recording, the folder is the next recording's to choose.
+    EXPECT_TRUE(page->chooseButton()->isEnabled());
+    EXPECT_FALSE(page->folderWaits()->isVisible());
+    WindowManager::shared().closeWindow(WindowRegistry::settingsWindow);
+    RecordingControlBar* bar = test::recordingControlBar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(waitFor([&] { return bar->deleteButton()->isEnabled(); }));
     m_input.click(centreOf(bar->deleteButton()));
     EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
 }

@@ -1,10 +1,12 @@
 // The shortcut fields of the settings window, driven by key events into the real field on a
 // display of their own, where the global shortcuts are really grabbed.
+#include "project/app_language.h"
 #include "project/keyboard_shortcuts.h"
 #include "project/localized_text.h"
 #include "project/log_capture.h"
 #include "shell/global_shortcuts.h"
 #include "shell/window_manager.h"
+#include "support/screenshots.h"
 #include "support/test_support.h"
 #include "support/xtest_input.h"
 #include "ui/settings/settings_sidebar.h"
@@ -15,6 +17,7 @@
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -185,6 +188,74 @@ TEST_F(ShortcutsPageTest, APlainKeyNeverBecomesAGlobalShortcut) {
         EXPECT_EQ(field->keySequence(), c.expected);
         EXPECT_EQ(shownText(*field), c.expected.toString(QKeySequence::NativeText));
         expectShortcut(c.expected);
+        window->close();
+    }
+}
+
+// One combination belongs to one shortcut: typed into another's field (Stop's into Cancel's), it
+// is refused with a word under the field naming the shortcut that holds it, in the interface's
+// language, and the field and Cancel keep what they had. Stop's combination is grabbed from the
+// whole desktop, so its key reaches us through the grab, not the field, and must not stop
+// anything; without the grab (another client holds it) the field hears it as typed.
+TEST_F(ShortcutsPageTest, ACombinationAnotherShortcutHoldsIsRefusedByName) {
+    const QKeySequence cancelKeys(Qt::CTRL | Qt::ALT | Qt::Key_C);
+    const auto restore = qScopeGuard([] {
+        GlobalShortcuts::shared().setShortcut(GlobalShortcuts::cancel, {});
+        LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    });
+    struct Case {
+        AppLanguage language;
+        const char* table;
+        const char* holder; // Stop's name as that language writes it
+        bool grabbed;
+    };
+    const Case cases[] = {{AppLanguage::English, "en", "Stop", true},
+                          {AppLanguage::Chinese, "zh-Hans", "停止", true},
+                          {AppLanguage::TraditionalChinese, "zh-Hant", "停止", true},
+                          {AppLanguage::English, "en", "Stop", false},
+                          {AppLanguage::Chinese, "zh-Hans", "停止", false}};
+    test::XTestInput input;
+    ASSERT_TRUE(input.isOpen());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.table << (c.grabbed ? " grabbed" : " not grabbed"));
+        WindowManager::shared().closeWindow(QStringLiteral("settings"));
+        LanguageManager::shared().setSelectedLanguage(c.language);
+        ASSERT_TRUE(GlobalShortcuts::shared().setShortcut(GlobalShortcuts::stop, stored));
+        ASSERT_TRUE(GlobalShortcuts::shared().setShortcut(GlobalShortcuts::cancel, cancelKeys));
+        if (!c.grabbed)
+            GlobalShortcuts::shared().unbind(GlobalShortcuts::stop);
+        SettingsWindow* window = openSettings();
+        ASSERT_TRUE(window);
+        ShortcutsSettingsPage* shortcuts = page(*window);
+        ShortcutField* field = shortcuts->recorder(2);
+        field->setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));
+        QSignalSpy acted(&GlobalShortcuts::shared(), &GlobalShortcuts::activated);
+        if (c.grabbed)
+            input.pressKeys({XK_Control_L, XK_Alt_L, XK_q});
+        else
+            QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+        const QString expected =
+            localizedText("shortcut_held_by").arg(stored.toString(QKeySequence::NativeText), QString::fromUtf8(c.holder));
+        ASSERT_TRUE(test::waitUntil([&] { return shortcuts->heldMessage(2) == expected; }, 5s))
+            << shortcuts->heldMessage(2).toStdString();
+        EXPECT_TRUE(shortcuts->heldMessage(2).contains(QString::fromUtf8(c.holder)));
+        // The keys let go, the field still shows Cancel's combination and nothing was stopped.
+        QTest::qWait(1500);
+        EXPECT_EQ(field->keySequence(), cancelKeys);
+        EXPECT_EQ(shownText(*field), cancelKeys.toString(QKeySequence::NativeText));
+        EXPECT_EQ(GlobalShortcuts::storedShortcut(GlobalShortcuts::cancel), cancelKeys);
+        EXPECT_EQ(GlobalShortcuts::shared().boundShortcut(GlobalShortcuts::cancel), cancelKeys);
+        EXPECT_EQ(GlobalShortcuts::storedShortcut(GlobalShortcuts::stop), stored);
+        EXPECT_EQ(acted.count(), 0);
+        EXPECT_TRUE(shortcuts->heldMessage(0).isEmpty());
+        if (c.grabbed)
+            test::saveScreenshot(*window, QStringLiteral("settings_shortcut_held_%1").arg(QString::fromLatin1(c.table)));
+
+        // A combination nobody holds is taken, and the word goes.
+        QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_TRUE(test::waitUntil([&] { return shortcuts->heldMessage(2).isEmpty(); }));
+        EXPECT_EQ(GlobalShortcuts::storedShortcut(GlobalShortcuts::cancel), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X));
         window->close();
     }
 }
