@@ -1,5 +1,10 @@
 #include "base/memory_allocator.h"
 
+#include "base/main_thread.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include <malloc.h>
 
 namespace qv {
@@ -21,6 +26,19 @@ void configureMemoryAllocator() {
     mallopt(M_ARENA_MAX, allocatorArenas);
     mallopt(M_MMAP_THRESHOLD, ownMappingBytes);
     mallopt(M_TRIM_THRESHOLD, keptTopBytes);
+}
+
+void releaseFreeMemory() {
+    malloc_trim(0);
+}
+
+void releaseFreeMemoryAfterThisTurn() {
+    // Without an event loop there is no later turn.
+    if (!QCoreApplication::instance()) {
+        releaseFreeMemory();
+        return;
+    }
+    runOnMainThread([] { QThreadPool::globalInstance()->start(&releaseFreeMemory); });
 }
 
 } // namespace qv

@@ -9,4 +9,14 @@ namespace qv {
 // blocks go back to the system when freed.
 void configureMemoryAllocator();
 
+// Gives the free memory the allocator keeps back to the system, wherever in its arenas it lies
+// (it gives back only what lies at an arena's top by itself). Freed frames, images and decoder
+// buffers leave holes between blocks still held; without this a process that opens and closes
+// large working sets (editors, exports) keeps the holes of each, and its resident memory only
+// grows. Takes some milliseconds per hundred megabytes, holding each arena meanwhile.
+void releaseFreeMemory();
+// The same on a worker, once the main thread's current turn is over: an owner that asks from its
+// destructor has its members and children gone by then. Any thread.
+void releaseFreeMemoryAfterThisTurn();
+
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "base/decimal_text.h"
 #include "base/logging.h"
 #include "base/main_thread.h"
+#include "base/memory_allocator.h"
 #include "base/monotonic_clock.h"
 #include "base/notification_center.h"
 #include "base/serial_queue.h"
@@ -14,8 +15,6 @@
 
 #include <QFileInfo>
 #include <QThread>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -123,6 +122,9 @@ Renderer::~Renderer() {
     m_decodeQueue.reset();
     m_lanes.clear();
     m_writer.reset();
+    // An export's scenes, lanes and frames in flight (hundreds of megabytes) leave free holes in
+    // the allocator's arenas that it would keep for good.
+    releaseFreeMemoryAfterThisTurn();
 }
 
 void Renderer::startProcessing(const QString& outputPath, std::function<void()> callback) {
@@ -267,7 +269,7 @@ void Renderer::startWriting(std::function<void()> callback) {
     m_state = State::writing;
     // Building the scenes and the lanes left large freed blocks (decoded wallpapers, their
     // scaled copies) between live ones; the frame loop would keep them resident to its end.
-    malloc_trim(0);
+    releaseFreeMemory();
     for (const auto& lane : m_lanes) {
         m_readbackWaitAtStart += lane->offscreen().secondsWaitingForReadback();
         lane->start(*m_writer, m_order);

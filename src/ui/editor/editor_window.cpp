@@ -1,6 +1,7 @@
 #include "ui/editor/editor_window.h"
 
 #include "base/logging.h"
+#include "base/memory_allocator.h"
 #include "base/notification_center.h"
 #include "editing/edit_history_manager.h"
 #include "editing/timeline_view_model.h"
@@ -179,6 +180,9 @@ EditorWindow::~EditorWindow() {
     // The preview and the title bar read the view model: they go first.
     delete m_layout;
     m_layout = nullptr;
+    // The decoded frames, pictures and buffers of this editor leave free holes in the allocator's
+    // arenas that it would keep for good.
+    releaseFreeMemoryAfterThisTurn();
 }
 
 void EditorWindow::setLoadState(LoadState state) {
