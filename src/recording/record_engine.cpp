@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QLockFile>
+#include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -190,11 +191,18 @@ void RecordEngine::answerStorageWarning(StorageWarningAnswer answer) {
     if (answer == StorageWarningAnswer::openSettings && windows)
         windows->showSettings(WindowRegistry::recordingSettingsPage);
     if (answer == StorageWarningAnswer::openDirectory) {
+        // Before the first recording the folder is not there yet: it is made to be opened.
         const QString folder = FilePathManager::shared().recordingRootDirectory();
-        DesktopOpener::openFolder(folder, this, [this, folder](bool opened) {
-            if (!opened)
-                emit folderNotOpened(folder);
-        });
+        if (const Status made = FilePathManager::shared().ensureProjectsDirectory(); !made) {
+            QV_LOG_ERROR("The recording folder {} could not be made: {}", folder, made.error().message);
+            // As an opener's answer comes: once the storage alert's answer has closed the bar.
+            QTimer::singleShot(0, this, [this, folder] { emit folderNotOpened(folder, true); });
+        } else {
+            DesktopOpener::openFolder(folder, this, [this, folder](DesktopOpener::Outcome outcome) {
+                if (outcome != DesktopOpener::Outcome::opened)
+                    emit folderNotOpened(folder, outcome == DesktopOpener::Outcome::placeMissing);
+            });
+        }
     }
     if (windows)
         windows->closeWindow(WindowRegistry::recordingControlBar);

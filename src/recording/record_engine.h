@@ -121,9 +121,9 @@ signals:
     // The storage alert: the free space ("19.9 GB") and the threshold ("20.0") for the texts
     // "storage_insufficient_title" and "storage_insufficient_message".
     void storageWarningRequested(const QString& availableSpace, const QString& threshold);
-    // Nothing on the desktop opened the recording folder the storage alert's "open_directory"
-    // asked for.
-    void folderNotOpened(const QString& folder);
+    // The recording folder the storage alert's "open_directory" asked for did not open: it is
+    // missing and could not be made, or nothing on the desktop opened it.
+    void folderNotOpened(const QString& folder, bool missing);
     // About twice a second while recording.
     void elapsedTimeChanged(const QString& text);
     // A source failed and the recording goes on without it. Errors carry their kind (domain and

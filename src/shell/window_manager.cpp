@@ -34,6 +34,10 @@ const QStringList WindowManager::aboveAreaSelectionIdentifiers = {areaSelectorPa
 
 namespace {
 
+// The size and the least size a window asked for before it was fitted to a smaller screen.
+constexpr const char* fittedFromSizeProperty = "qvFittedFromSize";
+constexpr const char* fittedFromMinimumProperty = "qvFittedFromMinimum";
+
 // Initial sizes of the windows the registry makes; a window that sized itself keeps its size.
 QSize initialSize(const QWidget* window, const QSize& size) {
     return window->testAttribute(Qt::WA_Resized) ? window->size() : size;
@@ -262,6 +266,8 @@ void WindowManager::center(QWidget* window, const std::optional<QString>& displa
     QScreen* screen = screenOfDisplay(displayId);
     if (!window || !screen)
         return;
+    // Sized for that display first, as a window opened there is.
+    fitTo(window, *screen);
     const QRect visible = screen->availableGeometry();
     const QMargins frame = frameMarginsOf(window);
     const QSize framed = window->size().grownBy(frame);
@@ -283,36 +289,70 @@ void WindowManager::placeInWorkArea(QWidget* window, const QSize& size) {
 }
 
 void WindowManager::fitOnScreen(QWidget* window) {
-    if (!window || !isOurs(window))
+    if (!window)
         return;
     const QScreen* screen = QGuiApplication::screenAt(window->geometry().center());
     if (!screen)
         screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    if (screen)
+        fitTo(window, *screen);
+}
+
+void WindowManager::fitTo(QWidget* window, const QScreen& screen) {
+    if (!isOurs(window))
         return;
-    // The area selection covers its display on purpose, panels included.
-    if (window->isFullScreen() || window->geometry() == screen->geometry())
+    // The area selection covers its display on purpose, panels included; a maximised window is
+    // sized by its manager.
+    if (window->isFullScreen() || window->isMaximized() || window->geometry() == screen.geometry())
         return;
-    const QRect area = screen->availableGeometry();
+    const QRect area = screen.availableGeometry();
     const auto fits = [](const QSize& size, const QSize& room) {
         return size.width() <= room.width() && size.height() <= room.height();
     };
+    // What the window asked for before it was first fitted to a smaller screen: on a larger one
+    // it gets that back.
+    const QVariant fittedFromSize = window->property(fittedFromSizeProperty);
+    const bool fitted = fittedFromSize.isValid();
     // The frame is asked for only when the window may not fit: each ask is a round trip.
-    if (fits(window->size(), area.size() * 9 / 10) && fits(window->minimumSize(), area.size() * 9 / 10))
+    if (!fitted && fits(window->size(), area.size() * 9 / 10) && fits(window->minimumSize(), area.size() * 9 / 10))
         return;
     const QMargins frame = frameMarginsOf(window);
     const QSize room = area.size().shrunkBy(frame);
-    if (fits(window->size(), room) && fits(window->minimumSize(), room))
+    if (!fitted && fits(window->size(), room) && fits(window->minimumSize(), room))
+        return;
+    const QSize wanted = fitted ? fittedFromSize.toSize() : window->size();
+    const QSize wantedMinimum = fitted ? window->property(fittedFromMinimumProperty).toSize() : window->minimumSize();
+    // A side of a fixed length (the launcher's width, widened by its scroll bar) keeps its length
+    // where it fits.
+    const bool fixedSize = window->minimumSize() == window->maximumSize();
+    const auto keepFixed = [&](QSize size) {
+        if (fixedSize)
+            return size;
+        if (window->minimumWidth() == window->maximumWidth() && window->width() <= room.width())
+            size.setWidth(window->width());
+        if (window->minimumHeight() == window->maximumHeight() && window->height() <= room.height())
+            size.setHeight(window->height());
+        return size;
+    };
+    const QSize size = keepFixed(wanted.boundedTo(room));
+    const QSize minimum = keepFixed(wantedMinimum.boundedTo(room));
+    if (fitted && size == window->size() && minimum == window->minimumSize())
         return;
     QV_LOG_INFO("A window of {}x{} is fitted to a screen of {}x{}", window->width(), window->height(), area.width(),
                 area.height());
-    const QSize size = window->size().boundedTo(room);
+    if (size == wanted && minimum == wantedMinimum) {
+        window->setProperty(fittedFromSizeProperty, QVariant());
+        window->setProperty(fittedFromMinimumProperty, QVariant());
+    } else if (!fitted) {
+        window->setProperty(fittedFromSizeProperty, wanted);
+        window->setProperty(fittedFromMinimumProperty, wantedMinimum);
+    }
     // A window of a fixed size stays fixed: the manager frames it without the grips of one the
     // user can resize, as it was measured.
-    if (window->minimumSize() == window->maximumSize())
+    if (fixedSize)
         window->setFixedSize(size);
     else
-        window->setMinimumSize(window->minimumSize().boundedTo(room));
+        window->setMinimumSize(minimum);
     // Placed by its inside, as center() places it.
     const QRect inside = area.marginsRemoved(frame);
     const QPoint corner(std::clamp(window->geometry().x(), inside.left(), inside.right() + 1 - size.width()),

@@ -143,8 +143,9 @@ public:
     static bool isShownWindow(const QWidget* window);
     // Makes the window, its window manager's frame included, no larger than the available area of
     // the screen it stands on, also below the smallest size it asks for; shrunk, it is moved to
-    // stand whole inside that area. Every window of ours is fitted so as it is shown, but one that
-    // covers its whole screen on purpose.
+    // stand whole inside that area. A window fitted so before gets back as much of the size it
+    // asked for as the screen holds. Every window of ours is fitted so as it is shown, moved to
+    // another display by center() or dragged there, but one that covers its whole screen on purpose.
     void fitOnScreen(QWidget* window);
 
     // The key of a project's editor window: its folder's canonical path (the cleaned absolute one
@@ -209,6 +210,8 @@ private slots:
     void windowDestroyed(QObject* object);
 
 private:
+    // fitOnScreen() on the given screen.
+    void fitTo(QWidget* window, const QScreen& screen);
     void unregister(const QString& identifier);
     void windowWillClose(QWidget* window);
     // Shows, raises and activates a registered window; true when one is registered.

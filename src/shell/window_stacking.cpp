@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -136,6 +137,9 @@ private:
     bool m_over = false;
 };
 
+// How long a window dragged to another display stands still before it is fitted to it.
+constexpr int movedWindowSettleMs = 400;
+
 } // namespace
 
 WindowStacking::WindowStacking(WindowManager& registry) : m_registry(registry) {
@@ -143,6 +147,13 @@ WindowStacking::WindowStacking(WindowManager& registry) : m_registry(registry) {
     // are seen coming and going here.
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
+    m_movedAcrossScreens.setSingleShot(true);
+    m_movedAcrossScreens.setInterval(movedWindowSettleMs);
+    connect(&m_movedAcrossScreens, &QTimer::timeout, this, [this] {
+        for (const QPointer<QWidget>& window : std::exchange(m_movedToOtherScreen, {}))
+            if (window && window->isVisible())
+                m_registry.fitOnScreen(window);
+    });
 }
 
 void WindowStacking::registered(QWidget* window, const QString& identifier) {
@@ -299,6 +310,18 @@ bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
             m_waitingAlertsQueued = false;
             raiseWaitingAlerts();
         });
+        return false;
+    }
+    if ((type == QEvent::ScreenChangeInternal || type == QEvent::Move) && watched->isWidgetType()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || !window->isVisible() || !WindowManager::isOurs(window))
+            return false;
+        // Dragged to another display, a window is fitted to it once it stands still there: resized
+        // under the pointer, it would slip from the user's hand.
+        if (type == QEvent::ScreenChangeInternal && !m_movedToOtherScreen.contains(window))
+            m_movedToOtherScreen.append(window);
+        if (m_movedToOtherScreen.contains(window))
+            m_movedAcrossScreens.start();
         return false;
     }
     if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate) || !watched->isWidgetType())

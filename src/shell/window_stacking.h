@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -38,7 +39,8 @@ class WindowManager;
 //   launcher or the settings, opened from the tray) raises the dialogs it stepped below.
 // - Only a modal alert makes anything wait: alerts come one at a time, and one that has to wait
 //   brings the modal alert it waits for to the front, where the user can answer it.
-// - Every window of ours fits the screen it opens on (WindowManager::fitOnScreen()).
+// - Every window of ours fits the screen it opens on (WindowManager::fitOnScreen()), and the one
+//   it is dragged to once it stands still there.
 // Main thread only.
 class WindowStacking : public QObject {
 public:
@@ -77,6 +79,9 @@ private:
     WindowManager& m_registry;
     QList<QPointer<QWidget>> m_lowered;
     bool m_waitingAlertsQueued = false;
+    // Windows moved to another screen, fitted to it once they stand still.
+    QList<QPointer<QWidget>> m_movedToOtherScreen;
+    QTimer m_movedAcrossScreens;
 };
 
 } // namespace qv

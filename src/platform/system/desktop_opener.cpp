@@ -25,9 +25,11 @@ namespace {
 constexpr int openerPatienceMs = 3000;
 
 struct Opener {
-    const char* program;
+    QString program;
     QStringList arguments;
 };
+
+using Outcome = DesktopOpener::Outcome;
 
 // Tells the caller, unless the caller's object is gone.
 class Caller {
@@ -35,9 +37,9 @@ public:
     Caller(const QObject* context, DesktopOpener::Done done)
         : m_context(context), m_hasContext(context != nullptr), m_done(std::move(done)) {}
 
-    void tell(bool opened) const {
+    void tell(Outcome outcome) const {
         if (m_done && (!m_hasContext || m_context))
-            m_done(opened);
+            m_done(outcome);
     }
 
 private:
@@ -61,7 +63,7 @@ public:
     void tryNext() {
         while (!m_openers.isEmpty()) {
             const Opener opener = m_openers.takeFirst();
-            const QString program = QStandardPaths::findExecutable(QString::fromLatin1(opener.program));
+            const QString program = QStandardPaths::findExecutable(opener.program);
             if (program.isEmpty())
                 continue;
             // Without a parent: an opener that is the window itself outlives this chain and the
@@ -95,7 +97,7 @@ public:
             process->start();
             return;
         }
-        finish(m_qtFallback && QDesktopServices::openUrl(*m_qtFallback));
+        finish(m_qtFallback && QDesktopServices::openUrl(*m_qtFallback) ? Outcome::opened : Outcome::nothingOpened);
     }
 
 private:
@@ -106,15 +108,15 @@ private:
         disconnect(process, nullptr, this, nullptr);
         m_current = nullptr;
         if (opened)
-            finish(true);
+            finish(Outcome::opened);
         else
             tryNext();
     }
 
-    void finish(bool opened) {
-        if (!opened)
+    void finish(Outcome outcome) {
+        if (outcome != Outcome::opened)
             QV_LOG_WARNING("Nothing on this desktop opened {}", m_what);
-        m_caller.tell(opened);
+        m_caller.tell(outcome);
         deleteLater();
     }
 
@@ -130,22 +132,34 @@ void runChain(const QString& what, QList<Opener> openers, std::optional<QUrl> qt
     (new OpenerChain(what, std::move(openers), std::move(qtFallback), std::move(caller)))->tryNext();
 }
 
+// Whether the folder is there to be opened; when it is not, the caller is told so on the next
+// turn, as it is told of an opener's answer.
+bool folderIsThere(const QString& folder, const Caller& caller) {
+    if (QFileInfo(folder).isDir())
+        return true;
+    QV_LOG_WARNING("The folder {} to open does not exist", folder);
+    QTimer::singleShot(0, [caller] { caller.tell(Outcome::placeMissing); });
+    return false;
+}
+
 void openFolderFor(const QString& folder, Caller caller) {
     // Absolute, so no opener can read the path as one of its options.
     const QString path = QFileInfo(folder).absoluteFilePath();
+    if (!folderIsThere(path, caller))
+        return;
     const QList<Opener> openers = {
-        {"xdg-open", {path}},
-        {"gio", {QStringLiteral("open"), path}},
-        {"kde-open", {path}},
-        {"kde-open5", {path}},
-        {"exo-open", {path}},
-        {"nautilus", {path}},
-        {"dolphin", {path}},
-        {"nemo", {path}},
-        {"caja", {path}},
-        {"thunar", {path}},
-        {"pcmanfm-qt", {path}},
-        {"pcmanfm", {path}},
+        {QStringLiteral("xdg-open"), {path}},
+        {QStringLiteral("gio"), {QStringLiteral("open"), path}},
+        {QStringLiteral("kde-open"), {path}},
+        {QStringLiteral("kde-open5"), {path}},
+        {QStringLiteral("exo-open"), {path}},
+        {QStringLiteral("nautilus"), {path}},
+        {QStringLiteral("dolphin"), {path}},
+        {QStringLiteral("nemo"), {path}},
+        {QStringLiteral("caja"), {path}},
+        {QStringLiteral("thunar"), {path}},
+        {QStringLiteral("pcmanfm-qt"), {path}},
+        {QStringLiteral("pcmanfm"), {path}},
     };
     runChain(QStringLiteral("the folder %1").arg(path), openers, QUrl::fromLocalFile(path), std::move(caller));
 }
@@ -156,6 +170,8 @@ void DesktopOpener::reveal(const QString& path, const QObject* context, Done don
     const QString file = QFileInfo(path).absoluteFilePath();
     const QString folder = QFileInfo(file).absolutePath();
     Caller caller(context, std::move(done));
+    if (!folderIsThere(folder, caller))
+        return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         openFolderFor(folder, std::move(caller));
@@ -170,7 +186,7 @@ void DesktopOpener::reveal(const QString& path, const QObject* context, Done don
                      [file, folder, caller = std::move(caller)](QDBusPendingCallWatcher* finished) {
                          finished->deleteLater();
                          if (!finished->isError()) {
-                             caller.tell(true);
+                             caller.tell(Outcome::opened);
                              return;
                          }
                          QV_LOG_INFO("No file manager service to show {}: {}", file, finished->error().message());
@@ -182,15 +198,32 @@ void DesktopOpener::openFolder(const QString& folder, const QObject* context, Do
     openFolderFor(folder, Caller(context, std::move(done)));
 }
 
+void DesktopOpener::openAddress(const QUrl& address, const QObject* context, Done done) {
+    const QString text = address.toString(QUrl::FullyEncoded);
+    QList<Opener> openers = {
+        {QStringLiteral("xdg-open"), {text}},
+        {QStringLiteral("gio"), {QStringLiteral("open"), text}},
+        {QStringLiteral("kde-open"), {text}},
+        {QStringLiteral("kde-open5"), {text}},
+        {QStringLiteral("exo-open"), {text}},
+        {QStringLiteral("sensible-browser"), {text}},
+        {QStringLiteral("x-www-browser"), {text}},
+    };
+    // The browsers the user named for programs that open pages, the first preferred.
+    for (const QString& browser : qEnvironmentVariable("BROWSER").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        openers.append({browser, {text}});
+    runChain(QStringLiteral("the page %1").arg(text), openers, std::nullopt, Caller(context, std::move(done)));
+}
+
 void DesktopOpener::openSoundSettings(const QObject* context, Done done) {
     const QList<Opener> openers = {
-        {"gnome-control-center", {QStringLiteral("sound")}},
-        {"systemsettings", {QStringLiteral("kcm_pulseaudio")}},
-        {"systemsettings5", {QStringLiteral("kcm_pulseaudio")}},
-        {"cinnamon-settings", {QStringLiteral("sound")}},
-        {"mate-volume-control", {}},
-        {"pavucontrol", {QStringLiteral("--tab=4")}},
-        {"pavucontrol-qt", {}},
+        {QStringLiteral("gnome-control-center"), {QStringLiteral("sound")}},
+        {QStringLiteral("systemsettings"), {QStringLiteral("kcm_pulseaudio")}},
+        {QStringLiteral("systemsettings5"), {QStringLiteral("kcm_pulseaudio")}},
+        {QStringLiteral("cinnamon-settings"), {QStringLiteral("sound")}},
+        {QStringLiteral("mate-volume-control"), {}},
+        {QStringLiteral("pavucontrol"), {QStringLiteral("--tab=4")}},
+        {QStringLiteral("pavucontrol-qt"), {}},
     };
     runChain(QStringLiteral("the sound settings"), openers, std::nullopt, Caller(context, std::move(done)));
 }

@@ -1,6 +1,5 @@
 #include "ui/common/not_opened_alert.h"
 
-#include "platform/system/desktop_opener.h"
 #include "project/localized_text.h"
 
 #include <QClipboard>
@@ -8,47 +7,67 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
+#include <QUrl>
+
+#include <functional>
 
 namespace qv {
 namespace {
 
-void showNotOpened(const QString& path, QWidget* parent) {
+void showNotOpened(QWidget* parent, const std::function<void(QMessageBox&)>& describe) {
     auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorvex"), QString(), QMessageBox::NoButton, parent);
     alert->setObjectName(QStringLiteral("notOpenedAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    describeNotOpened(*alert, path);
-    // Escape closes it as OK does: beside Copy Path the box would find no button for it.
+    describe(*alert);
+    // Escape closes it as OK does: beside the copy button the box would find no button for it.
     alert->setEscapeButton(alert->addButton(localizedText("ok"), QMessageBox::AcceptRole));
     // It only tells: the window below stays usable (a quit, a close, the next export).
     alert->setWindowModality(Qt::NonModal);
     alert->show();
 }
 
+// The title, the message and under it what the user copies: selectable where it is shown, and
+// copied by the button.
+void describeWithCopy(QMessageBox& alert, const char* title, const char* message, const QString& shown, const char* copyKey) {
+    alert.setText(localizedText(title));
+    alert.setInformativeText(localizedText(message) + QStringLiteral("\n\n") + shown);
+    for (QLabel* label : alert.findChildren<QLabel*>())
+        if (label->text() == alert.informativeText())
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPushButton* copy = alert.addButton(localizedText(copyKey), QMessageBox::ActionRole);
+    QObject::connect(copy, &QPushButton::clicked, copy, [shown] { QGuiApplication::clipboard()->setText(shown); });
+}
+
 } // namespace
 
-void describeNotOpened(QMessageBox& alert, const QString& path) {
+void describeNotOpened(QMessageBox& alert, const QString& path, DesktopOpener::Outcome outcome) {
     if (path.isEmpty()) {
         alert.setText(localizedText("sound_settings_not_opened_title"));
         alert.setInformativeText(localizedText("sound_settings_not_opened_message"));
         return;
     }
-    const QString shown = QDir::toNativeSeparators(path);
-    alert.setText(localizedText("location_not_opened_title"));
-    alert.setInformativeText(localizedText("location_not_opened_message") + QStringLiteral("\n\n") + shown);
-    // The path is read, selected and copied from the informative text.
-    for (QLabel* label : alert.findChildren<QLabel*>())
-        if (label->text() == alert.informativeText())
-            label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPushButton* copy = alert.addButton(localizedText("copy_path"), QMessageBox::ActionRole);
-    QObject::connect(copy, &QPushButton::clicked, copy, [shown] { QGuiApplication::clipboard()->setText(shown); });
+    const bool missing = outcome == DesktopOpener::Outcome::placeMissing;
+    describeWithCopy(alert, missing ? "location_missing_title" : "location_not_opened_title",
+                     missing ? "location_missing_message" : "location_not_opened_message", QDir::toNativeSeparators(path),
+                     "copy_path");
+}
+
+void describeAddressNotOpened(QMessageBox& alert, const QUrl& address) {
+    describeWithCopy(alert, "address_not_opened_title", "address_not_opened_message", address.toString(), "copy_address");
 }
 
 void revealOrShowPath(const QString& path, QWidget* parent) {
-    DesktopOpener::reveal(path, parent, [path, parent](bool opened) {
-        if (!opened)
-            showNotOpened(path, parent);
+    DesktopOpener::reveal(path, parent, [path, parent](DesktopOpener::Outcome outcome) {
+        if (outcome != DesktopOpener::Outcome::opened)
+            showNotOpened(parent, [&](QMessageBox& alert) { describeNotOpened(alert, path, outcome); });
+    });
+}
+
+void openAddressOrShowIt(const QUrl& address, QWidget* parent) {
+    DesktopOpener::openAddress(address, parent, [address, parent](DesktopOpener::Outcome outcome) {
+        if (outcome != DesktopOpener::Outcome::opened)
+            showNotOpened(parent, [&](QMessageBox& alert) { describeAddressNotOpened(alert, address); });
     });
 }
 

@@ -1,19 +1,29 @@
 #pragma once
 
+#include "platform/system/desktop_opener.h"
+
 #include <QString>
 
 class QMessageBox;
+class QUrl;
 class QWidget;
 
 namespace qv {
 
-// What the user reads when nothing on the desktop opened a place: that it did not open, and its
-// path, selectable and copied by the alert's "Copy Path" button, so it can be opened by hand.
-// Without a path: the sound settings did not open, and the user is to open them.
-void describeNotOpened(QMessageBox& alert, const QString& path);
+// What the user reads when nothing on the desktop opened a place: that it did not open (no
+// program could, or the place is not there and could not be made), and its path, selectable and
+// copied by the alert's "Copy Path" button, so it can be opened by hand. Without a path: the
+// sound settings did not open, and the user is to open them.
+void describeNotOpened(QMessageBox& alert, const QString& path,
+                       DesktopOpener::Outcome outcome = DesktopOpener::Outcome::nothingOpened);
+// The same for a web page: no browser opened it, and its address to copy.
+void describeAddressNotOpened(QMessageBox& alert, const QUrl& address);
 
 // Shows the file selected in the file manager, or opens its folder (DesktopOpener); when nothing
 // on the desktop could, an alert over `parent` says so and shows the path.
 void revealOrShowPath(const QString& path, QWidget* parent);
+// Opens the web page in the user's browser; when nothing could, an alert over `parent` says so
+// and shows the address.
+void openAddressOrShowIt(const QUrl& address, QWidget* parent);
 
 } // namespace qv

@@ -42,6 +42,10 @@ QSize BarButton::sizeHint() const {
     return {50, 5 + m_symbolSize + 2 + QFontMetrics(fixedSizeFont(captionSize)).height() + 5};
 }
 
+QSize BarButton::minimumSizeHint() const {
+    return sizeHint();
+}
+
 void BarButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -21,6 +21,8 @@ public:
     bool isLoading() const { return m_loading; }
     BusyIndicator& loadingIndicator() const { return *m_indicator; }
     QSize sizeHint() const override;
+    // Never less: a squeezed button cuts its caption.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,21 +6,42 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
 
 constexpr int digitHeight = 14;
 constexpr int unitHeight = 9;
+constexpr int fieldGap = 1;
 
 QFont boldDigits(int size) {
     return monospacedFont(fixedSizeFont(size, QFont::Bold));
+}
+
+QFont digitFont() {
+    return boldDigits(11);
+}
+
+// At least the lines the bar was drawn for, taller where the font's line is.
+int digitLine() {
+    return std::max(digitHeight, QFontMetrics(digitFont()).height());
+}
+
+int unitLine() {
+    return std::max(unitHeight, QFontMetrics(ElapsedTimeView::unitFont()).height());
 }
 
 } // namespace
 
 ElapsedTimeView::ElapsedTimeView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QFont ElapsedTimeView::unitFont() {
+    return fixedSizeFont(7);
 }
 
 void ElapsedTimeView::setTimeText(const QString& text) {
@@ -32,7 +53,19 @@ void ElapsedTimeView::setTimeText(const QString& text) {
 }
 
 QSize ElapsedTimeView::sizeHint() const {
-    return {50, RecordingControlBar::timePieces(m_text).size() >= 3 ? 3 * (digitHeight + unitHeight) + 2 : 16};
+    const int height = RecordingControlBar::timePieces(m_text).size() >= 3
+                           ? 3 * (digitLine() + unitLine()) + 2 * fieldGap
+                           : std::max(16, QFontMetrics(boldDigits(12)).height());
+    return {50, height};
+}
+
+QSize ElapsedTimeView::minimumSizeHint() const {
+    return sizeHint();
+}
+
+QRect ElapsedTimeView::unitRect(int field) const {
+    const int top = field * (digitLine() + unitLine() + fieldGap) + digitLine();
+    return {0, top, width(), unitLine()};
 }
 
 void ElapsedTimeView::paintEvent(QPaintEvent*) {
@@ -46,18 +79,14 @@ void ElapsedTimeView::paintEvent(QPaintEvent*) {
         return;
     }
     const QString labels[3] = {localizedText("hour"), localizedText("minute"), localizedText("second")};
-    const QFont unitFont = fixedSizeFont(7);
-    int y = 0;
     for (int index = 0; index < 3; ++index) {
-        painter.setFont(boldDigits(11));
+        const QRect unit = unitRect(index);
+        painter.setFont(digitFont());
         painter.setPen(Qt::white);
-        painter.drawText(QRect(0, y, width(), digitHeight), Qt::AlignCenter, pieces[index]);
-        y += digitHeight;
-        painter.setFont(unitFont);
+        painter.drawText(QRect(0, unit.top() - digitLine(), width(), digitLine()), Qt::AlignCenter, pieces[index]);
+        painter.setFont(unitFont());
         painter.setPen(QColor::fromRgbF(1, 1, 1, 0.6f));
-        painter.drawText(QRect(0, y, width(), unitHeight), Qt::AlignHCenter | Qt::AlignTop,
-                         RecordingControlBar::unitLetter(labels[index]));
-        y += unitHeight + 1;
+        painter.drawText(unit, Qt::AlignHCenter | Qt::AlignTop, RecordingControlBar::unitLetter(labels[index]));
     }
 }
 

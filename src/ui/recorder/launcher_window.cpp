@@ -9,11 +9,11 @@
 #include "ui/common/content_scroll_area.h"
 #include "ui/common/motion_curves.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/not_opened_alert.h"
 #include "ui/common/text_styles.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/recorder_icons.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -206,7 +206,7 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     header->addSpacing(7);
     header->addWidget(m_settingsButton);
     layout->addLayout(header);
-    connect(m_webButton, &QToolButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(webSite + QStringLiteral("/zh"))); });
+    connect(m_webButton, &QToolButton::clicked, this, [this] { openAddressOrShowIt(QUrl(webSite + QStringLiteral("/zh")), this); });
     connect(m_settingsButton, &QToolButton::clicked, this, [] { WindowManager::shared().showSettings(std::nullopt); });
 
     m_panels = new LauncherPanels(m_model, this);

@@ -81,6 +81,7 @@ public:
     MainButton* mainButton() const { return m_mainButton; }
     ToastView* toast() const { return m_toast; }
     QLabel* developmentLabel() const { return m_development; }
+    QToolButton* webButton() const { return m_webButton; }
     QToolButton* settingsButton() const { return m_settingsButton; }
 
 protected:

@@ -128,19 +128,19 @@ void RecordingAlerts::showMicrophoneAlert(const Error& error) {
     connect(box, &QMessageBox::buttonClicked, this, [this, settings](QAbstractButton* button) {
         if (button != settings)
             return;
-        DesktopOpener::openSoundSettings(this, [this](bool opened) {
-            if (!opened)
-                showNotOpened(QString());
+        DesktopOpener::openSoundSettings(this, [this](DesktopOpener::Outcome outcome) {
+            if (outcome != DesktopOpener::Outcome::opened)
+                showNotOpened(QString(), false);
         });
     });
     m_microphoneAlert = box;
     WindowManager::shared().showInFront(box);
 }
 
-void RecordingAlerts::showNotOpened(const QString& path) {
+void RecordingAlerts::showNotOpened(const QString& path, bool missing) {
     // Beside the control bar while it is up, like the alert it answers.
     auto* box = new ControlBarAlert(QString());
-    describeNotOpened(*box, path);
+    describeNotOpened(*box, path, missing ? DesktopOpener::Outcome::placeMissing : DesktopOpener::Outcome::nothingOpened);
     // Escape closes it as OK does, also beside Copy Path.
     box->setEscapeButton(box->addButton(localizedText("ok"), QMessageBox::AcceptRole));
     m_notOpenedAlert = box;

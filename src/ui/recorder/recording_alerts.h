@@ -54,8 +54,9 @@ public:
 
     void showStorageWarning(const QString& availableSpace, const QString& threshold);
     void showMicrophoneAlert(const Error& error);
-    // Nothing opened the folder at `path`, or, without a path, the sound settings.
-    void showNotOpened(const QString& path);
+    // Nothing opened the folder at `path` (missing: it is not there and could not be made), or,
+    // without a path, the sound settings.
+    void showNotOpened(const QString& path, bool missing);
 
 private:
     RecordEngine& m_engine;

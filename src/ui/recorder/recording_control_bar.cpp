@@ -16,13 +16,18 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv {
+
+namespace {
+constexpr int minimumBarHeight = 340;
+} // namespace
 
 RecordingControlBar::RecordingControlBar(const QString& initialTime, RecordEngine& engine, QWidget* parent)
     : QWidget(parent), m_engine(engine), m_time(initialTime) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(50);
-    setMinimumHeight(340);
 
     m_stop = new BarButton(32, this);
     m_stop->setSymbol(QStringLiteral("stop.circle.fill"), NamedColor::red());
@@ -134,6 +139,9 @@ void RecordingControlBar::retranslate() {
     m_timeCaption->setText(localizedText("time"));
     updatePauseButton();
     m_timeView->setTimeText(m_time);
+    // At least its 340 points, taller where its texts' lines need more (a desktop's taller font,
+    // a language's glyphs): squeezed, the layout would cut the time's last unit letter.
+    setMinimumHeight(std::max(minimumBarHeight, layout()->totalMinimumSize().height()));
 }
 
 void RecordingControlBar::changeEvent(QEvent* event) {

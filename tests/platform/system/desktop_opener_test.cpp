@@ -18,16 +18,19 @@
 namespace qv::test {
 namespace {
 
+using Outcome = DesktopOpener::Outcome;
+
 // The answer of one request, once it comes.
 struct Answer {
-    std::shared_ptr<std::optional<bool>> opened = std::make_shared<std::optional<bool>>();
+    std::shared_ptr<std::optional<Outcome>> outcome = std::make_shared<std::optional<Outcome>>();
     DesktopOpener::Done done() const {
-        return [opened = opened](bool result) { *opened = result; };
+        return [outcome = outcome](Outcome result) { *outcome = result; };
     }
-    bool wait() const { return waitUntil([this] { return opened->has_value(); }, std::chrono::seconds(10)); }
+    bool wait() const { return waitUntil([this] { return outcome->has_value(); }, std::chrono::seconds(10)); }
+    bool opened() const { return *outcome == Outcome::opened; }
 };
 
-enum class Request { openFolder, reveal, soundSettings };
+enum class Request { openFolder, reveal, soundSettings, address, missingFolder, fileInMissingFolder };
 
 struct Program {
     const char* name;
@@ -41,42 +44,66 @@ TEST(DesktopOpener, TriesTheDesktopsOpenersInTurnUntilOneOpensThePlace) {
     QTemporaryDir place;
     const QString folder = place.path();
     const QString file = place.filePath(QStringLiteral("export.mp4"));
+    const QString missing = place.filePath(QStringLiteral("gone"));
+    const QString page = QStringLiteral("https://example.org/zh");
     struct Case {
         const char* name;
         Request request;
         QList<Program> programs;
-        QStringList called; // "%1" stands for the folder
-        bool opened;
+        QStringList called; // "%1" stands for the folder, "%2" for the page
+        Outcome outcome;
+        const char* browsers = nullptr;
     };
     const Case cases[] = {
-        {"a desktop with gio only", Request::openFolder, {{"gio", 0}}, {"gio open %1"}, true},
+        {"a desktop with gio only", Request::openFolder, {{"gio", 0}}, {"gio open %1"}, Outcome::opened},
         {"xdg-open finding no handler", Request::openFolder, {{"xdg-open", 4}, {"gio", 0}},
-         {"xdg-open %1", "gio open %1"}, true},
-        {"a file manager only", Request::openFolder, {{"thunar", 0}}, {"thunar %1"}, true},
-        {"nothing that opens", Request::openFolder, {{"xdg-open", 4}, {"gio", 2}}, {"xdg-open %1", "gio open %1"}, false},
-        {"no opener at all", Request::openFolder, {}, {}, false},
-        {"a file shown in its folder", Request::reveal, {{"gio", 0}}, {"gio open %1"}, true},
-        {"a file and no opener", Request::reveal, {}, {}, false},
+         {"xdg-open %1", "gio open %1"}, Outcome::opened},
+        {"a file manager only", Request::openFolder, {{"thunar", 0}}, {"thunar %1"}, Outcome::opened},
+        {"nothing that opens", Request::openFolder, {{"xdg-open", 4}, {"gio", 2}}, {"xdg-open %1", "gio open %1"},
+         Outcome::nothingOpened},
+        {"no opener at all", Request::openFolder, {}, {}, Outcome::nothingOpened},
+        // A folder that is not there is not handed to a program: a file manager would open a window
+        // that says only that.
+        {"a folder that is not there", Request::missingFolder, {{"xdg-open", 0}, {"nautilus", 0}}, {},
+         Outcome::placeMissing},
+        {"a file shown in its folder", Request::reveal, {{"gio", 0}}, {"gio open %1"}, Outcome::opened},
+        {"a file and no opener", Request::reveal, {}, {}, Outcome::nothingOpened},
+        {"a file in a folder that is not there", Request::fileInMissingFolder, {{"gio", 0}}, {}, Outcome::placeMissing},
         {"the sound settings outside GNOME", Request::soundSettings, {{"gnome-control-center", 1}, {"pavucontrol", 0}},
-         {"gnome-control-center sound", "pavucontrol --tab=4"}, true},
-        {"no sound settings", Request::soundSettings, {{"xdg-open", 0}, {"gio", 0}}, {}, false},
+         {"gnome-control-center sound", "pavucontrol --tab=4"}, Outcome::opened},
+        {"no sound settings", Request::soundSettings, {{"xdg-open", 0}, {"gio", 0}}, {}, Outcome::nothingOpened},
+        {"a page with xdg-open", Request::address, {{"xdg-open", 0}}, {"xdg-open %2"}, Outcome::opened},
+        // xdg-open finds no browser (3: no tool for it); the browser named by BROWSER does.
+        {"a page in the browser the user named", Request::address, {{"xdg-open", 3}, {"my-browser", 0}},
+         {"xdg-open %2", "my-browser %2"}, Outcome::opened, "no-such-browser:my-browser"},
+        {"a desktop without a browser", Request::address, {{"xdg-open", 3}, {"gio", 2}}, {"xdg-open %2", "gio open %2"},
+         Outcome::nothingOpened},
+        {"a page and no opener", Request::address, {}, {}, Outcome::nothingOpened},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakePrograms programs;
         for (const Program& program : c.programs)
             programs.add(QString::fromLatin1(program.name), program.exitCode);
+        const QByteArray savedBrowsers = qgetenv("BROWSER");
+        qputenv("BROWSER", c.browsers ? QByteArray(c.browsers) : QByteArray());
         Answer answer;
         switch (c.request) {
         case Request::openFolder: DesktopOpener::openFolder(folder, nullptr, answer.done()); break;
+        case Request::missingFolder: DesktopOpener::openFolder(missing, nullptr, answer.done()); break;
         case Request::reveal: DesktopOpener::reveal(file, nullptr, answer.done()); break;
+        case Request::fileInMissingFolder:
+            DesktopOpener::reveal(missing + QStringLiteral("/export.mp4"), nullptr, answer.done());
+            break;
         case Request::soundSettings: DesktopOpener::openSoundSettings(nullptr, answer.done()); break;
+        case Request::address: DesktopOpener::openAddress(QUrl(page), nullptr, answer.done()); break;
         }
         ASSERT_TRUE(answer.wait());
-        EXPECT_EQ(**answer.opened, c.opened);
+        qputenv("BROWSER", savedBrowsers);
+        EXPECT_EQ(**answer.outcome, c.outcome);
         QStringList expected;
         for (const QString& call : c.called)
-            expected << call.arg(folder);
+            expected << QString(call).replace(QStringLiteral("%1"), folder).replace(QStringLiteral("%2"), page);
         EXPECT_EQ(programs.calls(), expected);
     }
 }
@@ -90,7 +117,7 @@ TEST(DesktopOpener, AnOpenerThatKeepsRunningHasOpenedThePlace) {
     Answer answer;
     DesktopOpener::openFolder(place.path(), nullptr, answer.done());
     ASSERT_TRUE(answer.wait());
-    EXPECT_TRUE(**answer.opened);
+    EXPECT_TRUE(answer.opened());
     EXPECT_EQ(programs.calls(), QStringList{QStringLiteral("nautilus ") + place.path()});
     EXPECT_FALSE(programs.ended(QStringLiteral("nautilus")));
     // It is left to run; the test waits for it to end, so it leaves nothing behind.
@@ -108,7 +135,7 @@ TEST(DesktopOpener, TellsNoCallerThatIsGone) {
     caller.reset();
     ASSERT_TRUE(waitUntil([&] { return programs.ended(QStringLiteral("gio")); }));
     waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_FALSE(answer.opened->has_value());
+    EXPECT_FALSE(answer.outcome->has_value());
 }
 
 // Where the desktop's file manager offers its service, it shows the file selected; no program runs.
@@ -126,7 +153,7 @@ TEST(DesktopOpener, ShowsAFileSelectedThroughTheFileManagersService) {
     Answer answer;
     DesktopOpener::reveal(file, nullptr, answer.done());
     ASSERT_TRUE(answer.wait());
-    EXPECT_TRUE(**answer.opened);
+    EXPECT_TRUE(answer.opened());
     EXPECT_EQ(fileManager->takeShownItems(), QStringList{QUrl::fromLocalFile(file).toString()});
     EXPECT_TRUE(programs.calls().isEmpty()) << programs.calls().join('\n').toStdString();
 }

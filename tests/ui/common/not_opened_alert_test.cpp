@@ -16,6 +16,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,60 @@ TEST(NotOpenedAlert, NothingToOpenThePlaceSaysSoAndShowsThePathToCopy) {
         }
         EXPECT_TRUE(test::waitUntil([&] { return !closing; })) << "Escape left the note open";
         QCoreApplication::removeTranslator(&tables);
+    }
+}
+
+// What did not open is told as it is: a folder that is not there is no missing file manager, and a
+// page is told with its address to copy, in each language.
+TEST(NotOpenedAlert, TellsAPlaceThatIsNotThereAndAPageWithNoBrowser) {
+    QTemporaryDir place;
+    const QString missingFile = place.filePath(QStringLiteral("gone/Demo.mp4"));
+    const QUrl page(QStringLiteral("https://example.org/zh"));
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> ask;
+        const char* title;
+        const char* message;
+        QString shown;
+        const char* copyKey;
+    };
+    const Case cases[] = {
+        {"a file in a folder that is not there", [&](QWidget* parent) { revealOrShowPath(missingFile, parent); },
+         "location_missing_title", "location_missing_message", QDir::toNativeSeparators(missingFile), "copy_path"},
+        {"a page on a desktop without a browser", [&](QWidget* parent) { openAddressOrShowIt(page, parent); },
+         "address_not_opened_title", "address_not_opened_message", page.toString(), "copy_address"},
+    };
+    for (const Case& c : cases) {
+        for (const char* language : {"en", "zh-Hans", "zh-Hant"}) {
+            SCOPED_TRACE(std::string(c.name) + " in " + language);
+            LocalizationTables tables;
+            tables.setTableName(QString::fromLatin1(language));
+            QCoreApplication::installTranslator(&tables);
+            // A file manager that would open anything: a place that is not there never reaches it.
+            test::FakePrograms programs;
+            programs.add(QStringLiteral("nautilus"), 0);
+            QWidget window;
+            c.ask(&window);
+            QMessageBox* alert = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] { return (alert = notOpenedAlert(window)) != nullptr; }));
+            EXPECT_TRUE(programs.calls().isEmpty()) << programs.calls().join('\n').toStdString();
+            EXPECT_EQ(alert->text(), localizedText(c.title));
+            EXPECT_EQ(alert->informativeText(), localizedText(c.message) + QStringLiteral("\n\n") + c.shown);
+            if (QString::fromLatin1(language) != LocalizationTables::english) {
+                EXPECT_TRUE(test::latinWords(alert->text() + alert->informativeText(), {c.shown, QStringLiteral("Quorvex")}).isEmpty())
+                    << alert->informativeText().toStdString();
+            }
+            QPushButton* copy = nullptr;
+            for (QAbstractButton* button : alert->buttons())
+                if (button->text() == localizedText(c.copyKey))
+                    copy = qobject_cast<QPushButton*>(button);
+            ASSERT_TRUE(copy);
+            QGuiApplication::clipboard()->clear();
+            copy->click();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), c.shown);
+            alert->close();
+            QCoreApplication::removeTranslator(&tables);
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 // Our windows as the registry opens them, on the screen the test runs on (its variants: a laptop
-// of 1366x768 at a scale of 1.25, 800x600, with and without a window manager): every visible
-// control lies inside the window's visible area or is reached by scrolling to it, and none covers
-// another. Where the screen holds what a window's content needs, nothing scrolls.
+// of 1366x768 at a scale of 1.25, 800x600, with and without a window manager), and moved to a
+// smaller second display: every visible control lies inside the window's visible area or is
+// reached by scrolling to it, and none covers another. Where the screen holds what a window's
+// content needs, nothing scrolls.
 #include "window_fit_project.h"
 
 #include "project/app_language.h"
+#include "recording/display_state.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
@@ -14,6 +16,9 @@
 #include "ui/editor/editor_window.h"
 #include "ui/editor/export_button.h"
 #include "ui/editor/export_options_sheet.h"
+#include "ui/recorder/extra_monitor.h"
+#include "ui/recorder/launcher_panels.h"
+#include "ui/recorder/launcher_view_model.h"
 #include "ui/recorder/launcher_window.h"
 #include "ui/settings/settings_window.h"
 
@@ -26,6 +31,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
@@ -285,6 +291,97 @@ TEST_F(WindowFitTest, TheEditorAndItsExportSheetFitTheirScreen) {
     sheet->setFinishedFile(QDir(m_work.path()).filePath(QStringLiteral("a rather long name for an exported video.mp4")));
     QApplication::processEvents();
     expectFits(*sheet, QStringLiteral("export_sheet_finished"));
+}
+
+// Two displays side by side, the second smaller (1600x1000 and 960x600): a window moved to the
+// smaller one, by the launcher's display menu, by the registry or dragged there, fits it as on a
+// small primary screen, and gets its size back on the larger one.
+TEST_F(WindowFitTest, WindowsMovedToASmallerDisplayFitIt) {
+    const QSize root = QGuiApplication::primaryScreen()->virtualSize();
+    if (root.width() < 2560 || root.height() < 1000)
+        GTEST_SKIP() << "needs a desktop of 2560x1000 for two displays (the two_displays variant)";
+    test::ExtraMonitor large("quorvex-large", 0, 0, 1600, 1000, true);
+    test::ExtraMonitor small("quorvex-small", 1600, 0, 960, 600);
+    QScreen* smallScreen = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        smallScreen = nullptr;
+        for (QScreen* screen : QGuiApplication::screens())
+            if (screen->name() == QStringLiteral("quorvex-small") && screen->geometry().width() == 960)
+                smallScreen = screen;
+        return QGuiApplication::screens().size() == 2 && smallScreen;
+    }, 5s));
+    QScreen* largeScreen = QGuiApplication::primaryScreen();
+    ASSERT_NE(largeScreen, smallScreen);
+    ASSERT_TRUE(test::waitUntil([&] { return largeScreen->geometry().height() == 1000; }, 5s));
+
+    WindowManager& windows = WindowManager::shared();
+    windows.showMainWindow();
+    QPointer<LauncherWindow> launcher = qobject_cast<LauncherWindow*>(windows.window(WindowRegistry::mainWindow));
+    ASSERT_TRUE(launcher);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(launcher));
+    const QSize full = launcher->size();
+    ASSERT_GT(full.height(), 600) << "the launcher asks for more than the smaller display has";
+    ASSERT_TRUE(test::waitUntil([] { return DisplayState::shared().availableDisplays().size() == 2; }, 5s));
+
+    const auto chooseDisplay = [&](const QScreen* screen) {
+        for (const DisplayInfo& display : DisplayState::shared().availableDisplays()) {
+            if (display.id != screen->name())
+                continue;
+            const QString label = LauncherViewModel::displayLabel(display);
+            // The choice rebuilds the menu: its items are gone once one is triggered.
+            for (QAction* item : launcher->panels()->displayMenuButton()->menu()->actions()) {
+                if (item->text() == label) {
+                    item->trigger();
+                    return;
+                }
+            }
+        }
+    };
+    const auto standsOn = [&](const QScreen* screen) {
+        return test::waitUntil([&] { return screen->geometry().contains(launcher->frameGeometry().center()); }, 5s);
+    };
+    // The display menu moves it to the smaller display, where it scrolls and Start Recording is
+    // reached.
+    chooseDisplay(smallScreen);
+    ASSERT_TRUE(standsOn(smallScreen));
+    // It arrives fitted, not resized once there.
+    EXPECT_LE(launcher->frameGeometry().height(), smallScreen->availableGeometry().height())
+        << "the launcher came " << launcher->frameGeometry().height() << " high";
+    const auto expectWithinSmall = [&](const QString& name) {
+        expectFits(*launcher, name);
+        EXPECT_TRUE(smallScreen->availableGeometry().contains(launcher->frameGeometry()))
+            << describe(launcher->frameGeometry()).toStdString();
+        auto* area = launcher->findChild<ContentScrollArea*>();
+        ASSERT_NE(area, nullptr);
+        area->ensureWidgetVisible(launcher->mainButton(), 0, 0);
+        const QRect button(launcher->mainButton()->mapTo(launcher, QPoint(0, 0)), launcher->mainButton()->size());
+        EXPECT_TRUE(launcher->rect().contains(button)) << "Start Recording at " << describe(button).toStdString();
+        EXPECT_TRUE(smallScreen->availableGeometry().contains(launcher->mainButton()->mapToGlobal(QPoint(0, 0))));
+    };
+    expectWithinSmall(QStringLiteral("launcher_moved_to_smaller_display"));
+
+    // Back on the larger display it stands at its full height again, without scrolling.
+    chooseDisplay(largeScreen);
+    ASSERT_TRUE(standsOn(largeScreen));
+    EXPECT_TRUE(test::waitUntil([&] { return launcher->height() == full.height(); }, 5s))
+        << "the launcher stays " << launcher->height() << " high of " << full.height();
+    expectFits(*launcher, QStringLiteral("launcher_moved_back"));
+
+    // Dragged there, it fits once it stands still.
+    launcher->move(smallScreen->geometry().topLeft() + QPoint(200, 40));
+    ASSERT_TRUE(standsOn(smallScreen));
+    expectWithinSmall(QStringLiteral("launcher_dragged_to_smaller_display"));
+
+    // The settings window, placed there by the registry.
+    windows.showSettings(std::nullopt);
+    QPointer<QWidget> settings = windows.window(WindowRegistry::settingsWindow);
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    windows.center(settings, smallScreen->name());
+    ASSERT_TRUE(test::waitUntil([&] { return smallScreen->geometry().contains(settings->frameGeometry().center()); }, 5s));
+    expectFits(*settings, QStringLiteral("settings_moved_to_smaller_display"));
+    EXPECT_TRUE(smallScreen->availableGeometry().contains(settings->frameGeometry()))
+        << describe(settings->frameGeometry()).toStdString();
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFuture>
 #include <QApplication>
@@ -579,6 +580,79 @@ TEST(RecordingAlerts, WhatTheAlertsOfferToOpenOpensOrTheUserIsTold) {
         EXPECT_TRUE(test::waitUntil([&] { return !closing || !closing->isVisible(); })) << "Escape left the note open";
         if (closing)
             closing->close();
+        QTest::qWait(0);
+    }
+}
+
+// The header's globe opens the web site with what the desktop has; on a desktop without a browser
+// the user is told, with the address to copy, rather than nothing happening.
+TEST(RecorderTexts, TheGlobeOpensTheWebSiteOrTellsItsAddress) {
+    SettingsKeys::lastUpdateCheckTime.write(QDateTime::currentDateTimeUtc());
+    LauncherWindow launcher;
+    const auto noteOf = [&] { return launcher.findChild<QMessageBox*>(QStringLiteral("notOpenedAlert")); };
+    QString address;
+    {
+        test::FakePrograms programs;
+        programs.add(QStringLiteral("xdg-open"), 0);
+        launcher.webButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !programs.calls().isEmpty(); }));
+        const QStringList called = programs.calls();
+        ASSERT_EQ(called.size(), 1);
+        ASSERT_TRUE(called.first().startsWith(QStringLiteral("xdg-open https://"))) << called.first().toStdString();
+        EXPECT_TRUE(called.first().endsWith(QStringLiteral("/zh"))) << called.first().toStdString();
+        address = called.first().mid(QStringLiteral("xdg-open ").size());
+        QTest::qWait(300);
+        EXPECT_FALSE(noteOf());
+    }
+    test::FakePrograms nothing;
+    launcher.webButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return noteOf() != nullptr; }));
+    EXPECT_EQ(noteOf()->text(), localizedText("address_not_opened_title"));
+    EXPECT_TRUE(noteOf()->informativeText().endsWith(QStringLiteral("\n\n") + address)) << noteOf()->informativeText().toStdString();
+    noteOf()->close();
+}
+
+// "Open Folder" before the first recording: the recording folder is made, with the folders above
+// it, and opened. One that cannot be made (a file stands where a folder should) is told as a place
+// that is not there, not as a desktop without a file manager, and no program is asked.
+TEST(RecordingAlerts, TheRecordingFolderIsMadeBeforeItOpensOrTheUserIsToldItIsNotThere) {
+    RecordingAlerts alerts(RecordEngine::shared(), RecordingStarter::shared());
+    QTemporaryDir home;
+    QFile blocking(home.filePath(QStringLiteral("a file")));
+    ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
+    const auto restore = qScopeGuard([] { ProjectSettingsKeys::customRecordingDirectory.reset(); });
+    struct Case {
+        const char* name;
+        QString folder;
+        bool made;
+    };
+    const Case cases[] = {
+        {"a fresh install", home.filePath(QStringLiteral("Documents/Quorvex")), true},
+        {"a file in the way", home.filePath(QStringLiteral("a file/Quorvex")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectSettingsKeys::customRecordingDirectory.write(c.folder);
+        ASSERT_EQ(FilePathManager::shared().recordingRootDirectory(), c.folder);
+        test::FakePrograms programs;
+        programs.add(QStringLiteral("xdg-open"), 0);
+        RecordEngine::shared().answerStorageWarning(RecordEngine::StorageWarningAnswer::openDirectory);
+        if (c.made) {
+            ASSERT_TRUE(test::waitUntil([&] { return !programs.calls().isEmpty(); }));
+            EXPECT_TRUE(QFileInfo(c.folder).isDir());
+            EXPECT_EQ(programs.calls(), QStringList{QStringLiteral("xdg-open ") + c.folder});
+            QTest::qWait(300);
+            EXPECT_FALSE(alerts.notOpenedAlert());
+            continue;
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return alerts.notOpenedAlert() != nullptr; }));
+        QMessageBox* told = alerts.notOpenedAlert();
+        EXPECT_EQ(told->text(), localizedText("location_missing_title"));
+        EXPECT_EQ(told->informativeText(),
+                  localizedText("location_missing_message") + QStringLiteral("\n\n") + QDir::toNativeSeparators(c.folder));
+        EXPECT_TRUE(programs.calls().isEmpty()) << programs.calls().join('\n').toStdString();
+        told->close();
         QTest::qWait(0);
     }
 }

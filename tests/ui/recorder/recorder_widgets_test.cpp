@@ -12,6 +12,7 @@
 #include "ui/recorder/area_control_bar.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/recorder/bar_button.h"
+#include "ui/recorder/elapsed_time_view.h"
 #include "ui/recorder/launcher_window.h"
 #include "ui/recorder/mic_record_button_view.h"
 #include "ui/recorder/recording_control_bar.h"
@@ -23,6 +24,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +86,68 @@ TEST(RecordingControlBar, SplitsTheElapsedTimeIntoThreeFieldsOrShowsItAsItIs) {
     EXPECT_EQ(RecordingControlBar::unitLetter(localizedText("minute")), "m");
     EXPECT_EQ(RecordingControlBar::unitLetter(localizedText("second")), "s");
     EXPECT_EQ(RecordingControlBar::unitLetter("Tag"), "T");
+}
+
+// The pixels of a letter's ink in the picture's part `area` (in points).
+int inkIn(const QImage& picture, const QRect& area) {
+    const double ratio = picture.devicePixelRatio();
+    const QRect pixels(QPoint(int(area.left() * ratio), int(area.top() * ratio)),
+                       QPoint(int((area.right() + 1) * ratio) - 1, int((area.bottom() + 1) * ratio) - 1));
+    int ink = 0;
+    for (int y = std::max(0, pixels.top()); y <= std::min(picture.height() - 1, pixels.bottom()); ++y)
+        for (int x = std::max(0, pixels.left()); x <= std::min(picture.width() - 1, pixels.right()); ++x)
+            ink += qAlpha(picture.pixel(x, y)) > 40 ? 1 : 0;
+    return ink;
+}
+
+// The time's unit letters stand whole in the bar as a recording opens it, at the application's
+// scale (the test's variants: 1, 1.25, 1.5 and 2), also in a font whose lines are taller than the
+// bar was drawn for, as desktops' own fonts are: each letter's box lies within its line and the
+// view, and the view shows all of its ink.
+TEST(RecordingControlBar, TheTimesUnitLettersStandWhole) {
+    installEnglish();
+    const QFont saved = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(saved); });
+    for (const char* family : {"DejaVu Sans", "Nimbus Sans"}) {
+        SCOPED_TRACE(family);
+        QFont font = saved;
+        font.setFamily(QString::fromLatin1(family));
+        QApplication::setFont(font);
+        RecordingControlBar bar("01:02:03", RecordEngine::shared());
+        bar.resize(50, 340);
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        QApplication::processEvents();
+        auto* view = bar.findChild<ElapsedTimeView*>();
+        ASSERT_NE(view, nullptr);
+        const QImage shown = view->grab().toImage();
+        const QFontMetricsF metrics(ElapsedTimeView::unitFont());
+        const QString letters[3] = {QStringLiteral("h"), QStringLiteral("m"), QStringLiteral("s")};
+        for (int field = 0; field < 3; ++field) {
+            SCOPED_TRACE(letters[field].toStdString());
+            const QRect line = view->unitRect(field);
+            EXPECT_TRUE(view->rect().contains(line)) << "the line of " << line.top() << "-" << line.bottom()
+                                                     << " in a view " << view->height() << " high";
+            const QRectF glyph = metrics.boundingRect(QRectF(line), Qt::AlignHCenter | Qt::AlignTop, letters[field]);
+            EXPECT_TRUE(QRectF(line).contains(glyph)) << "a glyph box " << glyph.height() << " high in a line "
+                                                      << line.height() << " high";
+            // The same letter drawn alone, with room around it.
+            QImage alone((QSizeF(line.width(), line.height() * 3) * shown.devicePixelRatio()).toSize(),
+                         QImage::Format_ARGB32_Premultiplied);
+            alone.setDevicePixelRatio(shown.devicePixelRatio());
+            alone.fill(Qt::transparent);
+            {
+                QPainter painter(&alone);
+                painter.setFont(ElapsedTimeView::unitFont());
+                painter.setPen(QColor::fromRgbF(1, 1, 1, 0.6f));
+                painter.drawText(QRect(0, 0, line.width(), line.height() * 3), Qt::AlignHCenter | Qt::AlignTop, letters[field]);
+            }
+            const int whole = inkIn(alone, QRect(0, 0, line.width(), line.height() * 3));
+            ASSERT_GT(whole, 0);
+            EXPECT_GE(inkIn(shown, line), whole * 85 / 100) << "of " << whole << " pixels of ink";
+        }
+        test::saveScreenshot(bar, QStringLiteral("recording_control_bar_time_") + QString::fromLatin1(family).replace(' ', '_'));
+    }
 }
 
 // Without a running recording a stop or delete does nothing; the button must not spin for ever.
