@@ -9,7 +9,6 @@
 namespace qv {
 namespace {
 
-// Removes the block with `id`, when it is still there; true when it was.
 // Removes the first block with `id` and answers it as it was, for a redo to put back.
 std::optional<LayoutGroup> takeLayoutById(Scene3D* scene, const QString& id) {
     if (!scene || id.isEmpty())

@@ -138,8 +138,8 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
     QV_LOG_VERBOSE("Starting video processing...");
     QV_LOG_VERBOSE("Input Video URL: {}", m_videoPath);
     QV_LOG_VERBOSE("Output Video URL: {}", outputPath);
-    QV_LOG_VERBOSE("Target Frame Rate: {}", m_targetFrameRate);
-    QV_LOG_VERBOSE("Video Quality: {}", m_videoQuality);
+    QV_LOG_VERBOSE("Target Frame Rate: {}", decimalText(m_targetFrameRate));
+    QV_LOG_VERBOSE("Video Quality: {}", decimalText(m_videoQuality));
 
     if (!QFileInfo::exists(m_videoPath)) {
         QV_LOG_ERROR("Error: Input video file does not exist at path: {}", m_videoPath);

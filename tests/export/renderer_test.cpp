@@ -331,7 +331,7 @@ TEST_F(RendererTest, TheLogNamesTheAudioSetUpOnceTheWriterIsMade) {
 
 // The writer's settings as the project's own log file has them after a real export: sizes, rates
 // and the quality in their shortest decimal form with a fraction always shown, the bit rate whole.
-TEST_F(RendererTest, TheProjectLogNamesTheWritersSettingsInDecimals) {
+TEST_F(RendererTest, TheProjectLogNamesTheExportSettingsInDecimals) {
     test::ExportFixtureOptions options;
     options.seconds = 1;
     options.withMicrophone = false;
@@ -360,6 +360,8 @@ TEST_F(RendererTest, TheProjectLogNamesTheWritersSettingsInDecimals) {
     // 600 × 600 pixels at least, at 30 fps: 1 − log10(3.75 × 600) / 5 ≈ 0.33, three times which is
     // held to 0.6; 360,000 × 3.75 × 0.9 × 0.6 bits a second.
     const QStringList expected = {
+        QStringLiteral("Target Frame Rate: 30.0"),
+        QStringLiteral("Video Quality: 0.7"),
         QStringLiteral("Initializing VodurArivuDovoredi with size: (320.0, 180.0), FPS: 30.0"),
         QStringLiteral("Video encoding settings:"),
         QStringLiteral("Resolution: 320.0x180.0"),

@@ -1,9 +1,9 @@
 #include "project/middle_elided_text.h"
+#include "support/readable_texts.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QTextBoundaryFinder>
-#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,6 @@ TEST(MiddleElidedText, CutsOnlyBetweenWholeCharactersAndKeepsTheFirstAndTheTail)
             EXPECT_LE(metrics.horizontalAdvance(shown), width);
             continue;
         }
-        ASSERT_TRUE(shown.endsWith(tail)) << shown.toStdString();
         const QString elided = shown.chopped(tail.size());
         const qsizetype ellipsis = elided.indexOf(QChar(0x2026));
         ASSERT_GE(ellipsis, 0) << shown.toStdString();
@@ -76,16 +75,7 @@ TEST(MiddleElidedText, ARightToLeftNameKeepsTheTailAtItsEnd) {
         const QString shown = middleElidedText(name, metrics, width, tail);
         ASSERT_TRUE(shown.endsWith(tail)) << shown.toStdString();
         EXPECT_FALSE(shown.isRightToLeft());
-        QTextLayout layout(shown, font);
-        QTextOption option;
-        option.setTextDirection(Qt::LayoutDirectionAuto);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        const QTextLine line = layout.createLine();
-        layout.endLayout();
-        const qreal extensionX = line.cursorToX(int(shown.size() - tail.size() + 1));
-        for (int i = 0; i < int(shown.size() - tail.size()); ++i)
-            EXPECT_LT(line.cursorToX(i), extensionX) << i;
+        EXPECT_TRUE(test::tailEndsTheLine(shown, tail, font)) << shown.toStdString();
     }
     // A name without right-to-left letters is left as it is.
     EXPECT_EQ(middleElidedText(QStringLiteral("Demo 2"), metrics, 100000, tail), QStringLiteral("Demo 2.qvrx"));

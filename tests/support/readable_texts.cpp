@@ -14,6 +14,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <set>
@@ -225,6 +226,25 @@ QStringList clippedWidgets(QWidget& window) {
                             .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
     }
     return problems;
+}
+
+bool tailEndsTheLine(const QString& text, const QString& tail, const QFont& font) {
+    if (!text.endsWith(tail))
+        return false;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    // Between the tail's first character and its second.
+    const qreal tailX = line.cursorToX(int(text.size() - tail.size() + 1));
+    for (int i = 0; i < int(text.size() - tail.size()); ++i) {
+        if (line.cursorToX(i) >= tailX)
+            return false;
+    }
+    return true;
 }
 
 QStringList tableTexts(const QString& language, const QStringList& keys) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
 class QWidget;
 
 namespace qv::test {
@@ -32,6 +33,10 @@ QStringList unreadableTexts(QWidget& window, const QString& language);
 // The visible widgets that the window or a parent cuts off (a scrolled page's content aside),
 // one line each; empty when every widget shows whole.
 QStringList clippedWidgets(QWidget& window);
+
+// Whether `text`, laid out with its direction taken from the text (as a window manager lays out
+// a title), ends in `tail` with every character before it standing to its left.
+bool tailEndsTheLine(const QString& text, const QString& tail, const QFont& font);
 
 // The texts of `language` for the keys, as the tables ship them.
 QStringList tableTexts(const QString& language, const QStringList& keys);

@@ -14,6 +14,7 @@
 #include "ui/sidebar/sidebar.h"
 #include "ui/timeline/timeline_panel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -104,7 +105,6 @@ PreviewColumn::PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> 
     row->addStretch();
     row->addWidget(m_rateLabel);
     m_rateMenu->setObjectName(QStringLiteral("previewRateMenu"));
-    m_rateMenu->setFixedWidth(140);
     m_rateMenu->setFocusPolicy(Qt::NoFocus);
     row->addWidget(m_rateMenu);
     row->addStretch();
@@ -188,6 +188,19 @@ void PreviewColumn::showRates() {
         m_rateMenu->addItem(rateText(current), current);
         m_rateMenu->setCurrentIndex(m_rateMenu->count() - 1);
     }
+    // 100 wide, or as wide as the closed menu's longest rate needs; the open list as wide as
+    // its longest item.
+    const QFontMetrics metrics(m_rateMenu->font());
+    int textWidth = 0;
+    for (int i = 0; i < m_rateMenu->count(); ++i)
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(rateText(m_rateMenu->itemData(i).toInt())));
+    QStyleOptionComboBox option;
+    option.initFrom(m_rateMenu);
+    const QSize closed = m_rateMenu->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                               QSize(textWidth, metrics.height()), m_rateMenu);
+    m_rateMenu->setFixedWidth(std::max(100, closed.width()));
+    m_rateMenu->view()->setMinimumWidth(m_rateMenu->view()->sizeHintForColumn(0) +
+                                        2 * m_rateMenu->view()->frameWidth());
 }
 
 // --- Editor layout -----------------------------------------------------------------------------

@@ -235,10 +235,14 @@ void AreaControlBar::updateEnabled() {
     // at a time, and a device switched here would change only the stored choices, not what it
     // records. A start waiting for the storage answer records the area outlined now: its size
     // and ratio stay as they are until the answer.
-    const bool idle = RecordEngine::shared().state() == RecordEngine::State::idle;
+    // The × closes the selection during another recording, but would leave a waiting start
+    // recording an area no longer outlined.
+    const RecordEngine::State state = RecordEngine::shared().state();
+    const bool idle = state == RecordEngine::State::idle;
     for (QWidget* control : std::initializer_list<QWidget*>{m_cameraButton, m_microphoneButton, m_systemAudioButton,
                                                             m_recordButton, m_widthField, m_heightField, m_ratioMenu})
         control->setEnabled(idle);
+    m_closeButton->setEnabled(state != RecordEngine::State::askingForStorage);
     if (!idle)
         showFields();
 }

@@ -47,7 +47,8 @@ PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* pare
                       .arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.3)), accent.name(), accent.darker(120).name(),
                            styleSheetColor(withAlpha(green, 0.2)), green.name(), NamedColor::primaryText().name()));
 
-    // The style's standard margin: around the title, beside the description, around the restart section.
+    // The style's standard margin: around the column, the title, each card's contents and the
+    // restart section, and beside the description.
     const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
 
     m_title = new QLabel(this);
@@ -90,7 +91,7 @@ PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* pare
     // The whole column stands centred in the window, set close enough that two cards asking
     // for their permissions, with descriptions of two lines, keep their buttons whole.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(14);
     layout->addStretch();
     layout->addWidget(m_title);
@@ -133,7 +134,8 @@ QWidget* PermissionWindow::makeCard(Card& card, const QString& iconName) {
     header->addWidget(card.mark);
     header->addWidget(card.title, 1);
     auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(12, 12, 12, 12);
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(10);
     column->addLayout(header);
     column->addWidget(card.description);

@@ -158,14 +158,15 @@ void RecordingControlBar::paintEvent(QPaintEvent*) {
     painter.fillPath(path, Qt::black);
 }
 
-// Moved by dragging its background.
+// Moved by dragging its background; not while the storage question waits, since the display it
+// stands on is the one the waiting start records.
 void RecordingControlBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         m_dragOffset = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
 }
 
 void RecordingControlBar::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton)
+    if ((event->buttons() & Qt::LeftButton) && m_engine.state() != RecordEngine::State::askingForStorage)
         window()->move(event->globalPosition().toPoint() - m_dragOffset);
 }
 

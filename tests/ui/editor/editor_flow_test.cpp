@@ -386,6 +386,12 @@ TEST_F(EditorFlowTest, APreviewRateChosenInOneEditorShowsInEveryEditor) {
     for (QComboBox* menu : menus) {
         EXPECT_EQ(menu->currentData().toInt(), 40);
         EXPECT_TRUE(readsAlone(*menu, QStringLiteral("40 FPS")));
+        // 100 wide closed; open, every item whole, "60 FPS (high CPU)" too.
+        EXPECT_EQ(menu->width(), 100);
+        menu->showPopup();
+        ASSERT_TRUE(waitUntil([&] { return menu->view()->isVisible(); }, 5s));
+        EXPECT_GE(menu->view()->viewport()->width(), menu->view()->sizeHintForColumn(0));
+        menu->hidePopup();
     }
 
     test::LogCapture log;

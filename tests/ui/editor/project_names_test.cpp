@@ -13,6 +13,7 @@
 #include "ui/editor/project_name_editor.h"
 
 #include "export/export_fixture.h"
+#include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 
@@ -26,7 +27,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -84,26 +84,8 @@ protected:
     QTemporaryDir m_work;
 };
 
-// Whether the text, laid out as a window manager lays out a title (its direction taken from the
-// text), shows every character before the extension to the left of the extension.
 bool extensionEndsTheLine(const QString& text) {
-    const QString extension = QLatin1Char('.') + projectPackageExtension;
-    if (!text.endsWith(extension))
-        return false;
-    QTextLayout layout(text, QApplication::font());
-    QTextOption option;
-    option.setTextDirection(Qt::LayoutDirectionAuto);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    // Between the extension's dot and its first letter.
-    const qreal extensionX = line.cursorToX(int(text.size() - extension.size() + 1));
-    for (int i = 0; i < int(text.size() - extension.size()); ++i) {
-        if (line.cursorToX(i) >= extensionX)
-            return false;
-    }
-    return true;
+    return test::tailEndsTheLine(text, QLatin1Char('.') + projectPackageExtension, QApplication::font());
 }
 
 TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -99,15 +100,19 @@ TEST(PermissionWindowTest, ShowsEachPermissionsStateReadablyAndRestartsTheApplic
                     EXPECT_EQ(pixel.rgb(), NamedColor::primaryText().rgb()) << x << "," << y;
                 }
         EXPECT_GT(opaque, 0);
-        // The title has the style's standard margin all round, the description at its sides.
+        // One standard margin: around the column, the title and each card's contents; the
+        // description has it at its sides.
         const int margin = window.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+        const QMargins allRound(margin, margin, margin, margin);
         EXPECT_GT(margin, 0);
-        EXPECT_EQ(window.title()->contentsMargins(), QMargins(margin, margin, margin, margin));
+        EXPECT_EQ(window.layout()->contentsMargins(), allRound);
+        EXPECT_EQ(window.title()->contentsMargins(), allRound);
         EXPECT_EQ(window.description()->contentsMargins(), QMargins(margin, 0, margin, 0));
         for (const PermissionWindow::Card* card : {&window.accessibilityCard(), &window.screenRecordingCard()}) {
             SCOPED_TRACE(card->title->text().toStdString());
             EXPECT_EQ(card->mark->pixmap().deviceIndependentSize().toSize(), square(TextStyle::Headline));
             EXPECT_EQ(card->grant->iconSize(), square(TextStyle::Body));
+            EXPECT_EQ(card->grant->parentWidget()->layout()->contentsMargins(), allRound);
         }
         EXPECT_FALSE(test::saveScreenshot(window, QString::fromLatin1(c.screenshot) + scaleSuffix()).isEmpty());
     }

@@ -1007,7 +1007,18 @@ TEST_P(RecorderFlowTest, WhileTheStorageQuestionWaitsTheStartCannotChange) {
     m_input.drag(QPoint(shown.right() - 60, shown.center().y()), QPoint(shown.right() - 10, shown.center().y() + 40));
     const QPoint beside(std::min(shown.right() + 30, screen.right() - 130), screen.top() + 30);
     m_input.drag(beside, beside + QPoint(100, 80));
+    // Nor does the ×, which would leave the start recording an area no longer outlined, nor a
+    // drag of the recording's control bar, whose display the start records.
+    EXPECT_FALSE(areaBar->closeButton()->isEnabled());
+    m_input.click(centreOf(areaBar->closeButton()));
+    RecordingControlBar* waitingBar = test::recordingControlBar();
+    ASSERT_TRUE(waitingBar && waitingBar->isVisible());
+    const QPoint barAt = waitingBar->window()->frameGeometry().topLeft();
+    const QPoint grip = waitingBar->mapToGlobal(QPoint(waitingBar->width() / 2, 2));
+    m_input.drag(grip, grip + QPoint(200, 120));
     QTest::qWait(300);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(waitingBar->window()->frameGeometry().topLeft(), barAt);
     EXPECT_EQ(overlay->selection(), outlined);
     EXPECT_EQ(areaBar->widthField()->text(), QString::number(int(outlined.width())));
     EXPECT_EQ(areaBar->heightField()->text(), QString::number(int(outlined.height())));
