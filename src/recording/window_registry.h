@@ -44,8 +44,10 @@ public:
     virtual bool hasWindow(const QString& identifier) const = 0;
     // Registered and shown.
     virtual bool isWindowVisible(const QString& identifier) const = 0;
-    // X11 window ids of the registered windows whose identifier contains one of "cameraPreview",
-    // "main", "recordingControlBar", "areaSelection", "areaSelectorPanel".
+    // X11 window ids of the windows a recording leaves out: the registered windows whose
+    // identifier contains one of "cameraPreview", "main", "recordingControlBar", "areaSelection",
+    // "areaSelectorPanel", and every shown top-level window of ours that is registered under no
+    // identifier (lists, menus, tool tips, popovers, drag pictures, alerts).
     virtual QList<quint32> registeredWindowNumbers() const = 0;
     // Runs the observer whenever one of those windows is registered, shown, hidden or
     // unregistered, so a running capture keeps them out; an empty observer ends that.

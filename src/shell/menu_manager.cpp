@@ -241,9 +241,6 @@ void MenuManager::setupStatusBarIcon() {
     menu->addSeparator();
     addItem(menu, localizedText("quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &MenuManager::quit);
 
-    // Opened during a recording (to stop it), it is in none of its frames.
-    WindowManager::shared().leaveOutOfRecordings(menu);
-    WindowManager::shared().leaveOutOfRecordings(m_recentFilesMenu);
     if (m_statusItem) {
         m_statusItem->setContextMenu(menu);
         m_statusItem->show();

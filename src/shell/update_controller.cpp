@@ -30,7 +30,6 @@ void CustomUserDriver::show(State state) {
     if (!m_notificationWindow && m_windowMaker) {
         m_notificationWindow = m_windowMaker();
         m_positioned = false;
-        WindowManager::shared().leaveOutOfRecordings(m_notificationWindow);
     }
     auto* notification = dynamic_cast<UpdateNotification*>(m_notificationWindow.data());
     if (!notification)

@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPlatformSurfaceEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -57,6 +59,10 @@ WindowManager& WindowManager::shared() {
 }
 
 WindowManager::WindowManager(QObject* parent) : QObject(parent), m_stacking(*this) {
+    // Menus, lists, tool tips and drag pictures are made deep inside widgets and Qt: they are
+    // seen where every window comes and goes.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(&m_topLevelWatch);
     m_cameraWindowMoveTimer.setSingleShot(true);
     m_cameraWindowMoveTimer.setInterval(500);
     connect(&m_cameraWindowMoveTimer, &QTimer::timeout, this, [this] {
@@ -68,9 +74,6 @@ WindowManager::WindowManager(QObject* parent) : QObject(parent), m_stacking(*thi
 WindowManager::~WindowManager() {
     for (QWidget* window : m_windowIdentifiers.keys())
         window->removeEventFilter(this);
-    for (const QPointer<QWidget>& window : m_leftOut)
-        if (window)
-            window->removeEventFilter(this);
     if (WindowRegistry::shared() == this)
         WindowRegistry::setShared(nullptr);
 }
@@ -98,6 +101,10 @@ void WindowManager::registerWindow(QWidget* window, const QString& identifier) {
 
 void WindowManager::showAfterModals(QWidget* window, std::function<void()> show) {
     m_stacking.showAfterModals(window, std::move(show));
+}
+
+bool WindowManager::isTrayIcon(const QWidget* window) {
+    return window->windowType() == Qt::Window && window->windowFlags().testFlag(Qt::BypassWindowManagerHint);
 }
 
 bool WindowManager::isOurs(const QWidget* window) {
@@ -177,8 +184,7 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     const QString identifier = m_windowIdentifiers.value(widget);
-    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
-        (isBlocked(identifier) || m_leftOut.contains(widget)))
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && isBlocked(identifier))
         blockedWindowsChanged();
     // A drag of the camera preview saves its place once, half a second after the last move.
     if (event->type() == QEvent::Move && identifier == cameraPreview)
@@ -403,25 +409,65 @@ bool WindowManager::isBlocked(const QString& identifier) {
 
 QList<quint32> WindowManager::registeredWindowNumbers() const {
     QList<quint32> numbers;
+    QSet<const QWindow*> recorded;
     for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it) {
-        if (it.value() && isBlocked(it.key()))
+        if (!it.value())
+            continue;
+        if (isBlocked(it.key()))
             numbers.append(quint32(it.value()->winId()));
+        else if (const QWindow* handle = it.value()->windowHandle())
+            recorded.insert(handle);
     }
-    // Only while shown: a menu gets its X window as it is first shown.
-    for (const QPointer<QWidget>& window : m_leftOut)
-        if (window && window->isVisible())
-            numbers.append(quint32(window->winId()));
+    // The others only while shown: a capture resolves each window it is given, and a menu or a
+    // list gets its X window as it is first shown.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() || !window->handle() || recorded.contains(window))
+            continue;
+        // The tray host holds the tray's icon: leaving it out would leave out the panel.
+        if (const QWidget* widget = QWidget::find(window->winId()); widget && isTrayIcon(widget))
+            continue;
+        if (const auto number = quint32(window->winId()); !numbers.contains(number))
+            numbers.append(number);
+    }
     return numbers;
 }
 
-void WindowManager::leaveOutOfRecordings(QWidget* window) {
-    m_leftOut.removeAll(nullptr);
-    if (!window || m_leftOut.contains(window))
-        return;
-    m_leftOut.append(window);
-    window->installEventFilter(this);
-    if (window->isVisible())
-        blockedWindowsChanged();
+QWidget* WindowManager::registeredWindowOf(const QWindow* window) const {
+    for (const QPointer<QWidget>& registered : m_windows)
+        if (registered && registered->windowHandle() == window)
+            return registered;
+    return nullptr;
+}
+
+bool WindowManager::TopLevelWatch::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::PlatformSurface) || !watched->isWindowType())
+        return false;
+    auto* window = static_cast<QWindow*>(watched);
+    // A registered window is followed by its widget (eventFilter()); one that is not kept out
+    // changes nothing.
+    if (!window->isTopLevel() || m_registry.registeredWindowOf(window))
+        return false;
+    if (type == QEvent::PlatformSurface) {
+        // A shown window given a new X window (on a change of its screen or format).
+        if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated &&
+            window->isVisible())
+            m_registry.blockedWindowsChanged();
+        return false;
+    }
+    m_registry.blockedWindowsChanged();
+    // Told before it maps; as it maps, Qt may give it another X window without a word (a tool
+    // tip, a popover, a drag picture: their level changes then).
+    if (type == QEvent::Show && window->handle()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, shown = QPointer<QWindow>(window), number = window->winId()] {
+                if (shown && shown->isVisible() && shown->handle() && shown->winId() != number)
+                    m_registry.blockedWindowsChanged();
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
 }
 
 QString WindowManager::projectIdentifier(const QString& projectDirectory) {

@@ -21,6 +21,7 @@
 
 class QScreen;
 class QWidget;
+class QWindow;
 
 namespace qv {
 
@@ -73,16 +74,15 @@ public:
 
     // Identifiers of the windows that leave the registry by themselves when they close.
     static const QStringList autoUnregisterIdentifiers;
-    // Identifiers of the windows kept out of screen recordings, with the windows registered
-    // under them followed by "." and a name of their own ("recordingControlBar.alert.1").
+    // Identifiers of the registered windows kept out of screen recordings, with the windows
+    // registered under them followed by "." and a name of their own ("recordingControlBar.alert.1").
+    // Every top-level window of ours that is not registered is kept out too while it is shown
+    // (lists, menus, tool tips, popovers, drag pictures, alerts); the tray's icon is the panel's.
     static const QStringList blockIdentifiers;
     // Identifiers of the windows that stand above the area selection while it is open (the
     // selection fills its display, and window managers lift it above other windows).
     static const QStringList aboveAreaSelectionIdentifiers;
     static bool isBlocked(const QString& identifier);
-    // Also keeps a window that has no identifier out of screen recordings whenever it is shown: the
-    // tray icon's menus, pop-up windows of their own. It stays so until it is destroyed.
-    void leaveOutOfRecordings(QWidget* window);
 
     static WindowManager& shared();
     explicit WindowManager(QObject* parent = nullptr);
@@ -136,8 +136,10 @@ public:
     // it stay there (see WindowStacking).
     void bringToFront(QWidget* window, bool activate);
 
-    // A window of ours that the window manager can bring forward: not the tray icon (a top-level
-    // widget that the tray host holds), nor a menu or a tool tip.
+    // The tray's icon: a top-level widget that the tray host holds, which no window manager frames.
+    static bool isTrayIcon(const QWidget* window);
+    // A window of ours that the window manager can bring forward: not the tray icon, nor a menu
+    // or a tool tip.
     static bool isOurs(const QWidget* window);
     // One of them the user sees.
     static bool isShownWindow(const QWidget* window);
@@ -212,6 +214,20 @@ private slots:
 private:
     // fitOnScreen() on the given screen.
     void fitTo(QWidget* window, const QScreen& screen);
+    // Sees every top-level window of the application shown or hidden, however it was made.
+    class TopLevelWatch : public QObject {
+    public:
+        explicit TopLevelWatch(WindowManager& registry) : m_registry(registry) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        WindowManager& m_registry;
+    };
+
+    // The registered window that the top-level window shows; null for one of no registered window.
+    QWidget* registeredWindowOf(const QWindow* window) const;
     void unregister(const QString& identifier);
     void windowWillClose(QWidget* window);
     // Shows, raises and activates a registered window; true when one is registered.
@@ -221,7 +237,6 @@ private:
     QHash<QString, QPointer<QWidget>> m_windows;
     QHash<QWidget*, QString> m_windowIdentifiers;
     QSet<QWidget*> m_closing;
-    QList<QPointer<QWidget>> m_leftOut; // see leaveOutOfRecordings()
     bool m_isAboutToRecord = false;
 
     LauncherMaker m_launcherMaker;
@@ -235,6 +250,7 @@ private:
     RestartHandler m_restartHandler;
     QTimer m_cameraWindowMoveTimer;
     WindowStacking m_stacking;
+    TopLevelWatch m_topLevelWatch{*this};
 };
 
 } // namespace qv

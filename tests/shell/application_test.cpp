@@ -593,6 +593,8 @@ TEST_F(ApplicationTest, TheTrayMenusAreLeftOutOfRecordedFrames) {
     backdrop.setPalette(palette);
     backdrop.setAutoFillBackground(true);
     backdrop.setGeometry(60, 60, 600, 500);
+    // Another application's window, as a recording shows it: registered as one of ours it keeps.
+    WindowManager::shared().registerWindow(&backdrop, QStringLiteral("backdrop"));
     backdrop.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
 

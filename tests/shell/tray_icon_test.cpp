@@ -1,6 +1,8 @@
 // The tray icon on a real tray host (trayer) of a light and of a dark panel: its glyph stands out
-// from the panel behind it, and follows a tray host that is replaced by one of another colour.
+// from the panel behind it, and follows a tray host that is replaced by one of another colour;
+// recordings keep it, as they keep the panel that holds it.
 #include "shell/menu_manager.h"
+#include "shell/window_manager.h"
 #include "support/test_support.h"
 
 #include <QColor>
@@ -99,6 +101,9 @@ TEST(TrayIcon, TheGlyphStandsOutFromLightAndDarkPanels) {
             },
             10s))
             << "the glyph's strongest contrast with the panel: " << strongest;
+        // The tray host holds the icon: a recording that left it out would leave out the panel.
+        if (QWidget* icon = menus.statusItemWindow())
+            EXPECT_FALSE(WindowManager::shared().registeredWindowNumbers().contains(quint32(icon->winId())));
         tray.kill();
         tray.waitForFinished(5000);
         ASSERT_TRUE(test::waitUntil([] { return !trayHostIsUp(); }, 10s));

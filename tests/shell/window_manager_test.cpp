@@ -8,13 +8,16 @@
 #include "support/screenshots.h"
 #include "support/test_support.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,10 +26,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace qv;
 
@@ -354,6 +359,65 @@ TEST_F(WindowManagerTest, TellsTheRecordingWhenAKeptOutWindowComesOrGoes) {
     manager.closeWindow(WindowRegistry::cameraPreview);
     EXPECT_GT(told, beforeClose);
     EXPECT_TRUE(manager.registeredWindowNumbers().isEmpty());
+    manager.setBlockedWindowsObserver(nullptr);
+}
+
+// Every other window of ours is kept out while it is shown, however it was made, and the recording
+// is told as it comes and goes; the tray's icon belongs to the panel that holds it.
+TEST_F(WindowManagerTest, UnregisteredWindowsAreKeptOutWhileShown) {
+    QWidget editor;
+    manager.registerWindow(&editor, QStringLiteral("/projects/p.qvrx"));
+    editor.show();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    QComboBox combo(&editor);
+    combo.addItems({QStringLiteral("720p"), QStringLiteral("1080p")});
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Quorvex"), QStringLiteral("?"), QMessageBox::Ok, &editor);
+    QWidget tip(nullptr, Qt::ToolTip);
+    QWidget tool(nullptr, Qt::Tool);
+    QWindow picture;
+    picture.setFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    QWidget trayIcon(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        std::function<void()> hide;
+        std::function<QWindow*()> window;
+        bool keptOut;
+    };
+    const Case cases[] = {
+        {"a menu", [&] { menu.popup(QPoint(10, 10)); }, [&] { menu.hide(); }, [&] { return menu.windowHandle(); }, true},
+        {"a combo box's list", [&] { combo.showPopup(); }, [&] { combo.hidePopup(); },
+         [&] { return combo.view()->window()->windowHandle(); }, true},
+        {"an alert", [&] { alert.show(); }, [&] { alert.hide(); }, [&] { return alert.windowHandle(); }, true},
+        {"a tool tip", [&] { tip.show(); }, [&] { tip.hide(); }, [&] { return tip.windowHandle(); }, true},
+        {"a tool window", [&] { tool.show(); }, [&] { tool.hide(); }, [&] { return tool.windowHandle(); }, true},
+        {"a window of no widget", [&] { picture.show(); }, [&] { picture.hide(); }, [&] { return &picture; }, true},
+        {"the tray's icon", [&] { trayIcon.show(); }, [&] { trayIcon.hide(); }, [&] { return trayIcon.windowHandle(); },
+         false},
+    };
+    int told = 0;
+    manager.setBlockedWindowsObserver([&] { ++told; });
+    for (const Case& kind : cases) {
+        SCOPED_TRACE(kind.name);
+        told = 0;
+        kind.show();
+        QWindow* window = kind.window();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_GE(told, 1);
+        EXPECT_EQ(manager.registeredWindowNumbers().contains(quint32(window->winId())), kind.keptOut);
+        told = 0;
+        kind.hide();
+        EXPECT_GE(told, 1);
+        EXPECT_FALSE(manager.registeredWindowNumbers().contains(quint32(window->winId())));
+    }
+    // The editor, registered, is recorded: shown again it tells nothing.
+    told = 0;
+    editor.hide();
+    editor.show();
+    EXPECT_EQ(told, 0);
+    EXPECT_FALSE(manager.registeredWindowNumbers().contains(quint32(editor.winId())));
     manager.setBlockedWindowsObserver(nullptr);
 }
 

@@ -310,6 +310,7 @@ public:
     explicit Backdrop(QScreen* screen) : QWidget(nullptr, Qt::FramelessWindowHint) {
         setScreen(screen);
         setGeometry(screen->geometry());
+        test::keepInRecordings(*this);
     }
     std::optional<QColor> solid;
 

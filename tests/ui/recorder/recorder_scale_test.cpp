@@ -65,6 +65,7 @@ public:
     explicit PixelPattern(QScreen* screen) : QWidget(nullptr, Qt::FramelessWindowHint) {
         setScreen(screen);
         setGeometry(screen->geometry());
+        test::keepInRecordings(*this);
         const QSize pixels = (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
         m_image = QImage(pixels, QImage::Format_RGB32);
         for (int y = 0; y < pixels.height(); ++y)

@@ -45,6 +45,11 @@ void closeRegisteredWindows() {
     QTest::qWait(100);
 }
 
+void keepInRecordings(QWidget& window) {
+    WindowManager::shared().registerWindow(&window,
+                                           QStringLiteral("test.") + QString::number(quintptr(&window), 16));
+}
+
 LauncherWindow* openLauncher() {
     WindowManager::shared().showMainWindow();
     auto* launcher = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));

@@ -22,6 +22,10 @@ void closeRegisteredWindows();
 // Shows the launcher and waits until it can start a recording; null when it did not appear.
 LauncherWindow* openLauncher();
 RecordingControlBar* recordingControlBar();
+// Registers a window of the test under an identifier of its own that recordings keep, as they keep
+// an editor: it stands for another application's window, which a recording shows. A window of ours
+// registered under no identifier is in no recording.
+void keepInRecordings(QWidget& window);
 // Shows a window over a whole display as the desktop (_NET_WM_WINDOW_TYPE_DESKTOP): a window
 // manager keeps it below every other window, where a plain one that covers the display is lifted
 // into the full-screen layer. True once it is on screen.

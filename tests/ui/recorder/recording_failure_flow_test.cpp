@@ -92,6 +92,7 @@ class Noise : public QWidget {
 public:
     Noise() : QWidget(nullptr, Qt::FramelessWindowHint) {
         setGeometry(QGuiApplication::primaryScreen()->geometry());
+        test::keepInRecordings(*this);
         connect(&m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
         m_timer.start(16);
     }
