@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 namespace qv {
@@ -11,6 +12,10 @@ qint64 monotonicNanoseconds();
 inline constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
 
 inline double nanosecondsToSeconds(qint64 nanoseconds) { return double(nanoseconds) / 1e9; }
+
+// A clock reading in seconds with every digit it needs ("0.5", "1234.5678"): the capture
+// times in the log are large.
+QString secondsText(qint64 nanoseconds);
 
 // The same clock in seconds, for measuring durations.
 inline double monotonicSeconds() { return nanosecondsToSeconds(monotonicNanoseconds()); }

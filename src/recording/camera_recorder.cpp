@@ -6,7 +6,6 @@
 #include "platform/camera/shared_camera_capture.h"
 #include "recording/sc_context.h"
 
-#include <QLocale>
 
 #include <cstdio>
 #include <limits>
@@ -23,11 +22,6 @@ std::unique_ptr<CameraSource> sharedCamera(const CaptureDevice& camera) {
     return nullptr;
 }
 
-// Every digit a double needs, as the clock gave it: a frame's capture time is large.
-QByteArray secondsText(qint64 nanoseconds) {
-    return QByteArray::number(nanosecondsToSeconds(nanoseconds), 'g', QLocale::FloatingPointShortest);
-}
-
 // The camera's first frame after a resume tells, on standard output, how far its frames now
 // move back: the pause it adds to the offset the camera used before, and the frame's capture
 // time. `cameraOffset` is that offset; only the camera's delivery thread touches it.
@@ -40,9 +34,9 @@ void traceOffsetAfterResume(qint64& cameraOffset, qint64 captureNs) {
         return;
     const qint64 previous = std::exchange(cameraOffset, offset);
     std::printf("计算时间偏移\n");
-    std::printf("adding %s to %s (pts %s)\n", secondsText(offset - previous).constData(), secondsText(previous).constData(),
-                secondsText(captureNs).constData());
-    std::printf("%s%s\n", previous == 0 ? "设置时间偏移: " : "更新时间偏移: ", secondsText(offset).constData());
+    std::printf("adding %s to %s (pts %s)\n", qPrintable(secondsText(offset - previous)),
+                qPrintable(secondsText(previous)), qPrintable(secondsText(captureNs)));
+    std::printf("%s%s\n", previous == 0 ? "设置时间偏移: " : "更新时间偏移: ", qPrintable(secondsText(offset)));
     std::fflush(stdout);
 }
 

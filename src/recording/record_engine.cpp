@@ -56,10 +56,6 @@ QString urlText(const QString& path) {
     return QUrl::fromLocalFile(path).toString();
 }
 
-QString seconds(qint64 nanoseconds) {
-    return QString::number(nanosecondsToSeconds(nanoseconds));
-}
-
 // A writer finished without a single sample: nothing of its source arrived.
 bool isNothingWritten(const Error& error) {
     return error.domain == QLatin1String(mediaErrorDomain) && mediaErrorCode(error) == MediaErrorCode::nothingWritten;
@@ -568,7 +564,7 @@ void RecordEngine::handleScreenFrame(const Yuv420ScreenFramePtr& tick) {
     }
     path.frameQueue.append(end);
     if (offset > 0)
-        QV_LOG_VERBOSE("调整时间偏移: {}", seconds(offset));
+        QV_LOG_VERBOSE("调整时间偏移: {}", secondsText(offset));
     const SampleAdmission::Action action = track->append(picture.view(tick->timestamp));
     if (action == SampleAdmission::Action::drop)
         return;
@@ -673,11 +669,11 @@ void RecordEngine::togglePause() {
     const qint64 offset = pauses.offsetAt(now);
     if (!pauses.pauses().isEmpty()) {
         const qint64 gap = pauses.pauses().last().end - pauses.pauses().last().start;
-        QV_LOG_VERBOSE("adding {} to {} (pts {})", seconds(gap), seconds(offsetBefore), seconds(offsetBefore));
+        QV_LOG_VERBOSE("adding {} to {} (pts {})", secondsText(gap), secondsText(offsetBefore), secondsText(offsetBefore));
         if (offsetBefore == 0)
-            QV_LOG_VERBOSE("设置时间偏移: {}", seconds(offset));
+            QV_LOG_VERBOSE("设置时间偏移: {}", secondsText(offset));
         else
-            QV_LOG_VERBOSE("更新时间偏移: {}", seconds(offset));
+            QV_LOG_VERBOSE("更新时间偏移: {}", secondsText(offset));
     }
     pauseState.setPaused(false);
     const qint64 frozen = qint64(SCContext::lastElapsedSeconds() * 1e9);

@@ -1,4 +1,5 @@
 #include "base/decimal_text.h"
+#include "base/monotonic_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,19 @@ TEST(DecimalText, ReadsBackToTheSameValue) {
 TEST(DecimalText, NonFiniteValues) {
     EXPECT_EQ(decimalText(std::numeric_limits<double>::infinity()), QStringLiteral("inf"));
     EXPECT_EQ(decimalText(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("nan"));
+}
+
+// Clock readings in the log keep every digit, however long the recording has run.
+TEST(DecimalText, ClockSecondsKeepEveryDigit) {
+    const struct {
+        qint64 nanoseconds;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {500'000'000, "0.5"},
+        {1'234'567'800'000, "1234.5678"},
+        {86'400'123'456'789, "86400.123456789"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(secondsText(c.nanoseconds), QString::fromLatin1(c.text)) << c.text;
 }
