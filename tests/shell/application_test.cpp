@@ -566,21 +566,6 @@ TEST_F(ApplicationTest, TheSessionEndingEndsTheApplicationWithoutQuestions) {
     EXPECT_TRUE(delegate.hasTerminated());
 }
 
-// The share of the rectangle of the image (in its pixels) whose colour is not `colour`.
-double shareNotOf(const QImage& image, const QRect& rect, const QColor& colour) {
-    const QRect inside = rect.intersected(image.rect());
-    if (inside.isEmpty())
-        return 1;
-    qint64 other = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            other += std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
-                         std::abs(pixel.blue() - colour.blue()) > 30;
-        }
-    return double(other) / double(qint64(inside.width()) * inside.height());
-}
-
 // The tray's menu and its recent projects, opened during a recording (to stop it), are in none of
 // its frames, as our other windows are not: where they stand, the frames show what lies beneath.
 TEST_F(ApplicationTest, TheTrayMenusAreLeftOutOfRecordedFrames) {
@@ -639,7 +624,7 @@ TEST_F(ApplicationTest, TheTrayMenusAreLeftOutOfRecordedFrames) {
         // The display shows the menu over the backdrop.
         ASSERT_TRUE(test::waitUntil([&] {
             const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            return shareNotOf(screen, onScreen, beneath) > 0.5;
+            return test::shareNotNear(screen, onScreen, beneath) > 0.5;
         })) << "the menu is not on the display";
         // The frames taken from then on show the backdrop where it stands.
         const int from = framesSoFar();
@@ -650,7 +635,7 @@ TEST_F(ApplicationTest, TheTrayMenusAreLeftOutOfRecordedFrames) {
             frame = lastFrame;
         }
         ASSERT_FALSE(frame.isNull());
-        EXPECT_LT(shareNotOf(frame, onScreen, beneath), 0.01) << "the menu is in the recorded frame";
+        EXPECT_LT(test::shareNotNear(frame, onScreen, beneath), 0.01) << "the menu is in the recorded frame";
         menu->hide();
         QApplication::processEvents();
     }

@@ -36,6 +36,14 @@ int countPixels(const QImage& picture, const QRect& area, const std::function<bo
     return count;
 }
 
+double shareNotNear(const QImage& picture, const QRect& area, const QColor& colour, int tolerance) {
+    const QRect inside = area & picture.rect();
+    if (inside.isEmpty())
+        return 1;
+    const int near = countPixels(picture, inside, [&](const QColor& pixel) { return isNear(pixel, colour, tolerance); });
+    return 1 - double(near) / (double(inside.width()) * inside.height());
+}
+
 QString saveScreenshot(const QImage& picture, const QString& name) {
     const QString folder = QStringLiteral(QV_SCREENSHOT_DIR);
     if (!QDir().mkpath(folder))

@@ -25,6 +25,9 @@ QImage grabbed(QWidget& widget);
 bool isNear(const QColor& colour, const QColor& target, int tolerance = 24);
 // The pixels inside `area` (clipped to the picture) whose colour passes `matches`.
 int countPixels(const QImage& picture, const QRect& area, const std::function<bool(const QColor&)>& matches);
+// The share of the pixels inside `area` (clipped to the picture) that are not near `colour`:
+// how much of something else stands over a plain-coloured place; 1 when no pixel lies inside.
+double shareNotNear(const QImage& picture, const QRect& area, const QColor& colour, int tolerance = 10);
 
 // Reads a painted text: whether the picture shows, inside `box`, just `text` drawn there with
 // the font, colour and alignment (QPainter::drawText(box, alignment, text)) over the box's

@@ -5,6 +5,7 @@
 #include "platform/x11/x11_screen_source.h"
 #include "recorder_windows.h"
 #include "shell/window_manager.h"
+#include "support/screenshots.h"
 #include "support/test_support.h"
 #include "support/xtest_input.h"
 #include "ui/common/shortcut_hover_popover.h"
@@ -40,21 +41,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QColor beneath(20, 160, 60);
-
-// The share of the rectangle of the image (in its pixels) whose colour is not `colour`.
-double shareNotOf(const QImage& image, const QRect& rect, const QColor& colour) {
-    const QRect inside = rect.intersected(image.rect());
-    if (inside.isEmpty())
-        return 1;
-    qint64 other = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            other += std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
-                         std::abs(pixel.blue() - colour.blue()) > 30;
-        }
-    return double(other) / double(qint64(inside.width()) * inside.height());
-}
 
 // The shown top-level window that is no widget's: Qt's drag picture.
 QWindow* shownPlainWindow() {
@@ -135,7 +121,7 @@ protected:
         const QRect onScreen(window->geometry().topLeft() * scale, window->geometry().size() * scale);
         ASSERT_TRUE(test::waitUntil([&] {
             const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            return !open() || shareNotOf(screen, onScreen, beneath) > 0.5;
+            return !open() || test::shareNotNear(screen, onScreen, beneath) > 0.5;
         })) << "the window is not on the display";
         const int from = frames();
         ASSERT_TRUE(test::waitUntil([&] { return frames() >= from + 5; })) << "the capture takes no frames";
@@ -148,7 +134,7 @@ protected:
             return;
         stayed = true;
         ASSERT_FALSE(frame.isNull());
-        EXPECT_LT(shareNotOf(frame, onScreen, beneath), 0.01) << "the window is in the recorded frame";
+        EXPECT_LT(test::shareNotNear(frame, onScreen, beneath), 0.01) << "the window is in the recorded frame";
     }
 
     QStringList m_openedProjects;
