@@ -102,7 +102,8 @@ QString deletionFailureText(const Error& error) {
     return localizedFormat(key, {QDir::toNativeSeparators(error.path), cause});
 }
 
-// Where the rest of a deleted project lies, told once its editor has closed.
+// Where the rest of a deleted project lies, told once its editor has closed and the launcher
+// has come back in its place, so that the launcher does not cover it.
 void showLeftOverNote(const Error& error) {
     auto* note = new QMessageBox(QMessageBox::Warning, localizedText("file_operation_error"), deletionFailureText(error),
                                  QMessageBox::NoButton);
@@ -111,7 +112,7 @@ void showLeftOverNote(const Error& error) {
     note->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     note->setEscapeButton(note->addButton(localizedText("ok"), QMessageBox::AcceptRole));
     note->setWindowModality(Qt::NonModal);
-    WindowManager::shared().showInFront(note);
+    QTimer::singleShot(0, note, [note] { WindowManager::shared().showInFront(note); });
 }
 
 } // namespace

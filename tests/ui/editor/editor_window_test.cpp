@@ -39,6 +39,7 @@
 #include "support/screenshots.h"
 #include "ui/editor/output_capture.h"
 #include "support/test_support.h"
+#include "support/x11_stacking.h"
 #include "support/xtest_input.h"
 
 #include <QDesktopServices>
@@ -1329,6 +1330,10 @@ TEST_F(EditorWindowTest, ADeletionThatLeavesARestClosesTheEditorAndSaysWhereItLi
         EXPECT_FALSE(QFileInfo::exists(project));
         EXPECT_TRUE(QFileInfo::exists(rest + QStringLiteral("/stuck/file")));
         EXPECT_TRUE(WindowManager::shared().isWindowVisible(WindowRegistry::mainWindow));
+        // The launcher that comes back once the editor has gone does not cover the note.
+        QWidget* launcher = WindowManager::shared().window(WindowRegistry::mainWindow);
+        ASSERT_TRUE(launcher);
+        EXPECT_TRUE(test::standsAboveAndStays(*note, *launcher));
         note->close();
         WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
     }
