@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -27,19 +26,32 @@ void showNotOpened(QWidget* parent, const std::function<void(QMessageBox&)>& des
     alert->show();
 }
 
-// The title, the message and under it what the user copies: selectable where it is shown, and
-// copied by the button.
+// The title, the message and under it what the user copies, wrapped to the alert and copied by
+// the button.
 void describeWithCopy(QMessageBox& alert, const char* title, const char* message, const QString& shown, const char* copyKey) {
     alert.setText(localizedText(title));
-    alert.setInformativeText(localizedText(message) + QStringLiteral("\n\n") + shown);
-    for (QLabel* label : alert.findChildren<QLabel*>())
-        if (label->text() == alert.informativeText())
-            label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPushButton* copy = alert.addButton(localizedText(copyKey), QMessageBox::ActionRole);
-    QObject::connect(copy, &QPushButton::clicked, copy, [shown] { QGuiApplication::clipboard()->setText(shown); });
+    alert.setInformativeText(localizedText(message) + QStringLiteral("\n\n") + wrappablePath(shown));
+    addCopyButton(alert, shown, copyKey);
 }
 
 } // namespace
+
+QString wrappablePath(const QString& path) {
+    QString wrappable;
+    wrappable.reserve(path.size() * 2);
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        wrappable += path.at(i);
+        // Never between the halves of a character outside the basic plane.
+        if (!(path.at(i).isHighSurrogate() && i + 1 < path.size()))
+            wrappable += QChar(0x200B);
+    }
+    return wrappable;
+}
+
+void addCopyButton(QMessageBox& alert, const QString& text, const char* copyKey) {
+    QPushButton* copy = alert.addButton(localizedText(copyKey), QMessageBox::ActionRole);
+    QObject::connect(copy, &QPushButton::clicked, copy, [text] { QGuiApplication::clipboard()->setText(text); });
+}
 
 void describeNotOpened(QMessageBox& alert, const QString& path, DesktopOpener::Outcome outcome) {
     if (path.isEmpty()) {

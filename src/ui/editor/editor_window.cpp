@@ -99,7 +99,12 @@ QString deletionFailureText(const Error& error) {
         return fileFailureText("file_deletion_failed", error);
     const QString cause = error.systemReason.isEmpty() ? localizedText("failure_reason_unknown") : error.systemReason;
     const char* key = error.code == ProjectDeletionError::leftOver ? "project_deletion_left_over" : "project_deletion_kept";
-    return localizedFormat(key, {QDir::toNativeSeparators(error.path), cause});
+    return localizedFormat(key, {wrappablePath(QDir::toNativeSeparators(error.path)), cause});
+}
+
+// The folder a deletion's alert names, for its Copy Path button; none for other failures.
+QString deletionPath(const Error& error) {
+    return error.domain == ProjectDeletionError::domain ? QDir::toNativeSeparators(error.path) : QString();
 }
 
 // Where the rest of a deleted project lies, told once its editor has closed and the launcher
@@ -109,7 +114,7 @@ void showLeftOverNote(const Error& error) {
                                  QMessageBox::NoButton);
     note->setObjectName(QStringLiteral("deletionLeftOverNote"));
     note->setAttribute(Qt::WA_DeleteOnClose);
-    note->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    addCopyButton(*note, deletionPath(error));
     note->setEscapeButton(note->addButton(localizedText("ok"), QMessageBox::AcceptRole));
     note->setWindowModality(Qt::NonModal);
     QTimer::singleShot(0, note, [note] { WindowManager::shared().showInFront(note); });
@@ -172,7 +177,7 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
             return;
         }
         keepProjectLog();
-        showAlert(deletionFailureText(error));
+        showAlert(deletionFailureText(error), deletionPath(error));
     });
 }
 
@@ -496,7 +501,7 @@ void EditorWindow::keepProjectLog() {
 void EditorWindow::failFileOperation(const QString& message, const Error& error) {
     delete m_overlay;
     QV_LOG_ERROR("File operation failed: {}", error.description());
-    showAlert(message);
+    showAlert(message, deletionPath(error));
     emit fileOperationFinished(false);
     endCloseQuestion(false);
 }
@@ -510,13 +515,15 @@ void EditorWindow::endCloseQuestion(bool closed) {
         ended(closed);
 }
 
-void EditorWindow::showAlert(const QString& message) {
+void EditorWindow::showAlert(const QString& message, const QString& pathToCopy) {
     delete m_fileOperationAlert;
     m_fileOperationAlert = new QMessageBox(QMessageBox::Warning, localizedText("file_operation_error"), message,
                                            QMessageBox::NoButton, this);
     m_fileOperationAlert->setObjectName(QStringLiteral("fileOperationAlert"));
     m_fileOperationAlert->setAttribute(Qt::WA_DeleteOnClose);
-    m_fileOperationAlert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
+    if (!pathToCopy.isEmpty())
+        addCopyButton(*m_fileOperationAlert, pathToCopy);
+    m_fileOperationAlert->setEscapeButton(m_fileOperationAlert->addButton(localizedText("ok"), QMessageBox::AcceptRole));
     m_fileOperationAlert->open();
 }
 

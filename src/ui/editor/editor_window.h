@@ -117,7 +117,8 @@ private:
     void finishFileOperation();
     void failFileOperation(const QString& message, const Error& error);
     void keepProjectLog();
-    void showAlert(const QString& message);
+    // With a path, the alert also copies it (Copy Path).
+    void showAlert(const QString& message, const QString& pathToCopy = {});
     void showMediaProblems(const QList<MediaProblem>& problems);
     void closeThisWindow();
     void endCloseQuestion(bool closed);

@@ -42,9 +42,11 @@
 #include "support/x11_stacking.h"
 #include "support/xtest_input.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
@@ -77,6 +79,18 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::waitUntil;
+
+// Whether the alert's Copy Path button puts the path itself on the clipboard.
+bool copiesPath(const QMessageBox& alert, const QString& path) {
+    for (QAbstractButton* button : alert.buttons()) {
+        if (button->text() != localizedText("copy_path"))
+            continue;
+        QGuiApplication::clipboard()->clear();
+        button->click();
+        return QGuiApplication::clipboard()->text() == QDir::toNativeSeparators(path);
+    }
+    return false;
+}
 
 // Receives the file manager fallback's folder openings.
 class OpenedUrls : public QObject {
@@ -1054,16 +1068,18 @@ TEST_F(EditorWindowTest, AFailedSaveOrDeletionSaysWhyInTheInterfacesLanguage) {
                 return window && window->fileOperationAlert() && window->fileOperationAlert()->isVisible();
             }, 30s));
             const QMessageBox& alert = *window->fileOperationAlert();
+            // A folder's path may break anywhere inside the alert; it reads as it is.
+            const QString text = alert.text().remove(QChar(0x200B));
             const QString systemWords = locked ? QString::fromLocal8Bit(std::strerror(locked->error())) : QString();
             if (deleting) {
-                EXPECT_EQ(alert.text(), localizedFormat(c.key, {project, systemWords}));
+                EXPECT_EQ(text, localizedFormat(c.key, {project, systemWords}));
             } else {
-                EXPECT_EQ(alert.text(), localizedText(c.key) + QStringLiteral(": ") +
-                                            (c.reasonKey ? localizedText(c.reasonKey) : systemWords));
+                EXPECT_EQ(text, localizedText(c.key) + QStringLiteral(": ") +
+                                    (c.reasonKey ? localizedText(c.reasonKey) : systemWords));
             }
             if (language == AppLanguage::Chinese) {
-                EXPECT_TRUE(test::latinWords(alert.windowTitle() + alert.text(), {systemWords, project}).isEmpty())
-                    << alert.text().toStdString();
+                EXPECT_TRUE(test::latinWords(alert.windowTitle() + text, {systemWords, project}).isEmpty())
+                    << text.toStdString();
             }
             locked.reset();
             EXPECT_TRUE(window->isVisible());
@@ -1072,7 +1088,11 @@ TEST_F(EditorWindowTest, AFailedSaveOrDeletionSaysWhyInTheInterfacesLanguage) {
             if (deleting) {
                 EXPECT_EQ(test::openFilesUnder(QDir(project).filePath(QStringLiteral("log"))), 1);
             }
-            window->fileOperationAlert()->close();
+            // Copy Path copies the folder and closes the alert, as its OK does.
+            if (deleting)
+                EXPECT_TRUE(copiesPath(*window->fileOperationAlert(), project));
+            else
+                window->fileOperationAlert()->close();
             window->markForceClosed();
             window->close();
         }
@@ -1322,10 +1342,10 @@ TEST_F(EditorWindowTest, ADeletionThatLeavesARestClosesTheEditorAndSaysWhereItLi
             return !note.isNull();
         }));
         const QString systemWords = QString::fromLocal8Bit(std::strerror(locked.error()));
-        EXPECT_EQ(note->text(), localizedFormat("project_deletion_left_over", {rest, systemWords}));
+        const QString text = note->text().remove(QChar(0x200B));
+        EXPECT_EQ(text, localizedFormat("project_deletion_left_over", {rest, systemWords}));
         if (language == AppLanguage::Chinese) {
-            EXPECT_TRUE(test::latinWords(note->windowTitle() + note->text(), {systemWords, rest}).isEmpty())
-                << note->text().toStdString();
+            EXPECT_TRUE(test::latinWords(note->windowTitle() + text, {systemWords, rest}).isEmpty()) << text.toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(project));
         EXPECT_TRUE(QFileInfo::exists(rest + QStringLiteral("/stuck/file")));
@@ -1334,7 +1354,9 @@ TEST_F(EditorWindowTest, ADeletionThatLeavesARestClosesTheEditorAndSaysWhereItLi
         QWidget* launcher = WindowManager::shared().window(WindowRegistry::mainWindow);
         ASSERT_TRUE(launcher);
         EXPECT_TRUE(test::standsAboveAndStays(*note, *launcher));
-        note->close();
+        // Copy Path copies where the rest lies and closes the note.
+        EXPECT_TRUE(copiesPath(*note, rest));
+        EXPECT_TRUE(waitUntil([&] { return note.isNull(); }));
         WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
     }
 }
