@@ -15,10 +15,12 @@ constexpr int allocatorArenas = 4;
 // when freed. By default the threshold rises to the size of the largest block freed, after
 // which a freed picture stays resident in the arena wherever it lay.
 constexpr int ownMappingBytes = 4 << 20;
-// Free memory at the top of an arena is given back above this much. Fixing the threshold above
-// leaves this at its small default, at which the arenas shrank and grew again with every few
-// frames, a page fault for every 4 KB.
-constexpr int keptTopBytes = 32 << 20;
+// Free memory at the top of an arena is given back, as it is freed, above this much. Fixing the
+// threshold above leaves this at its small default (128 KB), at which the arenas shrank and grew
+// again with every few frames, a page fault for every 4 KB. malloc_trim() reaches the top of the
+// main arena only: the workers' arenas keep this much each for good, which at 32 MB left a
+// session tens of megabytes more resident with every few editors closed.
+constexpr int keptTopBytes = 4 << 20;
 
 } // namespace
 

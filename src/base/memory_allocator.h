@@ -13,7 +13,9 @@ void configureMemoryAllocator();
 // (it gives back only what lies at an arena's top by itself). Freed frames, images and decoder
 // buffers leave holes between blocks still held; without this a process that opens and closes
 // large working sets (editors, exports) keeps the holes of each, and its resident memory only
-// grows. Takes some milliseconds per hundred megabytes, holding each arena meanwhile.
+// grows. The free top of an arena other than the main one stays (up to the few megabytes
+// configureMemoryAllocator() lets it keep). Takes some milliseconds per hundred megabytes,
+// holding each arena meanwhile.
 void releaseFreeMemory();
 // The same on a worker, once the main thread's current turn is over: an owner that asks from its
 // destructor has its members and children gone by then. Any thread.
