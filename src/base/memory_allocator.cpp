@@ -7,6 +7,8 @@
 
 #include <malloc.h>
 
+#include <mutex>
+
 namespace qv {
 namespace {
 
@@ -21,6 +23,11 @@ constexpr int ownMappingBytes = 4 << 20;
 // main arena only: the workers' arenas keep this much each for good, which at 32 MB left a
 // session tens of megabytes more resident with every few editors closed.
 constexpr int keptTopBytes = 4 << 20;
+// The same while a large working set runs, which takes back what it frees at once.
+constexpr int workingSetTopBytes = 32 << 20;
+
+std::mutex workingSetsMutex;
+int workingSets = 0;
 
 } // namespace
 
@@ -32,6 +39,18 @@ void configureMemoryAllocator() {
 
 void releaseFreeMemory() {
     malloc_trim(0);
+}
+
+LargeWorkingSet::LargeWorkingSet() {
+    const std::lock_guard lock(workingSetsMutex);
+    if (workingSets++ == 0)
+        mallopt(M_TRIM_THRESHOLD, workingSetTopBytes);
+}
+
+LargeWorkingSet::~LargeWorkingSet() {
+    const std::lock_guard lock(workingSetsMutex);
+    if (--workingSets == 0)
+        mallopt(M_TRIM_THRESHOLD, keptTopBytes);
 }
 
 void releaseFreeMemoryAfterThisTurn() {

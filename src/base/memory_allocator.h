@@ -21,4 +21,15 @@ void releaseFreeMemory();
 // destructor has its members and children gone by then. Any thread.
 void releaseFreeMemoryAfterThisTurn();
 
+// While one lives (an export), the arenas keep more free memory at their tops: a frame loop
+// frees and takes back whole frames at every step, and memory given back and taken again costs
+// a page fault per 4 KB. The last to go puts the process's smaller keep back.
+class LargeWorkingSet {
+public:
+    LargeWorkingSet();
+    ~LargeWorkingSet();
+    LargeWorkingSet(const LargeWorkingSet&) = delete;
+    LargeWorkingSet& operator=(const LargeWorkingSet&) = delete;
+};
+
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/expected.h"
+#include "base/memory_allocator.h"
 #include "export/black_frame_check.h"
 #include "export/bounded_queue.h"
 #include "export/export_frame_plan.h"
@@ -169,6 +170,7 @@ private:
     std::future<void> m_snapshotSaved;  // the warm-up's last snapshot, saved beside the export
 
     State m_state = State::built;
+    LargeWorkingSet m_workingSet;
     std::shared_ptr<Renderer> m_keepAlive;
     std::atomic<bool> m_cancelled = false;
 
