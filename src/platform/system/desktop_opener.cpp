@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -142,25 +143,28 @@ bool folderIsThere(const QString& folder, const Caller& caller) {
     return false;
 }
 
+// The desktop's own openers, which start the program the user chose for the target, then the
+// programs named, each given the target alone.
+QList<Opener> openersOf(const QString& target, std::initializer_list<const char*> programs) {
+    QList<Opener> openers = {
+        {QStringLiteral("xdg-open"), {target}},
+        {QStringLiteral("gio"), {QStringLiteral("open"), target}},
+        {QStringLiteral("kde-open"), {target}},
+        {QStringLiteral("kde-open5"), {target}},
+        {QStringLiteral("exo-open"), {target}},
+    };
+    for (const char* program : programs)
+        openers.append({QString::fromLatin1(program), {target}});
+    return openers;
+}
+
 void openFolderFor(const QString& folder, Caller caller) {
     // Absolute, so no opener can read the path as one of its options.
     const QString path = QFileInfo(folder).absoluteFilePath();
     if (!folderIsThere(path, caller))
         return;
-    const QList<Opener> openers = {
-        {QStringLiteral("xdg-open"), {path}},
-        {QStringLiteral("gio"), {QStringLiteral("open"), path}},
-        {QStringLiteral("kde-open"), {path}},
-        {QStringLiteral("kde-open5"), {path}},
-        {QStringLiteral("exo-open"), {path}},
-        {QStringLiteral("nautilus"), {path}},
-        {QStringLiteral("dolphin"), {path}},
-        {QStringLiteral("nemo"), {path}},
-        {QStringLiteral("caja"), {path}},
-        {QStringLiteral("thunar"), {path}},
-        {QStringLiteral("pcmanfm-qt"), {path}},
-        {QStringLiteral("pcmanfm"), {path}},
-    };
+    const QList<Opener> openers =
+        openersOf(path, {"nautilus", "dolphin", "nemo", "caja", "thunar", "pcmanfm-qt", "pcmanfm"});
     runChain(QStringLiteral("the folder %1").arg(path), openers, QUrl::fromLocalFile(path), std::move(caller));
 }
 
@@ -200,15 +204,7 @@ void DesktopOpener::openFolder(const QString& folder, const QObject* context, Do
 
 void DesktopOpener::openAddress(const QUrl& address, const QObject* context, Done done) {
     const QString text = address.toString(QUrl::FullyEncoded);
-    QList<Opener> openers = {
-        {QStringLiteral("xdg-open"), {text}},
-        {QStringLiteral("gio"), {QStringLiteral("open"), text}},
-        {QStringLiteral("kde-open"), {text}},
-        {QStringLiteral("kde-open5"), {text}},
-        {QStringLiteral("exo-open"), {text}},
-        {QStringLiteral("sensible-browser"), {text}},
-        {QStringLiteral("x-www-browser"), {text}},
-    };
+    QList<Opener> openers = openersOf(text, {"sensible-browser", "x-www-browser"});
     // The browsers the user named for programs that open pages, the first preferred.
     for (const QString& browser : qEnvironmentVariable("BROWSER").split(QLatin1Char(':'), Qt::SkipEmptyParts))
         openers.append({browser, {text}});

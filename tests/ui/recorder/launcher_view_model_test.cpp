@@ -569,7 +569,8 @@ TEST(RecordingAlerts, WhatTheAlertsOfferToOpenOpensOrTheUserIsTold) {
         ASSERT_TRUE(test::waitUntil([&] { return alerts.notOpenedAlert() != nullptr; }));
         QMessageBox* told = alerts.notOpenedAlert();
         EXPECT_EQ(told->text(), localizedText(c.title));
-        EXPECT_EQ(told->informativeText(), c.shown);
+        // The path may break anywhere inside the note; it reads as it is.
+        EXPECT_EQ(told->informativeText().remove(QChar(0x200B)), c.shown);
         EXPECT_EQ(told->windowModality(), Qt::NonModal);
         // Escape closes it, beside Copy Path too.
         QPointer<QMessageBox> closing = told;
@@ -608,7 +609,8 @@ TEST(RecorderTexts, TheGlobeOpensTheWebSiteOrTellsItsAddress) {
     launcher.webButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return noteOf() != nullptr; }));
     EXPECT_EQ(noteOf()->text(), localizedText("address_not_opened_title"));
-    EXPECT_TRUE(noteOf()->informativeText().endsWith(QStringLiteral("\n\n") + address)) << noteOf()->informativeText().toStdString();
+    const QString shown = noteOf()->informativeText().remove(QChar(0x200B));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\n\n") + address)) << shown.toStdString();
     noteOf()->close();
 }
 
@@ -649,7 +651,7 @@ TEST(RecordingAlerts, TheRecordingFolderIsMadeBeforeItOpensOrTheUserIsToldItIsNo
         ASSERT_TRUE(test::waitUntil([&] { return alerts.notOpenedAlert() != nullptr; }));
         QMessageBox* told = alerts.notOpenedAlert();
         EXPECT_EQ(told->text(), localizedText("location_missing_title"));
-        EXPECT_EQ(told->informativeText(),
+        EXPECT_EQ(told->informativeText().remove(QChar(0x200B)),
                   localizedText("location_missing_message") + QStringLiteral("\n\n") + QDir::toNativeSeparators(c.folder));
         EXPECT_TRUE(programs.calls().isEmpty()) << programs.calls().join('\n').toStdString();
         told->close();
