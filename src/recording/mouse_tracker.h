@@ -31,8 +31,9 @@ class SerialQueue;
 // Pointer positions are stored in pixels of the recorded video (origin top left), key
 // positions in screen pixels (where the typing happens, (0, 0) when unknown); every time is in
 // seconds on the recording's time line (SCContext::recordingSeconds()), so pointer and key
-// records line up with the video and nothing is recorded while paused. The tracker is the
-// `mouse` source of the recording's start protocol.
+// records line up with the video and nothing is recorded while paused. A key held down leaves a
+// key down for every repeat the window system makes of it, so a held Backspace or arrow key reads
+// as the activity it is. The tracker is the `mouse` source of the recording's start protocol.
 //
 // The application's own windows, which the capture leaves out, are not the user's content: a
 // press on one of them, the drag and release that follow it, keys typed into one and the

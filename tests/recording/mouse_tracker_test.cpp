@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace qv;
@@ -386,6 +388,79 @@ TEST_F(MouseTrackerTest, ASlowApplicationsCaretHoldsUpNoEventAndEachKeyKeepsItsC
         EXPECT_EQ(keys[index].position, expected[index].position);
         EXPECT_GE(keys[index].timestamp, expected[index].sentFrom);
         EXPECT_LE(keys[index].timestamp, expected[index].sentUntil);
+    }
+}
+
+// Keys held while recording, with the server set to repeat a held key after 200 ms, 25 times a
+// second: the keyboard file holds its repeats as further key downs, from the delay on, one every
+// interval up to the release, as the server sends them to a window with the focus. A second
+// key pressed meanwhile takes the repeat over, and its release leaves none for the first; a
+// modifier held alone leaves nothing.
+TEST_F(MouseTrackerTest, HeldKeysLeaveTheServersRepeatsAsFurtherKeyDowns) {
+    server.watchKeyPresses();
+    server.setKeyRepeat(std::chrono::milliseconds(200), 25);
+    startRecording(QRect(0, 0, 1280, 800), QSize(1280, 800));
+    act([&] { server.moveTo({200, 150}); });
+    const auto hold = [&](unsigned long keysym, bool press, int ms) {
+        server.key(keysym, press);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms)); // the hold itself
+    };
+    hold(XK_a, true, 500);
+    hold(XK_b, true, 500);
+    hold(XK_b, false, 300);
+    hold(XK_a, false, 0);
+    hold(XK_Shift_L, true, 500);
+    hold(XK_Shift_L, false, 0);
+    const auto released = [&] {
+        const std::vector<RecordedKeyboardEvent> keys = tracker->keyboardEvents();
+        return std::count_if(keys.begin(), keys.end(), [](const RecordedKeyboardEvent& key) { return !key.isPressed; });
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return released() == 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(tracker->stopTracking());
+
+    const QJsonArray keyboard = readArray(RecordedFileName::keyboardData);
+    const std::string recorded = QJsonDocument(keyboard).toJson().toStdString();
+    struct Run {
+        QString characters;
+        std::vector<double> downs;
+        std::optional<double> up;
+    };
+    std::vector<std::pair<qint64, Run>> runs; // by key code, in order
+    for (const QJsonValue& value : keyboard) {
+        const QJsonObject key = value.toObject();
+        const qint64 keyCode = key["keyCode"].toInteger();
+        if (runs.empty() || runs.back().first != keyCode || runs.back().second.up)
+            runs.push_back({keyCode, {key["characters"].toString(), {}, {}}});
+        Run& run = runs.back().second;
+        EXPECT_EQ(key["characters"].toString(), run.characters);
+        if (key["isPressed"].toBool())
+            run.downs.push_back(key["timestamp"].toDouble());
+        else
+            run.up = key["timestamp"].toDouble();
+    }
+    // a's downs, b's downs and release, then a's release alone.
+    ASSERT_EQ(runs.size(), 3u) << recorded;
+    EXPECT_EQ(runs[0].second.characters, QStringLiteral("a"));
+    EXPECT_EQ(runs[1].second.characters, QStringLiteral("b"));
+    EXPECT_EQ(runs[2].first, runs[0].first);
+    EXPECT_TRUE(runs[2].second.downs.empty()) << recorded;
+    ASSERT_TRUE(runs[1].second.up && runs[2].second.up) << recorded;
+
+    const std::vector<unsigned> sent = server.keyPressesSeen();
+    const double ends[] = {runs[1].second.downs.front(), *runs[1].second.up};
+    for (size_t index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        const std::vector<double>& downs = runs[index].second.downs;
+        // Every repeat due before the run's end, none after it.
+        const double held = ends[index] - downs.front();
+        const auto repeats = size_t(held < 0.2 ? 0 : std::floor((held - 0.2) / 0.04) + 1);
+        ASSERT_EQ(downs.size(), 1 + repeats) << recorded;
+        for (size_t repeat = 1; repeat < downs.size(); ++repeat)
+            EXPECT_NEAR(downs[repeat] - downs.front(), 0.2 + 0.04 * double(repeat - 1), 1e-6);
+        // The server repeated it too, though a busy machine makes its timer fire late and lose some.
+        const auto fromServer = size_t(std::count(sent.begin(), sent.end(), unsigned(runs[index].first)));
+        EXPECT_GT(fromServer, 1u);
+        EXPECT_LE(fromServer, downs.size() + 1);
     }
 }
 

@@ -33,7 +33,8 @@ inline constexpr quint32 ofButton(int button) {
 }
 } // namespace InputButton
 
-// One pointer or key event of the user's session.
+// One pointer or key event of the user's session. A key held long enough comes as further
+// presses, one for each the window system repeats, then its release.
 struct InputEvent {
     InputEventType type = InputEventType::pointerMoved;
     // CLOCK_MONOTONIC nanoseconds (qv::monotonicNanoseconds) at which the event happened (for a

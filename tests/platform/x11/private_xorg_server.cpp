@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/extensions/XTest.h>
 #include <xcb/xcb_cursor.h>
@@ -128,6 +129,42 @@ void PrivateXorgServer::type(unsigned long keysym) {
 
 void PrivateXorgServer::sync() {
     XSync(m_display, False);
+}
+
+void PrivateXorgServer::setKeyRepeat(std::chrono::milliseconds delay, unsigned rate) {
+    XkbSetAutoRepeatRate(m_display, XkbUseCoreKbd, unsigned(delay.count()), 1000 / rate);
+    sync();
+}
+
+void PrivateXorgServer::setAutoRepeat(bool on) {
+    if (on)
+        XAutoRepeatOn(m_display);
+    else
+        XAutoRepeatOff(m_display);
+    sync();
+}
+
+void PrivateXorgServer::setAutoRepeat(unsigned long keysym, bool on) {
+    XKeyboardControl control{};
+    control.key = XKeysymToKeycode(m_display, keysym);
+    control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+    XChangeKeyboardControl(m_display, KBKey | KBAutoRepeatMode, &control);
+    sync();
+}
+
+void PrivateXorgServer::watchKeyPresses() {
+    const Window window = mapWindow(m_display, QRect(0, 0, 1, 1), None);
+    XSelectInput(m_display, window, KeyPressMask);
+    focus(window);
+}
+
+std::vector<unsigned> PrivateXorgServer::keyPressesSeen() {
+    sync();
+    std::vector<unsigned> keyCodes;
+    XEvent event;
+    while (XCheckTypedEvent(m_display, KeyPress, &event))
+        keyCodes.push_back(event.xkey.keycode);
+    return keyCodes;
 }
 
 } // namespace qv::test

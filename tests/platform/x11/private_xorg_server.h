@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <vector>
 
 struct _XDisplay;
 
@@ -54,6 +56,16 @@ public:
     void key(unsigned long keysym, bool press);
     void type(unsigned long keysym); // press and release
     void sync();
+
+    // How the server repeats a held key, as xset sets it: first after `delay`, then `rate` times
+    // a second; for every key, or for one.
+    void setKeyRepeat(std::chrono::milliseconds delay, unsigned rate);
+    void setAutoRepeat(bool on);
+    void setAutoRepeat(unsigned long keysym, bool on);
+    // Maps a window that takes the keyboard focus and keeps the key presses the server sends it,
+    // its repeats among them; keyPressesSeen() hands over the key codes of those sent so far.
+    void watchKeyPresses();
+    std::vector<unsigned> keyPressesSeen();
 
 private:
     QTemporaryDir m_folder;

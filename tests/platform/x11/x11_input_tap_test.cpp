@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -192,6 +196,209 @@ TEST_F(InputTapTest, ModifiersAndTheExcludedCombinationsAreMarked) {
     }
     EXPECT_EQ(got[2].keyCode, s);
     EXPECT_EQ(got[7].text, QStringLiteral("S"));
+}
+
+namespace {
+
+// How the tests set the server to repeat a held key: first after 200 ms, then 25 times a second.
+constexpr std::chrono::milliseconds repeatDelay{200};
+constexpr unsigned repeatRate = 25;
+constexpr qint64 repeatDelayNs = 200'000'000;
+constexpr qint64 repeatIntervalNs = 40'000'000;
+
+struct Key {
+    InputEventType type;
+    quint32 keyCode;
+    qint64 timestamp;
+};
+
+// The key events a gesture gives, with the presses the server adds while keys are held: the last
+// repeating key pressed repeats from repeatDelay after its press on, every interval, until it is
+// released or another repeating key is pressed. `keys` are the gesture's own events.
+std::vector<Key> withRepeats(const std::vector<InputEvent>& keys, const QSet<quint32>& repeating) {
+    std::vector<Key> expected;
+    std::optional<Key> repeat; // the next
+    for (const InputEvent& key : keys) {
+        for (; repeat && repeat->timestamp <= key.timestamp; repeat->timestamp += repeatIntervalNs)
+            expected.push_back(*repeat);
+        expected.push_back({key.type, key.keyCode, key.timestamp});
+        if (key.type == InputEventType::keyPressed && repeating.contains(key.keyCode))
+            repeat = Key{InputEventType::keyPressed, key.keyCode, key.timestamp + repeatDelayNs};
+        else if (key.type == InputEventType::keyReleased && repeat && repeat->keyCode == key.keyCode)
+            repeat.reset();
+    }
+    return expected;
+}
+
+// The presses of a run of the same key, in order: {key code, presses}.
+std::vector<std::pair<unsigned, size_t>> runs(const std::vector<unsigned>& keyCodes) {
+    std::vector<std::pair<unsigned, size_t>> result;
+    for (const unsigned keyCode : keyCodes) {
+        if (result.empty() || result.back().first != keyCode)
+            result.emplace_back(keyCode, 0);
+        ++result.back().second;
+    }
+    return result;
+}
+
+} // namespace
+
+// Held keys as a hand holds them: the presses the server repeats come too, on the server's
+// schedule (as xset set it once the tap runs), where it sends them to a window that has the
+// focus, and end with the release. Only the last repeating key pressed repeats; modifiers, a key
+// set not to repeat and every key with repeats off do not.
+TEST_F(InputTapTest, HeldKeysRepeatOnTheServersScheduleUntilReleased) {
+    server.watchKeyPresses();
+    server.setKeyRepeat(repeatDelay, repeatRate);
+    server.setAutoRepeat(XK_c, false);
+    struct Step {
+        unsigned long keysym;
+        bool press;
+        int holdMs; // before the next step
+    };
+    struct Case {
+        const char* name;
+        bool repeatsOn;
+        std::vector<Step> steps;
+        std::vector<unsigned long> repeating; // the keys the server repeats
+        const char* lastText;                 // of the last press
+    };
+    const Case cases[] = {
+        {"a held", true, {{XK_a, true, 500}, {XK_a, false, 0}}, {XK_a}, "a"},
+        {"b pressed while a is held takes the repeat over; its release leaves none",
+         true,
+         {{XK_a, true, 400}, {XK_b, true, 400}, {XK_b, false, 300}, {XK_a, false, 0}},
+         {XK_a, XK_b},
+         "b"},
+        {"Shift pressed while a is held leaves the repeat to a, which types A from then",
+         true,
+         {{XK_a, true, 400}, {XK_Shift_L, true, 400}, {XK_a, false, 0}, {XK_Shift_L, false, 0}},
+         {XK_a},
+         "A"},
+        {"a modifier held alone", true, {{XK_Shift_L, true, 500}, {XK_Shift_L, false, 0}}, {}, ""},
+        {"a key set not to repeat", true, {{XK_c, true, 500}, {XK_c, false, 0}}, {}, "c"},
+        {"repeats off", false, {{XK_a, true, 500}, {XK_a, false, 0}}, {}, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setAutoRepeat(c.repeatsOn);
+        server.keyPressesSeen();
+        for (const Step& step : c.steps) {
+            server.key(step.keysym, step.press);
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.holdMs)); // the hold itself
+        }
+        const auto releases =
+            size_t(std::count_if(c.steps.begin(), c.steps.end(), [](const Step& step) { return !step.press; }));
+        const auto released = [&] {
+            std::lock_guard lock(mutex);
+            return size_t(std::count_if(events.begin(), events.end(), [](const InputEvent& event) {
+                       return event.type == InputEventType::keyReleased;
+                   })) == releases;
+        };
+        ASSERT_TRUE(test::waitUntil(released));
+        std::vector<InputEvent> got;
+        {
+            std::lock_guard lock(mutex);
+            got = std::exchange(events, {});
+        }
+
+        // The gesture's own events are those of keys not held already.
+        std::vector<InputEvent> gesture;
+        QSet<quint32> held;
+        for (const InputEvent& event : got) {
+            const bool repeat = event.type == InputEventType::keyPressed && held.contains(event.keyCode);
+            if (event.type == InputEventType::keyPressed)
+                held.insert(event.keyCode);
+            else
+                held.remove(event.keyCode);
+            if (!repeat)
+                gesture.push_back(event);
+        }
+        ASSERT_EQ(gesture.size(), c.steps.size());
+        QSet<quint32> repeating;
+        for (size_t index = 0; index < c.steps.size(); ++index)
+            if (std::find(c.repeating.begin(), c.repeating.end(), c.steps[index].keysym) != c.repeating.end())
+                repeating.insert(gesture[index].keyCode);
+        const std::vector<Key> expected = withRepeats(gesture, repeating);
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t index = 0; index < got.size(); ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(got[index].type, expected[index].type);
+            EXPECT_EQ(got[index].keyCode, expected[index].keyCode);
+            EXPECT_EQ(got[index].timestamp, expected[index].timestamp);
+        }
+        const auto lastPress = std::find_if(got.rbegin(), got.rend(), [](const InputEvent& event) {
+            return event.type == InputEventType::keyPressed;
+        });
+        EXPECT_EQ(lastPress->text, QString::fromLatin1(c.lastText));
+
+        // The server's own presses, runs of the same keys: at least as many (a busy machine makes
+        // its timer fire late and lose some, never add any), and repeats only where it repeated.
+        std::vector<unsigned> pressed;
+        for (const InputEvent& event : got)
+            if (event.type == InputEventType::keyPressed)
+                pressed.push_back(event.keyCode);
+        const auto ours = runs(pressed);
+        const auto servers = runs(server.keyPressesSeen());
+        ASSERT_EQ(ours.size(), servers.size());
+        for (size_t index = 0; index < ours.size(); ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(ours[index].first, servers[index].first);
+            EXPECT_LE(servers[index].second, ours[index].second + 1);
+            EXPECT_EQ(servers[index].second > 1, ours[index].second > 1);
+        }
+    }
+}
+
+// A global shortcut held down: its repeats go to the application that grabbed it, as the press
+// did, until the key is released, whatever becomes of the modifiers meanwhile.
+TEST_F(InputTapTest, RepeatsOfAnExcludedCombinationAreMarkedToo) {
+    server.setKeyRepeat(repeatDelay, repeatRate);
+    server.type(XK_s);
+    const quint32 s = take(2).front().keyCode;
+    constexpr quint32 control = 1u << 2, alt = 1u << 3;
+    tap.setExcludedKeys({{s, control | alt}});
+
+    server.key(XK_Control_L, true);
+    server.key(XK_Alt_L, true);
+    server.key(XK_s, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the hold itself
+    server.key(XK_Control_L, false);
+    server.key(XK_Alt_L, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server.key(XK_s, false);
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return !events.empty() && events.back().type == InputEventType::keyReleased && events.back().keyCode == s;
+    }));
+    std::lock_guard lock(mutex);
+    const auto presses = std::count_if(events.begin(), events.end(), [&](const InputEvent& event) {
+        return event.keyCode == s && event.type == InputEventType::keyPressed;
+    });
+    EXPECT_GT(presses, 10);
+    for (const InputEvent& event : events) {
+        if (event.keyCode == s) {
+            EXPECT_TRUE(event.atExcludedWindow);
+        }
+    }
+}
+
+// A key still held when the tap stops repeats no further.
+TEST_F(InputTapTest, AKeyHeldWhenTheTapStopsRepeatsNoFurther) {
+    server.setKeyRepeat(repeatDelay, repeatRate);
+    server.key(XK_a, true);
+    waitFor(3); // the press and two repeats
+    tap.stop();
+    const size_t stopped = [&] {
+        std::lock_guard lock(mutex);
+        return events.size();
+    }();
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    server.key(XK_a, false);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(events.size(), stopped);
+    for (const InputEvent& event : events)
+        EXPECT_EQ(event.type, InputEventType::keyPressed);
 }
 
 TEST_F(InputTapTest, SnapshotsComeInOrderAndNothingAfterStop) {
