@@ -158,14 +158,6 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
         return;
     }
 
-    m_performanceMonitor.startMonitoring();
-    // The recordings are opened first: an unreadable one fails the export before the encoder
-    // is started and the work file created.
-    if (Status opened = setupVideoProcessing(); !opened) {
-        finishLater(opened.error());
-        return;
-    }
-
     QV_LOG_VERBOSE("Video will be saved to: {}", outputPath);
     ExportWriterSettings settings;
     settings.outputPath = outputPath;
@@ -179,7 +171,14 @@ void Renderer::startProcessing(const QString& outputPath, std::function<void()> 
         finishLater(writer.error());
         return;
     }
+    // The writer works in a hidden file until it finishes: an export that fails from here on
+    // leaves any earlier file at the output as it was.
     m_writer = std::move(*writer);
+    m_performanceMonitor.startMonitoring();
+    if (Status opened = setupVideoProcessing(); !opened) {
+        finishLater(opened.error());
+        return;
+    }
     m_decodeQueue = std::make_unique<SerialQueue>("quorvex.export.decode");
     m_decodeQueue->async([this, callback = std::move(callback)]() mutable { warmUp(std::move(callback)); });
 }
@@ -433,7 +432,10 @@ void Renderer::finishProcessing(const Status& result) {
     // A writer that never wrote goes now, and its work file with it.
     if (!wroteFrames)
         m_writer.reset();
-    logClosingStatistics();
+    // An export refused before it started (its recording missing, nothing to export) never ran:
+    // it has nothing to close.
+    if (m_performanceMonitor.isStarted())
+        logClosingStatistics();
 
     ExportResult outcome;
     outcome.exportId = m_exportId;
@@ -462,8 +464,7 @@ void Renderer::logClosingStatistics() {
     QV_LOG_VERBOSE("\nFinal Statistics:");
     QV_LOG_VERBOSE("------------------------");
     QV_LOG_VERBOSE("Video recording completed");
-    QV_LOG_VERBOSE("Total time (including finalization): {:.2f}s",
-                   m_performanceMonitor.isStarted() ? start - m_performanceMonitor.startTime() : 0.0);
+    QV_LOG_VERBOSE("Total time (including finalization): {:.2f}s", start - m_performanceMonitor.startTime());
     QV_LOG_VERBOSE("Video finalization time: {:.2f}s", monotonicSeconds() - start);
     QV_LOG_VERBOSE("Decode {:.2f}s, waiting for frames {:.2f}s, render {:.2f}s (read-back wait {:.2f}s), "
                    "hand-over {:.2f}s, encoder busy {:.2f}s",

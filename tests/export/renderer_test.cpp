@@ -329,39 +329,59 @@ TEST_F(RendererTest, TheLogNamesTheAudioSetUpOnceTheWriterIsMade) {
     }
 }
 
-// The writer's settings as the project's own log file has them after a real export: sizes, rates
-// and the quality in their shortest decimal form with a fraction always shown, the bit rate whole.
+// The messages of one level in the project's own log file, in the order written; a message of
+// several lines is one.
+QStringList projectLogMessages(const QString& project, const QString& level) {
+    QStringList messages;
+    const QDir logs(QDir(project).filePath(QStringLiteral("log")));
+    const QRegularExpression line(QStringLiteral(R"(^\[[^\]]+\] \[([A-Z]+)\] (.*)$)"));
+    for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+        QFile file(logs.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        bool ours = false;
+        for (const QString& text : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (const auto match = line.match(text); match.hasMatch()) {
+                ours = match.captured(1) == level;
+                if (ours)
+                    messages.append(match.captured(2));
+            } else if (ours && !messages.isEmpty()) {
+                messages.last() += u'\n' + text;
+            }
+        }
+    }
+    return messages;
+}
+
+// The project's own log file after a real export: the settings, sizes, rates and the quality
+// in their shortest decimal form with a fraction always shown, the bit rate whole; the file
+// named and the writer made before the processing's start, and the closing lines after its
+// report. An export refused at its start (its recording gone) never ran: it says why, and
+// neither starts nor closes.
 TEST_F(RendererTest, TheProjectLogNamesTheExportSettingsInDecimals) {
     test::ExportFixtureOptions options;
     options.seconds = 1;
     options.withMicrophone = false;
     options.withSystemAudio = false;
-    const QString project = test::makeExportFixtureProject(m_dir, options);  // 320 × 180
     const spdlog::level::level_enum level = Logging::core().level();
     Logging::core().set_level(spdlog::level::trace);
     const auto restoreLevel = qScopeGuard([level] { Logging::core().set_level(level); });
+
+    const QString project = test::makeExportFixtureProject(m_dir, options);  // 320 × 180
     {
         auto renderer = Renderer::create(exportScene(project), {0, 0}, 30, 0.7);
         ASSERT_TRUE(renderer);
         const test::ExportRun run = test::runExport(*renderer, m_output);
         ASSERT_TRUE(run.result && run.result->succeeded());
     }
-
-    QStringList messages;
-    const QDir logs(QDir(project).filePath(QStringLiteral("log")));
-    const QRegularExpression verbose(QStringLiteral(R"(^\[[^\]]+\] \[VERBOSE\] (.*)$)"));
-    for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-        QFile file(logs.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
-            if (const auto match = verbose.match(line); match.hasMatch())
-                messages.append(match.captured(1));
-    }
+    const QStringList messages = projectLogMessages(project, QStringLiteral("VERBOSE"));
     // 600 × 600 pixels at least, at 30 fps: 1 − log10(3.75 × 600) / 5 ≈ 0.33, three times which is
-    // held to 0.6; 360,000 × 3.75 × 0.9 × 0.6 bits a second.
+    // held to 0.6; 360,000 × 3.75 × 0.9 × 0.6 bits a second. Each line begins so, in this order.
     const QStringList expected = {
+        QStringLiteral("Starting video processing..."),
         QStringLiteral("Target Frame Rate: 30.0"),
         QStringLiteral("Video Quality: 0.7"),
+        QStringLiteral("Video will be saved to: ") + m_output,
         QStringLiteral("Initializing VodurArivuDovoredi with size: (320.0, 180.0), FPS: 30.0"),
         QStringLiteral("Video encoding settings:"),
         QStringLiteral("Resolution: 320.0x180.0"),
@@ -370,13 +390,45 @@ TEST_F(RendererTest, TheProjectLogNamesTheExportSettingsInDecimals) {
         QStringLiteral("Quality Multiplier: 0.6"),
         QStringLiteral("Target bitrate: 729000"),
         QStringLiteral("Encoder: H.264"),
+        QStringLiteral("Processing started at: "),
+        QStringLiteral("=== Final Processing Report ==="),
+        QStringLiteral("Starting video finalization..."),
+        QStringLiteral("Video recording completed"),
+        QStringLiteral("Total time (including finalization): "),
+        QStringLiteral("Video finalization time: "),
+    };
+    const auto at = [](const QStringList& lines, const QString& start, qsizetype from) {
+        for (qsizetype i = std::max<qsizetype>(from, 0); i < lines.size(); ++i)
+            if (lines[i].startsWith(start) || lines[i].startsWith(u'\n' + start))
+                return i;
+        return qsizetype(-1);
     };
     qsizetype after = -1;
     for (const QString& message : expected) {
-        const qsizetype at = messages.indexOf(message, after + 1);
-        EXPECT_GT(at, after) << message.toStdString() << "\n" << messages.join(QLatin1Char('\n')).toStdString();
-        after = std::max(after, at);
+        const qsizetype found = at(messages, message, after + 1);
+        EXPECT_GT(found, after) << message.toStdString() << "\n" << messages.join(QLatin1Char('\n')).toStdString();
+        after = std::max(after, found);
     }
+
+    const QString refused = test::makeExportFixtureProject(m_dir, options);
+    auto scene = exportScene(refused);
+    ASSERT_TRUE(QFile::remove(QDir(refused).filePath(RecordedFileName::screenVideo)));
+    {
+        auto renderer = Renderer::create(scene, {0, 0}, 30, 0.7);
+        ASSERT_TRUE(renderer);
+        const test::ExportRun run = test::runExport(*renderer, m_output);
+        ASSERT_TRUE(run.result && run.result->error);
+        EXPECT_TRUE(isExportError(*run.result->error, ExportErrorCode::missingInput));
+    }
+    const QStringList errors = projectLogMessages(refused, QStringLiteral("ERROR"));
+    EXPECT_GE(at(errors, QStringLiteral("Error: Input video file does not exist at path: "), 0), 0)
+        << errors.join(QLatin1Char('\n')).toStdString();
+    const QStringList told = projectLogMessages(refused, QStringLiteral("VERBOSE"));
+    EXPECT_GE(at(told, QStringLiteral("Video Quality: 0.7"), 0), 0) << told.join(QLatin1Char('\n')).toStdString();
+    for (const char* never : {"Video will be saved to: ", "Processing started at: ", "=== Final Processing Report ===",
+                              "Starting video finalization...", "Final Statistics:", "Video recording completed",
+                              "Total time (including finalization): "})
+        EXPECT_EQ(at(told, QString::fromLatin1(never), 0), -1) << never << "\n" << told.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(RendererTest, CancellingKeepsTheExistingFile) {

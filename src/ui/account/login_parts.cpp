@@ -108,7 +108,7 @@ QPushButton* makeSymbolButton(const QString& symbol, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(symbolPixmap(symbol, 16, QColor(QLatin1String(loginGreen)), parent->devicePixelRatioF())));
+    button->setIcon(QIcon(symbolPixmap(symbol, 16, NamedColor::green(), parent->devicePixelRatioF())));
     return button;
 }
 

@@ -8,8 +8,6 @@
 
 namespace qv {
 
-inline constexpr const char* loginGreen = "#07C160";
-
 // The header both sign-in views carry: the application icon and name.
 QWidget* makeLoginHeader(QWidget* parent);
 

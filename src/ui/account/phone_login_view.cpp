@@ -62,7 +62,7 @@ PhoneLoginView::PhoneLoginView(QWidget* parent)
     m_codeControl->addWidget(spinnerBox);
     m_send->setFlat(true);
     m_send->setCursor(Qt::PointingHandCursor);
-    m_send->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; }").arg(QLatin1String(loginGreen)));
+    m_send->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; }").arg(NamedColor::green().name()));
     m_codeControl->addWidget(m_send);
     setTextColor(*m_countdown, NamedColor::secondaryText());
     m_countdown->setAlignment(Qt::AlignCenter);
@@ -83,7 +83,7 @@ PhoneLoginView::PhoneLoginView(QWidget* parent)
     m_signIn->setFixedSize(250, 44);
     m_signIn->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; }"
                                            "QPushButton:focus { border: 2px solid palette(highlight); }")
-                                .arg(QLatin1String(loginGreen)));
+                                .arg(NamedColor::green().name()));
     auto* spinnerInButton = new QHBoxLayout(m_signIn);
     spinnerInButton->addWidget(m_signInSpinner, 0, Qt::AlignCenter);
     layout->addWidget(m_signIn, 0, Qt::AlignHCenter);

@@ -98,7 +98,8 @@ void RecordingAlerts::showStorageWarning(const QString& availableSpace, const QS
                                                                                                    : QMessageBox::RejectRole);
         button->setProperty("answer", int(answer));
     }
-    box->setDefaultButton(qobject_cast<QPushButton*>(box->buttons().value(1)));
+    // Return goes on with the start (nothing is lost by it), Escape calls it off.
+    box->setDefaultButton(qobject_cast<QPushButton*>(box->buttons().value(0)));
     box->setEscapeButton(box->buttons().value(1));
     // One answer per alert, whichever way it closes.
     auto answered = std::make_shared<bool>(false);

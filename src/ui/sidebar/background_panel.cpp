@@ -9,9 +9,11 @@
 #include "ui/sidebar/value_text.h"
 
 #include <QEvent>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -23,6 +25,9 @@ bool isDisplayRecording(const TimelineViewModel& model) {
     return !scene || scene->streamType() == StreamType::Screen;
 }
 
+// Between the kind buttons, across and down.
+constexpr int kindSpacing = 8;
+
 } // namespace
 
 BackgroundPanel::BackgroundPanel(TimelineViewModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -32,14 +37,16 @@ BackgroundPanel::BackgroundPanel(TimelineViewModel& model, QWidget* parent) : QW
     m_title = makeSidebarTitle(this);
     layout->addWidget(m_title);
 
-    m_kindGrid = new QGridLayout;
-    m_kindGrid->setSpacing(8);
+    m_kindRows = new QVBoxLayout;
+    m_kindRows->setSpacing(kindSpacing);
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         auto* button = new PillButton(this);
+        // As wide as its label, however wide the page.
+        button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         connect(button, &QAbstractButton::clicked, this, [this, type = kinds[k]] { chooseKind(type); });
         m_kindButtons[k] = button;
     }
-    layout->addLayout(m_kindGrid);
+    layout->addLayout(m_kindRows);
     layout->addSpacing(8);
 
     m_pickerHolder = new QVBoxLayout;
@@ -101,17 +108,37 @@ void BackgroundPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void BackgroundPanel::arrangeKindButtons() {
-    int needed = m_kindGrid->spacing() * int(kinds.size() - 1);
-    for (PillButton* button : m_kindButtons)
-        needed += button->sizeHint().width();
-    const int columns = needed <= contentsRect().width() ? 4 : 2;
+    // As many to a row as fit: all four, else two and two, else one each.
+    int columns = int(kinds.size());
+    for (; columns > 1; columns /= 2) {
+        bool fits = true;
+        for (std::size_t first = 0; first < kinds.size() && fits; first += std::size_t(columns)) {
+            int needed = -kindSpacing;
+            for (std::size_t k = first; k < std::min(kinds.size(), first + std::size_t(columns)); ++k)
+                needed += kindSpacing + m_kindButtons[k]->sizeHint().width();
+            fits = needed <= contentsRect().width();
+        }
+        if (fits)
+            break;
+    }
     if (columns == m_kindColumns)
         return;
     m_kindColumns = columns;
-    for (PillButton* button : m_kindButtons)
-        m_kindGrid->removeWidget(button);
-    for (std::size_t k = 0; k < kinds.size(); ++k)
-        m_kindGrid->addWidget(m_kindButtons[k], int(k) / columns, int(k) % columns);
+    while (QLayoutItem* row = m_kindRows->takeAt(0)) {
+        if (QLayout* buttons = row->layout())
+            for (PillButton* button : m_kindButtons)
+                buttons->removeWidget(button);
+        delete row;
+    }
+    for (std::size_t first = 0; first < kinds.size(); first += std::size_t(columns)) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(kindSpacing);
+        row->addStretch(1);
+        for (std::size_t k = first; k < std::min(kinds.size(), first + std::size_t(columns)); ++k)
+            row->addWidget(m_kindButtons[k]);
+        row->addStretch(1);
+        m_kindRows->addLayout(row);
+    }
 }
 
 void BackgroundPanel::retranslate() {

@@ -7,7 +7,6 @@
 
 #include <array>
 
-class QGridLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -44,7 +43,8 @@ protected:
 
 private:
     void retranslate();
-    // One row of four where their texts fit the page, else two rows of two.
+    // One centred row of four where their texts fit the page, else rows of two (or of one),
+    // each button as wide as its text.
     void arrangeKindButtons();
     void showKind();
     void refreshRows();
@@ -52,7 +52,7 @@ private:
     TimelineViewModel& m_model;
     QLabel* m_title = nullptr;
     std::array<PillButton*, 4> m_kindButtons{};
-    QGridLayout* m_kindGrid = nullptr;
+    QVBoxLayout* m_kindRows = nullptr;
     int m_kindColumns = 0;
     QVBoxLayout* m_pickerHolder = nullptr;
     QWidget* m_picker = nullptr;

@@ -8,6 +8,7 @@
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "ui/common/named_colors.h"
 #include "ui/account/account_window_steps.h"
 #include "ui/account/login_parts.h"
 #include "ui/account/login_window.h"
@@ -297,6 +298,16 @@ TEST(AccountWindowSteps, InstallingMakesTheRealWindows) {
     windows.closeWindow(QStringLiteral("settings"));
 }
 
+bool isNamedGreen(const QColor& colour) {
+    return colour.rgb() == NamedColor::green().rgb();
+}
+
+// A green of its own, as the sign-in window once had, rather than the application's.
+bool isOtherGreen(const QColor& colour) {
+    const QColor own(0x07, 0xC1, 0x60);
+    return std::abs(colour.red() - own.red()) + std::abs(colour.green() - own.green()) + std::abs(colour.blue() - own.blue()) < 24;
+}
+
 // Both sign-in views in the three languages, as a user reads them: each text fits its place,
 // overlaps no other and is in the language chosen; the QR view shows a code to scan.
 TEST(LoginScreenshots, BothViewsInEveryLanguage) {
@@ -347,10 +358,23 @@ TEST(LoginScreenshots, BothViewsInEveryLanguage) {
             EXPECT_GT(test::countPixels(qr, finder, dark), 0.5 * corner * corner) << "no finder pattern at "
                                                                                   << finder.x() << "," << finder.y();
 
+        // The green of the symbols is the application's one named green.
+        const QRect phoneRect(window.qrView()->phoneButton()->mapTo(&window, QPoint()), window.qrView()->phoneButton()->size());
+        EXPECT_GT(test::countPixels(qr, phoneRect, isNamedGreen), 10) << "the phone symbol";
+        EXPECT_EQ(test::countPixels(qr, qr.rect(), isOtherGreen), 0);
+
         window.showPhoneSignIn();
         ASSERT_TRUE(window.phoneView());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.phoneView()));
-        test::saveScreenshot(window, QStringLiteral("login_phone_%1").arg(QString::fromLatin1(table)));
+        const QImage phone = test::grabbed(window);
+        test::saveScreenshot(phone, QStringLiteral("login_phone_%1").arg(QString::fromLatin1(table)));
+        // The sign-in button, the code request and the way back are in the named green too.
+        QPushButton* signIn = window.phoneView()->signInButton();
+        const QRect signInRect(signIn->mapTo(&window, QPoint()), signIn->size());
+        EXPECT_GT(test::countPixels(phone, signInRect, isNamedGreen), signInRect.width() * signInRect.height() / 2);
+        const QRect backRect(window.phoneView()->backButton()->mapTo(&window, QPoint()), window.phoneView()->backButton()->size());
+        EXPECT_GT(test::countPixels(phone, backRect, isNamedGreen), 10) << "the way back's symbol";
+        EXPECT_EQ(test::countPixels(phone, phone.rect(), isOtherGreen), 0);
         unreadable = test::unreadableTexts(window, QString::fromLatin1(table));
         EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
         // What a user reads first: the title, both fields' hints and the two ways on.

@@ -57,6 +57,8 @@
 
 #include <sys/mount.h>
 
+#include <X11/keysym.h>
+
 namespace qv {
 namespace {
 
@@ -730,6 +732,59 @@ TEST_P(RecordingFailureFlowTest, TheStorageWarningShowsTheFreeSpaceAndTheThresho
     ASSERT_TRUE(cancel);
     m_input.click(centreOf(cancel));
     EXPECT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
+}
+
+// The storage question answered from the keyboard, as a user does who reads it and goes on:
+// Return is Continue Anyway and the recording starts; Escape is Cancel Recording and the
+// launcher comes back with nothing recording.
+TEST_P(RecordingFailureFlowTest, TheStorageWarningGoesOnAtReturnAndIsCalledOffAtEscape) {
+    const auto lowerAgain = qScopeGuard([] { SettingsKeys::storageWarningThreshold.write(0.0); });
+    const auto ask = [this]() -> QMessageBox* {
+        SettingsKeys::storageWarningThreshold.write(1.0e9);
+        LauncherWindow* launcher = test::openLauncher();
+        if (!launcher)
+            return nullptr;
+        m_input.click(centreOf(launcher->mainButton()));
+        QMessageBox* alert = nullptr;
+        waitFor([&] { return (alert = alertTitled(localizedText("storage_insufficient_title"))) != nullptr; });
+        SettingsKeys::storageWarningThreshold.write(0.0);
+        // The key goes where the keyboard is: the alert, its focus on a button. Under a window
+        // manager the focus may still be handed on a moment after Qt reports the window active.
+        const auto hasKeyboard = [&] {
+            return alert->isActiveWindow() && alert->focusWidget() && alert->focusWidget()->hasFocus();
+        };
+        if (!alert || !QTest::qWaitForWindowExposed(alert) || !waitFor(hasKeyboard, 5000))
+            return nullptr;
+        QTest::qWait(300);
+        return waitFor(hasKeyboard, 3000) ? alert : nullptr;
+    };
+
+    QMessageBox* alert = ask();
+    ASSERT_TRUE(alert) << visibleAlerts().toStdString();
+    ASSERT_TRUE(alert->defaultButton());
+    EXPECT_EQ(alert->defaultButton()->text(), localizedText("continue_anyway"));
+    ASSERT_TRUE(alert->escapeButton());
+    EXPECT_EQ(alert->escapeButton()->text(), localizedText("cancel_recording"));
+    test::saveScreenshot(*alert, screenshotName("storage_warning_keys"));
+    m_input.key(XK_Return);
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::recording; }, 15000))
+        << "Return did not go on with the recording";
+    EXPECT_FALSE(alertTitled(localizedText("storage_insufficient_title")));
+    auto* bar = qobject_cast<RecordingControlBar*>(WindowManager::shared().window(WindowRegistry::recordingControlBar));
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(waitFor([&] { return bar->deleteButton()->isEnabled(); }));
+    m_input.click(centreOf(bar->deleteButton()));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+
+    alert = ask();
+    ASSERT_TRUE(alert) << visibleAlerts().toStdString();
+    m_input.key(XK_Escape);
+    EXPECT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }))
+        << "Escape did not bring the launcher back";
+    EXPECT_TRUE(waitFor([] { return !alertTitled(localizedText("storage_insufficient_title")); }));
+    EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::recordingControlBar));
+    EXPECT_FALSE(RecordEngine::shared().isRecording());
+    EXPECT_EQ(RecordEngine::shared().state(), RecordEngine::State::idle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RecordingFailureFlowTest,

@@ -17,6 +17,7 @@
 #include "ui/sidebar/symbol_button.h"
 #include "ui/sidebar/zoom_config_panel.h"
 
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QPointer>
 #include <QSignalSpy>
@@ -182,6 +183,62 @@ TEST_F(SidebarScreens, TheFocusPointStillIsTakenAgainEachTimeTheCanvasComesBack)
     const QImage now = canvas->snapshot();
     EXPECT_FALSE(now == first);
     EXPECT_TRUE(now == waitForSnapshot(snapshotSceneFrame(*scene, 4.0, now.size()))) << "the frame at the playhead";
+}
+
+// The background's four kinds in English and Chinese: each as wide as its label with 6 points
+// on either side, 8 apart, on one row in the page's middle where they fit it; a language whose
+// labels do not fit wraps them in centred rows 8 apart, and no button grows to fill its row.
+TEST_F(SidebarScreens, TheBackgroundKindsStandInACentredRowAsWideAsTheirLabels) {
+    auto* page = qobject_cast<BackgroundPanel*>(sidebar->tabs()->page());
+    ASSERT_TRUE(page);
+    const std::pair<const char*, bool> languages[] = {{"en", false}, {"zh-Hans", true}};
+    for (const auto& [table, oneRow] : languages) {
+        SCOPED_TRACE(table);
+        texts.setTableName(QString::fromLatin1(table));
+        QCoreApplication::removeTranslator(&texts);
+        QCoreApplication::installTranslator(&texts);
+        settle();
+        saveScreenshot(host, QStringLiteral("sidebar_background_kinds_%1").arg(QString::fromLatin1(table)));
+        QList<PillButton*> buttons;
+        for (BackgroundType type : BackgroundPanel::kinds)
+            buttons.append(page->kindButton(type));
+        QList<QRect> places;
+        for (PillButton* button : buttons) {
+            const QFontMetrics metrics(button->font());
+            const int label = metrics.horizontalAdvance(button->text());
+            EXPECT_EQ(QFontInfo(button->font()).pixelSize(), 13) << button->text().toStdString();
+            // Its label and 6 on either side; the sums of fractional advances may round up by a point.
+            EXPECT_GE(button->width(), label + 12) << button->text().toStdString();
+            EXPECT_LE(button->width(), label + 14) << button->text().toStdString();
+            EXPECT_EQ(button->height(), metrics.height() + 12) << button->text().toStdString();
+            places.append(QRect(button->mapTo(page, QPoint()), button->size()));
+        }
+        // Rows: the buttons in their order, left to right, 8 apart, each row centred on the page.
+        QList<QList<QRect>> rows;
+        for (const QRect& place : places) {
+            if (rows.isEmpty() || place.top() != rows.last().first().top())
+                rows.append(QList<QRect>());
+            rows.last().append(place);
+        }
+        EXPECT_EQ(rows.size() == 1, oneRow) << rows.size() << " rows";
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QList<QRect>& row = rows[r];
+            for (qsizetype i = 1; i < row.size(); ++i)
+                EXPECT_EQ(row[i].left() - row[i - 1].right() - 1, 8) << "row " << r << ", button " << i;
+            const int leftRoom = row.first().left();
+            const int rightRoom = page->width() - 1 - row.last().right();
+            EXPECT_LE(std::abs(leftRoom - rightRoom), 1) << "row " << r << ": " << leftRoom << " left, " << rightRoom << " right";
+            if (r > 0)
+                EXPECT_EQ(row.first().top() - rows[r - 1].first().bottom() - 1, 8) << "row " << r;
+        }
+        if (rows.size() > 1) {
+            // Wrapped only because one row would not hold them.
+            int needed = 8 * int(buttons.size() - 1);
+            for (const QRect& place : places)
+                needed += place.width();
+            EXPECT_GT(needed, page->width());
+        }
+    }
 }
 
 TEST_F(SidebarScreens, AChangedSettingShowsInTheRenderedFrame) {
