@@ -1,5 +1,7 @@
 #include "support/accessibility_walk.h"
 
+#include "support/test_support.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -7,6 +9,7 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -14,6 +17,8 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QUrl>
+
+#include <gtest/gtest.h>
 
 namespace qv::test {
 namespace {
@@ -95,8 +100,9 @@ QString nameFault(QWidget& widget) {
     const QString name = accessible->text(QAccessible::Name).trimmed();
     if (name.isEmpty()) return QStringLiteral("no accessible name");
     if (isWebAddress(name)) return QStringLiteral("its accessible name is a web address (\"%1\")").arg(name);
+    // A name given on purpose may say what the prompt says; one only taken from the prompt may not.
     const QString placeholder = placeholderOf(widget).trimmed();
-    if (!placeholder.isEmpty() && name == placeholder)
+    if (!placeholder.isEmpty() && name == placeholder && widget.accessibleName().isEmpty())
         return QStringLiteral("its accessible name is only its placeholder (\"%1\")").arg(name);
     return {};
 }
@@ -129,15 +135,23 @@ QString describe(QWidget& widget, QWidget& window) {
     return what;
 }
 
+// The window's visible, enabled controls, in the order of the widget tree.
+QList<QWidget*> controlsOf(QWidget& window) {
+    QList<QWidget*> controls;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->window() != &window || !widget->isVisibleTo(&window) || !widget->isEnabled()) continue;
+        if (!isPartOfControl(*widget, window) && isInteractive(*widget)) controls << widget;
+    }
+    return controls;
+}
+
 } // namespace
 
 QStringList keyboardAndNameFaults(QWidget* window) {
     QStringList faults;
     if (!window) return {QStringLiteral("no window")};
     const QSet<QWidget*> reached = tabChain(*window);
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (widget->window() != window || !widget->isVisibleTo(window) || !widget->isEnabled()) continue;
-        if (isPartOfControl(*widget, *window) || !isInteractive(*widget)) continue;
+    for (QWidget* widget : controlsOf(*window)) {
         const QString what = describe(*widget, *window);
         if (const QString fault = nameFault(*widget); !fault.isEmpty())
             faults << QStringLiteral("%1: %2").arg(what, fault);
@@ -147,6 +161,46 @@ QStringList keyboardAndNameFaults(QWidget* window) {
             faults << QStringLiteral("%1: not in the window's focus chain").arg(what);
     }
     return faults;
+}
+
+QList<std::pair<QWidget*, QString>> controlNames(QWidget* window) {
+    QList<std::pair<QWidget*, QString>> names;
+    if (!window) return names;
+    for (QWidget* widget : controlsOf(*window)) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        names.append({widget, accessible ? accessible->text(QAccessible::Name).trimmed() : QString()});
+    }
+    return names;
+}
+
+QStringList namesNotInChinese(QWidget* window, const QStringList& allowed) {
+    QStringList faults;
+    for (const auto& [widget, name] : controlNames(window)) {
+        if (const QStringList words = latinWords(name, allowed); !words.isEmpty())
+            faults << QStringLiteral("%1: \"%2\" says %3").arg(describe(*widget, *window), name, words.join(QLatin1Char(' ')));
+    }
+    return faults;
+}
+
+InterfaceLanguage::InterfaceLanguage(const char* name) {
+    m_tables.setTableName(QString::fromLatin1(name));
+    QCoreApplication::installTranslator(&m_tables);
+    QCoreApplication::processEvents();
+}
+
+InterfaceLanguage::~InterfaceLanguage() {
+    QCoreApplication::removeTranslator(&m_tables);
+    QCoreApplication::processEvents();
+}
+
+void expectKeyboardAndNames(QWidget& window, const QString& what, const QStringList& allowedLatin) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(what.toStdString() + " in " + language);
+        const InterfaceLanguage shown(language);
+        EXPECT_EQ(keyboardAndNameFaults(&window).join(QLatin1Char('\n')).toStdString(), "");
+        if (QByteArray(language) != "en")
+            EXPECT_EQ(namesNotInChinese(&window, allowedLatin + QStringList{QStringLiteral("Quorvex")}).join(QLatin1Char('\n')).toStdString(), "");
+    }
 }
 
 } // namespace qv::test
