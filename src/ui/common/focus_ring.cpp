@@ -19,4 +19,8 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, double radius) {
     painter.restore();
 }
 
+QString focusRingStyleSheet(const QString& selector) {
+    return QStringLiteral("%1:focus { border-color: %2; }").arg(selector, NamedColor::focusRing().name());
+}
+
 } // namespace qv
