@@ -25,6 +25,9 @@ struct MicRecordButtonInputs {
     // The symbol's colour; invalid means the desktop's secondary text colour.
     QColor tint;
     QColor brandColor;
+    // The localisation key of what a screen reader says of the tile; empty: the microphone's
+    // word for the state. A tile of another source (the system audio) names its own.
+    QString accessibilityKey;
 
     friend bool operator==(const MicRecordButtonInputs&, const MicRecordButtonInputs&) = default;
 };

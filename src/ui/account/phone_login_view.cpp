@@ -3,6 +3,7 @@
 #include "project/localized_text.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/account/login_parts.h"
+#include "ui/common/focus_ring.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 
@@ -82,8 +83,9 @@ PhoneLoginView::PhoneLoginView(QWidget* parent)
     layout->addSpacing(20); // the sign-in button's padding above
     m_signIn->setFixedSize(250, 44);
     m_signIn->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; }"
-                                           "QPushButton:focus { border: 2px solid palette(highlight); }")
-                                .arg(NamedColor::green().name()));
+                                           "QPushButton:focus { border-width: 2px; border-style: solid; }")
+                                .arg(NamedColor::green().name()) +
+                            focusRingStyleSheet(QStringLiteral("QPushButton")));
     auto* spinnerInButton = new QHBoxLayout(m_signIn);
     spinnerInButton->addWidget(m_signInSpinner, 0, Qt::AlignCenter);
     layout->addWidget(m_signIn, 0, Qt::AlignHCenter);
@@ -137,6 +139,9 @@ void PhoneLoginView::retranslate() {
     m_countryCode->setText(QStringLiteral("+86"));
     m_phone->setPlaceholderText(localizedText("请输入手机号"));
     m_code->setPlaceholderText(localizedText("输入短信验证码"));
+    // Named apart from their prompts, which go as soon as something is typed.
+    m_phone->setAccessibleName(localizedText("phone_number_field"));
+    m_code->setAccessibleName(localizedText("sms_code_field"));
     m_send->setText(localizedText("发送验证码"));
     m_countdown->setText(
         localizedText("重新发送(%llds)").replace(QStringLiteral("%lld"), QString::number(m_model.countdownSeconds())));

@@ -9,6 +9,7 @@
 #include "ui/settings/symbol_icon.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -23,11 +24,18 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
     layout->addWidget(makeLoginHeader(this));
-    m_title = makeSymbolButton(QStringLiteral("message.fill"), this);
-    m_title->setFocusPolicy(Qt::NoFocus);
-    m_title->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
+    // The title reads as a phrase with its symbol, not as a button that does nothing.
+    auto* title = new QWidget(this);
+    auto* titleLayout = new QHBoxLayout(title);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setSpacing(4);
+    auto* titleSymbol = new QLabel(title);
+    titleSymbol->setPixmap(symbolPixmap(QStringLiteral("message.fill"), 16, NamedColor::green(), devicePixelRatioF()));
+    m_title = new QLabel(title);
     m_title->setFont(fixedSizeFont(14));
-    layout->addWidget(m_title, 0, Qt::AlignHCenter);
+    titleLayout->addWidget(titleSymbol);
+    titleLayout->addWidget(m_title);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
     // A failure is told in the hint's place: the column keeps its items and their spacing.
     auto* note = new QWidget(this);
     auto* noteLayout = new QVBoxLayout(note);

@@ -40,7 +40,7 @@ private:
     void showState();
 
     LoginViewModel& m_model;
-    QPushButton* m_title;
+    QLabel* m_title;
     QLabel* m_hint;
     QStackedLayout* m_area;
     BusyIndicator* m_spinner;

@@ -39,6 +39,9 @@ QColor blue() {
 QColor purple() {
     return QColor(175, 82, 222);
 }
+QColor focusRing() {
+    return QColor(0, 95, 204);
+}
 
 } // namespace NamedColor
 

@@ -22,6 +22,9 @@ QColor yellow();        // (255, 204, 0)
 QColor green();         // (52, 199, 89)
 QColor blue();          // (0, 122, 255)
 QColor purple();        // (175, 82, 222)
+// (0, 95, 204): where the keyboard focus is (focus_ring.h); apart from the brand's indigo on a
+// selected control and from every border, readable on white and on the black recording bar.
+QColor focusRing();
 } // namespace NamedColor
 
 // The colour at `alpha` times its own opacity: "grey at 30 %".

@@ -34,7 +34,6 @@ QToolButton* deviceButton(QWidget* parent) {
     button->setAutoRaise(true);
     button->setFixedSize(24, 24);
     button->setIconSize(QSize(18, 18));
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -79,6 +78,8 @@ AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget
     m_cameraButton = deviceButton(this);
     m_microphoneButton = deviceButton(this);
     m_systemAudioButton = deviceButton(this);
+    // A switch: a screen reader tells whether the system audio is recorded.
+    m_systemAudioButton->setCheckable(true);
     m_sizeLabel = new QLabel(this);
     m_widthField = sizeField(this);
     m_times = new QLabel(QStringLiteral("×"), this);
@@ -140,7 +141,10 @@ AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget
     });
     connect(m_cameraButton, &QToolButton::clicked, this, &AreaControlBar::showCameraMenu);
     connect(m_microphoneButton, &QToolButton::clicked, this, &AreaControlBar::showMicrophoneMenu);
-    connect(m_systemAudioButton, &QToolButton::clicked, this, [] { AudioManager::shared().toggleSystemAudio(); });
+    connect(m_systemAudioButton, &QToolButton::clicked, this, [this] {
+        AudioManager::shared().toggleSystemAudio();
+        updateDeviceButtons();
+    });
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(NotificationName::cameraDidChange, this, [this](const Notification&) { updateDeviceButtons(); });
     center.addObserver(NotificationName::audioDidChange, this, [this](const Notification&) { updateDeviceButtons(); });
@@ -228,6 +232,7 @@ void AreaControlBar::updateDeviceButtons() {
     setSymbol(m_microphoneButton, microphone ? QStringLiteral("mic.fill") : QStringLiteral("mic.slash.fill"), microphone);
     setSymbol(m_systemAudioButton, systemAudio ? QStringLiteral("speaker.wave.3.fill") : QStringLiteral("speaker.slash.fill"),
               systemAudio);
+    m_systemAudioButton->setChecked(systemAudio);
 }
 
 void AreaControlBar::updateEnabled() {
@@ -269,6 +274,16 @@ void AreaControlBar::retranslate() {
     for (qsizetype i = 0; i < allAspectRatios().size(); ++i)
         m_ratioMenu->setItemText(int(i), localizedText(rawValue(allAspectRatios()[i]).toUtf8().constData()));
     m_recordButton->setText(localizedText("start_recording"));
+    // The symbols' and fields' names, for a screen reader, and as tool tips.
+    const std::pair<QWidget*, const char*> names[] = {
+        {m_cameraButton, "camera"},   {m_microphoneButton, "microphone"}, {m_systemAudioButton, "record_system_audio"},
+        {m_widthField, "width"},      {m_heightField, "height"},          {m_ratioMenu, "ratio"},
+        {m_closeButton, "close"}};
+    for (const auto& [control, key] : names) {
+        control->setAccessibleName(localizedText(key));
+        if (qobject_cast<QToolButton*>(control))
+            control->setToolTip(localizedText(key));
+    }
 }
 
 void AreaControlBar::changeEvent(QEvent* event) {

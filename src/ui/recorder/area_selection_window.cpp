@@ -234,6 +234,15 @@ void AreaSelectionWindow::showControlBar() {
     m_controlBar->raise();
 }
 
+// The selection has no controls of its own: Tab hands the keyboard to the bar, where every choice
+// of the selection is made by keys. Escape still closes the selection from there.
+bool AreaSelectionWindow::focusNextPrevChild(bool) {
+    if (!m_controlBar || !m_controlBar->isVisible())
+        return false;
+    m_controlBar->activateWindow();
+    return true;
+}
+
 void AreaSelectionWindow::raiseControlBar() {
     raise();
     if (m_controlBar)

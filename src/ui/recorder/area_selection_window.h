@@ -64,6 +64,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // Tab and Shift+Tab hand the keyboard to the bar.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QPointF toSelectionSpace(QPointF widgetPoint) const;

@@ -1,10 +1,15 @@
 #include "ui/recorder/bar_button.h"
 
 #include "ui/common/busy_indicator.h"
+#include "ui/common/focus_ring.h"
 #include "ui/common/text_styles.h"
 #include "ui/recorder/recorder_icons.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
+
+#include <utility>
 
 namespace qv {
 
@@ -18,7 +23,8 @@ BarButton::BarButton(int symbolSize, QWidget* parent)
     : QAbstractButton(parent), m_symbolSize(symbolSize),
       m_indicator(new BusyIndicator(loadingSide, this, BusyIndicator::Look::OpenArc)) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus where it is, so the bar keeps no ring from the mouse.
+    setFocusPolicy(Qt::TabFocus);
     m_indicator->setColor(Qt::white);
     m_indicator->hide();
 }
@@ -33,7 +39,16 @@ void BarButton::setLoading(bool loading) {
     if (m_loading == loading)
         return;
     m_loading = loading;
+    const bool focused = hasFocus();
     setEnabled(!loading);
+    // Disabled, the button hands the focus on. A command that ends with the bar still open (the
+    // pause at once) takes it back, unless the user has moved it since.
+    if (loading) {
+        m_focusHandedOn = focused;
+        m_focusHandedTo = QApplication::focusWidget();
+    } else if (std::exchange(m_focusHandedOn, false) && QApplication::focusWidget() == m_focusHandedTo) {
+        setFocus(Qt::OtherFocusReason);
+    }
     m_indicator->setVisible(loading);
     update();
 }
@@ -58,10 +73,21 @@ void BarButton::paintEvent(QPaintEvent*) {
             colour = colour.lighter(120);
         paintRecorderSymbol(painter, m_symbol, colour, symbol);
     }
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 8);
     painter.setFont(fixedSizeFont(captionSize));
     painter.setPen(Qt::white);
     painter.drawText(QRectF(0, symbol.bottom() + 2, width(), height() - symbol.bottom() - 2), Qt::AlignHCenter | Qt::AlignTop,
                      text());
+}
+
+// Return and Enter press the focused command as Space does.
+void BarButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void BarButton::resizeEvent(QResizeEvent* event) {

@@ -2,13 +2,15 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPointer>
 
 namespace qv {
 
 class BusyIndicator;
 
 // A command of the recording control bar: a symbol over a small caption, or a turning arc in
-// place of the symbol while the command runs (the button is then disabled).
+// place of the symbol while the command runs (the button is then disabled). Tab reaches it; Space,
+// Return and Enter press it; its caption is its name for a screen reader.
 class BarButton : public QAbstractButton {
     Q_OBJECT
 
@@ -26,6 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -33,6 +36,8 @@ private:
     QString m_symbol;
     QColor m_colour;
     bool m_loading = false;
+    bool m_focusHandedOn = false;
+    QPointer<QWidget> m_focusHandedTo;
     BusyIndicator* m_indicator;
 };
 

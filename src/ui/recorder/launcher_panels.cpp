@@ -3,6 +3,7 @@
 #include "project/localized_text.h"
 #include "recording/audio_manager.h"
 #include "recording/camera_manager.h"
+#include "ui/common/focus_ring.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/recorder/mic_record_button_view.h"
@@ -97,10 +98,8 @@ void ModeCard::paintEvent(QPaintEvent*) {
     if (m_withPerson)
         paintRecorderSymbol(painter, QStringLiteral("person.fill"), NamedColor::gray(),
                             QRectF(centre.x() - 35 - 10, centre.y() + 10 - 10, 20, 20));
-    if (hasFocus()) {
-        painter.setPen(QPen(withAlpha(AppColor::appAccent(), 0.6), 2, Qt::DotLine));
-        painter.drawRoundedRect(card.adjusted(3, 3, -3, -3), 10, 10);
-    }
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(cardRect()).adjusted(2, 2, -2, -2), 10);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(titleRect(), Qt::AlignHCenter | Qt::AlignTop, text());
 }
@@ -121,10 +120,13 @@ void AreaOptionButton::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     painter.fillPath(path, selected ? withAlpha(AppColor::appAccent(), 0.2) : withAlpha(NamedColor::gray(), 0.1));
-    if (selected || hasFocus()) {
+    if (selected) {
         painter.setPen(QPen(AppColor::appAccent(), 1));
         painter.drawPath(path);
     }
+    // Inside the selection's border, a point apart from it.
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 6);
     const QColor foreground = selected ? AppColor::appAccent() : palette().color(QPalette::WindowText);
     const QFontMetrics metrics(font());
     const int content = 18 + 6 + metrics.horizontalAdvance(text());
@@ -154,10 +156,8 @@ void DisplayMenuButton::paintEvent(QPaintEvent*) {
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()), 4, 4);
     painter.fillPath(box, withAlpha(NamedColor::gray(), isDown() ? 0.15 : 0.05));
-    if (hasFocus()) {
-        painter.setPen(QPen(withAlpha(AppColor::appAccent(), 0.6), 1.5, Qt::DotLine));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
-    }
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 4);
     // A label longer than the padded box takes the side padding.
     const int inset = std::clamp((width() - QFontMetrics(font()).horizontalAdvance(text())) / 2, 0, padding.right());
     const QRect label = rect().adjusted(inset, padding.top(), -inset, -padding.bottom());
@@ -270,6 +270,11 @@ void LauncherPanels::retranslate() {
     m_customArea->setText(localizedText("custom_area"));
     m_resolutionHeading->setText(localizedText("resolution_selection"));
     m_devicesHeading->setText(localizedText("recording_settings"));
+    // The menus' names: what each one chooses.
+    m_resolution->setAccessibleName(localizedText("resolution_selection"));
+    m_camera->setAccessibleName(localizedText("camera"));
+    m_microphone->setAccessibleName(localizedText("microphone"));
+    m_systemAudio->setAccessibleName(localizedText("system_audio"));
     refresh();
 }
 
@@ -287,11 +292,13 @@ void LauncherPanels::refresh() {
     m_fullScreen->setChecked(m_model.screenSelectionMode() == Area::fullScreen);
     m_customArea->setChecked(m_model.screenSelectionMode() == Area::customArea);
     m_displayButton->setText(LauncherViewModel::displayLabel(m_model.shownDisplay()));
+    m_displayButton->setAccessibleName(localizedFormat("labelled_value", {localizedText("screen_selection"), m_displayButton->text()}));
     rebuildMenus();
 
     const bool camera = m_model.selectedCamera().has_value();
     m_cameraSymbol = camera ? QStringLiteral("video.fill") : QStringLiteral("video.slash.fill");
     setTileSymbol(m_cameraTile, m_cameraSymbol, camera ? AppColor::appAccent() : NamedColor::secondaryText());
+    m_cameraTile->setAccessibleName(localizedText(camera ? "camera_status_on" : "camera_status_off"));
     m_systemTile->setInputs(systemAudioButtonInputs(m_model.recordSystemAudio(), m_model.audioTileState(), 0));
     m_micStatus.setSelectedMic(m_model.selectedMicrophone());
     updateMicrophoneTile();

@@ -85,6 +85,7 @@ public:
     QComboBox* systemAudioMenu() const { return m_systemAudio; }
     MicRecordButtonView* microphoneTile() const { return m_micTile; }
     MicRecordButtonView* systemAudioTile() const { return m_systemTile; }
+    QLabel* cameraTile() const { return m_cameraTile; }
     QString cameraTileSymbol() const { return m_cameraSymbol; }
 
 protected:

@@ -7,6 +7,7 @@
 #include "shell/window_manager.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/common/content_scroll_area.h"
+#include "ui/common/focus_ring.h"
 #include "ui/common/motion_curves.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/not_opened_alert.h"
@@ -86,11 +87,14 @@ void MainButton::paintEvent(QPaintEvent*) {
         fill.setAlphaF(0.45f);
     else if (isDown())
         fill = fill.darker(115);
-    painter.fillPath(bar, fill);
+    // Focused, the bar steps in behind the ring, a white gap apart: the ring shows beside the accent.
     if (hasFocus()) {
-        painter.setPen(QPen(QColor(255, 255, 255, 160), 1.5, Qt::DotLine));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 6, 6);
+        paintFocusRing(painter, QRectF(rect()), 8);
+        const double inset = focusRingWidth + 1;
+        bar.clear();
+        bar.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 8 - inset, 8 - inset);
     }
+    painter.fillPath(bar, fill);
     painter.setFont(textStyleFont(TextStyle::Headline));
     const int textWidth = text().isEmpty() ? 0 : painter.fontMetrics().horizontalAdvance(text());
     const QRectF symbol = symbolRect();
@@ -236,9 +240,9 @@ void LauncherWindow::retranslate() {
     setWindowTitle(QStringLiteral("Quorvex"));
     m_name->setText(localizedText("app_name"));
     m_development->setText(localizedText("development_version"));
-    // Icon-only buttons: a screen reader names them by these.
-    m_webButton->setToolTip(webSite);
-    m_webButton->setAccessibleName(webSite);
+    // Icon-only buttons: a screen reader names them by what they do.
+    m_webButton->setToolTip(localizedText("open_website"));
+    m_webButton->setAccessibleName(localizedText("open_website"));
     m_settingsButton->setToolTip(localizedText("settings"));
     m_settingsButton->setAccessibleName(localizedText("settings"));
     refresh();

@@ -65,7 +65,8 @@ MicRecordButtonView::Geometry MicRecordButtonView::geometry(const MicRecordButto
     g.badgeFontSize = std::min(0.28 * size, 12.0);
     g.symbolColor = inputs.tint.isValid() ? inputs.tint : stateColor(inputs.state);
     g.symbolName = inputs.symbolName.isEmpty() ? defaultSymbol(inputs.state) : inputs.symbolName;
-    g.accessibilityKey = QString::fromLatin1(accessibilityKey(inputs.state));
+    g.accessibilityKey = inputs.accessibilityKey.isEmpty() ? QString::fromLatin1(accessibilityKey(inputs.state))
+                                                           : inputs.accessibilityKey;
     return g;
 }
 
@@ -257,11 +258,13 @@ MicRecordButtonInputs systemAudioButtonInputs(bool enabled, RecordingUIState rec
         inputs.level = std::clamp(level, 0.0, 1.0);
         inputs.symbolName = QStringLiteral("speaker.wave.3.fill");
         inputs.tint = AppColor::appAccent();
+        inputs.accessibilityKey = QStringLiteral("system_audio_status_on");
     } else {
         inputs.state = MicRecordButtonState::disabled;
         inputs.level = 0;
         inputs.symbolName = QStringLiteral("speaker.slash.fill");
         inputs.tint = NamedColor::secondaryText();
+        inputs.accessibilityKey = QStringLiteral("system_audio_status_off");
     }
     return inputs;
 }

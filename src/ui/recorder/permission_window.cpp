@@ -3,6 +3,7 @@
 #include "project/localized_text.h"
 #include "recording/permission_manager.h"
 #include "shell/window_manager.h"
+#include "ui/common/focus_ring.h"
 #include "ui/common/hex_color.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
@@ -39,13 +40,15 @@ PermissionWindow::PermissionWindow(PermissionManager& permissions, QWidget* pare
     const QColor green = NamedColor::green();
     setStyleSheet(QStringLiteral(
         "QFrame#permissionCard { background: palette(window); border: 1px solid %1; border-radius: 10px; }"
-        "QPushButton#grantButton { background: %2; color: white; border: none; border-radius: 6px;"
-        " padding: 8px; }"
+        "QPushButton#grantButton { background: %2; color: white; border: 2px solid transparent; border-radius: 6px;"
+        " padding: 6px; }"
         "QPushButton#grantButton:pressed { background: %3; }"
         "QPushButton#restartButton { background: %4; border: 2px solid %5; border-radius: 8px; padding: 12px;"
         " color: %6; }")
                       .arg(styleSheetColor(withAlpha(NamedColor::gray(), 0.3)), accent.name(), accent.darker(120).name(),
-                           styleSheetColor(withAlpha(green, 0.2)), green.name(), NamedColor::primaryText().name()));
+                           styleSheetColor(withAlpha(green, 0.2)), green.name(), NamedColor::primaryText().name()) +
+                  focusRingStyleSheet(QStringLiteral("QPushButton#grantButton")) +
+                  focusRingStyleSheet(QStringLiteral("QPushButton#restartButton")));
 
     // The style's standard margin: around the column, the title, each card's contents and the
     // restart section, and beside the description.

@@ -10,6 +10,7 @@
 #include "ui/recorder/elapsed_time_view.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -156,6 +157,18 @@ void RecordingControlBar::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 12, 12);
     painter.fillPath(path, Qt::black);
+}
+
+// Escape leaves the bar's buttons, the recording untouched: stopping or deleting is never a key
+// press away without its own button, and the bar asks nothing before it deletes.
+void RecordingControlBar::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (QWidget* focused = focusWidget())
+            focused->clearFocus();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // Moved by dragging its background; not while the storage question waits, since the display it

@@ -14,7 +14,8 @@ class ElapsedTimeView;
 
 // The narrow floating bar at the left edge of the recorded display while a recording runs:
 // elapsed time, stop, pause or continue, and delete (cancel). It only forwards the commands to
-// the recording engine, which closes it when a stop has finished or a cancel has run.
+// the recording engine, which closes it when a stop has finished or a cancel has run. Once the bar
+// is active, Tab moves among its buttons and Space or Return presses the focused one.
 class RecordingControlBar : public QWidget {
     Q_OBJECT
 
@@ -40,6 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 

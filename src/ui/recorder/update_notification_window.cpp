@@ -1,6 +1,7 @@
 #include "ui/recorder/update_notification_window.h"
 
 #include "project/localized_text.h"
+#include "ui/common/focus_ring.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 
@@ -22,8 +23,11 @@ UpdateNotificationWindow::UpdateNotificationWindow(QWidget* parent)
         "QPushButton { min-width: 280px; max-width: 280px; min-height: 32px; max-height: 32px;"
         " border-radius: 6px; border: none; }"
         "QPushButton[primary=\"true\"] { background: palette(highlight); color: white; }"
-        "QPushButton[primary=\"false\"] { background: palette(button); color: black; border: 1px solid %1; }")
-                      .arg(styleSheetColor(NamedColor::separator())));
+        "QPushButton[primary=\"false\"] { background: palette(button); color: black; border: 1px solid %1; }"
+        // Of a fixed size, the buttons keep it with the ring's wider border.
+        "QPushButton:focus { border-width: 2px; border-style: solid; }")
+                      .arg(styleSheetColor(NamedColor::separator())) +
+                  focusRingStyleSheet(QStringLiteral("QPushButton")));
 
     m_icon = new QLabel(this);
     m_icon->setPixmap(QIcon(QStringLiteral(":/shell/quorvex.svg")).pixmap(60, 60));

@@ -30,7 +30,7 @@ EditorSettingsPage::EditorSettingsPage(QWidget* parent)
     m_slider->setFixedWidth(100);
     m_field->setFixedWidth(50);
     m_field->setAlignment(Qt::AlignRight);
-    m_row = new SettingsRow(control, form);
+    m_row = new SettingsRow(control, form, SettingsRow::Control::natural, m_slider);
     form->addWidget(m_row);
     layout->addWidget(form);
     layout->addStretch();
@@ -71,7 +71,8 @@ void EditorSettingsPage::showStoredValue() {
 }
 
 void EditorSettingsPage::retranslate() {
-    m_row->label()->setText(localizedText("preview_interval"));
+    m_row->setText(localizedText("preview_interval"));
+    m_field->setAccessibleName(localizedText("preview_interval"));
     m_unit->setText(localizedText("ms"));
 }
 

@@ -37,8 +37,8 @@ GeneralSettingsPage::GeneralSettingsPage(QWidget* parent)
 }
 
 void GeneralSettingsPage::retranslate() {
-    m_accountRow->label()->setText(localizedText("account"));
-    m_intervalRow->label()->setText(localizedText("check_interval"));
+    m_accountRow->setText(localizedText("account"));
+    m_intervalRow->setText(localizedText("check_interval"));
     for (int i = 0; i < m_interval->count(); ++i)
         m_interval->setItemText(i, localizedText(labelKey(allUpdateCheckIntervals()[i]).toUtf8().constData()));
 }

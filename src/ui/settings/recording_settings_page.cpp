@@ -87,8 +87,8 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     m_freeSpace = makeSecondaryLabel(form, monospacedFont(fixedSizeFont(11)));
     m_freeSpace->setWordWrap(false);
 
-    auto addRow = [&](QWidget* control) {
-        auto* row = new SettingsRow(control, form);
+    auto addRow = [&](QWidget* control, QWidget* named = nullptr) {
+        auto* row = new SettingsRow(control, form, SettingsRow::Control::natural, named);
         m_rows.append(row);
         form->addWidget(row);
         return row;
@@ -137,7 +137,7 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     thresholdLayout->addWidget(m_threshold);
     thresholdLayout->addWidget(m_gigabytes);
     setTextColor(*m_gigabytes, NamedColor::secondaryText());
-    addRow(threshold);
+    addRow(threshold, m_threshold);
     form->addDivider();
     addRow(m_freeSpace);
     layout->addWidget(form);
@@ -236,17 +236,17 @@ void RecordingSettingsPage::showThreshold() {
 }
 
 void RecordingSettingsPage::retranslate() {
-    m_rows[0]->label()->setText(localizedText("desktop_files_ignore"));
-    m_rows[1]->label()->setText(localizedText("prevent_sleep_during_recording"));
+    m_rows[0]->setText(localizedText("desktop_files_ignore"));
+    m_rows[1]->setText(localizedText("prevent_sleep_during_recording"));
     m_preventSleepDescription->setText(localizedText("prevent_sleep_during_recording_description"));
-    m_locationRow->label()->setText(localizedText("recording_location"));
+    m_locationRow->setText(localizedText("recording_location"));
     m_tree->setText(QStringLiteral("└── projects/    # ") + localizedText("recording_location_projects"));
     m_choose->setText(localizedText("choose_directory"));
     m_reset->setText(localizedText("reset_to_default"));
     m_folderWaits->setText(localizedText("recording_location_waits"));
-    m_rows[2]->label()->setText(localizedText("storage_warning_threshold"));
+    m_rows[2]->setText(localizedText("storage_warning_threshold"));
     m_gigabytes->setText(localizedText("GB"));
-    m_rows[3]->label()->setText(localizedText("current_available_space"));
+    m_rows[3]->setText(localizedText("current_available_space"));
     if (m_freeSpaceText)
         m_freeSpace->setText(m_freeSpaceText->isEmpty() ? localizedText("unavailable") : *m_freeSpaceText);
 }

@@ -28,7 +28,8 @@ void SettingsForm::addDivider() {
     addWidget(line);
 }
 
-SettingsRow::SettingsRow(QWidget* control, QWidget* parent, Control width) : QWidget(parent), m_label(new QLabel(this)) {
+SettingsRow::SettingsRow(QWidget* control, QWidget* parent, Control width, QWidget* named)
+    : QWidget(parent), m_label(new QLabel(this)), m_named(named ? named : control) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
     if (width == Control::fills) {
@@ -41,7 +42,14 @@ SettingsRow::SettingsRow(QWidget* control, QWidget* parent, Control width) : QWi
         layout->addSpacing(12);
         layout->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
     }
-    m_label->setBuddy(control);
+    m_label->setBuddy(m_named);
+}
+
+void SettingsRow::setText(const QString& text) {
+    m_label->setText(text);
+    // A shown value (the free space) is read as it is, next to its label.
+    if (!qobject_cast<QLabel*>(m_named))
+        m_named->setAccessibleName(text);
 }
 
 QLabel* makeSecondaryLabel(QWidget* parent, const QFont& font) {

@@ -1,18 +1,117 @@
 #include "ui/settings/settings_sidebar.h"
 
 #include "project/localized_text.h"
+#include "ui/common/focus_ring.h"
 #include "ui/common/hex_color.h"
 #include "ui/common/text_styles.h"
 #include "ui/settings/symbol_icon.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace qv {
 
+namespace {
+
+// A page's row as a screen reader reads it: an item of the sidebar's list, selected while its
+// page shows.
+class SidebarRowAccessible : public QAccessibleInterface {
+public:
+    SidebarRowAccessible(SettingsSidebar* sidebar, SettingsPage page) : m_sidebar(sidebar), m_page(page) {}
+
+    bool isValid() const override { return m_sidebar; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_sidebar ? m_sidebar->window()->windowHandle() : nullptr; }
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override {
+        return {};
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_sidebar.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? localizedText(titleKey(m_page)) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!m_sidebar) return {};
+        const QRect row = m_sidebar->rowRect(m_page);
+        return {m_sidebar->mapToGlobal(row.topLeft()), row.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.selectable = true;
+        state.focusable = true;
+        state.selected = m_sidebar && m_sidebar->selectedPage() == m_page;
+        state.focused = state.selected && m_sidebar->hasFocus();
+        return state;
+    }
+
+private:
+    QPointer<SettingsSidebar> m_sidebar;
+    SettingsPage m_page;
+};
+
+// The sidebar as a list of its pages, named for what it chooses.
+class SidebarAccessible : public QAccessibleWidget {
+public:
+    explicit SidebarAccessible(SettingsSidebar* sidebar) : QAccessibleWidget(sidebar, QAccessible::List) {
+        for (SettingsPage page : allSettingsPages())
+            m_rows.append(QAccessible::registerAccessibleInterface(new SidebarRowAccessible(sidebar, page)));
+    }
+    ~SidebarAccessible() override {
+        for (QAccessible::Id row : std::as_const(m_rows)) QAccessible::deleteAccessibleInterface(row);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return localizedText("settings_pages");
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return int(m_rows.size()); }
+    QAccessibleInterface* child(int index) const override {
+        return index >= 0 && index < m_rows.size() ? QAccessible::accessibleInterface(m_rows[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            if (QAccessible::accessibleInterface(m_rows[i]) == child) return int(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const auto* sidebar = static_cast<const SettingsSidebar*>(widget());
+        const QPoint at = sidebar->mapFromGlobal(QPoint(x, y));
+        for (SettingsPage page : allSettingsPages())
+            if (sidebar->rowRect(page).contains(at)) return child(int(allSettingsPages().indexOf(page)));
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const auto* sidebar = static_cast<const SettingsSidebar*>(widget());
+        return sidebar->hasFocus() ? child(int(allSettingsPages().indexOf(sidebar->selectedPage()))) : nullptr;
+    }
+
+private:
+    QList<QAccessible::Id> m_rows;
+};
+
+QAccessibleInterface* sidebarAccessible(const QString& className, QObject* object) {
+    auto* sidebar = qobject_cast<SettingsSidebar*>(object);
+    return sidebar && className == QLatin1String(SettingsSidebar::staticMetaObject.className())
+               ? new SidebarAccessible(sidebar)
+               : nullptr;
+}
+
+} // namespace
+
 SettingsSidebar::SettingsSidebar(SettingsPage selected, QWidget* parent) : QWidget(parent), m_selected(selected) {
+    static const bool readable = (QAccessible::installFactory(sidebarAccessible), true);
+    Q_UNUSED(readable);
     setFixedWidth(width);
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
@@ -23,6 +122,16 @@ void SettingsSidebar::setSelectedPage(SettingsPage page) {
     if (m_selected == page) return;
     m_selected = page;
     update();
+    // A screen reader follows the selection (and, with the keyboard here, the focus) to the row.
+    const int row = int(allSettingsPages().indexOf(page));
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(row);
+    QAccessible::updateAccessibility(&selection);
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(row);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 QRect SettingsSidebar::rowRect(SettingsPage page) const {
@@ -42,10 +151,8 @@ void SettingsSidebar::paintEvent(QPaintEvent*) {
             QColor tint = AppColor::appAccent();
             tint.setAlphaF(0.2);
             painter.fillPath(path, tint);
-            if (hasFocus()) {
-                painter.setPen(QPen(AppColor::appAccent(), 1));
-                painter.drawPath(path);
-            }
+            if (hasFocus())
+                paintFocusRing(painter, QRectF(row), 5);
         }
         const QColor text = palette().color(QPalette::WindowText);
         // The symbol is the title's size, centred in its 20-wide frame.

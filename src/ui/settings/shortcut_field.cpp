@@ -16,6 +16,12 @@ bool isModifierKey(int key) {
 
 ShortcutField::ShortcutField(const QKeySequence& keys, QWidget* parent) : QKeySequenceEdit(keys, parent) {}
 
+void ShortcutField::setName(const QString& name) {
+    setAccessibleName(name);
+    if (auto* text = findChild<QLineEdit*>())
+        text->setAccessibleName(name);
+}
+
 void ShortcutField::keyPressEvent(QKeyEvent* event) {
     m_showsRefusal = false;
     const int key = event->key();

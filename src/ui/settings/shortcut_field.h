@@ -13,6 +13,8 @@ class ShortcutField : public QKeySequenceEdit {
 public:
     explicit ShortcutField(const QKeySequence& keys, QWidget* parent = nullptr);
 
+    // The name a screen reader gives the field, and the line within it that takes the keys.
+    void setName(const QString& name);
     // The word shown for a refused combination; set by the page in its retranslate().
     void setRefusalText(const QString& text) { m_refusalText = text; }
     bool showsRefusal() const { return m_showsRefusal; }

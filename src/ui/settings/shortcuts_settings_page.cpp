@@ -143,8 +143,12 @@ QString ShortcutsSettingsPage::heldMessage(int index) const {
 
 void ShortcutsSettingsPage::retranslate() {
     for (int i = 0; i < m_rows.size(); ++i) {
-        m_rows[i]->label()->setText(localizedText(items[i].labelKey));
+        m_rows[i]->setText(localizedText(items[i].labelKey));
         m_recorders[i]->setToolTip(localizedText("shortcut_press_keys"));
+        // The fields and their buttons name the action they set, not only "Clear" three times.
+        const QString action = localizedText(items[i].labelKey);
+        m_recorders[i]->setName(localizedFormat("shortcut_field_name", {action}));
+        m_clearButtons[i]->setAccessibleName(localizedFormat("shortcut_clear_name", {action}));
         m_recorders[i]->setRefusalText(localizedText("shortcut_needs_modifier"));
         // The field takes its prompt when it is made and when it is emptied, not on a language change.
         if (auto* field = m_recorders[i]->findChild<QLineEdit*>())

@@ -5,6 +5,7 @@
 #include "project/localization_tables.h"
 #include "project/localized_text.h"
 #include "shell/window_manager.h"
+#include "support/accessibility_walk.h"
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
@@ -62,6 +63,27 @@ TEST(LoginWindow, QRAreaFollowsTheRequests) {
     EXPECT_EQ(window.qrView()->codeArea(), CodeArea::Spinner);
     ASSERT_TRUE(test::waitUntil([&] { return window.model().token().has_value(); }));
     EXPECT_EQ(server.requests(qrPath).size(), 3);
+}
+
+// Keyboard and screen-reader users reach and hear every control of both sign-ins, the fields
+// named apart from their prompts, in the interface's language.
+TEST(LoginWindow, BothSignInsNameEveryControlAndReachItByTab) {
+    test::AccountTestServer server;
+    server.answer(qrPath, CannedAnswer{200, goodCode});
+    LoginWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::waitUntil([&] { return window.qrView()->codeArea() == CodeArea::Code; }));
+    test::expectKeyboardAndNames(window, QStringLiteral("the QR-code sign-in"));
+
+    window.showPhoneSignIn();
+    ASSERT_TRUE(window.phoneView());
+    test::expectKeyboardAndNames(window, QStringLiteral("the phone sign-in"));
+    for (const char* language : {"en", "zh-Hans"}) {
+        const test::InterfaceLanguage shown(language);
+        EXPECT_EQ(window.phoneView()->phoneField()->accessibleName(), localizedText("phone_number_field"));
+        EXPECT_EQ(window.phoneView()->codeField()->accessibleName(), localizedText("sms_code_field"));
+    }
 }
 
 TEST(LoginWindow, PhoneFieldsKeepToTheirRulesAndTheCodeControlCountsDown) {

@@ -1,0 +1,206 @@
+#include "support/accessibility_walk.h"
+
+#include "support/test_support.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSet>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+
+// The roles an assistive tool offers the user to act on.
+bool isInteractiveRole(QAccessibleInterface& accessible) {
+    switch (accessible.role()) {
+    case QAccessible::Button:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropGrid:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::Slider:
+    case QAccessible::Dial:
+    case QAccessible::SpinBox:
+    case QAccessible::EditableText:
+    case QAccessible::HotkeyField:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+        return true;
+    case QAccessible::List:
+    case QAccessible::ListItem: {
+        const QAccessible::State state = accessible.state();
+        return state.selectable || state.focusable;
+    }
+    default:
+        return false;
+    }
+}
+
+bool isInteractive(QWidget& widget) {
+    if (qobject_cast<QAbstractButton*>(&widget) || qobject_cast<QAbstractSlider*>(&widget) ||
+        qobject_cast<QAbstractSpinBox*>(&widget) || qobject_cast<QLineEdit*>(&widget) ||
+        qobject_cast<QComboBox*>(&widget) || qobject_cast<QTextEdit*>(&widget) ||
+        qobject_cast<QPlainTextEdit*>(&widget) || qobject_cast<QAbstractItemView*>(&widget))
+        return true;
+    if (widget.focusPolicy() & Qt::TabFocus)
+        return true;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&widget);
+    return accessible && isInteractiveRole(*accessible);
+}
+
+// Whether the widget is a part of a compound control below `window`, which answers for it.
+bool isPartOfControl(QWidget& widget, QWidget& window) {
+    for (QWidget* parent = widget.parentWidget(); parent && parent != &window; parent = parent->parentWidget()) {
+        if (qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent) ||
+            qobject_cast<QTabBar*>(parent) || qobject_cast<QLineEdit*>(parent))
+            return true;
+        // A scroll area's content lives in its viewport; what lies outside it (the bars, a
+        // corner) belongs to the area.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(parent);
+            area && &widget != area->viewport() && !area->viewport()->isAncestorOf(&widget))
+            return true;
+    }
+    return false;
+}
+
+QString placeholderOf(QWidget& widget) {
+    if (auto* field = qobject_cast<QLineEdit*>(&widget)) return field->placeholderText();
+    if (auto* editor = qobject_cast<QTextEdit*>(&widget)) return editor->placeholderText();
+    if (auto* editor = qobject_cast<QPlainTextEdit*>(&widget)) return editor->placeholderText();
+    if (auto* box = qobject_cast<QComboBox*>(&widget)) return box->placeholderText();
+    return {};
+}
+
+bool isWebAddress(const QString& name) {
+    const QUrl url(name.trimmed(), QUrl::StrictMode);
+    if (url.isValid() && !url.scheme().isEmpty() && (url.scheme() != QLatin1String("file") || !url.host().isEmpty()))
+        return url.scheme().startsWith(QLatin1String("http")) || url.scheme() == QLatin1String("mailto") ||
+               url.scheme() == QLatin1String("ftp");
+    return name.trimmed().startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+}
+
+QString nameFault(QWidget& widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&widget);
+    if (!accessible) return QStringLiteral("no accessible interface");
+    const QString name = accessible->text(QAccessible::Name).trimmed();
+    if (name.isEmpty()) return QStringLiteral("no accessible name");
+    if (isWebAddress(name)) return QStringLiteral("its accessible name is a web address (\"%1\")").arg(name);
+    // A name given on purpose may say what the prompt says; one only taken from the prompt may not.
+    const QString placeholder = placeholderOf(widget).trimmed();
+    if (!placeholder.isEmpty() && name == placeholder && widget.accessibleName().isEmpty())
+        return QStringLiteral("its accessible name is only its placeholder (\"%1\")").arg(name);
+    return {};
+}
+
+// The widgets Tab visits from the window, in order.
+QSet<QWidget*> tabChain(QWidget& window) {
+    QSet<QWidget*> reached;
+    QWidget* next = window.nextInFocusChain();
+    // The chain is a ring; the bound keeps a broken one from running forever.
+    for (int steps = 0; next && next != &window && steps < 100000; ++steps, next = next->nextInFocusChain()) {
+        if (next->window() == &window && next->isVisibleTo(&window) && next->isEnabled())
+            reached.insert(next);
+    }
+    return reached;
+}
+
+QString describe(QWidget& widget, QWidget& window) {
+    QString what = QString::fromLatin1(widget.metaObject()->className());
+    if (!widget.objectName().isEmpty()) what += QStringLiteral(" \"%1\"").arg(widget.objectName());
+    QString shown;
+    if (auto* button = qobject_cast<QAbstractButton*>(&widget)) shown = button->text();
+    else if (auto* field = qobject_cast<QLineEdit*>(&widget)) shown = field->text();
+    else if (auto* box = qobject_cast<QComboBox*>(&widget)) shown = box->currentText();
+    if (shown.isEmpty()) shown = widget.toolTip();
+    if (!shown.isEmpty()) what += QStringLiteral(" (%1)").arg(shown);
+    const QRect rect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+    what += QStringLiteral(" at %1,%2 %3×%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    if (QWidget* parent = widget.parentWidget(); parent && parent != &window)
+        what += QStringLiteral(" in %1").arg(QString::fromLatin1(parent->metaObject()->className()));
+    return what;
+}
+
+// The window's visible, enabled controls, in the order of the widget tree.
+QList<QWidget*> controlsOf(QWidget& window) {
+    QList<QWidget*> controls;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->window() != &window || !widget->isVisibleTo(&window) || !widget->isEnabled()) continue;
+        if (!isPartOfControl(*widget, window) && isInteractive(*widget)) controls << widget;
+    }
+    return controls;
+}
+
+} // namespace
+
+QStringList keyboardAndNameFaults(QWidget* window) {
+    QStringList faults;
+    if (!window) return {QStringLiteral("no window")};
+    const QSet<QWidget*> reached = tabChain(*window);
+    for (QWidget* widget : controlsOf(*window)) {
+        const QString what = describe(*widget, *window);
+        if (const QString fault = nameFault(*widget); !fault.isEmpty())
+            faults << QStringLiteral("%1: %2").arg(what, fault);
+        if (!(widget->focusPolicy() & Qt::TabFocus))
+            faults << QStringLiteral("%1: not a Tab stop").arg(what);
+        else if (!reached.contains(widget))
+            faults << QStringLiteral("%1: not in the window's focus chain").arg(what);
+    }
+    return faults;
+}
+
+QList<std::pair<QWidget*, QString>> controlNames(QWidget* window) {
+    QList<std::pair<QWidget*, QString>> names;
+    if (!window) return names;
+    for (QWidget* widget : controlsOf(*window)) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        names.append({widget, accessible ? accessible->text(QAccessible::Name).trimmed() : QString()});
+    }
+    return names;
+}
+
+QStringList namesNotInChinese(QWidget* window, const QStringList& allowed) {
+    QStringList faults;
+    for (const auto& [widget, name] : controlNames(window)) {
+        if (const QStringList words = latinWords(name, allowed); !words.isEmpty())
+            faults << QStringLiteral("%1: \"%2\" says %3").arg(describe(*widget, *window), name, words.join(QLatin1Char(' ')));
+    }
+    return faults;
+}
+
+InterfaceLanguage::InterfaceLanguage(const char* name) {
+    m_tables.setTableName(QString::fromLatin1(name));
+    QCoreApplication::installTranslator(&m_tables);
+    QCoreApplication::processEvents();
+}
+
+InterfaceLanguage::~InterfaceLanguage() {
+    QCoreApplication::removeTranslator(&m_tables);
+    QCoreApplication::processEvents();
+}
+
+void expectKeyboardAndNames(QWidget& window, const QString& what, const QStringList& allowedLatin) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(what.toStdString() + " in " + language);
+        const InterfaceLanguage shown(language);
+        EXPECT_EQ(keyboardAndNameFaults(&window).join(QLatin1Char('\n')).toStdString(), "");
+        if (QByteArray(language) != "en")
+            EXPECT_EQ(namesNotInChinese(&window, allowedLatin + QStringList{QStringLiteral("Quorvex")}).join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
+} // namespace qv::test
