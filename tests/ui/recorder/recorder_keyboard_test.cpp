@@ -8,6 +8,7 @@
 #include "recording/record_engine.h"
 #include "shell/window_manager.h"
 #include "support/accessibility_walk.h"
+#include "support/screenshots.h"
 #include "support/test_support.h"
 #include "support/xtest_input.h"
 #include "ui/common/hex_color.h"
@@ -154,6 +155,7 @@ TEST_F(RecorderKeyboardTest, TabReachesEveryLauncherControlAndSpacePressesIt) {
 // The ring of the focused option is of its own colour, apart from the border of a selected option
 // and from the fill of one not selected.
 TEST_F(RecorderKeyboardTest, TheFocusRingOfTheSelectedFullScreenOptionDiffersFromItsBorder) {
+    const InterfaceLanguage english("en");
     LauncherWindow launcher;
     launcher.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
@@ -183,6 +185,7 @@ TEST_F(RecorderKeyboardTest, TheFocusRingOfTheSelectedFullScreenOptionDiffersFro
     EXPECT_FALSE(near(unfocused.ring, NamedColor::focusRing())) << unfocused.ring.name().toStdString();
 
     ASSERT_TRUE(tabUntil([&](QWidget* focused) { return focused == fullScreen; }));
+    test::saveScreenshot(launcher, QStringLiteral("launcher-focus-on-full-screen"));
     const Edge focused = edgeOf(fullScreen);
     EXPECT_TRUE(near(focused.border, AppColor::appAccent())) << focused.border.name().toStdString();
     EXPECT_TRUE(near(focused.ring, NamedColor::focusRing())) << focused.ring.name().toStdString();
@@ -272,6 +275,7 @@ TEST_F(RecorderKeyboardTest, TheRecordingControlBarOnceActiveTakesTabSpaceReturn
     EXPECT_TRUE(test::waitUntil([&] { return pressed.count() == 1; })) << "Space did not press";
     // The pause answers at once: its button keeps the focus for the next press.
     EXPECT_EQ(QApplication::focusWidget(), pause);
+    test::saveScreenshot(*bar, QStringLiteral("recording-control-bar-focus-on-pause"));
     m_input.key(XK_Return);
     EXPECT_TRUE(test::waitUntil([&] { return pressed.count() == 2; })) << "Return did not press";
     m_input.key(XK_KP_Enter);
