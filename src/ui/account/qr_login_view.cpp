@@ -23,10 +23,9 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
     layout->addWidget(makeLoginHeader(this));
-    m_title = makeSymbolButton(QStringLiteral("message.fill"), this);
+    m_title = makeSymbolButton(QStringLiteral("message.fill"), fixedSizeFont(14), this);
     m_title->setFocusPolicy(Qt::NoFocus);
     m_title->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
-    m_title->setFont(fixedSizeFont(14));
     layout->addWidget(m_title, 0, Qt::AlignHCenter);
     // A failure is told in the hint's place: the column keeps its items and their spacing.
     auto* note = new QWidget(this);
@@ -67,7 +66,7 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     m_refresh->setStyleSheet(QStringLiteral("QPushButton { border: none; color: palette(window-text); }"));
     m_refresh->setFont(fixedSizeFont(12));
     layout->addWidget(m_refresh, 0, Qt::AlignHCenter);
-    m_phone = makeSymbolButton(QStringLiteral("phone.fill"), this);
+    m_phone = makeSymbolButton(QStringLiteral("phone.fill"), textStyleFont(TextStyle::Body), this);
     layout->addWidget(m_phone, 0, Qt::AlignHCenter);
     layout->addStretch();
     m_terms = new TermsLine("隐私政策", this);
