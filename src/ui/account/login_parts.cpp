@@ -8,6 +8,7 @@
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QUrl>
 
@@ -18,6 +19,7 @@ QWidget* makeLoginHeader(QWidget* parent) {
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 20, 0, 0);
     auto* icon = new QLabel(header);
+    icon->setObjectName(QStringLiteral("applicationIcon"));
     icon->setPixmap(applicationIconPixmap(32, header->devicePixelRatioF()));
     auto* name = new QLabel(QStringLiteral("Quorvex"), header);
     name->setFont(fixedSizeFont(24));
@@ -104,11 +106,14 @@ void TermsLine::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
 }
 
-QPushButton* makeSymbolButton(const QString& symbol, QWidget* parent) {
+QPushButton* makeSymbolButton(const QString& symbol, const QFont& font, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(symbolPixmap(symbol, 16, NamedColor::green(), parent->devicePixelRatioF())));
+    button->setFont(font);
+    const int side = QFontInfo(font).pixelSize();
+    button->setIconSize(QSize(side, side));
+    button->setIcon(QIcon(symbolPixmap(symbol, side, NamedColor::green(), parent->devicePixelRatioF())));
     return button;
 }
 

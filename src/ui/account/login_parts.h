@@ -48,7 +48,7 @@ private:
     std::optional<AccountProblem> m_problem;
 };
 
-// A flat button of a symbol and a text (the symbol green).
-QPushButton* makeSymbolButton(const QString& symbol, QWidget* parent);
+// A flat button of a symbol and a text in `font`, the symbol green and as big as the text.
+QPushButton* makeSymbolButton(const QString& symbol, const QFont& font, QWidget* parent);
 
 } // namespace qv

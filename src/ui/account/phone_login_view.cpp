@@ -89,7 +89,7 @@ PhoneLoginView::PhoneLoginView(QWidget* parent)
     auto* spinnerInButton = new QHBoxLayout(m_signIn);
     spinnerInButton->addWidget(m_signInSpinner, 0, Qt::AlignCenter);
     layout->addWidget(m_signIn, 0, Qt::AlignHCenter);
-    m_back = makeSymbolButton(QStringLiteral("message.fill"), this);
+    m_back = makeSymbolButton(QStringLiteral("message.fill"), textStyleFont(TextStyle::Body), this);
     layout->addWidget(m_back, 0, Qt::AlignHCenter);
     layout->addStretch();
     m_terms = new TermsLine("隐私协议", this);

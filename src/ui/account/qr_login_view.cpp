@@ -30,7 +30,7 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(4);
     auto* titleSymbol = new QLabel(title);
-    titleSymbol->setPixmap(symbolPixmap(QStringLiteral("message.fill"), 16, NamedColor::green(), devicePixelRatioF()));
+    titleSymbol->setPixmap(symbolPixmap(QStringLiteral("message.fill"), 14, NamedColor::green(), devicePixelRatioF()));
     m_title = new QLabel(title);
     m_title->setFont(fixedSizeFont(14));
     titleLayout->addWidget(titleSymbol);
@@ -75,7 +75,7 @@ QrLoginView::QrLoginView(LoginViewModel& model, QWidget* parent)
     m_refresh->setStyleSheet(QStringLiteral("QPushButton { border: none; color: palette(window-text); }"));
     m_refresh->setFont(fixedSizeFont(12));
     layout->addWidget(m_refresh, 0, Qt::AlignHCenter);
-    m_phone = makeSymbolButton(QStringLiteral("phone.fill"), this);
+    m_phone = makeSymbolButton(QStringLiteral("phone.fill"), textStyleFont(TextStyle::Body), this);
     layout->addWidget(m_phone, 0, Qt::AlignHCenter);
     layout->addStretch();
     m_terms = new TermsLine("隐私政策", this);

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QFontInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,7 +24,9 @@ ExportButton::ExportButton(TimelineViewModel& model, QWidget* parent)
     setIcon(QIcon(QStringLiteral(":/icons/editor/square.and.arrow.up.svg")));
     // The small size: its label and symbol fit the title bar's 18-pixel frame.
     makeProminent(*this, ControlSize::Small);
-    setIconSize(QSize(fontMetrics().ascent(), fontMetrics().ascent()));
+    // The symbol is as big as the label beside it.
+    const int symbol = QFontInfo(font()).pixelSize();
+    setIconSize(QSize(symbol, symbol));
     m_elapsedTimer->setInterval(1000);
     connect(m_elapsedTimer, &QTimer::timeout, this, &ExportButton::updateSheet);
     connect(this, &QPushButton::clicked, this, &ExportButton::openSheet);

@@ -127,7 +127,9 @@ QRect WatermarkGrid::squareRect(int index, int width) {
 
 QRect WatermarkGrid::deleteButtonRect(int index, int width) {
     const QRect square = squareRect(index, width);
-    return {square.right() + 1 - 4 - 18, square.top() + 4, 18, 18};
+    // A symbol of no size of its own: the body text's.
+    const int side = textStyleSize(TextStyle::Body);
+    return {square.right() + 1 - 4 - side, square.top() + 4, side, side};
 }
 
 int WatermarkGrid::heightForWidth(int width) const {
@@ -203,7 +205,7 @@ void WatermarkGrid::paintEvent(QPaintEvent*) {
             painter.setBrush(Qt::white);
             painter.drawEllipse(button);
             painter.drawPixmap(button.toRect(), librarySymbol(QStringLiteral("xmark_circle_fill"), NamedColor::red(),
-                                                               18, devicePixelRatioF()));
+                                                               int(button.width()), devicePixelRatioF()));
         }
         painter.setPen(secondary);
         painter.setFont(caption);

@@ -9,6 +9,7 @@
 #include "ui/library/library_icons.h"
 #include "ui/library/library_texts.h"
 
+#include <QFontInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,10 +42,14 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
 
     auto* nameLayout = new QHBoxLayout(m_nameRow);
     nameLayout->setContentsMargins(4, 0, 4, 0);
+    // The check and the cross are as big as the name's text beside them.
+    const int fieldText = QFontInfo(m_nameField->font()).pixelSize();
     m_confirmButton->setAutoRaise(true);
-    m_confirmButton->setIcon(librarySymbolIcon(QStringLiteral("checkmark_circle_fill"), NamedColor::green(), 18));
+    m_confirmButton->setIconSize(QSize(fieldText, fieldText));
+    m_confirmButton->setIcon(librarySymbolIcon(QStringLiteral("checkmark_circle_fill"), NamedColor::green(), fieldText));
     m_cancelButton->setAutoRaise(true);
-    m_cancelButton->setIcon(librarySymbolIcon(QStringLiteral("xmark_circle_fill"), NamedColor::secondaryText(), 18));
+    m_cancelButton->setIconSize(QSize(fieldText, fieldText));
+    m_cancelButton->setIcon(librarySymbolIcon(QStringLiteral("xmark_circle_fill"), NamedColor::secondaryText(), fieldText));
     nameLayout->addWidget(m_nameField, 1);
     nameLayout->addWidget(m_confirmButton);
     nameLayout->addWidget(m_cancelButton);
@@ -63,12 +68,13 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
     savedLayout->setContentsMargins(0, 0, 0, 0);
     savedLayout->setSpacing(6);
     auto* savedIcon = new QLabel;
+    m_savedLabel->setFont(textStyleFont(TextStyle::Caption));
+    const int caption = QFontInfo(m_savedLabel->font()).pixelSize();
     savedIcon->setPixmap(
-        librarySymbol(QStringLiteral("checkmark_circle_fill"), NamedColor::green(), 14, devicePixelRatioF()));
+        librarySymbol(QStringLiteral("checkmark_circle_fill"), NamedColor::green(), caption, devicePixelRatioF()));
     savedLayout->addWidget(savedIcon);
     savedLayout->addWidget(m_savedLabel);
     savedLayout->addStretch();
-    m_savedLabel->setFont(textStyleFont(TextStyle::Caption));
     setTextColor(*m_savedLabel, NamedColor::secondaryText());
     column->addWidget(m_savedRow);
     m_savedRow->hide();

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -104,6 +105,11 @@ void ModeCard::paintEvent(QPaintEvent*) {
     painter.drawText(titleRect(), Qt::AlignHCenter | Qt::AlignTop, text());
 }
 
+namespace {
+// Between an area option's symbol and its title.
+constexpr int symbolGap = 6;
+} // namespace
+
 AreaOptionButton::AreaOptionButton(const QString& symbol, QWidget* parent) : QAbstractButton(parent), m_symbol(symbol) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -129,11 +135,17 @@ void AreaOptionButton::paintEvent(QPaintEvent*) {
         paintFocusRing(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 6);
     const QColor foreground = selected ? AppColor::appAccent() : palette().color(QPalette::WindowText);
     const QFontMetrics metrics(font());
-    const int content = 18 + 6 + metrics.horizontalAdvance(text());
+    const int side = symbolSize();
+    const int content = side + symbolGap + metrics.horizontalAdvance(text());
     const double left = (width() - content) / 2.0;
-    paintRecorderSymbol(painter, m_symbol, foreground, QRectF(left, (height() - 18) / 2.0, 18, 18));
+    paintRecorderSymbol(painter, m_symbol, foreground, QRectF(left, (height() - side) / 2.0, side, side));
     painter.setPen(foreground);
-    painter.drawText(QRectF(left + 24, 0, width() - left - 24, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    const double textLeft = left + side + symbolGap;
+    painter.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+int AreaOptionButton::symbolSize() const {
+    return QFontInfo(font()).pixelSize();
 }
 
 DisplayMenuButton::DisplayMenuButton(QWidget* parent) : QToolButton(parent) {
@@ -323,10 +335,12 @@ void LauncherPanels::rebuildMenus() {
     QMenu* menu = m_displayButton->menu();
     menu->clear();
     const std::optional<DisplayInfo> selected = m_model.shownDisplay();
+    // The selected display's check, as big as its label.
+    const QSize check(QFontInfo(menu->font()).pixelSize(), QFontInfo(menu->font()).pixelSize());
     for (const DisplayInfo& display : DisplayState::shared().availableDisplays()) {
         QAction* item = menu->addAction(LauncherViewModel::displayLabel(display));
         if (selected && selected->id == display.id)
-            item->setIcon(QIcon(recorderSymbol(QStringLiteral("checkmark"), palette().color(QPalette::WindowText), QSize(14, 14))));
+            item->setIcon(QIcon(recorderSymbol(QStringLiteral("checkmark"), palette().color(QPalette::WindowText), check)));
         connect(item, &QAction::triggered, this, [this, display] { m_model.selectDisplay(display); });
     }
 

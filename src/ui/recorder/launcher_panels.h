@@ -36,10 +36,13 @@ private:
 // The full-display and custom-area options.
 class AreaOptionButton : public QAbstractButton {
     Q_OBJECT
+    // The side of the symbol drawn before the title: the title's size.
+    Q_PROPERTY(int symbolSize READ symbolSize)
 
 public:
     AreaOptionButton(const QString& symbol, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {140, 36}; }
+    int symbolSize() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -43,13 +43,10 @@ QToolButton* headerButton(const QString& symbol, QWidget* parent) {
 
 } // namespace
 
-namespace {
-constexpr int mainSymbolSize = 18;
-}
-
 MainButton::MainButton(QWidget* parent)
     : QAbstractButton(parent), m_indicator(new BusyIndicator(BusyIndicator::regularSide, this)) {
     setMinimumHeight(50);
+    setFont(textStyleFont(TextStyle::Headline));
     setCursor(Qt::PointingHandCursor);
     m_indicator->setColor(Qt::white);
     m_indicator->hide();
@@ -65,9 +62,9 @@ void MainButton::setContent(const LauncherViewModel::MainButton& content) {
 }
 
 QRectF MainButton::symbolRect() const {
-    const int textWidth = text().isEmpty() ? 0 : QFontMetrics(textStyleFont(TextStyle::Headline)).horizontalAdvance(text());
+    const int textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text());
     // Symbols are 18 points; the progress indicator keeps its regular size.
-    const int side = m_content.progress ? BusyIndicator::regularSide : mainSymbolSize;
+    const int side = m_content.progress ? BusyIndicator::regularSide : symbolSize();
     const int content = side + (textWidth ? 8 + textWidth : 0);
     return {(width() - content) / 2.0, (height() - side) / 2.0, double(side), double(side)};
 }
@@ -95,7 +92,7 @@ void MainButton::paintEvent(QPaintEvent*) {
         bar.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 8 - inset, 8 - inset);
     }
     painter.fillPath(bar, fill);
-    painter.setFont(textStyleFont(TextStyle::Headline));
+    painter.setFont(font());
     const int textWidth = text().isEmpty() ? 0 : painter.fontMetrics().horizontalAdvance(text());
     const QRectF symbol = symbolRect();
     if (!m_content.progress && !m_content.symbol.isEmpty()) {
@@ -193,6 +190,7 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     header->setContentsMargins(16, 0, 16, 0);
     header->setSpacing(8);
     auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("applicationIcon"));
     icon->setPixmap(appIconImage(QSize(24, 24), 2));
     icon->setFixedSize(24, 24);
     icon->setScaledContents(true);
@@ -201,7 +199,9 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     for (QLabel* label : {m_name, m_development})
         label->setFont(textStyleFont(TextStyle::Title2, QFont::Bold));
     m_webButton = headerButton(QStringLiteral("globe"), this);
+    m_webButton->setObjectName(QStringLiteral("webButton"));
     m_settingsButton = headerButton(QStringLiteral("gearshape.fill"), this);
+    m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
     header->addWidget(icon);
     header->addWidget(m_name);
     header->addWidget(m_development);

@@ -20,8 +20,12 @@ class LauncherPanels;
 // progress ring (with the update-check text while one runs).
 class MainButton : public QAbstractButton {
     Q_OBJECT
+    // The side of the symbol drawn before the text.
+    Q_PROPERTY(int symbolSize READ symbolSize)
 
 public:
+    static constexpr int symbolSize() { return 18; }
+
     explicit MainButton(QWidget* parent = nullptr);
     void setContent(const LauncherViewModel::MainButton& content);
     const LauncherViewModel::MainButton& content() const { return m_content; }

@@ -12,6 +12,7 @@
 #include "ui/settings/symbol_icon.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,11 +37,13 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 8, 12, 8);
-    m_hammer->setPixmap(symbolPixmap(QStringLiteral("hammer.fill"), 14, NamedColor::orange(), devicePixelRatioF()));
+    // Each symbol is as big as the text beside it.
     m_title->setFont(fixedSizeFont(13, QFont::Medium));
+    m_hammer->setPixmap(symbolPixmap(QStringLiteral("hammer.fill"), QFontInfo(m_title->font()).pixelSize(),
+                                     NamedColor::orange(), devicePixelRatioF()));
     m_close->setAutoRaise(true);
-    m_close->setIcon(QIcon(symbolPixmap(QStringLiteral("xmark"), 12, NamedColor::secondaryText(),
-                                        devicePixelRatioF())));
+    m_close->setIcon(QIcon(symbolPixmap(QStringLiteral("xmark"), QFontInfo(m_title->font()).pixelSize(),
+                                        NamedColor::secondaryText(), devicePixelRatioF())));
     header->addWidget(m_hammer);
     header->addWidget(m_title);
     header->addStretch();
@@ -66,16 +69,20 @@ DeveloperPanel::DeveloperPanel(QWidget* parent)
     setting->addLayout(toggleRow);
     auto* info = new QHBoxLayout;
     info->setSpacing(4);
-    m_infoIcon->setPixmap(symbolPixmap(QStringLiteral("info.circle"), 12, NamedColor::blue(), devicePixelRatioF()));
     m_info->setFont(fixedSizeFont(11));
+    m_infoIcon->setPixmap(symbolPixmap(QStringLiteral("info.circle"), QFontInfo(m_info->font()).pixelSize(),
+                                       NamedColor::blue(), devicePixelRatioF()));
     setTextColor(*m_info, NamedColor::secondaryText());
     m_info->setWordWrap(true);
     info->addWidget(m_infoIcon, 0, Qt::AlignTop);
     info->addWidget(m_info, 1);
     setting->addLayout(info);
     body->addLayout(setting);
-    m_restart->setIcon(QIcon(symbolPixmap(QStringLiteral("arrow.triangle.2.circlepath"), 12, Qt::white, devicePixelRatioF())));
     m_restart->setFont(fixedSizeFont(12));
+    const int restartSymbol = QFontInfo(m_restart->font()).pixelSize();
+    m_restart->setIconSize(QSize(restartSymbol, restartSymbol));
+    m_restart->setIcon(QIcon(symbolPixmap(QStringLiteral("arrow.triangle.2.circlepath"), restartSymbol, Qt::white,
+                                          devicePixelRatioF())));
     auto* restartRow = new QHBoxLayout;
     restartRow->setContentsMargins(12, 0, 12, 0);
     restartRow->addWidget(m_restart);

@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -116,6 +117,11 @@ SettingsSidebar::SettingsSidebar(SettingsPage selected, QWidget* parent) : QWidg
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
+    setFont(fixedSizeFont(16));
+}
+
+int SettingsSidebar::symbolSize() const {
+    return QFontInfo(font()).pixelSize();
 }
 
 void SettingsSidebar::setSelectedPage(SettingsPage page) {
@@ -142,7 +148,8 @@ QRect SettingsSidebar::rowRect(SettingsPage page) const {
 void SettingsSidebar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(fixedSizeFont(16));
+    painter.setFont(font());
+    const int side = symbolSize();
     for (SettingsPage page : allSettingsPages()) {
         const QRect row = rowRect(page);
         if (page == m_selected) {
@@ -156,7 +163,8 @@ void SettingsSidebar::paintEvent(QPaintEvent*) {
         }
         const QColor text = palette().color(QPalette::WindowText);
         // The symbol is the title's size, centred in its 20-wide frame.
-        painter.drawPixmap(QPoint(row.left() + 12, row.center().y() - 8), symbolPixmap(iconName(page), 16, text, devicePixelRatioF()));
+        painter.drawPixmap(QPoint(row.left() + 10 + (20 - side) / 2, row.center().y() - side / 2),
+                           symbolPixmap(iconName(page), side, text, devicePixelRatioF()));
         painter.setPen(text);
         const QRect title = row.adjusted(40, 0, -6, 0);
         painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,

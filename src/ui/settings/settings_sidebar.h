@@ -10,6 +10,8 @@ namespace qv {
 // Arrow keys move the selection.
 class SettingsSidebar : public QWidget {
     Q_OBJECT
+    // The side of the symbol before each page's title: the title's size.
+    Q_PROPERTY(int symbolSize READ symbolSize)
 public:
     static constexpr int width = 150;
     static constexpr int rowHeight = 50;
@@ -19,6 +21,7 @@ public:
     explicit SettingsSidebar(SettingsPage selected, QWidget* parent = nullptr);
 
     SettingsPage selectedPage() const { return m_selected; }
+    int symbolSize() const;
     void setSelectedPage(SettingsPage page);
     // The clickable rectangle of a page's row.
     QRect rowRect(SettingsPage page) const;

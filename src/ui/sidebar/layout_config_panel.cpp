@@ -34,6 +34,7 @@ LayoutConfigPanel::LayoutConfigPanel(TimelineViewModel& model, qsizetype blockIn
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(12);
     m_back = new PillButton(this);
+    m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setSymbol(QStringLiteral("chevron.left"), 12);
     connect(m_back, &QAbstractButton::clicked, this, &LayoutConfigPanel::goBack);
     layout->addWidget(m_back, 0, Qt::AlignLeft);

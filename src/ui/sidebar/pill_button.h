@@ -10,6 +10,8 @@ namespace qv {
 // others lie on a faint window-coloured fill. An optional symbol stands before the text.
 class PillButton : public QAbstractButton {
     Q_OBJECT
+    // The side of the symbol before the text; 0 without one.
+    Q_PROPERTY(int symbolSize READ symbolSize)
 
 public:
     explicit PillButton(QWidget* parent = nullptr);
@@ -25,6 +27,7 @@ public:
     // No grey fill on hover (the reset control).
     void setHoverHighlight(bool enabled);
     void setSymbol(const QString& name, int size);
+    int symbolSize() const { return m_symbol.isEmpty() ? 0 : m_symbolSize; }
 
     QSize sizeHint() const override;
     // Room for a few letters: a button squeezed below its text elides it.

@@ -28,6 +28,7 @@ const char* const presetKeys[] = {"1x", "1.5x", "2x", "3x"};
 
 PillButton* makeBackButton(QWidget* parent) {
     auto* back = new PillButton(parent);
+    back->setObjectName(QStringLiteral("backButton"));
     back->setSymbol(QStringLiteral("chevron.left"), 12);
     return back;
 }

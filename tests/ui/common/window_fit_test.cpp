@@ -3,6 +3,7 @@
 // smaller second display: every visible control lies inside the window's visible area or is
 // reached by scrolling to it, and none covers another. Where the screen holds what a window's
 // content needs, nothing scrolls.
+#include "application_windows.h"
 #include "window_fit_project.h"
 
 #include "project/app_language.h"
@@ -165,19 +166,8 @@ class WindowFitTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { LanguageManager::shared().setSelectedLanguage(AppLanguage::English); }
 
-    void SetUp() override {
-        WindowRegistry::setShared(&WindowManager::shared());
-        WindowManager::shared().setLauncherMaker(&makeLauncherWindow);
-        WindowManager::shared().setSettingsMaker([](const std::optional<QString>& page) { return new SettingsWindow(page); });
-        WindowManager::shared().setProjectWindowMaker(&EditorWindow::make);
-    }
-
-    void TearDown() override {
-        WindowManager& windows = WindowManager::shared();
-        for (const QString& identifier : windows.identifiers())
-            windows.closeWindow(identifier);
-        QTest::qWait(100);
-    }
+    void SetUp() override { test::installApplicationWindows(); }
+    void TearDown() override { test::closeApplicationWindows(); }
 
     // The screen this run stands for, in the screenshots' names.
     static QString screenName() {

@@ -326,10 +326,23 @@ TEST_F(WatermarkPanelsTest, GridSelectsReordersAndDeletes) {
     }
 
     // The hovered cell's delete button asks first; deleting the selected image selects the first.
+    const QImage unhovered = test::grabbed(grid);
     QMouseEvent hover(QEvent::MouseMove, QPointF(WatermarkGrid::squareRect(1, width).center()),
                       QPointF(grid.mapToGlobal(WatermarkGrid::squareRect(1, width).center())), Qt::NoButton,
                       Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&grid, &hover);
+    // The red cross on its white disc has no size of its own: it is as big as body text.
+    const QImage hovered = test::grabbed(grid);
+    ASSERT_EQ(hovered.size(), unhovered.size());
+    const QRect square = WatermarkGrid::squareRect(1, width);
+    QRect button;
+    for (int y = square.top(); y <= square.bottom(); ++y)
+        for (int x = square.left(); x <= square.right(); ++x)
+            if (hovered.pixel(x, y) != unhovered.pixel(x, y))
+                button |= QRect(x, y, 1, 1);
+    EXPECT_NEAR(button.width(), textStyleSize(TextStyle::Body), 1);
+    EXPECT_NEAR(button.height(), textStyleSize(TextStyle::Body), 1);
+    EXPECT_TRUE(square.adjusted(square.width() / 2, 0, 0, -square.height() / 2).contains(button)) << "in the top right corner";
     click(grid, WatermarkGrid::deleteButtonRect(1, width).center());
     ASSERT_TRUE(panel.deleteConfirmation());
     EXPECT_TRUE(panel.deleteConfirmation()->text().contains(QStringLiteral("'") + panel.shownWatermarks()[1].filename +
@@ -388,6 +401,8 @@ TEST_F(WatermarkPanelsTest, PlacementCommitsCornersDragsSlidersAndPresets) {
     WatermarkPresetsSection& section = placement.presetsSection();
     section.beginPresetNameEntry();
     section.nameField().setText(QStringLiteral("Lower third"));
+    QApplication::processEvents();
+    saveScreenshot(*window, QStringLiteral("library_watermark_preset_name"));
     // The check that saves and the check that says it is saved are the one named green.
     const auto discColour = [](const QPixmap& check) {
         const QImage drawn = check.toImage().convertToFormat(QImage::Format_ARGB32);
