@@ -69,6 +69,22 @@ QString mediaProblemText(const MediaProblem& problem) {
     return localizedFormat("media_file_problem_and_loss", {localizedText(kind), localizedText(loss)});
 }
 
+// Missing files are told as missing: the screen video's (which is the recording itself), or
+// some, alone or with others that cannot be read.
+const char* mediaProblemsTitle(const QList<MediaProblem>& problems) {
+    bool missing = false;
+    bool unreadable = false;
+    for (const MediaProblem& problem : problems) {
+        const bool isMissing = problem.kind == MediaProblem::Kind::Missing;
+        if (isMissing && problem.source == MediaProblem::Source::ScreenVideo)
+            return "recording_missing";
+        (isMissing ? missing : unreadable) = true;
+    }
+    if (!missing)
+        return "recording_partly_unreadable";
+    return unreadable ? "recording_partly_missing_or_unreadable" : "recording_partly_missing";
+}
+
 // Where a cut-short file's pictures stop, else the system's or the decoder's own words.
 QString mediaProblemDetail(const MediaProblem& problem) {
     if (problem.kind == MediaProblem::Kind::CutShort)
@@ -279,7 +295,7 @@ void EditorWindow::showMediaProblems(const QList<MediaProblem>& problems) {
     QStringList lines;
     for (const MediaProblem& problem : problems)
         lines.append(QFileInfo(problem.path).fileName() + QStringLiteral(": ") + mediaProblemText(problem));
-    m_mediaProblemAlert = new QMessageBox(QMessageBox::Warning, localizedText("recording_partly_unreadable"),
+    m_mediaProblemAlert = new QMessageBox(QMessageBox::Warning, localizedText(mediaProblemsTitle(problems)),
                                           lines.join(QLatin1Char('\n')), QMessageBox::NoButton, this);
     m_mediaProblemAlert->setObjectName(QStringLiteral("mediaProblemAlert"));
     m_mediaProblemAlert->setAttribute(Qt::WA_DeleteOnClose);

@@ -509,39 +509,44 @@ TEST_F(EditorWindowTest, TheDamagedRecordingAlertSpeaksTheInterfacesLanguage) {
     }
 }
 
-// A file of the recording besides the screen video that is missing or cannot be read is named
-// in the same one alert, with what the project goes without; the audio page says what became of
-// a recorded sound track rather than that no audio was recorded.
+// A file of the recording that is missing or cannot be read is named in the same one alert, with
+// what the project goes without, under a title that says whether files are missing; the audio
+// page says what became of a recorded sound track rather than that no audio was recorded.
 TEST_F(EditorWindowTest, DamagedRecordedFilesAreNamedWithWhatTheProjectGoesWithout) {
     const QString lostSystem = QStringLiteral(
         "recorded_output_system.m4a: The file is missing. The system sound is left out of the preview and the export.");
+    const QString unreadable = QStringLiteral("Part of the recording cannot be read");
     struct Case {
         const char* name;
         QStringList removed;
         QStringList garbled;
+        QString title; // missing files are told as missing
         QString alert;
         bool microphoneRow;
         bool systemRow;
         QString lostAudio;
     };
     const Case cases[] = {
-        {"system sound missing", {RecordedFileName::systemAudio}, {}, lostSystem, true, false,
-         QStringLiteral("System audio was recorded, but its file is missing.")},
+        {"system sound missing", {RecordedFileName::systemAudio}, {}, QStringLiteral("Part of the recording is missing"),
+         lostSystem, true, false, QStringLiteral("System audio was recorded, but its file is missing.")},
         {"both sound files lost",
          {RecordedFileName::systemAudio},
          {RecordedFileName::microphoneAudio},
+         QStringLiteral("Part of the recording is missing or cannot be read"),
          QStringLiteral("recorded_output_mic.m4a: The file cannot be read. The microphone sound is left out of the "
                         "preview and the export.\n") +
              lostSystem,
          false, false,
          QStringLiteral("The microphone was recorded, but its file cannot be read.\n"
                         "System audio was recorded, but its file is missing.")},
-        {"pointer file unreadable", {}, {RecordedFileName::mouseData},
+        {"pointer file unreadable", {}, {RecordedFileName::mouseData}, unreadable,
          QStringLiteral("recorded_output_mouse.json: The file cannot be read. The video shows no cursor and has no "
                         "automatic zoom."),
          true, true, {}},
-        {"cursor shapes unreadable", {}, {ProjectAssetName::cursorsFile},
+        {"cursor shapes unreadable", {}, {ProjectAssetName::cursorsFile}, unreadable,
          QStringLiteral("cursors.json: The file cannot be read. The video shows no cursor."), true, true, {}},
+        {"screen video missing", {RecordedFileName::screenVideo}, {}, QStringLiteral("The screen recording is missing"),
+         QStringLiteral("recorded_output.mp4: The file is missing."), true, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -556,7 +561,7 @@ TEST_F(EditorWindowTest, DamagedRecordedFilesAreNamedWithWhatTheProjectGoesWitho
         EditorWindow* window = open(project.path(), project.path());
         ASSERT_TRUE(waitUntil([&] { return window->mediaProblemAlert() && window->mediaProblemAlert()->isVisible(); }));
         QMessageBox& alert = *window->mediaProblemAlert();
-        EXPECT_EQ(alert.windowTitle(), QStringLiteral("Part of the recording cannot be read"));
+        EXPECT_EQ(alert.windowTitle(), c.title);
         EXPECT_EQ(alert.text(), c.alert);
 
         auto* sidebar = window->findChild<EditSidebar*>();
