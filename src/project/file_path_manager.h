@@ -13,10 +13,11 @@ namespace qv {
 
 inline const QString projectPackageExtension = QStringLiteral("qvrx");
 
-// A project's name as it shows with the package extension ("Demo.qvrx"): a right-to-left name is
-// isolated, so the extension stays at its end.
+// A project's name with the package extension ("Demo.qvrx") as its window's title: the window
+// manager draws it, so a right-to-left name is embedded with the marks every title bar knows, and
+// the extension stays at its end.
 inline QString packageDisplayName(const QString& name) {
-    return isolatedText(name) + QLatin1Char('.') + projectPackageExtension;
+    return embeddedText(name) + QLatin1Char('.') + projectPackageExtension;
 }
 
 // Settings of project storage. An empty custom root means the default root.
