@@ -207,6 +207,13 @@ QString FilePathManager::uniquePackageURL(const QString& location, const std::op
     return candidate;
 }
 
+QString FilePathManager::typedProjectName(const QString& entered) {
+    QString name = entered.trimmed();
+    while (endsWithPackageExtension(name))
+        name = name.chopped(projectPackageExtension.size() + 1).trimmed();
+    return name;
+}
+
 QString FilePathManager::sanitizedProjectName(const QString& name) {
     QString result = name.trimmed();
     for (QChar& c : result) {

@@ -77,6 +77,9 @@ public:
     // The location itself when free (or when it is `excluding`), else "<base>-2.qvrx",
     // "<base>-3.qvrx", ... beside it.
     static QString uniquePackageURL(const QString& location, const std::optional<QString>& excluding = std::nullopt);
+    // A name the user typed for a project: trimmed, with a ".qvrx" typed at its end (in any case,
+    // once or more) taken as the package extension that every project's folder carries anyway.
+    static QString typedProjectName(const QString& entered);
     // The name trimmed, with each "/", "\" and ":" made "-"; empty gives "Recording". Nothing
     // else changes: the package extension keeps inner dots harmless.
     static QString sanitizedProjectName(const QString& name);

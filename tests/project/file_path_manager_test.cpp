@@ -78,6 +78,27 @@ TEST(FilePathManager, SanitizedProjectName) {
         EXPECT_EQ(FilePathManager::sanitizedProjectName(c.input), c.expected) << c.input.toStdString();
 }
 
+// A name typed with the package extension is the name without it: every folder carries it anyway.
+TEST(FilePathManager, TypedProjectNames) {
+    const struct {
+        QString entered;
+        QString name;
+    } cases[] = {
+        {"  Demo \n", "Demo"},
+        {"Demo.qvrx", "Demo"},
+        {"Demo.QVRX", "Demo"},
+        {"Demo .qvrx ", "Demo"},
+        {"Demo.qvrx.qvrx", "Demo"},
+        {"v1.2.qvrx", "v1.2"},
+        {".qvrx", ""},
+        {"Demo.qvrxx", "Demo.qvrxx"},
+        {"Demo-qvrx", "Demo-qvrx"},
+        {"Coming soon...", "Coming soon..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FilePathManager::typedProjectName(c.entered), c.name) << c.entered.toStdString();
+}
+
 // The folder carries the name as typed wherever a folder name can: a leading dot (which would
 // hide it) and the length past what one folder name holds are all that change besides the
 // separators; the cut falls between whole characters.
