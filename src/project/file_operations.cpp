@@ -65,14 +65,22 @@ Status copyTreeInto(const QString& from, const QString& to) {
     return {};
 }
 
+// The failure to remove a moved item's source once its copy is in place; `rest` is where the
+// source, or what is left of it, lies.
+Error leftBehind(Error cause, const QString& rest) {
+    cause.domain = FileMoveError::sourceLeftDomain;
+    cause.path = rest;
+    return cause;
+}
+
 Status moveAcrossFileSystems(const QString& from, const QString& to) {
     if (pathExists(to))
         return systemError(QStringLiteral("Cannot move to"), to, EEXIST);
     if (!QFileInfo(from).isDir() || QFileInfo(from).isSymLink()) {
         if (const Status copied = copyFileAtomically(from, to); !copied)
             return copied;
-        if (!QFile::remove(from))
-            return fileError(QStringLiteral("Moved, but cannot remove"), from, QStringLiteral("remove failed"));
+        if (::unlink(QFile::encodeName(from).constData()) != 0)
+            return leftBehind(systemError(QStringLiteral("Moved, but cannot remove"), from, errno), from);
         return {};
     }
     const QString staging = freeSiblingName(to, partSuffix);
@@ -89,8 +97,10 @@ Status moveAcrossFileSystems(const QString& from, const QString& to) {
     // so that a removal stopped half-way leaves no half of it there.
     const Expected<QString> aside = moveAside(from);
     if (!aside)
-        return aside.error();
-    return removeDirectoryRecursively(*aside);
+        return leftBehind(aside.error(), from);
+    if (const Status removed = removeDirectoryRecursively(*aside); !removed)
+        return leftBehind(removed.error(), *aside);
+    return {};
 }
 
 // Removes `path` and, for a folder, all it holds, going on past a failure as QDir's
@@ -145,9 +155,21 @@ QString freeSiblingName(const QString& target, const QString& suffix) {
 }
 
 Status makePath(const QString& path) {
-    if (!QDir().mkpath(path))
-        return Error{QStringLiteral("File"), 1, QStringLiteral("Cannot create folder %1").arg(path)};
-    return {};
+    const QFileInfo folder(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (folder.isDir())
+        return {};
+    if (!folder.isRoot()) {
+        if (const Status parent = makePath(folder.path()); !parent)
+            return parent;
+    }
+    const QByteArray name = QFile::encodeName(folder.filePath());
+    if (::mkdir(name.constData(), 0777) == 0)
+        return {};
+    const int error = errno;
+    // Made by another meanwhile, or a file of that name.
+    if (error == EEXIST && QFileInfo(folder.filePath()).isDir())
+        return {};
+    return systemError(QStringLiteral("Cannot create folder"), folder.filePath(), error == EEXIST ? ENOTDIR : error);
 }
 
 Status createNewDirectory(const QString& path) {
@@ -183,13 +205,27 @@ Status moveItem(const QString& from, const QString& to) {
 Status copyFileAtomically(const QString& from, const QString& to) {
     if (pathExists(to))
         return systemError(QStringLiteral("Cannot copy to"), to, EEXIST);
-    const QString staging = freeSiblingName(to, partSuffix);
+    // Read and written here rather than by QFile::copy, whose errors wrap the system's words in
+    // English of its own.
     QFile source(from);
-    if (!source.copy(staging)) {
-        const QString reason = source.errorString();
-        QFile::remove(staging);
-        return fileError(QStringLiteral("Cannot copy %1 to").arg(from), to, reason);
+    if (!source.open(QIODevice::ReadOnly))
+        return fileError(QStringLiteral("Cannot read"), from, source.errorString());
+    const QString staging = freeSiblingName(to, partSuffix);
+    QFile target(staging);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fileError(QStringLiteral("Cannot copy %1 to").arg(from), to, target.errorString());
+    for (;;) {
+        const QByteArray block = source.read(1 << 20);
+        if (block.isEmpty() && source.atEnd())
+            break;
+        if (block.isEmpty() || target.write(block) != block.size() || !target.flush()) {
+            const QString reason = block.isEmpty() ? source.errorString() : target.errorString();
+            target.remove();
+            return fileError(QStringLiteral("Cannot copy %1 to").arg(from), to, reason);
+        }
     }
+    target.setPermissions(source.permissions());
+    target.close();
     if (const Status placed = renameNoReplace(staging, to); !placed) {
         QFile::remove(staging);
         return placed;

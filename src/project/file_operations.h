@@ -10,6 +10,7 @@ namespace qv {
 // system's reason; their domain is "File" and, where the system gave one, their code is errno.
 
 // Creates the folder `path` with every missing folder above it; an existing folder is no error.
+// The error names the folder that could not be made and the system's reason.
 Status makePath(const QString& path);
 
 // Creates `path` as a new folder (its parent must exist). Fails when anything already exists
@@ -20,6 +21,14 @@ Status createNewDirectory(const QString& path);
 // Within one file system this is one rename; across file systems (EXDEV) the item is copied
 // beside the target, renamed into place, and only then is the source removed.
 Status moveItem(const QString& from, const QString& to);
+
+// moveItem's failure once the item is whole in its new place, when only removing its source
+// failed: the error has the system's reason, and its path is where the source, or the rest of
+// it (a hidden sibling, see moveAside), still lies.
+namespace FileMoveError {
+inline const QString sourceLeftDomain = QStringLiteral("FileMoveSourceLeft");
+inline bool placed(const Error& error) { return error.domain == sourceLeftDomain; }
+} // namespace FileMoveError
 
 // Renames within one file system, failing when `to` exists (renameat2 RENAME_NOREPLACE).
 Status renameNoReplace(const QString& from, const QString& to);

@@ -84,23 +84,51 @@ QString packageName(const QString& projectDirectory, const std::optional<QString
     return *resolved;
 }
 
+// Whether a save puts the package beside the file the project was opened from (else in "projects").
+bool savesBesideOriginal(const std::optional<QString>& originalFile) {
+    return originalFile && pathExists(*originalFile);
+}
+
+// A working folder saved under the name of the package it was opened from takes that package's
+// place: the package is the project's own.
+bool replacesOwnPackage(const QString& projectDirectory, const std::optional<QString>& originalFile,
+                        const QString& wanted) {
+    return savesBesideOriginal(originalFile) && !isSameLocation(*originalFile, projectDirectory) &&
+           isSameLocation(wanted, *originalFile);
+}
+
 // Puts the project folder in place of the project's own earlier package. The old package is
 // set aside first and removed only once the new one is in place; on failure it comes back.
-Status replaceOwnPackage(const QString& projectDirectory, const QString& package) {
+// What cannot be removed once the new package is in place is told with it.
+Expected<SavedPackage> replaceOwnPackage(const QString& projectDirectory, const QString& package) {
     const QString staging = freeSiblingName(package, QStringLiteral(".saving"));
     const QString aside = freeSiblingName(package, QStringLiteral(".old"));
-    if (const Status staged = moveItem(projectDirectory, staging); !staged)
-        return staged;
+    std::optional<Error> leftOver;
+    if (const Status staged = moveItem(projectDirectory, staging); !staged) {
+        if (!FileMoveError::placed(staged.error()))
+            return staged.error();
+        leftOver = staged.error();
+    }
     if (const Status setAside = renameNoReplace(package, aside); !setAside) {
         moveItem(staging, projectDirectory);
-        return setAside;
+        return setAside.error();
     }
     if (const Status placed = renameNoReplace(staging, package); !placed) {
         renameNoReplace(aside, package);
         moveItem(staging, projectDirectory);
-        return placed;
+        return placed.error();
     }
-    return removeDirectoryRecursively(aside);
+    if (const Status removed = removeDirectoryRecursively(aside); !removed && !leftOver) {
+        leftOver = removed.error();
+        leftOver->path = aside;
+    }
+    return SavedPackage{package, leftOver};
+}
+
+// A failure of the repackaging, told with the place the package was to go.
+Error notPlacedAt(Error error, const QString& place) {
+    error.path = place;
+    return error;
 }
 
 } // namespace
@@ -177,6 +205,13 @@ QString FilePathManager::uniquePackageURL(const QString& location, const std::op
         candidate = parent.filePath(numberedPackageName(base, n));
     }
     return candidate;
+}
+
+QString FilePathManager::typedProjectName(const QString& entered) {
+    QString name = entered.trimmed();
+    while (endsWithPackageExtension(name))
+        name = name.chopped(projectPackageExtension.size() + 1).trimmed();
+    return name;
 }
 
 QString FilePathManager::sanitizedProjectName(const QString& name) {
@@ -260,42 +295,55 @@ QString FilePathManager::formatStorageSize(qint64 bytes) {
     return QString::asprintf("%.1f GB", gigabytes);
 }
 
-Expected<QString> FilePathManager::finalizeProjectPackage(const QString& projectDirectory,
-                                                          const std::optional<QString>& originalFile,
-                                                          const std::optional<QString>& preferredName) const {
-    const QString name = packageFolderName(packageName(projectDirectory, originalFile, preferredName));
+QString FilePathManager::packageParentDirectory(const std::optional<QString>& originalFile) const {
+    if (savesBesideOriginal(originalFile))
+        return QFileInfo(QDir::cleanPath(*originalFile)).absolutePath();
+    return projectsDirectory();
+}
 
-    const bool hasOriginal = originalFile && pathExists(*originalFile);
-    QString parent;
-    if (hasOriginal) {
-        parent = QFileInfo(QDir::cleanPath(*originalFile)).absolutePath();
-    } else {
-        if (const Status made = ensureProjectsDirectory(); !made)
-            return made.error();
-        parent = projectsDirectory();
-    }
-    const QString wanted = QDir(parent).filePath(name);
-
-    // The package the project was opened from is its own: the save may take its place.
-    if (hasOriginal && !isSameLocation(*originalFile, projectDirectory) && isSameLocation(wanted, *originalFile)) {
-        if (const Status replaced = replaceOwnPackage(projectDirectory, wanted); !replaced)
-            return replaced.error();
+QString FilePathManager::plannedPackageLocation(const QString& projectDirectory,
+                                                const std::optional<QString>& originalFile,
+                                                const QString& name) const {
+    const QString wanted = QDir(packageParentDirectory(originalFile)).filePath(packageFolderName(name));
+    if (replacesOwnPackage(projectDirectory, originalFile, wanted))
         return wanted;
+    return uniquePackageURL(wanted, projectDirectory);
+}
+
+Expected<SavedPackage> FilePathManager::finalizeProjectPackage(const QString& projectDirectory,
+                                                               const std::optional<QString>& originalFile,
+                                                               const std::optional<QString>& preferredName) const {
+    const QString wanted = QDir(packageParentDirectory(originalFile))
+                               .filePath(packageFolderName(packageName(projectDirectory, originalFile, preferredName)));
+    if (!savesBesideOriginal(originalFile)) {
+        if (const Status made = ensureProjectsDirectory(); !made)
+            return notPlacedAt(made.error(), wanted);
+    }
+
+    if (replacesOwnPackage(projectDirectory, originalFile, wanted)) {
+        Expected<SavedPackage> replaced = replaceOwnPackage(projectDirectory, wanted);
+        if (!replaced)
+            return notPlacedAt(replaced.error(), wanted);
+        return replaced;
     }
 
     Status moved;
+    QString target = wanted;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString target = uniquePackageURL(wanted, projectDirectory);
+        target = uniquePackageURL(wanted, projectDirectory);
         if (isSameLocation(target, projectDirectory))
-            return projectDirectory;
+            return SavedPackage{projectDirectory, std::nullopt};
         moved = moveItem(projectDirectory, target);
         if (moved)
-            return target;
+            return SavedPackage{target, std::nullopt};
+        // In its new place, with the rest of its old one left behind.
+        if (FileMoveError::placed(moved.error()))
+            return SavedPackage{target, moved.error()};
         // Another item took the name in the meantime: look for the next free one.
         if (moved.error().code != EEXIST && moved.error().code != ENOTEMPTY)
             break;
     }
-    return moved.error();
+    return notPlacedAt(moved.error(), target);
 }
 
 } // namespace qv

@@ -13,10 +13,11 @@ namespace qv {
 
 inline const QString projectPackageExtension = QStringLiteral("qvrx");
 
-// A project's name as it shows with the package extension ("Demo.qvrx"): a right-to-left name is
-// isolated, so the extension stays at its end.
+// A project's name with the package extension ("Demo.qvrx") as its window's title: the window
+// manager draws it, so a right-to-left name is embedded with the marks every title bar knows, and
+// the extension stays at its end.
 inline QString packageDisplayName(const QString& name) {
-    return isolatedText(name) + QLatin1Char('.') + projectPackageExtension;
+    return embeddedText(name) + QLatin1Char('.') + projectPackageExtension;
 }
 
 // Settings of project storage. An empty custom root means the default root.
@@ -33,6 +34,14 @@ struct StorageCheckResult {
     double requiredGB = 0;
 
     static StorageCheckResult measure(qint64 availableBytes, double requiredGB);
+};
+
+// Where a save put a project's package. `leftOver`: the package is whole in its place, but what
+// it was before (its folder elsewhere, the package it replaced) could not be removed all; the
+// error's path is where that lies, its system reason why.
+struct SavedPackage {
+    QString location;
+    std::optional<Error> leftOver;
 };
 
 // Where Quorvex keeps its files and how project packages are named. Holds no state besides its
@@ -68,6 +77,9 @@ public:
     // The location itself when free (or when it is `excluding`), else "<base>-2.qvrx",
     // "<base>-3.qvrx", ... beside it.
     static QString uniquePackageURL(const QString& location, const std::optional<QString>& excluding = std::nullopt);
+    // A name the user typed for a project: trimmed, with a ".qvrx" typed at its end (in any case,
+    // once or more) taken as the package extension that every project's folder carries anyway.
+    static QString typedProjectName(const QString& entered);
     // The name trimmed, with each "/", "\" and ":" made "-"; empty gives "Recording". Nothing
     // else changes: the package extension keeps inner dots harmless.
     static QString sanitizedProjectName(const QString& name);
@@ -102,17 +114,27 @@ public:
     // "." as the decimal separator.
     static QString formatStorageSize(qint64 bytes);
 
+    // Where a save would put the package of the project in `projectDirectory`, opened from
+    // `originalFile`, once it is named `name`, as the disk is now: packageFolderName() beside the
+    // opened file while that exists, else in "projects", numbered when another item has that
+    // place. Creates and moves nothing.
+    QString plannedPackageLocation(const QString& projectDirectory, const std::optional<QString>& originalFile,
+                                   const QString& name) const;
+
     // The save's repackaging step: names the project (preferred name, else the opened file's
     // base name, else "project.json"'s name; written into "project.json" when it differs) and
-    // moves the package to packageFolderName() beside the opened file, or in "projects".
-    // Another item at that place is never replaced: the name gets "-2", "-3", ... The project's
-    // own opened package may be replaced, and is removed only once the new one is in place.
-    // Returns the package's location after the save.
-    Expected<QString> finalizeProjectPackage(const QString& projectDirectory,
-                                             const std::optional<QString>& originalFile,
-                                             const std::optional<QString>& preferredName) const;
+    // moves the package to plannedPackageLocation(). Another item at that place is never
+    // replaced. The project's own opened package may be replaced, and is removed only once the
+    // new one is in place. A failure leaves the project where it was; the error's path is the
+    // place the package was to go.
+    Expected<SavedPackage> finalizeProjectPackage(const QString& projectDirectory,
+                                                  const std::optional<QString>& originalFile,
+                                                  const std::optional<QString>& preferredName) const;
 
 private:
+    // Beside the file the project was opened from while that exists, else "projects".
+    QString packageParentDirectory(const std::optional<QString>& originalFile) const;
+
     WallClock m_clock;
 };
 

@@ -200,18 +200,21 @@ void ProjectManager::setImageLibraries(const ImageLibrarySource* watermarks, con
     m_backgrounds = backgrounds;
 }
 
-Status ProjectManager::saveSceneConfig(const SceneConfig& sceneSettings, const QString& projectDirectory) const {
+SceneSaveStatus ProjectManager::saveSceneConfig(const SceneConfig& sceneSettings, const QString& projectDirectory) const {
+    using Step = SceneSaveStatus::Step;
     SceneConfig config = SceneConfig::withAllFields(sceneSettings);
     config.motionIntensity = 0.2;
     auto info = readProjectInfo(projectDirectory);
     if (!info)
-        return info.error();
+        return {Step::settings, info.error()};
     info->sceneConfig = config;
     if (const Status written = writeProjectInfo(projectDirectory, *info); !written)
-        return written;
+        return {Step::settings, written.error()};
     if (const Status copied = saveWatermarkData(projectDirectory, config.selectedCustomWatermarkId, m_watermarks); !copied)
-        return copied;
-    return saveBackgroundData(projectDirectory, config.customBackgroundId, m_backgrounds);
+        return {Step::watermark, copied.error()};
+    if (const Status copied = saveBackgroundData(projectDirectory, config.customBackgroundId, m_backgrounds); !copied)
+        return {Step::background, copied.error()};
+    return {};
 }
 
 Expected<OpenedProject> ProjectManager::openProject(const QString& location) {

@@ -29,6 +29,24 @@ enum class ProjectCreateError {
     folderNotWritable = 6, // the recording folder, or a project's folder or file in it, cannot be made
 };
 
+// The outcome of saveSceneConfig(): on failure, the error of the step that failed, and that
+// step; the steps before it are done.
+class SceneSaveStatus : public Status {
+public:
+    enum class Step {
+        settings,   // reading or writing "project.json": nothing was saved
+        watermark,  // copying the watermark in use: the settings are saved
+        background, // copying the background image in use: the settings and the watermark are saved
+    };
+
+    SceneSaveStatus() = default;
+    SceneSaveStatus(Step step, Error error) : Status(std::move(error)), m_step(step) {}
+    Step failedStep() const { return m_step; }
+
+private:
+    Step m_step = Step::settings;
+};
+
 // A project ready to be shown: its package folder and its record.
 struct OpenedProject {
     QString directory;
@@ -87,7 +105,7 @@ public:
     void setImageLibraries(const ImageLibrarySource* watermarks, const ImageLibrarySource* backgrounds);
     // The editor's save: the scene's settings (built by the scene) go into "project.json" with
     // motion intensity 0.2, then the selected watermark and background are copied in.
-    Status saveSceneConfig(const SceneConfig& sceneSettings, const QString& projectDirectory) const;
+    SceneSaveStatus saveSceneConfig(const SceneConfig& sceneSettings, const QString& projectDirectory) const;
 
     // Makes sure the package is a folder (converting an old single-file package) and reads its
     // record. The shell then brings the folder's editor to the front, or opens one.

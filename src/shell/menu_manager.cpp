@@ -1,5 +1,6 @@
 #include "shell/menu_manager.h"
 
+#include "base/isolated_text.h"
 #include "base/logging.h"
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
@@ -62,6 +63,31 @@ QIcon barIcon(const QColor& color) {
 QColor contrastingWith(const QColor& background) {
     const double luminance = 0.2126 * background.redF() + 0.7152 * background.greenF() + 0.0722 * background.blueF();
     return luminance > 0.5 ? QColor(0x1f, 0x1f, 0x1f) : QColor(Qt::white);
+}
+
+// The recent projects' titles as listed: a name another listed project shares carries its
+// folder's name, or its folder's path where the folder's name is shared too, as editors tell
+// apart documents of one name. Long names and paths are shortened in their middle.
+QStringList recentFileTitles(const QList<RecentFile>& entries, const QFontMetrics& metrics) {
+    const auto folderOf = [](const RecentFile& entry) { return QFileInfo(entry.url.toLocalFile()).fileName(); };
+    QStringList titles;
+    for (const RecentFile& entry : entries) {
+        const QString name = middleElidedText(entry.name, metrics, recentNameWidth);
+        const auto sharing = [&](bool sameFolder) {
+            return std::count_if(entries.begin(), entries.end(), [&](const RecentFile& other) {
+                return other.name == entry.name && (!sameFolder || folderOf(other) == folderOf(entry));
+            });
+        };
+        if (sharing(false) < 2) {
+            titles << name;
+            continue;
+        }
+        const QString folder = sharing(true) < 2 ? folderOf(entry) : QDir::toNativeSeparators(entry.url.toLocalFile());
+        // The menu may be drawn by the desktop's panel: its texts carry the marks every renderer knows.
+        titles << localizedFormat("recent_file_with_folder",
+                                  {embeddedText(name), embeddedText(middleElidedText(folder, metrics, recentNameWidth))});
+    }
+    return titles;
 }
 
 bool isProjectName(const QString& location) {
@@ -359,13 +385,12 @@ void MenuManager::updateRecentFilesMenu() {
         m_recentFilesMenu->addAction(localizedText("no_recent_files"))->setEnabled(false);
         return;
     }
-    const int maximum = SettingsKeys::maxRecentFilesCount.read();
-    for (int i = 0; i < existing.size() && i < maximum; ++i) {
+    existing = existing.mid(0, std::max(0, SettingsKeys::maxRecentFilesCount.read()));
+    const QStringList titles = recentFileTitles(existing, QFontMetrics(m_recentFilesMenu->font()));
+    for (int i = 0; i < existing.size(); ++i) {
         const QString location = existing[i].url.toLocalFile();
         // "&" would mark a shortcut letter and vanish from the name.
-        QAction* item = m_recentFilesMenu->addAction(
-            middleElidedText(existing[i].name, QFontMetrics(m_recentFilesMenu->font()), recentNameWidth)
-                .replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* item = m_recentFilesMenu->addAction(QString(titles[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setData(location);
         item->setToolTip(location);
         if (i < 9)

@@ -2,9 +2,13 @@
 #include "project/file_operations.h"
 
 #include "project_fixture.h"
+#include "support/test_support.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -72,6 +76,27 @@ TEST(FilePathManager, SanitizedProjectName) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FilePathManager::sanitizedProjectName(c.input), c.expected) << c.input.toStdString();
+}
+
+// A name typed with the package extension is the name without it: every folder carries it anyway.
+TEST(FilePathManager, TypedProjectNames) {
+    const struct {
+        QString entered;
+        QString name;
+    } cases[] = {
+        {"  Demo \n", "Demo"},
+        {"Demo.qvrx", "Demo"},
+        {"Demo.QVRX", "Demo"},
+        {"Demo .qvrx ", "Demo"},
+        {"Demo.qvrx.qvrx", "Demo"},
+        {"v1.2.qvrx", "v1.2"},
+        {".qvrx", ""},
+        {"Demo.qvrxx", "Demo.qvrxx"},
+        {"Demo-qvrx", "Demo-qvrx"},
+        {"Coming soon...", "Coming soon..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FilePathManager::typedProjectName(c.entered), c.name) << c.entered.toStdString();
 }
 
 // The folder carries the name as typed wherever a folder name can: a leading dot (which would
@@ -208,22 +233,22 @@ TEST_F(FilePathManagerTest, SaveMovesThePackageToItsSanitizedName) {
     const QString first = makeProject(projects() + "/Recording-2024-05-06-07-08-09.qvrx", "Recording-2024-05-06-07-08-09");
     const auto saved = paths.finalizeProjectPackage(first, std::nullopt, QString("Q3/Review: final"));
     ASSERT_TRUE(saved) << saved.error().message.toStdString();
-    EXPECT_EQ(*saved, projects() + "/Q3-Review- final.qvrx");
+    EXPECT_EQ(saved->location, projects() + "/Q3-Review- final.qvrx");
     EXPECT_FALSE(QFileInfo::exists(first));
-    EXPECT_EQ(readProjectInfo(*saved)->name, "Q3/Review: final");
+    EXPECT_EQ(readProjectInfo(saved->location)->name, "Q3/Review: final");
 
     // Another project asking for the same name gets the next free one; the first stays.
     const QString second = makeProject(projects() + "/Recording-2.qvrx", "x");
     const auto other = paths.finalizeProjectPackage(second, std::nullopt, QString("Q3/Review: final"));
     ASSERT_TRUE(other);
-    EXPECT_EQ(*other, projects() + "/Q3-Review- final-2.qvrx");
-    EXPECT_EQ(readProjectInfo(*saved)->name, "Q3/Review: final");
-    EXPECT_EQ(readProjectInfo(*saved)->recordingDate, readProjectInfo(*other)->recordingDate);
+    EXPECT_EQ(other->location, projects() + "/Q3-Review- final-2.qvrx");
+    EXPECT_EQ(readProjectInfo(saved->location)->name, "Q3/Review: final");
+    EXPECT_EQ(readProjectInfo(saved->location)->recordingDate, readProjectInfo(other->location)->recordingDate);
 
     // Saving again under the same name moves nothing.
-    const auto again = paths.finalizeProjectPackage(*saved, std::nullopt, std::nullopt);
+    const auto again = paths.finalizeProjectPackage(saved->location, std::nullopt, std::nullopt);
     ASSERT_TRUE(again);
-    EXPECT_EQ(*again, *saved);
+    EXPECT_EQ(again->location, saved->location);
 }
 
 TEST_F(FilePathManagerTest, RenamingAnOpenedPackageNeverReplacesAnotherProject) {
@@ -233,9 +258,9 @@ TEST_F(FilePathManagerTest, RenamingAnOpenedPackageNeverReplacesAnotherProject) 
 
     const auto renamed = paths.finalizeProjectPackage(demo, demo, QString("Other"));
     ASSERT_TRUE(renamed);
-    EXPECT_EQ(*renamed, path("library/Other-2.qvrx"));
+    EXPECT_EQ(renamed->location, path("library/Other-2.qvrx"));
     EXPECT_EQ(readText(other + "/marker"), "other");
-    EXPECT_EQ(readProjectInfo(*renamed)->name, "Other");
+    EXPECT_EQ(readProjectInfo(renamed->location)->name, "Other");
     EXPECT_FALSE(QFileInfo::exists(demo));
 }
 
@@ -247,7 +272,7 @@ TEST_F(FilePathManagerTest, AWorkingFolderReplacesItsOwnPackageOnlyOnceInPlace) 
 
     const auto saved = paths.finalizeProjectPackage(working, package, std::nullopt);
     ASSERT_TRUE(saved) << saved.error().message.toStdString();
-    EXPECT_EQ(*saved, package);
+    EXPECT_EQ(saved->location, package);
     EXPECT_EQ(readText(package + "/new"), "new");
     EXPECT_FALSE(QFileInfo::exists(package + "/old"));
     EXPECT_FALSE(QFileInfo::exists(working));
@@ -260,8 +285,8 @@ TEST_F(FilePathManagerTest, UnreadableProjectFileFallsBackToTheFolderName) {
     writeText(folder + "/project.json", "{broken");
     const auto saved = paths.finalizeProjectPackage(folder, std::nullopt, std::nullopt);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(*saved, projects() + "/Holiday.qvrx");
-    EXPECT_EQ(readText(*saved + "/project.json"), "{broken");
+    EXPECT_EQ(saved->location, projects() + "/Holiday.qvrx");
+    EXPECT_EQ(readText(saved->location + "/project.json"), "{broken");
 }
 
 TEST_F(FilePathManagerTest, MoveAcrossFileSystemsCopiesThenRemoves) {
@@ -278,10 +303,10 @@ TEST_F(FilePathManagerTest, MoveAcrossFileSystemsCopiesThenRemoves) {
 
     const auto saved = paths.finalizeProjectPackage(project, std::nullopt, std::nullopt);
     ASSERT_TRUE(saved) << saved.error().message.toStdString();
-    EXPECT_EQ(*saved, projects() + "/Trip.qvrx");
-    EXPECT_EQ(readText(*saved + "/cursors/arrow.png"), "png");
-    EXPECT_EQ(QFileInfo(*saved + "/link").symLinkTarget(), *saved + "/cursors/arrow.png");
-    EXPECT_EQ(readProjectInfo(*saved)->name, "Trip");
+    EXPECT_EQ(saved->location, projects() + "/Trip.qvrx");
+    EXPECT_EQ(readText(saved->location + "/cursors/arrow.png"), "png");
+    EXPECT_EQ(QFileInfo(saved->location + "/link").symLinkTarget(), saved->location + "/cursors/arrow.png");
+    EXPECT_EQ(readProjectInfo(saved->location)->name, "Trip");
     EXPECT_FALSE(QFileInfo::exists(project));
     EXPECT_EQ(QDir(projects()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Trip.qvrx"});
 
@@ -290,4 +315,105 @@ TEST_F(FilePathManagerTest, MoveAcrossFileSystemsCopiesThenRemoves) {
     QDir().mkpath(projects() + "/Taken");
     EXPECT_FALSE(moveItem(again, projects() + "/Taken"));
     EXPECT_TRUE(QFileInfo::exists(again + "/project.json"));
+}
+
+// Where a save would put a package, asked before it runs: beside the opened file, else in
+// "projects"; numbered where another item has the place, but never for the project's own folder
+// or the package it was opened from.
+TEST_F(FilePathManagerTest, PlannedPackageLocations) {
+    const QString taken = makeProject(projects() + "/Taken.qvrx", "Taken");
+    const QString recording = makeProject(projects() + "/Recording-2024-05-06-07-08-09.qvrx", "Recording-2024-05-06-07-08-09");
+    const QString opened = makeProject(path("library/Demo.qvrx"), "Demo");
+    const QString working = makeProject(path("work/session"), "Demo");
+    makeProject(path("library/Taken.qvrx"), "Taken");
+    const struct {
+        const char* name;
+        QString projectDirectory;
+        std::optional<QString> originalFile;
+        QString projectName;
+        QString expected;
+    } cases[] = {
+        {"a free name", recording, std::nullopt, "Free", projects() + "/Free.qvrx"},
+        {"a taken name", recording, std::nullopt, "Taken", projects() + "/Taken-2.qvrx"},
+        {"its own name", recording, std::nullopt, "Recording-2024-05-06-07-08-09", recording},
+        {"the name of a folder that cannot hold it", recording, std::nullopt, "a/b", projects() + "/a-b.qvrx"},
+        {"beside the opened package", opened, opened, "Taken", path("library/Taken-2.qvrx")},
+        {"the opened package itself", opened, opened, "Demo", opened},
+        {"a working folder in place of its package", working, opened, "Demo", opened},
+        {"an opened file that is gone", recording, path("gone/Old.qvrx"), "Taken", projects() + "/Taken-2.qvrx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(paths.plannedPackageLocation(c.projectDirectory, c.originalFile, c.projectName), c.expected) << c.name;
+    EXPECT_TRUE(QFileInfo::exists(taken + "/project.json"));
+    EXPECT_FALSE(QFileInfo::exists(projects() + "/Free.qvrx"));
+}
+
+// A folder that cannot be moved stays where it is with its name written, and the error names
+// the place it was to go and the system's reason: a locked folder beside it, or a "projects"
+// folder that cannot be made.
+TEST_F(FilePathManagerTest, AFolderThatCannotMoveStaysAndTheErrorNamesItsPlace) {
+    const QString recording = makeProject(projects() + "/Recording-2024-05-06-07-08-09.qvrx", "Recording-2024-05-06-07-08-09");
+    {
+        test::LockedFolder locked(projects());
+        if (!locked.isLocked())
+            GTEST_SKIP() << "this file system cannot keep a folder's entries";
+        const auto saved = paths.finalizeProjectPackage(recording, std::nullopt, QString("Renamed"));
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().path, projects() + "/Renamed.qvrx");
+        EXPECT_EQ(saved.error().systemReason, QString::fromLocal8Bit(std::strerror(locked.error())));
+    }
+    EXPECT_TRUE(QFileInfo::exists(recording + "/project.json"));
+    EXPECT_EQ(readProjectInfo(recording)->name, "Renamed");
+
+    const QString elsewhere = makeProject(path("elsewhere/Trip.qvrx"), "Trip");
+    ASSERT_TRUE(QDir(projects()).removeRecursively());
+    test::LockedFolder locked(root);
+    const auto saved = paths.finalizeProjectPackage(elsewhere, std::nullopt, std::nullopt);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().path, projects() + "/Trip.qvrx");
+    EXPECT_EQ(saved.error().systemReason, QString::fromLocal8Bit(std::strerror(locked.error())));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/project.json"));
+}
+
+// A package whole in its new place is saved, even where what it was before cannot be removed:
+// the folder it left on another disk, or the package it replaced. Where that lies is told.
+TEST_F(FilePathManagerTest, APackageInPlaceIsSavedAndWhatItLeftIsTold) {
+    const QString package = makeProject(path("library/Demo.qvrx"), "Demo");
+    QDir().mkpath(package + "/stuck");
+    writeText(package + "/stuck/file", "old");
+    const QString working = makeProject(path("work/session"), "Demo");
+    writeText(working + "/new", "new");
+    const QString aside = path("library/Demo.qvrx.old");
+    {
+        test::LockedFolder stuck(package + "/stuck");
+        if (!stuck.isLocked())
+            GTEST_SKIP() << "this file system cannot keep a folder's entries";
+        const auto unlock = qScopeGuard([&] { test::LockedFolder(aside + "/stuck").unlock(); });
+        const auto saved = paths.finalizeProjectPackage(working, package, std::nullopt);
+        ASSERT_TRUE(saved) << saved.error().message.toStdString();
+        EXPECT_EQ(saved->location, package);
+        EXPECT_EQ(readText(package + "/new"), "new");
+        ASSERT_TRUE(saved->leftOver);
+        EXPECT_EQ(saved->leftOver->path, aside);
+        EXPECT_EQ(saved->leftOver->systemReason, QString::fromLocal8Bit(std::strerror(stuck.error())));
+        EXPECT_EQ(readText(aside + "/stuck/file"), "old");
+    }
+
+    struct stat shm {}, here {};
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/quorvex-test-XXXXXX"));
+    if (!otherDisk.isValid() || ::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(path("")).constData(), &here) != 0 ||
+        shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const QString trip = makeProject(otherDisk.filePath("Trip.qvrx"), "Trip");
+    test::LockedFolder locked(otherDisk.path());
+    if (!locked.isLocked())
+        GTEST_SKIP() << "/dev/shm cannot keep a folder's entries";
+    const auto moved = paths.finalizeProjectPackage(trip, std::nullopt, std::nullopt);
+    ASSERT_TRUE(moved) << moved.error().message.toStdString();
+    EXPECT_EQ(moved->location, projects() + "/Trip.qvrx");
+    EXPECT_EQ(readProjectInfo(moved->location)->name, "Trip");
+    ASSERT_TRUE(moved->leftOver);
+    EXPECT_EQ(moved->leftOver->path, trip);
+    EXPECT_EQ(moved->leftOver->systemReason, QString::fromLocal8Bit(std::strerror(locked.error())));
+    EXPECT_TRUE(QFileInfo::exists(trip + "/project.json"));
 }

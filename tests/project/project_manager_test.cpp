@@ -2,9 +2,12 @@
 
 #include "log_capture.h"
 #include "project_fixture.h"
+#include "support/test_support.h"
 
 #include <QFileInfo>
 #include <QProcess>
+
+#include <cstring>
 
 using namespace qv;
 using qv::test::fixedTime;
@@ -117,24 +120,26 @@ TEST_F(ProjectManagerTest, ReopeningKeepsTheNameAsTyped) {
         const QString recording = makeProject(path("work/Recording.qvrx"), "Recording");
         const auto saved = paths.finalizeProjectPackage(recording, std::nullopt, name);
         ASSERT_TRUE(saved) << saved.error().message.toStdString();
-        EXPECT_EQ(QFileInfo(*saved).fileName(), FilePathManager::packageFolderName(name));
-        const QByteArray stored = readText(*saved + "/project.json");
-        EXPECT_EQ(ProjectManager::resolveDisplayProjectName(*saved, *saved), name);
-        EXPECT_EQ(readText(*saved + "/project.json"), stored);
+        EXPECT_EQ(QFileInfo(saved->location).fileName(), FilePathManager::packageFolderName(name));
+        const QByteArray stored = readText(saved->location + "/project.json");
+        EXPECT_EQ(ProjectManager::resolveDisplayProjectName(saved->location, saved->location), name);
+        EXPECT_EQ(readText(saved->location + "/project.json"), stored);
         // Saved again unchanged, it stays where it is.
-        EXPECT_EQ(paths.finalizeProjectPackage(*saved, *saved, name).valueOr(QString()), *saved);
-        EXPECT_EQ(readProjectInfo(*saved)->name, name);
+        const auto unchanged = paths.finalizeProjectPackage(saved->location, saved->location, name);
+        ASSERT_TRUE(unchanged);
+        EXPECT_EQ(unchanged->location, saved->location);
+        EXPECT_EQ(readProjectInfo(saved->location)->name, name);
     }
 
     // The second project of a name lies in "-2"; it is still the name as typed.
     const QString second = makeProject(path("work/Recording.qvrx"), "Recording");
     const auto numbered = paths.finalizeProjectPackage(second, std::nullopt, QString(".hidden"));
     ASSERT_TRUE(numbered);
-    EXPECT_EQ(QFileInfo(*numbered).fileName(), "-hidden-2.qvrx");
-    EXPECT_EQ(ProjectManager::resolveDisplayProjectName(*numbered, *numbered), ".hidden");
+    EXPECT_EQ(QFileInfo(numbered->location).fileName(), "-hidden-2.qvrx");
+    EXPECT_EQ(ProjectManager::resolveDisplayProjectName(numbered->location, numbered->location), ".hidden");
 
     const QString renamed = path("Renamed by hand.qvrx");
-    ASSERT_TRUE(QDir().rename(*numbered, renamed));
+    ASSERT_TRUE(QDir().rename(numbered->location, renamed));
     EXPECT_EQ(ProjectManager::resolveDisplayProjectName(renamed, renamed), "Renamed by hand");
     EXPECT_EQ(readProjectInfo(renamed)->name, "Renamed by hand");
 }
@@ -177,11 +182,56 @@ TEST_F(ProjectManagerTest, SaveWritesTheSceneSettingsThenCopiesTheUsedImages) {
     // A background the library no longer has fails the save after "project.json" was written.
     settings.cornerRadius = 30;
     settings.customBackgroundId = "gone";
-    const Status failed = manager.saveSceneConfig(settings, folder);
+    const SceneSaveStatus failed = manager.saveSceneConfig(settings, folder);
     ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.failedStep(), SceneSaveStatus::Step::background);
     EXPECT_EQ(failed.error().domain, "BackgroundManager");
     EXPECT_EQ(failed.error().message, "Background not found in system library");
     EXPECT_EQ(readProjectInfo(folder)->sceneConfig.cornerRadius, 30);
+}
+
+// A save that cannot write says at which step it stopped, with the system's reason: what came
+// before that step is saved, nothing after it.
+TEST_F(ProjectManagerTest, ASaveThatStopsTellsItsStep) {
+    writeText(path("logo.png"), "logo");
+    writeText(path("sky.png"), "sky");
+    FixedLibrary watermarks;
+    watermarks.entries = {{"w1", "logo.png", path("logo.png"), QString()}};
+    FixedLibrary backgrounds;
+    backgrounds.entries = {{"b1", "sky.png", path("sky.png"), QString()}};
+    manager.setImageLibraries(&watermarks, &backgrounds);
+    SceneConfig settings = SceneConfig::newProject();
+    settings.cornerRadius = 21;
+    settings.selectedCustomWatermarkId = "w1";
+    settings.customBackgroundId = "b1";
+    const struct {
+        const char* name;
+        QString locked; // in the project folder
+        SceneSaveStatus::Step step;
+        bool settingsSaved;
+        bool watermarkCopied;
+    } cases[] = {
+        {"the project folder", "", SceneSaveStatus::Step::settings, false, false},
+        {"the watermarks folder", "watermarks", SceneSaveStatus::Step::watermark, true, false},
+        {"the used watermarks", "watermarks/used_watermarks", SceneSaveStatus::Step::watermark, true, false},
+        {"the backgrounds folder", "backgrounds", SceneSaveStatus::Step::background, true, true},
+    };
+    int count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = makeProject(path(QStringLiteral("Save-%1.qvrx").arg(++count)), "Save");
+        QDir().mkpath(QDir(folder).filePath(c.locked));
+        test::LockedFolder locked(QDir(folder).filePath(c.locked));
+        if (!locked.isLocked())
+            GTEST_SKIP() << "this file system cannot keep a folder's entries";
+        const SceneSaveStatus saved = manager.saveSceneConfig(settings, folder);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.failedStep(), c.step);
+        EXPECT_EQ(saved.error().systemReason, QString::fromLocal8Bit(std::strerror(locked.error())));
+        EXPECT_EQ(readProjectInfo(folder)->sceneConfig.cornerRadius == 21, c.settingsSaved);
+        EXPECT_EQ(QFileInfo::exists(folder + "/watermarks/used_watermarks/w1-logo.png"), c.watermarkCopied);
+        EXPECT_FALSE(QFileInfo::exists(folder + "/backgrounds/used_backgrounds/b1-sky.png"));
+    }
 }
 
 TEST_F(ProjectManagerTest, OpeningProjects) {

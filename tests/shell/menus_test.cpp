@@ -6,6 +6,7 @@
 #include "project/project_deletion.h"
 #include "project/log_capture.h"
 #include "project/localization_tables.h"
+#include "project/project_info.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 
@@ -193,6 +194,46 @@ TEST_F(MenusTest, OpenRecentShortensLongNamesInTheirMiddle) {
     ASSERT_TRUE(test::waitUntil([&] { return submenu.isVisible(); }));
     EXPECT_LE(submenu.width(), 480);
     submenu.hide();
+}
+
+// Projects of one name are told apart as editors tell documents of one name apart: each carries
+// its folder's name, or the folder's path where another of that name has a folder of that name
+// too. A name of its own is shown alone.
+TEST_F(MenusTest, OpenRecentTellsProjectsOfOneNameApart) {
+    LocalizationTables english;
+    english.setTableName(QStringLiteral("en"));
+    QCoreApplication::installTranslator(&english);
+    menus.setupMainMenu();
+    RecentFilesManager& recent = RecentFilesManager::shared();
+    recent.clear();
+    const QStringList folders{"a/Demo.qvrx", "b/Demo.qvrx", "a/Demo-2.qvrx", "a/Other.qvrx"};
+    for (const QString& folder : folders) {
+        const QString path = root.filePath(folder);
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_TRUE(writeProjectInfo(path, makeNewProjectInfo(QFileInfo(folder).baseName().section('-', 0, 0),
+                                                             QDateTime::currentDateTime())));
+        recent.addRecentFile(path);
+    }
+    menus.updateRecentFilesMenu();
+    const QStringList texts = recentMenuTexts();
+    ASSERT_EQ(texts.size(), 6);
+    EXPECT_EQ(texts[0], QStringLiteral("Other"));
+    EXPECT_EQ(texts[1], QStringLiteral("Demo — Demo-2.qvrx"));
+    // Shortened in its middle where it is long, a path keeps both its ends.
+    for (const int i : {2, 3}) {
+        const QString path = QDir::toNativeSeparators(root.filePath(folders[3 - i]));
+        ASSERT_TRUE(texts[i].startsWith(QStringLiteral("Demo — "))) << texts[i].toStdString();
+        const QString shown = texts[i].mid(7);
+        const qsizetype ellipsis = shown.indexOf(QChar(0x2026));
+        if (ellipsis < 0) {
+            EXPECT_EQ(shown, path);
+        } else {
+            EXPECT_TRUE(path.startsWith(shown.left(ellipsis)) && path.endsWith(shown.mid(ellipsis + 1)))
+                << shown.toStdString();
+        }
+    }
+    EXPECT_NE(texts[2], texts[3]);
+    QCoreApplication::removeTranslator(&english);
 }
 
 // A project we delete gives its place to projects that exist: the submenu then shows the newest

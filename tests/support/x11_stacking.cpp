@@ -53,6 +53,23 @@ quint32 nativeWindowOf(QWidget& window) {
     return quint32(window.windowHandle() ? window.windowHandle()->winId() : window.winId());
 }
 
+QString windowNameOnDisplay(QWidget& window) {
+    auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* x11 = native ? native->connection() : nullptr;
+    if (!x11)
+        return {};
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        x11, xcb_get_property(x11, 0, xcb_window_t(nativeWindowOf(window)), internAtom(x11, "_NET_WM_NAME"),
+                              internAtom(x11, "UTF8_STRING"), 0, 4096),
+        nullptr);
+    QString name;
+    if (reply && reply->format == 8)
+        name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                 xcb_get_property_value_length(reply));
+    free(reply);
+    return name;
+}
+
 bool standsAbove(QWidget& upper, QWidget& lower) {
     const QList<quint32> order = stackingOrder();
     const qsizetype above = order.indexOf(nativeWindowOf(upper));

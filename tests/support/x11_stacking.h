@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <optional>
 
@@ -29,6 +30,9 @@ bool standsAboveAndStays(QWidget& upper, QWidget& below);
 std::optional<QPoint> settledCentreOf(QWidget& widget);
 // Moves the window so that it covers the point of the display.
 bool moveOver(QWidget& window, QPoint target);
+// The title the window manager is given for the window: its X window's _NET_WM_NAME (UTF-8), as
+// the server holds it now; empty without an X connection.
+QString windowNameOnDisplay(QWidget& window);
 // The atom of the name on the connection's server, made if it is new; none when the server fails.
 quint32 internAtom(xcb_connection_t* connection, const char* name);
 

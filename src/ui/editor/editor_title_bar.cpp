@@ -90,6 +90,7 @@ EditorTitleBar::EditorTitleBar(TimelineViewModel& model, EditHistoryManager& his
     commands->addWidget(m_exportButton);
     layout->addLayout(commands);
 
+    m_nameEditor->setPackagePlace({model.projectDirectory(), model.originalFile()});
     connect(m_nameEditor, &ProjectNameEditor::nameChanged, this, &EditorTitleBar::renamed);
     connect(m_undo, &QToolButton::clicked, &m_history, &EditHistoryManager::undo);
     connect(m_redo, &QToolButton::clicked, &m_history, &EditHistoryManager::redo);

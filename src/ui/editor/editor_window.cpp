@@ -7,7 +7,6 @@
 #include "editing/timeline_view_model.h"
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
-#include "project/project_assets.h"
 #include "project/project_deletion.h"
 #include "project/project_logger.h"
 #include "project/project_manager.h"
@@ -16,6 +15,7 @@
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
 #include "ui/editor/editor_scene_loading.h"
+#include "ui/editor/file_operation_failure_text.h"
 #include "ui/editor/scene_load_error.h"
 #include "export/preview_frame_loader.h"
 #include "export/preview_frame_renderer.h"
@@ -69,6 +69,22 @@ QString mediaProblemText(const MediaProblem& problem) {
     return localizedFormat("media_file_problem_and_loss", {localizedText(kind), localizedText(loss)});
 }
 
+// Missing files are told as missing: the screen video's (which is the recording itself), or
+// some, alone or with others that cannot be read.
+const char* mediaProblemsTitle(const QList<MediaProblem>& problems) {
+    bool missing = false;
+    bool unreadable = false;
+    for (const MediaProblem& problem : problems) {
+        const bool isMissing = problem.kind == MediaProblem::Kind::Missing;
+        if (isMissing && problem.source == MediaProblem::Source::ScreenVideo)
+            return "recording_missing";
+        (isMissing ? missing : unreadable) = true;
+    }
+    if (!missing)
+        return "recording_partly_unreadable";
+    return unreadable ? "recording_partly_missing_or_unreadable" : "recording_partly_missing";
+}
+
 // Where a cut-short file's pictures stop, else the system's or the decoder's own words.
 QString mediaProblemDetail(const MediaProblem& problem) {
     if (problem.kind == MediaProblem::Kind::CutShort)
@@ -77,47 +93,21 @@ QString mediaProblemDetail(const MediaProblem& problem) {
     return problem.detail.isEmpty() ? QString() : localizedFormat("failure_system_words", {problem.detail});
 }
 
-// A failed save or deletion: our sentence, then its cause: one this program knows, in the
-// interface's language, else the system's own words, else that the log has the details. Our own
-// English stays in the log.
-QString fileFailureText(const char* key, const Error& error) {
-    const char* known = nullptr;
-    if (error.code == UsedImageError::notFound && error.domain == UsedImageError::watermarkDomain)
-        known = "file_save_reason_watermark_missing";
-    else if (error.code == UsedImageError::notFound && error.domain == UsedImageError::backgroundDomain)
-        known = "file_save_reason_background_missing";
-    const QString cause = known                         ? localizedText(known)
-                          : error.systemReason.isEmpty() ? localizedText("failure_reason_unknown")
-                                                         : error.systemReason;
-    return localizedText(key) + QStringLiteral(": ") + cause;
-}
-
-// A deletion that could not remove the project whole: kept in its folder, or gone from it with
-// a rest left in a hidden folder; either way the folder is named, then the system's words.
-QString deletionFailureText(const Error& error) {
-    if (error.domain != ProjectDeletionError::domain)
-        return fileFailureText("file_deletion_failed", error);
-    const QString cause = error.systemReason.isEmpty() ? localizedText("failure_reason_unknown") : error.systemReason;
-    const char* key = error.code == ProjectDeletionError::leftOver ? "project_deletion_left_over" : "project_deletion_kept";
-    return localizedFormat(key, {wrappablePath(QDir::toNativeSeparators(error.path)), cause});
-}
-
-// The folder a deletion's alert names, for its Copy Path button; none for other failures.
-QString deletionPath(const Error& error) {
-    return error.domain == ProjectDeletionError::domain ? QDir::toNativeSeparators(error.path) : QString();
-}
-
-// Where the rest of a deleted project lies, told once its editor has closed and the launcher
-// has come back in its place, so that the launcher does not cover it.
-void showLeftOverNote(const Error& error) {
-    auto* note = new QMessageBox(QMessageBox::Warning, localizedText("file_operation_error"), deletionFailureText(error),
-                                 QMessageBox::NoButton);
-    note->setObjectName(QStringLiteral("deletionLeftOverNote"));
+// A note told once the editor has closed (and the launcher, if it comes, is back), so that
+// nothing of ours covers it, with Copy Path for the folder it names.
+void showNoteAfterClosing(const QString& objectName, const QString& text, const QString& path) {
+    auto* note = new QMessageBox(QMessageBox::Warning, localizedText("file_operation_error"), text, QMessageBox::NoButton);
+    note->setObjectName(objectName);
     note->setAttribute(Qt::WA_DeleteOnClose);
-    addCopyButton(*note, deletionPath(error));
+    addCopyButton(*note, QDir::toNativeSeparators(path));
     note->setEscapeButton(note->addButton(localizedText("ok"), QMessageBox::AcceptRole));
     note->setWindowModality(Qt::NonModal);
     QTimer::singleShot(0, note, [note] { WindowManager::shared().showInFront(note); });
+}
+
+// Where the rest of a deleted project lies.
+void showLeftOverNote(const Error& error) {
+    showNoteAfterClosing(QStringLiteral("deletionLeftOverNote"), deletionFailureText(error), error.path);
 }
 
 } // namespace
@@ -177,7 +167,7 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
             return;
         }
         keepProjectLog();
-        showAlert(deletionFailureText(error), deletionPath(error));
+        showAlert(deletionFailureText(error), deletionFailurePath(error));
     });
 }
 
@@ -305,7 +295,7 @@ void EditorWindow::showMediaProblems(const QList<MediaProblem>& problems) {
     QStringList lines;
     for (const MediaProblem& problem : problems)
         lines.append(QFileInfo(problem.path).fileName() + QStringLiteral(": ") + mediaProblemText(problem));
-    m_mediaProblemAlert = new QMessageBox(QMessageBox::Warning, localizedText("recording_partly_unreadable"),
+    m_mediaProblemAlert = new QMessageBox(QMessageBox::Warning, localizedText(mediaProblemsTitle(problems)),
                                           lines.join(QLatin1Char('\n')), QMessageBox::NoButton, this);
     m_mediaProblemAlert->setObjectName(QStringLiteral("mediaProblemAlert"));
     m_mediaProblemAlert->setAttribute(Qt::WA_DeleteOnClose);
@@ -422,9 +412,9 @@ void EditorWindow::saveAndClose() {
 void EditorWindow::performSave() {
     reportProgress(0.05, "saving_scene_config");
     if (const auto scene = m_model->scene()) {
-        if (const Status saved = ProjectManager::shared().saveSceneConfig(scene->makeSceneConfig(), m_projectDirectory);
+        if (const SceneSaveStatus saved = ProjectManager::shared().saveSceneConfig(scene->makeSceneConfig(), m_projectDirectory);
             !saved) {
-            failFileOperation(fileFailureText("file_save_failed", saved.error()), saved.error());
+            failFileOperation(sceneSaveFailureText(saved, m_projectDirectory), saved.error(), m_projectDirectory);
             return;
         }
     }
@@ -437,17 +427,23 @@ void EditorWindow::performSave() {
     const QString name = m_projectName;
     QtConcurrent::run([directory, originalFile, name] {
         return FilePathManager::shared().finalizeProjectPackage(directory, originalFile, name);
-    }).then(this, [this, directory](Expected<QString> package) {
+    }).then(this, [this, directory](Expected<SavedPackage> package) {
         if (!package) {
-            failFileOperation(fileFailureText("file_save_failed", package.error()), package.error());
+            failFileOperation(folderNotPlacedText(directory, package.error()), package.error(), directory);
             return;
         }
         // The log is kept by folder: a moved project opens its log anew where it now is.
-        if (ProjectManager::cacheKey(*package) != ProjectManager::cacheKey(directory)) {
+        if (ProjectManager::cacheKey(package->location) != ProjectManager::cacheKey(directory)) {
             ProjectLogger::shared().closeLogger(directory);
             NotificationCenter::defaultCenter().post(NotificationName::projectFolderRemoved, directory);
         }
-        WindowManager::shared().addRecentFile(*package);
+        if (const std::optional<Error>& leftOver = package->leftOver) {
+            QV_LOG_ERROR("The project was saved in {}, but its earlier copy is left in {}: {}", package->location,
+                         leftOver->path, leftOver->description());
+            showNoteAfterClosing(QStringLiteral("earlierCopyLeftNote"), earlierCopyLeftText(package->location, *leftOver),
+                                 leftOver->path);
+        }
+        WindowManager::shared().addRecentFile(package->location);
         reportProgress(0.8, "repackaging_project");
         reportProgress(0.85, "cleanup_and_close");
         reportProgress(1.0, "save_completed");
@@ -481,7 +477,7 @@ void EditorWindow::discardAndClose() {
                 finishFileOperation();
             } else {
                 keepProjectLog();
-                failFileOperation(deletionFailureText(deleted.error()), deleted.error());
+                failFileOperation(deletionFailureText(deleted.error()), deleted.error(), deletionFailurePath(deleted.error()));
             }
         });
 }
@@ -498,10 +494,10 @@ void EditorWindow::keepProjectLog() {
     m_projectLog = ProjectLogger::shared().logger(m_projectDirectory);
 }
 
-void EditorWindow::failFileOperation(const QString& message, const Error& error) {
+void EditorWindow::failFileOperation(const QString& message, const Error& error, const QString& pathToCopy) {
     delete m_overlay;
     QV_LOG_ERROR("File operation failed: {}", error.description());
-    showAlert(message, deletionPath(error));
+    showAlert(message, QDir::toNativeSeparators(pathToCopy));
     emit fileOperationFinished(false);
     endCloseQuestion(false);
 }

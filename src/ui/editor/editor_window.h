@@ -115,7 +115,8 @@ private:
     void performSave();
     void reportProgress(double fraction, const char* key);
     void finishFileOperation();
-    void failFileOperation(const QString& message, const Error& error);
+    // The alert's Copy Path copies `pathToCopy`, when there is one.
+    void failFileOperation(const QString& message, const Error& error, const QString& pathToCopy);
     void keepProjectLog();
     // With a path, the alert also copies it (Copy Path).
     void showAlert(const QString& message, const QString& pathToCopy = {});

@@ -10,19 +10,22 @@
 
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 namespace qv {
 
-RenameProjectDialog::RenameProjectDialog(const QString& currentName, QWidget* parent)
-    : QDialog(parent), m_message(new QLabel(this)), m_field(new QLineEdit(currentName, this)),
+RenameProjectDialog::RenameProjectDialog(const QString& currentName, QWidget* parent,
+                                         std::optional<ProjectPackagePlace> place)
+    : QDialog(parent), m_place(std::move(place)), m_message(new QLabel(this)), m_field(new QLineEdit(currentName, this)),
       m_folderNote(new QLabel(this)),
       m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setObjectName(QStringLiteral("renameProjectDialog"));
@@ -61,14 +64,36 @@ void RenameProjectDialog::retranslate() {
 }
 
 void RenameProjectDialog::showFolderNote() {
-    const QString name = m_field->text().trimmed();
+    const QString name = FilePathManager::typedProjectName(m_field->text());
+    m_plannedFolder.clear();
+    setFolderNote(name, FilePathManager::packageFolderName(name));
+    if (!m_place || name.isEmpty())
+        return;
+    // Whether another folder has that place is asked of the disk, away from the window's thread.
+    QtConcurrent::run([place = *m_place, name] {
+        return FilePathManager::shared().plannedPackageLocation(place.projectDirectory, place.originalFile, name);
+    }).then(this, [this, name](const QString& planned) {
+        if (FilePathManager::typedProjectName(m_field->text()) != name)
+            return;
+        m_plannedFolder = QFileInfo(planned).fileName();
+        setFolderNote(name, m_plannedFolder);
+    });
+}
+
+void RenameProjectDialog::setFolderNote(const QString& name, const QString& folder) {
     const QString base = FilePathManager::packageBaseName(name);
-    const bool keptAsTyped = name.isEmpty() || base == name;
+    const QString wanted = FilePathManager::packageFolderName(name);
+    const bool taken = folder != wanted;
+    const bool keptAsTyped = name.isEmpty() || (base == name && !taken);
     m_folderNote->setVisible(!keptAsTyped);
     if (keptAsTyped)
         return;
-    const QString folder = FilePathManager::packageFolderName(name);
-    m_folderNote->setText(localizedFormat("rename_folder_name_note", {isolatedText(base) + folder.mid(base.size())}));
+    // The part named after the project is isolated, so a number and the extension stay after it.
+    const auto shown = [&base](const QString& folderName) {
+        return folderName.startsWith(base) ? isolatedText(base) + folderName.mid(base.size()) : isolatedText(folderName);
+    };
+    m_folderNote->setText(taken ? localizedFormat("rename_folder_name_taken_note", {shown(folder), shown(wanted)})
+                                : localizedFormat("rename_folder_name_note", {shown(folder)}));
     // The dialog grows to show the whole note at its width.
     if (isVisible())
         resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
@@ -143,7 +168,7 @@ ProjectNameEditor::ProjectNameEditor(const QString& currentName, QWidget* parent
 }
 
 std::optional<QString> ProjectNameEditor::acceptedName(const QString& entered, const QString& currentName) {
-    const QString name = entered.trimmed();
+    const QString name = FilePathManager::typedProjectName(entered);
     if (name.isEmpty() || name == currentName)
         return std::nullopt;
     return name;
@@ -156,7 +181,7 @@ void ProjectNameEditor::openDialog() {
         return;
     }
     // Each opening starts from the present name, never from an abandoned entry.
-    m_dialog = new RenameProjectDialog(m_currentName, this);
+    m_dialog = new RenameProjectDialog(m_currentName, this, m_place);
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_dialog, &QDialog::accepted, this, [this] { commitRename(m_dialog->field().text()); });
     m_dialog->open();

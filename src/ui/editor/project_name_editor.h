@@ -13,18 +13,29 @@ class QToolButton;
 
 namespace qv {
 
+// Where a project lies and the file it was opened from: what its saved folder's name depends on
+// besides its name.
+struct ProjectPackagePlace {
+    QString projectDirectory;
+    std::optional<QString> originalFile;
+};
+
 // The rename dialog of the project name: a text field filled with the present name, "取消"
 // (Escape) and "确定" (Return). Not modal to the application: the editor stays usable. Where a
-// folder name cannot hold the entry as typed, a note under the field names the folder it will
-// be saved in before the user confirms.
+// folder name cannot hold the entry as typed, or (given the project's place) another folder
+// has that name, a note under the field names the folder it will be saved in before the user
+// confirms.
 class RenameProjectDialog : public QDialog {
     Q_OBJECT
 public:
-    RenameProjectDialog(const QString& currentName, QWidget* parent);
+    RenameProjectDialog(const QString& currentName, QWidget* parent, std::optional<ProjectPackagePlace> place = {});
 
     QLineEdit& field() const { return *m_field; }
     // The note on the folder name; hidden while the folder carries the entry as typed.
     QLabel& folderNote() const { return *m_folderNote; }
+    // The name of the folder the entry would be saved in, once the disk has been asked (given
+    // the project's place); empty meanwhile.
+    const QString& plannedFolder() const { return m_plannedFolder; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -32,7 +43,11 @@ protected:
 private:
     void retranslate();
     void showFolderNote();
+    // The note for the name when its folder is to be `folder`.
+    void setFolderNote(const QString& name, const QString& folder);
 
+    std::optional<ProjectPackagePlace> m_place;
+    QString m_plannedFolder;
     QLabel* m_message;
     QLineEdit* m_field;
     QLabel* m_folderNote;
@@ -70,12 +85,15 @@ public:
     ProjectNameEditor(const QString& currentName, QWidget* parent = nullptr);
 
     const QString& currentName() const { return m_currentName; }
+    // Lets the dialog tell the folder a new name takes where another folder has that name.
+    void setPackagePlace(ProjectPackagePlace place) { m_place = std::move(place); }
     // The dialog while it is open.
     RenameProjectDialog* dialog() const { return m_dialog; }
     void openDialog();
 
-    // The name a rename accepts: the entry trimmed of white space at both ends, when that is
-    // not empty and differs (case-sensitively) from the present name.
+    // The name a rename accepts: the entry trimmed of white space at both ends and of a typed
+    // ".qvrx" (FilePathManager::typedProjectName), when that is not empty and differs
+    // (case-sensitively) from the present name.
     static std::optional<QString> acceptedName(const QString& entered, const QString& currentName);
 
 signals:
@@ -90,6 +108,7 @@ private:
     void retranslate();
 
     QString m_currentName;
+    std::optional<ProjectPackagePlace> m_place;
     ElidedNameLabel* m_label;
     QToolButton* m_editButton;
     QPointer<RenameProjectDialog> m_dialog;

@@ -124,6 +124,10 @@ TEST(ProjectNameEditorTest, AcceptsTrimmedChangedNamesOnly) {
         {QStringLiteral(" \t\n"), QStringLiteral("Demo"), std::nullopt},
         {QStringLiteral("a/b:c"), QStringLiteral("Demo"), QStringLiteral("a/b:c")},
         {QStringLiteral("My  talk"), QStringLiteral("Demo"), QStringLiteral("My  talk")},
+        // A typed extension is the package's, not part of the name.
+        {QStringLiteral("Intro.qvrx"), QStringLiteral("Demo"), QStringLiteral("Intro")},
+        {QStringLiteral(" Demo.QVRX"), QStringLiteral("Demo"), std::nullopt},
+        {QStringLiteral(".qvrx"), QStringLiteral("Demo"), std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProjectNameEditor::acceptedName(c.entered, c.current), c.accepted) << c.entered.toStdString();

@@ -58,6 +58,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -245,6 +247,33 @@ protected:
         const QString path = QDir(test::testHome()).filePath(QStringLiteral("work-%1").arg(++count));
         QDir().mkpath(path);
         return path;
+    }
+
+    // A picture of one colour added to the user's watermark library and to the background
+    // library, in `folder`; the ids of the two entries.
+    struct LibraryImages {
+        QString watermark;
+        QString background;
+    };
+    static std::optional<LibraryImages> addLibraryImages(const QString& folder, const QColor& color) {
+        QImage picture(64, 64, QImage::Format_ARGB32);
+        picture.fill(color);
+        const QString mark = QDir(folder).filePath(QStringLiteral("mark.png"));
+        const QString backdrop = QDir(folder).filePath(QStringLiteral("backdrop.png"));
+        if (!picture.save(mark) || !picture.save(backdrop))
+            return std::nullopt;
+        std::optional<QString> watermark, background;
+        WatermarkManager::shared().uploadWatermark(mark, [&](const Expected<CustomWatermark>& added) {
+            if (added)
+                watermark = added->id;
+        });
+        BackgroundManager::shared().addBackground(backdrop, std::nullopt, [&](const Expected<CustomBackground>& added) {
+            if (added)
+                background = added->id;
+        });
+        if (!waitUntil([&] { return watermark && background; }))
+            return std::nullopt;
+        return LibraryImages{*watermark, *background};
     }
 
     EditorWindow* open(const QString& directory, const std::optional<QString>& originalFile) {
@@ -480,39 +509,44 @@ TEST_F(EditorWindowTest, TheDamagedRecordingAlertSpeaksTheInterfacesLanguage) {
     }
 }
 
-// A file of the recording besides the screen video that is missing or cannot be read is named
-// in the same one alert, with what the project goes without; the audio page says what became of
-// a recorded sound track rather than that no audio was recorded.
+// A file of the recording that is missing or cannot be read is named in the same one alert, with
+// what the project goes without, under a title that says whether files are missing; the audio
+// page says what became of a recorded sound track rather than that no audio was recorded.
 TEST_F(EditorWindowTest, DamagedRecordedFilesAreNamedWithWhatTheProjectGoesWithout) {
     const QString lostSystem = QStringLiteral(
         "recorded_output_system.m4a: The file is missing. The system sound is left out of the preview and the export.");
+    const QString unreadable = QStringLiteral("Part of the recording cannot be read");
     struct Case {
         const char* name;
         QStringList removed;
         QStringList garbled;
+        QString title; // missing files are told as missing
         QString alert;
         bool microphoneRow;
         bool systemRow;
         QString lostAudio;
     };
     const Case cases[] = {
-        {"system sound missing", {RecordedFileName::systemAudio}, {}, lostSystem, true, false,
-         QStringLiteral("System audio was recorded, but its file is missing.")},
+        {"system sound missing", {RecordedFileName::systemAudio}, {}, QStringLiteral("Part of the recording is missing"),
+         lostSystem, true, false, QStringLiteral("System audio was recorded, but its file is missing.")},
         {"both sound files lost",
          {RecordedFileName::systemAudio},
          {RecordedFileName::microphoneAudio},
+         QStringLiteral("Part of the recording is missing or cannot be read"),
          QStringLiteral("recorded_output_mic.m4a: The file cannot be read. The microphone sound is left out of the "
                         "preview and the export.\n") +
              lostSystem,
          false, false,
          QStringLiteral("The microphone was recorded, but its file cannot be read.\n"
                         "System audio was recorded, but its file is missing.")},
-        {"pointer file unreadable", {}, {RecordedFileName::mouseData},
+        {"pointer file unreadable", {}, {RecordedFileName::mouseData}, unreadable,
          QStringLiteral("recorded_output_mouse.json: The file cannot be read. The video shows no cursor and has no "
                         "automatic zoom."),
          true, true, {}},
-        {"cursor shapes unreadable", {}, {ProjectAssetName::cursorsFile},
+        {"cursor shapes unreadable", {}, {ProjectAssetName::cursorsFile}, unreadable,
          QStringLiteral("cursors.json: The file cannot be read. The video shows no cursor."), true, true, {}},
+        {"screen video missing", {RecordedFileName::screenVideo}, {}, QStringLiteral("The screen recording is missing"),
+         QStringLiteral("recorded_output.mp4: The file is missing."), true, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -527,7 +561,7 @@ TEST_F(EditorWindowTest, DamagedRecordedFilesAreNamedWithWhatTheProjectGoesWitho
         EditorWindow* window = open(project.path(), project.path());
         ASSERT_TRUE(waitUntil([&] { return window->mediaProblemAlert() && window->mediaProblemAlert()->isVisible(); }));
         QMessageBox& alert = *window->mediaProblemAlert();
-        EXPECT_EQ(alert.windowTitle(), QStringLiteral("Part of the recording cannot be read"));
+        EXPECT_EQ(alert.windowTitle(), c.title);
         EXPECT_EQ(alert.text(), c.alert);
 
         auto* sidebar = window->findChild<EditSidebar*>();
@@ -1000,32 +1034,21 @@ TEST_F(EditorWindowTest, DeleteAndRecordAgainRemovesTheProjectAndShowsTheLaunche
     WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
 }
 
-// A save or a deletion that fails says why in the interface's language: a cause the program
-// knows in a sentence of its own, else our sentence and the system's own words. The window and
-// its project stay.
-TEST_F(EditorWindowTest, AFailedSaveOrDeletionSaysWhyInTheInterfacesLanguage) {
+// A deletion that fails says why in the interface's language: our sentence, the folder it kept
+// and the system's own words. The window and its project stay.
+TEST_F(EditorWindowTest, AFailedDeletionSaysWhyInTheInterfacesLanguage) {
     const auto restore = qScopeGuard([] {
         LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
         QApplication::processEvents();
     });
-    enum class Step { save, discard, deleteAndRecordAgain };
-    enum class Cause { watermarkGone, backgroundGone, folderLocked };
+    enum class Step { discard, deleteAndRecordAgain };
     struct Case {
         const char* name;
         Step step;
-        Cause cause;
-        const char* key;
-        const char* reasonKey;  // none: the system's words
     };
     const Case cases[] = {
-        {"save, the watermark is gone", Step::save, Cause::watermarkGone, "file_save_failed",
-         "file_save_reason_watermark_missing"},
-        {"save, the background image is gone", Step::save, Cause::backgroundGone, "file_save_failed",
-         "file_save_reason_background_missing"},
-        {"save, the folder is locked", Step::save, Cause::folderLocked, "file_save_failed", nullptr},
-        {"discard, the folder is locked", Step::discard, Cause::folderLocked, "project_deletion_kept", nullptr},
-        {"delete and record again, the folder is locked", Step::deleteAndRecordAgain, Cause::folderLocked,
-         "project_deletion_kept", nullptr},
+        {"discard, the folder is locked", Step::discard},
+        {"delete and record again, the folder is locked", Step::deleteAndRecordAgain},
     };
     for (const AppLanguage language : {AppLanguage::English, AppLanguage::Chinese}) {
         for (const Case& c : cases) {
@@ -1035,24 +1058,11 @@ TEST_F(EditorWindowTest, AFailedSaveOrDeletionSaysWhyInTheInterfacesLanguage) {
             const QString project = makeProject(workDirectory());
             QPointer<EditorWindow> window = open(project, std::nullopt);
             ASSERT_TRUE(window->scene());
-            // Chosen in another window, then deleted from the library there: the project has no copy.
-            if (c.cause == Cause::watermarkGone)
-                window->scene()->setSelectedCustomWatermarkId(QStringLiteral("deleted-elsewhere"));
-            if (c.cause == Cause::backgroundGone) {
-                window->scene()->setBackgroundType(BackgroundType::Custom);
-                window->scene()->setCustomBackgroundId(QStringLiteral("deleted-elsewhere"));
-            }
-            // A save cannot write into a locked project; a deletion cannot take the project out
-            // of a locked folder.
-            const bool deleting = c.step != Step::save;
-            std::optional<test::LockedFolder> locked;
-            if (c.cause == Cause::folderLocked) {
-                locked.emplace(deleting ? QFileInfo(project).path() : project);
-                if (!locked->isLocked())
-                    GTEST_SKIP() << "this file system cannot keep a folder's entries";
-            }
+            // A deletion cannot take the project out of a locked folder.
+            test::LockedFolder locked(QFileInfo(project).path());
+            if (!locked.isLocked())
+                GTEST_SKIP() << "this file system cannot keep a folder's entries";
             switch (c.step) {
-            case Step::save: window->saveAndClose(); break;
             case Step::discard: window->discardAndClose(); break;
             case Step::deleteAndRecordAgain: {
                 EditorTitleBar& titleBar = window->editorLayout()->titleBar();
@@ -1070,33 +1080,205 @@ TEST_F(EditorWindowTest, AFailedSaveOrDeletionSaysWhyInTheInterfacesLanguage) {
             const QMessageBox& alert = *window->fileOperationAlert();
             // A folder's path may break anywhere inside the alert; it reads as it is.
             const QString text = alert.text().remove(QChar(0x200B));
-            const QString systemWords = locked ? QString::fromLocal8Bit(std::strerror(locked->error())) : QString();
-            if (deleting) {
-                EXPECT_EQ(text, localizedFormat(c.key, {project, systemWords}));
-            } else {
-                EXPECT_EQ(text, localizedText(c.key) + QStringLiteral(": ") +
-                                    (c.reasonKey ? localizedText(c.reasonKey) : systemWords));
-            }
+            const QString systemWords = QString::fromLocal8Bit(std::strerror(locked.error()));
+            EXPECT_EQ(text, localizedFormat("project_deletion_kept", {project, systemWords}));
             if (language == AppLanguage::Chinese) {
                 EXPECT_TRUE(test::latinWords(alert.windowTitle() + text, {systemWords, project}).isEmpty())
                     << text.toStdString();
             }
-            locked.reset();
+            locked.unlock();
             EXPECT_TRUE(window->isVisible());
             EXPECT_TRUE(QFileInfo::exists(QDir(project).filePath(QStringLiteral("project.json"))));
             // The project stayed, and its editor still writes its log.
-            if (deleting) {
-                EXPECT_EQ(test::openFilesUnder(QDir(project).filePath(QStringLiteral("log"))), 1);
-            }
+            EXPECT_EQ(test::openFilesUnder(QDir(project).filePath(QStringLiteral("log"))), 1);
             // Copy Path copies the folder and closes the alert, as its OK does.
-            if (deleting)
-                EXPECT_TRUE(copiesPath(*window->fileOperationAlert(), project));
-            else
-                window->fileOperationAlert()->close();
+            EXPECT_TRUE(copiesPath(*window->fileOperationAlert(), project));
             window->markForceClosed();
             window->close();
         }
     }
+}
+
+// A save that stops at one of its steps says, in the interface's language, what it saved and
+// where, what it could not do, and why: a cause the program knows in a sentence of its own, else
+// the system's own words. Copy Path copies the project's folder; the window and its project stay,
+// with what was saved written.
+TEST_F(EditorWindowTest, ASaveThatStopsSaysWhatItSavedAndWhere) {
+    const auto restore = qScopeGuard([] {
+        LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+        QApplication::processEvents();
+        ProjectSettingsKeys::customRecordingDirectory.reset();
+    });
+    const QString work = workDirectory();
+    ProjectSettingsKeys::customRecordingDirectory.write(QDir(work).filePath(QStringLiteral("root")));
+    const QString projects = FilePathManager::shared().projectsDirectory();
+    ASSERT_TRUE(FilePathManager::shared().ensureProjectsDirectory());
+    WatermarkManager& watermarks = WatermarkManager::shared();
+    BackgroundManager& backgrounds = BackgroundManager::shared();
+    ProjectManager::shared().setImageLibraries(&watermarks, &backgrounds);
+    const SceneEnvironment previous = EditorWindow::defaultSceneEnvironment();
+    EditorWindow::setDefaultSceneEnvironment(librarySceneEnvironment(backgrounds, watermarks));
+    const auto restoreEnvironment = qScopeGuard([&] { EditorWindow::setDefaultSceneEnvironment(previous); });
+    const std::optional<LibraryImages> images = addLibraryImages(work, Qt::darkGreen);
+    ASSERT_TRUE(images);
+    const QString stamp = images->watermark;
+    const QString field = images->background;
+    const auto forgetImages = qScopeGuard([&] {
+        watermarks.deleteWatermark(stamp);
+        backgrounds.deleteBackground(field);
+    });
+
+    enum class Lock { projectFolder, watermarksFolder, backgroundsFolder, projectsFolder, none };
+    enum class Images { library, watermarkGone, backgroundGone };
+    enum class Place { workFolder, projectsFolder };
+    struct Case {
+        const char* name;
+        Place place;       // where the project lies, a new recording
+        Images images;
+        Lock lock;
+        const char* key;
+        const char* reasonKey; // none: the system's words
+        bool settingsSaved;
+        bool watermarkCopied;
+        bool backgroundCopied;
+    };
+    const Case cases[] = {
+        {"the project's folder is locked", Place::workFolder, Images::library, Lock::projectFolder,
+         "file_save_nothing_saved", nullptr, false, false, false},
+        {"the watermark cannot be copied", Place::workFolder, Images::library, Lock::watermarksFolder,
+         "file_save_watermark_not_copied", nullptr, true, false, false},
+        {"the watermark is gone", Place::workFolder, Images::watermarkGone, Lock::none, "file_save_watermark_not_copied",
+         "file_save_reason_watermark_missing", true, false, false},
+        {"the background image cannot be copied", Place::workFolder, Images::library, Lock::backgroundsFolder,
+         "file_save_background_not_copied", nullptr, true, true, false},
+        {"the background image is gone", Place::workFolder, Images::backgroundGone, Lock::none,
+         "file_save_background_not_copied", "file_save_reason_background_missing", true, true, false},
+        {"renamed in a locked projects folder", Place::projectsFolder, Images::library, Lock::projectsFolder,
+         "file_save_folder_not_renamed", nullptr, true, true, true},
+        {"moved into a locked projects folder", Place::workFolder, Images::library, Lock::projectsFolder,
+         "file_save_folder_not_moved", nullptr, true, true, true},
+    };
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Chinese}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(rawValue(language).toStdString() + ": " + c.name);
+            LanguageManager::shared().setSelectedLanguage(language);
+            QApplication::processEvents();
+            const QString project = makeProject(c.place == Place::projectsFolder ? projects : workDirectory());
+            const QDir folder(project);
+            QPointer<EditorWindow> window = open(project, std::nullopt);
+            const std::shared_ptr<Scene3D> scene = window->scene();
+            ASSERT_TRUE(scene);
+            scene->setMemberWatermarkEnabled(true);
+            // Chosen in another window, then deleted from the library there: the project has no copy.
+            scene->setSelectedCustomWatermarkId(c.images == Images::watermarkGone ? QStringLiteral("deleted-elsewhere")
+                                                                                  : stamp);
+            scene->setBackgroundType(BackgroundType::Custom);
+            scene->setCustomBackgroundId(c.images == Images::backgroundGone ? QStringLiteral("deleted-elsewhere")
+                                                                            : field);
+            const bool renamed = c.place == Place::projectsFolder;
+            if (renamed) {
+                ProjectNameEditor& names = window->editorLayout()->titleBar().nameEditor();
+                names.openDialog();
+                names.dialog()->field().setText(QStringLiteral("Renamed"));
+                names.dialog()->accept();
+            }
+            // Where its folder is to go: named after the project, in "projects".
+            const QString target = QDir(projects).filePath(FilePathManager::packageFolderName(window->projectName()));
+            const QByteArray before = [&] {
+                QFile file(folder.filePath(QStringLiteral("project.json")));
+                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            }();
+            const QString lockedPath = c.lock == Lock::projectFolder      ? project
+                                       : c.lock == Lock::watermarksFolder ? folder.filePath(QStringLiteral("watermarks"))
+                                       : c.lock == Lock::backgroundsFolder ? folder.filePath(QStringLiteral("backgrounds"))
+                                                                           : projects;
+            std::optional<test::LockedFolder> locked;
+            if (c.lock != Lock::none) {
+                QDir().mkpath(lockedPath);
+                locked.emplace(lockedPath);
+                if (!locked->isLocked())
+                    GTEST_SKIP() << "this file system cannot keep a folder's entries";
+            }
+            window->saveAndClose();
+            ASSERT_TRUE(waitUntil([&] {
+                return window && window->fileOperationAlert() && window->fileOperationAlert()->isVisible();
+            }, 30s));
+            const QMessageBox& alert = *window->fileOperationAlert();
+            // A folder's path may break anywhere inside the alert; it reads as it is.
+            const QString text = alert.text().remove(QChar(0x200B));
+            const QString systemWords = locked ? QString::fromLocal8Bit(std::strerror(locked->error())) : QString();
+            const QString cause = c.reasonKey ? localizedText(c.reasonKey) : systemWords;
+            const QStringList arguments = c.lock != Lock::projectsFolder ? QStringList{project, cause}
+                                          : renamed ? QStringList{project, QFileInfo(target).fileName(), cause}
+                                                    : QStringList{project, target, cause};
+            EXPECT_EQ(text, localizedFormat(c.key, arguments));
+            if (language == AppLanguage::Chinese) {
+                EXPECT_TRUE(test::latinWords(alert.windowTitle() + text,
+                                             {systemWords, project, target, QFileInfo(target).fileName()})
+                                .isEmpty())
+                    << text.toStdString();
+            }
+            if (locked)
+                locked->unlock();
+
+            // What was saved is written; the project stays where it was, its window open.
+            EXPECT_TRUE(window->isVisible());
+            const auto info = readProjectInfo(project);
+            ASSERT_TRUE(info);
+            if (c.settingsSaved) {
+                EXPECT_EQ(info->sceneConfig.customBackgroundId, scene->customBackgroundId());
+                if (renamed) {
+                    EXPECT_EQ(info->name, QStringLiteral("Renamed"));
+                }
+            } else {
+                QFile file(folder.filePath(QStringLiteral("project.json")));
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll(), before);
+            }
+            EXPECT_EQ(findUsedImageCopy(folder.filePath(ProjectAssetName::usedWatermarksFolder), stamp).has_value(),
+                      c.watermarkCopied);
+            EXPECT_EQ(findUsedImageCopy(folder.filePath(ProjectAssetName::usedBackgroundsFolder), field).has_value(),
+                      c.backgroundCopied);
+            if (renamed && language == AppLanguage::English)
+                test::saveScreenshot(*window->fileOperationAlert(), QStringLiteral("editor_save_folder_not_renamed"));
+            // Copy Path copies the project's folder and closes the alert, as its OK does.
+            EXPECT_TRUE(copiesPath(*window->fileOperationAlert(), project));
+            window->markForceClosed();
+            window->close();
+        }
+    }
+}
+
+// A save that has put the project whole in its new place on another disk, but cannot remove it
+// from where it was, has saved it: the editor closes, and a note says where the earlier copy
+// lies, with Copy Path for it.
+TEST_F(EditorWindowTest, ASaveThatLeavesTheEarlierCopyClosesAndSaysWhereItLies) {
+    const auto restore = qScopeGuard([] { ProjectSettingsKeys::customRecordingDirectory.reset(); });
+    ProjectSettingsKeys::customRecordingDirectory.write(QDir(workDirectory()).filePath(QStringLiteral("root")));
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/quorvex-test-XXXXXX"));
+    if (!otherDisk.isValid() || QStorageInfo(otherDisk.path()).device() == QStorageInfo(test::testHome()).device())
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const QString project = makeProject(otherDisk.path());
+    QPointer<EditorWindow> window = open(project, std::nullopt);
+    test::LockedFolder locked(otherDisk.path());
+    if (!locked.isLocked())
+        GTEST_SKIP() << "/dev/shm cannot keep a folder's entries";
+    window->saveAndClose();
+    ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 30s)) << "the save failed";
+    QPointer<QMessageBox> note;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QStringLiteral("earlierCopyLeftNote") && widget->isVisible())
+                note = qobject_cast<QMessageBox*>(widget);
+        return !note.isNull();
+    }));
+    const QString package = QDir(FilePathManager::shared().projectsDirectory()).filePath(QStringLiteral("Export fixture.qvrx"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(package).filePath(QStringLiteral("project.json"))));
+    EXPECT_EQ(note->text().remove(QChar(0x200B)),
+              localizedFormat("file_save_earlier_copy_left",
+                              {package, project, QString::fromLocal8Bit(std::strerror(locked.error()))}));
+    EXPECT_TRUE(copiesPath(*note, project));
+    EXPECT_TRUE(waitUntil([&] { return note.isNull(); }));
 }
 
 TEST_F(EditorWindowTest, LoadFailureViewOffersRetry) {
@@ -1371,21 +1553,9 @@ TEST_F(EditorWindowTest, ReturnNeverGivesTheDestructiveAnswer) {
     WatermarkManager& watermarks = WatermarkManager::shared();
     BackgroundManager& backgrounds = BackgroundManager::shared();
     const QString work = workDirectory();
-    QImage picture(64, 64, QImage::Format_ARGB32);
-    picture.fill(Qt::darkCyan);
-    ASSERT_TRUE(picture.save(QDir(work).filePath(QStringLiteral("mark.png"))));
-    ASSERT_TRUE(picture.save(QDir(work).filePath(QStringLiteral("backdrop.png"))));
-    std::optional<QString> mark, backdrop;
-    watermarks.uploadWatermark(QDir(work).filePath(QStringLiteral("mark.png")), [&](const Expected<CustomWatermark>& added) {
-        if (added)
-            mark = added->id;
-    });
-    backgrounds.addBackground(QDir(work).filePath(QStringLiteral("backdrop.png")), std::nullopt,
-                              [&](const Expected<CustomBackground>& added) {
-                                  if (added)
-                                      backdrop = added->id;
-                              });
-    ASSERT_TRUE(waitUntil([&] { return mark && backdrop; }));
+    const std::optional<LibraryImages> images = addLibraryImages(work, Qt::darkCyan);
+    ASSERT_TRUE(images);
+    const std::optional<QString> mark = images->watermark, backdrop = images->background;
     const auto backdropRecord = [&] {
         for (const CustomBackground& background : backgrounds.backgrounds())
             if (background.id == *backdrop)

@@ -1,6 +1,6 @@
-// A name keeps the form the user typed through rename, save, reopening and the recent projects;
-// only the folder name changes where a folder name cannot hold it, and the rename dialog says so
-// before the user confirms.
+// A name keeps the form the user typed through rename, save, reopening and the recent projects
+// (less an extension typed with it); only the folder name changes where a folder name cannot
+// hold it or another folder has it, and the rename dialog says so before the user confirms.
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/project_info.h"
@@ -16,6 +16,7 @@
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "support/x11_stacking.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +38,7 @@ using namespace std::chrono_literals;
 using test::waitUntil;
 
 const QString rightToLeftName = QString::fromUtf8("عرض تجريبي");
+const QString newProject = QString::fromUtf8("مشروع جديد");
 
 class ProjectNamesTest : public ::testing::Test {
 protected:
@@ -89,26 +91,39 @@ bool extensionEndsTheLine(const QString& text) {
 }
 
 TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {
+    // The title a window manager draws, with marks every title bar honours around a right-to-left name.
+    const QString lrm(QChar(0x200E)), rle(QChar(0x202B)), pdf(QChar(0x202C));
+    const QString rightToLeftTitle = lrm + rle + rightToLeftName + pdf + lrm + ".qvrx";
     const struct {
-        QString name;
+        QString typed;   // in the rename dialog
+        QString name;    // the project's name that gives
         QString folder;  // the package folder the save makes
         bool folderNote; // the rename dialog names that folder before the user confirms
+        QString title;   // the window's _NET_WM_NAME; empty: the name and ".qvrx"
     } cases[] = {
-        {"Coming soon...", "Coming soon....qvrx", false},
-        {"v1..2", "v1..2.qvrx", false},
-        {".hidden", "-hidden.qvrx", true},
-        {"a/b:c\\d", "a-b-c-d.qvrx", true},
-        {QString(199, 'n'), QString(199, 'n') + ".qvrx", false},
-        {QString(120, QChar(0x5F55)), QString(73, QChar(0x5F55)) + ".qvrx", true},
-        {rightToLeftName, rightToLeftName + ".qvrx", false},
-        {"<b>Bold</b> & Co", "<b>Bold<-b> & Co.qvrx", true},
-        {"Plain", "Plain.qvrx", false},
+        {"Coming soon...", "Coming soon...", "Coming soon....qvrx", false},
+        {"v1..2", "v1..2", "v1..2.qvrx", false},
+        {".hidden", ".hidden", "-hidden.qvrx", true},
+        {"a/b:c\\d", "a/b:c\\d", "a-b-c-d.qvrx", true},
+        {QString(199, 'n'), QString(199, 'n'), QString(199, 'n') + ".qvrx", false},
+        {QString(120, QChar(0x5F55)), QString(120, QChar(0x5F55)), QString(73, QChar(0x5F55)) + ".qvrx", true},
+        {rightToLeftName, rightToLeftName, rightToLeftName + ".qvrx", false, rightToLeftTitle},
+        {"<b>Bold</b> & Co", "<b>Bold</b> & Co", "<b>Bold<-b> & Co.qvrx", true},
+        {"Plain", "Plain", "Plain.qvrx", false},
+        // A typed extension is the extension.
+        {"Demo.qvrx", "Demo", "Demo.qvrx", false},
+        {" Talk.QVRX.qvrx ", "Talk", "Talk.qvrx", false},
+        {newProject + ".qvrx", newProject, newProject + ".qvrx", false, lrm + rle + newProject + pdf + lrm + ".qvrx"},
+        // The name of another project: its folder is numbered, as the dialog says beforehand.
+        {"Renamed M1", "Renamed M1", "Renamed M1.qvrx", false},
+        {"Renamed M1", "Renamed M1", "Renamed M1-2.qvrx", true},
     };
     MenuManager& menus = MenuManager::shared();
     menus.setupMainMenu();
     const QDir projects(FilePathManager::shared().projectsDirectory());
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name.left(24).toStdString());
+        SCOPED_TRACE(c.typed.left(24).toStdString());
+        const QString title = c.title.isEmpty() ? c.name + ".qvrx" : c.title;
         const QString recording = makeRecording();
         WindowManager::shared().openProjectWindow(recording, std::nullopt);
         QPointer<EditorWindow> window = editorOf(recording);
@@ -118,24 +133,31 @@ TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {
         ProjectNameEditor& nameEditor = window->editorLayout()->titleBar().nameEditor();
         nameEditor.openDialog();
         RenameProjectDialog& dialog = *nameEditor.dialog();
-        dialog.field().setText(c.name);
+        dialog.field().setText(c.typed);
+        ASSERT_TRUE(waitUntil([&] { return !dialog.plannedFolder().isEmpty(); }));
+        EXPECT_EQ(dialog.plannedFolder(), c.folder);
         QApplication::processEvents();
         EXPECT_EQ(dialog.folderNote().isVisible(), c.folderNote);
         if (c.folderNote) {
             const QLabel& note = dialog.folderNote();
-            EXPECT_TRUE(note.text().contains(c.folder)) << note.text().toStdString();
-            // The whole note shows, inside the dialog.
-            EXPECT_GE(note.height(), note.heightForWidth(note.width()));
+            EXPECT_TRUE(note.text().remove(QChar(0x2068)).remove(QChar(0x2069)).contains(c.folder)) << note.text().toStdString();
+            // The whole note shows, inside the dialog, once a window manager has let it grow.
+            EXPECT_TRUE(waitUntil([&] { return note.height() >= note.heightForWidth(note.width()); }))
+                << note.height() << " of " << note.heightForWidth(note.width());
             EXPECT_LE(note.geometry().bottom(), dialog.contentsRect().bottom());
-            if (c.name == ".hidden")
+            if (c.typed == ".hidden")
                 test::saveScreenshot(dialog, QStringLiteral("rename_dialog_folder_note"));
+            if (c.folder == "Renamed M1-2.qvrx")
+                test::saveScreenshot(dialog, QStringLiteral("rename_dialog_taken_folder_note"));
         }
         dialog.accept();
         EXPECT_EQ(window->projectName(), c.name);
         EXPECT_TRUE(extensionEndsTheLine(window->windowTitle())) << window->windowTitle().toStdString();
         EXPECT_TRUE(extensionEndsTheLine(titleBarText(*window))) << titleBarText(*window).toStdString();
         EXPECT_TRUE(window->windowTitle().contains(c.name));
-        if (c.name == rightToLeftName)
+        EXPECT_TRUE(waitUntil([&] { return test::windowNameOnDisplay(*window) == title; }))
+            << test::windowNameOnDisplay(*window).toStdString();
+        if (c.typed == rightToLeftName)
             test::saveScreenshot(window->editorLayout()->titleBar(), QStringLiteral("title_bar_right_to_left_name"));
 
         // Save.
@@ -147,7 +169,8 @@ TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {
         ASSERT_TRUE(QFileInfo::exists(package + "/project.json")) << projects.entryList().join(", ").toStdString();
         EXPECT_EQ(readProjectInfo(package)->name, c.name);
 
-        // Open Recent lists the name as typed and opens the project under it.
+        // Open Recent lists the name as typed (with its folder beside a project of the same name)
+        // and opens the project under it.
         const RecentFile& latest = RecentFilesManager::shared().recentFiles().first();
         EXPECT_EQ(latest.url, QUrl::fromLocalFile(package));
         EXPECT_EQ(latest.name, c.name);
@@ -156,7 +179,9 @@ TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {
         ASSERT_NE(item, nullptr);
         ASSERT_EQ(item->data().toString(), package);
         const QString shown = item->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-        if (const qsizetype ellipsis = shown.indexOf(QChar(0x2026)); ellipsis >= 0) {
+        if (c.name == "Renamed M1" && c.folderNote) {
+            EXPECT_EQ(shown, QStringLiteral("Renamed M1 — Renamed M1-2.qvrx"));
+        } else if (const qsizetype ellipsis = shown.indexOf(QChar(0x2026)); ellipsis >= 0) {
             EXPECT_TRUE(c.name.startsWith(shown.left(ellipsis))) << shown.toStdString();
             EXPECT_TRUE(c.name.endsWith(shown.mid(ellipsis + 1))) << shown.toStdString();
         } else {
@@ -172,7 +197,8 @@ TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {
         QPointer<EditorWindow> reopened = editorOf(package);
         ASSERT_NE(reopened, nullptr);
         EXPECT_EQ(reopened->projectName(), c.name);
-        EXPECT_EQ(reopened->windowTitle(), packageDisplayName(c.name));
+        EXPECT_EQ(reopened->windowTitle(), title);
+        EXPECT_TRUE(waitUntil([&] { return test::windowNameOnDisplay(*reopened) == title; }));
         EXPECT_TRUE(extensionEndsTheLine(reopened->windowTitle())) << reopened->windowTitle().toStdString();
         EXPECT_TRUE(extensionEndsTheLine(titleBarText(*reopened))) << titleBarText(*reopened).toStdString();
         QFile file(package + "/project.json");
@@ -183,6 +209,18 @@ TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {
         reopened->close();
         ASSERT_TRUE(waitUntil([&] { return reopened.isNull(); }, 10s));
     }
+
+    // The two projects of one name are told apart by their folders in Open Recent, the File
+    // menu's and the tray's alike.
+    menus.updateRecentFilesMenu();
+    QStringList sameName;
+    for (QAction* item : menus.recentFilesMenu()->actions())
+        if (item->text().startsWith(QStringLiteral("Renamed M1")))
+            sameName << item->text();
+    EXPECT_EQ(sameName, (QStringList{"Renamed M1 — Renamed M1-2.qvrx", "Renamed M1 — Renamed M1.qvrx"}));
+    menus.setupStatusBarIcon();
+    ASSERT_NE(menus.statusMenu(), nullptr);
+    EXPECT_TRUE(menus.statusMenu()->actions().contains(menus.recentFilesMenu()->menuAction()));
 }
 
 } // namespace
