@@ -21,7 +21,7 @@ constexpr int rulerFromBottom = 145;
 constexpr QPoint previewBackgroundFromTopLeft{70, 150};
 constexpr int rowStartX = 18;
 constexpr int rowEndFromRight = 37;
-constexpr QPoint colorKindFromTopRight{214, 165};
+constexpr QPoint colorKindFromTopRight{189, 165};
 constexpr QPoint firstSwatchFromTopRight{248, 225};
 constexpr int swatchPitch = 48;
 constexpr QPoint exportFromTopRight{77, 38};
