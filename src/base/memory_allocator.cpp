@@ -26,30 +26,41 @@ constexpr int keptTopBytes = 4 << 20;
 // The same while a large working set runs, which takes back what it frees at once.
 constexpr int workingSetTopBytes = 32 << 20;
 
+// Under AddressSanitizer its own allocator serves every block: glibc's arenas are never set up,
+// and trimming them reads through null pointers.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool glibcAllocator = false;
+#else
+constexpr bool glibcAllocator = true;
+#endif
+
 std::mutex workingSetsMutex;
 int workingSets = 0;
 
 } // namespace
 
 void configureMemoryAllocator() {
+    if constexpr (!glibcAllocator)
+        return;
     mallopt(M_ARENA_MAX, allocatorArenas);
     mallopt(M_MMAP_THRESHOLD, ownMappingBytes);
     mallopt(M_TRIM_THRESHOLD, keptTopBytes);
 }
 
 void releaseFreeMemory() {
-    malloc_trim(0);
+    if constexpr (glibcAllocator)
+        malloc_trim(0);
 }
 
 LargeWorkingSet::LargeWorkingSet() {
     const std::lock_guard lock(workingSetsMutex);
-    if (workingSets++ == 0)
+    if (workingSets++ == 0 && glibcAllocator)
         mallopt(M_TRIM_THRESHOLD, workingSetTopBytes);
 }
 
 LargeWorkingSet::~LargeWorkingSet() {
     const std::lock_guard lock(workingSetsMutex);
-    if (--workingSets == 0)
+    if (--workingSets == 0 && glibcAllocator)
         mallopt(M_TRIM_THRESHOLD, keptTopBytes);
 }
 
