@@ -116,6 +116,7 @@ void runFor(std::chrono::milliseconds duration) {
 
 RecordingConfig recordingOf(int cycle) {
     RecordingConfig config;
+    config.displayId = QGuiApplication::primaryScreen()->name();
     if (cycle % 2 == 1) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         config.streamType = StreamType::Area;
@@ -129,8 +130,7 @@ RecordingConfig recordingOf(int cycle) {
 // engine records that display.
 bool record(RecordEngine& engine, const RecordingConfig& config, bool pause) {
     std::optional<bool> started;
-    RecordingStarter::shared().start(config, QGuiApplication::primaryScreen()->name(),
-                                     [&started](bool ok) { started = ok; });
+    RecordingStarter::shared().start(config, [&started](bool ok) { started = ok; });
     if (!waitFor([&] { return started.has_value(); }, 30s) || !*started)
         return false;
     if (pause) {

@@ -292,12 +292,13 @@ QString record(test::PrivateXServer& x, test::PrivatePulseServer& pulse, int pla
     const auto displays = X11DisplayList::displays(x.displayName());
     if (!displays)
         return {};
-    test::TestWindowRegistry registry(displays->first().id);
+    test::TestWindowRegistry registry;
     RecordEngine& engine = RecordEngine::shared();
     engine.setXDisplay(x.displayName());
     engine.setOptionalSources({[] { return MicrophoneRecorder::shared(); }, {}, {}});
     AudioDeviceManager::shared().setSelectedDeviceID(QStringLiteral("quorvex_bench_mic"));
     RecordingConfig config;
+    config.displayId = displays->first().id;
     config.recordSystemAudio = true;
     config.microphone = CaptureDevice{QStringLiteral("quorvex_bench_mic"), QStringLiteral("Bench microphone")};
 

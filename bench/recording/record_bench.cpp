@@ -209,7 +209,7 @@ int recordWithEngine(const QString& xDisplay, bool leaveWindowOut) {
     const auto displays = X11DisplayList::displays(xDisplay);
     if (!displays)
         return 1;
-    test::TestWindowRegistry registry(displays->first().id);
+    test::TestWindowRegistry registry;
     xcb_connection_t* ownWindows = xcb_connect(xDisplay.toLatin1().constData(), nullptr);
     if (leaveWindowOut)
         registry.blockedWindows = {showOwnWindow(ownWindows)};
@@ -234,7 +234,9 @@ int recordWithEngine(const QString& xDisplay, bool leaveWindowOut) {
     });
     QTimer::singleShot(0, [&] {
         requestedAt = monotonicNanoseconds();
-        engine.startRecording(RecordingConfig{});
+        RecordingConfig config;
+        config.displayId = displays->first().id;
+        engine.startRecording(config);
         QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, [&] { engine.stopRecording(); });
     });
     QCoreApplication::exec();

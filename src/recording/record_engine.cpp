@@ -136,6 +136,12 @@ void RecordEngine::setState(State state) {
     emit stateChanged(state);
 }
 
+std::optional<QString> RecordEngine::recordedDisplayId() const {
+    if (m_state == State::idle || !m_currentRecordingConfig)
+        return std::nullopt;
+    return m_currentRecordingConfig->displayId;
+}
+
 QString RecordEngine::recordingDurationText() const {
     return RecordingStateManager::shared().recordingDurationText();
 }
@@ -219,15 +225,11 @@ void RecordEngine::allowSleep() {
 }
 
 void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
-    WindowRegistry* windows = WindowRegistry::shared();
-    const std::optional<QString> displayId =
-        windows ? windows->displayIdOfWindow(WindowRegistry::recordingControlBar) : std::nullopt;
-    if (!displayId) {
+    if (config.displayId.isEmpty()) {
         QV_LOG_ERROR("Failed to get display ID");
         return;
     }
     m_isRecording = true;
-    m_recordedDisplayId = displayId;
     ++m_generation;
     m_problems.clear();
     m_stopFailure.reset();
@@ -245,7 +247,7 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     // for first, on a thread of its own: a sound server on a busy machine takes a while to
     // answer, and neither the screen's first frame, which starts the recording, nor the project
     // waits for it.
-    const std::optional<CaptureConfiguration> capture = setupStreamConfiguration(config, *displayId);
+    const std::optional<CaptureConfiguration> capture = setupStreamConfiguration(config);
     if (!capture) {
         QV_LOG_ERROR("Failed to setup stream configuration");
         failStart(Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::displayNotFound),
@@ -312,21 +314,17 @@ Status RecordEngine::createProject(const RecordingConfig& config, const CaptureC
     return {};
 }
 
-std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const RecordingConfig& config,
-                                                                         const QString& displayId) {
-    std::optional<PlatformDisplay> display = SCContext::display(displayId, m_xDisplay);
+std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const RecordingConfig& config) {
+    std::optional<PlatformDisplay> display = SCContext::display(config.displayId, m_xDisplay);
     if (!display) {
         QV_LOG_ERROR("Failed to create display filter");
         return std::nullopt;
     }
     // The area comes in the points of the windows it was drawn in; their pixel ratio may differ
-    // from the display's Xft.dpi scale (QT_SCALE_FACTOR). Without the control bar's screen the
-    // display's own scale stands, which is 1 unless Xft.dpi says otherwise.
-    WindowRegistry* windows = WindowRegistry::shared();
-    const std::optional<double> ratio =
-        windows ? windows->pixelRatioOfWindow(WindowRegistry::recordingControlBar) : std::nullopt;
-    if (ratio && *ratio > 0)
-        display->scaleFactor = *ratio;
+    // from the display's Xft.dpi scale (QT_SCALE_FACTOR). A request that does not say keeps the
+    // display's own scale, which is 1 unless Xft.dpi says otherwise.
+    if (config.pixelRatio && *config.pixelRatio > 0)
+        display->scaleFactor = *config.pixelRatio;
     else if (display->scaleFactor == 1)
         QV_LOG_VERBOSE("Using default scale factor: 1");
     const RecordingDefaults defaults = RecordingDefaults::read();
@@ -998,7 +996,6 @@ void RecordEngine::cleanup() {
     m_isRecording = false;
     m_currentVideoConfig.reset();
     m_currentRecordingConfig.reset();
-    m_recordedDisplayId.reset();
     m_session.reset();
     RecordingStateManager::shared().reset();
     allowSleep();

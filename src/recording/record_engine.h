@@ -86,9 +86,10 @@ public:
     // source still silent then is only logged: it joins the recording when it delivers.
     void setSourceReadinessTimeout(std::chrono::milliseconds timeout);
 
-    // Records the display that shows the window "recordingControlBar". A second start while a
-    // recording runs is ignored. With less free space than "storageWarningThreshold" it emits
-    // storageWarningRequested() and waits for answerStorageWarning().
+    // Records the display the request names, as it was chosen at the start: no window of ours
+    // takes part. A second start while a recording runs is ignored. With less free space than
+    // "storageWarningThreshold" it emits storageWarningRequested() and waits for
+    // answerStorageWarning().
     void startRecording(const RecordingConfig& config);
     void continueWithRecording();
     void answerStorageWarning(StorageWarningAnswer answer);
@@ -108,8 +109,9 @@ public:
     // The project of the running recording, or of the one being finished.
     std::optional<QString> currentProjectDirectory() const { return m_currentProjectDirectory; }
     std::optional<RecordingConfig> currentRecordingConfig() const { return m_currentRecordingConfig; }
-    // The display being recorded, as it was set up: the control bar may be moved off it since.
-    std::optional<QString> recordedDisplayId() const { return m_recordedDisplayId; }
+    // The display being recorded, or that a start waiting for the storage answer will record;
+    // none while idle.
+    std::optional<QString> recordedDisplayId() const;
     // The running recording's input tracker, for the global shortcuts; null without one.
     InputTracking* mouseTracker() const { return m_mouseTracker.get(); }
     // "HH:MM:SS" of the running recording (see RecordingStateManager::recordingDurationText()).
@@ -148,7 +150,7 @@ private:
     static FinishedFile finishWriter(RecordingSource source, const std::shared_ptr<MediaFileWriter>& writer);
     void setState(State state);
     void performRecordingSetup(const RecordingConfig& config);
-    std::optional<CaptureConfiguration> setupStreamConfiguration(const RecordingConfig& config, const QString& displayId);
+    std::optional<CaptureConfiguration> setupStreamConfiguration(const RecordingConfig& config);
     void openSampleQueue();
     Status startScreenCapture(const CaptureConfiguration& capture);
     void followExcludedWindows();
@@ -202,7 +204,6 @@ private:
         bool preventSleep = true;
     };
     StartSettings m_startSettings;
-    std::optional<QString> m_recordedDisplayId;
     VideoConfigPtr m_currentVideoConfig;
     std::optional<RecordingSession> m_session;
     bool m_sleepAssertionActive = false;

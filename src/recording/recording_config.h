@@ -18,6 +18,14 @@ struct CaptureDevice {
 
 // One recording request, built by the recorder windows for RecordEngine::startRecording().
 struct RecordingConfig {
+    // The display to record (PlatformDisplay::id), as the user chose it at the start: what is
+    // recorded never follows a window of ours that is moved, by us or by the window manager,
+    // while the start waits or the recording runs.
+    QString displayId;
+    // The pixels per point of the application's windows on that display when the start was
+    // asked for (Qt's device pixel ratio, which QT_SCALE_FACTOR or Xft.dpi set): the factor
+    // between an area drawn there and the display's pixels. None: the display's own scale.
+    std::optional<double> pixelRatio;
     // Screen (a whole display) or area; window and application are recorded as the display.
     StreamType streamType = StreamType::Screen;
     // For an area recording: the rectangle in points of the recorded display, origin at the

@@ -9,9 +9,10 @@
 namespace qv {
 
 // What the recording side needs of the application's window registry: finding the display
-// under a window, opening the editor, closing the recorder windows, and the recent files.
-// The application shell implements it and installs it with setShared() at start-up; tests
-// install their own. Only used on the main thread.
+// under a window (never the one a recording records: the request names that), opening the
+// editor, closing the recorder windows, and the recent files. The application shell implements
+// it and installs it with setShared() at start-up; tests install their own. Only used on the
+// main thread.
 class WindowRegistry {
 public:
     // Window identifiers.
@@ -36,11 +37,6 @@ public:
     // The display (PlatformDisplay::id, which is QScreen::name()) the registered window stands
     // on; none when nothing is registered under the identifier or the window is on no screen.
     virtual std::optional<QString> displayIdOfWindow(const QString& identifier) const = 0;
-    // The pixels per point of the display under the registered window, as the application's
-    // windows count points there (Qt's device pixel ratio, which QT_SCALE_FACTOR or Xft.dpi
-    // set): the factor between an area drawn in those windows and the display's pixels. None
-    // when the registry does not know; the display's own scale applies then.
-    virtual std::optional<double> pixelRatioOfWindow(const QString& /*identifier*/) const { return std::nullopt; }
     virtual bool hasWindow(const QString& identifier) const = 0;
     // Registered and shown.
     virtual bool isWindowVisible(const QString& identifier) const = 0;

@@ -373,13 +373,6 @@ std::optional<QString> WindowManager::displayIdOfWindow(const QString& identifie
     return registered->screen()->name();
 }
 
-std::optional<double> WindowManager::pixelRatioOfWindow(const QString& identifier) const {
-    const QWidget* registered = window(identifier);
-    if (!registered || !registered->screen())
-        return std::nullopt;
-    return registered->screen()->devicePixelRatio();
-}
-
 QString WindowManager::displayIdOfWindowOrMain(const QString& identifier) const {
     if (!identifier.isEmpty()) {
         if (const std::optional<QString> display = displayIdOfWindow(identifier))

@@ -157,7 +157,6 @@ public:
 
     // WindowRegistry
     std::optional<QString> displayIdOfWindow(const QString& identifier) const override;
-    std::optional<double> pixelRatioOfWindow(const QString& identifier) const override;
     bool hasWindow(const QString& identifier) const override;
     bool isWindowVisible(const QString& identifier) const override;
     QList<quint32> registeredWindowNumbers() const override;

@@ -124,6 +124,18 @@ void XTestInput::drag(QPoint from, QPoint to, int steps) {
     release();
 }
 
+void XTestInput::dragHoldingKeys(std::initializer_list<unsigned long> keysyms, QPoint from, QPoint to, int steps) {
+    const std::vector<unsigned> codes = keyCodes(keysyms);
+    moveTo(from);
+    for (const unsigned code : codes)
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    settle();
+    drag(from, to, steps);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        XTestFakeKeyEvent(m_display, *code, False, CurrentTime);
+    settle();
+}
+
 unsigned XTestInput::keyCode(unsigned long keysym) const {
     // Asked of the server each time: Xlib's own copy of the keymap would miss a layout switched
     // since the display was opened (setxkbmap), as this connection reads no events.
@@ -143,11 +155,15 @@ unsigned XTestInput::keyCode(unsigned long keysym) const {
     return found;
 }
 
-void XTestInput::pressKeys(std::initializer_list<unsigned long> keysyms) {
+std::vector<unsigned> XTestInput::keyCodes(std::initializer_list<unsigned long> keysyms) const {
     std::vector<unsigned> codes;
-    for (unsigned long keysym : keysyms)
+    for (const unsigned long keysym : keysyms)
         codes.push_back(keyCode(keysym));
-    chord(codes);
+    return codes;
+}
+
+void XTestInput::pressKeys(std::initializer_list<unsigned long> keysyms) {
+    chord(keyCodes(keysyms));
 }
 
 void XTestInput::pressKeyCodes(std::initializer_list<unsigned> keyCodes) {
@@ -155,9 +171,7 @@ void XTestInput::pressKeyCodes(std::initializer_list<unsigned> keyCodes) {
 }
 
 void XTestInput::holdKeys(std::initializer_list<unsigned long> keysyms, std::chrono::milliseconds held) {
-    std::vector<unsigned> codes;
-    for (const unsigned long keysym : keysyms)
-        codes.push_back(keyCode(keysym));
+    const std::vector<unsigned> codes = keyCodes(keysyms);
     for (const unsigned code : codes)
         XTestFakeKeyEvent(m_display, code, True, CurrentTime);
     XSync(m_display, False);

@@ -31,6 +31,9 @@ public:
     void click(QPoint global);
     // Presses at `from`, moves in steps to `to`, releases there.
     void drag(QPoint from, QPoint to, int steps = 8);
+    // The same with keys held from before the press until after the release, as a hand moves a
+    // window by the window manager's Alt+drag.
+    void dragHoldingKeys(std::initializer_list<unsigned long> keysyms, QPoint from, QPoint to, int steps = 8);
 
     // Presses the keys in order and releases them in reverse, as a hand presses a combination
     // (modifiers first): by keysym (the key that carries it on the present layout), or by X11
@@ -61,6 +64,7 @@ public:
     bool isViewable(unsigned long window) const;
 
 private:
+    std::vector<unsigned> keyCodes(std::initializer_list<unsigned long> keysyms) const;
     void chord(const std::vector<unsigned>& keyCodes);
     // A client message about `window` to the root window, where the manager hears it.
     void tellManager(unsigned long window, const char* type, std::initializer_list<long> data);

@@ -375,6 +375,8 @@ private:
             const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
             if (m_damage != XCB_NONE && type == m_damageNotify && notify->damage == m_damage) {
                 const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+                if (m_exclusion && m_exclusion->handleRootDamage(area))
+                    touched = true;
                 // Drawing that only left-out windows cover does not show in a frame.
                 touched = touched || (area.intersects(m_rect) && (!m_exclusion || m_exclusion->showsRootDamage(area)));
                 damaged = true;

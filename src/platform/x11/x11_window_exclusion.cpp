@@ -138,9 +138,11 @@ std::optional<WindowExclusion::Format> WindowExclusion::formatOf(xcb_visualid_t 
 // The root background as desktops publish it: a pixmap of the screen's depth, tiled from the
 // root's origin. Without one, and without a compositing manager, the root's own background
 // (which X does not let a client read) is copied by the server into a window of ours at the
-// bottom of the stack whose background is its parent's: it shows the same pixels as the bare
-// root, and takes no input. A compositing manager would draw that window in place of its own
-// backdrop, so there black stands in.
+// bottom of the stack whose background is its parent's, and which takes no input. It is laid
+// only beneath the left-out windows, which hide it: everywhere else the root itself stays in
+// sight, so a change of its background shows on the screen and in the frames (and tells this
+// object to paint the copy again, handleRootDamage()). A compositing manager would draw that
+// window in place of its own backdrop, so there black stands in.
 void WindowExclusion::readBackground() {
     xcb_connection_t* c = m_connection.get();
     if (m_background != XCB_NONE) {
@@ -176,11 +178,42 @@ void WindowExclusion::readBackground() {
                       screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                       XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
     xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, m_backgroundWindow, 0, 0, 0, nullptr);
+    m_backgroundShape.reset();
+    shapeBackgroundWindow();
     const uint32_t bottom = XCB_STACK_MODE_BELOW;
     xcb_configure_window(c, m_backgroundWindow, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
     xcb_map_window(c, m_backgroundWindow);
     m_background = xcb_generate_id(c);
     xcb_render_create_picture(c, m_background, m_backgroundWindow, m_rootFormat.id, 0, nullptr);
+}
+
+// Lays the background copy where it is read, beneath the left-out windows; what it newly
+// covers the server paints with the root's background as it is now.
+void WindowExclusion::shapeBackgroundWindow() {
+    if (m_backgroundWindow == XCB_NONE || m_backgroundShape == m_region)
+        return;
+    m_backgroundShape = m_region;
+    const std::vector<xcb_rectangle_t> rectangles = xcbRectangles(m_region, QPoint(0, 0));
+    xcb_shape_rectangles(m_connection.get(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                         m_backgroundWindow, 0, 0, uint32_t(rectangles.size()), rectangles.data());
+}
+
+bool WindowExclusion::handleRootDamage(const QRect& area) {
+    if (m_backgroundWindow == XCB_NONE)
+        return false;
+    refreshIfStale();
+    if (m_region.isEmpty())
+        return false; // nothing of the copy is laid; what is laid later is painted then
+    QRegion bare(area);
+    for (const TopLevel& topLevel : m_stack) {
+        if (topLevel.viewable && !topLevel.inputOnly)
+            bare -= topLevel.shape;
+    }
+    if (bare.isEmpty())
+        return false;
+    xcb_clear_area(m_connection.get(), 0, m_backgroundWindow, 0, 0, 0, 0);
+    m_beneathChanged = true;
+    return true;
 }
 
 void WindowExclusion::release(TopLevel& topLevel) {
@@ -375,6 +408,7 @@ void WindowExclusion::computeRegion() {
             region -= topLevel.shape;
     }
     m_region = region;
+    shapeBackgroundWindow();
 }
 
 QRegion WindowExclusion::repaintedRegion() {

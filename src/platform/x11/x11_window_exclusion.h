@@ -52,6 +52,10 @@ public:
     // Whether damage of the root in `area` can show in a frame: not where left-out windows
     // are repainted anyway.
     bool showsRootDamage(const QRect& area);
+    // Takes damage of the root. Where it reaches the bare root, the root's background may have
+    // been painted anew (xsetroot changes it without any event), so the copy of it beneath the
+    // left-out windows is painted again; true when that copy is in the captured region.
+    bool handleRootDamage(const QRect& area);
     // Repaints a frame of the captured region where left-out windows are visible, in two steps
     // around the frame's grab: the first sends the requests that need not wait for the grab,
     // so that one round trip brings both, and both show the screen of one moment; the second
@@ -95,6 +99,7 @@ private:
     bool isDesktop(TopLevel& topLevel);
     void markLeftOut();
     void readBackground();
+    void shapeBackgroundWindow();
     void readCompositingManager();
     xcb_atom_t atom(const char* name);
     std::optional<Format> formatOf(xcb_visualid_t visual) const;
@@ -127,7 +132,8 @@ private:
     QRegion m_region;
 
     xcb_render_picture_t m_background = XCB_NONE;
-    xcb_window_t m_backgroundWindow = XCB_NONE; // shows the bare root background, when one is needed
+    xcb_window_t m_backgroundWindow = XCB_NONE; // a copy of the bare root background, when one is needed
+    std::optional<QRegion> m_backgroundShape;   // what of it is laid: the repainted region
     xcb_pixmap_t m_scratch = XCB_NONE;
     xcb_render_picture_t m_scratchPicture = XCB_NONE;
 

@@ -389,9 +389,9 @@ void AreaSelectionWindow::record() {
     const std::optional<QRectF> area = AreaGeometry::recordedArea(*m_selection, bounds());
     if (!area)
         return;
-    const RecordingConfig config = RecordingStarter::configForDevices(StreamType::Area, area);
+    const RecordingConfig config = RecordingStarter::configForDevices(m_screen->name(), StreamType::Area, area);
     QPointer<AreaSelectionWindow> self(this);
-    RecordingStarter::shared().start(config, m_screen->name(), [self](bool started) {
+    RecordingStarter::shared().start(config, [self](bool started) {
         if (!started || !self)
             return;
         self->unsetCursor();

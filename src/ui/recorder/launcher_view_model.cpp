@@ -60,7 +60,7 @@ LauncherViewModel::~LauncherViewModel() {
 void LauncherViewModel::appear(QWidget* window) {
     m_window = window;
     // A bar left from a start that did not happen goes; a running recording keeps its bar, also
-    // while its start waits for the storage warning's answer (the engine records the bar's display).
+    // while its start waits for the storage warning's answer.
     if (recordingRuns()) {
         readCameraSelection();
         m_previewLeftToRecording = true;
@@ -96,16 +96,12 @@ LauncherViewModel::ScreenSelectionMode LauncherViewModel::screenSelectionMode() 
 }
 
 std::optional<DisplayInfo> LauncherViewModel::shownDisplay() const {
-    if (recordingRuns()) {
-        // A start waiting for the storage answer records the bar's display once it goes on.
-        std::optional<QString> id = RecordEngine::shared().recordedDisplayId();
-        if (!id)
-            id = WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar);
-        if (id)
+    // The display the recording records, or a start waiting for the storage answer will.
+    if (recordingRuns())
+        if (const std::optional<QString> id = RecordEngine::shared().recordedDisplayId())
             for (const DisplayInfo& display : DisplayState::shared().availableDisplays())
                 if (display.id == *id)
                     return display;
-    }
     return DisplayState::shared().selectedDisplay();
 }
 
@@ -177,25 +173,12 @@ void LauncherViewModel::subscribe() {
         }
         updateMicMonitor();
         followHeldScreenChange();
-        followControlBar();
         emit changed();
     });
     m_subscriptions << connect(&DisplayState::shared(), &DisplayState::selectedDisplayChanged, this, &LauncherViewModel::changed);
     m_subscriptions << connect(&DisplayState::shared(), &DisplayState::availableDisplaysChanged, this, &LauncherViewModel::changed);
     if (m_window && m_window->windowHandle() && WindowManager::shared().window(WindowRegistry::mainWindow) == m_window)
         m_subscriptions << connect(m_window->windowHandle(), &QWindow::screenChanged, this, &LauncherViewModel::handleScreenChange);
-    m_followedBar = nullptr;
-    followControlBar();
-}
-
-void LauncherViewModel::followControlBar() {
-    // Until the storage warning is answered the start records the bar's display, wherever the
-    // bar is dragged meanwhile.
-    QWidget* bar = WindowManager::shared().window(WindowRegistry::recordingControlBar);
-    if (!bar || bar == m_followedBar || !bar->windowHandle())
-        return;
-    m_followedBar = bar;
-    m_subscriptions << connect(bar->windowHandle(), &QWindow::screenChanged, this, &LauncherViewModel::changed);
 }
 
 void LauncherViewModel::setRecordingState(RecordingUIState state) {
@@ -305,23 +288,25 @@ void LauncherViewModel::toggleRecording() {
     // One recording at a time: a launcher opened during one starts nothing.
     if (m_recordingState != RecordingUIState::idle || recordingRuns())
         return;
+    // The display chosen at the press: a display refresh that lands before the start, picking the
+    // display the launcher stands on, changes nothing of it.
+    const std::optional<DisplayInfo> display = DisplayState::shared().selectedDisplay();
     setRecordingState(RecordingUIState::preparingToRecord);
     WindowManager::shared().setAboutToRecord(true);
-    QTimer::singleShot(0, this, &LauncherViewModel::startRecording);
+    QTimer::singleShot(0, this, [this, display] { startRecording(display); });
 }
 
-void LauncherViewModel::startRecording() {
-    const std::optional<DisplayInfo> display = DisplayState::shared().selectedDisplay();
+void LauncherViewModel::startRecording(const std::optional<DisplayInfo>& display) {
     if (!display) {
-        // The display went away before the start: nothing is about to be recorded.
+        // No display was chosen at the press: nothing is about to be recorded.
         WindowManager::shared().setAboutToRecord(false);
         setRecordingState(RecordingUIState::idle);
         return;
     }
-    const RecordingConfig config = RecordingStarter::configForDevices(StreamType::Screen);
+    const RecordingConfig config = RecordingStarter::configForDevices(display->id, StreamType::Screen);
     WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
     QPointer<LauncherViewModel> self(this);
-    RecordingStarter::shared().start(config, display->id, [self](bool started) {
+    RecordingStarter::shared().start(config, [self](bool started) {
         if (!self)
             return;
         self->setRecordingState(started ? RecordingUIState::recording : RecordingUIState::idle);

@@ -121,9 +121,8 @@ private:
     void subscribe();
     void updateMicMonitor();
     void followHeldScreenChange();
-    void followControlBar();
     void toggleRecording();
-    void startRecording();
+    void startRecording(const std::optional<DisplayInfo>& display);
     void placeUpdateWindow();
     void runUpdateCheck(bool inBackground);
 
@@ -140,7 +139,6 @@ private:
     // Moved to another display while choices were closed: it chooses that display once they open.
     bool m_screenChangeHeld = false;
     // The recording control bar whose display the launcher names while a start waits.
-    QPointer<QWidget> m_followedBar;
     MicLevelMonitor m_micMonitor;
     QPointer<QWidget> m_window;
     QList<QMetaObject::Connection> m_subscriptions;

@@ -171,15 +171,15 @@ void RecordingControlBar::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-// Moved by dragging its background; not while the storage question waits, since the display it
-// stands on is the one the waiting start records.
+// Moved by dragging its background, also while the storage question waits: the start records
+// the display chosen for it, wherever the bar goes.
 void RecordingControlBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         m_dragOffset = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
 }
 
 void RecordingControlBar::mouseMoveEvent(QMouseEvent* event) {
-    if ((event->buttons() & Qt::LeftButton) && m_engine.state() != RecordEngine::State::askingForStorage)
+    if (event->buttons() & Qt::LeftButton)
         window()->move(event->globalPosition().toPoint() - m_dragOffset);
 }
 

@@ -29,14 +29,14 @@ RecordingStarter::RecordingStarter(RecordEngine& engine, WindowManager& windows,
         center.addObserver(name, this, [this](const Notification&) { m_windows.setAboutToRecord(false); });
 }
 
-void RecordingStarter::start(const RecordingConfig& config, const QString& displayId, Outcome done) {
+void RecordingStarter::start(const RecordingConfig& config, Outcome done) {
     if (m_pending || m_engine.isRecording()) {
         if (done)
             done(false);
         return;
     }
     m_pending = done ? std::move(done) : Outcome([](bool) {});
-    showRecordingControlBar(m_engine.recordingDurationText(), displayId);
+    showRecordingControlBar(m_engine.recordingDurationText(), config.displayId);
     m_engine.startRecording(config);
     // The engine either runs now, failed at once, or waits for the storage warning's answer.
     if (m_engine.state() != RecordEngine::State::askingForStorage)
@@ -77,8 +77,11 @@ void RecordingStarter::finish(bool started) {
         done(started);
 }
 
-RecordingConfig RecordingStarter::configForDevices(StreamType streamType, std::optional<QRectF> area) {
+RecordingConfig RecordingStarter::configForDevices(const QString& displayId, StreamType streamType, std::optional<QRectF> area) {
     RecordingConfig config;
+    config.displayId = displayId;
+    if (const QScreen* screen = WindowManager::screenOfDisplay(displayId); screen && screen->name() == displayId)
+        config.pixelRatio = screen->devicePixelRatio();
     config.streamType = streamType;
     config.area = area;
     // The switch as the area bar shows it: a microphone switched off stays chosen for later.

@@ -13,9 +13,9 @@ namespace qv {
 
 class WindowManager;
 
-// Starts the recordings the recorder windows ask for, in the order the engine needs: the
-// recording control bar opens on the display to record, then the engine starts (it records the
-// display that shows the bar). When the start is declined (storage warning) or fails (the
+// Starts the recordings the recorder windows ask for: the recording control bar opens on the
+// display to record, then the engine starts. The request names the display, fixed at the start:
+// wherever the bar is moved, by its own drag or by the window manager, records nothing else. When the start is declined (storage warning) or fails (the
 // display vanished), it puts the windows back: the bar and the area windows close, the
 // registry is no longer about to record, and the launcher (or the permission window) returns.
 // It also clears the registry's flag when a recording is cancelled or its editor opens.
@@ -30,15 +30,17 @@ public:
 
     // Calls `done` once the engine has started (true) or declined or failed (false; the windows
     // are back by then). A start while one is pending or a recording runs is refused (false).
-    void start(const RecordingConfig& config, const QString& displayId, Outcome done);
+    void start(const RecordingConfig& config, Outcome done);
     bool isStarting() const { return static_cast<bool>(m_pending); }
     // The storage warning's answer, handed on to the engine; any answer but continuing puts the
     // windows back.
     void answerStorageWarning(RecordEngine::StorageWarningAnswer answer);
 
-    // A recording of the chosen devices (the device managers' choices): the microphone only when
-    // one is switched on and still present.
-    static RecordingConfig configForDevices(StreamType streamType, std::optional<QRectF> area = std::nullopt);
+    // A recording of the display (and area, in the points of the application's windows there)
+    // with the chosen devices (the device managers' choices): the microphone only when one is
+    // switched on and still present.
+    static RecordingConfig configForDevices(const QString& displayId, StreamType streamType,
+                                            std::optional<QRectF> area = std::nullopt);
 
     // The launcher when the screen may be recorded and input observed, else the permission window.
     static void showLauncherOrPermissionWindow();

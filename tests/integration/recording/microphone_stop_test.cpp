@@ -94,7 +94,7 @@ TEST(MicrophoneStopTest, StopsWhileTheMicrophoneDeliversAndKeepsItsSound) {
 
     const auto displays = X11DisplayList::displays(x.displayName());
     ASSERT_TRUE(displays.hasValue());
-    TestWindowRegistry registry(displays->first().id);
+    TestWindowRegistry registry;
     RecordEngine& engine = RecordEngine::shared();
     engine.setXDisplay(x.displayName());
     auto microphone = std::make_shared<MicrophoneRecorder>([] { return std::make_unique<PulseAudioSource>(); });
@@ -105,6 +105,7 @@ TEST(MicrophoneStopTest, StopsWhileTheMicrophoneDeliversAndKeepsItsSound) {
                                    return MouseTracker::create(session);
                                }});
     RecordingConfig config;
+    config.displayId = displays->first().id;
     config.microphone = CaptureDevice{QStringLiteral("quorvex_test_mic"), QStringLiteral("QuorvexTestMic")};
 
     ReferenceCapture reference;

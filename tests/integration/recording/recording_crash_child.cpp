@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     UserDefaults::registerLaunchDefaults();
     UserDefaults::setValue(QStringLiteral("frameRate"), 30);
     SettingsKeys::storageWarningThreshold.write(0.0);
-    test::TestWindowRegistry registry(QString::fromLocal8Bit(argv[2]));
+    test::TestWindowRegistry registry;
     RecordEngine& engine = RecordEngine::shared();
     engine.setXDisplay(QString::fromLocal8Bit(argv[1]));
     OptionalSources sources;
@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     RecordingConfig config;
+    config.displayId = QString::fromLocal8Bit(argv[2]);
     config.recordSystemAudio = true;
     engine.startRecording(config);
     return engine.isRecording() ? QCoreApplication::exec() : 1;

@@ -82,7 +82,7 @@ protected:
         x.fillRoot(QColor(40, 120, 40));
         const auto displays = X11DisplayList::displays(x.displayName());
         ASSERT_TRUE(displays.hasValue());
-        registry.controlBarDisplay = displays->first().id;
+        displayId = displays->first().id;
         engine.setXDisplay(x.displayName());
         NotificationCenter& center = NotificationCenter::defaultCenter();
         for (const QString& name : {NotificationName::recordingStarted, NotificationName::recordingStopProcessing,
@@ -96,6 +96,13 @@ protected:
         waitUntil([this] { return engine.state() == RecordEngine::State::idle; }, std::chrono::seconds(10));
     }
 
+    // A request for the test's display, as the recorder windows make one at the start.
+    RecordingConfig request() const {
+        RecordingConfig config;
+        config.displayId = displayId;
+        return config;
+    }
+
     bool waitForStart() {
         return waitUntil([this] { return notifications.contains(NotificationName::recordingStarted); },
                          std::chrono::seconds(5));
@@ -104,6 +111,7 @@ protected:
     std::unique_ptr<PrivateXServer> server = std::make_unique<PrivateXServer>(QSize(640, 480));
     PrivateXServer& x = *server;
     TestWindowRegistry registry;
+    QString displayId;
     RecordEngine& engine = RecordEngine::shared();
     QObject observerContext;
     QStringList notifications;
@@ -121,7 +129,7 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     // sink itself may play a moment of silence, which no capture can record.
     ASSERT_TRUE(pulse.startMonitorRecording());
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
-    RecordingConfig config;
+    RecordingConfig config = request();
     config.recordSystemAudio = true;
     engine.startRecording(config);
     ASSERT_EQ(engine.state(), RecordEngine::State::recording);
@@ -265,7 +273,7 @@ TEST_F(RecordingEngineTest, KeepsWhatIsShownRightAfterTheStartRequest) {
         ASSERT_TRUE(pulse.isRunning());
         QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
         notifications.clear();
-        RecordingConfig config;
+        RecordingConfig config = request();
         config.recordSystemAudio = true;
         const qint64 requestedAt = monotonicNanoseconds();
         const auto at = [requestedAt](qint64 milliseconds) {
@@ -304,7 +312,7 @@ TEST_F(RecordingEngineTest, KeepsWhatIsShownRightAfterTheStartRequest) {
 
 // The elapsed time stands still while paused and goes on one second ahead after the resume.
 TEST_F(RecordingEngineTest, TheElapsedTimeResumesOneSecondAheadOfWhereItStood) {
-    engine.startRecording(RecordingConfig{});
+    engine.startRecording(request());
     ASSERT_TRUE(waitForStart());
     const std::optional<qint64> start = RecordingStateManager::shared().startTime();
     ASSERT_TRUE(start);
@@ -330,7 +338,7 @@ TEST_F(RecordingEngineTest, TheElapsedTimeResumesOneSecondAheadOfWhereItStood) {
 // the capture reports no change, and the window is in every frame from the resume on.
 TEST_F(RecordingEngineTest, AWindowThatAppearsDuringAPauseIsInTheFramesAfterTheResume) {
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
-    engine.startRecording(RecordingConfig{});
+    engine.startRecording(request());
     ASSERT_TRUE(waitForStart());
     waitUntil([] { return false; }, std::chrono::milliseconds(600));
     engine.togglePause();
@@ -366,7 +374,7 @@ TEST_F(RecordingEngineTest, AWindowThatAppearsDuringAPauseIsInTheFramesAfterTheR
 TEST_F(RecordingEngineTest, CancelFinishesTheFilesAndDeletesTheProject) {
     LogCapture log;
     QSignalSpy canceled(&engine, &RecordEngine::recordingCanceled);
-    engine.startRecording(RecordingConfig{});
+    engine.startRecording(request());
     ASSERT_TRUE(waitForStart());
     const QString directory = engine.currentProjectDirectory().value_or(QString());
     ASSERT_TRUE(QFileInfo(directory).isDir());
@@ -398,7 +406,7 @@ TEST_F(RecordingEngineTest, AsksBeforeRecordingOnAFullDisk) {
     LogCapture log;
     SettingsKeys::storageWarningThreshold.write(1e9);
     QSignalSpy warning(&engine, &RecordEngine::storageWarningRequested);
-    RecordingConfig config;
+    RecordingConfig config = request();
     config.recordSystemAudio = true;
     engine.startRecording(config);
     SettingsKeys::storageWarningThreshold.write(0.0);
@@ -424,15 +432,15 @@ TEST_F(RecordingEngineTest, AsksBeforeRecordingOnAFullDisk) {
 
 // Going on despite the full disk never looks like the end of a recording to those watching the
 // state, and records with the settings of the moment it was asked for; a set-up that cannot begin
-// (its control bar gone) leaves the engine idle, not waiting.
+// (a request without a display) leaves the engine idle, not waiting.
 TEST_F(RecordingEngineTest, GoingOnDespiteAFullDiskStaysPendingUntilTheSetUpHasRun) {
-    for (const bool barShown : {true, false}) {
-        SCOPED_TRACE(barShown ? "bar shown" : "bar gone");
-        const std::optional<QString> display = registry.controlBarDisplay;
-        if (!barShown)
-            registry.controlBarDisplay.reset();
+    for (const bool withDisplay : {true, false}) {
+        SCOPED_TRACE(withDisplay ? "with a display" : "without a display");
+        RecordingConfig config = request();
+        if (!withDisplay)
+            config.displayId.clear();
         SettingsKeys::storageWarningThreshold.write(1e9);
-        engine.startRecording(RecordingConfig{});
+        engine.startRecording(config);
         SettingsKeys::storageWarningThreshold.write(0.0);
         ASSERT_EQ(engine.state(), RecordEngine::State::askingForStorage);
         SettingsKeys::resolution.write(Resolution::Res720p);
@@ -443,11 +451,10 @@ TEST_F(RecordingEngineTest, GoingOnDespiteAFullDiskStaysPendingUntilTheSetUpHasR
             QObject::connect(&engine, &RecordEngine::stateChanged, [&](RecordEngine::State state) { states << state; });
         engine.answerStorageWarning(RecordEngine::StorageWarningAnswer::continueAnyway);
         EXPECT_EQ(engine.state(), RecordEngine::State::askingForStorage);
-        const RecordEngine::State settled = barShown ? RecordEngine::State::recording : RecordEngine::State::idle;
+        const RecordEngine::State settled = withDisplay ? RecordEngine::State::recording : RecordEngine::State::idle;
         EXPECT_TRUE(waitUntil([&] { return engine.state() == settled; }, std::chrono::seconds(5)));
         QObject::disconnect(watching);
         EXPECT_EQ(states, QList<RecordEngine::State>{settled});
-        registry.controlBarDisplay = display;
         if (engine.isRecording()) {
             engine.stopRecording();
             ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, std::chrono::seconds(10)));
@@ -553,7 +560,7 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
                                    trackerCalls << QStringLiteral("create %1").arg(session.capture.encodedSize.width());
                                    return std::make_unique<StillPointerTracker>(trackerCalls);
                                }});
-    RecordingConfig config;
+    RecordingConfig config = request();
     config.microphone = CaptureDevice{QStringLiteral("mic"), QStringLiteral("Microphone")};
     config.camera = CaptureDevice{QStringLiteral("/dev/video7"), QStringLiteral("Camera")};
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
@@ -604,7 +611,7 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
 
     // The next request asks for no microphone: the microphone stays off.
     engine.setOptionalSources({[&] { return microphone; }, {}, {}});
-    engine.startRecording(RecordingConfig{});
+    engine.startRecording(request());
     ASSERT_TRUE(waitUntil([&] { return notifications.count(NotificationName::recordingStarted) == 2; }));
     engine.cancelRecording();
     engine.setOptionalSources({});
@@ -617,7 +624,7 @@ TEST_F(RecordingEngineTest, StartsOnAStillScreenWhenASlowSourceComes) {
     auto microphone = std::make_shared<ToneMicrophone>();
     microphone->startDelay = std::chrono::milliseconds(400);
     engine.setOptionalSources({[&] { return microphone; }, {}, {}});
-    RecordingConfig config;
+    RecordingConfig config = request();
     config.microphone = CaptureDevice{QStringLiteral("mic"), QStringLiteral("Microphone")};
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
     engine.startRecording(config);
@@ -641,7 +648,7 @@ TEST_F(RecordingEngineTest, StopsAndKeepsTheProjectWhenTheDiskFillsUp) {
     MovingWindow window(x.displayName(), QSize(300, 300), before);
     QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
-    engine.startRecording(RecordingConfig{});
+    engine.startRecording(request());
     ASSERT_TRUE(waitForStart());
     // From here on no file of this process may grow more than 10 kB past the screen file's size.
     const QString screenFile = QDir(engine.currentProjectDirectory().value_or(QString())).filePath(QStringLiteral("recorded_output.mp4"));
@@ -676,7 +683,7 @@ TEST_F(RecordingEngineTest, AScreenThatNeverDeliversRemovesTheProjectAndSaysWhy)
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
     QElapsedTimer clock;
     clock.start();
-    engine.startRecording(RecordingConfig{});
+    engine.startRecording(request());
     ASSERT_EQ(engine.state(), RecordEngine::State::recording);
     const QString directory = engine.currentProjectDirectory().value_or(QString());
     ASSERT_TRUE(QFileInfo(directory).isDir());
@@ -704,7 +711,7 @@ TEST_F(RecordingEngineTest, StopsWhenTheCaptureEndsByItself) {
     LogCapture log;
     QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
-    engine.startRecording(RecordingConfig{});
+    engine.startRecording(request());
     ASSERT_TRUE(waitForStart());
     waitUntil([] { return false; }, std::chrono::milliseconds(500));
     server.reset();
@@ -722,7 +729,7 @@ TEST_F(RecordingEngineTest, StopsWhenTheCaptureEndsByItself) {
 TEST_F(RecordingEngineTest, RecordsAnAreaAtItsOwnSize) {
     MovingWindow window(x.displayName(), QSize(100, 100), before);
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
-    RecordingConfig config;
+    RecordingConfig config = request();
     config.streamType = StreamType::Area;
     config.area = QRectF(100, 50, 321, 240); // points from the bottom-left corner
     engine.startRecording(config);
@@ -750,9 +757,9 @@ TEST_F(RecordingEngineTest, RecordsAnAreaAtItsOwnSize) {
 // pixels each way, and "Original" records them all.
 TEST_F(RecordingEngineTest, RecordsAnAreaInThePointsOfTheWindowsThatDrewIt) {
     MovingWindow window(x.displayName(), QSize(100, 100), before);
-    registry.controlBarPixelRatio = 2.0;
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
-    RecordingConfig config;
+    RecordingConfig config = request();
+    config.pixelRatio = 2.0;
     config.streamType = StreamType::Area;
     config.area = QRectF(100, 50, 160, 120);
     engine.startRecording(config);
@@ -770,14 +777,14 @@ TEST_F(RecordingEngineTest, RecordsAnAreaInThePointsOfTheWindowsThatDrewIt) {
     EXPECT_EQ(project->recordMetaData->scaleFactor, 2);
 }
 
-// The scale comes from the control bar's screen; a registry that cannot tell it leaves the
-// display's own, 1 here (no Xft.dpi), and the log says so.
+// The scale comes with the request, from the chosen display's screen; a request without one
+// leaves the display's own, 1 here (no Xft.dpi), and the log says so.
 TEST_F(RecordingEngineTest, LogsTheScaleFactorAndWhereItCameFrom) {
     const spdlog::level::level_enum level = Logging::core().level();
     Logging::core().set_level(spdlog::level::trace);
     const auto restoreLevel = qScopeGuard([level] { Logging::core().set_level(level); });
     struct Case {
-        std::optional<double> controlBarPixelRatio;
+        std::optional<double> pixelRatio;
         bool usesDefault;
         QString scaleLine;
     };
@@ -786,9 +793,10 @@ TEST_F(RecordingEngineTest, LogsTheScaleFactorAndWhereItCameFrom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scaleLine.toStdString());
         LogCapture log;
-        registry.controlBarPixelRatio = c.controlBarPixelRatio;
         QSignalSpy canceled(&engine, &RecordEngine::recordingCanceled);
-        engine.startRecording(RecordingConfig{});
+        RecordingConfig config = request();
+        config.pixelRatio = c.pixelRatio;
+        engine.startRecording(config);
         ASSERT_EQ(engine.state(), RecordEngine::State::recording);
         engine.cancelRecording();
         ASSERT_TRUE(waitUntil([&] { return canceled.count() == 1; }, std::chrono::seconds(10)));
@@ -808,7 +816,7 @@ TEST_F(RecordingEngineTest, RecordsTheScreensColoursWhenTheResolutionScalesIt) {
     x.showWindow(QRect(320, 240, 320, 240), window);
     SettingsKeys::resolution.write(Resolution::Res720p);
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
-    engine.startRecording(RecordingConfig{});
+    engine.startRecording(request());
     const bool started = waitForStart();
     waitUntil([] { return false; }, std::chrono::milliseconds(500));
     engine.stopRecording();
@@ -828,9 +836,8 @@ TEST_F(RecordingEngineTest, RecordsTheScreensColoursWhenTheResolutionScalesIt) {
     }
 }
 
-TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
+TEST_F(RecordingEngineTest, RecordsNothingWithoutADisplay) {
     LogCapture log;
-    registry.controlBarDisplay.reset();
     engine.startRecording(RecordingConfig{});
     EXPECT_EQ(engine.state(), RecordEngine::State::idle);
     EXPECT_FALSE(engine.currentProjectDirectory());
@@ -842,8 +849,9 @@ TEST_F(RecordingEngineTest, RecordsNothingWithoutTheControlBarsDisplay) {
     const auto projectFolders = [&] { return QDir(projects).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
     const QStringList foldersBefore = projectFolders();
     QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
-    registry.controlBarDisplay = QStringLiteral("no-such-display");
-    engine.startRecording(RecordingConfig{});
+    RecordingConfig gone = request();
+    gone.displayId = QStringLiteral("no-such-display");
+    engine.startRecording(gone);
     EXPECT_EQ(engine.state(), RecordEngine::State::idle);
     EXPECT_FALSE(engine.isRecording());
     EXPECT_FALSE(engine.currentProjectDirectory());
@@ -876,7 +884,7 @@ TEST_F(RecordingEngineTest, LeavesTheApplicationsOwnWindowsOutOfTheVideo) {
     const QRect barGeometry(160, 120, 200, 60);
     registry.blockedWindows = {x.showWindow(barGeometry, barColour)};
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
-    engine.startRecording(RecordingConfig{});
+    engine.startRecording(request());
     ASSERT_TRUE(waitForStart());
     waitUntil([] { return false; }, std::chrono::milliseconds(1000));
     // Announced before the server shows it, as the window registry does on a widget's show.
@@ -928,7 +936,7 @@ TEST_F(RecordingEngineTest, LeavesTheDesktopIconsOutWhenTheSettingSaysSo) {
         SCOPED_TRACE(ignore ? "icons hidden" : "icons shown");
         SettingsKeys::desktopFilesIgnore.write(ignore);
         QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
-        engine.startRecording(RecordingConfig{});
+        engine.startRecording(request());
         ASSERT_TRUE(waitForStart());
         // The file manager draws its icons (again after the capture has redirected the windows).
         for (int step = 0; step < 6; ++step) {
@@ -974,7 +982,7 @@ TEST_F(RecordingEngineTest, ListsAnOptionalSourceThatFailsAtSetUpAmongTheProblem
         notifications.clear();
         auto camera = std::make_shared<CameraRecorder>([&](const CaptureDevice&) { return c.open(); });
         engine.setOptionalSources({{}, [&] { return camera; }, {}});
-        RecordingConfig config;
+        RecordingConfig config = request();
         config.camera = CaptureDevice{QStringLiteral("/dev/video7"), QStringLiteral("Camera")};
         QSignalSpy sourceFailed(&engine, &RecordEngine::sourceFailed);
         QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
@@ -1006,7 +1014,7 @@ TEST_F(RecordingEngineTest, KeepsTheDisplayAwakeWhileRecordingOnlyWhenTheSetting
         SettingsKeys::preventSleepDuringRecording.write(preventSleep);
         notifications.clear();
         QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
-        engine.startRecording(RecordingConfig{});
+        engine.startRecording(request());
         ASSERT_TRUE(waitForStart());
         // Asked for on the preventer's own queue; the question waits for what was asked before.
         EXPECT_EQ(SleepPreventer::shared().isAssertionActive(), preventSleep);
@@ -1097,7 +1105,7 @@ TEST_F(RecordingEngineTest, WritesNoRepeatedOrEarlierScreenFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
-        engine.startRecording(RecordingConfig{});
+        engine.startRecording(request());
         ASSERT_EQ(engine.state(), RecordEngine::State::recording);
         ASSERT_TRUE(screen);
         screen->play(c.delivered);

@@ -12,6 +12,7 @@
 
 #include <xcb/shape.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -103,6 +104,20 @@ public:
     }
 
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    // What the screen shows at a point (of the root's depth, 24 bits).
+    QColor shown(QPoint point) {
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            m_connection, xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root(), int16_t(point.x()), int16_t(point.y()), 1, 1, ~0u),
+            nullptr);
+        QColor colour;
+        if (image && xcb_get_image_data_length(image) >= 4) {
+            const uint8_t* pixel = xcb_get_image_data(image);
+            colour = QColor(pixel[2], pixel[1], pixel[0]);
+        }
+        std::free(image);
+        return colour;
+    }
 
 private:
     xcb_connection_t* m_connection = nullptr;
@@ -516,6 +531,52 @@ TEST_P(X11WindowExclusionTest, BareRootBackgroundShowsBeneathALeftOutWindow) {
     painter.fill(lowered, QRect(0, 0, 100, 100), test::CounterWindow::colours[1]);
     painter.sync();
     EXPECT_TRUE(waitForFrame([](const QImage& image) { return QColor(image.pixel(370, 250)) == test::CounterWindow::colours[1]; }));
+}
+
+// The root's background changed during the capture as `xsetroot -solid` changes it: a colour of
+// the root itself, no wallpaper published, no event. The screen shows every later colour as it
+// does without a capture, and so do the frames, beside the left-out window and beneath it, also
+// where it moves to and where it was.
+TEST_P(X11WindowExclusionTest, ARootColourChangedDuringTheCaptureShowsOnScreenAndInTheFrames) {
+    if (GetParam())
+        GTEST_SKIP() << "a compositing manager paints a backdrop of its own";
+    const auto setRootColour = [&](QColor colour) {
+        return QProcess::execute(QStringLiteral("xsetroot"),
+                                 {QStringLiteral("-display"), server.displayName(), QStringLiteral("-solid"), colour.name()}) == 0;
+    };
+    const QColor first(90, 40, 120);
+    ASSERT_TRUE(setRootColour(first));
+    Painter painter(server.displayName());
+    const QRect barAt(100, 100, 200, 60);
+    const xcb_window_t bar = painter.window(barAt, barColour);
+    ASSERT_TRUE(start({bar}));
+    const QPoint beneath(150, 130);
+    const QPoint beside(400, 400);
+    const auto framesShow = [&](QColor colour, std::initializer_list<QPoint> points) {
+        return waitForFrame([&](const QImage& image) {
+            return std::all_of(points.begin(), points.end(), [&](QPoint point) { return QColor(image.pixel(point)) == colour; });
+        });
+    };
+    ASSERT_TRUE(framesShow(first, {beneath, beside}));
+    for (const QColor& colour : {QColor(20, 160, 90), QColor(200, 120, 30)}) {
+        SCOPED_TRACE(colour.name().toStdString());
+        ASSERT_TRUE(setRootColour(colour));
+        EXPECT_EQ(painter.shown(beside), colour) << "the screen shows " << painter.shown(beside).name().toStdString();
+        EXPECT_EQ(painter.shown(beneath), barColour);
+        EXPECT_TRUE(framesShow(colour, {beneath, beside}))
+            << "the frames show " << QColor(frames.last().pixel(beneath)).name().toStdString() << " beneath and "
+            << QColor(frames.last().pixel(beside)).name().toStdString() << " beside";
+    }
+    // Moved, the window uncovers the root's colour and is left out where it goes.
+    const QColor last(200, 120, 30);
+    const QPoint movedTo(300, 320);
+    const uint32_t position[] = {uint32_t(movedTo.x()), uint32_t(movedTo.y())};
+    xcb_configure_window(painter.connection(), bar, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+    painter.sync();
+    EXPECT_TRUE(framesShow(last, {beneath, movedTo + QPoint(50, 30)}));
+    EXPECT_EQ(painter.shown(beneath), last);
+    source.stop();
+    EXPECT_EQ(painter.shown(beside), last);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, X11WindowExclusionTest, ::testing::Bool(),

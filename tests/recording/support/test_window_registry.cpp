@@ -2,7 +2,7 @@
 
 namespace qv::test {
 
-TestWindowRegistry::TestWindowRegistry(std::optional<QString> display) : controlBarDisplay(std::move(display)) {
+TestWindowRegistry::TestWindowRegistry() {
     setShared(this);
 }
 
@@ -12,8 +12,6 @@ TestWindowRegistry::~TestWindowRegistry() {
 }
 
 std::optional<QString> TestWindowRegistry::displayIdOfWindow(const QString& identifier) const {
-    if (identifier == recordingControlBar)
-        return controlBarDisplay;
     if (identifier == mainWindow)
         return mainWindowDisplay;
     return std::nullopt;

@@ -8,26 +8,20 @@
 
 namespace qv::test {
 
-// A window registry that records what it is asked to do, and places the recording control bar
-// on a display chosen by the test. Installed as the shared registry while it lives.
+// A window registry that records what it is asked to do, and places the launcher on a display
+// chosen by the test. Installed as the shared registry while it lives.
 class TestWindowRegistry final : public WindowRegistry {
 public:
-    explicit TestWindowRegistry(std::optional<QString> controlBarDisplay = std::nullopt);
+    TestWindowRegistry();
     ~TestWindowRegistry() override;
 
-    std::optional<QString> controlBarDisplay;
     std::optional<QString> mainWindowDisplay;
-    // The recording control bar's pixels per point; none leaves the display's own scale.
-    std::optional<double> controlBarPixelRatio;
     bool permissionWindowVisible = false;
     QStringList calls;
     // What registeredWindowNumbers() gives: the windows a recording leaves out.
     QList<quint32> blockedWindows;
 
     std::optional<QString> displayIdOfWindow(const QString& identifier) const override;
-    std::optional<double> pixelRatioOfWindow(const QString& identifier) const override {
-        return identifier == recordingControlBar ? controlBarPixelRatio : std::nullopt;
-    }
     bool hasWindow(const QString& identifier) const override { return displayIdOfWindow(identifier).has_value(); }
     bool isWindowVisible(const QString& identifier) const override;
     QList<quint32> registeredWindowNumbers() const override { return blockedWindows; }

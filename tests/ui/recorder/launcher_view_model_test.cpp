@@ -1078,14 +1078,14 @@ TEST(RecordingStarterTest, TheRequestTakesTheMicrophoneOnlyWhenItIsSwitchedOn) {
     const AudioDevice microphone = *listed();
 
     audio.selectMicrophone(microphone);
-    EXPECT_EQ(RecordingStarter::configForDevices(StreamType::Screen).microphone,
+    EXPECT_EQ(RecordingStarter::configForDevices(QString(), StreamType::Screen).microphone,
               (CaptureDevice{microphone.id, microphone.name}));
     // Switched off in an earlier session: the choice is remembered, the microphone is off.
     UserDefaults::setValue(AudioSettingsKey::isMicrophoneEnabled, false);
     audio.loadSettings();
     ASSERT_EQ(audio.selectedMicrophone(), microphone);
     ASSERT_FALSE(audio.isMicrophoneEnabled());
-    EXPECT_FALSE(RecordingStarter::configForDevices(StreamType::Screen).microphone);
+    EXPECT_FALSE(RecordingStarter::configForDevices(QString(), StreamType::Screen).microphone);
 
     audio.selectMicrophone(std::nullopt);
     pactl({"unload-module", module});

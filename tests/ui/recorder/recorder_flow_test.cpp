@@ -1008,8 +1008,8 @@ TEST_P(RecorderFlowTest, WhileTheStorageQuestionWaitsTheStartCannotChange) {
     m_input.drag(QPoint(shown.right() - 60, shown.center().y()), QPoint(shown.right() - 10, shown.center().y() + 40));
     const QPoint beside(std::min(shown.right() + 30, screen.right() - 130), screen.top() + 30);
     m_input.drag(beside, beside + QPoint(100, 80));
-    // Nor does the ×, which would leave the start recording an area no longer outlined, nor a
-    // drag of the recording's control bar, whose display the start records.
+    // Nor does the ×, which would leave the start recording an area no longer outlined; a drag of
+    // the recording's control bar moves the bar alone.
     EXPECT_FALSE(areaBar->closeButton()->isEnabled());
     m_input.click(centreOf(areaBar->closeButton()));
     RecordingControlBar* waitingBar = test::recordingControlBar();
@@ -1017,9 +1017,8 @@ TEST_P(RecorderFlowTest, WhileTheStorageQuestionWaitsTheStartCannotChange) {
     const QPoint barAt = waitingBar->window()->frameGeometry().topLeft();
     const QPoint grip = waitingBar->mapToGlobal(QPoint(waitingBar->width() / 2, 2));
     m_input.drag(grip, grip + QPoint(200, 120));
-    QTest::qWait(300);
+    EXPECT_TRUE(waitFor([&] { return waitingBar->window()->frameGeometry().topLeft() != barAt; }, 3000));
     EXPECT_TRUE(overlay->isVisible());
-    EXPECT_EQ(waitingBar->window()->frameGeometry().topLeft(), barAt);
     EXPECT_EQ(overlay->selection(), outlined);
     EXPECT_EQ(areaBar->widthField()->text(), QString::number(int(outlined.width())));
     EXPECT_EQ(areaBar->heightField()->text(), QString::number(int(outlined.height())));
@@ -1311,8 +1310,8 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
     }
 
-    // While a start waits for the storage answer, a launcher names the display of the control bar,
-    // which is the one the start will record, also once the bar is dragged to another.
+    // While a start waits for the storage answer, a launcher names the display chosen for it, also
+    // once the control bar is dragged to another.
     {
         SettingsKeys::storageWarningThreshold.write(1.0e9);
         launcher = openLauncherOnTheRight();
@@ -1326,11 +1325,13 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         auto* during = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
         ASSERT_TRUE(during && QTest::qWaitForWindowExposed(during));
         const QString right = LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1));
-        const QString left = LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(0));
         EXPECT_TRUE(waitFor([&] { return during->panels()->displayMenuButton()->text() == right; }, 5000));
         waiting->move(0, waiting->y());
-        EXPECT_TRUE(waitFor([&] { return during->panels()->displayMenuButton()->text() == left; }, 5000))
-            << during->panels()->displayMenuButton()->text().toStdString();
+        ASSERT_TRUE(waitFor([] {
+            return WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar) == "quorvex-left";
+        }));
+        QTest::qWait(300);
+        EXPECT_EQ(during->panels()->displayMenuButton()->text(), right);
         QMessageBox* alert = shownAlert();
         ASSERT_TRUE(alert);
         QAbstractButton* cancel = buttonOf(*alert, "cancel_recording");
@@ -1358,6 +1359,130 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
     ASSERT_TRUE(RecordEngine::shared().currentRecordingConfig());
     EXPECT_EQ(RecordEngine::shared().currentRecordingConfig()->area, QRectF(20, 175, 600, 450));
     EXPECT_FALSE(pauseResumeAndStop().isEmpty());
+}
+
+// Two displays of their own sizes under a window manager. While a start waits for the storage
+// answer, the manager's Alt+drag carries the recording's control bar to the other display; going on
+// records the display, and the area of it, chosen at the start, at their own size, and nothing of
+// the display the bar went to.
+TEST_P(RecorderFlowTest, TheWindowManagerMovingTheBarDuringTheStorageQuestionChangesNothingRecorded) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    if (qEnvironmentVariableIsEmpty("QUORVEX_TEST_WINDOW_MANAGER"))
+        GTEST_SKIP() << "the Alt+drag is a window manager's (the _openbox variant)";
+    test::ExtraMonitor first("quorvex-first", 0, 0, 720, 800, true);
+    test::ExtraMonitor second("quorvex-second", 720, 0, 560, 600);
+    QScreen* firstScreen = nullptr;
+    QScreen* secondScreen = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        firstScreen = secondScreen = nullptr;
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen->name() == "quorvex-first" && screen->geometry() == QRect(0, 0, 720, 800))
+                firstScreen = screen;
+            if (screen->name() == "quorvex-second" && screen->geometry() == QRect(720, 0, 560, 600))
+                secondScreen = screen;
+        }
+        return QGuiApplication::screens().size() == 2 && firstScreen && secondScreen;
+    }, 5000));
+    // The chosen display is green, the other red: no red may be recorded.
+    const QColor green(0, 200, 0);
+    Backdrop chosen(firstScreen);
+    chosen.solid = green;
+    Backdrop other(secondScreen);
+    other.solid = QColor(220, 0, 0);
+    for (Backdrop* backdrop : {&chosen, &other})
+        ASSERT_TRUE(test::showAsDesktop(*backdrop));
+    const auto lowerAgain = qScopeGuard([] { SettingsKeys::storageWarningThreshold.write(0.0); });
+
+    struct Case {
+        const char* name;
+        bool area;
+        QSize recorded;
+    };
+    for (const Case& c : {Case{"the whole display", false, QSize(720, 800)}, Case{"an area", true, QSize(600, 450)}}) {
+        SCOPED_TRACE(c.name);
+        LauncherWindow* launcher = test::openLauncher();
+        ASSERT_TRUE(launcher);
+        ASSERT_TRUE(waitFor([] {
+            const std::optional<DisplayInfo> selected = DisplayState::shared().selectedDisplay();
+            return DisplayState::shared().availableDisplays().size() == 2 && selected && selected->id == "quorvex-first";
+        }));
+        std::optional<QRectF> outlined;
+        SettingsKeys::storageWarningThreshold.write(1.0e9);
+        if (c.area) {
+            auto* overlay = chooseCustomArea(*launcher);
+            ASSERT_TRUE(overlay && QTest::qWaitForWindowExposed(overlay));
+            ASSERT_EQ(overlay->displayScreen(), firstScreen);
+            AreaControlBar* areaBar = overlay->controlBar();
+            ASSERT_TRUE(areaBar && waitFor([&] { return areaBar->isVisible(); }));
+            outlined = overlay->selection();
+            ASSERT_TRUE(outlined);
+            ASSERT_EQ(outlined->size(), QSizeF(c.recorded));
+            const std::optional<QPoint> record = test::settledCentreOf(*areaBar->recordButton());
+            ASSERT_TRUE(record);
+            m_input.click(*record);
+        } else {
+            const std::optional<QPoint> start = test::settledCentreOf(*launcher->mainButton());
+            ASSERT_TRUE(start);
+            m_input.click(*start);
+        }
+        QMessageBox* alert = shownAlert();
+        SettingsKeys::storageWarningThreshold.write(0.0);
+        ASSERT_TRUE(alert);
+        ASSERT_EQ(RecordEngine::shared().state(), RecordEngine::State::askingForStorage);
+        RecordingControlBar* bar = test::recordingControlBar();
+        ASSERT_TRUE(bar && QTest::qWaitForWindowExposed(bar));
+        ASSERT_EQ(WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar), "quorvex-first");
+
+        // Alt held, the bar's top taken with the first button and carried onto the other display.
+        const std::optional<QPoint> grip = test::onDisplay(*bar, QPoint(bar->width() / 2, 3));
+        ASSERT_TRUE(grip);
+        const QPoint onSecond(secondScreen->geometry().left() + 200, grip->y());
+        m_input.dragHoldingKeys({XK_Alt_L}, *grip, onSecond);
+        ASSERT_TRUE(waitFor([] {
+            return WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar) == "quorvex-second";
+        }, 5000)) << "the window manager did not move the bar: " << bar->frameGeometry().x() << "," << bar->frameGeometry().y();
+        EXPECT_EQ(RecordEngine::shared().recordedDisplayId(), "quorvex-first");
+
+        QAbstractButton* goOn = buttonOf(*alert, "continue_anyway");
+        ASSERT_TRUE(goOn);
+        const std::optional<QPoint> answer = test::settledCentreOf(*goOn);
+        ASSERT_TRUE(answer);
+        m_input.click(*answer);
+        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::recording; }));
+        EXPECT_EQ(RecordEngine::shared().recordedDisplayId(), "quorvex-first");
+        ASSERT_TRUE(RecordEngine::shared().currentRecordingConfig());
+        EXPECT_EQ(RecordEngine::shared().currentRecordingConfig()->area, outlined);
+        ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
+        QTest::qWait(500);
+        m_openedProjects.clear();
+        const std::optional<QPoint> stop = test::settledCentreOf(*bar->stopButton());
+        ASSERT_TRUE(stop);
+        m_input.click(*stop);
+        ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
+        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+
+        // Every frame is of the chosen display's size, and none shows the other display.
+        const auto frames = test::decodedFrames(QDir(m_openedProjects.first()).filePath("recorded_output.mp4"));
+        ASSERT_FALSE(frames.empty());
+        const auto isGreen = [](QColor seen) { return seen.green() > 150 && seen.red() < 60; };
+        for (const auto& [time, frame] : frames) {
+            ASSERT_EQ(frame.size(), c.recorded) << "at " << time << " s";
+            for (const QPoint point : {QPoint(10, 10), frame.rect().center(), QPoint(frame.width() - 10, frame.height() - 10)}) {
+                const QColor seen = frame.pixelColor(point);
+                EXPECT_FALSE(seen.red() > 150 && seen.green() < 60)
+                    << "at " << time << " s, " << point.x() << "," << point.y() << " shows " << seen.name().toStdString();
+                if (&frame == &frames.back().second)
+                    EXPECT_TRUE(isGreen(seen)) << "at the end, " << point.x() << "," << point.y() << " shows "
+                                               << seen.name().toStdString();
+            }
+        }
+        // The editor's stand-in and the area's outline go, the desktops stay (kept in recordings
+        // under identifiers of the test's own): the next case starts on the bare display.
+        for (const QString& id : WindowManager::shared().identifiers())
+            if (!id.startsWith(QLatin1String("test.")))
+                WindowManager::shared().closeWindow(id);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, RecorderFlowTest, ::testing::Values(true, false),

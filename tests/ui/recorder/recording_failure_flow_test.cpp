@@ -537,7 +537,7 @@ TEST_P(RecordingFailureFlowTest, AnAreaThatLeavesTheShrinkingScreenStopsTheRecor
     // Near the right edge: off the smaller screen.
     const QRectF area = AreaGeometry::fromTopLeft(QRectF(original.width() - 300, 100, 240, 160), original.height());
     std::optional<bool> started;
-    RecordingStarter::shared().start(RecordingStarter::configForDevices(StreamType::Area, area), screen->name(),
+    RecordingStarter::shared().start(RecordingStarter::configForDevices(screen->name(), StreamType::Area, area),
                                      [&](bool ok) { started = ok; });
     ASSERT_TRUE(waitFor([&] { return started.has_value(); }));
     ASSERT_TRUE(*started);
