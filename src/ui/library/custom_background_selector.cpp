@@ -170,6 +170,7 @@ void CustomBackgroundSelector::retranslate() {
     refreshUploadButton();
     m_emptyTitle->setText(localizedText("custom_backgrounds_empty"));
     m_emptyHint->setText(localizedText("upload_background_hint"));
+    m_grid->setAccessibleName(localizedText("background_type_custom"));
 }
 
 void CustomBackgroundSelector::changeEvent(QEvent* event) {

@@ -58,9 +58,12 @@ TEST_F(PickerKeysTest, TheViewFollowsTheFocusedSwatchDownAndBack) {
         EXPECT_FALSE(picker->verticalScrollBar()->isVisible());
         ASSERT_GT(picker->verticalScrollBar()->maximum(), 0);
 
-        // Down to the last row, a key at a time: the focused swatch is in sight at every step.
+        // Tab lands on the chosen swatch; from there down to the last row, a key at a time: the
+        // focused swatch is in sight at every step.
         const int cells = int(picker->grid().cells().size());
-        int focused = 0;
+        int focused = int(picker->values().indexOf(c.value(*scene)));
+        ASSERT_GE(focused, 0);
+        ASSERT_EQ(picker->grid().focusedAccessibleCell(), focused);
         while (focused + SwatchGrid::columns < cells) {
             keyboard.key(XK_Down);
             focused += SwatchGrid::columns;
