@@ -91,6 +91,7 @@ ZoomConfigPanel::ZoomConfigPanel(TimelineViewModel& model, qsizetype blockIndex,
     zoom->addLayout(presetLine);
 
     SidebarSliderRow::Spec spec;
+    spec.labelKey = "change_zoom_level";
     spec.minimum = 1.0;
     spec.maximum = 4.0;
     spec.showTitle = false;
@@ -167,6 +168,7 @@ void ZoomConfigPanel::changeEvent(QEvent* event) {
 
 void ZoomConfigPanel::retranslate() {
     m_back->setText(localizedText("back"));
+    m_canvas->setAccessibleName(localizedText("zoom_focus_point"));
     m_invalid->setText(localizedText("Invalid scene index"));
     m_autoButton->setText(localizedText("auto"));
     m_manualButton->setText(localizedText("manual"));
