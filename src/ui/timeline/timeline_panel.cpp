@@ -81,8 +81,8 @@ TimelinePanel::TimelinePanel(TimelineViewModel& model, QWidget* parent) : QWidge
     m_cut->setFixedSize(24, 24);
     m_cut->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 4px; padding: 4px; }"
                                         "QToolButton:checked { background: %1; }"
-                                        "QToolButton:focus { border: 1px solid %2; }")
-                             .arg(AppColor::appAccent().name(), AppColor::appAccent().darker(160).name()));
+                                        "QToolButton:focus { border: 1px solid palette(highlight); }")
+                             .arg(AppColor::appAccent().name()));
     m_zoomOut = makeToolbarButton(zoomGroup, QStringLiteral("zoomOut"), QStringLiteral("minus.magnifyingglass"));
     m_slider = new QSlider(Qt::Horizontal, zoomGroup);
     m_slider->setObjectName(QStringLiteral("scaleSlider"));

@@ -3,7 +3,6 @@
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
-#include "ui/common/hex_color.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/timeline/menu_row.h"
@@ -93,9 +92,8 @@ TrackVisibilityButton::TrackVisibilityButton(TimelineViewModel& model, QWidget* 
     setStyleSheet(QStringLiteral(
         "#trackVisibility { background: palette(button); border: 0.5px solid %1; border-radius: 6px;"
         " padding: 0 16px 0 10px; }"
-        "#trackVisibility:focus { border: 1.5px solid %2; }"
-        "#trackVisibility::menu-indicator { image: none; width: 0px; }")
-                      .arg(styleSheetColor(NamedColor::separator()), AppColor::appAccent().name()));
+        "#trackVisibility:focus { border: 1px solid palette(highlight); }"
+        "#trackVisibility::menu-indicator { image: none; width: 0px; }").arg(styleSheetColor(NamedColor::separator())));
     m_menu = new QMenu(this);
     // A greyed-out entry says in its tooltip why it cannot be chosen.
     m_menu->setToolTipsVisible(true);
