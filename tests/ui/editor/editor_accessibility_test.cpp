@@ -5,6 +5,7 @@
 // and Space, pressed on the display as a user presses them.
 #include "editing/edit_history_manager.h"
 #include "editing/timeline_view_model.h"
+#include "library/watermark_manager.h"
 #include "project/app_language.h"
 #include "scene/scene3d.h"
 #include "ui/editor/editor_layout.h"
@@ -13,6 +14,7 @@
 #include "ui/editor/export_button.h"
 #include "ui/editor/export_options_sheet.h"
 #include "ui/library/built_in_background_pickers.h"
+#include "ui/library/watermark_grid.h"
 #include "ui/settings/editor_settings_page.h"
 #include "ui/sidebar/background_panel.h"
 #include "ui/sidebar/edit_sidebar.h"
@@ -21,6 +23,7 @@
 
 #include "editing_fixture.h"
 #include "export/export_fixture.h"
+#include "library/library_fixture.h"
 #include "support/accessibility_walk.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
@@ -32,6 +35,10 @@
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <X11/keysym.h>
 
@@ -123,12 +130,69 @@ protected:
         return QApplication::focusWidget() == &target;
     }
 
+    // A watermark in the library, shown: its grid and its placement panel are on the page too.
+    void addShownWatermark() {
+        bool uploaded = false;
+        WatermarkManager::shared().uploadWatermark(
+            test::writeTestImage(QDir(test::testHome()).filePath(QStringLiteral("logo.png")), QSize(64, 64)),
+            [&](const Expected<CustomWatermark>& added) { uploaded = added.hasValue(); });
+        ASSERT_TRUE(waitUntil([&] { return uploaded; }, 10s));
+        scene->setMemberWatermarkEnabled(true);
+    }
+
+    // The watermarks page with the watermark chosen, as a screen reader chooses it.
+    void chooseWatermark() {
+        sidebar().tabs()->selectTab(SidebarTab::Watermarks);
+        auto* watermarks = sidebar().tabs()->page()->findChild<WatermarkGrid*>();
+        ASSERT_TRUE(watermarks);
+        ASSERT_TRUE(waitUntil([&] { return watermarks->isVisible() && watermarks->watermarks().size() == 1; }));
+        QAccessibleInterface* logo = QAccessible::queryAccessibleInterface(watermarks)->child(0);
+        ASSERT_TRUE(logo && logo->actionInterface());
+        EXPECT_EQ(logo->text(QAccessible::Name), watermarks->watermarks()[0].filename);
+        logo->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(waitUntil([&] { return logo->state().selected; }));
+    }
+
+    // One round of Tab through the window from where the focus is, back to it: the stops, and
+    // those that look the same with the focus as once it has moved on.
+    struct TabRound {
+        QList<QPointer<QWidget>> stops;
+        QStringList unmarked;
+        bool closed = false;
+    };
+    TabRound tabRound() {
+        TabRound round;
+        if (!QApplication::focusWidget())
+            input.key(XK_Tab);
+        QWidget* first = QApplication::focusWidget();
+        while (first && round.stops.size() < 200) {
+            QPointer<QWidget> stop = QApplication::focusWidget();
+            if (!stop || stop->window() != editor || round.stops.contains(stop))
+                break;
+            round.stops << stop;
+            QTest::qWait(20);
+            const QImage focused = stop->grab().toImage();
+            input.key(XK_Tab);
+            if (!waitUntil([&] { return QApplication::focusWidget() != stop; }, 3s))
+                break;
+            if (stop && stop->grab().toImage() == focused)
+                round.unmarked << QString::fromLatin1(stop->metaObject()->className()) + QStringLiteral(" \"") +
+                                      QAccessible::queryAccessibleInterface(stop)->text(QAccessible::Name) +
+                                      QLatin1Char('"');
+            round.closed = QApplication::focusWidget() == first;
+            if (round.closed)
+                break;
+        }
+        return round;
+    }
+
     test::XTestInput input;
     QPointer<EditorWindow> editor;
     std::shared_ptr<Scene3D> scene;
 };
 
 TEST_F(EditorAccessibilityTest, EveryControlHasANameInTheLanguageAndATabStop) {
+    addShownWatermark();
     scene->setScenes({test::zoomBlock(0.2, 1.0, 2.0f, QStringLiteral("Z"))});
     scene->updateSceneIsManual(0, true); // which shows the focus point's canvas
     scene->setLayoutGroups({test::layoutBlock(1.0, 1.8, LayoutGroupType::Normal, QStringLiteral("L"))});
@@ -146,6 +210,8 @@ TEST_F(EditorAccessibilityTest, EveryControlHasANameInTheLanguageAndATabStop) {
             sidebar().tabs()->selectTab(tab);
             found += faults(*editor, QString::fromLatin1(rawName(tab)), language);
         }
+        chooseWatermark();
+        found += faults(*editor, QStringLiteral("watermarks, one chosen"), language);
         sidebar().tabs()->selectTab(SidebarTab::Background);
         for (BackgroundType kind : BackgroundPanel::kinds) {
             backgroundPage()->chooseKind(kind);
@@ -174,38 +240,48 @@ TEST_F(EditorAccessibilityTest, EveryControlHasANameInTheLanguageAndATabStop) {
     }
 }
 
-// A round of Tab through the window stops at every control, and each looks otherwise while it
-// has the focus than once the focus has moved on.
+// A round of Tab through the window, with each sidebar page, picker and block panel, stops at
+// every control, and each looks otherwise while it has the focus than once it has moved on.
 TEST_F(EditorAccessibilityTest, EveryTabStopShowsTheFocus) {
-    input.key(XK_Tab);
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
-    QWidget* first = QApplication::focusWidget();
-    QList<QPointer<QWidget>> stops;
-    QStringList unmarked;
-    do {
-        QPointer<QWidget> stop = QApplication::focusWidget();
-        ASSERT_TRUE(stop);
-        ASSERT_EQ(stop->window(), editor.data()) << "Tab left the window";
-        ASSERT_FALSE(stops.contains(stop)) << "the round came back before the first stop";
-        stops << stop;
-        QTest::qWait(20);
-        const QImage focused = stop->grab().toImage();
-        input.key(XK_Tab);
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != stop; }, 3s));
-        if (stop && stop->grab().toImage() == focused)
-            unmarked << QString::fromLatin1(stop->metaObject()->className()) + QStringLiteral(" \"") +
-                            QAccessible::queryAccessibleInterface(stop)->text(QAccessible::Name) + QLatin1Char('"');
-    } while (QApplication::focusWidget() != first && stops.size() < 200);
-    EXPECT_EQ(QApplication::focusWidget(), first);
-    EXPECT_GT(stops.size(), 20);
-    EXPECT_TRUE(unmarked.isEmpty()) << "no mark of the focus on:\n" << joined(unmarked);
+    addShownWatermark();
+    scene->setScenes({test::zoomBlock(0.2, 1.0, 2.0f, QStringLiteral("Z"))});
+    scene->updateSceneIsManual(0, true);
+    scene->setLayoutGroups({test::layoutBlock(1.0, 1.8, LayoutGroupType::Normal, QStringLiteral("L"))});
+    TimelineViewModel& model = editor->timelineViewModel();
+    std::vector<std::pair<QString, std::function<void()>>> views;
+    for (SidebarTab tab : sidebarTabs)
+        views.emplace_back(QString::fromLatin1(rawName(tab)), [this, tab] {
+            if (tab == SidebarTab::Watermarks)
+                chooseWatermark();
+            else
+                sidebar().tabs()->selectTab(tab);
+        });
+    for (BackgroundType kind : {BackgroundType::Gradient, BackgroundType::Color, BackgroundType::Custom})
+        views.emplace_back(titleKey(kind), [this, kind] {
+            sidebar().tabs()->selectTab(SidebarTab::Background);
+            backgroundPage()->chooseKind(kind);
+        });
+    views.emplace_back(QStringLiteral("zoom block"), [&model] { model.select(0, TrackType::Zoom); });
+    views.emplace_back(QStringLiteral("layout block"), [&model] { model.select(0, TrackType::Layout); });
 
-    // The toolbar's and the title bar's buttons are among the stops.
-    for (const char* name : {"undoButton", "redoButton", "deleteProjectButton", "jumpToStart", "playPause",
-                             "jumpToEnd", "cutMode", "zoomOut", "scaleSlider", "zoomIn"}) {
-        auto* control = editor->findChild<QWidget*>(QString::fromLatin1(name));
-        ASSERT_TRUE(control) << name;
-        EXPECT_EQ(control->isEnabled(), stops.contains(control)) << name;
+    for (const auto& [name, show] : views) {
+        SCOPED_TRACE(name.toStdString());
+        show();
+        QApplication::processEvents();
+        const TabRound round = tabRound();
+        EXPECT_TRUE(round.closed) << "Tab did not come round";
+        EXPECT_TRUE(round.unmarked.isEmpty()) << "no mark of the focus on:\n" << joined(round.unmarked);
+        // The sidebar's controls are among the stops, the toolbar's and the title bar's too.
+        for (QWidget* control : sidebar().findChildren<QWidget*>())
+            if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus))
+                EXPECT_TRUE(round.stops.contains(control)) << control->metaObject()->className();
+        for (const char* control : {"undoButton", "redoButton", "deleteProjectButton", "editProjectNameButton",
+                                    "trackVisibility", "jumpToStart", "playPause", "jumpToEnd", "cutMode", "zoomOut",
+                                    "scaleSlider", "zoomIn", "previewRateMenu"}) {
+            auto* widget = editor->findChild<QWidget*>(QString::fromLatin1(control));
+            ASSERT_TRUE(widget) << control;
+            EXPECT_EQ(widget->isEnabled(), round.stops.contains(widget)) << control;
+        }
     }
 }
 
