@@ -5,6 +5,7 @@
 // and Space, pressed on the display as a user presses them.
 #include "editing/edit_history_manager.h"
 #include "editing/timeline_view_model.h"
+#include "export/export_options.h"
 #include "library/watermark_manager.h"
 #include "project/app_language.h"
 #include "scene/scene3d.h"
@@ -29,10 +30,13 @@
 #include "support/test_support.h"
 #include "support/xtest_input.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPointer>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -160,14 +164,15 @@ protected:
         QStringList unmarked;
         bool closed = false;
     };
-    TabRound tabRound() {
+    TabRound tabRound() { return tabRound(*editor); }
+    TabRound tabRound(QWidget& window) {
         TabRound round;
-        if (!QApplication::focusWidget())
-            input.key(XK_Tab);
+        // The first stop too is the keyboard's, not the one the window's activation focused.
+        input.key(XK_Tab);
         QWidget* first = QApplication::focusWidget();
         while (first && round.stops.size() < 200) {
             QPointer<QWidget> stop = QApplication::focusWidget();
-            if (!stop || stop->window() != editor || round.stops.contains(stop))
+            if (!stop || stop->window() != &window || round.stops.contains(stop))
                 break;
             round.stops << stop;
             QTest::qWait(20);
@@ -283,6 +288,40 @@ TEST_F(EditorAccessibilityTest, EveryTabStopShowsTheFocus) {
             EXPECT_EQ(widget->isEnabled(), round.stops.contains(widget)) << control;
         }
     }
+}
+
+// The same in the export sheet and in the editor settings.
+TEST_F(EditorAccessibilityTest, TheExportSheetAndTheEditorSettingsShowTheFocus) {
+    ExportButton& exportButton = editor->editorLayout()->titleBar().exportButton();
+    exportButton.click();
+    ExportOptionsSheet* sheet = exportButton.sheet();
+    ASSERT_TRUE(sheet && QTest::qWaitForWindowActive(sheet));
+    sheet->setFinishedFile(QDir(test::testHome()).filePath(QStringLiteral("Demo.mp4")));
+    TabRound round = tabRound(*sheet);
+    EXPECT_TRUE(round.closed) << "Tab did not come round the sheet";
+    EXPECT_TRUE(round.unmarked.isEmpty()) << "no mark of the focus on:\n" << joined(round.unmarked);
+    // Each group of choices is one stop, its first button; the arrows move within it and Space
+    // chooses.
+    EXPECT_EQ(round.stops.size(), 6) << "resolution, rate, quality, the path, Cancel and Export";
+    const QList<FrameRateOption>& rates = allFrameRateOptions();
+    ExportOptions::store(rates.last());
+    ASSERT_TRUE(tabTo(*sheet->optionButton(buttonLabel(rates.first()))));
+    input.key(XK_Right);
+    input.key(XK_space);
+    EXPECT_TRUE(waitUntil([&] { return ExportOptions::stored().frameRate == rates[1]; }, 3s))
+        << "the arrow and Space do not choose the next rate";
+    sheet->setFinishedFile(std::nullopt);
+    sheet->reject();
+
+    EditorSettingsPage settings;
+    settings.show();
+    settings.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+    round = tabRound(settings);
+    EXPECT_TRUE(round.closed);
+    EXPECT_TRUE(round.unmarked.isEmpty()) << "no mark of the focus on:\n" << joined(round.unmarked);
+    EXPECT_TRUE(round.stops.contains(settings.slider()));
+    EXPECT_TRUE(round.stops.contains(settings.field()));
 }
 
 // Tab to the wallpapers, an arrow and Space pick one; Shift+Tab to the gradient kind and Space
