@@ -62,6 +62,10 @@ void ShortcutHoverPopover::castShadow() {
 void ShortcutHoverPopover::setDescription(const QString& description) {
     m_description->setText(description);
     adjustSize();
+    // The control shows only a symbol: what the popover says it does is its name, and the key
+    // its shortcut, for a screen reader too.
+    m_control.setAccessibleName(description);
+    m_control.setAccessibleDescription(m_keyCap->text());
 }
 
 QString ShortcutHoverPopover::formattedShortcut(const QKeySequence& shortcut) {

@@ -26,7 +26,8 @@ public:
     void castShadow();
     int shadowMargin() const { return m_shadowMargin; }
 
-    // The localised description; the control's owner sets it again when the language changes.
+    // The localised description, which also names the control; its owner sets it again when the
+    // language changes.
     void setDescription(const QString& description);
     QLabel* descriptionLabel() const { return m_description; }
     QLabel* keyCap() const { return m_keyCap; }

@@ -105,7 +105,8 @@ PreviewColumn::PreviewColumn(TimelineViewModel& model, std::shared_ptr<Scene3D> 
     row->addStretch();
     row->addWidget(m_rateLabel);
     m_rateMenu->setObjectName(QStringLiteral("previewRateMenu"));
-    m_rateMenu->setFocusPolicy(Qt::NoFocus);
+    m_rateMenu->setFocusPolicy(Qt::TabFocus);
+    m_rateLabel->setBuddy(m_rateMenu); // which names it
     row->addWidget(m_rateMenu);
     row->addStretch();
     retranslate();

@@ -36,7 +36,8 @@ QToolButton* iconButton(const QString& symbol, const QColor& color, QWidget* par
     button->setIcon(tintedSvgIcon(QStringLiteral(":/icons/editor/%1.svg").arg(symbol), color, symbolSize));
     button->setIconSize(QSize(symbolSize, symbolSize));
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the keyboard focus where it was.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -70,7 +71,7 @@ EditorTitleBar::EditorTitleBar(TimelineViewModel& model, EditHistoryManager& his
         m_sourceFile = new QPushButton(this);
         m_sourceFile->setObjectName(QStringLiteral("sourceFileButton"));
         m_sourceFile->setFont(textStyleFont(TextStyle::Footnote));
-        m_sourceFile->setFocusPolicy(Qt::NoFocus);
+        m_sourceFile->setFocusPolicy(Qt::TabFocus);
         connect(m_sourceFile, &QPushButton::clicked, this, &EditorTitleBar::revealSourceFileRequested);
         commands->addWidget(m_sourceFile);
     }
@@ -234,6 +235,7 @@ void EditorTitleBar::retranslate() {
     if (m_sourceFile)
         m_sourceFile->setText(localizedText("view_original_file"));
     m_delete->setToolTip(localizedText("delete_and_record_again"));
+    m_delete->setAccessibleName(m_delete->toolTip());
     m_undoHover->setDescription(localizedText("undo"));
     m_redoHover->setDescription(localizedText("redo"));
 }

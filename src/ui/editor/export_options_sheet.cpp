@@ -105,6 +105,7 @@ ExportOptionsSheet::ExportOptionsSheet(double aspectRatio, QSizeF originalSize, 
     finishedLayout->addWidget(m_finishedHint);
     m_finishedPath->setObjectName(QStringLiteral("exportFinishedPath"));
     m_finishedPath->setReadOnly(true);
+    m_finishedHint->setBuddy(m_finishedPath); // which names it
     finishedLayout->addWidget(m_finishedPath);
     layout->addWidget(m_finishedGroup);
 

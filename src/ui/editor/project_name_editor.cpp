@@ -159,7 +159,7 @@ ProjectNameEditor::ProjectNameEditor(const QString& currentName, QWidget* parent
     m_editButton->setIcon(tintedSvgIcon(QStringLiteral(":/icons/editor/pencil.svg"), NamedColor::secondaryText(), 10));
     m_editButton->setIconSize(QSize(10, 10));
     m_editButton->setAutoRaise(true);
-    m_editButton->setFocusPolicy(Qt::NoFocus);
+    m_editButton->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(m_label);
     layout->addWidget(m_editButton);
     connect(m_editButton, &QToolButton::clicked, this, &ProjectNameEditor::openDialog);
@@ -210,6 +210,7 @@ void ProjectNameEditor::changeEvent(QEvent* event) {
 void ProjectNameEditor::retranslate() {
     m_label->setName(m_currentName, QLatin1Char('.') + projectPackageExtension);
     m_editButton->setToolTip(localizedText("编辑项目名称"));
+    m_editButton->setAccessibleName(m_editButton->toolTip());
 }
 
 } // namespace qv

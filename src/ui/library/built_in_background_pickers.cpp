@@ -5,10 +5,12 @@
 #include "editing/timeline_view_model.h"
 #include "library/built_in_backgrounds.h"
 #include "library/gradient_style.h"
+#include "project/localized_text.h"
 #include "scene/scene3d.h"
 #include "ui/library/library_icons.h"
 #include "ui/common/named_colors.h"
 
+#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmapCache>
@@ -25,13 +27,15 @@ QStringList gradientValues() {
 
 } // namespace
 
-BuiltInBackgroundPicker::BuiltInBackgroundPicker(TimelineViewModel& model, QStringList values, int areaHeight,
-                                                 QWidget* parent)
-    : QScrollArea(parent), m_model(model), m_values(std::move(values)),
+BuiltInBackgroundPicker::BuiltInBackgroundPicker(TimelineViewModel& model, BackgroundType kind, QStringList values,
+                                                 int areaHeight, QWidget* parent)
+    : QScrollArea(parent), m_model(model), m_kind(kind), m_values(std::move(values)),
       m_grid(new SwatchGrid(AppColor::appAccent(), NamedColor::gray(), false)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The grid is the Tab stop; the view only follows its focus ring.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setFixedHeight(areaHeight);
     setWidget(m_grid);
@@ -58,10 +62,19 @@ void BuiltInBackgroundPicker::rebuild() {
     const std::shared_ptr<Scene3D> scene = m_model.scene();
     const QString current = scene ? sceneValue(*scene) : QString();
     QList<SwatchGrid::Cell> cells;
-    for (const QString& value : m_values)
+    for (int index = 0; index < m_values.size(); ++index) {
+        const QString& value = m_values[index];
         cells.append({[this, value](QPainter& painter, const QRectF& cell) { paintValue(painter, cell, value); },
-                      scene && value == current, toolTip(value)});
+                      scene && value == current, toolTip(value), cellName(index, value)});
+    }
     m_grid->setCells(std::move(cells));
+    m_grid->setAccessibleName(localizedText(titleKey(m_kind).toLatin1().constData()));
+}
+
+void BuiltInBackgroundPicker::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    QScrollArea::changeEvent(event);
 }
 
 void BuiltInBackgroundPicker::selectValue(const QString& value) {
@@ -76,7 +89,7 @@ void BuiltInBackgroundPicker::selectValue(const QString& value) {
 }
 
 WallpaperSelector::WallpaperSelector(TimelineViewModel& model, QWidget* parent)
-    : BuiltInBackgroundPicker(model, builtInWallpaperNames(), 96, parent) {
+    : BuiltInBackgroundPicker(model, BackgroundType::Wallpaper, builtInWallpaperNames(), 96, parent) {
     bindScene(&Scene3D::wallpaperNameChanged);
 }
 
@@ -104,8 +117,12 @@ void WallpaperSelector::paintValue(QPainter& painter, const QRectF& cell, const 
                        QRectF(preview.rect()));
 }
 
+QString WallpaperSelector::cellName(int index, const QString&) const {
+    return localizedFormat("wallpaper_number", {QString::number(index + 1)});
+}
+
 SolidColorSelector::SolidColorSelector(TimelineViewModel& model, QWidget* parent)
-    : BuiltInBackgroundPicker(model, builtInSolidColors(), 220, parent) {
+    : BuiltInBackgroundPicker(model, BackgroundType::Color, builtInSolidColors(), 220, parent) {
     bindScene(&Scene3D::solidColorNameChanged);
 }
 
@@ -121,8 +138,12 @@ void SolidColorSelector::paintValue(QPainter& painter, const QRectF& cell, const
     painter.fillRect(cell, colorFromColorString(value));
 }
 
+QString SolidColorSelector::cellName(int, const QString& value) const {
+    return localizedFormat("color_value", {value});
+}
+
 GradientSelector::GradientSelector(TimelineViewModel& model, QWidget* parent)
-    : BuiltInBackgroundPicker(model, gradientValues(), 220, parent) {
+    : BuiltInBackgroundPicker(model, BackgroundType::Gradient, gradientValues(), 220, parent) {
     bindScene(&Scene3D::gradientStyleNameChanged);
 }
 
@@ -143,6 +164,10 @@ void GradientSelector::paintValue(QPainter& painter, const QRectF& cell, const Q
     for (const GradientColor& stop : style->colors)
         gradient.setColorAt(std::clamp(stop.stop / 100.0, 0.0, 1.0), stop.color);
     painter.fillRect(cell, gradient);
+}
+
+QString GradientSelector::cellName(int index, const QString&) const {
+    return localizedFormat("gradient_number", {QString::number(index + 1)});
 }
 
 } // namespace qv

@@ -76,7 +76,8 @@ CustomBackgroundSelector::CustomBackgroundSelector(TimelineViewModel& model, Bac
     QColor face = palette().color(QPalette::Window);
     face.setAlphaF(0.8f);
     m_uploadButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px;"
-                                                 " padding: 6px 10px; }")
+                                                 " padding: 6px 10px; }"
+                                                 "QToolButton:focus { border: 1px solid palette(highlight); }")
                                       .arg(face.name(QColor::HexArgb)));
     m_uploadButton->setFont(textStyleFont(TextStyle::Caption));
     // The symbol beside the caption is as big as the caption's letters.
@@ -170,6 +171,7 @@ void CustomBackgroundSelector::retranslate() {
     refreshUploadButton();
     m_emptyTitle->setText(localizedText("custom_backgrounds_empty"));
     m_emptyHint->setText(localizedText("upload_background_hint"));
+    m_grid->setAccessibleName(localizedText("background_type_custom"));
 }
 
 void CustomBackgroundSelector::changeEvent(QEvent* event) {

@@ -116,6 +116,7 @@ CustomWatermarksPanel::CustomWatermarksPanel(TimelineViewModel& model, Watermark
     titleRow->addWidget(m_uploadButton);
     libraryLayout->addLayout(titleRow);
     libraryLayout->addWidget(m_grid);
+    m_imagesTitle->setBuddy(m_grid); // which names it
     libraryLayout->addWidget(m_refusal);
     column->addWidget(m_librarySection);
 
@@ -299,6 +300,7 @@ void CustomWatermarksPanel::refreshUploadButton() {
     const QString style =
         QStringLiteral("QToolButton { color: white; background: %1; border: none; border-radius: 6px;"
                        " padding: 6px %2px 6px %3px; }"
+                       "QToolButton:focus { border: 1px solid palette(highlight); }"
                        "QToolButton:disabled { color: %1; background: %4; }")
             .arg(AppColor::appAccent().name())
             .arg(uploadButtonPadding)

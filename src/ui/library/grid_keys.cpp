@@ -11,6 +11,7 @@ GridKey gridKey(int key, int focus, int columns, int count) {
     case Qt::Key_Right: next += 1; break;
     case Qt::Key_Up: next -= columns; break;
     case Qt::Key_Down: next += columns; break;
+    case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter: return {GridKey::Action::Activate, focus};
     case Qt::Key_Delete:

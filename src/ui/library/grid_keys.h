@@ -9,9 +9,9 @@ struct GridKey {
     int focus = 0; // the focused cell after the key
 };
 
-// Arrows move the focus within the `count` cells (a move past an end stays put); Return and
-// Enter activate; Delete and Backspace ask to delete; other keys do nothing here (Space is the
-// editor's playback key).
+// Arrows move the focus within the `count` cells (a move past an end stays put); Space, Return
+// and Enter activate; Delete and Backspace ask to delete; other keys do nothing here. (The grid
+// gets Space only where the editor leaves it: see keepOwnKey.)
 GridKey gridKey(int key, int focus, int columns, int count);
 
 } // namespace qv

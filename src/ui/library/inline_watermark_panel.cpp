@@ -32,11 +32,12 @@ namespace {
 struct CornerButton {
     WatermarkCorner corner;
     const char* symbol;
+    const char* nameKey;
 };
-constexpr CornerButton cornerButtons[]{{WatermarkCorner::TopLeft, "arrow_up_left"},
-                                       {WatermarkCorner::TopRight, "arrow_up_right"},
-                                       {WatermarkCorner::BottomLeft, "arrow_down_left"},
-                                       {WatermarkCorner::BottomRight, "arrow_down_right"}};
+constexpr CornerButton cornerButtons[]{{WatermarkCorner::TopLeft, "arrow_up_left", "top_left"},
+                                       {WatermarkCorner::TopRight, "arrow_up_right", "top_right"},
+                                       {WatermarkCorner::BottomLeft, "arrow_down_left", "bottom_left"},
+                                       {WatermarkCorner::BottomRight, "arrow_down_right", "bottom_right"}};
 
 QLabel* captionLabel(int width, Qt::Alignment alignment) {
     auto* label = new QLabel;
@@ -86,7 +87,8 @@ InlineWatermarkPanel::InlineWatermarkPanel(TimelineViewModel& model, WatermarkMa
             icon.addPixmap(librarySymbol(QString::fromLatin1(entry.symbol), Qt::white, 14, ratio), QIcon::Normal, QIcon::On);
         button->setIcon(icon);
         button->setStyleSheet(QStringLiteral("QToolButton { background: %2; border: none; border-radius: 6px; }"
-                                             "QToolButton:checked { background: %1; }")
+                                             "QToolButton:checked { background: %1; }"
+                                             "QToolButton:focus { border: 1px solid palette(highlight); }")
                                   .arg(AppColor::appAccent().name(),
                                        styleSheetColor(withAlpha(NamedColor::secondaryText(), 0.1))));
         connect(button, &QToolButton::clicked, this, [this, corner = entry.corner] { selectCorner(corner); });
@@ -102,6 +104,7 @@ InlineWatermarkPanel::InlineWatermarkPanel(TimelineViewModel& model, WatermarkMa
     for (auto [label, slider, text] : {std::tuple{m_scaleLabel, m_scaleSlider, m_scaleText},
                                        std::tuple{m_opacityLabel, m_opacitySlider, m_opacityText}}) {
         auto* row = new QHBoxLayout;
+        label->setBuddy(slider); // which names it
         row->addWidget(label);
         row->addWidget(slider, 1);
         text->setFont(monospacedFont(textStyleFont(TextStyle::Caption2)));
@@ -157,6 +160,11 @@ WatermarkPlacementGeometry InlineWatermarkPanel::placementGeometry() const {
 void InlineWatermarkPanel::retranslate() {
     m_scaleLabel->setText(localizedText("scale"));
     m_opacityLabel->setText(localizedText("opacity"));
+    for (qsizetype k = 0; k < m_cornerButtons.size(); ++k) {
+        QToolButton* button = m_cornerButtons[k];
+        button->setToolTip(localizedText(cornerButtons[k].nameKey));
+        button->setAccessibleName(button->toolTip());
+    }
 }
 
 void InlineWatermarkPanel::changeEvent(QEvent* event) {

@@ -5,6 +5,7 @@
 #include "ui/library/grid_keys.h"
 #include "ui/library/library_icons.h"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@ SwatchGrid::SwatchGrid(QColor markColor, QColor outlineColor, bool deleteBadges,
     : QWidget(parent), m_markColor(markColor), m_outlineColor(outlineColor), m_deleteBadges(deleteBadges) {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    registerAccessibleGrid();
 }
 
 void SwatchGrid::setCells(QList<Cell> cells) {
@@ -51,6 +53,19 @@ QSize SwatchGrid::gridSize(int cellCount) {
 
 QSize SwatchGrid::sizeHint() const {
     return gridSize(int(m_cells.size()));
+}
+
+QString SwatchGrid::accessibleCellName(int index) const {
+    const Cell cell = m_cells.value(index);
+    return cell.name.isEmpty() ? cell.toolTip : cell.name;
+}
+
+void SwatchGrid::pressAccessibleCell(int index) {
+    if (index < 0 || index >= m_cells.size())
+        return;
+    m_focusIndex = index;
+    update();
+    emit cellActivated(index);
 }
 
 int SwatchGrid::indexAt(const QPoint& point) const {
@@ -120,18 +135,26 @@ void SwatchGrid::keyPressEvent(QKeyEvent* event) {
         m_focusIndex = key.focus;
         update();
         emit focusedCellShown(cellRect(m_focusIndex));
+        announceFocusedCell(*this, m_focusIndex);
         return;
     }
 }
 
 void SwatchGrid::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    if (!m_cells.isEmpty())
+    // Tab into the grid lands on the chosen swatch, as on the checked one of a group of choices.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        for (int i = 0; i < m_cells.size(); ++i)
+            if (m_cells[i].selected)
+                m_focusIndex = i;
+    if (!m_cells.isEmpty()) {
         emit focusedCellShown(cellRect(m_focusIndex));
+        announceFocusedCell(*this, m_focusIndex);
+    }
 }
 
 bool SwatchGrid::event(QEvent* event) {
-    if (keepOwnKey(event, [this](int key) {
+    if (keepOwnKey(*this, event, [this](int key) {
             return !m_cells.isEmpty() &&
                    gridKey(key, m_focusIndex, columns, int(m_cells.size())).action != GridKey::Action::None;
         }))

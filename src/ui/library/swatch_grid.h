@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/accessible_grid.h"
+
 #include <QColor>
 #include <QList>
 #include <QRect>
@@ -12,8 +14,9 @@ namespace qv {
 // A grid of 40-point swatches, four to a row, 8 apart and padded by 4: the cells of the
 // background pickers. Each cell paints its own content; the grid clips it to a rounded square,
 // strokes the outline (the mark colour when selected) and, for the user's images, draws the
-// delete badge. Click or Return on the focused cell chooses it.
-class SwatchGrid : public QWidget {
+// delete badge. Click, or Space or Return on the focused cell, chooses it. Assistive tools see
+// the cells as items of a list, by their names; the grid's owner names the grid.
+class SwatchGrid : public QWidget, public AccessibleGrid {
     Q_OBJECT
 public:
     static constexpr int cellSize = 40;
@@ -26,6 +29,8 @@ public:
         std::function<void(QPainter&, const QRectF&)> paint;
         bool selected = false;
         QString toolTip;
+        // For assistive tools; the tooltip where there is none.
+        QString name = {};
     };
 
     explicit SwatchGrid(QColor markColor, QColor outlineColor, bool deleteBadges, QWidget* parent = nullptr);
@@ -41,6 +46,13 @@ public:
     int indexAt(const QPoint& point) const;
 
     QSize sizeHint() const override;
+
+    int accessibleCellCount() const override { return int(m_cells.size()); }
+    QString accessibleCellName(int index) const override;
+    QRect accessibleCellRect(int index) const override { return cellRect(index); }
+    bool isAccessibleCellSelected(int index) const override { return m_cells.value(index).selected; }
+    int focusedAccessibleCell() const override { return m_cells.isEmpty() ? -1 : m_focusIndex; }
+    void pressAccessibleCell(int index) override;
 
 signals:
     void cellActivated(int index);

@@ -177,7 +177,7 @@ bool WatermarkDropZone::answers(int key) const {
 }
 
 bool WatermarkDropZone::event(QEvent* event) {
-    if (keepOwnKey(event, [this](int key) { return answers(key); }))
+    if (keepOwnKey(*this, event, [this](int key) { return answers(key); }))
         return true;
     return QWidget::event(event);
 }

@@ -25,6 +25,19 @@ WatermarkGrid::WatermarkGrid(QWidget* parent) : QWidget(parent) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    registerAccessibleGrid();
+}
+
+bool WatermarkGrid::isAccessibleCellSelected(int index) const {
+    return index >= 0 && index < m_watermarks.size() && m_watermarks[index].id == m_selectedId;
+}
+
+void WatermarkGrid::pressAccessibleCell(int index) {
+    if (index < 0 || index >= m_watermarks.size())
+        return;
+    m_focusIndex = index;
+    update();
+    emit watermarkClicked(m_watermarks[index].id);
 }
 
 void WatermarkGrid::setWatermarks(QList<CustomWatermark> watermarks, std::optional<QString> selectedId) {
@@ -276,13 +289,14 @@ void WatermarkGrid::keyPressEvent(QKeyEvent* event) {
     case GridKey::Action::Move:
         m_focusIndex = key.focus;
         update();
+        announceFocusedCell(*this, m_focusIndex);
         return;
     }
 }
 
 bool WatermarkGrid::event(QEvent* event) {
     // Backspace deletes the focused watermark and Return chooses it, not the timeline's block.
-    if (keepOwnKey(event, [this](int key) {
+    if (keepOwnKey(*this, event, [this](int key) {
             return !m_watermarks.isEmpty() &&
                    gridKey(key, m_focusIndex, columnCount(width()), int(m_watermarks.size())).action !=
                        GridKey::Action::None;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/custom_watermark.h"
+#include "ui/common/accessible_grid.h"
 
 #include <QHash>
 #include <QImage>
@@ -17,9 +18,9 @@ class BusyIndicator;
 // columns as fit (at least one). A click selects; the hovered cell shows a delete button; a
 // cell dragged onto another moves there (forward: after it, backward: before it).
 // Thumbnails are read off the main thread; a cell turns an activity indicator until its
-// thumbnail is read (for good when it cannot be). Keys: arrows move the focus, Return
-// selects, Delete asks to delete.
-class WatermarkGrid : public QWidget {
+// thumbnail is read (for good when it cannot be). Keys: arrows move the focus, Space or Return
+// selects, Delete asks to delete. Assistive tools see the watermarks by their file names.
+class WatermarkGrid : public QWidget, public AccessibleGrid {
     Q_OBJECT
 public:
     static constexpr int cellSize = 70;
@@ -50,6 +51,13 @@ public:
     // The ids in their new order after moving the entry at `from` onto the one at `to`;
     // nothing when either is out of range or they are equal.
     static std::optional<QStringList> reorderedIds(const QList<CustomWatermark>& watermarks, int from, int to);
+
+    int accessibleCellCount() const override { return int(m_watermarks.size()); }
+    QString accessibleCellName(int index) const override { return m_watermarks.value(index).filename; }
+    QRect accessibleCellRect(int index) const override { return cellRect(index, width()); }
+    bool isAccessibleCellSelected(int index) const override;
+    int focusedAccessibleCell() const override { return m_watermarks.isEmpty() ? -1 : m_focusIndex; }
+    void pressAccessibleCell(int index) override;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -74,6 +74,10 @@ void EditorSettingsPage::retranslate() {
     m_row->setText(localizedText("preview_interval"));
     m_field->setAccessibleName(localizedText("preview_interval"));
     m_unit->setText(localizedText("ms"));
+    // Both set the interval; the field's unit stands beside it.
+    m_slider->setAccessibleName(m_row->label()->text());
+    m_field->setAccessibleName(m_row->label()->text());
+    m_field->setAccessibleDescription(m_unit->text());
 }
 
 void EditorSettingsPage::changeEvent(QEvent* event) {

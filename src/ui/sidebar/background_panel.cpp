@@ -2,6 +2,7 @@
 
 #include "editing/appearance_commands.h"
 #include "project/localized_text.h"
+#include "ui/common/tab_order.h"
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/scene_setting_row.h"
 #include "ui/library/library_views.h"
@@ -167,6 +168,7 @@ void BackgroundPanel::showKind() {
     }
     m_picker = makeLibraryBackgroundPicker(m_model, current, this);
     m_pickerHolder->addWidget(m_picker);
+    moveTabStopsAfter(*m_kindButtons.back(), *m_picker);
     m_pickerKind = current;
 }
 

@@ -163,6 +163,7 @@ void CameraPanel::buildCameraControls(QWidget* content) {
     m_positionTitle->setFont(textStyleFont(TextStyle::Subheadline));
     block->addWidget(m_positionTitle);
     m_grid = new CameraPositionGrid(m_block);
+    m_positionTitle->setBuddy(m_grid); // which names it
     connect(m_grid, &CameraPositionGrid::positionClicked, this, [&model](CameraPosition::Position tapped) {
         const UserCameraConfigPtr config = cameraConfig(model);
         if (config && config->position() != tapped)

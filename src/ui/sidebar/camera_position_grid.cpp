@@ -1,5 +1,6 @@
 #include "ui/sidebar/camera_position_grid.h"
 
+#include "project/localized_text.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/own_keys.h"
 
@@ -11,12 +12,30 @@ namespace qv {
 
 namespace {
 constexpr int gridExtent = 3 * CameraPositionGrid::cellSize + 2 * CameraPositionGrid::spacing;
-}
+
+// The anchors' names, row by row.
+constexpr const char* anchorKeys[9] = {"top_left",    "top_center",    "top_right",
+                                       "middle_left", "middle_center", "middle_right",
+                                       "bottom_left", "bottom_center", "bottom_right"};
+} // namespace
 
 CameraPositionGrid::CameraPositionGrid(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    registerAccessibleGrid();
+}
+
+QString CameraPositionGrid::accessibleCellName(int index) const {
+    return index >= 0 && index < 9 ? localizedText(anchorKeys[index]) : QString();
+}
+
+void CameraPositionGrid::pressAccessibleCell(int index) {
+    if (index < 0 || index >= 9)
+        return;
+    m_focusIndex = index;
+    update();
+    emit positionClicked(CameraPosition::Position(index));
 }
 
 void CameraPositionGrid::setCurrent(CameraPosition::Position position) {
@@ -66,10 +85,10 @@ void CameraPositionGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 bool CameraPositionGrid::event(QEvent* event) {
-    if (keepOwnKey(event, [](int key) {
+    if (keepOwnKey(*this, event, [](int key) {
             switch (key) {
             case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-            case Qt::Key_Return: case Qt::Key_Enter: return true;
+            case Qt::Key_Space: case Qt::Key_Return: case Qt::Key_Enter: return true;
             default: return false;
             }
         }))
@@ -85,12 +104,14 @@ void CameraPositionGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Right: column = std::min(2, column + 1); break;
     case Qt::Key_Up: row = std::max(0, row - 1); break;
     case Qt::Key_Down: row = std::min(2, row + 1); break;
+    case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter: emit positionClicked(CameraPosition::Position(m_focusIndex)); return;
     default: QWidget::keyPressEvent(event); return;
     }
     m_focusIndex = 3 * row + column;
     update();
+    announceFocusedCell(*this, m_focusIndex);
 }
 
 } // namespace qv

@@ -9,6 +9,7 @@
 #include "ui/sidebar/sidebar_style.h"
 #include "ui/sidebar/symbol_button.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/tab_order.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -90,6 +91,7 @@ void EditSidebar::selectTab(SidebarTab tab) {
         old->deleteLater(); // a page's own control may have asked for this switch
     m_column->setWidget(holder);
     holder->setAutoFillBackground(false); // the column shows the window behind it
+    moveTabStopsAfter(*m_tabButtons.back(), *holder);
 }
 
 SymbolButton* EditSidebar::tabButton(SidebarTab tab) const {

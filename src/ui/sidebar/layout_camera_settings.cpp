@@ -106,6 +106,7 @@ LayoutCameraSettings::LayoutCameraSettings(TimelineViewModel& model, qsizetype b
     m_positionTitle->setFont(textStyleFont(TextStyle::Subheadline));
     layout->addWidget(m_positionTitle);
     m_grid = new CameraPositionGrid(this);
+    m_positionTitle->setBuddy(m_grid); // which names it
     connect(m_grid, &CameraPositionGrid::positionClicked, this, [this](CameraPosition::Position tapped) {
         if (tapped != currentCameraConfig()->position())
             recordChange([tapped](UserCameraConfig& c) { c.setPosition(tapped); });

@@ -2,6 +2,7 @@
 
 #include "editing/timeline_view_model.h"
 #include "scene/scene3d.h"
+#include "ui/common/tab_order.h"
 #include "ui/sidebar/edit_sidebar.h"
 #include "ui/sidebar/layout_config_panel.h"
 #include "ui/sidebar/sidebar_style.h"
@@ -95,6 +96,8 @@ void Sidebar::showChoice() {
     }
     }
     m_layout->addWidget(m_view);
+    if (QWidget* before = tabStopBefore(*this))
+        moveTabStopsAfter(*before, *m_view);
 }
 
 } // namespace qv

@@ -116,6 +116,9 @@ void SidebarSliderRow::changeEvent(QEvent* event) {
 
 void SidebarSliderRow::retranslate() {
     m_title->setText(localizedText(m_spec.labelKey));
+    // The slider is named by what it sets, shown or not; the reset control says what it resets.
+    m_slider->setAccessibleName(m_title->text());
+    m_reset->setAccessibleDescription(m_title->text());
     m_reset->setText(localizedText("reset"));
     m_reset->updateGeometry();
 }

@@ -28,6 +28,7 @@ public:
     static constexpr int steps = 10000;
 
     struct Spec {
+        // The title, also the slider's name where the title line is hidden.
         const char* labelKey = "";
         double minimum = 0;
         double maximum = 1;

@@ -66,6 +66,8 @@ QScrollArea* makeSidebarScrollArea(QWidget* parent) {
     area->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
     area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Tab goes to the page's controls, and the column scrolls to the one it reaches.
+    area->setFocusPolicy(Qt::NoFocus);
     // Only the handle is drawn: no groove, no arrows.
     area->verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"

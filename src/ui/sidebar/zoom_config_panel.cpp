@@ -92,6 +92,7 @@ ZoomConfigPanel::ZoomConfigPanel(TimelineViewModel& model, qsizetype blockIndex,
     zoom->addLayout(presetLine);
 
     SidebarSliderRow::Spec spec;
+    spec.labelKey = "change_zoom_level";
     spec.minimum = 1.0;
     spec.maximum = 4.0;
     spec.showTitle = false;
@@ -168,6 +169,7 @@ void ZoomConfigPanel::changeEvent(QEvent* event) {
 
 void ZoomConfigPanel::retranslate() {
     m_back->setText(localizedText("back"));
+    m_canvas->setAccessibleName(localizedText("zoom_focus_point"));
     m_invalid->setText(localizedText("Invalid scene index"));
     m_autoButton->setText(localizedText("auto"));
     m_manualButton->setText(localizedText("manual"));

@@ -2,6 +2,7 @@
 
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
+#include "ui/common/own_keys.h"
 #include "ui/common/shortcut_hover_popover.h"
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/common/text_styles.h"
@@ -78,6 +79,8 @@ PlaybackControls::PlaybackControls(TimelineViewModel& model, QWidget* parent) : 
     m_space = new QShortcut(this);
     m_space->setKeys(spaces);
     m_space->setContext(Qt::WindowShortcut);
+    // Except for a button or a grid the keyboard brought the focus to: Space presses or picks it.
+    followKeyboardFocus();
     connect(m_space, &QShortcut::activated, this, [this] {
         if (TextFieldFocusManager::shared().isTextInputFocused())
             return;
@@ -109,6 +112,10 @@ void PlaybackControls::refresh() {
 
 void PlaybackControls::retranslate() {
     m_playPauseHover->setDescription(localizedText("play_pause"));
+    m_start->setToolTip(localizedText("go_to_start"));
+    m_end->setToolTip(localizedText("go_to_end"));
+    for (QToolButton* button : {m_start, m_end})
+        button->setAccessibleName(button->toolTip());
 }
 
 void PlaybackControls::changeEvent(QEvent* event) {

@@ -13,8 +13,8 @@ class TimelineViewModel;
 
 // The transport of the timeline: the playhead time, jump to start, play or pause, jump to the
 // end, and the duration. Space, with or without modifiers, toggles playback while the window
-// is active and no text field has the keyboard focus; resting the pointer on the play/pause
-// button shows that key.
+// is active and no text field has the keyboard focus, nor a control that Tab brought it to
+// (Space presses that); resting the pointer on the play/pause button shows that key.
 class PlaybackControls : public QWidget {
     Q_OBJECT
 

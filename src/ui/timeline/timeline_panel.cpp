@@ -76,18 +76,19 @@ TimelinePanel::TimelinePanel(TimelineViewModel& model, QWidget* parent) : QWidge
     m_cut->setObjectName(QStringLiteral("cutMode"));
     m_cut->setCheckable(true);
     m_cut->setAutoRaise(true);
-    m_cut->setFocusPolicy(Qt::NoFocus);
+    m_cut->setFocusPolicy(Qt::TabFocus);
     m_cut->setIconSize(QSize(16, 16));
     m_cut->setFixedSize(24, 24);
     m_cut->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 4px; padding: 4px; }"
-                                        "QToolButton:checked { background: %1; }")
+                                        "QToolButton:checked { background: %1; }"
+                                        "QToolButton:focus { border: 1px solid palette(highlight); }")
                              .arg(AppColor::appAccent().name()));
     m_zoomOut = makeToolbarButton(zoomGroup, QStringLiteral("zoomOut"), QStringLiteral("minus.magnifyingglass"));
     m_slider = new QSlider(Qt::Horizontal, zoomGroup);
     m_slider->setObjectName(QStringLiteral("scaleSlider"));
     m_slider->setFixedWidth(100);
     m_slider->setRange(0, sliderSteps);
-    m_slider->setFocusPolicy(Qt::NoFocus);
+    m_slider->setFocusPolicy(Qt::TabFocus);
     m_zoomIn = makeToolbarButton(zoomGroup, QStringLiteral("zoomIn"), QStringLiteral("plus.magnifyingglass"));
     zoomRow->addWidget(m_cut);
     zoomRow->addWidget(m_zoomOut);
@@ -216,6 +217,11 @@ bool TimelinePanel::eventFilter(QObject* watched, QEvent* event) {
 
 void TimelinePanel::retranslate() {
     m_cut->setToolTip(localizedText("cut"));
+    m_zoomOut->setToolTip(localizedText("zoom_out"));
+    m_zoomIn->setToolTip(localizedText("zoom_in"));
+    for (QToolButton* button : {m_cut, m_zoomOut, m_zoomIn})
+        button->setAccessibleName(button->toolTip());
+    m_slider->setAccessibleName(localizedText("timeline_scale"));
 }
 
 void TimelinePanel::changeEvent(QEvent* event) {

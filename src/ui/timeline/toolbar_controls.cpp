@@ -16,7 +16,7 @@ QToolButton* makeToolbarButton(QWidget* parent, const QString& name, const QStri
     button->setIconSize(QSize(iconSize, iconSize));
     if (!symbol.isEmpty())
         button->setIcon(timelineIcon(symbol, ToolbarStyle::controlColor, iconSize, button->devicePixelRatioF()));
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

@@ -18,7 +18,8 @@ inline const QColor controlColor(77, 77, 77);
 inline constexpr int buttonSymbolSize = 16;
 } // namespace ToolbarStyle
 
-// A plain 32 × 32 button with the symbol at the toolbar's button size; it takes no keyboard focus.
+// A plain 32 × 32 button with the symbol at the toolbar's button size. Tab reaches it (the
+// style rings it then); a click leaves the keyboard focus where it was. Its owner names it.
 QToolButton* makeToolbarButton(QWidget* parent, const QString& name, const QString& symbol);
 // A rounded, lightly filled box that groups toolbar buttons.
 QFrame* makeToolbarGroup(QWidget* parent, const QString& name);

@@ -92,6 +92,7 @@ TrackVisibilityButton::TrackVisibilityButton(TimelineViewModel& model, QWidget* 
     setStyleSheet(QStringLiteral(
         "#trackVisibility { background: palette(button); border: 0.5px solid %1; border-radius: 6px;"
         " padding: 0 16px 0 10px; }"
+        "#trackVisibility:focus { border: 1px solid palette(highlight); }"
         "#trackVisibility::menu-indicator { image: none; width: 0px; }").arg(styleSheetColor(NamedColor::separator())));
     m_menu = new QMenu(this);
     // A greyed-out entry says in its tooltip why it cannot be chosen.

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -187,7 +188,8 @@ TEST_F(EditorKeysTest, AFocusedWidgetKeepsTheKeysItAnswers) {
     }
     EXPECT_EQ(history.undoStack().size(), 0);
 
-    // Space is no widget's: it plays and pauses whichever of them has the focus.
+    // Focused by the program (or a click, below), Space is no widget's: it plays and pauses
+    // whichever of them has the focus.
     struct SpaceCase {
         const char* widget;
         QWidget* target;
@@ -208,6 +210,30 @@ TEST_F(EditorKeysTest, AFocusedWidgetKeepsTheKeysItAnswers) {
         EXPECT_FALSE(viewModel->isPlaying()) << c.widget;
         EXPECT_EQ(c.chosen.count(), 0) << c.widget;
     }
+
+    // Focused by Tab, Space is the widget's: it picks, or presses the button, and nothing plays.
+    viewModel->setCurrentTime(1.0);
+    SpaceCase tabbed[] = {
+        {"watermark grid", watermarks, QSignalSpy(watermarks, &WatermarkGrid::watermarkClicked)},
+        {"camera position grid", positions, QSignalSpy(positions, &CameraPositionGrid::positionClicked)},
+        {"drop zone", dropZone, QSignalSpy(dropZone, &WatermarkDropZone::clicked)},
+        {"background swatches", swatches, QSignalSpy(swatches, &SwatchGrid::cellActivated)},
+        {"go to start", controls->findChild<QToolButton*>(QStringLiteral("jumpToStart")),
+         QSignalSpy(controls->findChild<QToolButton*>(QStringLiteral("jumpToStart")), &QToolButton::clicked)},
+    };
+    for (SpaceCase& c : tabbed) {
+        window->setFocus();
+        c.target->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.target->hasFocus(); })) << c.widget;
+        QTest::keyClick(c.target, Qt::Key_Space);
+        EXPECT_EQ(c.chosen.count(), 1) << c.widget;
+        EXPECT_FALSE(viewModel->isPlaying()) << c.widget;
+        // Held with a modifier it is the video's again.
+        QTest::keyClick(c.target, Qt::Key_Space, Qt::ShiftModifier);
+        EXPECT_TRUE(viewModel->isPlaying()) << c.widget;
+        viewModel->pause();
+    }
+    EXPECT_EQ(viewModel->currentTime(), 0) << "Space pressed the button";
 
     // Keys the focused widget leaves alone are still the editor's.
     watermarks->setFocus();
@@ -238,6 +264,8 @@ TEST_F(EditorKeysTest, SpacePlaysAfterAPickWithTheMouse) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.widget);
+        // Even where Tab brought the focus first.
+        c.target->setFocus(Qt::TabFocusReason);
         QTest::mouseClick(c.target, Qt::LeftButton, Qt::NoModifier, c.item);
         ASSERT_EQ(c.picked.count(), 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return c.target->hasFocus(); })) << "a click gives the grid the keys";

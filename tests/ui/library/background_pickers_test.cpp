@@ -19,11 +19,13 @@
 #include "ui/library/swatch_grid.h"
 #include "ui/library/watermark_drop_zone.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QHash>
 #include <QUrl>
 #include <QDropEvent>
 #include <QLabel>
@@ -33,6 +35,7 @@
 #include <QPixmapCache>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -121,6 +124,74 @@ TEST_F(BuiltInPickersTest, GridsKeepTheirShapeAndKeysChooseToo) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&wallpapers.grid(), &enter);
     EXPECT_EQ(scene->wallpaperName(), builtInWallpaperNames()[1]);
+}
+
+// Assistive tools see each picker as a list named by its kind and every swatch as an item of it,
+// by a name of its own in the interface's language, marked while it is the scene's value;
+// pressing an item picks it as a click does.
+TEST_F(BuiltInPickersTest, AssistiveToolsReadAndPressEverySwatch) {
+    LocalizationTables texts;
+    QCoreApplication::installTranslator(&texts);
+    const auto removeTexts = qScopeGuard([&] { QCoreApplication::removeTranslator(&texts); });
+    struct Names {
+        const char* table;
+        const char* kind;
+        QString second; // the second swatch's name, %1 its value
+    };
+    const QHash<QString, QList<Names>> names{
+        {"wallpapers", {{"en", "Wallpaper", "Wallpaper 2"}, {"zh-Hans", "壁纸", "壁纸 2"}}},
+        {"solid_colors", {{"en", "Color", "Color %1"}, {"zh-Hans", "纯色", "纯色 %1"}}},
+        {"gradients", {{"en", "Gradient", "Gradient 2"}, {"zh-Hans", "渐变", "渐变 2"}}},
+    };
+    for (const PickerCase& c : pickerCases()) {
+        SCOPED_TRACE(c.name);
+        history.clearHistory();
+        texts.setTableName(LocalizationTables::english);
+        QCoreApplication::removeTranslator(&texts);
+        QCoreApplication::installTranslator(&texts);
+        std::unique_ptr<BuiltInBackgroundPicker> picker(c.make(*model));
+        show(*picker);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&picker->grid());
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->role(), QAccessible::List);
+        ASSERT_EQ(list->childCount(), c.cells);
+        QSet<QString> seen;
+        for (int index = 0; index < c.cells; ++index) {
+            QAccessibleInterface* item = list->child(index);
+            ASSERT_TRUE(item && item->isValid()) << index;
+            EXPECT_EQ(item->role(), QAccessible::ListItem);
+            EXPECT_EQ(list->indexOfChild(item), index);
+            EXPECT_EQ(item->parent(), list);
+            seen.insert(item->text(QAccessible::Name));
+            EXPECT_EQ(item->state().selected, picker->values()[index] == c.value(*scene)) << index;
+            const QRect cell(picker->grid().mapToGlobal(SwatchGrid::cellRect(index).topLeft()), SwatchGrid::cellRect(index).size());
+            EXPECT_EQ(item->rect(), cell) << index;
+            EXPECT_EQ(list->childAt(cell.center().x(), cell.center().y()), item) << index;
+        }
+        EXPECT_EQ(seen.size(), c.cells) << "every swatch has a name of its own";
+        EXPECT_FALSE(seen.contains(QString()));
+
+        for (const Names& expected : names.value(QString::fromLatin1(c.name))) {
+            SCOPED_TRACE(expected.table);
+            texts.setTableName(QString::fromLatin1(expected.table));
+            QCoreApplication::removeTranslator(&texts);
+            QCoreApplication::installTranslator(&texts);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(list->text(QAccessible::Name), QString::fromUtf8(expected.kind));
+            EXPECT_EQ(list->child(1)->text(QAccessible::Name), expected.second.arg(picker->values()[1]));
+        }
+
+        const int marked = markedCell(picker->grid());
+        const int other = marked == 1 ? 2 : 1;
+        QAccessibleInterface* item = list->child(other);
+        ASSERT_TRUE(item->actionInterface());
+        EXPECT_EQ(item->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(c.value(*scene), picker->values()[other]);
+        EXPECT_EQ(history.undoStack().size(), 1);
+        EXPECT_TRUE(item->state().selected);
+        EXPECT_FALSE(list->child(marked)->state().selected);
+    }
 }
 
 // Each swatch is outlined: the accent colour on the scene's value, the plain grey on the others.

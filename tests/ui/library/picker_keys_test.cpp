@@ -1,5 +1,5 @@
-// The built-in pickers driven from the real keyboard: the scroll view follows the focus ring, so
-// Return always chooses a swatch the user can see.
+// The built-in pickers driven from the real keyboard: Tab reaches the swatches, the scroll view
+// follows the focus ring, so Return always chooses a swatch the user can see.
 
 #include "library_panels_fixture.h"
 
@@ -9,6 +9,7 @@
 #include "ui/library/built_in_background_pickers.h"
 #include "ui/library/swatch_grid.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 
@@ -52,15 +53,21 @@ TEST_F(PickerKeysTest, TheViewFollowsTheFocusedSwatchDownAndBack) {
         show(*picker);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        picker->grid().setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(waitUntil([&] { return picker->grid().hasFocus(); }));
+        // The first Tab is on the swatches: the view around them is no stop of its own, which
+        // would take the arrows to scroll and show no focus.
+        keyboard.key(XK_Tab);
+        ASSERT_TRUE(waitUntil([&] { return picker->grid().hasFocus(); }))
+            << "Tab went to " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
         // No scroll bar takes the grid's width; the rows still scroll.
         EXPECT_FALSE(picker->verticalScrollBar()->isVisible());
         ASSERT_GT(picker->verticalScrollBar()->maximum(), 0);
 
-        // Down to the last row, a key at a time: the focused swatch is in sight at every step.
+        // Tab lands on the chosen swatch; from there down to the last row, a key at a time: the
+        // focused swatch is in sight at every step.
         const int cells = int(picker->grid().cells().size());
-        int focused = 0;
+        int focused = int(picker->values().indexOf(c.value(*scene)));
+        ASSERT_GE(focused, 0);
+        ASSERT_EQ(picker->grid().focusedAccessibleCell(), focused);
         while (focused + SwatchGrid::columns < cells) {
             keyboard.key(XK_Down);
             focused += SwatchGrid::columns;

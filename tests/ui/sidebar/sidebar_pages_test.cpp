@@ -16,12 +16,14 @@
 #include "ui/sidebar/sidebar_switch_row.h"
 #include "ui/sidebar/symbol_button.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -243,6 +245,37 @@ TEST_F(SidebarTest, TheCameraGridTakesTheTappedCell) {
     // Between the dots nothing is picked.
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(0).bottomRight() + QPoint(8, 8));
     EXPECT_EQ(steps(), 1);
+}
+
+// Assistive tools read the anchor grid by the title over it and its nine dots by name, the
+// anchor in force marked; pressing a dot moves the camera there, as a tap does.
+TEST_F(SidebarTest, AssistiveToolsReadAndPressTheCameraAnchors) {
+    LocalizationTables texts;
+    QCoreApplication::installTranslator(&texts);
+    const auto removeTexts = qScopeGuard([&] { QCoreApplication::removeTranslator(&texts); });
+    scene->currentUserCameraConfig()->setPosition(CameraPosition::Position::TopLeft);
+    auto* panel = new CameraPanel(*viewModel, &host);
+    host.resize(239, 1200);
+    host.show();
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(panel->positionGrid());
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->role(), QAccessible::List);
+    EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral("Position"));
+    ASSERT_EQ(grid->childCount(), 9);
+    const struct {
+        int index;
+        const char* name;
+    } dots[] = {{0, "Top Left"}, {1, "Top Center"}, {4, "Center"}, {6, "Bottom Left"}, {8, "Bottom Right"}};
+    for (const auto& dot : dots)
+        EXPECT_EQ(grid->child(dot.index)->text(QAccessible::Name), QString::fromLatin1(dot.name));
+    for (int index = 0; index < 9; ++index)
+        EXPECT_EQ(grid->child(index)->state().selected, index == 0) << index;
+
+    grid->child(8)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(scene->currentUserCameraConfig()->position(), CameraPosition::Position::BottomRight);
+    EXPECT_EQ(steps(), 1);
+    EXPECT_TRUE(grid->child(8)->state().selected);
+    EXPECT_FALSE(grid->child(0)->state().selected);
 }
 
 TEST_F(SidebarTest, AudioRowsFollowTheRecordedTracks) {
