@@ -32,10 +32,12 @@ public:
     // Every visible top-level window whose title matches, oldest first.
     static QList<QRect> windowGeometries(const QString& titlePattern);
     static int windowCount(const QString& titlePattern);
-    static std::optional<QRect> waitForWindow(const QString& titlePattern,
-                                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
-    static bool waitUntilGone(const QString& titlePattern,
-                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // How long a window of the application may take to come or go by default: the application's
+    // start alone took ten seconds on two cores shared with other work, and a CI machine running
+    // the whole suite can be busier still.
+    static constexpr std::chrono::seconds windowTimeout{120};
+    static std::optional<QRect> waitForWindow(const QString& titlePattern, std::chrono::milliseconds timeout = windowTimeout);
+    static bool waitUntilGone(const QString& titlePattern, std::chrono::milliseconds timeout = windowTimeout);
 
     // Gives the keyboard focus to the newest visible window whose title matches, as a window
     // manager does for a window that appears (the test display mostly has none).
