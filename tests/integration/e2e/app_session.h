@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_support.h"
+
 #include <QImage>
 #include <QList>
 #include <QProcess>
@@ -32,10 +34,8 @@ public:
     // Every visible top-level window whose title matches, oldest first.
     static QList<QRect> windowGeometries(const QString& titlePattern);
     static int windowCount(const QString& titlePattern);
-    // How long a window of the application may take to come or go by default: the application's
-    // start alone took ten seconds on two cores shared with other work, and a CI machine running
-    // the whole suite can be busier still.
-    static constexpr std::chrono::seconds windowTimeout{120};
+    // How long a window of the application may take to come or go by default.
+    static constexpr std::chrono::seconds windowTimeout = applicationStartTimeout;
     static std::optional<QRect> waitForWindow(const QString& titlePattern, std::chrono::milliseconds timeout = windowTimeout);
     static bool waitUntilGone(const QString& titlePattern, std::chrono::milliseconds timeout = windowTimeout);
 

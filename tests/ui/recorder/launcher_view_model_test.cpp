@@ -67,9 +67,6 @@ namespace {
 
 using Button = LauncherViewModel::MainButton;
 
-// The thread pool's wait in its milliseconds.
-const int poolTimeout = int(std::chrono::milliseconds(test::busyMachineTimeout).count());
-
 TEST(LauncherViewModel, TheLaunchTimeCheckIsDueOnceItsIntervalHasPassed) {
     const QDateTime now(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
     using I = UpdateCheckInterval;
@@ -358,7 +355,7 @@ TEST_F(LauncherViewModelTest, AMoveFollowsItsOwnRefreshOnly) {
     launcher.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
     // The launcher's own refresh is in first.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(poolTimeout));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(test::milliseconds(test::busyMachineTimeout)));
     QCoreApplication::processEvents();
     QScreen* screen = QGuiApplication::primaryScreen();
     const auto restore = qScopeGuard([&] {
@@ -382,7 +379,7 @@ TEST_F(LauncherViewModelTest, AMoveFollowsItsOwnRefreshOnly) {
     ASSERT_FALSE(listed.isEmpty());
     launcher.model().handleScreenChange(screen);
     EXPECT_EQ(toasts.count(), 2);
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(poolTimeout));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(test::milliseconds(test::busyMachineTimeout)));
     QCoreApplication::processEvents();
     EXPECT_EQ(toasts.count(), 2);
     // The list changes afterwards, with another display as the main one: the refresh's choice holds.
