@@ -30,7 +30,26 @@ DisplayState& DisplayState::shared() {
 
 DisplayState::DisplayState(QObject* parent) : QObject(parent) {}
 
+namespace {
+
+bool launcherIsOpen() {
+    const WindowRegistry* windows = WindowRegistry::shared();
+    return windows && windows->hasWindow(WindowRegistry::mainWindow);
+}
+
+std::optional<QString> launcherDisplay() {
+    const WindowRegistry* windows = WindowRegistry::shared();
+    return windows ? windows->displayIdOfWindow(WindowRegistry::mainWindow) : std::nullopt;
+}
+
+} // namespace
+
 void DisplayState::setSelectedDisplay(const std::optional<DisplayInfo>& display) {
+    ++m_choices;
+    select(display);
+}
+
+void DisplayState::select(const std::optional<DisplayInfo>& display) {
     if (m_selectedDisplay == display)
         return;
     m_selectedDisplay = display;
@@ -38,8 +57,13 @@ void DisplayState::setSelectedDisplay(const std::optional<DisplayInfo>& display)
 }
 
 QFuture<void> DisplayState::refreshDisplays(Choice choice) {
+    // On a busy machine the list may come long after it was asked for, when the launcher that
+    // asked has closed for a recording and another stands elsewhere, or the user has chosen.
+    const quint64 choicesBefore = m_choices;
+    const bool launcherWasOpen = launcherIsOpen();
+    const std::optional<QString> launcherWasOn = launcherDisplay();
     return QtConcurrent::run([xDisplay = m_xDisplay] { return X11DisplayList::displays(xDisplay); })
-        .then(this, [this, choice](const Expected<QList<PlatformDisplay>>& displays) {
+        .then(this, [this, choice, choicesBefore, launcherWasOpen, launcherWasOn](const Expected<QList<PlatformDisplay>>& displays) {
             if (!displays) {
                 m_error = Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::unknown), displays.error().message};
                 emit errorChanged();
@@ -48,11 +72,16 @@ QFuture<void> DisplayState::refreshDisplays(Choice choice) {
             QList<DisplayInfo> infos;
             for (const PlatformDisplay& display : *displays)
                 infos.append(DisplayInfo::fromPlatformDisplay(display));
-            applyDisplays(infos, choice);
+            applyDisplays(infos, m_choices == choicesBefore ? choice : Choice::keep, launcherWasOpen, launcherWasOn);
         });
 }
 
 void DisplayState::applyDisplays(const QList<DisplayInfo>& displays, Choice choice) {
+    applyDisplays(displays, choice, launcherIsOpen(), launcherDisplay());
+}
+
+void DisplayState::applyDisplays(const QList<DisplayInfo>& displays, Choice choice, bool launcherOpen,
+                                 const std::optional<QString>& launcherOn) {
     if (m_availableDisplays != displays) {
         m_availableDisplays = displays;
         emit availableDisplaysChanged();
@@ -61,16 +90,14 @@ void DisplayState::applyDisplays(const QList<DisplayInfo>& displays, Choice choi
         const QString id = m_selectedDisplay->id;
         const auto kept = std::find_if(displays.cbegin(), displays.cend(), [&](const DisplayInfo& display) { return display.id == id; });
         if (kept != displays.cend()) {
-            setSelectedDisplay(*kept);
+            select(*kept);
             return;
         }
     }
     std::optional<DisplayInfo> chosen;
-    const WindowRegistry* windows = WindowRegistry::shared();
-    if (windows && windows->hasWindow(WindowRegistry::mainWindow)) {
-        const std::optional<QString> launcherDisplay = windows->displayIdOfWindow(WindowRegistry::mainWindow);
+    if (launcherOpen) {
         const auto found = std::find_if(displays.cbegin(), displays.cend(),
-                                        [&](const DisplayInfo& display) { return launcherDisplay == display.id; });
+                                        [&](const DisplayInfo& display) { return launcherOn == display.id; });
         if (found != displays.cend())
             chosen = *found;
     } else {
@@ -78,7 +105,7 @@ void DisplayState::applyDisplays(const QList<DisplayInfo>& displays, Choice choi
         if (found != displays.cend())
             chosen = *found;
     }
-    setSelectedDisplay(chosen);
+    select(chosen);
 }
 
 } // namespace qv

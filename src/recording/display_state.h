@@ -35,8 +35,9 @@ enum class DisplayError { unknown = 1, noDisplaysAvailable, displayNotFound, per
 inline constexpr const char* displayErrorDomain = "DisplayError";
 
 // The displays that can be recorded and the one the launcher has chosen, for the launcher's
-// views. Each refresh chooses the display the launcher stands on (the primary one when the
-// launcher is not open). Main thread only.
+// views. Each refresh chooses the display the launcher stands on when it is asked for (the
+// primary one when the launcher is not open), unless a display was chosen while the list was
+// read. Main thread only.
 class DisplayState : public QObject {
     Q_OBJECT
 
@@ -49,6 +50,7 @@ public:
 
     const QList<DisplayInfo>& availableDisplays() const { return m_availableDisplays; }
     const std::optional<DisplayInfo>& selectedDisplay() const { return m_selectedDisplay; }
+    // The user's choice, or the launcher's once it moved: it stands over a refresh under way.
     void setSelectedDisplay(const std::optional<DisplayInfo>& display);
     // The last failure to list the displays (a later success does not clear it).
     const std::optional<Error>& error() const { return m_error; }
@@ -68,9 +70,16 @@ signals:
     void errorChanged();
 
 private:
+    // Where the launcher stood: `launcherOpen` with the display it stood on, or none open.
+    void applyDisplays(const QList<DisplayInfo>& displays, Choice choice, bool launcherOpen,
+                       const std::optional<QString>& launcherDisplay);
+    void select(const std::optional<DisplayInfo>& display);
+
     QString m_xDisplay;
     QList<DisplayInfo> m_availableDisplays;
     std::optional<DisplayInfo> m_selectedDisplay;
+    // Counts the choices set from outside, for a refresh to see one made while it ran.
+    quint64 m_choices = 0;
     std::optional<Error> m_error;
 };
 

@@ -228,7 +228,7 @@ TEST_F(SegmentCommands, ASkipRefitsTheTimelineToItsWidth) {
                                                                 false));
     EXPECT_EQ(viewModel->duration(), 4);
     // 0.1 s later: (1020 − 20) / (4 × 100).
-    EXPECT_TRUE(waitUntil([&] { return viewModel->scale() == 2.5; }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return viewModel->scale() == 2.5; }));
 }
 
 TEST_F(SegmentCommands, ASkipOfNothingStillRefits) {
@@ -236,7 +236,7 @@ TEST_F(SegmentCommands, ASkipOfNothingStillRefits) {
     history.execute(std::make_shared<ToggleTimelineSkipCommand>(scene.get(), viewModel.get(), QStringLiteral("S3"),
                                                                 false, false));
     EXPECT_EQ(segmentsText(scene->timeline()), initialSegments);
-    EXPECT_TRUE(waitUntil([&] { return viewModel->scale() == 1000.0 / 600; }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return viewModel->scale() == 1000.0 / 600; }));
 }
 
 // Steps made one after another, undone all and redone all: each undo shows the state before

@@ -112,7 +112,7 @@ TEST_F(EditOperations, AMergeRefitsTheTimeline) {
     viewModel->setContainerWidth(320);
     viewModel->mergeWithNext(QStringLiteral("A"));
     EXPECT_EQ(viewModel->duration(), 6);
-    EXPECT_TRUE(waitUntil([&] { return viewModel->scale() == 0.5; }, 2s)); // 300 / 600
+    EXPECT_TRUE(waitUntil([&] { return viewModel->scale() == 0.5; })); // 300 / 600
 }
 
 TEST_F(EditOperations, ZoomBlockCutsLeaveHalfASecondOnBothSides) {
@@ -264,7 +264,7 @@ TEST_F(EditOperations, WithoutAHistoryNothingIsRecordedButSelectionAndFitFollow)
     viewModel->setContainerWidth(320);
     viewModel->mergeWithNext(QStringLiteral("A"));
     EXPECT_EQ(scene->timeline().size(), 2);
-    EXPECT_TRUE(waitUntil([&] { return viewModel->scale() == 0.5; }, 2s)); // 300 / 600
+    EXPECT_TRUE(waitUntil([&] { return viewModel->scale() == 0.5; })); // 300 / 600
 }
 
 TEST_F(EditOperations, WithoutASceneNothingHappens) {

@@ -82,7 +82,7 @@ TEST_F(TimelineModel, SetDurationRefitsATenthOfASecondLater) {
     viewModel->setDuration(2, true);
     EXPECT_EQ(viewModel->duration(), 2);
     EXPECT_EQ(viewModel->scale(), 1.0);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->scale() != 1.0; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->scale() != 1.0; }));
     EXPECT_GE(clock.elapsed(), 95);
     EXPECT_DOUBLE_EQ(viewModel->scale(), 3.0); // min(600 / 200, 620 / 200)
 }
@@ -127,7 +127,7 @@ TEST_F(TimelineModel, TrackLayout) {
         viewModel->setIsLayoutTrackEnabled(c.layoutEnabled);
         if (c.expanded != TrackType::None) {
             viewModel->setHoveredTrack(c.expanded, true);
-            ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == c.expanded; }, 2s));
+            ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == c.expanded; }));
             viewModel->setHoveredTrack(c.expanded, false);
         }
         EXPECT_EQ(viewModel->hasNoZoomOrLayoutGroups(), !c.zoomBlocks && !c.layoutBlocks);
@@ -167,7 +167,7 @@ TEST_F(TimelineModel, AGroupTrackExpandsAfterItWasHoveredForTheDelay) {
     clock.start();
     viewModel->setHoveredTrack(TrackType::Layout, true);
     EXPECT_EQ(viewModel->hoveredTrackType(), TrackType::Layout);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Layout; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Layout; }));
     EXPECT_GE(clock.elapsed(), 280); // a coarse timer may fire up to 5 % early
     // Leaving does not collapse it.
     viewModel->setHoveredTrack(TrackType::Layout, false);

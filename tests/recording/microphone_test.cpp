@@ -269,11 +269,11 @@ TEST_F(MicrophoneTest, TheMeterShowsSilenceAsZeroAndFullScaleAsOne) {
     EXPECT_EQ(capturesOpened, 1);
     EXPECT_EQ(meterStreams(), otherStreams + 1);
     server.play(squareWave(2.0), QStringLiteral("quorvex_mic_feed"));
-    EXPECT_TRUE(test::waitUntil([&] { return monitor.level() > 0.95; }, std::chrono::seconds(3))) << monitor.level();
+    EXPECT_TRUE(test::waitUntil([&] { return monitor.level() > 0.95; })) << monitor.level();
     // None stops: the level drops to 0 and the capture closes.
     monitor.start(std::nullopt);
     EXPECT_EQ(monitor.level(), 0.0);
-    EXPECT_TRUE(test::waitUntil([&] { return meterStreams() == otherStreams; }, std::chrono::seconds(3)));
+    EXPECT_TRUE(test::waitUntil([&] { return meterStreams() == otherStreams; }));
     EXPECT_EQ(capturesOpened, 1);
 }
 
@@ -289,12 +289,12 @@ TEST_F(MicrophoneTest, AMicrophoneSilentFromTheStartRaisesTheWarning) {
     QElapsedTimer clock;
     clock.start();
     monitor.start(microphone);
-    ASSERT_TRUE(test::waitUntil([&] { return button.isSilent(); }, std::chrono::seconds(4)));
+    ASSERT_TRUE(test::waitUntil([&] { return button.isSilent(); }));
     EXPECT_GE(clock.elapsed(), 2000);
     EXPECT_EQ(monitor.level(), 0.0);
     EXPECT_EQ(button.buttonInputs().state, MicRecordButtonState::silent);
     server.play(squareWave(1.0), QStringLiteral("quorvex_mic_feed"));
-    EXPECT_TRUE(test::waitUntil([&] { return !button.isSilent(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(test::waitUntil([&] { return !button.isSilent(); }));
 }
 
 TEST_F(MicrophoneTest, RecordsTheMicrophoneIntoItsFile) {

@@ -148,7 +148,7 @@ TEST_F(MouseTrackerTest, AreaRecordingKeepsEventsTheirTimesPositionsAndCursorSha
     act([&] { server.moveTo({900, 600}); }); // outside the area: the last place again
     act([&] { server.type(XK_h); });
     // Its release too, before the pause would leave it out.
-    test::waitUntil([&] { return tracker->keyboardEvents().size() == 2; }, std::chrono::seconds(2));
+    test::waitUntil([&] { return tracker->keyboardEvents().size() == 2; });
     const double beforePause = tracker->mouseEvents().back().timestamp;
 
     SCContext::pause(monotonicNanoseconds());
@@ -283,7 +283,7 @@ TEST_F(MouseTrackerTest, InputAtTheApplicationsOwnWindowsIsLeftOut) {
     act([&] { server.moveTo({200, 200}); });
     server.focus(test::focusFollowsPointer);
     server.type(XK_b);
-    test::waitUntil([&] { return tracker->keyboardEvents().size() == 2; }, std::chrono::seconds(2));
+    test::waitUntil([&] { return tracker->keyboardEvents().size() == 2; });
     act([&] { server.moveTo({700, 530}); });
     server.type(XK_d);
     handled();

@@ -11,6 +11,7 @@
 #include "x11/private_x_server.h"
 
 #include <QDir>
+#include <QFuture>
 #include <QFile>
 #include <QLockFile>
 #include <QSignalSpy>
@@ -34,10 +35,15 @@ protected:
     }
 
     bool refresh() {
-        QSignalSpy listed(&state, &DisplayState::availableDisplaysChanged);
-        QSignalSpy failed(&state, &DisplayState::errorChanged);
-        state.refreshDisplays();
-        return waitUntil([&] { return listed.count() + failed.count() > 0; });
+        const QFuture<void> done = state.refreshDisplays();
+        return waitUntil([&] { return done.isFinished(); });
+    }
+
+    DisplayInfo listed(const QString& id) const {
+        for (const DisplayInfo& display : state.availableDisplays())
+            if (display.id == id)
+                return display;
+        return {};
     }
 
     PrivateXServer x{QSize(1280, 480)};
@@ -75,6 +81,33 @@ TEST_F(DisplayStateTest, ChoosesTheLaunchersDisplayOnEveryRefresh) {
     registry.mainWindowDisplay = QStringLiteral("GONE");
     state.applyDisplays(state.availableDisplays());
     EXPECT_FALSE(state.selectedDisplay());
+}
+
+// The list is read off the main thread and may come late on a busy machine: it chooses where the
+// launcher stood when it was asked for, and a display chosen meanwhile stands.
+TEST_F(DisplayStateTest, ALateListLeavesWhatHappenedWhileItWasRead) {
+    registry.mainWindowDisplay = QStringLiteral("SIDE");
+    ASSERT_TRUE(refresh());
+    const QList<DisplayInfo>& displays = state.availableDisplays();
+    const auto first = std::find_if(displays.cbegin(), displays.cend(),
+                                    [](const DisplayInfo& display) { return display.id != QStringLiteral("SIDE"); });
+    ASSERT_NE(first, displays.cend());
+    const QString other = first->id;
+
+    // The user picks the other display from the menu while the launcher's list is read.
+    QFuture<void> late = state.refreshDisplays();
+    state.setSelectedDisplay(listed(other));
+    ASSERT_TRUE(waitUntil([&] { return late.isFinished(); }));
+    ASSERT_TRUE(state.selectedDisplay());
+    EXPECT_EQ(state.selectedDisplay()->id, other);
+
+    // The launcher on SIDE starts a recording and closes; one opened during it stands on the other.
+    state.setSelectedDisplay(listed(QStringLiteral("SIDE")));
+    late = state.refreshDisplays();
+    registry.mainWindowDisplay = other;
+    ASSERT_TRUE(waitUntil([&] { return late.isFinished(); }));
+    ASSERT_TRUE(state.selectedDisplay());
+    EXPECT_EQ(state.selectedDisplay()->id, QStringLiteral("SIDE"));
 }
 
 TEST_F(DisplayStateTest, KeepsTheListWhenListingFails) {

@@ -112,7 +112,7 @@ TEST_F(SceneEditing, AnEqualValueIsAnnouncedButChangesNothing) {
 TEST_F(SceneEditing, ARedrawIsAskedForNowAndAgainLater) {
     m_scene->refreshView();
     EXPECT_EQ(m_redraws, 1);
-    EXPECT_TRUE(waitUntil([&] { return m_redraws == 2; }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return m_redraws == 2; }));
 }
 
 TEST_F(SceneEditing, ForcedCursorTypesCompareByName) {
@@ -366,7 +366,7 @@ TEST_F(SceneEditing, EditsOverlappingARunningRecomputationEndInTheNewestPath) {
     m_scene->updateSceneZoom(1, 3);
     wait(320ms); // the first recomputation is launched
     m_scene->updateSceneZoom(0, 3);
-    ASSERT_TRUE(waitUntil([&] { return *installed >= 2; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return *installed >= 2; }));
 
     // What one recomputation from the earliest edited frame (0.5 s) gives with the final blocks.
     const QList<TimelineZoomGroup> blocks = m_scene->scenes();

@@ -271,7 +271,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startTrayHost(tray, first.processEnvironment()));
         first.start(QStringLiteral(QV_APP_PATH), {});
         ASSERT_TRUE(first.waitForStarted());
-        ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, test::applicationStartTimeout));
         ASSERT_TRUE(test::waitUntil(trayHoldsAnIcon, std::chrono::seconds(10)));
     }
 
@@ -285,7 +285,7 @@ TEST_F(ApplicationLaunchTest, OpensProjectsFromItsArgumentsAndFromLaterLaunches)
     const QString beta = makeProject(QStringLiteral("Beta"));
     first.start(QStringLiteral(QV_APP_PATH), {alpha});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Alpha.qvrx")) == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Alpha.qvrx")) == 1; }, test::applicationStartTimeout));
     // Opened from a file: no launcher, no permission window.
     EXPECT_EQ(windowsTitled(QStringLiteral("Quorvex")), 0);
 
@@ -294,10 +294,10 @@ TEST_F(ApplicationLaunchTest, OpensProjectsFromItsArgumentsAndFromLaterLaunches)
         QProcess second;
         second.setProcessEnvironment(first.processEnvironment());
         second.start(QStringLiteral(QV_APP_PATH), {project});
-        ASSERT_TRUE(second.waitForFinished(10000));
+        ASSERT_TRUE(second.waitForFinished(test::milliseconds(test::applicationStartTimeout)));
         EXPECT_EQ(second.exitCode(), 0);
     }
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Beta.qvrx")) == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Beta.qvrx")) == 1; }, test::applicationStartTimeout));
     EXPECT_EQ(windowsTitled(QStringLiteral("Alpha.qvrx")), 1);
     EXPECT_EQ(first.state(), QProcess::Running);
 }
@@ -311,18 +311,18 @@ TEST_F(ApplicationLaunchTest, ACopyOfAnOpenProjectOpensInAnEditorOfItsOwn) {
     ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), demo, copy}), 0);
     first.start(QStringLiteral(QV_APP_PATH), {demo});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Demo.qvrx")) == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Demo.qvrx")) == 1; }, test::applicationStartTimeout));
 
     const auto launchWith = [&](const QString& project) {
         QProcess second;
         second.setProcessEnvironment(first.processEnvironment());
         second.start(QStringLiteral(QV_APP_PATH), {project});
-        ASSERT_TRUE(second.waitForFinished(10000));
+        ASSERT_TRUE(second.waitForFinished(test::milliseconds(test::applicationStartTimeout)));
         EXPECT_EQ(second.exitCode(), 0);
     };
     ASSERT_NO_FATAL_FAILURE(launchWith(copy));
     EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Copy of demo.qvrx")) == 1; },
-                                std::chrono::seconds(20)))
+                                test::applicationStartTimeout))
         << "the copy did not open in an editor of its own";
     for (const QString& project : {demo, copy})
         ASSERT_NO_FATAL_FAILURE(launchWith(project));
@@ -336,21 +336,21 @@ TEST_F(ApplicationLaunchTest, StartsWithTheLauncherOrThePermissionWindow) {
     first.start(QStringLiteral(QV_APP_PATH), {});
     ASSERT_TRUE(first.waitForStarted());
     // The test display offers frame reads, XInput2 and XTEST: both permissions hold.
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, test::applicationStartTimeout));
     EXPECT_EQ(windowsTitled(QStringLiteral("permission_settings")), 0);
 
     // A plain second launch brings the running one forward instead of starting another.
     QProcess second;
     second.setProcessEnvironment(first.processEnvironment());
     second.start(QStringLiteral(QV_APP_PATH), {});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(test::milliseconds(test::applicationStartTimeout)));
     EXPECT_EQ(second.exitCode(), 0);
     QTest::qWait(300);
     EXPECT_EQ(windowsTitled(QStringLiteral("Quorvex")), 1);
 
     // SIGTERM goes through the ordinary termination and ends the process cleanly.
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(first.waitForFinished(test::milliseconds(test::applicationStartTimeout)));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
 }
@@ -364,7 +364,7 @@ TEST_F(ApplicationLaunchTest, ATerminationSignalEndsItWithAnEditorOpenAndKeepsTh
         first.start(QStringLiteral(QV_APP_PATH), {alpha});
         ASSERT_TRUE(first.waitForStarted());
         const QString editor = QStringLiteral("Alpha%1.qvrx").arg(signal);
-        ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(editor) == 1; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(editor) == 1; }, test::applicationStartTimeout));
         QTest::qWait(500); // the editor has loaded its (empty) recording
 
         ::kill(pid_t(first.processId()), signal);
@@ -380,7 +380,7 @@ TEST_F(ApplicationLaunchTest, ATerminationSignalEndsItWithAnEditorOpenAndKeepsTh
 TEST(ApplicationVersionTest, TheExecutableReportsTheBuiltVersion) {
     QProcess version;
     version.start(QStringLiteral(QV_APP_PATH), {QStringLiteral("--version")});
-    ASSERT_TRUE(version.waitForFinished(10000));
+    ASSERT_TRUE(version.waitForFinished(test::milliseconds(test::applicationStartTimeout)));
     EXPECT_EQ(version.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(version.readAllStandardOutput()).trimmed(),
               QStringLiteral("Quorvex %1 (%2)").arg(QStringLiteral(QV_BUILT_VERSION), QStringLiteral(QV_BUILT_BUILD_NUMBER)));
@@ -402,14 +402,14 @@ TEST_F(ApplicationLaunchTest, AnUnreadableProjectIsShownAndTheApplicationThenEnd
     ASSERT_TRUE(test::waitUntil([&] {
         alert = windowTitled(alertTitle, true).value(0);
         return !alert.isEmpty();
-    }, std::chrono::seconds(20)));
+    }, test::applicationStartTimeout));
     EXPECT_EQ(windowsTitled(QStringLiteral("Quorvex")), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
 
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), alert});
     QTest::qWait(300);
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(first.waitForFinished(test::milliseconds(test::applicationStartTimeout)));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
 }
@@ -433,7 +433,7 @@ TEST_F(ApplicationLaunchTest, WithATrayOpenRecentOpensAProjectFromTheTrayMenu) {
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
         QTest::qWait(200);
     }
-    EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Alpha.qvrx")) == 1; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Alpha.qvrx")) == 1; }, test::applicationStartTimeout));
     tray.kill();
     tray.waitForFinished(5000);
     RecentFilesManager::shared().clear();
@@ -477,7 +477,7 @@ TEST_F(ApplicationLaunchTest, EveryClickOnTheTrayIconOpensItsMenu) {
              QStringLiteral("1")});
     ASSERT_TRUE(test::waitUntil(aMenuIsShown, std::chrono::seconds(10)));
     xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
-    EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, test::applicationStartTimeout));
     tray.kill();
     tray.waitForFinished(5000);
 }
@@ -497,9 +497,9 @@ TEST_F(ApplicationLaunchTest, StartedAgainWithOnlyItsTrayIconLeftItShowsTheLaunc
         QProcess second;
         second.setProcessEnvironment(first.processEnvironment());
         second.start(QStringLiteral(QV_APP_PATH), {});
-        ASSERT_TRUE(second.waitForFinished(10000));
+        ASSERT_TRUE(second.waitForFinished(test::milliseconds(test::applicationStartTimeout)));
         EXPECT_EQ(second.exitCode(), 0);
-        EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)))
+        EXPECT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, test::applicationStartTimeout))
             << "no launcher after the second start";
     }
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -522,9 +522,9 @@ TEST_F(ApplicationLaunchTest, AStartRemovesTheWorkFilesOfExportsThatWereKilled) 
 
     first.start(QStringLiteral(QV_APP_PATH), {});
     ASSERT_TRUE(first.waitForStarted());
-    EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(killedFile); }, std::chrono::seconds(20)))
+    EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(killedFile); }, test::applicationStartTimeout))
         << "the killed export's work file is still there";
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, test::applicationStartTimeout));
     EXPECT_TRUE(QFileInfo::exists(runningFile));
     EXPECT_FALSE(QFileInfo::exists(target));
     running.kill();
@@ -554,7 +554,7 @@ TEST_F(ApplicationLaunchTest, HelpPrintsTheUsageAndEnds) {
             QProcess help;
             help.setProcessEnvironment(environment);
             help.start(QStringLiteral(QV_APP_PATH), {QStringLiteral("--help")});
-            ASSERT_TRUE(help.waitForFinished(10000)) << "it ends by itself";
+            ASSERT_TRUE(help.waitForFinished(test::milliseconds(test::applicationStartTimeout))) << "it ends by itself";
             EXPECT_EQ(help.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(help.exitCode(), 0);
             const QString printed = QString::fromUtf8(help.readAllStandardOutput());
@@ -589,7 +589,7 @@ TEST_F(ApplicationLaunchTest, TheEditorOpensInsideTheWorkAreaWithItsFrame) {
         first.start(QStringLiteral(QV_APP_PATH), {makeProject(name)});
         ASSERT_TRUE(first.waitForStarted());
         const QString title = name + QStringLiteral(".qvrx");
-        ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(title) == 1; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(title) == 1; }, test::applicationStartTimeout));
         const Window editor = windowTitled(title).value(0).toULong();
         std::optional<QRect> frame;
         EXPECT_TRUE(test::waitUntil([&] { return (frame = framedGeometry(editor)) && area.contains(*frame); },
@@ -605,7 +605,7 @@ TEST_F(ApplicationLaunchTest, TheEditorOpensInsideTheWorkAreaWithItsFrame) {
             EXPECT_GE(frame->height(), area.height() - int(2 * scale)) << describe(frame).toStdString();
         }
         first.terminate();
-        ASSERT_TRUE(first.waitForFinished(20000));
+        ASSERT_TRUE(first.waitForFinished(test::milliseconds(test::applicationStartTimeout)));
     }
 }
 
@@ -621,7 +621,7 @@ TEST_F(ApplicationLaunchTest, ARecoveredRecordingOpensInFrontOfTheLauncher) {
     first.start(QStringLiteral(QV_APP_PATH), {});
     ASSERT_TRUE(first.waitForStarted());
     // A start on a busy machine takes its time.
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, test::applicationStartTimeout));
     const Window launcher = windowTitled(QStringLiteral("Quorvex")).value(0).toULong();
     QString notice;
     ASSERT_TRUE(test::waitUntil([&] {
@@ -637,7 +637,7 @@ TEST_F(ApplicationLaunchTest, ARecoveredRecordingOpensInFrontOfTheLauncher) {
         test::waitUntil(noticeGone, std::chrono::seconds(15));
     }
     ASSERT_TRUE(noticeGone()) << "the notice took no answer";
-    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Killed.qvrx")) == 1; }, std::chrono::seconds(60)))
+    ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Killed.qvrx")) == 1; }, test::applicationStartTimeout))
         << "the recovered recording did not open";
     const Window editor = windowTitled(QStringLiteral("Killed.qvrx")).value(0).toULong();
     // The launcher, which floats, is gone or below the editor.
@@ -651,7 +651,7 @@ TEST_F(ApplicationLaunchTest, ARecoveredRecordingOpensInFrontOfTheLauncher) {
     QTest::qWait(500);
     EXPECT_TRUE(editorAboveLauncher()) << "the launcher came back over the editor";
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(first.waitForFinished(test::milliseconds(test::applicationStartTimeout)));
     QDir(killed).removeRecursively();
 }
 
@@ -690,7 +690,7 @@ TEST_F(ApplicationLaunchTest, EveryWindowFitsASmallScreen) {
         first.start(QStringLiteral(QV_APP_PATH), c.arguments);
         ASSERT_TRUE(first.waitForStarted());
         if (!c.keys.isEmpty()) {
-            ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(60)));
+            ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, test::applicationStartTimeout));
             const QString launcher = windowTitled(QStringLiteral("Quorvex")).value(0);
             // Given again while the window has not come: a key before the launcher took the keyboard is lost.
             test::waitUntil([&] {
@@ -699,7 +699,7 @@ TEST_F(ApplicationLaunchTest, EveryWindowFitsASmallScreen) {
                 return test::waitUntil([&] { return windowTitled(c.title, true).size() == 1; }, std::chrono::seconds(3));
             }, std::chrono::seconds(30));
         }
-        ASSERT_TRUE(test::waitUntil([&] { return windowTitled(c.title, true).size() == 1; }, std::chrono::seconds(60)));
+        ASSERT_TRUE(test::waitUntil([&] { return windowTitled(c.title, true).size() == 1; }, test::applicationStartTimeout));
         const Window window = windowTitled(c.title, true).value(0).toULong();
         const QRect area = workArea().value_or(screen);
         std::optional<QRect> placed;
@@ -717,7 +717,7 @@ TEST_F(ApplicationLaunchTest, EveryWindowFitsASmallScreen) {
         }, std::chrono::seconds(10)))
             << c.name << " stands at " << describe(placed).toStdString() << " on " << describe(area).toStdString();
         first.terminate();
-        ASSERT_TRUE(first.waitForFinished(20000));
+        ASSERT_TRUE(first.waitForFinished(test::milliseconds(test::applicationStartTimeout)));
     }
 }
 
@@ -738,7 +738,7 @@ TEST_F(ApplicationLaunchTest, AnEditorOpenedOverTheLauncherComesInFrontOfIt) {
 
         first.start(QStringLiteral(QV_APP_PATH), {});
         ASSERT_TRUE(first.waitForStarted());
-        ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, std::chrono::seconds(60)));
+        ASSERT_TRUE(test::waitUntil([] { return windowsTitled(QStringLiteral("Quorvex")) == 1; }, test::applicationStartTimeout));
         if (route == routes[0]) {
             // The launcher's menu bar stands at the top of its inside: its first menu, clicked
             // again while a busy launcher has not taken the click, then by keyboard the File
@@ -751,7 +751,7 @@ TEST_F(ApplicationLaunchTest, AnEditorOpenedOverTheLauncherComesInFrontOfIt) {
                 xdotool({QStringLiteral("mousemove"), QString::number(menu.x()), QString::number(menu.y()),
                          QStringLiteral("click"), QStringLiteral("1")});
                 return test::waitUntil(aMenuIsShown, std::chrono::seconds(5));
-            }, std::chrono::seconds(60))) << "the launcher's menu did not open";
+            }, test::applicationStartTimeout)) << "the launcher's menu did not open";
             for (const char* key : {"Right", "Down", "Right", "Return"}) {
                 QTest::qWait(300);
                 xdotool({QStringLiteral("key"), QString::fromLatin1(key)});
@@ -760,11 +760,11 @@ TEST_F(ApplicationLaunchTest, AnEditorOpenedOverTheLauncherComesInFrontOfIt) {
             QProcess second;
             second.setProcessEnvironment(first.processEnvironment());
             second.start(QStringLiteral(QV_APP_PATH), {project});
-            ASSERT_TRUE(second.waitForFinished(20000));
+            ASSERT_TRUE(second.waitForFinished(test::milliseconds(test::applicationStartTimeout)));
             EXPECT_EQ(second.exitCode(), 0);
         }
         const QString title = name + QStringLiteral(".qvrx");
-        ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(title) == 1; }, std::chrono::seconds(60)))
+        ASSERT_TRUE(test::waitUntil([&] { return windowsTitled(title) == 1; }, test::applicationStartTimeout))
             << "the project did not open";
         // No launcher over the editor: it is gone from the display. The editor's X window is looked
         // up each time: Qt makes a new one when a window's flags change.
@@ -777,7 +777,7 @@ TEST_F(ApplicationLaunchTest, AnEditorOpenedOverTheLauncherComesInFrontOfIt) {
         QTest::qWait(500);
         EXPECT_TRUE(launcherGone()) << "the launcher came back over the editor";
         first.terminate();
-        ASSERT_TRUE(first.waitForFinished(20000));
+        ASSERT_TRUE(first.waitForFinished(test::milliseconds(test::applicationStartTimeout)));
     }
     RecentFilesManager::shared().clear();
 }
@@ -813,7 +813,7 @@ TEST(ApplicationWithoutDisplayTest, SaysThatNoX11DisplayCanBeReachedAndEnds) {
         QProcess application;
         application.setProcessEnvironment(environment);
         application.start(QStringLiteral(QV_APP_PATH), {});
-        ASSERT_TRUE(application.waitForFinished(20000)) << "it ends by itself";
+        ASSERT_TRUE(application.waitForFinished(test::milliseconds(test::applicationStartTimeout))) << "it ends by itself";
         EXPECT_EQ(application.exitStatus(), QProcess::NormalExit) << "aborted";
         EXPECT_EQ(application.exitCode(), 1);
         const QString said = QString::fromUtf8(application.readAllStandardError());
@@ -849,14 +849,14 @@ TEST_F(ApplicationLaunchTest, ARestartKeepsTheSignInUntilTheServiceRefusesItsTok
         if (std::string(expectedToken) == "Bearer tok-1") {
             // The service's fresh record replaces the stored one, new token included.
             ASSERT_TRUE(test::waitUntil([] { return test::storedUser() && test::storedUser()->token == QStringLiteral("tok-2"); },
-                                        std::chrono::seconds(20)));
+                                        test::applicationStartTimeout));
             EXPECT_EQ(test::storedUser()->nickname, QStringLiteral("Ada Renamed"));
             server.answer(userInfoPath, test::CannedAnswer{401, R"({"code":401,"msg":"token expired"})"});
         } else {
-            ASSERT_TRUE(test::waitUntil([] { return !test::storedUser(); }, std::chrono::seconds(20)));
+            ASSERT_TRUE(test::waitUntil([] { return !test::storedUser(); }, test::applicationStartTimeout));
         }
         first.terminate();
-        ASSERT_TRUE(first.waitForFinished(20000));
+        ASSERT_TRUE(first.waitForFinished(test::milliseconds(test::applicationStartTimeout)));
     }
 }
 

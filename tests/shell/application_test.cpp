@@ -114,9 +114,9 @@ TEST_F(ApplicationTest, AMinimisedSettingsWindowComesBackWhenOpenedAgain) {
     ASSERT_TRUE(settings);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
     settings->showMinimized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->isMinimized(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return settings->isMinimized(); }));
     WindowManager::shared().showSettings(std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !settings->isMinimized() && settings->isVisible(); }, 2000));
+    EXPECT_TRUE(test::waitUntil([&] { return !settings->isMinimized() && settings->isVisible(); }));
     EXPECT_TRUE(QTest::qWaitForWindowActive(settings));
 }
 

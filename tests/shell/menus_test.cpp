@@ -290,7 +290,7 @@ TEST_F(MenusTest, ProjectsWeDeleteGiveTheirPlacesToProjectsThatExist) {
         const QStringList expected = shown.isEmpty() ? QStringList{QStringLiteral("no_recent_files")}
                                                      : shown + QStringList{QStringLiteral("--"), QStringLiteral("clear_menu")};
         // The removals reach the list through a queued notification.
-        EXPECT_TRUE(test::waitUntil([&] { return names(recent.recentFiles()) == numbered(c.stored); }, 5s))
+        EXPECT_TRUE(test::waitUntil([&] { return names(recent.recentFiles()) == numbered(c.stored); }))
             << names(recent.recentFiles()).join(QStringLiteral(", ")).toStdString();
         menus.updateRecentFilesMenu();
         EXPECT_EQ(recentMenuTexts(), expected);

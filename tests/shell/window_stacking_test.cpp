@@ -234,14 +234,14 @@ TEST_F(WindowStackingTest, OurDialogsStandAboveTheLauncherAndTakeTheirClicks) {
         ASSERT_TRUE(test::waitUntil([&] {
             target = onDisplay(*answer, answer->rect().center());
             return target && onDisplay(*dialog).contains(*target);
-        }, 5s)) << "the dialog did not settle on the display";
+        })) << "the dialog did not settle on the display";
         launched->move(launched->pos() + (*target - onDisplay(*launched).center()) / launched->devicePixelRatio());
-        ASSERT_TRUE(test::waitUntil([&] { return onDisplay(*launched).contains(*target); }, 5s))
+        ASSERT_TRUE(test::waitUntil([&] { return onDisplay(*launched).contains(*target); }))
             << "the launcher did not come over the answer";
 
         EXPECT_TRUE(standsAboveAndStays(*dialog, *launched)) << "the launcher covers the dialog";
         input.click(*target);
-        EXPECT_TRUE(test::waitUntil([&] { return answered; }, 5s)) << "the dialog's button took no click";
+        EXPECT_TRUE(test::waitUntil([&] { return answered; })) << "the dialog's button took no click";
         EXPECT_EQ(launched->presses, 0) << "the click went to the launcher";
 
         if (dialog)
@@ -273,7 +273,7 @@ TEST_F(WindowStackingTest, AWindowWaitingForAModalAlertBringsItToTheFront) {
     other.raise();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    ASSERT_TRUE(test::waitUntil([&] { return test::standsAbove(other, *alert); }, 5s))
+    ASSERT_TRUE(test::waitUntil([&] { return test::standsAbove(other, *alert); }))
         << "the other editor did not come over the alert";
 
     // The tray's Check for Updates… shows its window once no modal alert is on screen.
@@ -283,17 +283,17 @@ TEST_F(WindowStackingTest, AWindowWaitingForAModalAlertBringsItToTheFront) {
     manager.showInFront(&update);
     EXPECT_FALSE(update.isVisible()) << "shown while a modal alert is on screen";
     EXPECT_TRUE(standsAboveAndStays(*alert, other)) << "the alert waited for stays hidden";
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == alert; }, 5s))
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == alert; }))
         << "the alert waited for did not take the keyboard";
 
     std::optional<QPoint> target;
     ASSERT_TRUE(test::waitUntil([&] {
         target = onDisplay(*ok, ok->rect().center());
         return target && onDisplay(*alert).contains(*target);
-    }, 5s));
+    }));
     input.click(*target);
-    EXPECT_TRUE(test::waitUntil([&] { return !alert; }, 5s)) << "the alert took no click";
-    EXPECT_TRUE(test::waitUntil([&] { return update.isVisible(); }, 5s)) << "the update window did not follow";
+    EXPECT_TRUE(test::waitUntil([&] { return !alert; })) << "the alert took no click";
+    EXPECT_TRUE(test::waitUntil([&] { return update.isVisible(); })) << "the update window did not follow";
     update.close();
 }
 
@@ -326,7 +326,7 @@ TEST_F(WindowStackingTest, AnyFloatingWindowOfOursStepsBelowAnEditorsQuestion) {
              QTest::qWait(300);
              EXPECT_FALSE(manager.isWindowVisible(WindowRegistry::settingsWindow)) << "shown over a modal alert";
              alert->done(QMessageBox::Ok);
-             EXPECT_TRUE(test::waitUntil([&] { return manager.isWindowVisible(WindowRegistry::settingsWindow); }, 5s));
+             EXPECT_TRUE(test::waitUntil([&] { return manager.isWindowVisible(WindowRegistry::settingsWindow); }));
              QWidget* settings = manager.window(WindowRegistry::settingsWindow);
              EXPECT_TRUE(settings && QTest::qWaitForWindowExposed(settings));
              return settings;
@@ -362,7 +362,7 @@ TEST_F(WindowStackingTest, AnyFloatingWindowOfOursStepsBelowAnEditorsQuestion) {
         EXPECT_TRUE(standsAboveAndStays(*question, *floating)) << "the floating window covers the question";
         PressCounter floatingPresses(*floating);
         input.click(*target);
-        EXPECT_TRUE(test::waitUntil([&] { return cancelled; }, 5s)) << "Cancel took no click";
+        EXPECT_TRUE(test::waitUntil([&] { return cancelled; })) << "Cancel took no click";
         EXPECT_EQ(floatingPresses.presses, 0) << "the click went to the floating window";
 
         if (question)
@@ -428,13 +428,13 @@ TEST_F(WindowStackingTest, ANoteStandsInFrontOfItsWindowsSheetAndHoldsNothingBac
         if (c.byKey) {
             // The note was just shown and has the keyboard, as a shown note has.
             note->activateWindow();
-            EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == note; }, 5s))
+            EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == note; }))
                 << "the note cannot take the keyboard";
             input.key(XK_Escape);
         } else {
             input.click(*target);
         }
-        EXPECT_TRUE(test::waitUntil([&] { return !note; }, 5s)) << "the note took no answer";
+        EXPECT_TRUE(test::waitUntil([&] { return !note; })) << "the note took no answer";
         ASSERT_TRUE(sheet && sheet->isVisible()) << "the answer went to the sheet";
     }
 
@@ -454,7 +454,7 @@ TEST_F(WindowStackingTest, ANoteStandsInFrontOfItsWindowsSheetAndHoldsNothingBac
     // The sheet closes: the note stands in front of its editor again, also once the editor is clicked.
     sheet->close();
     ASSERT_TRUE(note);
-    EXPECT_TRUE(test::waitUntil([&] { return note && note->windowHandle()->transientParent() == editor.windowHandle(); }, 5s))
+    EXPECT_TRUE(test::waitUntil([&] { return note && note->windowHandle()->transientParent() == editor.windowHandle(); }))
         << "the note still stands on the closed sheet";
     const QRect noteOnDisplay = onDisplay(*note);
     const QRect editorOnDisplay = onDisplay(editor);
@@ -526,7 +526,7 @@ TEST_F(WindowStackingTest, ATrayWindowComesInFrontOfAnEditorsSheet) {
         // The user works in the sheet, its note or its save dialog.
         QWidget* working = note ? static_cast<QWidget*>(note) : save ? static_cast<QWidget*>(save) : sheet.data();
         working->activateWindow();
-        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == working; }, 5s));
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == working; }));
         ASSERT_TRUE(standsAboveAndStays(*sheet, editor));
 
         if (c.identifier == WindowRegistry::mainWindow)
@@ -538,7 +538,7 @@ TEST_F(WindowStackingTest, ATrayWindowComesInFrontOfAnEditorsSheet) {
         EXPECT_TRUE(standsAboveAndStays(*asked, *sheet)) << "the window asked for is behind the sheet";
         EXPECT_TRUE(standsAboveAndStays(*asked, editor)) << "the window asked for is behind the editor";
         if (c.identifier == WindowRegistry::settingsWindow)
-            EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == asked; }, 5s))
+            EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == asked; }))
                 << "the settings window did not take the keyboard";
         if (note)
             EXPECT_TRUE(standsAboveAndStays(*note, *sheet)) << "the note went behind its sheet";
@@ -589,7 +589,7 @@ TEST_F(WindowStackingTest, ASaveDialogStaysInFrontOfItsSheetWhenTheSheetIsClicke
         target = onDisplay(*cancel, cancel->rect().center());
         return target && sheetOnDisplay.contains(*target) && onDisplay(*save).contains(*target) &&
                (*target - sheetOnDisplay.center()).manhattanLength() < 8;
-    }, 5s)) << "the save dialog did not come over the sheet";
+    })) << "the save dialog did not come over the sheet";
     const QRect saveOnDisplay = onDisplay(*save);
     QPoint sheetCorner = sheetOnDisplay.topLeft() + QPoint(12, 12);
     if (saveOnDisplay.contains(sheetCorner))
@@ -597,12 +597,12 @@ TEST_F(WindowStackingTest, ASaveDialogStaysInFrontOfItsSheetWhenTheSheetIsClicke
     ASSERT_FALSE(saveOnDisplay.contains(sheetCorner));
 
     input.click(sheetCorner);
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }, 5s)) << "the sheet took no click";
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; })) << "the sheet took no click";
     EXPECT_TRUE(standsAboveAndStays(*save, *sheet)) << "the save dialog went behind the sheet";
     bool cancelled = false;
     QObject::connect(save, &QFileDialog::rejected, [&] { cancelled = true; });
     input.click(*target);
-    EXPECT_TRUE(test::waitUntil([&] { return cancelled; }, 5s)) << "the save dialog's Cancel took no click";
+    EXPECT_TRUE(test::waitUntil([&] { return cancelled; })) << "the save dialog's Cancel took no click";
     if (save)
         save->close();
     if (sheet)
@@ -657,7 +657,7 @@ TEST_F(WindowStackingTest, EveryWindowOfOursFitsTheScreenItOpensOn) {
         QPointer<QWidget> window = c.show();
         ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
         // Framed by a window manager, the frame is known once the window is on screen.
-        EXPECT_TRUE(test::waitUntil([&] { return window && area.contains(window->frameGeometry()); }, 5s))
+        EXPECT_TRUE(test::waitUntil([&] { return window && area.contains(window->frameGeometry()); }))
             << c.name << " stands at " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
             << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " in "
             << area.width() << "x" << area.height();

@@ -9,9 +9,21 @@
 
 namespace qv::test {
 
+// How long a test waits for what a busy two-core machine may be slow to do (a thread's answer, a
+// process's start, an X server's or sound server's round trip, an encoder): a few seconds are
+// spent there by a machine running the whole suite beside other work.
+inline constexpr std::chrono::seconds busyMachineTimeout{30};
+// How long the application started as a process may take to show a window or to end: alone it
+// took ten seconds to show its launcher on two cores shared with other work.
+inline constexpr std::chrono::seconds applicationStartTimeout{120};
+
+// A duration in the milliseconds Qt's own waits take (QProcess, QSignalSpy, QThreadPool).
+constexpr int milliseconds(std::chrono::milliseconds duration) {
+    return int(duration.count());
+}
+
 // Runs the main event loop until the condition holds or the time runs out; returns the condition.
-bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = busyMachineTimeout);
 
 // How many descriptors of this process are open on files inside the folder (from /proc/self/fd).
 int openFilesUnder(const QString& folder);

@@ -99,7 +99,7 @@ QRect onDisplay(QWidget& window) {
 }
 
 bool standsAboveAndStays(QWidget& upper, QWidget& below) {
-    if (!waitUntil([&] { return standsAbove(upper, below); }, std::chrono::seconds(5)))
+    if (!waitUntil([&] { return standsAbove(upper, below); }))
         return false;
     QTest::qWait(300);
     return standsAbove(upper, below);
@@ -110,14 +110,14 @@ std::optional<QPoint> settledCentreOf(QWidget& widget) {
     if (!waitUntil([&] {
             target = onDisplay(widget, widget.rect().center());
             return target && onDisplay(*widget.window()).contains(*target);
-        }, std::chrono::seconds(5)))
+        }))
         return std::nullopt;
     return target;
 }
 
 bool moveOver(QWidget& window, QPoint target) {
     window.move(window.pos() + (target - onDisplay(window).center()) / window.devicePixelRatio());
-    return waitUntil([&] { return onDisplay(window).contains(target); }, std::chrono::seconds(5));
+    return waitUntil([&] { return onDisplay(window).contains(target); });
 }
 
 } // namespace qv::test

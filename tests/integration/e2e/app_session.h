@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_support.h"
+
 #include <QImage>
 #include <QList>
 #include <QProcess>
@@ -32,10 +34,10 @@ public:
     // Every visible top-level window whose title matches, oldest first.
     static QList<QRect> windowGeometries(const QString& titlePattern);
     static int windowCount(const QString& titlePattern);
-    static std::optional<QRect> waitForWindow(const QString& titlePattern,
-                                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
-    static bool waitUntilGone(const QString& titlePattern,
-                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // How long a window of the application may take to come or go by default.
+    static constexpr std::chrono::seconds windowTimeout = applicationStartTimeout;
+    static std::optional<QRect> waitForWindow(const QString& titlePattern, std::chrono::milliseconds timeout = windowTimeout);
+    static bool waitUntilGone(const QString& titlePattern, std::chrono::milliseconds timeout = windowTimeout);
 
     // Gives the keyboard focus to the newest visible window whose title matches, as a window
     // manager does for a window that appears (the test display mostly has none).

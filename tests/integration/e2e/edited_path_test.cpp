@@ -113,7 +113,7 @@ protected:
         Typing typing{point, recording.elapsed() / 1000.0};
         m_input.click(point);
         // A user waits for the caret before typing.
-        EXPECT_TRUE(test::waitUntil([&] { return window.hasFocus(); }, 2s)) << "the click did not give the window the keyboard";
+        EXPECT_TRUE(test::waitUntil([&] { return window.hasFocus(); })) << "the click did not give the window the keyboard";
         for (const char* letter = word; *letter; ++letter) {
             const double pressedAt = recording.elapsed() / 1000.0;
             if (letter == word)
@@ -330,8 +330,7 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
         const QColor defaultColour(defaultSolidColorName);
         const auto previewShows = [&](QColor colour) {
             return test::waitUntil(
-                [&] { return isNear(EditorGestures::pixel(AppSession::grabDisplay(), gestures.previewBackground()), colour, 24); },
-                5s);
+                [&] { return isNear(EditorGestures::pixel(AppSession::grabDisplay(), gestures.previewBackground()), colour, 24); });
         };
         gestures.chooseSolidColour(secondSwatch);
         gestures.moveAway();
@@ -339,8 +338,7 @@ TEST_F(EditedPathTest, AnAreaRecordingEditedInTheWindowsExportsAsEditedAndReopen
             [&] {
                 const QColor now = EditorGestures::pixel(AppSession::grabDisplay(), gestures.previewBackground());
                 return !isNear(now, wallpaper, 24) && !isNear(now, defaultColour, 24);
-            },
-            5s))
+            }))
             << "the preview kept its background";
         QTest::qWait(300);
         const QColor chosenOnScreen = EditorGestures::pixel(AppSession::grabDisplay(), gestures.previewBackground());

@@ -99,12 +99,15 @@ void UserPathTest::startRecordingFromTheLauncher() {
     ASSERT_TRUE(launcher) << "no launcher";
     QTest::qWait(500);
     AppSession::saveDisplayScreenshot(QStringLiteral("e2e_launcher"));
+    // A click before the launcher can start anything starts nothing: it is clicked again. A click
+    // that started the recording closes the launcher, on a busy machine a few seconds later; one
+    // more then would land on whatever came up beneath.
     ASSERT_TRUE(waitUntil(
         [&] {
             m_input.click(at(*launcher, launcher->width() / 2, -16 - 25));
-            return AppSession::waitUntilGone(QStringLiteral("^Quorvex$"), 1500ms);
+            return AppSession::waitUntilGone(QStringLiteral("^Quorvex$"), 5s);
         },
-        30s))
+        AppSession::windowTimeout))
         << "the recording did not start";
 }
 

@@ -30,6 +30,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -291,22 +292,23 @@ TEST_F(UserPathTest, ATerminationSignalFinishesARunningRecording) {
 TEST_F(UserPathTest, ARecordingKilledMidwayIsRecoveredAndOpensAsANewRecording) {
     playTone(toneHz);
     const QStringList before = folderEntries(FilePathManager::shared().projectsDirectory());
-    double killedAfter = 0;
-    constexpr double clickedAt = 2.0;
+    // Seconds from the click to the kill. On a busy machine the recording's first frame comes a
+    // while after the launcher has gone: times are measured from the click as the recording has it.
+    double killedAfterTheClick = 0;
     {
         test::AppSession app;
         ASSERT_TRUE(app.start());
         startRecordingFromTheLauncher();
         if (HasFatalFailure())
             return;
-        QElapsedTimer recording;
-        recording.start();
         m_input.moveTo(QPoint(300, 300));
-        QTest::qWait(int(clickedAt * 1000));
+        QTest::qWait(2000);
+        QElapsedTimer sinceTheClick;
+        sinceTheClick.start();
         m_input.click(QPoint(320, 310));
         // Killed some seconds after the click, as a crash would come.
         QTest::qWait(4000);
-        killedAfter = recording.elapsed() / 1000.0;
+        killedAfterTheClick = sinceTheClick.elapsed() / 1000.0;
         ::kill(pid_t(app.process().processId()), SIGKILL);
         ASSERT_TRUE(app.waitForExit(10s));
         ASSERT_EQ(app.process().exitStatus(), QProcess::CrashExit);
@@ -325,8 +327,15 @@ TEST_F(UserPathTest, ARecordingKilledMidwayIsRecoveredAndOpensAsANewRecording) {
     const auto finished = MediaProbe::probe(QDir(project).filePath(RecordedFileName::screenVideo));
     ASSERT_TRUE(finished && finished->duration > 0)
         << "the killed recording's video was not finished: " << folderEntries(project).join(QLatin1Char(' ')).toStdString();
-    EXPECT_GT(finished->duration, killedAfter - 1.5) << "more than a second lost";
-    EXPECT_LT(finished->duration, killedAfter + 0.5);
+    const auto mouse = readMouseEvents(QDir(project).filePath(RecordedFileName::mouseData));
+    ASSERT_TRUE(mouse) << mouse.error().message.toStdString();
+    const auto press = std::find_if(mouse->cbegin(), mouse->cend(),
+                                    [](const RecordedMouseEvent& event) { return event.eventType == "leftMouseDown"; });
+    ASSERT_NE(press, mouse->cend()) << "the click is not in the recovered events";
+    const double clickedAt = press->timestamp;
+    const double killedAt = clickedAt + killedAfterTheClick;
+    EXPECT_GT(finished->duration, killedAt - 1.5) << "more than a second lost";
+    EXPECT_LT(finished->duration, killedAt + 0.5);
 
     // The notice's default answer opens it.
     test::AppSession::saveDisplayScreenshot(QStringLiteral("e2e_recovered_notice"));

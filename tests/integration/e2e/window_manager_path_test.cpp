@@ -85,15 +85,14 @@ protected:
             [&] {
                 const QList<AppSession::ShownWindow> windows = AppSession::stackedWindows();
                 return !windows.isEmpty() && QRegularExpression(pattern).match(windows.last().title).hasMatch();
-            },
-            5s);
+            });
         QStringList order;
         for (const AppSession::ShownWindow& window : AppSession::stackedWindows())
             order << (window.title.isEmpty() ? QStringLiteral("(untitled)") : window.title);
         EXPECT_TRUE(onTop) << pattern.toStdString() << " is not on top; bottom to top: " << order.join(", ").toStdString();
         const QRect frame = titled(pattern).second;
         int seen = 0;
-        EXPECT_TRUE(test::waitUntil([&] { return (seen = pixelsLike(frame, like)) >= least; }, 5s))
+        EXPECT_TRUE(test::waitUntil([&] { return (seen = pixelsLike(frame, like)) >= least; }))
             << pattern.toStdString() << " is covered: " << seen << " of its pixels seen";
     }
 
@@ -152,8 +151,7 @@ TEST_F(WindowManagerPathTest, AnAreaRecordingStartsFromItsBarAboveTheSelection) 
             for (int x = areaBar.second.center().x(); x <= areaBar.second.right(); ++x)
                 light += qGray(shown.pixel(x, row)) > 180;
             return light > 200;
-        },
-        5s))
+        }))
         << "the bar's Start Recording is not seen";
     AppSession::saveDisplayScreenshot(QStringLiteral("e2e_wm_area_selection"));
     // Start Recording ends 8 points before the close button, which ends 8 points before the bar's edge.
@@ -165,7 +163,7 @@ TEST_F(WindowManagerPathTest, AnAreaRecordingStartsFromItsBarAboveTheSelection) 
     EXPECT_GT(titled(QStringLiteral("^Recording Control$")).first, selection().first)
         << "the control bar is below the selection";
     int red = 0;
-    EXPECT_TRUE(test::waitUntil([&] { return (red = pixelsLike(*controls, isRed)) > 100; }, 5s))
+    EXPECT_TRUE(test::waitUntil([&] { return (red = pixelsLike(*controls, isRed)) > 100; }))
         << "the control bar's Stop is not seen: " << red << " red pixels";
     AppSession::saveDisplayScreenshot(QStringLiteral("e2e_wm_area_recording"));
     QTest::qWait(1500);

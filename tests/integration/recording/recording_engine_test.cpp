@@ -385,7 +385,7 @@ TEST_F(RecordingEngineTest, CancelFinishesTheFilesAndDeletesTheProject) {
     ASSERT_TRUE(waitUntil([&] { return canceled.count() == 1; }, std::chrono::seconds(10)));
     EXPECT_EQ(engine.state(), RecordEngine::State::idle);
     EXPECT_FALSE(engine.currentProjectDirectory());
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(directory); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(directory); }));
     EXPECT_EQ(notifications, (QStringList{NotificationName::recordingStarted, NotificationName::recordingCanceled}));
     EXPECT_EQ(registry.calls, (QStringList{QStringLiteral("closeWindow recordingControlBar"), QStringLiteral("closeCameraPreview"),
                                            QStringLiteral("closeWindow areaSelection"), QStringLiteral("showMainWindow")}));
@@ -452,7 +452,7 @@ TEST_F(RecordingEngineTest, GoingOnDespiteAFullDiskStaysPendingUntilTheSetUpHasR
         engine.answerStorageWarning(RecordEngine::StorageWarningAnswer::continueAnyway);
         EXPECT_EQ(engine.state(), RecordEngine::State::askingForStorage);
         const RecordEngine::State settled = withDisplay ? RecordEngine::State::recording : RecordEngine::State::idle;
-        EXPECT_TRUE(waitUntil([&] { return engine.state() == settled; }, std::chrono::seconds(5)));
+        EXPECT_TRUE(waitUntil([&] { return engine.state() == settled; }));
         QObject::disconnect(watching);
         EXPECT_EQ(states, QList<RecordEngine::State>{settled});
         if (engine.isRecording()) {
@@ -628,7 +628,7 @@ TEST_F(RecordingEngineTest, StartsOnAStillScreenWhenASlowSourceComes) {
     config.microphone = CaptureDevice{QStringLiteral("mic"), QStringLiteral("Microphone")};
     QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
     engine.startRecording(config);
-    ASSERT_TRUE(waitUntil([&] { return notifications.contains(NotificationName::recordingStarted); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(waitUntil([&] { return notifications.contains(NotificationName::recordingStarted); }));
     const std::optional<qint64> firstFrame = RecordingStateManager::shared().recordingTime();
     ASSERT_TRUE(firstFrame);
     waitUntil([] { return false; }, std::chrono::milliseconds(600));
@@ -696,7 +696,7 @@ TEST_F(RecordingEngineTest, AScreenThatNeverDeliversRemovesTheProjectAndSaysWhy)
     EXPECT_EQ(engine.state(), RecordEngine::State::idle);
     EXPECT_FALSE(engine.isRecording());
     EXPECT_FALSE(engine.currentProjectDirectory());
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(directory); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(directory); }));
     EXPECT_TRUE(notifications.contains(NotificationName::recordingCanceled)) << notifications.join(' ').toStdString();
     EXPECT_FALSE(notifications.contains(NotificationName::recordingStarted));
     waitUntil([] { return false; }, std::chrono::milliseconds(200));

@@ -112,7 +112,7 @@ TEST(SleepInhibitorTest, FallsBackToALogindIdleLock) {
     EXPECT_TRUE(login->lockHeld());
     inhibitor.release();
     // The bus daemon and the service thread close their copies of the descriptor on their own time.
-    EXPECT_TRUE(waitUntil([&] { return !login->lockHeld(); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(waitUntil([&] { return !login->lockHeld(); }));
 }
 
 // The test's environment points both buses at nothing (CMakeLists.txt), as on a headless machine.

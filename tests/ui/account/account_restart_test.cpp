@@ -198,7 +198,8 @@ protected:
         application.start(QStringLiteral(QV_APP_PATH), {});
         if (!application.waitForStarted()) return false;
         root.reset();
-        return test::waitUntil([&] { return bool(root = applicationRoot()) && shownWindow(root, launcherTitle); }, 30s);
+        return test::waitUntil([&] { return bool(root = applicationRoot()) && shownWindow(root, launcherTitle); },
+                               test::applicationStartTimeout);
     }
     Node applicationRoot() const {
         for (const Node& candidate : childrenOf(desktop)) {
@@ -211,7 +212,8 @@ protected:
     // The run ended by itself, cleanly.
     ::testing::AssertionResult finished() {
         // It may have ended already, while the test's own events were handled.
-        if (application.state() != QProcess::NotRunning && !application.waitForFinished(20000))
+        if (application.state() != QProcess::NotRunning &&
+            !application.waitForFinished(test::milliseconds(test::applicationStartTimeout)))
             return ::testing::AssertionFailure() << "still running";
         if (application.exitStatus() != QProcess::NormalExit || application.exitCode() != 0)
             return ::testing::AssertionFailure() << "crashed or failed: " << application.exitCode();

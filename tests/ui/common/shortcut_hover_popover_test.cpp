@@ -1,4 +1,5 @@
 // The shortcut popover: what it shows and when.
+#include "support/test_support.h"
 #include "ui/common/shortcut_hover_popover.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ TEST(ShortcutHoverPopover, ShowsOnlyAfterThePointerRestsAndGoesWhenItLeaves) {
     QTest::qWait(150);
     if (rested.elapsed() < 300)
         EXPECT_FALSE(hover->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hover->isVisible(); }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return hover->isVisible(); }));
     EXPECT_EQ(hover->keyCap()->text(), QStringLiteral("Ctrl + Z"));
     EXPECT_TRUE(hover->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(hover->windowFlags().testFlag(Qt::WindowTransparentForInput));
@@ -90,7 +91,7 @@ TEST(ShortcutHoverPopover, StandsWholeOnTheScreenBelowOrAboveItsControl) {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         enter(*button);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hover->isVisible(); }, 1000));
+        ASSERT_TRUE(test::waitUntil([&] { return hover->isVisible(); }));
         const QRect control(button->mapToGlobal(QPoint(0, 0)), button->size());
         const QRect shown = hover->frameGeometry();
         EXPECT_TRUE(screen.contains(shown)) << "cut by the screen's edge";

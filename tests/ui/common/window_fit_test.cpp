@@ -190,7 +190,7 @@ protected:
             QApplication::processEvents();
             faults = faultsOf(window);
             return faults.isEmpty();
-        }, 5s);
+        });
         // As the user first sees it: the check scrolled to every control.
         for (ContentScrollArea* area : window.findChildren<ContentScrollArea*>()) {
             area->horizontalScrollBar()->setValue(0);
@@ -227,7 +227,7 @@ TEST_F(WindowFitTest, TheLauncherFitsItsScreen) {
     // A launcher too tall for its screen widens by the scroll bar rather than scrolling sideways.
     auto* area = launcher->findChild<ContentScrollArea*>();
     ASSERT_NE(area, nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return !area->horizontalScrollBar()->isVisible(); }, 5s))
+    EXPECT_TRUE(test::waitUntil([&] { return !area->horizontalScrollBar()->isVisible(); }))
         << "the launcher is " << launcher->width() << " wide";
     // The keyboard reaches every control, each scrolled into sight as the focus comes to it.
     area->verticalScrollBar()->setValue(0);
@@ -299,10 +299,10 @@ TEST_F(WindowFitTest, WindowsMovedToASmallerDisplayFitIt) {
             if (screen->name() == QStringLiteral("quorvex-small") && screen->geometry().width() == 960)
                 smallScreen = screen;
         return QGuiApplication::screens().size() == 2 && smallScreen;
-    }, 5s));
+    }));
     QScreen* largeScreen = QGuiApplication::primaryScreen();
     ASSERT_NE(largeScreen, smallScreen);
-    ASSERT_TRUE(test::waitUntil([&] { return largeScreen->geometry().height() == 1000; }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return largeScreen->geometry().height() == 1000; }));
 
     WindowManager& windows = WindowManager::shared();
     windows.showMainWindow();
@@ -311,7 +311,7 @@ TEST_F(WindowFitTest, WindowsMovedToASmallerDisplayFitIt) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(launcher));
     const QSize full = launcher->size();
     ASSERT_GT(full.height(), 600) << "the launcher asks for more than the smaller display has";
-    ASSERT_TRUE(test::waitUntil([] { return DisplayState::shared().availableDisplays().size() == 2; }, 5s));
+    ASSERT_TRUE(test::waitUntil([] { return DisplayState::shared().availableDisplays().size() == 2; }));
 
     const auto chooseDisplay = [&](const QScreen* screen) {
         for (const DisplayInfo& display : DisplayState::shared().availableDisplays()) {
@@ -353,7 +353,7 @@ TEST_F(WindowFitTest, WindowsMovedToASmallerDisplayFitIt) {
     // Back on the larger display it stands at its full height again, without scrolling.
     chooseDisplay(largeScreen);
     ASSERT_TRUE(standsOn(largeScreen));
-    EXPECT_TRUE(test::waitUntil([&] { return launcher->height() == full.height(); }, 5s))
+    EXPECT_TRUE(test::waitUntil([&] { return launcher->height() == full.height(); }))
         << "the launcher stays " << launcher->height() << " high of " << full.height();
     expectFits(*launcher, QStringLiteral("launcher_moved_back"));
 
@@ -368,7 +368,7 @@ TEST_F(WindowFitTest, WindowsMovedToASmallerDisplayFitIt) {
     ASSERT_TRUE(settings);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
     windows.center(settings, smallScreen->name());
-    ASSERT_TRUE(test::waitUntil([&] { return smallScreen->geometry().contains(settings->frameGeometry().center()); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return smallScreen->geometry().contains(settings->frameGeometry().center()); }));
     expectFits(*settings, QStringLiteral("settings_moved_to_smaller_display"));
     EXPECT_TRUE(smallScreen->availableGeometry().contains(settings->frameGeometry()))
         << describe(settings->frameGeometry()).toStdString();

@@ -88,7 +88,7 @@ TEST(EditorFirstKeyTest, TheFirstKeyAfterTheEditorOpensCutsTheClickedSegment) {
         // At once, as a user who sees the segment.
         input.click(segment->global);
         input.pressKeyCodes({cKey});
-        if (!waitUntil([&] { return scene->timeline().size() == 2; }, 3s)) {
+        if (!waitUntil([&] { return scene->timeline().size() == 2; })) {
             ++missed;
             ADD_FAILURE() << "round " << round << ": the key was not taken; active: " << editor->isActiveWindow()
                           << ", selected: " << editor->timelineViewModel().selectedVideoGroupId().toStdString()

@@ -309,7 +309,7 @@ TEST_F(EditorFlowTest, UndoRedoAndPlayShowTheirShortcutsOnHover) {
             const QPointF inside(button->rect().center());
             QEnterEvent enter(inside, inside, button->mapToGlobal(inside));
             QCoreApplication::sendEvent(button, &enter);
-            ASSERT_TRUE(waitUntil([&] { return hover->isVisible(); }, 2s));
+            ASSERT_TRUE(waitUntil([&] { return hover->isVisible(); }));
             EXPECT_EQ(hover->descriptionLabel()->text(), QString::fromUtf8(description));
             EXPECT_EQ(hover->keyCap()->text(), QString::fromUtf8(keys));
             // Under the button, centred on it. A popover shown again first reports its old place
@@ -319,7 +319,7 @@ TEST_F(EditorFlowTest, UndoRedoAndPlayShowTheirShortcutsOnHover) {
                 return below.top() >= button->mapToGlobal(QPoint(0, button->height())).y()
                     && std::abs(below.center().x() - button->mapToGlobal(button->rect().center()).x()) <= 2;
             };
-            EXPECT_TRUE(waitUntil(placedUnder, 2s))
+            EXPECT_TRUE(waitUntil(placedUnder))
                 << "popover at " << hover->frameGeometry().center().x() << "," << hover->frameGeometry().top()
                 << ", button centre at " << button->mapToGlobal(button->rect().center()).x();
             test::saveScreenshot(*hover, QStringLiteral("editor_%1_hover_%2").arg(QString::fromLatin1(name), QString::fromLatin1(c.suffix)));
@@ -378,10 +378,10 @@ TEST_F(EditorFlowTest, APreviewRateChosenInOneEditorShowsInEveryEditor) {
     const auto choose = [](QComboBox& menu, int rate) {
         menu.showPopup();
         QAbstractItemView* items = menu.view();
-        ASSERT_TRUE(waitUntil([&] { return items->isVisible(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return items->isVisible(); }));
         const QModelIndex item = items->model()->index(menu.findData(rate), 0);
         QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(item).center());
-        ASSERT_TRUE(waitUntil([&] { return !items->isVisible(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return !items->isVisible(); }));
     };
     for (QComboBox* menu : menus) {
         EXPECT_EQ(menu->currentData().toInt(), 40);
@@ -389,7 +389,7 @@ TEST_F(EditorFlowTest, APreviewRateChosenInOneEditorShowsInEveryEditor) {
         // 100 wide closed; open, every item whole, "60 FPS (high CPU)" too.
         EXPECT_EQ(menu->width(), 100);
         menu->showPopup();
-        ASSERT_TRUE(waitUntil([&] { return menu->view()->isVisible(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return menu->view()->isVisible(); }));
         EXPECT_GE(menu->view()->viewport()->width(), menu->view()->sizeHintForColumn(0));
         menu->hidePopup();
     }

@@ -966,7 +966,7 @@ TEST_F(EditorWindowTest, RenameThenSaveMovesTheProjectToAFreePackageName) {
         const QList<RecentFile>& listed = RecentFilesManager::shared().recentFiles();
         return std::none_of(listed.begin(), listed.end(),
                             [&](const RecentFile& entry) { return entry.url == QUrl::fromLocalFile(project); });
-    }, 5s));
+    }));
 }
 
 // A name of an emoji and 190 letters: the title bar shows its start with the whole emoji, "…",

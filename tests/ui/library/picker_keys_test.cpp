@@ -71,7 +71,7 @@ TEST_F(PickerKeysTest, TheViewFollowsTheFocusedSwatchDownAndBack) {
         while (focused + SwatchGrid::columns < cells) {
             keyboard.key(XK_Down);
             focused += SwatchGrid::columns;
-            ASSERT_TRUE(waitUntil([&] { return showsCell(*picker, focused); }, std::chrono::seconds(2)))
+            ASSERT_TRUE(waitUntil([&] { return showsCell(*picker, focused); }))
                 << "swatch " << focused << " is out of sight";
         }
         EXPECT_GT(picker->verticalScrollBar()->value(), 0);
@@ -84,7 +84,7 @@ TEST_F(PickerKeysTest, TheViewFollowsTheFocusedSwatchDownAndBack) {
         while (focused >= SwatchGrid::columns) {
             keyboard.key(XK_Up);
             focused -= SwatchGrid::columns;
-            ASSERT_TRUE(waitUntil([&] { return showsCell(*picker, focused); }, std::chrono::seconds(2)))
+            ASSERT_TRUE(waitUntil([&] { return showsCell(*picker, focused); }))
                 << "swatch " << focused << " is out of sight";
         }
         EXPECT_EQ(picker->verticalScrollBar()->value(), 0);

@@ -228,8 +228,7 @@ TEST_F(CameraPreviewTest, CastsAShadowWhereACompositorShowsIt) {
             return qGray(shown.pixel(corner + offset));
         };
         // The panel drawn on screen, and through the compositor.
-        test::waitUntil([&] { return grey({125, 100}) != 255 && (!composited || grey({125, 200}) < 235); },
-                        std::chrono::seconds(5));
+        test::waitUntil([&] { return grey({125, 100}) != 255 && (!composited || grey({125, 200}) < 235); });
         const int below = grey({125, 200});
         const int above = grey({125, -1});
         const int clear = grey({250 + 2 * margin + 4, 100});
@@ -297,7 +296,7 @@ TEST_F(CameraPreviewTest, OnlyThePanelItselfIsDragged) {
         const QPoint by(60, -40);
         input.drag(from, from + by);
         const QPoint expected = c.moves ? start + by : start;
-        EXPECT_TRUE(test::waitUntil([&] { return panel()->panelPosition() == expected; }, std::chrono::seconds(3)))
+        EXPECT_TRUE(test::waitUntil([&] { return panel()->panelPosition() == expected; }))
             << "the panel stands at " << panel()->panelPosition().x() << "," << panel()->panelPosition().y();
         QTest::qWait(100); // nothing follows
         EXPECT_EQ(panel()->panelPosition(), expected);

@@ -207,13 +207,13 @@ TEST_F(LauncherViewModelTest, FollowsTheDeviceManagersAndTheRecordingNotificatio
     m_updateAvailable = true;
     m_availability.setSingleShot(true);
     m_availability.start(0);
-    EXPECT_TRUE(changed.wait(2000));
+    EXPECT_TRUE(test::waitUntil([&] { return changed.count() > 0; }));
     m_updateAvailable = false;
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
     EXPECT_FALSE(model.devicesEnabled());
     // Nothing runs: the modes, the display and the area are the next recording's already.
     EXPECT_TRUE(model.choicesEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model.recordingState() == RecordingUIState::idle; }, 2000));
+    EXPECT_TRUE(test::waitUntil([&] { return model.recordingState() == RecordingUIState::idle; }));
     model.disappear();
 }
 
@@ -303,7 +303,7 @@ TEST_F(LauncherViewModelTest, TheLaunchersMenusDriveTheDeviceManagers) {
     EXPECT_FALSE(panels->microphoneMenu()->isEnabled());
     EXPECT_FALSE(systemAudio->isEnabled());
     EXPECT_TRUE(resolution->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return systemAudio->isEnabled(); }, 2000));
+    EXPECT_TRUE(test::waitUntil([&] { return systemAudio->isEnabled(); }));
     AudioManager::shared().setSystemAudioEnabled(false);
 }
 
@@ -329,8 +329,8 @@ TEST_F(LauncherViewModelTest, MovingTheLauncherToAnotherDisplayShowsTheToast) {
         });
         QCoreApplication::processEvents();
         launcher.model().handleScreenChange(screen);
-        ASSERT_TRUE(QTest::qWaitFor(selected));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.toast()->isVisible(); }));
+        ASSERT_TRUE(test::waitUntil(selected));
+        ASSERT_TRUE(test::waitUntil([&] { return launcher.toast()->isVisible(); }));
         QMenu* menu = launcher.panels()->displayMenuButton()->menu();
         const int index = int(DisplayState::shared().availableDisplays().indexOf(*DisplayState::shared().selectedDisplay()));
         ASSERT_TRUE(index >= 0 && index < menu->actions().size());
@@ -338,7 +338,7 @@ TEST_F(LauncherViewModelTest, MovingTheLauncherToAnotherDisplayShowsTheToast) {
         EXPECT_TRUE(menuName.startsWith(language.text(QStringLiteral("screen")))) << menuName.toStdString();
         EXPECT_EQ(launcher.panels()->displayMenuButton()->text(), menuName);
         EXPECT_EQ(launcher.toast()->text(), localizedFormat("recording_screen_message", {menuName}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher.toast()->isVisible(); }, 5000));
+        EXPECT_TRUE(test::waitUntil([&] { return !launcher.toast()->isVisible(); }));
     }
 }
 
@@ -349,13 +349,13 @@ TEST_F(LauncherViewModelTest, AMoveFollowsItsOwnRefreshOnly) {
     DisplayState& displays = DisplayState::shared();
     const auto refreshed = [&] {
         QFuture<void> done = displays.refreshDisplays();
-        return QTest::qWaitFor([&] { return done.isFinished(); }, 5000);
+        return test::waitUntil([&] { return done.isFinished(); });
     };
     LauncherWindow launcher;
     launcher.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
     // The launcher's own refresh is in first.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(test::milliseconds(test::busyMachineTimeout)));
     QCoreApplication::processEvents();
     QScreen* screen = QGuiApplication::primaryScreen();
     const auto restore = qScopeGuard([&] {
@@ -365,9 +365,11 @@ TEST_F(LauncherViewModelTest, AMoveFollowsItsOwnRefreshOnly) {
     QSignalSpy toasts(&launcher.model(), &LauncherViewModel::toastRequested);
 
     displays.applyDisplays({});
-    displays.setXDisplay(QStringLiteral(":4999")); // no server: the list cannot be read
+    // No server: the list cannot be read. Its local socket only: ":4999" would go on to a TCP
+    // connection to localhost, through a host name lookup, which may wait on a machine's resolver.
+    displays.setXDisplay(QStringLiteral("unix/:4999"));
     launcher.model().handleScreenChange(screen);
-    ASSERT_TRUE(toasts.wait(5000));
+    ASSERT_TRUE(test::waitUntil([&] { return toasts.count() == 1; }));
     EXPECT_EQ(toasts.last().at(0).toString(), localizedFormat("recording_screen_message", {screen->name()}));
     EXPECT_FALSE(displays.selectedDisplay());
 
@@ -377,7 +379,7 @@ TEST_F(LauncherViewModelTest, AMoveFollowsItsOwnRefreshOnly) {
     ASSERT_FALSE(listed.isEmpty());
     launcher.model().handleScreenChange(screen);
     EXPECT_EQ(toasts.count(), 2);
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(test::milliseconds(test::busyMachineTimeout)));
     QCoreApplication::processEvents();
     EXPECT_EQ(toasts.count(), 2);
     // The list changes afterwards, with another display as the main one: the refresh's choice holds.
@@ -669,7 +671,7 @@ TEST(RecordingFailureAlerts, TellWhetherAFailedRecordingKeptAnything) {
     ASSERT_EQ(RecordEngine::shared().state(), RecordEngine::State::idle);
     emit RecordEngine::shared().recordingFailed(Error{QString::fromLatin1(displayErrorDomain), int(DisplayError::displayNotFound),
                                                       QStringLiteral("no display :0.7")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().size() == 1; }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return alerts.alerts().size() == 1; }));
     QMessageBox* failedStart = alerts.alerts().first();
     EXPECT_EQ(failedStart->text(), localizedText("recording_start_failed_title"));
     EXPECT_TRUE(failedStart->informativeText().contains(localizedText("recording_nothing_recorded")));
@@ -761,7 +763,7 @@ TEST(RecordingFailureAlerts, NameEachLostPartWithItsOwnCause) {
             emit RecordEngine::shared().sourceFailed(recordingSourceName(source), error);
         for (QMessageBox* told : alerts.alerts())
             told->close();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().isEmpty(); }, 2000));
+        ASSERT_TRUE(test::waitUntil([&] { return alerts.alerts().isEmpty(); }));
         if (c.stoppedBy)
             emit RecordEngine::shared().recordingFailed(*c.stoppedBy);
         emit RecordEngine::shared().recordingFinished(project.path(), c.stoppedBy ? QList<Error>{*c.stoppedBy} : QList<Error>{},
@@ -776,7 +778,7 @@ TEST(RecordingFailureAlerts, NameEachLostPartWithItsOwnCause) {
         EXPECT_EQ(alert->text(), text(c.stoppedBy ? "recording_stopped_title" : "recording_problems_title"));
         EXPECT_EQ(alert->informativeText(), c.said.join(QStringLiteral("\n\n")));
         alert->close();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().isEmpty(); }, 2000));
+        ASSERT_TRUE(test::waitUntil([&] { return alerts.alerts().isEmpty(); }));
     }
 }
 
@@ -856,7 +858,7 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
             for (const Kind& kind : kinds) {
                 SCOPED_TRACE(std::string(table) + ", " + alert + ": " + kind.error.message.toStdString());
                 show(kind.error);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().size() == 1; }, 2000));
+                ASSERT_TRUE(test::waitUntil([&] { return alerts.alerts().size() == 1; }));
                 QMessageBox* box = alerts.alerts().first();
                 const QString reason = kind.arguments.isEmpty() ? tables.text(QString::fromLatin1(kind.reason))
                                                                 : localizedFormat(kind.reason, kind.arguments);
@@ -871,7 +873,7 @@ TEST(RecordingFailureAlerts, TellEachKindOfFailureInTheChosenLanguage) {
                         << shown.toStdString();
                 }
                 box->close();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.alerts().isEmpty(); }, 2000));
+                ASSERT_TRUE(test::waitUntil([&] { return alerts.alerts().isEmpty(); }));
             }
         }
         QCoreApplication::removeTranslator(&tables);
@@ -930,7 +932,7 @@ TEST(AreaSelectionWindow, StartsCentredRemembersPerDisplayAndFitsTypedSizes) {
     overlay->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(overlay));
     QTest::keyClick(overlay, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }, 2000));
+    EXPECT_TRUE(test::waitUntil([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelectorPanel));
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
     for (const QString& id : WindowManager::shared().identifiers())
@@ -1074,7 +1076,7 @@ TEST(RecordingStarterTest, TheRequestTakesTheMicrophoneOnlyWhenItIsSwitchedOn) {
                 return std::optional(device);
         return std::optional<AudioDevice>();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listed().has_value(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return listed().has_value(); }));
     const AudioDevice microphone = *listed();
 
     audio.selectMicrophone(microphone);

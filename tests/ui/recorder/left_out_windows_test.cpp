@@ -176,6 +176,12 @@ TEST_F(LeftOutWindowsTest, EveryKindOfWindowOfOursIsLeftOutOfTheFrames) {
         context.addAction(QString::fromLatin1(item));
     Host host;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    // Without a window manager no window holds the keyboard (the server's focus follows the
+    // pointer): when a popup's grab ends Qt sees none of ours take it back and deactivates the
+    // application a moment later, closing the next popup if it is open by then. A window manager
+    // gives the keyboard to a window; so does the test.
+    host.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return host.isActiveWindow(); }));
     auto* buttonMenu = new QMenu(host.button);
     for (const char* item : {"Original", "720p", "1080p", "2K", "4K"})
         buttonMenu->addAction(QString::fromLatin1(item));

@@ -130,7 +130,7 @@ TEST(PermissionWindowTest, ShowsEachPermissionsStateReadablyAndRestartsTheApplic
         EXPECT_EQ(window.size(), QSize(400, 500));
         EXPECT_EQ(window.restartButton()->text(), tables.text(QStringLiteral("restart_app")));
         // Once the wrapped texts have settled the layout.
-        test::waitUntil([&] { return test::unreadableTexts(window, language).isEmpty(); }, std::chrono::seconds(2));
+        test::waitUntil([&] { return test::unreadableTexts(window, language).isEmpty(); });
         EXPECT_EQ(test::unreadableTexts(window, language).join(QLatin1Char('\n')).toStdString(), "");
         for (const QLabel* label : window.findChildren<QLabel*>()) {
             if (label->text().isEmpty() || !label->isVisible())

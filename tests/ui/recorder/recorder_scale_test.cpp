@@ -12,6 +12,7 @@
 #include "extra_monitor.h"
 #include "recorder_windows.h"
 #include "support/screenshots.h"
+#include "support/test_support.h"
 #include "support/xtest_input.h"
 #include "ui/recorder/area_control_bar.h"
 #include "ui/recorder/area_selection_window.h"
@@ -39,7 +40,7 @@ namespace qv {
 namespace {
 
 template <class Condition>
-bool waitFor(Condition condition, int milliseconds = 10000) {
+bool waitFor(Condition condition, int milliseconds = test::milliseconds(test::busyMachineTimeout)) {
     return QTest::qWaitFor(condition, milliseconds);
 }
 
@@ -204,7 +205,7 @@ TEST_F(RecorderScaleTest, AnAreaIsRecordedFromTheDisplaysPixelsAtFullResolution)
     // The bar is seen above the selection (which a window manager lifts into its full-screen layer).
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
     EXPECT_TRUE(test::standsAbove(*bar, *overlay));
-    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*bar, 6) < 8; }, 3000))
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*bar, 6) < 8; }))
         << "the bar is covered: " << test::shownDifference(*bar, 6);
     m_input.click(nativeCentreOf(bar->recordButton()));
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
@@ -235,11 +236,11 @@ TEST_F(RecorderScaleTest, AnAreaDraggedOntoTheNextDisplayStopsAtTheEdgeOfItsOwn)
     test::ExtraMonitor leftMonitor("quorvex-left", 0, 0, leftPixels, screenPixels.height(), true);
     test::ExtraMonitor rightMonitor("quorvex-right", leftPixels, 0, screenPixels.width() - leftPixels,
                                     screenPixels.height() * 9 / 10);
-    ASSERT_TRUE(waitFor([] { return QGuiApplication::screens().size() == 2; }, 5000));
-    ASSERT_TRUE(waitFor([] { return QGuiApplication::primaryScreen()->name() == "quorvex-left"; }, 5000));
+    ASSERT_TRUE(waitFor([] { return QGuiApplication::screens().size() == 2; }));
+    ASSERT_TRUE(waitFor([] { return QGuiApplication::primaryScreen()->name() == "quorvex-left"; }));
     QScreen* screen = QGuiApplication::primaryScreen();
     QScreen* next = QGuiApplication::screens().value(screen == QGuiApplication::screens().value(0) ? 1 : 0);
-    ASSERT_TRUE(waitFor([&] { return screen->geometry().width() * ratio == leftPixels; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return screen->geometry().width() * ratio == leftPixels; }));
     const QRect display = screen->geometry();
     const int w = display.width(), h = display.height();
     // Remembered when the display was wider: half of it lay beyond today's right edge.

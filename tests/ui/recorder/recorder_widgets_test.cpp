@@ -206,11 +206,11 @@ TEST(RecordingControlBar, FollowsThePauseState) {
     RecordingControlBar bar("00:00:00", RecordEngine::shared());
     RecordingPauseState::shared().setPaused(true);
     QSignalSpy changed(&RecordingPauseState::shared(), &RecordingPauseState::isPausedChanged);
-    ASSERT_TRUE(changed.wait(2000));
+    ASSERT_TRUE(changed.wait(test::milliseconds(test::busyMachineTimeout)));
     EXPECT_EQ(bar.pauseButton()->symbolName(), "play.circle.fill");
     EXPECT_EQ(bar.pauseButton()->text(), localizedText("continue"));
     RecordingPauseState::shared().setPaused(false);
-    ASSERT_TRUE(changed.wait(2000));
+    ASSERT_TRUE(changed.wait(test::milliseconds(test::busyMachineTimeout)));
     EXPECT_EQ(bar.pauseButton()->symbolName(), "pause.circle.fill");
 }
 
@@ -339,7 +339,7 @@ TEST(MicRecordButtonView, TilesShowTheLevelTheSilenceWarningAndTheCrossedOutMicr
     test::waitUntil([&] {
         shown = test::grabbed(row);
         return std::all_of(std::begin(tiles), std::end(tiles), [&](const Tile& t) { return std::abs(waterTop(shown, t) - t.waterTop) <= 1; });
-    }, std::chrono::seconds(2));
+    });
     test::saveScreenshot(shown, "audio_tiles");
     for (const Tile& tile : tiles) {
         SCOPED_TRACE(int(tile.state));

@@ -2,6 +2,7 @@
 
 #include "shell/update_controller.h"
 #include "shell/window_manager.h"
+#include "support/test_support.h"
 #include "support/x11_stacking.h"
 #include "ui/recorder/camera_preview_panel.h"
 #include "ui/recorder/launcher_window.h"
@@ -59,7 +60,7 @@ LauncherWindow* openLauncher() {
     // Just after a recording it shows it completed for a moment, when a click starts nothing.
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return launcher->mainButton()->isEnabled() && launcher->model().recordingState() != RecordingUIState::completed;
-    }, 10000));
+    }, test::milliseconds(test::busyMachineTimeout)));
     return launcher;
 }
 

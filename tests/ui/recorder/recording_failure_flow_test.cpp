@@ -63,7 +63,7 @@ namespace qv {
 namespace {
 
 template <class Condition>
-bool waitFor(Condition condition, int milliseconds = 10000) {
+bool waitFor(Condition condition, int milliseconds = test::milliseconds(test::busyMachineTimeout)) {
     return QTest::qWaitFor(condition, milliseconds);
 }
 
@@ -453,7 +453,7 @@ TEST_P(RecordingFailureFlowTest, AMicrophoneUnpluggedWhileRecordingIsToldBesideT
     auto* bar = qobject_cast<RecordingControlBar*>(WindowManager::shared().window(WindowRegistry::recordingControlBar));
     ASSERT_TRUE(bar);
     // Where a window manager places it, once it has.
-    EXPECT_TRUE(waitFor([&] { return !alert->frameGeometry().intersects(bar->frameGeometry()); }, 5000))
+    EXPECT_TRUE(waitFor([&] { return !alert->frameGeometry().intersects(bar->frameGeometry()); }))
         << "the alert [" << alert->frameGeometry().x() << "," << alert->frameGeometry().y() << " "
         << alert->frameGeometry().width() << "x" << alert->frameGeometry().height() << "] covers the bar ["
         << bar->frameGeometry().x() << "," << bar->frameGeometry().y() << "]";
@@ -721,7 +721,7 @@ TEST_P(RecordingFailureFlowTest, TheStorageWarningShowsTheFreeSpaceAndTheThresho
     const QWidget* bar = WindowManager::shared().window(WindowRegistry::recordingControlBar);
     ASSERT_TRUE(bar);
     // Where a window manager places it, once it has.
-    EXPECT_TRUE(waitFor([&] { return !alert->frameGeometry().intersects(bar->frameGeometry()); }, 5000))
+    EXPECT_TRUE(waitFor([&] { return !alert->frameGeometry().intersects(bar->frameGeometry()); }))
         << "the storage warning covers the bar";
     EXPECT_TRUE(WindowManager::shared().registeredWindowNumbers().contains(quint32(alert->winId())));
     test::saveScreenshot(*alert, screenshotName("storage_warning"));

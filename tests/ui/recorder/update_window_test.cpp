@@ -588,7 +588,7 @@ TEST_F(UpdateTest, ADownloadDuringARecordingIsShownOnlyOnceTheRecordingHasEnded)
     // Neither the launcher's check, its centring nor its close brings it up or loses it meanwhile.
     std::optional<UpdateCheckOutcome> outcome;
     controller.checkForUpdatesInBackground([&](const UpdateCheckOutcome& o) { outcome = o; });
-    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(outcome->result, UpdateCheckResult::updateAvailable);
     controller.moveToCenter(QString());
     controller.closeNotificationWindow(); // the launcher opened and closed during the recording
@@ -597,7 +597,7 @@ TEST_F(UpdateTest, ADownloadDuringARecordingIsShownOnlyOnceTheRecordingHasEnded)
 
     recording = false;
     controller.recordingStateChanged();
-    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_ready_to_install"); }, 5s))
+    ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QStringLiteral("update_ready_to_install"); }))
         << "shown after the recording: " << windowTitle().toStdString();
     EXPECT_EQ(buttonTexts(), QStringList{QStringLiteral("restart_now")});
     EXPECT_TRUE(WindowManager::shared().registeredWindowNumbers().contains(quint32(window()->winId())));
@@ -635,14 +635,14 @@ TEST_F(UpdateTest, TheUpdateWindowStepsAsideForARecording) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.check();
-        ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QString::fromLatin1(c.title); }, 5s));
+        ASSERT_TRUE(test::waitUntil([&] { return windowTitle() == QString::fromLatin1(c.title); }));
         recording = true;
         controller.recordingStateChanged();
         EXPECT_FALSE(window()->isVisible());
         // A background check during the recording leaves the window's answer alone.
         std::optional<UpdateCheckOutcome> outcome;
         controller.checkForUpdatesInBackground([&](const UpdateCheckOutcome& o) { outcome = o; });
-        ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 5s));
+        ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
         ASSERT_NE(window(), nullptr);
         EXPECT_FALSE(window()->isVisible());
         recording = false;

@@ -132,7 +132,7 @@ TEST_F(ShortcutsPageTest, OnlyACompleteCombinationReplacesTheShortcut) {
         c.act(*window, *field);
         // The field ends its editing a second after the first key pressed is let go, or when
         // it loses the focus.
-        ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }, 5s));
+        ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }));
         EXPECT_EQ(field->keySequence(), c.expected);
         expectShortcut(c.expected);
 
@@ -183,7 +183,7 @@ TEST_F(ShortcutsPageTest, APlainKeyNeverBecomesAGlobalShortcut) {
             expectShortcut(stored);
             window->sidebar()->setFocus();
         }
-        ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }, 5s));
+        ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }));
         EXPECT_FALSE(field->showsRefusal());
         EXPECT_EQ(field->keySequence(), c.expected);
         EXPECT_EQ(shownText(*field), c.expected.toString(QKeySequence::NativeText));
@@ -237,7 +237,7 @@ TEST_F(ShortcutsPageTest, ACombinationAnotherShortcutHoldsIsRefusedByName) {
             QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
         const QString expected =
             localizedText("shortcut_held_by").arg(stored.toString(QKeySequence::NativeText), QString::fromUtf8(c.holder));
-        ASSERT_TRUE(test::waitUntil([&] { return shortcuts->heldMessage(2) == expected; }, 5s))
+        ASSERT_TRUE(test::waitUntil([&] { return shortcuts->heldMessage(2) == expected; }))
             << shortcuts->heldMessage(2).toStdString();
         EXPECT_TRUE(shortcuts->heldMessage(2).contains(QString::fromUtf8(c.holder)));
         // The keys let go, the field still shows Cancel's combination and nothing was stopped.
@@ -289,8 +289,8 @@ TEST_F(ShortcutsPageTest, AltF4ClosingTheWindowKeepsTheShortcut) {
         QKeySequenceEdit* field = stopField(*window);
         QSignalSpy finished(field, &QKeySequenceEdit::editingFinished);
         input.pressKeys({XK_Alt_L, XK_F4});
-        ASSERT_TRUE(test::waitUntil([&] { return !window->isVisible(); }, 5s));
-        ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }, 5s));
+        ASSERT_TRUE(test::waitUntil([&] { return !window->isVisible(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }));
         EXPECT_EQ(field->keySequence(), stored);
         expectShortcut(stored);
     }
@@ -314,7 +314,7 @@ TEST_F(ShortcutsPageTest, EscapeAndCtrlWCloseTheWindowButEscapeInTheFieldOnlyBac
         if (c.escape) {
             QSignalSpy finished(field, &QKeySequenceEdit::editingFinished);
             input.pressKeys({XK_Escape});
-            ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }, 5s));
+            ASSERT_TRUE(test::waitUntil([&] { return finished.count() > 0; }));
             QTest::qWait(200);
             EXPECT_TRUE(window && window->isVisible()) << "Escape in the shortcut field closed the window";
             EXPECT_EQ(field->keySequence(), stored);
@@ -326,7 +326,7 @@ TEST_F(ShortcutsPageTest, EscapeAndCtrlWCloseTheWindowButEscapeInTheFieldOnlyBac
             input.pressKeys({XK_Escape});
         else
             input.pressKeys({XK_Control_L, XK_w});
-        EXPECT_TRUE(test::waitUntil([&] { return !window || !window->isVisible(); }, 5s));
+        EXPECT_TRUE(test::waitUntil([&] { return !window || !window->isVisible(); }));
     }
 }
 

@@ -40,7 +40,7 @@ TEST_F(TimelineLayoutTest, RowsStackUnderTheRuler) {
     EXPECT_EQ(layout.blockAt({300, 96}), nullptr);
 
     viewModel->setHoveredTrack(TrackType::Zoom, true);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Zoom; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Zoom; }));
     layout = TimelineLayout::of(*viewModel);
     EXPECT_EQ(layout.rows[1].height, 48);
     EXPECT_EQ(layout.rows[2].y, 136);
@@ -118,7 +118,7 @@ TEST_F(TimelineLayoutTest, GapsAndCreationPerTrack) {
     scene->setScenes({zoomBlock(1, 3, 2, QStringLiteral("A")), zoomBlock(5, 5.5, 2, QStringLiteral("B"))});
     TimelineLayout layout = TimelineLayout::of(*viewModel);
     viewModel->setHoveredTrack(TrackType::Layout, true);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Layout; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Layout; }));
     layout = TimelineLayout::of(*viewModel);
     const TimelineLayout::Row* zoom = layout.row(TrackType::Zoom);
     ASSERT_NE(zoom, nullptr);

@@ -294,7 +294,7 @@ TEST_F(TimelinePanelTest, ThrottledHoverEndsUnderThePointer) {
     QTest::mouseMove(view().viewport(), at(3, TrackType::Video));
     if (interval.elapsed() < 300)
         EXPECT_NEAR(viewModel->currentTime(), 1, 0.02);
-    EXPECT_TRUE(waitUntil([&] { return std::abs(viewModel->currentTime() - 3) < 0.02; }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return std::abs(viewModel->currentTime() - 3) < 0.02; }));
 
     // A press right after a held-back move acts where the pointer is.
     QTest::mouseMove(view().viewport(), at(4, TrackType::Video));
@@ -325,7 +325,7 @@ TEST_F(TimelinePanelTest, ClicksOnBlocksSeekThenSelectOrCut) {
         if (c.track != TrackType::Video) {
             // A group track shows its blocks whole while the pointer is over it.
             viewModel->setHoveredTrack(c.track, true);
-            ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == c.track; }, 2s));
+            ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == c.track; }));
             QCoreApplication::processEvents();
         }
         QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at(c.time, c.track));
@@ -663,7 +663,7 @@ TEST_F(TimelinePanelTest, ClickingTheEmptyLayoutTrackMakesAFullScreenBlock) {
     viewModel->setDuration(5);
     viewModel->setIsZoomTrackEnabled(true);
     viewModel->setHoveredTrack(TrackType::Layout, true); // expanded, as under the pointer
-    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Layout; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Layout; }));
     ASSERT_TRUE(waitForMotionsToRest());
     ASSERT_TRUE(view().layout().row(TrackType::Layout));
     EXPECT_TRUE(view().layout().row(TrackType::Layout)->expanded);
@@ -778,7 +778,7 @@ TEST_F(TimelinePanelTest, ShowsTheWholeTimelineTheCuttingModeAndWhereAClickMakes
                        view().layout().row(TrackType::Video)->color, 40));
 
     viewModel->setHoveredTrack(TrackType::Layout, true);
-    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Layout; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->currentExpandedTrack() == TrackType::Layout; }));
     viewModel->setScale(3.0);
     panel->toggleCuttingMode();
     panel->resize(1000, int(viewModel->totalTimelineHeight()) + 24);
@@ -852,7 +852,7 @@ TEST_F(TimelinePanelTest, ATimelineWaitsForItsScene) {
     EXPECT_FALSE(saveScreenshot(early, QStringLiteral("timeline_panel_without_scene")).isEmpty());
     waiting.setScene(scene);
     waiting.setDuration(scene->timelineDuration(), true);
-    ASSERT_TRUE(waitUntil([&] { return waiting.scale() < 5.0 && !early.timelineView()->layout().blocks.isEmpty(); }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return waiting.scale() < 5.0 && !early.timelineView()->layout().blocks.isEmpty(); }));
     EXPECT_EQ(early.timelineView()->layout().block(TrackType::Video, 0)->id, QStringLiteral("V1"));
 }
 
@@ -931,7 +931,7 @@ TEST_F(TimelinePanelTest, ATrackOpensAndClosesOnItsSpring) {
         SCOPED_TRACE(int(step.hovered));
         const TimelineLayout before = view().layout();
         viewModel->setHoveredTrack(step.hovered, true);
-        ASSERT_TRUE(waitUntil([&] { return rows->state() == QAbstractAnimation::Paused; }, 3s));
+        ASSERT_TRUE(waitUntil([&] { return rows->state() == QAbstractAnimation::Paused; }));
         const TimelineLayout after = view().layout();
         ASSERT_TRUE(after.row(step.opens)->expanded);
         for (int ms : {0, 16, 40, 90, 160, 300, 450}) {
