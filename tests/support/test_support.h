@@ -16,6 +16,9 @@ inline constexpr std::chrono::seconds busyMachineTimeout{30};
 // How long the application started as a process may take to show a window or to end: alone it
 // took ten seconds to show its launcher on two cores shared with other work.
 inline constexpr std::chrono::seconds applicationStartTimeout{120};
+// How long a private X or sound server may take to accept clients: at the start of a whole run,
+// beside a build on every core, the first servers took more than thirty seconds.
+inline constexpr std::chrono::seconds serverStartTimeout{90};
 
 // A duration in the milliseconds Qt's own waits take (QProcess, QSignalSpy, QThreadPool).
 constexpr int milliseconds(std::chrono::milliseconds duration) {

@@ -1,5 +1,7 @@
 #include "audio/private_pulse_server.h"
 
+#include "support/test_support.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +59,7 @@ bool PrivatePulseServer::startServer() {
         return false;
     QElapsedTimer timer;
     timer.start();
-    while (!QFileInfo::exists(socket) && timer.elapsed() < 30000)
+    while (!QFileInfo::exists(socket) && timer.elapsed() < milliseconds(serverStartTimeout))
         QThread::msleep(20);
     return QFileInfo::exists(socket);
 }

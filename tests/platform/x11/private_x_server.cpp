@@ -4,6 +4,8 @@
 #include <xcb/xcbext.h>
 
 #include <QByteArray>
+#include "support/test_support.h"
+
 #include <QElapsedTimer>
 
 #include <cerrno>
@@ -30,7 +32,7 @@ QString readDisplayNumber(int fd) {
     QByteArray text;
     QElapsedTimer timer;
     timer.start();
-    while (!text.endsWith('\n') && timer.elapsed() < 30000) {
+    while (!text.endsWith('\n') && timer.elapsed() < milliseconds(serverStartTimeout)) {
         pollfd descriptor{fd, POLLIN, 0};
         if (poll(&descriptor, 1, 100) <= 0)
             continue;

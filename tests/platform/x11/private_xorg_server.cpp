@@ -8,6 +8,8 @@
 #include <xcb/xcb_cursor.h>
 #include <X11/Xlib-xcb.h>
 
+#include "support/test_support.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -25,7 +27,7 @@ PrivateXorgServer::PrivateXorgServer(const QString& size) {
     QElapsedTimer timer;
     timer.start();
     QByteArray output;
-    while (!output.contains('\n') && timer.elapsed() < 30000 && m_server.state() != QProcess::NotRunning) {
+    while (!output.contains('\n') && timer.elapsed() < milliseconds(serverStartTimeout) && m_server.state() != QProcess::NotRunning) {
         m_server.waitForReadyRead(100);
         output += m_server.readAllStandardOutput();
     }
