@@ -58,8 +58,12 @@ void ApplicationDelegate::applicationDidFinishLaunching() {
     UserDefaults::registerLaunchDefaults();
 
     MenuManager& menus = MenuManager::shared();
+    // The menus outlive a delegate: a quit chosen after it has gone reaches no stale object.
+    menus.setQuitHandler([delegate = QPointer(this)] {
+        if (delegate)
+            delegate->requestQuit();
+    });
     if (!menus.isInitialized()) {
-        menus.setQuitHandler([this] { requestQuit(); });
         menus.setupMainMenu();
         menus.setupStatusBarIcon();
         menus.setInitialized();

@@ -711,10 +711,6 @@ TEST_F(ApplicationTest, ASecondLaunchHandsItsFilesToTheFirst) {
 TEST_F(ApplicationTest, GlobalShortcutsActOnlyWhileRecording) {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X11 display";
-    GlobalShortcuts shortcuts;
-    ASSERT_TRUE(shortcuts.bind(GlobalShortcuts::stop, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F9)));
-    ASSERT_TRUE(shortcuts.bind(GlobalShortcuts::pauseResume, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10)));
-
     bool capturing = false;
     QStringList calls;
     PermissionManager permissions([] { return capabilities(true, true); });
@@ -723,6 +719,11 @@ TEST_F(ApplicationTest, GlobalShortcutsActOnlyWhileRecording) {
         [&] { return capturing; }, [&] { calls << QStringLiteral("synthetic"); }, [&] { calls << QStringLiteral("stop"); },
         [&] { calls << QStringLiteral("cancel"); }, [&] { calls << QStringLiteral("pause"); }});
     QStringList activations;
+    // Made after what its handler uses, so it goes first: a late activation of a held key then
+    // finds no handler rather than a list already gone.
+    GlobalShortcuts shortcuts;
+    ASSERT_TRUE(shortcuts.bind(GlobalShortcuts::stop, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F9)));
+    ASSERT_TRUE(shortcuts.bind(GlobalShortcuts::pauseResume, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10)));
     QObject::connect(&shortcuts, &GlobalShortcuts::activated, [&](const QString& name) {
         activations << name;
         delegate.handleGlobalShortcut(name);

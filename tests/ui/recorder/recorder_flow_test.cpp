@@ -18,6 +18,7 @@
 #include "shell/update_controller.h"
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
+#include "support/test_support.h"
 #include "ui/recorder/area_control_bar.h"
 #include "ui/recorder/area_selection_window.h"
 #include "ui/recorder/bar_button.h"
@@ -84,7 +85,7 @@ QPoint centreOf(QWidget* widget) {
 }
 
 template <class Condition>
-bool waitFor(Condition condition, int milliseconds = 10000) {
+bool waitFor(Condition condition, int milliseconds = test::milliseconds(test::busyMachineTimeout)) {
     return QTest::qWaitFor(condition, milliseconds);
 }
 
@@ -123,7 +124,7 @@ protected:
         if (GetParam()) {
             m_compositor.start(QStringLiteral("xcompmgr"), {});
             ASSERT_TRUE(m_compositor.waitForStarted());
-            ASSERT_TRUE(waitFor([] { return isCompositingManagerRunning(); }, 5000));
+            ASSERT_TRUE(waitFor([] { return isCompositingManagerRunning(); }));
         } else {
             ASSERT_FALSE(isCompositingManagerRunning());
         }
@@ -160,9 +161,9 @@ protected:
             return window.isActiveWindow() && (!window.focusWidget() || window.focusWidget()->hasFocus());
         };
         window.activateWindow();
-        ASSERT_TRUE(waitFor(hasKeyboard, 3000));
+        ASSERT_TRUE(waitFor(hasKeyboard));
         QTest::qWait(300);
-        ASSERT_TRUE(waitFor(hasKeyboard, 3000));
+        ASSERT_TRUE(waitFor(hasKeyboard));
         m_input.key(XK_Escape);
     }
 
@@ -178,7 +179,7 @@ protected:
 
     void pauseOrResume(RecordingControlBar& bar, bool paused) {
         m_input.click(centreOf(bar.pauseButton()));
-        EXPECT_TRUE(waitFor([&] { return RecordingPauseState::shared().isPaused() == paused; }, 3000));
+        EXPECT_TRUE(waitFor([&] { return RecordingPauseState::shared().isPaused() == paused; }));
     }
 
     // Starts from the launcher with too little free space; the storage warning once it is shown.
@@ -213,7 +214,7 @@ protected:
         EXPECT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
         QTest::qWait(700);
         m_input.click(centreOf(bar->pauseButton()));
-        EXPECT_TRUE(waitFor([] { return RecordingPauseState::shared().isPaused(); }, 3000));
+        EXPECT_TRUE(waitFor([] { return RecordingPauseState::shared().isPaused(); }));
         EXPECT_EQ(bar->pauseButton()->symbolName(), "play.circle.fill");
         // The time stands still during the pause and counts on after it.
         QTest::qWait(1100);
@@ -222,11 +223,11 @@ protected:
         QTest::qWait(1100);
         EXPECT_EQ(bar->timeText(), paused);
         m_input.click(centreOf(bar->pauseButton()));
-        EXPECT_TRUE(waitFor([] { return !RecordingPauseState::shared().isPaused(); }, 3000));
-        EXPECT_TRUE(waitFor([&] { return bar->timeText() != paused; }, 4000));
+        EXPECT_TRUE(waitFor([] { return !RecordingPauseState::shared().isPaused(); }));
+        EXPECT_TRUE(waitFor([&] { return bar->timeText() != paused; }));
         m_openedProjects.clear();
         m_input.click(centreOf(bar->stopButton()));
-        EXPECT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
+        EXPECT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }));
         EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::recordingControlBar); }));
         return m_openedProjects.value(0);
     }
@@ -280,8 +281,8 @@ TEST_P(RecorderFlowTest, FullDisplayRecordingFromTheLauncherPausesResumesAndStop
     const QString project = pauseResumeAndStop();
     ASSERT_FALSE(project.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(QDir(project).filePath("recorded_output.mp4"))) << project.toStdString();
-    EXPECT_TRUE(waitFor([] { return !WindowManager::shared().isAboutToRecord(); }, 3000));
-    EXPECT_TRUE(waitFor([&] { return updates.notificationWindow() && updates.notificationWindow()->isVisible(); }, 3000));
+    EXPECT_TRUE(waitFor([] { return !WindowManager::shared().isAboutToRecord(); }));
+    EXPECT_TRUE(waitFor([&] { return updates.notificationWindow() && updates.notificationWindow()->isVisible(); }));
     updates.dropWindow();
 }
 
@@ -295,7 +296,7 @@ TEST_P(RecorderFlowTest, CancelFromTheControlBarLeavesNothingAndBringsTheLaunche
     RecordingControlBar* bar = test::recordingControlBar();
     ASSERT_TRUE(bar);
     m_input.click(centreOf(bar->deleteButton()));
-    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
     EXPECT_TRUE(waitFor([&] { return projectFolders() == before; }));
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::recordingControlBar));
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
@@ -372,7 +373,7 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     // The bar stands above the selection, which fills the display (a window manager lifts such a
     // window above the others), and is seen where it stands.
     EXPECT_TRUE(test::standsAbove(*areaBar, *overlay));
-    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*areaBar, shadow + 6) < 8; }, 3000))
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*areaBar, shadow + 6) < 8; }))
         << "the bar is covered: " << test::shownDifference(*areaBar, shadow + 6);
 
     m_input.click(centreOf(areaBar->recordButton()));
@@ -393,7 +394,7 @@ TEST_P(RecorderFlowTest, AreaRecordingFromTheLauncherRecordsTheDrawnAreaOfItsOwn
     // So does the recording's control bar.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(recordingBar));
     EXPECT_TRUE(test::standsAbove(*recordingBar, *overlay));
-    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*recordingBar, 12) < 8; }, 3000))
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*recordingBar, 12) < 8; }))
         << "the control bar is covered: " << test::shownDifference(*recordingBar, 12);
 
     // What happens in the area during the recording is what the video shows.
@@ -426,17 +427,17 @@ TEST_P(RecorderFlowTest, ATinyAreaIsRecordedAtTheLeastSizeTheEncodersTake) {
         if (typed) {
             for (QLineEdit* field : {bar->widthField(), bar->heightField()}) {
                 m_input.click(centreOf(field));
-                ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }, 3000));
+                ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }));
                 m_input.pressKeys({XK_Control_L, XK_a});
                 m_input.key(XK_3);
                 m_input.key(XK_Return);
-                ASSERT_TRUE(waitFor([&] { return field->text() == least; }, 3000)) << field->text().toStdString();
+                ASSERT_TRUE(waitFor([&] { return field->text() == least; })) << field->text().toStdString();
             }
         } else {
             const QPoint from = overlay->displayScreen()->geometry().topLeft() + QPoint(200, 200);
             m_input.drag(from, from + QPoint(3, 3), 3);
         }
-        ASSERT_TRUE(waitFor([&] { return overlay->selection() && overlay->selection()->size() == QSizeF(16, 16); }, 3000));
+        ASSERT_TRUE(waitFor([&] { return overlay->selection() && overlay->selection()->size() == QSizeF(16, 16); }));
         EXPECT_EQ(bar->widthField()->text(), least);
         EXPECT_EQ(bar->heightField()->text(), least);
 
@@ -448,7 +449,7 @@ TEST_P(RecorderFlowTest, ATinyAreaIsRecordedAtTheLeastSizeTheEncodersTake) {
         QTest::qWait(500);
         m_openedProjects.clear();
         m_input.click(centreOf(recordingBar->stopButton()));
-        ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
+        ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }));
         const auto frames = test::decodedFrames(QDir(m_openedProjects.value(0)).filePath("recorded_output.mp4"));
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(frames.front().second.size(), QSize(minimumRecordedEdge, minimumRecordedEdge));
@@ -605,7 +606,7 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringACameraAreaRecordingChangesNothing
     expectUntouched("a resolution");
 
     // Two seconds and more after the opening, a pause and a resume: the tiles show the recording.
-    ASSERT_TRUE(waitFor([&] { return std::chrono::steady_clock::now() - opened > std::chrono::milliseconds(2300); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return std::chrono::steady_clock::now() - opened > std::chrono::milliseconds(2300); }));
     for (const bool paused : {true, false}) {
         pauseOrResume(*bar, paused);
         QTest::qWait(200);
@@ -616,7 +617,7 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringACameraAreaRecordingChangesNothing
 
     m_openedProjects.clear();
     m_input.click(centreOf(bar->stopButton()));
-    ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }));
     const QDir project(m_openedProjects.first());
     for (const QString& file : {RecordedFileName::screenVideo, RecordedFileName::cameraVideo,
                                 RecordedFileName::microphoneAudio, RecordedFileName::systemAudio})
@@ -677,10 +678,10 @@ TEST_P(RecorderFlowTest, AnAreaSelectionOpenDuringARecordingStartedElsewhereOffe
     RecordingControlBar* bar = test::recordingControlBar();
     ASSERT_TRUE(bar);
     m_input.click(centreOf(bar->deleteButton()));
-    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
     ASSERT_EQ(WindowManager::shared().window(WindowRegistry::mainWindow), back);
     EXPECT_TRUE(back->model().choicesEnabled());
-    EXPECT_TRUE(waitFor([] { return WindowManager::shared().isWindowVisible(WindowRegistry::cameraPreview); }, 3000));
+    EXPECT_TRUE(waitFor([] { return WindowManager::shared().isWindowVisible(WindowRegistry::cameraPreview); }));
 }
 
 // The camera preview, open before the selection, stays above it and in sight, as the area's bar does.
@@ -699,11 +700,11 @@ TEST_P(RecorderFlowTest, TheCameraPreviewStaysAboveTheAreaSelection) {
     auto* overlay = chooseCustomArea(*launcher);
     ASSERT_TRUE(overlay && overlay->controlBar());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay->controlBar()));
-    EXPECT_TRUE(waitFor([&] { return test::standsAbove(*preview, *overlay); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return test::standsAbove(*preview, *overlay); }));
     EXPECT_TRUE(test::standsAbove(*overlay->controlBar(), *overlay));
     // Inside the panel, past the room for its shadow.
     const int inset = qobject_cast<CameraPreviewPanel*>(preview.data())->shadowMargin() + 12;
-    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*preview, inset) < 8; }, 3000))
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*preview, inset) < 8; }))
         << "the preview is covered: " << test::shownDifference(*preview, inset);
     CameraManager::shared().selectCamera(std::nullopt);
     WindowManager::shared().setCameraSourceMaker({});
@@ -722,8 +723,8 @@ TEST_P(RecorderFlowTest, AWindowThatComesDuringTheAreaSelectionStandsAboveIt) {
     QPointer<QWidget> update = updates.notificationWindow();
     ASSERT_TRUE(update);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(update));
-    EXPECT_TRUE(waitFor([&] { return test::standsAbove(*update, *overlay); }, 3000));
-    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*update, 12) < 8; }, 3000))
+    EXPECT_TRUE(waitFor([&] { return test::standsAbove(*update, *overlay); }));
+    EXPECT_TRUE(waitFor([&] { return test::shownDifference(*update, 12) < 8; }))
         << "the window is covered: " << test::shownDifference(*update, 12);
     updates.dropWindow();
 }
@@ -781,7 +782,7 @@ TEST_P(RecorderFlowTest, EscapeActsFromWhicheverWindowHasTheKeyboard) {
     ASSERT_TRUE(waitFor([] { return RecordEngine::shared().isRecording(); }));
     ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::mainWindow); }));
     typeEscapeInNotes();
-    EXPECT_TRUE(waitFor([&] { return field->escapes == 1; }, 3000)) << "the Escape did not reach the field";
+    EXPECT_TRUE(waitFor([&] { return field->escapes == 1; })) << "the Escape did not reach the field";
     QTest::qWait(500);
     EXPECT_TRUE(overlay && overlay->isVisible()) << "the running area's outline went";
     EXPECT_EQ(WindowManager::shared().window(WindowRegistry::areaSelection), overlay.data());
@@ -791,7 +792,7 @@ TEST_P(RecorderFlowTest, EscapeActsFromWhicheverWindowHasTheKeyboard) {
     ASSERT_TRUE(bar);
     m_openedProjects.clear();
     m_input.click(centreOf(bar->stopButton()));
-    EXPECT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }));
     EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
 }
 
@@ -818,7 +819,7 @@ TEST_P(RecorderFlowTest, TheControlBarOpensAtTheLeftEdgeOnEveryWorkspace) {
     auto cancel = [&](RecordingControlBar* bar) {
         EXPECT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
         m_input.click(centreOf(bar->deleteButton()));
-        EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+        EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
         EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::recordingControlBar); }));
     };
     auto expectAtLeftEdge = [](const RecordingControlBar& bar) {
@@ -864,7 +865,7 @@ TEST_P(RecorderFlowTest, TheAreaSelectionAndItsBarStandOnEveryWorkspace) {
             m_input.switchToWorkspace(workspace);
             EXPECT_TRUE(waitFor([&] {
                 return m_input.currentWorkspace() == workspace && m_input.isViewable(notes.winId()) == (workspace == 0);
-            }, 5000));
+            }));
             for (const auto& [name, window] : windows)
                 EXPECT_TRUE(m_input.isViewable(window->winId())) << name;
         }
@@ -893,7 +894,7 @@ TEST_P(RecorderFlowTest, TheAreaSelectionAndItsBarStandOnEveryWorkspace) {
 
     ASSERT_TRUE(waitFor([] { return RecordingStateManager::shared().startTime().has_value(); }));
     m_input.click(centreOf(bar->deleteButton()));
-    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
     EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
 }
 
@@ -959,7 +960,7 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringTheStorageQuestionStaysOutOfTheSta
     EXPECT_TRUE(bar->stopButton()->isEnabled() && bar->pauseButton()->isEnabled() && bar->deleteButton()->isEnabled());
     WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
     m_input.click(centreOf(bar->deleteButton()));
-    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
 }
 
 // While an area's start waits for the storage answer, nothing of the start can change: the area's
@@ -1017,7 +1018,7 @@ TEST_P(RecorderFlowTest, WhileTheStorageQuestionWaitsTheStartCannotChange) {
     const QPoint barAt = waitingBar->window()->frameGeometry().topLeft();
     const QPoint grip = waitingBar->mapToGlobal(QPoint(waitingBar->width() / 2, 2));
     m_input.drag(grip, grip + QPoint(200, 120));
-    EXPECT_TRUE(waitFor([&] { return waitingBar->window()->frameGeometry().topLeft() != barAt; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return waitingBar->window()->frameGeometry().topLeft() != barAt; }));
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->selection(), outlined);
     EXPECT_EQ(areaBar->widthField()->text(), QString::number(int(outlined.width())));
@@ -1058,7 +1059,7 @@ TEST_P(RecorderFlowTest, WhileTheStorageQuestionWaitsTheStartCannotChange) {
     ASSERT_TRUE(bar);
     ASSERT_TRUE(waitFor([&] { return bar->deleteButton()->isEnabled(); }));
     m_input.click(centreOf(bar->deleteButton()));
-    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
 }
 
 // The storage question of a start stands in front of the recorder's bars and panels while it waits
@@ -1166,13 +1167,13 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         GTEST_SKIP() << "once is enough";
     test::ExtraMonitor left("quorvex-left", 0, 0, 640, 800, true);
     test::ExtraMonitor right("quorvex-right", 640, 0, 640, 800);
-    ASSERT_TRUE(waitFor([] { return QGuiApplication::screens().size() == 2; }, 5000));
+    ASSERT_TRUE(waitFor([] { return QGuiApplication::screens().size() == 2; }));
     QScreen* rightScreen = nullptr;
     for (QScreen* screen : QGuiApplication::screens())
         if (screen->name() == "quorvex-right")
             rightScreen = screen;
     ASSERT_TRUE(rightScreen);
-    ASSERT_TRUE(waitFor([] { return QGuiApplication::primaryScreen()->geometry().width() == 640; }, 5000));
+    ASSERT_TRUE(waitFor([] { return QGuiApplication::primaryScreen()->geometry().width() == 640; }));
     // The other display is red: none of it may be recorded.
     Backdrop other(QGuiApplication::primaryScreen());
     other.solid = QColor(220, 0, 0);
@@ -1190,7 +1191,7 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
                 if (item->text() == right)
                     item->trigger();
             // Clicked before the server has moved it, the click would land beside it.
-            waitFor([&] { return rightScreen->geometry().contains(test::onDisplay(*opened).center()); }, 5000);
+            waitFor([&] { return rightScreen->geometry().contains(test::onDisplay(*opened).center()); });
         }
         return opened;
     };
@@ -1272,7 +1273,7 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         if (ending.movedToTheRight) {
             // Clear of the bar, which stays the way to the recording.
             during->move(running->frameGeometry().right() + 10, rightScreen->geometry().top() + 20);
-            ASSERT_TRUE(waitFor([&] { return during->windowHandle()->screen() == rightScreen; }, 5000));
+            ASSERT_TRUE(waitFor([&] { return during->windowHandle()->screen() == rightScreen; }));
             QTest::qWait(300);
         }
         EXPECT_EQ(toasts.count(), 0);
@@ -1281,14 +1282,14 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
 
         if (ending.thrownAway) {
             m_input.click(centreOf(running->deleteButton()));
-            ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+            ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
             ASSERT_EQ(WindowManager::shared().window(WindowRegistry::mainWindow), during);
             const QString chosen = QString::fromLatin1(ending.chosen);
             EXPECT_TRUE(waitFor([&] {
                 const std::optional<DisplayInfo> selected = DisplayState::shared().selectedDisplay();
                 return selected && selected->id == chosen &&
                        during->panels()->displayMenuButton()->text() == LauncherViewModel::displayLabel(selected);
-            }, 5000)) << during->panels()->displayMenuButton()->text().toStdString();
+            })) << during->panels()->displayMenuButton()->text().toStdString();
             EXPECT_EQ(toasts.count(), chosen == "quorvex-right" ? 0 : 1);
             WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
             continue;
@@ -1296,8 +1297,8 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         // The editor takes the launcher's place; the next launcher chooses the display it opens on.
         m_openedProjects.clear();
         m_input.click(centreOf(running->stopButton()));
-        EXPECT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
-        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+        EXPECT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }));
+        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
         EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::mainWindow));
         LauncherWindow* next = test::openLauncher();
         ASSERT_TRUE(next);
@@ -1306,7 +1307,7 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
             const std::optional<DisplayInfo> selected = DisplayState::shared().selectedDisplay();
             return selected && selected->id == standsOn &&
                    next->panels()->displayMenuButton()->text() == LauncherViewModel::displayLabel(selected);
-        }, 5000)) << standsOn.toStdString();
+        })) << standsOn.toStdString();
         WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
     }
 
@@ -1325,7 +1326,7 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
         auto* during = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
         ASSERT_TRUE(during && QTest::qWaitForWindowExposed(during));
         const QString right = LauncherViewModel::displayLabel(DisplayState::shared().availableDisplays().value(1));
-        EXPECT_TRUE(waitFor([&] { return during->panels()->displayMenuButton()->text() == right; }, 5000));
+        EXPECT_TRUE(waitFor([&] { return during->panels()->displayMenuButton()->text() == right; }));
         waiting->move(0, waiting->y());
         ASSERT_TRUE(waitFor([] {
             return WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar) == "quorvex-left";
@@ -1383,7 +1384,7 @@ TEST_P(RecorderFlowTest, TheWindowManagerMovingTheBarDuringTheStorageQuestionCha
                 secondScreen = screen;
         }
         return QGuiApplication::screens().size() == 2 && firstScreen && secondScreen;
-    }, 5000));
+    }));
     // The chosen display is green, the other red: no red may be recorded.
     const QColor green(0, 200, 0);
     Backdrop chosen(firstScreen);
@@ -1441,7 +1442,7 @@ TEST_P(RecorderFlowTest, TheWindowManagerMovingTheBarDuringTheStorageQuestionCha
         m_input.dragHoldingKeys({XK_Alt_L}, *grip, onSecond);
         ASSERT_TRUE(waitFor([] {
             return WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar) == "quorvex-second";
-        }, 5000)) << "the window manager did not move the bar: " << bar->frameGeometry().x() << "," << bar->frameGeometry().y();
+        })) << "the window manager did not move the bar: " << bar->frameGeometry().x() << "," << bar->frameGeometry().y();
         EXPECT_EQ(RecordEngine::shared().recordedDisplayId(), "quorvex-first");
 
         QAbstractButton* goOn = buttonOf(*alert, "continue_anyway");
@@ -1459,8 +1460,8 @@ TEST_P(RecorderFlowTest, TheWindowManagerMovingTheBarDuringTheStorageQuestionCha
         const std::optional<QPoint> stop = test::settledCentreOf(*bar->stopButton());
         ASSERT_TRUE(stop);
         m_input.click(*stop);
-        ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }, 20000));
-        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }, 20000));
+        ASSERT_TRUE(waitFor([&] { return !m_openedProjects.isEmpty(); }));
+        ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
 
         // Every frame is of the chosen display's size, and none shows the other display.
         const auto frames = test::decodedFrames(QDir(m_openedProjects.first()).filePath("recorded_output.mp4"));

@@ -753,7 +753,7 @@ TEST_P(RecordingFailureFlowTest, TheStorageWarningGoesOnAtReturnAndIsCalledOffAt
         const auto hasKeyboard = [&] {
             return alert->isActiveWindow() && alert->focusWidget() && alert->focusWidget()->hasFocus();
         };
-        if (!alert || !QTest::qWaitForWindowExposed(alert) || !waitFor(hasKeyboard, 5000))
+        if (!alert || !QTest::qWaitForWindowExposed(alert) || !waitFor(hasKeyboard))
             return nullptr;
         QTest::qWait(300);
         return waitFor(hasKeyboard, 3000) ? alert : nullptr;

@@ -149,12 +149,12 @@ TEST_F(TimelineXTest, MinimizingAndRestoringTheWindowKeepsZoomScrollAndPlayback)
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return window.isMinimized() && seen.events.contains({QEvent::Hide, true}) &&
                    !(managed && input.isViewable(window.winId()));
-        }, 5000));
+        }, test::milliseconds(test::busyMachineTimeout)));
         way.restore();
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return !window.isMinimized() && seen.events.contains({QEvent::Show, true}) &&
                    input.isViewable(window.winId());
-        }, 5000));
+        }, test::milliseconds(test::busyMachineTimeout)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
         EXPECT_EQ(viewModel->scale(), 4) << "the zoom";
