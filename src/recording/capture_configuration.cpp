@@ -27,13 +27,17 @@ OutputSize CaptureConfiguration::scaledOutputSize(int width, int height, double 
     return {int(width * factor), int(height * factor), scaleFactor * factor};
 }
 
+qint64 CaptureConfiguration::integerScale(double scaleFactor) {
+    return std::max<qint64>(1, qint64(std::floor(scaleFactor + 1e-9)));
+}
+
 std::optional<CaptureConfiguration> CaptureConfiguration::make(const RecordingConfig& request, const PlatformDisplay& display,
                                                                Resolution resolution, int frameRate) {
     CaptureConfiguration configuration;
     configuration.display = display;
     configuration.frameRate = frameRate;
     const double scale = display.scaleFactor > 0 ? display.scaleFactor : 1.0;
-    configuration.integerScaleFactor = std::max<qint64>(1, qint64(std::floor(scale + 1e-9)));
+    configuration.integerScaleFactor = integerScale(scale);
     const QRect displayRect(QPoint(0, 0), display.geometry.size());
     configuration.sourceRect = displayRect;
     if (request.streamType == StreamType::Area && request.area) {

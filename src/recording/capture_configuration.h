@@ -53,6 +53,8 @@ struct CaptureConfiguration {
     // The capture size rule: width and height in pixels scaled to the resolution's height
     // (the original size capped at 2160 lines, never enlarged; fixed heights scale both ways).
     static OutputSize scaledOutputSize(int width, int height, double scaleFactor, Resolution resolution);
+    // Pixels per point as a whole number, at least 1.
+    static qint64 integerScale(double scaleFactor);
 
     ScreenCaptureSettings screenCaptureSettings(const QString& xDisplay) const;
     bool tooSmall() const {

@@ -315,24 +315,26 @@ Status RecordEngine::createProject(const RecordingConfig& config, const CaptureC
 }
 
 std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const RecordingConfig& config) {
-    std::optional<PlatformDisplay> display = SCContext::display(config.displayId, m_xDisplay);
+    const std::optional<QList<PlatformDisplay>> displays = SCContext::displays(m_xDisplay);
+    // The area comes in the points of the windows it was drawn in; their pixel ratio may differ
+    // from the display's Xft.dpi scale (QT_SCALE_FACTOR). A request that does not say keeps the
+    // server's own scale, one for all its displays, which is 1 unless Xft.dpi says otherwise.
+    std::optional<double> scale;
+    if (config.pixelRatio && *config.pixelRatio > 0)
+        scale = *config.pixelRatio;
+    else if (displays && displays->first().scaleFactor != 1)
+        scale = displays->first().scaleFactor;
+    if (scale)
+        QV_LOG_VERBOSE("Display scale factor: {}", CaptureConfiguration::integerScale(*scale));
+    else
+        QV_LOG_VERBOSE("Using default scale factor: 1");
+    std::optional<PlatformDisplay> display = displays ? SCContext::display(*displays, config.displayId) : std::nullopt;
     if (!display) {
         QV_LOG_ERROR("Failed to create display filter");
         return std::nullopt;
     }
-    // The area comes in the points of the windows it was drawn in; their pixel ratio may differ
-    // from the display's Xft.dpi scale (QT_SCALE_FACTOR). A request that does not say keeps the
-    // display's own scale, which is 1 unless Xft.dpi says otherwise.
-    if (config.pixelRatio && *config.pixelRatio > 0)
-        display->scaleFactor = *config.pixelRatio;
-    else if (display->scaleFactor == 1)
-        QV_LOG_VERBOSE("Using default scale factor: 1");
-    const RecordingDefaults defaults = RecordingDefaults::read();
-    std::optional<CaptureConfiguration> capture =
-        CaptureConfiguration::make(config, *display, m_startSettings.resolution, defaults.frameRate);
-    if (capture)
-        QV_LOG_VERBOSE("Display scale factor: {}", capture->integerScaleFactor);
-    return capture;
+    display->scaleFactor = scale.value_or(1);
+    return CaptureConfiguration::make(config, *display, m_startSettings.resolution, RecordingDefaults::read().frameRate);
 }
 
 Status RecordEngine::createWriters(const RecordingConfig& config) {

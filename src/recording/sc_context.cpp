@@ -112,8 +112,8 @@ void SCContext::reportSourceFailure(RecordingSource source, const Error& error) 
     report(Failure::source, source, error);
 }
 
-std::optional<PlatformDisplay> SCContext::display(const std::optional<QString>& displayId, const QString& xDisplay) {
-    const Expected<QList<PlatformDisplay>> displays = X11DisplayList::displays(xDisplay);
+std::optional<QList<PlatformDisplay>> SCContext::displays(const QString& xDisplay) {
+    Expected<QList<PlatformDisplay>> displays = X11DisplayList::displays(xDisplay);
     if (!displays) {
         QV_LOG_ERROR("Failed to get shareable content: {}", displays.error().message);
         return std::nullopt;
@@ -122,9 +122,14 @@ std::optional<PlatformDisplay> SCContext::display(const std::optional<QString>& 
         QV_LOG_ERROR("No available displays found");
         return std::nullopt;
     }
+    return std::move(*displays);
+}
+
+std::optional<PlatformDisplay> SCContext::display(const QList<PlatformDisplay>& displays,
+                                                  const std::optional<QString>& displayId) {
     if (!displayId)
-        return displays->first();
-    for (const PlatformDisplay& display : *displays) {
+        return displays.first();
+    for (const PlatformDisplay& display : displays) {
         if (display.id == *displayId)
             return display;
     }

@@ -71,9 +71,12 @@ public:
     static void reportWriterFailure(RecordingSource source, const Error& error);
     static void reportSourceFailure(RecordingSource source, const Error& error);
 
-    // The display to record: the one with the id, or the first one when no id is given. Logs
-    // and gives none when the displays cannot be listed or the id names none.
-    static std::optional<PlatformDisplay> display(const std::optional<QString>& displayId, const QString& xDisplay = {});
+    // The displays of the X server. Logs and gives none when they cannot be listed.
+    static std::optional<QList<PlatformDisplay>> displays(const QString& xDisplay = {});
+    // The display to record among them: the one with the id, or the first one when no id is
+    // given. Logs and gives none when the id names none.
+    static std::optional<PlatformDisplay> display(const QList<PlatformDisplay>& displays,
+                                                  const std::optional<QString>& displayId);
 };
 
 } // namespace qv

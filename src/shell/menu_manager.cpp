@@ -65,27 +65,32 @@ QColor contrastingWith(const QColor& background) {
     return luminance > 0.5 ? QColor(0x1f, 0x1f, 0x1f) : QColor(Qt::white);
 }
 
-// The recent projects' titles as listed: a name another listed project shares carries its
-// folder's name, or its folder's path where the folder's name is shared too, as editors tell
-// apart documents of one name. Long names and paths are shortened in their middle.
+// The recent projects' titles as listed: a name another listed project shares carries the name
+// of the folder its project lies in, or the project's path where that folder's name is shared
+// too, as editors tell apart documents of one name. Long names and paths are shortened in their
+// middle.
 QStringList recentFileTitles(const QList<RecentFile>& entries, const QFontMetrics& metrics) {
-    const auto folderOf = [](const RecentFile& entry) { return QFileInfo(entry.url.toLocalFile()).fileName(); };
+    const auto parentOf = [](const RecentFile& entry) {
+        return QFileInfo(QFileInfo(entry.url.toLocalFile()).absolutePath()).fileName();
+    };
     QStringList titles;
     for (const RecentFile& entry : entries) {
         const QString name = middleElidedText(entry.name, metrics, recentNameWidth);
-        const auto sharing = [&](bool sameFolder) {
+        const auto sharing = [&](bool sameParent) {
             return std::count_if(entries.begin(), entries.end(), [&](const RecentFile& other) {
-                return other.name == entry.name && (!sameFolder || folderOf(other) == folderOf(entry));
+                return other.name == entry.name && (!sameParent || parentOf(other) == parentOf(entry));
             });
         };
         if (sharing(false) < 2) {
             titles << name;
             continue;
         }
-        const QString folder = sharing(true) < 2 ? folderOf(entry) : QDir::toNativeSeparators(entry.url.toLocalFile());
+        const QString parent = parentOf(entry);
+        const QString place = !parent.isEmpty() && sharing(true) < 2 ? parent
+                                                                      : QDir::toNativeSeparators(entry.url.toLocalFile());
         // The menu may be drawn by the desktop's panel: its texts carry the marks every renderer knows.
         titles << localizedFormat("recent_file_with_folder",
-                                  {embeddedText(name), embeddedText(middleElidedText(folder, metrics, recentNameWidth))});
+                                  {embeddedText(name), embeddedText(middleElidedText(place, metrics, recentNameWidth))});
     }
     return titles;
 }
@@ -304,6 +309,8 @@ void MenuManager::setupMainMenu() {
         m_applicationMenu = new QMenu;
         m_fileMenu = new QMenu;
         m_recentFilesMenu = new QMenu;
+        // Each project's path is its item's tool tip; a menu shows none unless told to.
+        m_recentFilesMenu->setToolTipsVisible(true);
         // A project moved away or on a drive taken out since the last build is not offered.
         connect(m_recentFilesMenu, &QMenu::aboutToShow, this, &MenuManager::updateRecentFilesMenu);
     }

@@ -3,7 +3,6 @@
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "base/uuid_text.h"
-#include "project/project_manager.h"
 
 #include <QFileInfo>
 #include <QJsonValue>
@@ -69,9 +68,9 @@ void RecentFilesManager::removeRecentFile(const QString& projectDirectory) {
 
 void RecentFilesManager::addRecentFile(const QString& projectDirectory) {
     const QUrl url = QUrl::fromLocalFile(QFileInfo(projectDirectory).absoluteFilePath());
-    // The project's name as it shows in its editor, which its folder may carry only in part.
-    const auto name = ProjectManager::resolveProjectName(projectDirectory, projectDirectory);
-    RecentFile entry{newUuidText(), url, name ? *name : QFileInfo(url.toLocalFile()).completeBaseName(),
+    // Named by its folder, which is what the user finds on disk; the name kept inside the
+    // project may be the same for many folders.
+    RecentFile entry{newUuidText(), url, QFileInfo(url.toLocalFile()).completeBaseName(),
                      QDateTime::currentDateTimeUtc()};
     m_recentFiles.removeAll(entry);
     m_recentFiles.prepend(entry);

@@ -15,7 +15,7 @@ namespace qv {
 struct RecentFile {
     QString id; // upper-case UUID text, new for every addition
     QUrl url;   // the project folder as a file URL
-    QString name; // the project's name, as its editor showed it when the entry was added
+    QString name; // the folder's name without its extension, when the entry was added
     QDateTime lastOpenTime;
 
     bool operator==(const RecentFile& other) const { return url == other.url; }

@@ -16,12 +16,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <algorithm>
 #include <functional>
@@ -107,6 +109,29 @@ TEST_F(RecentFilesTest, UnreadableStoredEntriesAreSkipped) {
     RecentFilesManager recent;
     ASSERT_EQ(recent.recentFiles().size(), 1);
     EXPECT_EQ(recent.recentFiles()[0].name, QStringLiteral("Project 1"));
+}
+
+// An entry is named by its folder without the extension, not by the name its project.json
+// keeps: that name may hold what a folder name cannot, or be another folder's too.
+TEST_F(RecentFilesTest, EntriesAreNamedByTheirFolder) {
+    struct Case {
+        QString folder;
+        QString kept; // the name in project.json
+        QString name;
+    };
+    const Case cases[] = {{"Demo-2.qvrx", "Demo", "Demo-2"},
+                          {"A-B.qvrx", "A/B", "A-B"},
+                          {"Trip.Rome.qvrx", "Holiday", "Trip.Rome"},
+                          {"Renamed.qvrx", "Original", "Renamed"}};
+    RecentFilesManager recent;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const QString path = root.filePath(c.folder);
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_TRUE(writeProjectInfo(path, makeNewProjectInfo(c.kept, QDateTime::currentDateTime())));
+        recent.addRecentFile(path);
+        EXPECT_EQ(recent.recentFiles().first().name, c.name);
+    }
 }
 
 class MenusTest : public RecentFilesTest {
@@ -197,8 +222,8 @@ TEST_F(MenusTest, OpenRecentShortensLongNamesInTheirMiddle) {
 }
 
 // Projects of one name are told apart as editors tell documents of one name apart: each carries
-// its folder's name, or the folder's path where another of that name has a folder of that name
-// too. A name of its own is shown alone.
+// the name of the folder it lies in, or its path where another of that name lies in a folder of
+// that name too. A name of its own is shown alone, whatever name its project.json keeps.
 TEST_F(MenusTest, OpenRecentTellsProjectsOfOneNameApart) {
     LocalizationTables english;
     english.setTableName(QStringLiteral("en"));
@@ -206,34 +231,89 @@ TEST_F(MenusTest, OpenRecentTellsProjectsOfOneNameApart) {
     menus.setupMainMenu();
     RecentFilesManager& recent = RecentFilesManager::shared();
     recent.clear();
-    const QStringList folders{"a/Demo.qvrx", "b/Demo.qvrx", "a/Demo-2.qvrx", "a/Other.qvrx"};
-    for (const QString& folder : folders) {
-        const QString path = root.filePath(folder);
+    struct Shown {
+        QString folder;
+        QString title; // empty: the name and the project's path
+    };
+    // Oldest first; every project.json keeps the name "Demo" or "Other".
+    const Shown shown[] = {{"a/Demo.qvrx", {}},
+                           {"b/Demo.qvrx", "Demo — b"},
+                           {"a/Demo-2.qvrx", "Demo-2"},
+                           {"a/Other.qvrx", "Other"},
+                           {"x/a/Demo.qvrx", {}}};
+    for (const Shown& entry : shown) {
+        const QString path = root.filePath(entry.folder);
         ASSERT_TRUE(QDir().mkpath(path));
-        ASSERT_TRUE(writeProjectInfo(path, makeNewProjectInfo(QFileInfo(folder).baseName().section('-', 0, 0),
+        ASSERT_TRUE(writeProjectInfo(path, makeNewProjectInfo(QFileInfo(path).baseName().section('-', 0, 0),
                                                              QDateTime::currentDateTime())));
         recent.addRecentFile(path);
     }
     menus.updateRecentFilesMenu();
     const QStringList texts = recentMenuTexts();
-    ASSERT_EQ(texts.size(), 6);
-    EXPECT_EQ(texts[0], QStringLiteral("Other"));
-    EXPECT_EQ(texts[1], QStringLiteral("Demo — Demo-2.qvrx"));
-    // Shortened in its middle where it is long, a path keeps both its ends.
-    for (const int i : {2, 3}) {
-        const QString path = QDir::toNativeSeparators(root.filePath(folders[3 - i]));
+    const qsizetype count = std::size(shown);
+    ASSERT_EQ(texts.size(), count + 2);
+    for (qsizetype i = 0; i < count; ++i) {
+        const Shown& entry = shown[count - 1 - i];
+        SCOPED_TRACE(entry.folder.toStdString());
+        if (!entry.title.isEmpty()) {
+            EXPECT_EQ(texts[i], entry.title);
+            continue;
+        }
+        // Shortened in its middle where it is long, a path keeps both its ends.
+        const QString path = QDir::toNativeSeparators(root.filePath(entry.folder));
         ASSERT_TRUE(texts[i].startsWith(QStringLiteral("Demo — "))) << texts[i].toStdString();
-        const QString shown = texts[i].mid(7);
-        const qsizetype ellipsis = shown.indexOf(QChar(0x2026));
+        const QString place = texts[i].mid(7);
+        const qsizetype ellipsis = place.indexOf(QChar(0x2026));
         if (ellipsis < 0) {
-            EXPECT_EQ(shown, path);
+            EXPECT_EQ(place, path);
         } else {
-            EXPECT_TRUE(path.startsWith(shown.left(ellipsis)) && path.endsWith(shown.mid(ellipsis + 1)))
-                << shown.toStdString();
+            EXPECT_TRUE(path.startsWith(place.left(ellipsis)) && path.endsWith(place.mid(ellipsis + 1)))
+                << place.toStdString();
         }
     }
-    EXPECT_NE(texts[2], texts[3]);
+    EXPECT_NE(texts[0], texts[count - 1]);
     QCoreApplication::removeTranslator(&english);
+}
+
+// Each project's path shows as its item's tool tip, in the File menu's Open Recent as in the
+// tray's.
+TEST_F(MenusTest, OpenRecentShowsEachProjectsPathAsItsToolTip) {
+    RecentFilesManager& recent = RecentFilesManager::shared();
+    recent.clear();
+    recent.addRecentFile(project(1));
+    recent.addRecentFile(project(2));
+    menus.setupMainMenu();
+    menus.setupStatusBarIcon();
+    menus.updateRecentFilesMenu();
+    QMenu& submenu = *menus.recentFilesMenu();
+    struct Case {
+        const char* route;
+        QMenu* parent;
+    };
+    const Case cases[] = {{"File", menus.fileMenu()}, {"tray", menus.statusMenu()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        const QList<QAction*> parentItems = c.parent->actions();
+        const auto opener = std::find_if(parentItems.cbegin(), parentItems.cend(),
+                                         [&](QAction* action) { return action->menu() == &submenu; });
+        ASSERT_NE(opener, parentItems.cend());
+        c.parent->popup(QPoint(40, 40));
+        ASSERT_TRUE(test::waitUntil([&] { return c.parent->isVisible(); }));
+        c.parent->setActiveAction(*opener);
+        ASSERT_TRUE(test::waitUntil([&] { return submenu.isVisible(); }));
+        for (const int number : {2, 1}) {
+            QAction* item = submenu.actions()[2 - number];
+            const QPoint at = submenu.actionGeometry(item).center();
+            QHelpEvent hover(QEvent::ToolTip, at, submenu.mapToGlobal(at));
+            QApplication::sendEvent(&submenu, &hover);
+            EXPECT_TRUE(test::waitUntil([&] { return QToolTip::isVisible() && QToolTip::text() == project(number, false); }))
+                << "shown: " << QToolTip::text().toStdString();
+        }
+        QToolTip::hideText();
+        c.parent->hide();
+        ASSERT_TRUE(test::waitUntil([&] { return !submenu.isVisible(); }));
+    }
+    recent.clear();
 }
 
 // A project we delete gives its place to projects that exist: the submenu then shows the newest

@@ -323,7 +323,8 @@ void LauncherPanels::refresh() {
 
 void LauncherPanels::updateMicrophoneTile() {
     m_micStatus.setRecordingState(m_model.audioTileState());
-    // The 0 of a stopped meter is no silence of the microphone (a recording has it now).
+    // The 0 of a stopped meter is no silence of the microphone (a recording has it now). A level
+    // is given at every tick, changed or not, so that a microphone stuck at one value warns too.
     if (m_model.metersMicrophone())
         m_micStatus.setLevel(m_model.microphoneLevel());
     else

@@ -778,31 +778,45 @@ TEST_F(RecordingEngineTest, RecordsAnAreaInThePointsOfTheWindowsThatDrewIt) {
 }
 
 // The scale comes with the request, from the chosen display's screen; a request without one
-// leaves the display's own, 1 here (no Xft.dpi), and the log says so.
+// leaves the display's own, 1 here (no Xft.dpi). The log says which in one line, written before
+// the display to record is looked up, so that it also leads the lines of a display that is gone.
 TEST_F(RecordingEngineTest, LogsTheScaleFactorAndWhereItCameFrom) {
     const spdlog::level::level_enum level = Logging::core().level();
     Logging::core().set_level(spdlog::level::trace);
     const auto restoreLevel = qScopeGuard([level] { Logging::core().set_level(level); });
+    const QString noFilter = QStringLiteral("ERROR Failed to create display filter");
     struct Case {
         std::optional<double> pixelRatio;
-        bool usesDefault;
+        bool displayGone;
         QString scaleLine;
     };
-    const Case cases[] = {{std::nullopt, true, QStringLiteral("VERBOSE Display scale factor: 1")},
-                          {2.0, false, QStringLiteral("VERBOSE Display scale factor: 2")}};
+    const Case cases[] = {{std::nullopt, false, QStringLiteral("VERBOSE Using default scale factor: 1")},
+                          {2.0, false, QStringLiteral("VERBOSE Display scale factor: 2")},
+                          {std::nullopt, true, QStringLiteral("VERBOSE Using default scale factor: 1")},
+                          {2.0, true, QStringLiteral("VERBOSE Display scale factor: 2")}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.scaleLine.toStdString());
+        SCOPED_TRACE(c.scaleLine.toStdString() + (c.displayGone ? ", display gone" : ""));
         LogCapture log;
         QSignalSpy canceled(&engine, &RecordEngine::recordingCanceled);
+        QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
         RecordingConfig config = request();
         config.pixelRatio = c.pixelRatio;
+        if (c.displayGone)
+            config.displayId = QStringLiteral("no-such-display");
         engine.startRecording(config);
-        ASSERT_EQ(engine.state(), RecordEngine::State::recording);
-        engine.cancelRecording();
-        ASSERT_TRUE(waitUntil([&] { return canceled.count() == 1; }, std::chrono::seconds(10)));
+        if (c.displayGone) {
+            ASSERT_EQ(failed.count(), 1);
+        } else {
+            ASSERT_EQ(engine.state(), RecordEngine::State::recording);
+            engine.cancelRecording();
+            ASSERT_TRUE(waitUntil([&] { return canceled.count() == 1; }, std::chrono::seconds(10)));
+        }
         const QStringList lines = log.lines();
-        EXPECT_EQ(lines.contains(QStringLiteral("VERBOSE Using default scale factor: 1")), c.usesDefault);
-        EXPECT_EQ(lines.filter(QStringLiteral("VERBOSE Display scale factor: ")), QStringList{c.scaleLine});
+        static const QRegularExpression scaleLines(QStringLiteral("^VERBOSE (Display|Using default) scale factor: "));
+        EXPECT_EQ(lines.filter(scaleLines), QStringList{c.scaleLine});
+        EXPECT_EQ(lines.contains(noFilter), c.displayGone);
+        if (c.displayGone)
+            EXPECT_LT(lines.indexOf(c.scaleLine), lines.indexOf(noFilter));
     }
 }
 

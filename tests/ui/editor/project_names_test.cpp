@@ -1,5 +1,5 @@
-// A name keeps the form the user typed through rename, save, reopening and the recent projects
-// (less an extension typed with it); only the folder name changes where a folder name cannot
+// A name keeps the form the user typed through rename, save and reopening (less an extension
+// typed with it), and the recent projects list it by its folder; only the folder name changes where a folder name cannot
 // hold it or another folder has it, and the rename dialog says so before the user confirms.
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
@@ -169,23 +169,21 @@ TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {
         ASSERT_TRUE(QFileInfo::exists(package + "/project.json")) << projects.entryList().join(", ").toStdString();
         EXPECT_EQ(readProjectInfo(package)->name, c.name);
 
-        // Open Recent lists the name as typed (with its folder beside a project of the same name)
-        // and opens the project under it.
+        // Open Recent lists the project by its folder, and opens it under the name as typed.
+        const QString listed = QFileInfo(c.folder).completeBaseName();
         const RecentFile& latest = RecentFilesManager::shared().recentFiles().first();
         EXPECT_EQ(latest.url, QUrl::fromLocalFile(package));
-        EXPECT_EQ(latest.name, c.name);
+        EXPECT_EQ(latest.name, listed);
         menus.updateRecentFilesMenu();
         QAction* item = menus.recentFilesMenu()->actions().value(0);
         ASSERT_NE(item, nullptr);
         ASSERT_EQ(item->data().toString(), package);
         const QString shown = item->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-        if (c.name == "Renamed M1" && c.folderNote) {
-            EXPECT_EQ(shown, QStringLiteral("Renamed M1 — Renamed M1-2.qvrx"));
-        } else if (const qsizetype ellipsis = shown.indexOf(QChar(0x2026)); ellipsis >= 0) {
-            EXPECT_TRUE(c.name.startsWith(shown.left(ellipsis))) << shown.toStdString();
-            EXPECT_TRUE(c.name.endsWith(shown.mid(ellipsis + 1))) << shown.toStdString();
+        if (const qsizetype ellipsis = shown.indexOf(QChar(0x2026)); ellipsis >= 0) {
+            EXPECT_TRUE(listed.startsWith(shown.left(ellipsis))) << shown.toStdString();
+            EXPECT_TRUE(listed.endsWith(shown.mid(ellipsis + 1))) << shown.toStdString();
         } else {
-            EXPECT_EQ(shown, c.name);
+            EXPECT_EQ(shown, listed);
         }
         const QByteArray stored = [&] {
             QFile file(package + "/project.json");
@@ -204,20 +202,20 @@ TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {
         QFile file(package + "/project.json");
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), stored);
-        EXPECT_EQ(RecentFilesManager::shared().recentFiles().first().name, c.name);
+        EXPECT_EQ(RecentFilesManager::shared().recentFiles().first().name, listed);
         reopened->markForceClosed();
         reopened->close();
         ASSERT_TRUE(waitUntil([&] { return reopened.isNull(); }, 10s));
     }
 
     // The two projects of one name are told apart by their folders in Open Recent, the File
-    // menu's and the tray's alike.
+    // menu's and the tray's alike: their folders are their names there.
     menus.updateRecentFilesMenu();
     QStringList sameName;
     for (QAction* item : menus.recentFilesMenu()->actions())
         if (item->text().startsWith(QStringLiteral("Renamed M1")))
             sameName << item->text();
-    EXPECT_EQ(sameName, (QStringList{"Renamed M1 — Renamed M1-2.qvrx", "Renamed M1 — Renamed M1.qvrx"}));
+    EXPECT_EQ(sameName, (QStringList{"Renamed M1-2", "Renamed M1"}));
     menus.setupStatusBarIcon();
     ASSERT_NE(menus.statusMenu(), nullptr);
     EXPECT_TRUE(menus.statusMenu()->actions().contains(menus.recentFilesMenu()->menuAction()));
