@@ -548,16 +548,22 @@ TEST_F(ApplicationTest, TheSessionEndingEndsTheApplicationWithoutQuestions) {
     QCoreApplication::instance()->installEventFilter(&delegate);
     AskingEditor editor;
     editor.show();
-    QTimer::singleShot(200, [] {
+    QTimer::singleShot(200, &delegate, [] {
         QEvent quit(QEvent::Quit);
         QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
     });
+    // Stopped with the test: left running, it would end a later test's event loop and write
+    // into what has taken this test's place on the stack.
     bool stillRunning = false;
-    QTimer::singleShot(5000, [&] {
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
         stillRunning = true;
         QCoreApplication::exit(1);
     });
+    giveUp.start(test::milliseconds(test::busyMachineTimeout));
     QApplication::exec();
+    giveUp.stop();
     QCoreApplication::instance()->removeEventFilter(&delegate);
     EXPECT_FALSE(stillRunning) << "the application went on after the session ended";
     EXPECT_EQ(editor.questions, 0);
@@ -711,6 +717,10 @@ TEST_F(ApplicationTest, ASecondLaunchHandsItsFilesToTheFirst) {
 TEST_F(ApplicationTest, GlobalShortcutsActOnlyWhileRecording) {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X11 display";
+    GlobalShortcuts shortcuts;
+    ASSERT_TRUE(shortcuts.bind(GlobalShortcuts::stop, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F9)));
+    ASSERT_TRUE(shortcuts.bind(GlobalShortcuts::pauseResume, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10)));
+
     bool capturing = false;
     QStringList calls;
     PermissionManager permissions([] { return capabilities(true, true); });
@@ -719,11 +729,6 @@ TEST_F(ApplicationTest, GlobalShortcutsActOnlyWhileRecording) {
         [&] { return capturing; }, [&] { calls << QStringLiteral("synthetic"); }, [&] { calls << QStringLiteral("stop"); },
         [&] { calls << QStringLiteral("cancel"); }, [&] { calls << QStringLiteral("pause"); }});
     QStringList activations;
-    // Made after what its handler uses, so it goes first: a late activation of a held key then
-    // finds no handler rather than a list already gone.
-    GlobalShortcuts shortcuts;
-    ASSERT_TRUE(shortcuts.bind(GlobalShortcuts::stop, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F9)));
-    ASSERT_TRUE(shortcuts.bind(GlobalShortcuts::pauseResume, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10)));
     QObject::connect(&shortcuts, &GlobalShortcuts::activated, [&](const QString& name) {
         activations << name;
         delegate.handleGlobalShortcut(name);

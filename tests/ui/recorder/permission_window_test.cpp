@@ -172,8 +172,12 @@ TEST(PermissionWindowTest, ShowsEachPermissionsStateReadablyAndRestartsTheApplic
     // In the display's pixels: one screen, at the application's scale.
     input.click((QPointF(restart->mapToGlobal(restart->rect().center())) * restart->devicePixelRatioF()).toPoint());
     // The event loop ends with the quit; without it the deadline ends it with 1.
-    QTimer::singleShot(std::chrono::seconds(20), [] { QCoreApplication::exit(1); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    deadline.start(test::busyMachineTimeout);
     EXPECT_EQ(QApplication::exec(), 0) << "the application did not quit";
+    deadline.stop();
     EXPECT_TRUE(delegate.hasTerminated());
 
     EXPECT_TRUE(test::waitUntil([&] { return QFile(report).size() > 0; }, std::chrono::seconds(20)))
