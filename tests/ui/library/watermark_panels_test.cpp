@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,14 +138,18 @@ TEST_F(WatermarkPanelsTest, ABatchUploadNamesRefusedFilesAndPlacesTheLastImage) 
     InlineWatermarkPanel& placement = panel.placementPanel();
     const QString text = QDir(sources).filePath(QStringLiteral("b.txt"));
     QFile(text).open(QIODevice::WriteOnly);
+    testing::internal::CaptureStdout();
     uploadThroughDropZone(placement, {image(QStringLiteral("a.png"), Qt::red, {200, 100}), text,
                                       image(QStringLiteral("c.png"), Qt::blue, {120, 120})});
+    const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_EQ(watermarks->watermarks().size(), 2);
     const CustomWatermark last = watermarks->watermarks()[1];
     EXPECT_EQ(scene->selectedCustomWatermarkId(), last.id);
-    // The library took the place of the drop zone, and names the refused file under its images.
-    EXPECT_TRUE(panel.refusalMessage().text().endsWith(QStringLiteral(": b.txt (not an image)")))
-        << panel.refusalMessage().text().toStdString();
+    // The library took the place of the drop zone, and names the refused file under its images,
+    // without why: only standard output says that.
+    EXPECT_EQ(panel.refusalMessage().text(), QStringLiteral("Some images could not be uploaded: b.txt"));
+    EXPECT_NE(printed.find("Failed to upload watermark b.txt: Unsupported image format: .txt\n"), std::string::npos)
+        << printed;
     // The new image was placed in the bottom-right corner, on a panel of its own.
     InlineWatermarkPanel& shown = panel.placementPanel();
     EXPECT_NE(&shown, &placement);
@@ -163,24 +168,56 @@ TEST_F(WatermarkPanelsTest, ABatchUploadNamesRefusedFilesAndPlacesTheLastImage) 
     saveScreenshot(*window, QStringLiteral("library_watermarks_placed"));
 }
 
-TEST_F(WatermarkPanelsTest, RefusedImagesAreNamedWithTheirReasons) {
+// The drop zone names every refused file, in upload order, and never says why; each reason goes
+// to standard output.
+TEST_F(WatermarkPanelsTest, RefusedImagesAreNamedWithoutTheirReasons) {
     InlineWatermarkPanel placement(*model, *watermarks, *presets);
     show(placement);
     QStringList files;
-    QStringList shown;
+    QStringList names;
     for (const RefusedFile& refused : refusedFiles()) {
         files.append(refused.path);
-        shown.append(refused.shown);
+        names.append(QFileInfo(refused.path).fileName());
     }
+    testing::internal::CaptureStdout();
     uploadThroughDropZone(placement, files);
+    const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(watermarks->watermarks().isEmpty());
-    EXPECT_EQ(placement.uploadError(), QStringLiteral("Some images could not be uploaded: ") + shown.join(QStringLiteral(", ")));
+    EXPECT_EQ(placement.uploadError(), QStringLiteral("Some images could not be uploaded: ") + names.join(QStringLiteral(", ")));
+    EXPECT_EQ(placement.dropZone().errorLabel().text(), placement.uploadError());
+    for (const QString& name : names)
+        EXPECT_NE(printed.find("Failed to upload watermark " + name.toStdString() + ": "), std::string::npos) << printed;
+    EXPECT_EQ(placement.uploadProgress(), 0);
+    EXPECT_FALSE(placement.isUploading());
     saveScreenshot(*window, QStringLiteral("library_watermark_refused"));
 }
 
-// A refused file is named with its reason on screen, whichever way it came: through the library's
-// upload button, or in a batch dropped on the empty library's zone that also brings an image, so
-// that the library takes the zone's place.
+// Dropped items that give neither a file nor an image start no batch and change nothing.
+TEST_F(WatermarkPanelsTest, ADropOfOnlyUnusableItemsChangesNothing) {
+    InlineWatermarkPanel placement(*model, *watermarks, *presets);
+    show(placement);
+    QMimeData data;
+    // Image data that makes no image, and an address that is no file.
+    data.setImageData(QImage());
+    data.setUrls({QUrl(QStringLiteral("https://example.com/logo.png"))});
+    bool finished = false;
+    QObject::connect(&placement, &InlineWatermarkPanel::uploadsFinished, [&] { finished = true; });
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&placement.dropZone(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&placement.dropZone(), &drop);
+    EXPECT_FALSE(placement.isUploading());
+    QApplication::processEvents();
+    EXPECT_FALSE(placement.isUploading());
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(placement.uploadError().isEmpty());
+    EXPECT_TRUE(placement.dropZone().errorLabel().text().isEmpty());
+    EXPECT_TRUE(watermarks->watermarks().isEmpty());
+}
+
+// A refused file is named on screen whichever way it came: through the library's upload button,
+// with its reason, or in a batch dropped on the empty library's zone that also brings an image, so
+// that the library takes the zone's place, by its name alone.
 TEST_F(WatermarkPanelsTest, RefusedFilesAreNamedOnScreenWhicheverWayTheyCame) {
     enum class Road { DropZone, UploadButton };
     for (const Road road : {Road::DropZone, Road::UploadButton}) {
@@ -206,7 +243,8 @@ TEST_F(WatermarkPanelsTest, RefusedFilesAreNamedOnScreenWhicheverWayTheyCame) {
         }
         QApplication::processEvents();
         ASSERT_TRUE(panel.grid().isVisible());
-        const QString expected = QStringLiteral("Some images could not be uploaded: notes.png (not an image)");
+        const QString expected = dropped ? QStringLiteral("Some images could not be uploaded: notes.png")
+                                         : QStringLiteral("Some images could not be uploaded: notes.png (not an image)");
         QStringList shown;
         for (const ShownText& text : shownTexts(*window))
             shown.append(text.text);
