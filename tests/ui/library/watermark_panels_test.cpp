@@ -11,12 +11,14 @@
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/plain_text.h"
 #include "ui/common/switch_button.h"
 #include "ui/common/text_styles.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/library/custom_watermarks_panel.h"
 #include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
+#include "ui/library/library_texts.h"
 #include "ui/library/refused_files_notice.h"
 #include "ui/library/scene_library_adapters.h"
 #include "ui/library/watermark_drop_zone.h"
@@ -29,6 +31,7 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +39,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 
@@ -253,6 +257,69 @@ TEST_F(WatermarkPanelsTest, RefusedFilesAreNamedOnScreenWhicheverWayTheyCame) {
         EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
         saveScreenshot(*window, QStringLiteral("library_watermarks_refused_") +
                                     (dropped ? QStringLiteral("drop_zone") : QStringLiteral("upload_button")));
+    }
+}
+
+// Names the user typed or chose are shown as they stand: a label or box left to guess would read
+// them as markup ("<b>" as bold, "&lt;" as "<").
+TEST_F(WatermarkPanelsTest, NamesAndFileNamesAreShownAsTyped) {
+    const QString typed = QStringLiteral("<b>Corner</b> a &lt; b");
+    const QString fileName = QStringLiteral("<b>mark<b> &amp;.png");
+    ASSERT_TRUE(Qt::mightBeRichText(typed) && Qt::mightBeRichText(fileName));
+    const auto shownAsTyped = [](const QLabel& label) {
+        return label.textFormat() == Qt::PlainText ||
+               (label.textFormat() == Qt::AutoText && !Qt::mightBeRichText(label.text()));
+    };
+    const auto messageLabel = [](QMessageBox* box, const char* name) -> const QLabel* {
+        return box ? box->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+    };
+
+    presets->addPreset(typed, {0.5, 0.5}, 1.0, 16.0 / 9.0);
+    WatermarkPresetsSection section(*presets);
+    const QLabel* presetName = nullptr;
+    for (const QLabel* label : section.findChildren<QLabel*>())
+        if (label->text() == typed)
+            presetName = label;
+
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel);
+    uploadThroughButton(panel, {image(fileName, Qt::red)});
+    ASSERT_EQ(watermarks->watermarks().size(), 1);
+    panel.requestDelete(watermarks->watermarks()[0].id);
+
+    CustomBackgroundSelector selector(*model, *backgrounds);
+    CustomBackground background;
+    background.id = QStringLiteral("markup");
+    background.filename = fileName;
+    selector.requestDelete(background);
+
+    RefusedFilesNotice notice;
+    notice.announce(refusedFilesMessage({fileName}));
+    WatermarkDropZone zone;
+    zone.setError(refusedFilesMessage({fileName}));
+    QMessageBox alert;
+    alert.setText(typed);
+    alert.setInformativeText(fileName);
+    showPlainTexts(alert);
+
+    const struct {
+        const char* place;
+        const QLabel* label;
+        QString literal;
+    } cases[] = {
+        {"preset row", presetName, typed},
+        {"watermark deletion question", messageLabel(panel.deleteConfirmation(), "qt_msgbox_label"), fileName},
+        {"background deletion question", messageLabel(selector.deleteConfirmation(), "qt_msgbox_label"), fileName},
+        {"refused files notice", &notice, fileName},
+        {"drop zone message", &zone.errorLabel(), fileName},
+        {"alert text", messageLabel(&alert, "qt_msgbox_label"), typed},
+        {"alert informative text", messageLabel(&alert, "qt_msgbox_informativelabel"), fileName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        ASSERT_TRUE(c.label);
+        EXPECT_TRUE(c.label->text().contains(c.literal)) << c.label->text().toStdString();
+        EXPECT_TRUE(shownAsTyped(*c.label)) << c.label->text().toStdString();
     }
 }
 
