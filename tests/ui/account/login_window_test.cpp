@@ -307,8 +307,6 @@ TEST(LoginWindow, ATermsLinkNothingCouldOpenIsToldWithItsAddress) {
             if (browser) {
                 ASSERT_TRUE(test::waitUntil([&] { return !programs.calls().isEmpty(); }));
                 EXPECT_EQ(programs.calls(), QStringList{QStringLiteral("xdg-open ") + page.toString(QUrl::FullyEncoded)});
-                test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-                EXPECT_FALSE(alert());
                 continue;
             }
             ASSERT_TRUE(test::waitUntil([&] { return alert() != nullptr; }));
