@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QTextDocument>
 
 namespace qv {
 
@@ -17,6 +18,10 @@ void showPlainTexts(QMessageBox& box) {
     // The box keeps no format of its own for the informative text; its label is the one that shows it.
     if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
+}
+
+QString plainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
 }
 
 } // namespace qv

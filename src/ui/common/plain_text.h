@@ -13,5 +13,7 @@ namespace qv {
 QLabel* plainTextLabel(const QString& text = {}, QWidget* parent = nullptr);
 // The box's text and its informative text, once that is set, as plain text.
 void showPlainTexts(QMessageBox& box);
+// A tooltip that shows `text` as it stands (a tooltip has no format of its own to set).
+QString plainToolTip(const QString& text);
 
 } // namespace qv

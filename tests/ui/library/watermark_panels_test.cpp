@@ -321,6 +321,18 @@ TEST_F(WatermarkPanelsTest, NamesAndFileNamesAreShownAsTyped) {
         EXPECT_TRUE(c.label->text().contains(c.literal)) << c.label->text().toStdString();
         EXPECT_TRUE(shownAsTyped(*c.label)) << c.label->text().toStdString();
     }
+    // A tooltip guesses too; a name in one reads as typed, and a plain one is left alone.
+    for (const QString& name : {typed, fileName, QStringLiteral("Demo 1")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString tip = plainToolTip(name);
+        QTextDocument document;
+        if (Qt::mightBeRichText(tip))
+            document.setHtml(tip);
+        else
+            document.setPlainText(tip);
+        EXPECT_EQ(document.toPlainText(), name);
+    }
+    EXPECT_EQ(plainToolTip(QStringLiteral("Demo 1")), QStringLiteral("Demo 1"));
 }
 
 // The library button's batch goes on past a refused file and writes its URL and the reason on
