@@ -183,17 +183,30 @@ TEST_F(WatermarkPanelsTest, RefusedImagesAreNamedWithoutTheirReasons) {
         files.append(refused.path);
         names.append(QFileInfo(refused.path).fileName());
     }
-    testing::internal::CaptureStdout();
-    uploadThroughDropZone(placement, files);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(watermarks->watermarks().isEmpty());
-    EXPECT_EQ(placement.uploadError(), QStringLiteral("Some images could not be uploaded: ") + names.join(QStringLiteral(", ")));
-    EXPECT_EQ(placement.dropZone().errorLabel().text(), placement.uploadError());
-    for (const QString& name : names)
-        EXPECT_NE(printed.find("Failed to upload watermark " + name.toStdString() + ": "), std::string::npos) << printed;
-    EXPECT_EQ(placement.uploadProgress(), 0);
-    EXPECT_FALSE(placement.isUploading());
-    saveScreenshot(*window, QStringLiteral("library_watermark_refused"));
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Chinese}) {
+        const bool english = language == AppLanguage::English;
+        SCOPED_TRACE(english ? "English" : "Chinese");
+        LanguageManager::shared().setSelectedLanguage(language);
+        QApplication::processEvents();
+        testing::internal::CaptureStdout();
+        uploadThroughDropZone(placement, files);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(watermarks->watermarks().isEmpty());
+        const QString lead = english ? QStringLiteral("Some images could not be uploaded")
+                                     : localizedText("batch_upload_partial_failure");
+        EXPECT_EQ(placement.uploadError(), lead + QStringLiteral(": ") + names.join(QStringLiteral(", ")));
+        EXPECT_EQ(placement.dropZone().errorLabel().text(), placement.uploadError());
+        for (const char* reason : {"image_refused_not_image", "image_refused_too_many_pixels", "image_refused_too_large"})
+            EXPECT_FALSE(placement.uploadError().contains(localizedText(reason))) << reason;
+        for (const QString& name : names)
+            EXPECT_NE(printed.find("Failed to upload watermark " + name.toStdString() + ": "), std::string::npos) << printed;
+        EXPECT_EQ(placement.uploadProgress(), 0);
+        EXPECT_FALSE(placement.isUploading());
+        saveScreenshot(*window, english ? QStringLiteral("library_watermark_refused")
+                                        : QStringLiteral("library_watermark_refused_zh_hans"));
+    }
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    QApplication::processEvents();
 }
 
 // Dropped items that give neither a file nor an image start no batch and change nothing.
