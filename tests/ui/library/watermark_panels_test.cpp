@@ -4,6 +4,7 @@
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/localization_tables.h"
+#include "project/localized_text.h"
 #include "project/project_manager.h"
 #include "render/test_renderers.h"
 #include "scene/scene_fixture.h"
@@ -194,6 +195,7 @@ TEST_F(WatermarkPanelsTest, RefusedImagesAreNamedWithoutTheirReasons) {
         EXPECT_TRUE(watermarks->watermarks().isEmpty());
         const QString lead = english ? QStringLiteral("Some images could not be uploaded")
                                      : localizedText("batch_upload_partial_failure");
+        EXPECT_NE(lead, QStringLiteral("batch_upload_partial_failure"));
         EXPECT_EQ(placement.uploadError(), lead + QStringLiteral(": ") + names.join(QStringLiteral(", ")));
         EXPECT_EQ(placement.dropZone().errorLabel().text(), placement.uploadError());
         for (const char* reason : {"image_refused_not_image", "image_refused_too_many_pixels", "image_refused_too_large"})
