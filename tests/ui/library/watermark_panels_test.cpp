@@ -40,6 +40,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
@@ -290,6 +291,8 @@ TEST_F(WatermarkPanelsTest, NamesAndFileNamesAreShownAsTyped) {
     };
 
     presets->addPreset(typed, {0.5, 0.5}, 1.0, 16.0 / 9.0);
+    // The presets outlive the test in the user defaults: the next test starts without this one.
+    const auto removePreset = qScopeGuard([this, id = presets->presets().back().id] { presets->deletePreset(id); });
     WatermarkPresetsSection section(*presets);
     const QLabel* presetName = nullptr;
     for (const QLabel* label : section.findChildren<QLabel*>())
@@ -300,6 +303,9 @@ TEST_F(WatermarkPanelsTest, NamesAndFileNamesAreShownAsTyped) {
     show(panel);
     uploadThroughButton(panel, {image(fileName, Qt::red)});
     ASSERT_EQ(watermarks->watermarks().size(), 1);
+    // The library keeps the name with a number of its own before the extension.
+    const QString storedName = watermarks->watermarks()[0].filename;
+    ASSERT_TRUE(storedName.startsWith(QStringLiteral("<b>mark<b> &amp;"))) << storedName.toStdString();
     panel.requestDelete(watermarks->watermarks()[0].id);
 
     CustomBackgroundSelector selector(*model, *backgrounds);
@@ -323,7 +329,7 @@ TEST_F(WatermarkPanelsTest, NamesAndFileNamesAreShownAsTyped) {
         QString literal;
     } cases[] = {
         {"preset row", presetName, typed},
-        {"watermark deletion question", messageLabel(panel.deleteConfirmation(), "qt_msgbox_label"), fileName},
+        {"watermark deletion question", messageLabel(panel.deleteConfirmation(), "qt_msgbox_label"), storedName},
         {"background deletion question", messageLabel(selector.deleteConfirmation(), "qt_msgbox_label"), fileName},
         {"refused files notice", &notice, fileName},
         {"drop zone message", &zone.errorLabel(), fileName},
