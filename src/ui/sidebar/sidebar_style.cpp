@@ -24,8 +24,8 @@ QColor sidebarWindowFill(const QWidget& widget, qreal opacity) {
 namespace {
 
 // The outline, in the symbols' 24-unit view box, that takes a shape from regular to semibold: at
-// 20 pixels a stem grows by about two thirds of a pixel, as a font's does between the two weights.
-constexpr double semiboldOutline = 0.8;
+// 20 pixels a stem grows by about 0.8 of a pixel, as a font's does between the two weights.
+constexpr double semiboldOutline = 1.0;
 
 // Widens every shape drawn in `ink`: a filled one gets a round-joined outline of its colour, a
 // stroked one a wider stroke. White knock-outs stay as drawn.
