@@ -3,10 +3,10 @@
 #include "account/account_api.h"
 #include "project/localized_text.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/not_opened_alert.h"
 #include "ui/common/text_styles.h"
 #include "ui/settings/symbol_icon.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFontInfo>
 #include <QHBoxLayout>
@@ -85,7 +85,8 @@ TermsLine::TermsLine(const char* privacyKey, QWidget* parent) : QLabel(parent), 
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     setContentsMargins(10, 0, 10, 20);
     setFont(fixedSizeFont(12));
-    connect(this, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    // Without a browser the user is told so and can copy the address.
+    connect(this, &QLabel::linkActivated, this, [this](const QString& link) { openAddressOrShowIt(QUrl(link), this); });
     retranslate();
 }
 

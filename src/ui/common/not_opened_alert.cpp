@@ -1,4 +1,5 @@
 #include "ui/common/not_opened_alert.h"
+#include "ui/common/plain_text.h"
 
 #include "project/localized_text.h"
 
@@ -19,6 +20,7 @@ void showNotOpened(QWidget* parent, const std::function<void(QMessageBox&)>& des
     alert->setObjectName(QStringLiteral("notOpenedAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     describe(*alert);
+    showPlainTexts(*alert);
     // Escape closes it as OK does: beside the copy button the box would find no button for it.
     alert->setEscapeButton(alert->addButton(localizedText("ok"), QMessageBox::AcceptRole));
     // It only tells: the window below stays usable (a quit, a close, the next export).

@@ -3,6 +3,7 @@
 #include "project/localized_text.h"
 #include "ui/common/busy_indicator.h"
 #include "ui/common/hex_color.h"
+#include "ui/common/plain_text.h"
 #include "ui/common/text_styles.h"
 #include "ui/common/named_colors.h"
 
@@ -46,7 +47,7 @@ void LoadingOverlay::retranslate() {
 }
 
 LoadFailureView::LoadFailureView(QWidget* parent)
-    : QWidget(parent), m_message(new QLabel(this)), m_retry(new QPushButton(this)) {
+    : QWidget(parent), m_message(plainTextLabel({}, this)), m_retry(new QPushButton(this)) {
     setObjectName(QStringLiteral("loadFailureView"));
     auto* outer = new QVBoxLayout(this);
     auto* panel = new QWidget(this);
@@ -103,7 +104,7 @@ void LoadFailureView::retranslate() {
 
 FileOperationOverlay::FileOperationOverlay(QWidget* parent)
     : QWidget(parent), m_indicator(new BusyIndicator(qRound(1.5 * BusyIndicator::regularSide))),
-      m_message(new QLabel(this)), m_bar(new QProgressBar(this)) {
+      m_message(plainTextLabel({}, this)), m_bar(new QProgressBar(this)) {
     setObjectName(QStringLiteral("fileOperationOverlay"));
     auto* outer = new QVBoxLayout(this);
     auto* panel = new QWidget(this);

@@ -7,6 +7,7 @@
 #include "project/localized_text.h"
 #include "ui/common/destructive_question.h"
 #include "ui/common/not_opened_alert.h"
+#include "ui/common/plain_text.h"
 #include "ui/common/shortcut_hover_popover.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/svg_symbol.h"
@@ -211,6 +212,7 @@ void EditorTitleBar::finishExport(const ExportResult& result) {
         auto* alert =
             new QMessageBox(QMessageBox::Warning, localizedText("export_failed"), message.text, QMessageBox::Ok, this);
         alert->setInformativeText(message.detail);
+        showPlainTexts(*alert);
         alert->setObjectName(QStringLiteral("exportFailedAlert"));
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->open();

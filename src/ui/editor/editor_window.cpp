@@ -22,6 +22,7 @@
 #include "ui/common/content_scroll_area.h"
 #include "ui/common/destructive_question.h"
 #include "ui/common/not_opened_alert.h"
+#include "ui/common/plain_text.h"
 #include "ui/common/window_surface.h"
 #include "ui/editor/editor_title_bar.h"
 
@@ -97,6 +98,7 @@ QString mediaProblemDetail(const MediaProblem& problem) {
 // nothing of ours covers it, with Copy Path for the folder it names.
 void showNoteAfterClosing(const QString& objectName, const QString& text, const QString& path) {
     auto* note = new QMessageBox(QMessageBox::Warning, localizedText("file_operation_error"), text, QMessageBox::NoButton);
+    showPlainTexts(*note);
     note->setObjectName(objectName);
     note->setAttribute(Qt::WA_DeleteOnClose);
     addCopyButton(*note, QDir::toNativeSeparators(path));
@@ -297,6 +299,7 @@ void EditorWindow::showMediaProblems(const QList<MediaProblem>& problems) {
         lines.append(QFileInfo(problem.path).fileName() + QStringLiteral(": ") + mediaProblemText(problem));
     m_mediaProblemAlert = new QMessageBox(QMessageBox::Warning, localizedText(mediaProblemsTitle(problems)),
                                           lines.join(QLatin1Char('\n')), QMessageBox::NoButton, this);
+    showPlainTexts(*m_mediaProblemAlert);
     m_mediaProblemAlert->setObjectName(QStringLiteral("mediaProblemAlert"));
     m_mediaProblemAlert->setAttribute(Qt::WA_DeleteOnClose);
     QStringList details;
@@ -515,6 +518,7 @@ void EditorWindow::showAlert(const QString& message, const QString& pathToCopy) 
     delete m_fileOperationAlert;
     m_fileOperationAlert = new QMessageBox(QMessageBox::Warning, localizedText("file_operation_error"), message,
                                            QMessageBox::NoButton, this);
+    showPlainTexts(*m_fileOperationAlert);
     m_fileOperationAlert->setObjectName(QStringLiteral("fileOperationAlert"));
     m_fileOperationAlert->setAttribute(Qt::WA_DeleteOnClose);
     if (!pathToCopy.isEmpty())

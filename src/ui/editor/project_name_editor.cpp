@@ -4,6 +4,7 @@
 #include "project/localized_text.h"
 #include "project/middle_elided_text.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/plain_text.h"
 #include "ui/common/svg_symbol.h"
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/common/text_styles.h"
@@ -144,7 +145,7 @@ void ElidedNameLabel::elide() {
     const QString whole = middleElidedText(m_name, fontMetrics(), QWIDGETSIZE_MAX, m_tail);
     setText(shown);
     // The whole name, when it is not all shown.
-    setToolTip(shown == whole ? QString() : whole);
+    setToolTip(shown == whole ? QString() : plainToolTip(whole));
 }
 
 ProjectNameEditor::ProjectNameEditor(const QString& currentName, QWidget* parent)

@@ -10,6 +10,7 @@
 #include "ui/common/destructive_question.h"
 #include "ui/common/motion_curves.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/plain_text.h"
 #include "ui/common/text_styles.h"
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
@@ -242,7 +243,9 @@ void CustomBackgroundSelector::uploadIntake(std::shared_ptr<LibraryFileIntake> i
     m_pendingUploads += int(intake->files().size());
     m_refusal->dismiss();
     refreshUploadButton();
-    auto refused = std::make_shared<QStringList>(intake->failedItems());
+    auto refused = std::make_shared<QStringList>();
+    for (const RefusedItem& item : intake->failedItems())
+        refused->append(refusedFileText(item.name, item.error));
     QPointer<CustomBackgroundSelector> self(this);
     runOneAfterAnother(
         intake->files(),
@@ -278,6 +281,7 @@ void CustomBackgroundSelector::requestDelete(const CustomBackground& background)
     m_deleteAlert = new QMessageBox(QMessageBox::Warning, localizedText("delete_background_title"),
                                     localizedText("delete_background_message") + QLatin1Char('\n') + background.filename,
                                     QMessageBox::NoButton, this);
+    showPlainTexts(*m_deleteAlert);
     m_deleteAlert->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* cancel = m_deleteAlert->addButton(localizedText("cancel"), QMessageBox::RejectRole);
     QPushButton* remove = m_deleteAlert->addButton(localizedText("delete"), QMessageBox::DestructiveRole);

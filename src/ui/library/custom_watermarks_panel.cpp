@@ -9,6 +9,7 @@
 #include "ui/common/destructive_question.h"
 #include "ui/common/hex_color.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/plain_text.h"
 #include "ui/common/switch_button.h"
 #include "ui/common/text_styles.h"
 #include "ui/library/inline_watermark_panel.h"
@@ -404,6 +405,7 @@ void CustomWatermarksPanel::requestDelete(const QString& id) {
         m_deleteAlert->deleteLater();
     m_deleteAlert = new QMessageBox(QMessageBox::Warning, localizedTextOr("delete_watermark", QStringLiteral("Delete Watermark")),
                                     deleteQuestion(found->filename), QMessageBox::NoButton, this);
+    showPlainTexts(*m_deleteAlert);
     m_deleteAlert->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* cancel = m_deleteAlert->addButton(localizedTextOr("cancel", QStringLiteral("Cancel")), QMessageBox::RejectRole);
     QPushButton* remove = m_deleteAlert->addButton(localizedTextOr("delete", QStringLiteral("Delete")), QMessageBox::DestructiveRole);

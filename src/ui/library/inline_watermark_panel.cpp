@@ -380,8 +380,14 @@ void InlineWatermarkPanel::runUploadBatch(std::shared_ptr<LibraryFileIntake> int
         std::optional<CustomWatermark> lastSuccess;
     };
     auto batch = std::make_shared<Batch>();
-    batch->total = intake->files().size();
-    batch->failedNames = intake->failedItems();
+    // Image data that gave no file fails in its place in the list: named, never why.
+    batch->total = intake->failedItems().size() + intake->files().size();
+    for (const RefusedItem& item : intake->failedItems()) {
+        ++batch->done;
+        batch->failedNames.append(item.name);
+        printLibraryFailure(QStringLiteral("Failed to upload watermark ") + item.name + QStringLiteral(": ") +
+                            item.error.description());
+    }
     QPointer<InlineWatermarkPanel> self(this);
     runOneAfterAnother(
         intake->files(),
@@ -400,9 +406,9 @@ void InlineWatermarkPanel::runUploadBatch(std::shared_ptr<LibraryFileIntake> int
                     self->m_uploadProgress = double(batch->done) / double(batch->total);
                 } else {
                     const QString name = QFileInfo(file).fileName();
-                    batch->failedNames.append(refusedFileText(name, uploaded.error()));
+                    batch->failedNames.append(name);
                     printLibraryFailure(QStringLiteral("Failed to upload watermark ") + name + QStringLiteral(": ") +
-                              uploaded.error().message);
+                                        uploaded.error().description());
                 }
                 self->refreshControls();
                 next();

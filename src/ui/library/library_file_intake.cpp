@@ -43,7 +43,7 @@ std::shared_ptr<LibraryFileIntake> LibraryFileIntake::fromDrop(const QMimeData& 
                 const QString why = folder.isEmpty()
                                         ? QStringLiteral("no temporary folder (%1)").arg(qEnvironmentVariable("TMPDIR"))
                                         : folder + QStringLiteral(": ") + file->errorString();
-                intake->m_failedItems.append(refusedFileText(name, Error{QStringLiteral("LibraryFileIntake"), 1, why}));
+                intake->m_failedItems.append({name, Error{QStringLiteral("LibraryFileIntake"), 1, why}});
             }
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,12 @@ class QWidget;
 
 namespace qv {
 
+// A dropped item that gave no file for the library: the name of the file it was to become, and why.
+struct RefusedItem {
+    QString name;
+    Error error;
+};
+
 // Image files handed to a library by the open dialog or a drop. Image data dropped without a
 // file is written to a temporary PNG ("<prefix>XXXXXX.png", created exclusively with mode 0600)
 // that lives as long as this object, so it is removed after the import.
@@ -20,7 +28,7 @@ class LibraryFileIntake {
 public:
     // Local files of the drop (in its order), then temporary files for image data. Image data
     // that cannot be written adds the temporary file's name and why to `failedItems`, which a
-    // batch reports with the files the library refuses.
+    // batch counts as a refused file.
     static std::shared_ptr<LibraryFileIntake> fromDrop(const QMimeData& data, const QString& temporaryPrefix);
     static std::shared_ptr<LibraryFileIntake> fromFiles(QStringList files);
 
@@ -28,11 +36,11 @@ public:
     static bool acceptsDrag(const QMimeData& data);
 
     const QStringList& files() const { return m_files; }
-    const QStringList& failedItems() const { return m_failedItems; }
+    const QList<RefusedItem>& failedItems() const { return m_failedItems; }
 
 private:
     QStringList m_files;
-    QStringList m_failedItems;
+    QList<RefusedItem> m_failedItems;
     QList<std::shared_ptr<QTemporaryFile>> m_temporaries;
 };
 

@@ -9,6 +9,8 @@ RefusedFilesNotice::RefusedFilesNotice(QWidget* parent) : QLabel(parent) {
     setFont(textStyleFont(TextStyle::Caption));
     setTextColor(*this, NamedColor::red());
     setWordWrap(true);
+    // It names the user's files.
+    setTextFormat(Qt::PlainText);
     hide();
     m_timer.setSingleShot(true);
     m_timer.setInterval(shownMilliseconds);

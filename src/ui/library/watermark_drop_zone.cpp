@@ -49,6 +49,8 @@ WatermarkDropZone::WatermarkDropZone(QWidget* parent)
         label->setFont(textStyleFont(TextStyle::Caption));
     setTextColor(*m_error, NamedColor::red());
     m_error->setContentsMargins(0, 4, 0, 0);
+    // The message names the user's files.
+    m_error->setTextFormat(Qt::PlainText);
     m_progress->setFixedWidth(200);
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);

@@ -33,6 +33,7 @@ public:
     double highlight() const { return m_highlight; }
     QVariantAnimation& highlightAnimation() { return m_highlightAnimation; }
     BusyIndicator& busyIndicator() const { return *m_busy; }
+    const QLabel& errorLabel() const { return *m_error; }
 
 signals:
     void clicked();

@@ -3,6 +3,7 @@
 #include "project/localized_text.h"
 #include "ui/common/motion_curves.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/plain_text.h"
 #include "ui/common/prominent_button.h"
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/common/text_styles.h"
@@ -139,7 +140,7 @@ void WatermarkPresetsSection::rebuildList() {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(8, 4, 8, 4);
         layout->setSpacing(8);
-        auto* name = new QLabel(preset.name);
+        auto* name = plainTextLabel(preset.name);
         name->setFont(textStyleFont(TextStyle::Caption));
         layout->addWidget(name, 1);
         auto* apply = new QPushButton(localizedText("apply"));

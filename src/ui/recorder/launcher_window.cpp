@@ -109,6 +109,8 @@ ToastView::ToastView(QWidget* parent) : QLabel(parent) {
     setStyleSheet(QStringLiteral("background: rgba(0,0,0,179); color: white; border-radius: 8px; padding: 10px 16px;"));
     setFont(textStyleFont(TextStyle::Subheadline));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A toast may name a display.
+    setTextFormat(Qt::PlainText);
     m_fade = new QGraphicsOpacityEffect(this);
     m_fade->setOpacity(0);
     setGraphicsEffect(m_fade);

@@ -14,6 +14,7 @@
 #include "recording/record_engine.h"
 #include "recording/recording_source.h"
 #include "shell/window_manager.h"
+#include "ui/common/plain_text.h"
 #include "ui/recorder/recording_alerts.h"
 
 #include <QDir>
@@ -330,6 +331,8 @@ QMessageBox* RecordingFailureAlerts::showAlert(const QString& title, const QStri
     QStringList shown = paragraphs;
     shown.removeAll(QString());
     box->setInformativeText(shown.join(QStringLiteral("\n\n")));
+    // Folders and parts are named in it.
+    showPlainTexts(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->addButton(localizedText("ok"), QMessageBox::AcceptRole);

@@ -4,6 +4,7 @@
 #include "shell/window_manager.h"
 #include "ui/common/hex_color.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/plain_text.h"
 #include "ui/common/text_styles.h"
 #include "ui/settings/settings_form.h"
 
@@ -22,7 +23,7 @@ constexpr int avatarSize = 36;
 } // namespace
 
 AccountRow::AccountRow(SettingsViewModel& model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_name(new QLabel(this)), m_detail(makeSecondaryLabel(this, textStyleFont(TextStyle::Subheadline))),
+    : QWidget(parent), m_model(model), m_name(plainTextLabel({}, this)), m_detail(makeSecondaryLabel(this, textStyleFont(TextStyle::Subheadline))),
       m_button(new QPushButton(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(avatarSize + 12, 4, 0, 4);
@@ -30,6 +31,7 @@ AccountRow::AccountRow(SettingsViewModel& model, QWidget* parent)
     texts->setSpacing(2);
     m_name->setFont(textStyleFont(TextStyle::Headline));
     m_detail->setWordWrap(false);
+    m_detail->setTextFormat(Qt::PlainText);
     texts->addWidget(m_name);
     texts->addWidget(m_detail);
     layout->addLayout(texts, 1);

@@ -1,5 +1,7 @@
 #include "ui/settings/middle_elided_label.h"
 
+#include "ui/common/plain_text.h"
+
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -47,7 +49,7 @@ void MiddleElidedLabel::setText(const QString& text) {
     if (text == m_text)
         return;
     m_text = text;
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     updateGeometry();
     update();
 }

@@ -6,6 +6,7 @@
 #include "project/localized_text.h"
 #include "recording/record_engine.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/plain_text.h"
 #include "ui/common/prominent_button.h"
 #include "ui/common/text_styles.h"
 #include "ui/settings/middle_elided_label.h"
@@ -81,7 +82,7 @@ RecordingSettingsPage::RecordingSettingsPage(QWidget* parent)
     // Said only while a start waits for the storage answer: that start records into the folder
     // the question was about.
     m_folderWaits = makeSecondaryLabel(form, textStyleFont(TextStyle::Footnote));
-    m_folderError = new QLabel(form);
+    m_folderError = plainTextLabel({}, form);
     m_folderError->setWordWrap(true);
     setTextColor(*m_folderError, NamedColor::red());
     m_freeSpace = makeSecondaryLabel(form, monospacedFont(fixedSizeFont(11)));

@@ -53,6 +53,7 @@ EditSidebar::EditSidebar(TimelineViewModel& model, QWidget* parent) : QWidget(pa
     look.selectedFill = selected;
     look.selectedSymbol = AppColor::appAccent();
     look.hoverFill = withAlpha(NamedColor::gray(), 0.1);
+    look.selectedWeight = SymbolWeight::Semibold;
     for (std::size_t k = 0; k < sidebarTabs.size(); ++k) {
         auto* button = new SymbolButton(symbolName(sidebarTabs[k]), look, bar);
         connect(button, &QAbstractButton::clicked, this, [this, tab = sidebarTabs[k]] { selectTab(tab); });

@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -20,13 +21,51 @@ QColor sidebarWindowFill(const QWidget& widget, qreal opacity) {
     return color;
 }
 
-QPixmap sidebarSymbol(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
+namespace {
+
+// The outline, in the symbols' 24-unit view box, that takes a shape from regular to semibold: at
+// 20 pixels a stem grows by about 0.8 of a pixel, as a font's does between the two weights.
+constexpr double semiboldOutline = 1.0;
+
+// Widens every shape drawn in `ink`: a filled one gets a round-joined outline of its colour, a
+// stroked one a wider stroke. White knock-outs stay as drawn.
+QByteArray withSemiboldOutlines(const QByteArray& svg, const QByteArray& ink) {
+    static const QRegularExpression element(QStringLiteral("<(path|rect|circle)\\b[^>]*>"));
+    static const QRegularExpression strokeWidth(QStringLiteral("stroke-width=\"([0-9.]+)\""));
+    const QString inked = QString::fromLatin1("\"" + ink + "\"");
+    QString text = QString::fromUtf8(svg);
+    QString heavier;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : element.globalMatch(text)) {
+        QString shape = match.captured(0);
+        const QRegularExpressionMatch width = strokeWidth.match(shape);
+        if (width.hasMatch() && shape.contains(QStringLiteral("stroke=") + inked)) {
+            shape.replace(width.capturedStart(1), width.capturedLength(1),
+                          QString::number(width.captured(1).toDouble() + semiboldOutline));
+        } else if (!width.hasMatch() && shape.contains(QStringLiteral("fill=") + inked)) {
+            const qsizetype end = shape.endsWith(QStringLiteral("/>")) ? shape.size() - 2 : shape.size() - 1;
+            shape.insert(end, QStringLiteral(" stroke=%1 stroke-width=\"%2\" stroke-linejoin=\"round\"")
+                                  .arg(inked, QString::number(semiboldOutline)));
+        }
+        heavier += QStringView(text).mid(done, match.capturedStart(0) - done);
+        heavier += shape;
+        done = match.capturedEnd(0);
+    }
+    heavier += QStringView(text).mid(done);
+    return heavier.toUtf8();
+}
+
+} // namespace
+
+QPixmap sidebarSymbol(const QString& name, int size, const QColor& color, qreal devicePixelRatio, SymbolWeight weight) {
     QByteArray svg = size > 0 ? readSvgFile(QStringLiteral(":/sidebar/%1.svg").arg(name)) : QByteArray();
     if (svg.isEmpty())
         return {};
-    svg.replace("#000\"", color.name(QColor::HexRgb).toLatin1() + "\" fill-opacity=\"" +
-                              QByteArray::number(color.alphaF()) + "\" stroke-opacity=\"" +
+    const QByteArray ink = color.name(QColor::HexRgb).toLatin1();
+    svg.replace("#000\"", ink + "\" fill-opacity=\"" + QByteArray::number(color.alphaF()) + "\" stroke-opacity=\"" +
                               QByteArray::number(color.alphaF()) + "\"");
+    if (weight == SymbolWeight::Semibold)
+        svg = withSemiboldOutlines(svg, ink);
     return renderSvgPixmap(svg, QSize(size, size) * devicePixelRatio, devicePixelRatio);
 }
 

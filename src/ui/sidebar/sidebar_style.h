@@ -20,9 +20,14 @@ namespace qv {
 // The window background at an opacity, as the rest fill of choice buttons.
 QColor sidebarWindowFill(const QWidget& widget, qreal opacity);
 
+// How heavy a symbol is drawn, as the weights of a font.
+enum class SymbolWeight { Regular, Semibold };
+
 // One of the sidebar's symbols (resources/sidebar/<name>.svg) drawn `size` pixels square in
 // `color`; the white parts of a symbol stay white. An unknown name gives an empty picture.
-QPixmap sidebarSymbol(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+// Semibold outlines each shape in its colour, about as much heavier as a font's semibold.
+QPixmap sidebarSymbol(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0,
+                      SymbolWeight weight = SymbolWeight::Regular);
 
 // A page title in the headline style, aligned left.
 QLabel* makeSidebarTitle(QWidget* parent);

@@ -45,7 +45,8 @@ void SymbolButton::paintEvent(QPaintEvent*) {
                                                              : palette().color(QPalette::ButtonText);
     const int size = m_look.symbolSize;
     painter.drawPixmap((width() - size) / 2, (height() - size) / 2,
-                       sidebarSymbol(m_symbol, size, color, devicePixelRatioF()));
+                       sidebarSymbol(m_symbol, size, color, devicePixelRatioF(),
+                                     m_selected ? m_look.selectedWeight : SymbolWeight::Regular));
 }
 
 } // namespace qv

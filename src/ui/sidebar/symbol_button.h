@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/sidebar/sidebar_style.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <optional>
@@ -19,6 +21,7 @@ public:
         std::optional<QColor> selectedSymbol; // the symbol's colour when selected (else the text colour)
         std::optional<QColor> hoverFill;    // none: hovering changes nothing
         std::optional<qreal> restOpacity;   // window-coloured fill at rest; none: clear
+        SymbolWeight selectedWeight = SymbolWeight::Regular; // the symbol's weight when selected
     };
 
     SymbolButton(const QString& symbol, const Look& look, QWidget* parent = nullptr);

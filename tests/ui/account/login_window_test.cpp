@@ -18,6 +18,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -288,6 +289,32 @@ TEST(LoginWindow, TermsLinksOpenTheSitesPages) {
     EXPECT_EQ(TermsLine::termsUrl().path(), QStringLiteral("/policies/protocal.html"));
     EXPECT_EQ(TermsLine::privacyUrl().path(), QStringLiteral("/policies/privacy.html"));
     EXPECT_EQ(TermsLine::privacyUrl().scheme(), QStringLiteral("https"));
+}
+
+// A terms link goes to the browser; where nothing could open it, the user is told so and can copy
+// its address, as with the launcher's web button.
+TEST(LoginWindow, ATermsLinkNothingCouldOpenIsToldWithItsAddress) {
+    for (const QUrl& page : {TermsLine::termsUrl(), TermsLine::privacyUrl()}) {
+        for (const bool browser : {true, false}) {
+            SCOPED_TRACE(page.toString().toStdString() + (browser ? " with a browser" : " without one"));
+            test::FakePrograms programs;
+            if (browser)
+                programs.add(QStringLiteral("xdg-open"), 0);
+            TermsLine line("隐私政策");
+            line.show();
+            emit line.linkActivated(page.toString(QUrl::FullyEncoded));
+            const auto alert = [&] { return line.findChild<QMessageBox*>(QStringLiteral("notOpenedAlert")); };
+            if (browser) {
+                ASSERT_TRUE(test::waitUntil([&] { return !programs.calls().isEmpty(); }));
+                EXPECT_EQ(programs.calls(), QStringList{QStringLiteral("xdg-open ") + page.toString(QUrl::FullyEncoded)});
+                continue;
+            }
+            ASSERT_TRUE(test::waitUntil([&] { return alert() != nullptr; }));
+            EXPECT_EQ(alert()->text(), localizedText("address_not_opened_title"));
+            EXPECT_TRUE(alert()->informativeText().remove(QChar(0x200B)).endsWith(page.toString()))
+                << alert()->informativeText().toStdString();
+        }
+    }
 }
 
 TEST(AccountWindowSteps, SignInShowsTheLauncherOnlyWithBothPermissions) {

@@ -425,7 +425,8 @@ TEST_F(CustomBackgroundSelectorTest, DroppedImageDataIsImportedAndItsTemporaryFi
 }
 
 // Image data dropped while the temporary folder takes no file: nothing is imported, and the
-// message under the drop names the temporary file that could not be written, and why.
+// message under the drop names the temporary file that could not be written; the backgrounds
+// say why on screen, the watermark zone only on standard output.
 TEST_F(CustomBackgroundSelectorTest, DroppedImageDataThatCannotBeWrittenIsNamed) {
     CustomBackgroundSelector selector(*model, *backgrounds);
     InlineWatermarkPanel placement(*model, *watermarks, *presets);
@@ -435,11 +436,12 @@ TEST_F(CustomBackgroundSelectorTest, DroppedImageDataThatCannotBeWrittenIsNamed)
         QWidget* target;
         std::function<QString()> message;
         std::function<qsizetype()> imported;
+        bool saysWhy;
     } cases[] = {
         {"dropped-background-", &selector, &selector, [&] { return selector.refusalMessage().text(); },
-         [&] { return backgrounds->backgrounds().size(); }},
+         [&] { return backgrounds->backgrounds().size(); }, true},
         {"dropped-watermark-", &placement, &placement.dropZone(), [&] { return placement.uploadError(); },
-         [&] { return watermarks->watermarks().size(); }},
+         [&] { return watermarks->watermarks().size(); }, false},
     };
     QImage picture(64, 48, QImage::Format_ARGB32);
     picture.fill(Qt::darkMagenta);
@@ -463,16 +465,24 @@ TEST_F(CustomBackgroundSelectorTest, DroppedImageDataThatCannotBeWrittenIsNamed)
             SCOPED_TRACE(c.name + temporary.toStdString());
             qputenv("TMPDIR", temporary.toLocal8Bit());
             show(*c.panel);
+            testing::internal::CaptureStdout();
             QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(c.target, &enter);
             QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(c.target, &drop);
             restoreTemporaryFolder();
-            ASSERT_TRUE(waitUntil([&] { return !c.message().isEmpty(); })) << "the failure is not told";
+            const bool told = waitUntil([&] { return !c.message().isEmpty(); });
+            const std::string printed = testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(told) << "the failure is not told";
             const QString message = c.message();
             EXPECT_TRUE(message.startsWith(QStringLiteral("Some images could not be uploaded: ") + QString::fromLatin1(c.name)))
                 << message.toStdString();
-            EXPECT_TRUE(message.contains(temporary)) << message.toStdString();
+            EXPECT_EQ(message.contains(temporary), c.saysWhy) << message.toStdString();
+            if (!c.saysWhy) {
+                EXPECT_TRUE(message.endsWith(QStringLiteral(".png"))) << message.toStdString();
+                EXPECT_NE(printed.find(std::string("Failed to upload watermark ") + c.name), std::string::npos) << printed;
+                EXPECT_NE(printed.find(temporary.toStdString()), std::string::npos) << printed;
+            }
             EXPECT_EQ(c.imported(), 0);
         }
 }

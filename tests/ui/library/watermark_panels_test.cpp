@@ -4,6 +4,7 @@
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/localization_tables.h"
+#include "project/localized_text.h"
 #include "project/project_manager.h"
 #include "render/test_renderers.h"
 #include "scene/scene_fixture.h"
@@ -11,12 +12,14 @@
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/plain_text.h"
 #include "ui/common/switch_button.h"
 #include "ui/common/text_styles.h"
 #include "ui/library/custom_background_selector.h"
 #include "ui/library/custom_watermarks_panel.h"
 #include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
+#include "ui/library/library_texts.h"
 #include "ui/library/refused_files_notice.h"
 #include "ui/library/scene_library_adapters.h"
 #include "ui/library/watermark_drop_zone.h"
@@ -28,6 +31,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +40,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 
@@ -137,14 +144,18 @@ TEST_F(WatermarkPanelsTest, ABatchUploadNamesRefusedFilesAndPlacesTheLastImage) 
     InlineWatermarkPanel& placement = panel.placementPanel();
     const QString text = QDir(sources).filePath(QStringLiteral("b.txt"));
     QFile(text).open(QIODevice::WriteOnly);
+    testing::internal::CaptureStdout();
     uploadThroughDropZone(placement, {image(QStringLiteral("a.png"), Qt::red, {200, 100}), text,
                                       image(QStringLiteral("c.png"), Qt::blue, {120, 120})});
+    const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_EQ(watermarks->watermarks().size(), 2);
     const CustomWatermark last = watermarks->watermarks()[1];
     EXPECT_EQ(scene->selectedCustomWatermarkId(), last.id);
-    // The library took the place of the drop zone, and names the refused file under its images.
-    EXPECT_TRUE(panel.refusalMessage().text().endsWith(QStringLiteral(": b.txt (not an image)")))
-        << panel.refusalMessage().text().toStdString();
+    // The library took the place of the drop zone, and names the refused file under its images,
+    // without why: only standard output says that.
+    EXPECT_EQ(panel.refusalMessage().text(), QStringLiteral("Some images could not be uploaded: b.txt"));
+    EXPECT_NE(printed.find("Failed to upload watermark b.txt: Unsupported image format: .txt\n"), std::string::npos)
+        << printed;
     // The new image was placed in the bottom-right corner, on a panel of its own.
     InlineWatermarkPanel& shown = panel.placementPanel();
     EXPECT_NE(&shown, &placement);
@@ -163,24 +174,70 @@ TEST_F(WatermarkPanelsTest, ABatchUploadNamesRefusedFilesAndPlacesTheLastImage) 
     saveScreenshot(*window, QStringLiteral("library_watermarks_placed"));
 }
 
-TEST_F(WatermarkPanelsTest, RefusedImagesAreNamedWithTheirReasons) {
+// The drop zone names every refused file, in upload order, and never says why; each reason goes
+// to standard output.
+TEST_F(WatermarkPanelsTest, RefusedImagesAreNamedWithoutTheirReasons) {
     InlineWatermarkPanel placement(*model, *watermarks, *presets);
     show(placement);
     QStringList files;
-    QStringList shown;
+    QStringList names;
     for (const RefusedFile& refused : refusedFiles()) {
         files.append(refused.path);
-        shown.append(refused.shown);
+        names.append(QFileInfo(refused.path).fileName());
     }
-    uploadThroughDropZone(placement, files);
-    EXPECT_TRUE(watermarks->watermarks().isEmpty());
-    EXPECT_EQ(placement.uploadError(), QStringLiteral("Some images could not be uploaded: ") + shown.join(QStringLiteral(", ")));
-    saveScreenshot(*window, QStringLiteral("library_watermark_refused"));
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Chinese}) {
+        const bool english = language == AppLanguage::English;
+        SCOPED_TRACE(english ? "English" : "Chinese");
+        LanguageManager::shared().setSelectedLanguage(language);
+        QApplication::processEvents();
+        testing::internal::CaptureStdout();
+        uploadThroughDropZone(placement, files);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(watermarks->watermarks().isEmpty());
+        const QString lead = english ? QStringLiteral("Some images could not be uploaded")
+                                     : localizedText("batch_upload_partial_failure");
+        EXPECT_NE(lead, QStringLiteral("batch_upload_partial_failure"));
+        EXPECT_EQ(placement.uploadError(), lead + QStringLiteral(": ") + names.join(QStringLiteral(", ")));
+        EXPECT_EQ(placement.dropZone().errorLabel().text(), placement.uploadError());
+        for (const char* reason : {"image_refused_not_image", "image_refused_too_many_pixels", "image_refused_too_large"})
+            EXPECT_FALSE(placement.uploadError().contains(localizedText(reason))) << reason;
+        for (const QString& name : names)
+            EXPECT_NE(printed.find("Failed to upload watermark " + name.toStdString() + ": "), std::string::npos) << printed;
+        EXPECT_EQ(placement.uploadProgress(), 0);
+        EXPECT_FALSE(placement.isUploading());
+        saveScreenshot(*window, english ? QStringLiteral("library_watermark_refused")
+                                        : QStringLiteral("library_watermark_refused_zh_hans"));
+    }
+    LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+    QApplication::processEvents();
 }
 
-// A refused file is named with its reason on screen, whichever way it came: through the library's
-// upload button, or in a batch dropped on the empty library's zone that also brings an image, so
-// that the library takes the zone's place.
+// Dropped items that give neither a file nor an image start no batch and change nothing.
+TEST_F(WatermarkPanelsTest, ADropOfOnlyUnusableItemsChangesNothing) {
+    InlineWatermarkPanel placement(*model, *watermarks, *presets);
+    show(placement);
+    QMimeData data;
+    // Image data that makes no image, and an address that is no file.
+    data.setImageData(QImage());
+    data.setUrls({QUrl(QStringLiteral("https://example.com/logo.png"))});
+    bool finished = false;
+    QObject::connect(&placement, &InlineWatermarkPanel::uploadsFinished, [&] { finished = true; });
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&placement.dropZone(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&placement.dropZone(), &drop);
+    EXPECT_FALSE(placement.isUploading());
+    QApplication::processEvents();
+    EXPECT_FALSE(placement.isUploading());
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(placement.uploadError().isEmpty());
+    EXPECT_TRUE(placement.dropZone().errorLabel().text().isEmpty());
+    EXPECT_TRUE(watermarks->watermarks().isEmpty());
+}
+
+// A refused file is named on screen whichever way it came: through the library's upload button,
+// with its reason, or in a batch dropped on the empty library's zone that also brings an image, so
+// that the library takes the zone's place, by its name alone.
 TEST_F(WatermarkPanelsTest, RefusedFilesAreNamedOnScreenWhicheverWayTheyCame) {
     enum class Road { DropZone, UploadButton };
     for (const Road road : {Road::DropZone, Road::UploadButton}) {
@@ -206,7 +263,8 @@ TEST_F(WatermarkPanelsTest, RefusedFilesAreNamedOnScreenWhicheverWayTheyCame) {
         }
         QApplication::processEvents();
         ASSERT_TRUE(panel.grid().isVisible());
-        const QString expected = QStringLiteral("Some images could not be uploaded: notes.png (not an image)");
+        const QString expected = dropped ? QStringLiteral("Some images could not be uploaded: notes.png")
+                                         : QStringLiteral("Some images could not be uploaded: notes.png (not an image)");
         QStringList shown;
         for (const ShownText& text : shownTexts(*window))
             shown.append(text.text);
@@ -216,6 +274,86 @@ TEST_F(WatermarkPanelsTest, RefusedFilesAreNamedOnScreenWhicheverWayTheyCame) {
         saveScreenshot(*window, QStringLiteral("library_watermarks_refused_") +
                                     (dropped ? QStringLiteral("drop_zone") : QStringLiteral("upload_button")));
     }
+}
+
+// Names the user typed or chose are shown as they stand: a label or box left to guess would read
+// them as markup ("<b>" as bold, "&lt;" as "<").
+TEST_F(WatermarkPanelsTest, NamesAndFileNamesAreShownAsTyped) {
+    const QString typed = QStringLiteral("<b>Corner</b> a &lt; b");
+    const QString fileName = QStringLiteral("<b>mark<b> &amp;.png");
+    ASSERT_TRUE(Qt::mightBeRichText(typed) && Qt::mightBeRichText(fileName));
+    const auto shownAsTyped = [](const QLabel& label) {
+        return label.textFormat() == Qt::PlainText ||
+               (label.textFormat() == Qt::AutoText && !Qt::mightBeRichText(label.text()));
+    };
+    const auto messageLabel = [](QMessageBox* box, const char* name) -> const QLabel* {
+        return box ? box->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+    };
+
+    presets->addPreset(typed, {0.5, 0.5}, 1.0, 16.0 / 9.0);
+    // The presets outlive the test in the user defaults: the next test starts without this one.
+    const auto removePreset = qScopeGuard([this, id = presets->presets().back().id] { presets->deletePreset(id); });
+    WatermarkPresetsSection section(*presets);
+    const QLabel* presetName = nullptr;
+    for (const QLabel* label : section.findChildren<QLabel*>())
+        if (label->text() == typed)
+            presetName = label;
+
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel);
+    uploadThroughButton(panel, {image(fileName, Qt::red)});
+    ASSERT_EQ(watermarks->watermarks().size(), 1);
+    // The library keeps the name with a number of its own before the extension.
+    const QString storedName = watermarks->watermarks()[0].filename;
+    ASSERT_TRUE(storedName.startsWith(QStringLiteral("<b>mark<b> &amp;"))) << storedName.toStdString();
+    panel.requestDelete(watermarks->watermarks()[0].id);
+
+    CustomBackgroundSelector selector(*model, *backgrounds);
+    CustomBackground background;
+    background.id = QStringLiteral("markup");
+    background.filename = fileName;
+    selector.requestDelete(background);
+
+    RefusedFilesNotice notice;
+    notice.announce(refusedFilesMessage({fileName}));
+    WatermarkDropZone zone;
+    zone.setError(refusedFilesMessage({fileName}));
+    QMessageBox alert;
+    alert.setText(typed);
+    alert.setInformativeText(fileName);
+    showPlainTexts(alert);
+
+    const struct {
+        const char* place;
+        const QLabel* label;
+        QString literal;
+    } cases[] = {
+        {"preset row", presetName, typed},
+        {"watermark deletion question", messageLabel(panel.deleteConfirmation(), "qt_msgbox_label"), storedName},
+        {"background deletion question", messageLabel(selector.deleteConfirmation(), "qt_msgbox_label"), fileName},
+        {"refused files notice", &notice, fileName},
+        {"drop zone message", &zone.errorLabel(), fileName},
+        {"alert text", messageLabel(&alert, "qt_msgbox_label"), typed},
+        {"alert informative text", messageLabel(&alert, "qt_msgbox_informativelabel"), fileName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        ASSERT_TRUE(c.label);
+        EXPECT_TRUE(c.label->text().contains(c.literal)) << c.label->text().toStdString();
+        EXPECT_TRUE(shownAsTyped(*c.label)) << c.label->text().toStdString();
+    }
+    // A tooltip guesses too; a name in one reads as typed, and a plain one is left alone.
+    for (const QString& name : {typed, fileName, QStringLiteral("Demo 1")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString tip = plainToolTip(name);
+        QTextDocument document;
+        if (Qt::mightBeRichText(tip))
+            document.setHtml(tip);
+        else
+            document.setPlainText(tip);
+        EXPECT_EQ(document.toPlainText(), name);
+    }
+    EXPECT_EQ(plainToolTip(QStringLiteral("Demo 1")), QStringLiteral("Demo 1"));
 }
 
 // The library button's batch goes on past a refused file and writes its URL and the reason on

@@ -8,10 +8,14 @@
 #include "ui/sidebar/layout_config_panel.h"
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/sidebar.h"
+#include "ui/sidebar/sidebar_style.h"
 #include "ui/sidebar/symbol_button.h"
 #include "ui/sidebar/zoom_config_panel.h"
 
+#include <QImage>
 #include <QScrollArea>
+
+#include <cmath>
 
 using namespace qv;
 using namespace qv::test;
@@ -91,4 +95,68 @@ TEST_F(SidebarFrameTest, TabsReplaceThePageInOneColumn) {
     EXPECT_EQ(tabs->page(), page) << "the selected tab again changes nothing";
     click(*tabs->tabButton(SidebarTab::Watermarks));
     EXPECT_TRUE(qobject_cast<CustomWatermarksPanel*>(tabs->page()));
+}
+
+// The selected tab's symbol is drawn heavier, as a font's semibold against its regular: more ink
+// but no blot, drawn at one and two device pixels per point, keeping its solid core.
+TEST_F(SidebarFrameTest, TheSelectedTabsSymbolIsHeavier) {
+    struct Ink {
+        double coverage = 0;
+        int solid = 0;
+    };
+    const auto inkOf = [](const QPixmap& picture) {
+        Ink ink;
+        const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                ink.coverage += alpha / 255.0;
+                ink.solid += alpha == 255;
+            }
+        return ink;
+    };
+    for (SidebarTab tab : sidebarTabs)
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(symbolName(tab).toStdString() + " at " + std::to_string(ratio));
+            const QPixmap regular = sidebarSymbol(symbolName(tab), 20, Qt::black, ratio);
+            const QPixmap semibold = sidebarSymbol(symbolName(tab), 20, Qt::black, ratio, SymbolWeight::Semibold);
+            ASSERT_FALSE(regular.isNull());
+            EXPECT_EQ(semibold.size(), regular.size());
+            EXPECT_EQ(semibold.devicePixelRatio(), ratio);
+            const Ink light = inkOf(regular);
+            const Ink heavy = inkOf(semibold);
+            EXPECT_GT(heavy.coverage, 1.08 * light.coverage) << light.coverage << " " << heavy.coverage;
+            EXPECT_LT(heavy.coverage, 1.6 * light.coverage) << light.coverage << " " << heavy.coverage;
+            EXPECT_GE(heavy.solid, light.solid);
+        }
+
+    // On the bar: each tab's symbol covers more of its button while selected than while not, each
+    // measured between its own fill and its own symbol colour.
+    auto* tabs = new EditSidebar(*viewModel, &host);
+    host.show();
+    const auto coverage = [](SymbolButton& button, const QColor& symbol) {
+        const QImage image = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor fill = image.pixelColor(image.width() / 2, 3);
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::hypot(a.redF() - b.redF(), a.greenF() - b.greenF(), a.blueF() - b.blueF());
+        };
+        const double full = distance(symbol, fill);
+        double sum = 0;
+        for (int y = 4; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() - 4; ++x)
+                sum += std::min(1.0, distance(image.pixelColor(x, y), fill) / full);
+        return sum;
+    };
+    for (SidebarTab tab : sidebarTabs) {
+        SCOPED_TRACE(symbolName(tab).toStdString());
+        SymbolButton& button = *tabs->tabButton(tab);
+        const SidebarTab other = tab == SidebarTab::Background ? SidebarTab::Audio : SidebarTab::Background;
+        click(*tabs->tabButton(other));
+        ASSERT_FALSE(button.isSelected());
+        const double unselected = coverage(button, button.palette().color(QPalette::ButtonText));
+        click(button);
+        ASSERT_TRUE(button.isSelected());
+        const double selected = coverage(button, AppColor::appAccent());
+        EXPECT_GT(selected, 1.08 * unselected) << unselected << " " << selected;
+    }
 }

@@ -1,0 +1,27 @@
+#include "ui/common/plain_text.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QTextDocument>
+
+namespace qv {
+
+QLabel* plainTextLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+void showPlainTexts(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    // The box keeps no format of its own for the informative text; its label is the one that shows it.
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+}
+
+QString plainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
+}
+
+} // namespace qv
