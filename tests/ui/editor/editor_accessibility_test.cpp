@@ -140,7 +140,7 @@ protected:
         WatermarkManager::shared().uploadWatermark(
             test::writeTestImage(QDir(test::testHome()).filePath(QStringLiteral("logo.png")), QSize(64, 64)),
             [&](const Expected<CustomWatermark>& added) { uploaded = added.hasValue(); });
-        ASSERT_TRUE(waitUntil([&] { return uploaded; }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return uploaded; }));
         scene->setMemberWatermarkEnabled(true);
     }
 
@@ -175,10 +175,12 @@ protected:
             if (!stop || stop->window() != &window || round.stops.contains(stop))
                 break;
             round.stops << stop;
-            QTest::qWait(20);
+            // A control shows its focus only in the active window; a busy window manager may
+            // hand the activation on late.
+            waitUntil([&] { return window.isActiveWindow(); });
             const QImage focused = stop->grab().toImage();
             input.key(XK_Tab);
-            if (!waitUntil([&] { return QApplication::focusWidget() != stop; }, 3s))
+            if (!waitUntil([&] { return QApplication::focusWidget() != stop; }))
                 break;
             if (stop && stop->grab().toImage() == focused)
                 round.unmarked << QString::fromLatin1(stop->metaObject()->className()) + QStringLiteral(" \"") +
@@ -308,7 +310,7 @@ TEST_F(EditorAccessibilityTest, TheExportSheetAndTheEditorSettingsShowTheFocus) 
     ASSERT_TRUE(tabTo(*sheet->optionButton(buttonLabel(rates.first()))));
     input.key(XK_Right);
     input.key(XK_space);
-    EXPECT_TRUE(waitUntil([&] { return ExportOptions::stored().frameRate == rates[1]; }, 3s))
+    EXPECT_TRUE(waitUntil([&] { return ExportOptions::stored().frameRate == rates[1]; }))
         << "the arrow and Space do not choose the next rate";
     sheet->setFinishedFile(std::nullopt);
     sheet->reject();
@@ -343,7 +345,7 @@ TEST_F(EditorAccessibilityTest, TabArrowsAndSpacePickTheBackground) {
     input.key(rowEnd ? XK_Left : XK_Right);
     input.key(XK_space);
     const QString wallpaper = wallpapers->values()[chosen + (rowEnd ? -1 : 1)];
-    ASSERT_TRUE(waitUntil([&] { return scene->wallpaperName() == wallpaper; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return scene->wallpaperName() == wallpaper; }));
     EXPECT_EQ(scene->makeSceneConfig().wallpaperName, wallpaper);
     EXPECT_EQ(editor->editHistory().undoStack().size(), 1);
     test::saveScreenshot(*editor, QStringLiteral("editor_keyboard_wallpaper"));
@@ -351,7 +353,7 @@ TEST_F(EditorAccessibilityTest, TabArrowsAndSpacePickTheBackground) {
     PillButton* gradientKind = page->kindButton(BackgroundType::Gradient);
     ASSERT_TRUE(tabTo(*gradientKind, true));
     input.key(XK_space);
-    ASSERT_TRUE(waitUntil([&] { return scene->backgroundType() == BackgroundType::Gradient; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return scene->backgroundType() == BackgroundType::Gradient; }));
     EXPECT_EQ(scene->makeSceneConfig().backgroundType, BackgroundType::Gradient);
     auto* gradients = qobject_cast<GradientSelector*>(page->picker());
     ASSERT_TRUE(gradients);
@@ -366,7 +368,7 @@ TEST_F(EditorAccessibilityTest, TabArrowsAndSpacePickTheBackground) {
     input.key(lastRow ? XK_Up : XK_Down);
     input.key(XK_space);
     const QString gradient = gradients->values()[from + (lastRow ? -1 : 1) * SwatchGrid::columns];
-    ASSERT_TRUE(waitUntil([&] { return scene->gradientStyleName() == gradient; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return scene->gradientStyleName() == gradient; }));
     EXPECT_EQ(scene->makeSceneConfig().gradientStyleName, gradient);
     EXPECT_EQ(editor->editHistory().undoStack().size(), 3);
     EXPECT_FALSE(editor->timelineViewModel().isPlaying());
@@ -376,7 +378,7 @@ TEST_F(EditorAccessibilityTest, TabArrowsAndSpacePickTheBackground) {
     QToolButton& undo = editor->editorLayout()->titleBar().undoButton();
     ASSERT_TRUE(tabTo(undo));
     input.key(XK_space);
-    ASSERT_TRUE(waitUntil([&] { return scene->gradientStyleName() != gradient; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return scene->gradientStyleName() != gradient; }));
     EXPECT_EQ(editor->editHistory().undoStack().size(), 2);
     EXPECT_FALSE(editor->timelineViewModel().isPlaying());
 }

@@ -80,8 +80,11 @@ QString pactl(const QStringList& arguments) {
                                                                       : QString();
 }
 
+// Where the X server has the widget once its window has settled: on a busy machine a window
+// manager may still be placing the window when Qt already reports where it asked to be.
 QPoint centreOf(QWidget* widget) {
-    return widget->mapToGlobal(widget->rect().center());
+    const std::optional<QPoint> settled = test::settledCentreOf(*widget);
+    return settled ? *settled : widget->mapToGlobal(widget->rect().center());
 }
 
 template <class Condition>

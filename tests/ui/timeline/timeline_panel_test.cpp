@@ -22,6 +22,7 @@
 #include <QPointingDevice>
 #include <QWheelEvent>
 #include <QWidgetAction>
+#include <QAbstractAnimation>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -101,18 +102,24 @@ public:
     }
     // The timeline once its picture has stayed the same for a tenth of a second (the tracks
     // have moved into place, a block has faded in).
+    // The timeline once its motions have ended and nothing more changes: on a busy machine a
+    // spring may show no new frame for longer than a still moment lasts.
     QImage settledTimeline() {
         QImage last = shownTimeline();
         QElapsedTimer still;
         still.start();
+        const QList<QAbstractAnimation*> motions = view().findChildren<QAbstractAnimation*>();
         waitUntil([&] {
             const QImage now = shownTimeline();
             if (now != last) {
                 last = now;
                 still.restart();
             }
-            return still.elapsed() >= 100;
-        }, std::chrono::seconds(3));
+            const bool moving = std::any_of(motions.cbegin(), motions.cend(), [](const QAbstractAnimation* motion) {
+                return motion->state() == QAbstractAnimation::Running;
+            });
+            return !moving && still.elapsed() >= 100;
+        });
         return last;
     }
     // Whether the picture's ruler reads `label` at the tick of `time`, drawn as the timeline
