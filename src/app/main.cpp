@@ -16,6 +16,7 @@
 #include "shell/single_instance.h"
 #include "shell/update_controller.h"
 #include "shell/window_manager.h"
+#include "ui/common/accessible_combo_box.h"
 #include "ui/common/text_styles.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // A text with no style of its own is body text.
     qv::useBodyAsApplicationFont();
+    qv::registerNamedComboBoxes();
     // Closing the last window leaves the application running with its tray icon.
     application.setQuitOnLastWindowClosed(false);
     application.setWindowIcon(QIcon(QStringLiteral(":/shell/quorvex.svg")));

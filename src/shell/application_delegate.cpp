@@ -12,6 +12,7 @@
 #include "shell/single_instance.h"
 #include "shell/time_updater.h"
 #include "shell/window_manager.h"
+#include "ui/common/plain_text.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -181,6 +182,7 @@ void ApplicationDelegate::showExportsKeepOpen() {
     if (!m_exportsNote) {
         m_exportsNote = new QMessageBox(QMessageBox::Information, QString(), QString(), QMessageBox::NoButton);
         m_exportsNote->setObjectName(QStringLiteral("quitWaitsForExport"));
+        showPlainTexts(*m_exportsNote);
         m_exportsNote->setAttribute(Qt::WA_DeleteOnClose);
         m_exportsNote->setEscapeButton(m_exportsNote->addButton(localizedText("ok"), QMessageBox::AcceptRole));
         // It only tells: the exports' progress stays in view and in reach.

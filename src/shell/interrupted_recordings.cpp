@@ -7,6 +7,7 @@
 #include "shell/project_opener.h"
 #include "shell/recent_files_manager.h"
 #include "shell/window_manager.h"
+#include "ui/common/plain_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,6 +65,7 @@ QMessageBox* showRecoveredRecordingsNotice(const QStringList& projects) {
     auto* notice = new QMessageBox(QMessageBox::Information, localizedText("recording_recovered_title"), message,
                                    QMessageBox::NoButton);
     notice->setObjectName(QStringLiteral("recoveredRecordingsNotice"));
+    showPlainTexts(*notice);
     notice->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* open = notice->addButton(localizedText("open_recovered_recording"), QMessageBox::AcceptRole);
     open->setObjectName(QStringLiteral("openRecoveredButton"));

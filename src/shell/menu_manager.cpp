@@ -12,6 +12,7 @@
 #include "shell/recent_files_manager.h"
 #include "shell/update_controller.h"
 #include "shell/window_manager.h"
+#include "ui/common/plain_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -399,7 +400,7 @@ void MenuManager::updateRecentFilesMenu() {
         // "&" would mark a shortcut letter and vanish from the name.
         QAction* item = m_recentFilesMenu->addAction(QString(titles[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setData(location);
-        item->setToolTip(location);
+        item->setToolTip(plainToolTip(location));
         if (i < 9)
             item->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key(Qt::Key_1 + i)));
         connect(item, &QAction::triggered, this, [this, location] { handleOpenRecentFile(location); });
@@ -467,6 +468,7 @@ void MenuManager::handleOpenRecentFile(const QString& location) {
         auto* alert = new QMessageBox(QMessageBox::Warning, localizedText("file_not_found_title"),
                                       localizedFormat("file_not_found_message", {name, QDir::toNativeSeparators(location)}),
                                       QMessageBox::NoButton);
+        showPlainTexts(*alert);
         alert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         WindowManager::shared().showInFront(alert);

@@ -6,6 +6,7 @@
 #include "project/project_manager.h"
 #include "shell/recent_files_manager.h"
 #include "shell/window_manager.h"
+#include "ui/common/plain_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,6 +51,7 @@ void showProjectOpenFailure(const QString& location, const Error& error) {
     auto* alert = new QMessageBox(QMessageBox::Critical, localizedText("file_open_error_title"),
                                   localizedText("file_open_error_message").arg(name), QMessageBox::NoButton);
     alert->setInformativeText(localizedText(openFailureKey(error)));
+    showPlainTexts(*alert);
     alert->addButton(localizedText("ok"), QMessageBox::AcceptRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setObjectName(QStringLiteral("projectOpenFailure"));

@@ -1,4 +1,6 @@
 #include "shell/menu_manager.h"
+#include "shell/interrupted_recordings.h"
+#include "shell/project_opener.h"
 #include "shell/recent_files_manager.h"
 
 #include "base/notification_center.h"
@@ -17,12 +19,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -465,6 +470,75 @@ TEST_F(MenusTest, OpenRecentListsWhatExistsEachTimeItOpensAndNamesAProjectThatIs
     project(3);
     EXPECT_EQ(shownOnOpening(), (QStringList{"Project 3", "Project 2", "Project 1"} + clearRow));
     recent.clear();
+}
+
+// Names and paths the shell's menus and notes show read as they stand: "<code> review" keeps its
+// brackets instead of turning into "review" in a monospaced face.
+TEST_F(MenusTest, NamesAndPathsAreShownAsTyped) {
+    const QString typed = QStringLiteral("<code> review");
+    ASSERT_TRUE(Qt::mightBeRichText(typed));
+    const QString location = root.filePath(typed + QStringLiteral(".qvrx"));
+    const QString shownPath = QDir::toNativeSeparators(location);
+    const auto shownAsTyped = [](const QLabel& label) {
+        return label.textFormat() == Qt::PlainText ||
+               (label.textFormat() == Qt::AutoText && !Qt::mightBeRichText(label.text()));
+    };
+    const auto label = [](QMessageBox* box, const char* name) -> QLabel* {
+        return box ? box->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+    };
+    LocalizationTables english;
+    QCoreApplication::installTranslator(&english);
+    const auto cleanUp = qScopeGuard([&] {
+        // Gone, not only closed: a note still on its way to the screen would show in a later test.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(window)) window->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RecentFilesManager::shared().clear();
+        QCoreApplication::removeTranslator(&english);
+    });
+
+    // The Open Recent tool tip, as a tool tip would render it.
+    menus.setupMainMenu();
+    RecentFilesManager& recent = RecentFilesManager::shared();
+    recent.clear();
+    QDir().mkpath(location);
+    recent.addRecentFile(location);
+    menus.updateRecentFilesMenu();
+    QAction* item = menus.recentFilesMenu()->actions().value(0);
+    ASSERT_TRUE(item);
+    QTextDocument tip;
+    if (Qt::mightBeRichText(item->toolTip())) tip.setHtml(item->toolTip());
+    else tip.setPlainText(item->toolTip());
+    EXPECT_EQ(tip.toPlainText(), location);
+
+    // The project is gone when it is picked.
+    QDir(location).removeRecursively();
+    item->trigger();
+    QMessageBox* notFound = waitForShown<QMessageBox>();
+    ASSERT_TRUE(notFound);
+    QMessageBox* openFailure = nullptr;
+    QMessageBox* recovered = showRecoveredRecordingsNotice({location});
+    showProjectOpenFailure(location, Error{QStringLiteral("ProjectManager"), 1, QStringLiteral("unreadable")});
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("projectOpenFailure"))
+            openFailure = qobject_cast<QMessageBox*>(window);
+
+    const struct {
+        const char* place;
+        QLabel* label;
+        QString literal;
+    } cases[] = {
+        {"project not found", label(notFound, "qt_msgbox_label"), shownPath},
+        {"project not found, its name", label(notFound, "qt_msgbox_label"), typed},
+        {"project not opened", label(openFailure, "qt_msgbox_label"), typed},
+        {"recording recovered", label(recovered, "qt_msgbox_label"), typed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        ASSERT_TRUE(c.label);
+        EXPECT_TRUE(shownAsTyped(*c.label)) << c.label->text().toStdString();
+        EXPECT_TRUE(c.label->text().contains(c.literal)) << c.label->text().toStdString();
+    }
 }
 
 // File ▸ Open… takes a project folder and an older single-file package alike, by the dialog's own

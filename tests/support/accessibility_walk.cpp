@@ -8,8 +8,10 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -19,6 +21,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qv::test {
 namespace {
@@ -104,17 +108,55 @@ QString nameFault(QWidget& widget) {
     const QString placeholder = placeholderOf(widget).trimmed();
     if (!placeholder.isEmpty() && name == placeholder && widget.accessibleName().isEmpty())
         return QStringLiteral("its accessible name is only its placeholder (\"%1\")").arg(name);
+    // A choice is named by what it sets; what is chosen is its value.
+    if (auto* box = qobject_cast<QComboBox*>(&widget)) {
+        if (box->count() > 1 && name == box->currentText().trimmed())
+            return QStringLiteral("its accessible name is its value (\"%1\")").arg(name);
+        if (accessible->text(QAccessible::Value) != box->currentText())
+            return QStringLiteral("its accessible value \"%1\" is not its choice \"%2\"")
+                .arg(accessible->text(QAccessible::Value), box->currentText());
+    }
+    if (name.contains(QChar(0x200B)) || name.contains(QChar(0x00AD)))
+        return QStringLiteral("its accessible name carries invisible break marks");
     return {};
 }
 
+// One of a set of choices of which one is chosen: it reads as a radio button, and Tab reaches
+// the set once, at the chosen one.
+QString choiceFault(QWidget& widget, const QSet<QWidget*>& reached) {
+    auto* button = qobject_cast<QAbstractButton*>(&widget);
+    if (!button || !button->isCheckable() || !button->group() || !button->group()->exclusive())
+        return {};
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&widget);
+    if (accessible && accessible->role() != QAccessible::RadioButton)
+        return QStringLiteral("one of a set of choices, read as role %1, not a radio button").arg(int(accessible->role()));
+    if (!button->isChecked() && reached.contains(&widget) && button->group()->checkedButton())
+        return QStringLiteral("an unchosen choice that Tab stops at (Tab reaches a set at its chosen one)");
+    // The set is told by what it chooses.
+    QAccessibleInterface* set = QAccessible::queryAccessibleInterface(widget.parentWidget());
+    if (!set || set->role() != QAccessible::Grouping || set->text(QAccessible::Name).trimmed().isEmpty())
+        return QStringLiteral("one of a set of choices whose set is no named group");
+    return {};
+}
+
+// Whether Tab may pass the control by: an unchosen one of a set whose chosen one it reaches.
+bool isReachedThroughItsSet(QWidget& widget, const QSet<QWidget*>& reached) {
+    auto* button = qobject_cast<QAbstractButton*>(&widget);
+    if (!button || !button->isCheckable() || button->isChecked() || !button->group() || !button->group()->exclusive())
+        return false;
+    QAbstractButton* chosen = button->group()->checkedButton();
+    return chosen && reached.contains(chosen);
+}
+
 // The widgets Tab visits from the window, in order.
-QSet<QWidget*> tabChain(QWidget& window) {
-    QSet<QWidget*> reached;
+QList<QWidget*> tabChain(QWidget& window) {
+    QList<QWidget*> reached;
     QWidget* next = window.nextInFocusChain();
     // The chain is a ring; the bound keeps a broken one from running forever.
     for (int steps = 0; next && next != &window && steps < 100000; ++steps, next = next->nextInFocusChain()) {
-        if (next->window() == &window && next->isVisibleTo(&window) && next->isEnabled())
-            reached.insert(next);
+        if (next->window() == &window && next->isVisibleTo(&window) && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus))
+            reached.append(next);
     }
     return reached;
 }
@@ -145,20 +187,59 @@ QList<QWidget*> controlsOf(QWidget& window) {
     return controls;
 }
 
+// Tab between two controls side by side in one row of one widget goes the way the row reads.
+QStringList tabOrderFaults(QWidget& window, const QList<QWidget*>& chain) {
+    QStringList faults;
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        QWidget* from = chain[i - 1];
+        QWidget* to = chain[i];
+        if (from->parentWidget() != to->parentWidget() || isPartOfControl(*from, window) || isPartOfControl(*to, window))
+            continue;
+        const QRect a = from->geometry();
+        const QRect b = to->geometry();
+        const bool oneRow = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > std::min(a.height(), b.height()) / 2;
+        const bool backwards = from->isLeftToRight() ? b.right() < a.left() : b.left() > a.right();
+        if (oneRow && backwards)
+            faults << QStringLiteral("%1: Tab comes to it from %2, which stands after it in its row")
+                          .arg(describe(*to, window), describe(*from, window));
+    }
+    return faults;
+}
+
 } // namespace
 
 QStringList keyboardAndNameFaults(QWidget* window) {
     QStringList faults;
     if (!window) return {QStringLiteral("no window")};
-    const QSet<QWidget*> reached = tabChain(*window);
-    for (QWidget* widget : controlsOf(*window)) {
+    const QList<QWidget*> chain = tabChain(*window);
+    const QSet<QWidget*> reached(chain.cbegin(), chain.cend());
+    faults += tabOrderFaults(*window, chain);
+    const QList<QWidget*> controls = controlsOf(*window);
+    QHash<QString, QWidget*> namedButtons;
+    for (QWidget* widget : controls) {
         const QString what = describe(*widget, *window);
         if (const QString fault = nameFault(*widget); !fault.isEmpty())
             faults << QStringLiteral("%1: %2").arg(what, fault);
+        if (const QString fault = choiceFault(*widget, reached); !fault.isEmpty())
+            faults << QStringLiteral("%1: %2").arg(what, fault);
+        if (isReachedThroughItsSet(*widget, reached))
+            continue;
         if (!(widget->focusPolicy() & Qt::TabFocus))
             faults << QStringLiteral("%1: not a Tab stop").arg(what);
         else if (!reached.contains(widget))
             faults << QStringLiteral("%1: not in the window's focus chain").arg(what);
+    }
+    // Buttons that do different things are told apart by their names.
+    for (QWidget* widget : controls) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (!accessible || accessible->role() != QAccessible::Button) continue;
+        const QString name = accessible->text(QAccessible::Name).trimmed();
+        if (name.isEmpty()) continue;
+        if (QWidget* other = namedButtons.value(name))
+            faults << QStringLiteral("%1: shares its accessible name \"%2\" with %3")
+                          .arg(describe(*widget, *window), name, describe(*other, *window));
+        else
+            namedButtons.insert(name, widget);
     }
     return faults;
 }

@@ -15,10 +15,15 @@ namespace qv::test {
 // one line each; empty when nothing does. Every visible, enabled control of the window (a button,
 // slider, spin box, field, combo box, text editor, list, or any widget that takes Tab or that an
 // assistive tool reads as one of these) must
-// - have an accessible name, and one that is neither a web address nor only the field's
-//   placeholder;
+// - have an accessible name, and one that is neither a web address, nor only the field's
+//   placeholder, nor a combo box's value, nor sprinkled with invisible break marks;
 // - take focus by Tab;
-// - stand in the window's focus chain.
+// - stand in the window's focus chain;
+// and besides
+// - a button has a name no other button of the window has;
+// - a choice of an exclusive set reads as a radio button, and Tab reaches the set at its chosen
+//   one only;
+// - Tab from one control to the next beside it in a row goes the way the row reads.
 // Parts of a compound control (a spin box's field, a combo box's arrow, a tab bar's scroll
 // buttons, a scroll area's bars) count as the control; widgets of other windows are left out.
 QStringList keyboardAndNameFaults(QWidget* window);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #ifdef QV_TEST_WIDGETS
+#include "ui/common/accessible_combo_box.h"
 #include "ui/common/text_styles.h"
 
 #include <QApplication>
@@ -40,8 +41,10 @@ int main(int argc, char** argv) {
     qv::setApplicationIdentity();
     TestApplication application(argc, argv);
 #ifdef QV_TEST_WIDGETS
-    // As the application sets it: windows are tested with the fonts they are shown in.
+    // As the application sets them: windows are tested with the fonts they are shown in and the
+    // names assistive tools read.
     qv::useBodyAsApplicationFont();
+    qv::registerNamedComboBoxes();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

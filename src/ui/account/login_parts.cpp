@@ -2,6 +2,7 @@
 
 #include "account/account_api.h"
 #include "project/localized_text.h"
+#include "ui/common/focus_ring.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/not_opened_alert.h"
 #include "ui/common/text_styles.h"
@@ -10,6 +11,7 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QUrl>
 
 namespace qv {
@@ -86,7 +88,11 @@ TermsLine::TermsLine(const char* privacyKey, QWidget* parent) : QLabel(parent), 
     setContentsMargins(10, 0, 10, 20);
     setFont(fixedSizeFont(12));
     // Without a browser the user is told so and can copy the address.
-    connect(this, &QLabel::linkActivated, this, [this](const QString& link) { openAddressOrShowIt(QUrl(link), this); });
+    connect(this, &QLabel::linkActivated, this, [this](const QString& link) {
+        openAddressOrShowIt(QUrl(link), this, [this](DesktopOpener::Outcome outcome) {
+            emit linkAnswered(outcome == DesktopOpener::Outcome::opened);
+        });
+    });
     retranslate();
 }
 
@@ -105,6 +111,16 @@ void TermsLine::retranslate() {
 void TermsLine::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
     QLabel::changeEvent(event);
+}
+
+void TermsLine::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    // Tab stops at the links; the style draws no focus around a label's link.
+    if (hasFocus()) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintFocusRing(painter, QRectF(contentsRect()), 6);
+    }
 }
 
 QPushButton* makeSymbolButton(const QString& symbol, const QFont& font, QWidget* parent) {

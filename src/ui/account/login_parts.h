@@ -21,8 +21,13 @@ public:
     static QUrl termsUrl();
     static QUrl privacyUrl();
 
+signals:
+    // A link was followed: whether a browser opened it (else an alert told the user so).
+    void linkAnswered(bool opened);
+
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void retranslate();

@@ -5,6 +5,7 @@
 #include "ui/account/qr_login_view.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -43,6 +44,15 @@ void LoginWindow::showWechatSignIn() {
     m_phoneView.clear();
     m_qrView->show();
     m_model.fetchQRCode();
+}
+
+void LoginWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape closes it as the settings window closes: a field's own Escape comes first.
+    if ((event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) || event->matches(QKeySequence::Close)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LoginWindow::changeEvent(QEvent* event) {

@@ -45,7 +45,7 @@ QString wrappablePath(const QString& path) {
         wrappable += path.at(i);
         // Never between the halves of a character outside the basic plane.
         if (!(path.at(i).isHighSurrogate() && i + 1 < path.size()))
-            wrappable += QChar(0x200B);
+            wrappable += QChar(lineBreakMark);
     }
     return wrappable;
 }
@@ -78,10 +78,12 @@ void revealOrShowPath(const QString& path, QWidget* parent) {
     });
 }
 
-void openAddressOrShowIt(const QUrl& address, QWidget* parent) {
-    DesktopOpener::openAddress(address, parent, [address, parent](DesktopOpener::Outcome outcome) {
+void openAddressOrShowIt(const QUrl& address, QWidget* parent, DesktopOpener::Done answered) {
+    DesktopOpener::openAddress(address, parent, [address, parent, answered](DesktopOpener::Outcome outcome) {
         if (outcome != DesktopOpener::Outcome::opened)
             showNotOpened(parent, [&](QMessageBox& alert) { describeAddressNotOpened(alert, address); });
+        if (answered)
+            answered(outcome);
     });
 }
 

@@ -19,8 +19,8 @@ void describeNotOpened(QMessageBox& alert, const QString& path,
 // The same for a web page: no browser opened it, and its address to copy.
 void describeAddressNotOpened(QMessageBox& alert, const QUrl& address);
 
-// The path as an alert shows it: a line may break after any of its characters (a zero-width
-// space between them), so a long folder name wraps inside the alert instead of running past its
+// The path as an alert shows it: a line may break after any of its characters (a lineBreakMark
+// between them), so a long folder name wraps inside the alert instead of running past its
 // edge. Copy the path itself, never this text.
 QString wrappablePath(const QString& path);
 // Adds the alert's button that copies `text` ("copy_path", "copy_address").
@@ -30,7 +30,7 @@ void addCopyButton(QMessageBox& alert, const QString& text, const char* copyKey 
 // on the desktop could, an alert over `parent` says so and shows the path.
 void revealOrShowPath(const QString& path, QWidget* parent);
 // Opens the web page in the user's browser; when nothing could, an alert over `parent` says so
-// and shows the address.
-void openAddressOrShowIt(const QUrl& address, QWidget* parent);
+// and shows the address. `answered`, if given, learns how it ended, after any alert is shown.
+void openAddressOrShowIt(const QUrl& address, QWidget* parent, DesktopOpener::Done answered = {});
 
 } // namespace qv

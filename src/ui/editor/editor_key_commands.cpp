@@ -82,6 +82,13 @@ std::optional<float> EditorKeyCommands::zoomLevel(Key key) {
     }
 }
 
+bool EditorKeyCommands::isCommandChord(Key key, Qt::KeyboardModifiers modifiers) {
+    // With Ctrl, Alt or Meta a key belongs to the menus' shortcuts (Open Recent's Ctrl+Alt+1 …),
+    // but for undo and redo.
+    const Qt::KeyboardModifiers held = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return held == Qt::NoModifier || (key == Key::z && held == Qt::ControlModifier);
+}
+
 bool EditorKeyCommands::focusKeepsKey(const QKeyEvent& event) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus)
@@ -104,7 +111,7 @@ bool EditorKeyCommands::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     const auto key = keyOf(*keyEvent);
-    if (!key || focusKeepsKey(*keyEvent))
+    if (!key || !isCommandChord(*key, keyEvent->modifiers()) || focusKeepsKey(*keyEvent))
         return false;
     if (event->type() == QEvent::ShortcutOverride) {
         // Claims the key so no shortcut takes it; the command runs on the key press.

@@ -35,6 +35,8 @@ public:
     // symbol the layout gives them; a letter of a layout without Latin letters (Cyrillic, Greek)
     // by its place, where keyboards print the Latin letter beside it.
     static std::optional<Key> keyOf(const QKeyEvent& event);
+    // Whether the key with these modifiers is the editor's command, not a menu's shortcut.
+    static bool isCommandChord(Key key, Qt::KeyboardModifiers modifiers);
     // The zoom level of a digit key.
     static std::optional<float> zoomLevel(Key key);
 

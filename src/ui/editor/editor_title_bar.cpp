@@ -49,6 +49,8 @@ EditorTitleBar::EditorTitleBar(TimelineViewModel& model, EditHistoryManager& his
                                QWidget* parent)
     : QWidget(parent), m_model(model), m_history(history), m_environment(std::move(environment)),
       m_nameEditor(new ProjectNameEditor(projectName, this)),
+      // The buttons are made in the order they stand, left to right: Tab follows that order.
+      m_sourceFile(originalFile ? new QPushButton(this) : nullptr),
       m_delete(iconButton(QStringLiteral("trash"), NamedColor::red(), this)),
       m_undo(iconButton(QStringLiteral("arrow.uturn.backward"), NamedColor::primaryText(), this)),
       m_redo(iconButton(QStringLiteral("arrow.uturn.forward"), NamedColor::primaryText(), this)),
@@ -68,8 +70,7 @@ EditorTitleBar::EditorTitleBar(TimelineViewModel& model, EditHistoryManager& his
     layout->addStretch();
     auto* commands = new QHBoxLayout;
     commands->setSpacing(8);
-    if (originalFile) {
-        m_sourceFile = new QPushButton(this);
+    if (m_sourceFile) {
         m_sourceFile->setObjectName(QStringLiteral("sourceFileButton"));
         m_sourceFile->setFont(textStyleFont(TextStyle::Footnote));
         m_sourceFile->setFocusPolicy(Qt::TabFocus);

@@ -1,6 +1,7 @@
 #include "ui/editor/export_options_sheet.h"
 
 #include "project/localized_text.h"
+#include "ui/common/choice_set.h"
 #include "ui/common/hex_color.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/prominent_button.h"
@@ -70,14 +71,14 @@ ExportOptionsSheet::ExportOptionsSheet(double aspectRatio, QSizeF originalSize, 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(16);
     layout->addWidget(m_resolutionHeading);
-    layout->addWidget(optionRow(m_resolutions, resolutions));
+    layout->addWidget(optionRow(*m_resolutionHeading, m_resolutions, resolutions));
     layout->addWidget(m_description);
     layout->addSpacing(8);
     layout->addWidget(m_frameRateHeading);
-    layout->addWidget(optionRow(m_frameRates, frameRates));
+    layout->addWidget(optionRow(*m_frameRateHeading, m_frameRates, frameRates));
     layout->addSpacing(8);
     layout->addWidget(m_qualityHeading);
-    layout->addWidget(optionRow(m_qualities, qualities));
+    layout->addWidget(optionRow(*m_qualityHeading, m_qualities, qualities));
     layout->addStretch();
     layout->addWidget(m_preparingLine);
 
@@ -138,7 +139,7 @@ ExportOptionsSheet::ExportOptionsSheet(double aspectRatio, QSizeF originalSize, 
     retranslate();
 }
 
-QWidget* ExportOptionsSheet::optionRow(QButtonGroup* group, const QList<QPair<QString, int>>& options) {
+QWidget* ExportOptionsSheet::optionRow(QLabel& heading, QButtonGroup* group, const QList<QPair<QString, int>>& options) {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -153,6 +154,8 @@ QWidget* ExportOptionsSheet::optionRow(QButtonGroup* group, const QList<QPair<QS
         group->addButton(button, id);
         layout->addWidget(button, 1);
     }
+    heading.setBuddy(row); // which names the set
+    makeChoiceSet(*row, *group);
     return row;
 }
 

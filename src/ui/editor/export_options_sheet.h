@@ -55,7 +55,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* optionRow(QButtonGroup* group, const QList<QPair<QString, int>>& options);
+    QWidget* optionRow(QLabel& heading, QButtonGroup* group, const QList<QPair<QString, int>>& options);
     void refresh();
     void retranslate();
 

@@ -9,6 +9,7 @@
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/common/text_styles.h"
 
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -19,8 +20,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <algorithm>
 
 namespace qv {
 
@@ -59,6 +58,7 @@ void RenameProjectDialog::retranslate() {
     setWindowTitle(localizedText("重命名项目"));
     m_message->setText(localizedText("输入新的项目名称"));
     m_field->setPlaceholderText(localizedText("项目名称"));
+    m_field->setAccessibleName(localizedText("项目名称"));
     m_buttons->button(QDialogButtonBox::Cancel)->setText(localizedText("取消"));
     m_buttons->button(QDialogButtonBox::Ok)->setText(localizedText("确定"));
     showFolderNote();
@@ -87,17 +87,38 @@ void RenameProjectDialog::setFolderNote(const QString& name, const QString& fold
     const bool taken = folder != wanted;
     const bool keptAsTyped = name.isEmpty() || (base == name && !taken);
     m_folderNote->setVisible(!keptAsTyped);
-    if (keptAsTyped)
+    if (keptAsTyped) {
+        describeField({});
+        fitHeight();
         return;
+    }
     // The part named after the project is isolated, so a number and the extension stay after it.
     const auto shown = [&base](const QString& folderName) {
         return folderName.startsWith(base) ? isolatedText(base) + folderName.mid(base.size()) : isolatedText(folderName);
     };
     m_folderNote->setText(taken ? localizedFormat("rename_folder_name_taken_note", {shown(folder), shown(wanted)})
                                 : localizedFormat("rename_folder_name_note", {shown(folder)}));
-    // The dialog grows to show the whole note at its width.
-    if (isVisible())
-        resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
+    describeField(m_folderNote->text());
+    fitHeight();
+}
+
+void RenameProjectDialog::describeField(const QString& description) {
+    if (m_field->accessibleDescription() == description)
+        return;
+    // The note is read with the field, and told as it changes.
+    m_field->setAccessibleDescription(description);
+    QAccessibleEvent changed(m_field, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void RenameProjectDialog::fitHeight() {
+    // The dialog grows to show the whole note at its width, and shrinks back when it goes.
+    if (!isVisible())
+        return;
+    // Measured without the note just hidden or shown.
+    layout()->invalidate();
+    layout()->activate();
+    resize(width(), hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height());
 }
 
 ElidedNameLabel::ElidedNameLabel(QWidget* parent) : QLabel(parent) {

@@ -45,6 +45,9 @@ private:
     void showFolderNote();
     // The note for the name when its folder is to be `folder`.
     void setFolderNote(const QString& name, const QString& folder);
+    // The note as the field's description while it shows; empty without it.
+    void describeField(const QString& description);
+    void fitHeight();
 
     std::optional<ProjectPackagePlace> m_place;
     QString m_plannedFolder;

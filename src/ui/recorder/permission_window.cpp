@@ -156,6 +156,9 @@ void PermissionWindow::retranslate() {
     m_screenRecording.title->setText(localizedText("screen_recording_permission"));
     m_screenRecording.description->setText(localizedText("screen_recording_description"));
     m_screenRecording.grant->setText(localizedText("grant_screen_recording"));
+    // Both cards' buttons say the same: each is named by what it grants.
+    for (Card* card : {&m_accessibility, &m_screenRecording})
+        card->grant->setAccessibleName(localizedFormat("labelled_value", {card->grant->text(), card->title->text()}));
     m_restartTitle->setText(localizedText("restart_required"));
     m_restart->setText(localizedText("restart_app"));
 }

@@ -118,8 +118,9 @@ void SidebarSliderRow::retranslate() {
     m_title->setText(localizedText(m_spec.labelKey));
     // The slider is named by what it sets, shown or not; the reset control says what it resets.
     m_slider->setAccessibleName(m_title->text());
-    m_reset->setAccessibleDescription(m_title->text());
     m_reset->setText(localizedText("reset"));
+    // Rows of a page each have one: the name says which value it resets.
+    m_reset->setAccessibleName(localizedFormat("labelled_value", {m_reset->text(), m_title->text()}));
     m_reset->updateGeometry();
 }
 

@@ -16,11 +16,14 @@
 #include "ui/account/phone_login_view.h"
 #include "ui/account/qr_login_view.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
@@ -80,10 +83,38 @@ TEST(LoginWindow, BothSignInsNameEveryControlAndReachItByTab) {
     window.showPhoneSignIn();
     ASSERT_TRUE(window.phoneView());
     test::expectKeyboardAndNames(window, QStringLiteral("the phone sign-in"));
+    // The terms sentence, a Tab stop for its links, shows when it has the focus.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (TermsLine* terms : window.findChildren<TermsLine*>()) {
+        if (!terms->isVisible()) continue;
+        terms->clearFocus();
+        const QImage unfocused = terms->grab().toImage();
+        terms->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return terms->hasFocus(); }));
+        EXPECT_NE(terms->grab().toImage(), unfocused) << "the terms sentence looks the same with the focus";
+    }
     for (const char* language : {"en", "zh-Hans"}) {
         const test::InterfaceLanguage shown(language);
         EXPECT_EQ(window.phoneView()->phoneField()->accessibleName(), localizedText("phone_number_field"));
         EXPECT_EQ(window.phoneView()->codeField()->accessibleName(), localizedText("sms_code_field"));
+    }
+}
+
+// Escape closes the sign-in window from either view, as Ctrl+W does.
+TEST(LoginWindow, EscapeClosesIt) {
+    test::AccountTestServer server;
+    server.answer(qrPath, CannedAnswer{200, goodCode});
+    for (const bool phone : {false, true}) {
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
+            SCOPED_TRACE(std::string(phone ? "phone" : "QR code") + " view, " + keys.toString().toStdString());
+            LoginWindow window;
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            if (phone) window.showPhoneSignIn();
+            QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &window, keys);
+            EXPECT_TRUE(test::waitUntil([&] { return !window.isVisible(); }));
+        }
     }
 }
 
@@ -302,11 +333,14 @@ TEST(LoginWindow, ATermsLinkNothingCouldOpenIsToldWithItsAddress) {
                 programs.add(QStringLiteral("xdg-open"), 0);
             TermsLine line("隐私政策");
             line.show();
+            QSignalSpy answered(&line, &TermsLine::linkAnswered);
             emit line.linkActivated(page.toString(QUrl::FullyEncoded));
             const auto alert = [&] { return line.findChild<QMessageBox*>(QStringLiteral("notOpenedAlert")); };
+            ASSERT_TRUE(test::waitUntil([&] { return !answered.isEmpty(); }));
+            EXPECT_EQ(answered.first().first().toBool(), browser);
             if (browser) {
-                ASSERT_TRUE(test::waitUntil([&] { return !programs.calls().isEmpty(); }));
                 EXPECT_EQ(programs.calls(), QStringList{QStringLiteral("xdg-open ") + page.toString(QUrl::FullyEncoded)});
+                EXPECT_FALSE(alert()) << "a note though the browser opened the page";
                 continue;
             }
             ASSERT_TRUE(test::waitUntil([&] { return alert() != nullptr; }));

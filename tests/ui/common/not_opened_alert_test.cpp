@@ -7,10 +7,12 @@
 #include "project/localized_text.h"
 #include "support/test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -123,6 +125,10 @@ TEST(NotOpenedAlert, TellsAPlaceThatIsNotThereAndAPageWithNoBrowser) {
             EXPECT_EQ(alert->text(), localizedText(c.title));
             const QString informative = alert->informativeText().remove(QChar(0x200B));
             EXPECT_EQ(informative, localizedText(c.message) + QStringLiteral("\n\n") + c.shown);
+            // A screen reader reads the text without the marks that let it wrap.
+            auto* label = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            ASSERT_TRUE(label);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), informative);
             if (QString::fromLatin1(language) != LocalizationTables::english) {
                 EXPECT_TRUE(test::latinWords(alert->text() + informative, {c.shown, QStringLiteral("Quorvex")}).isEmpty())
                     << informative.toStdString();

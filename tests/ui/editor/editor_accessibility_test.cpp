@@ -302,15 +302,19 @@ TEST_F(EditorAccessibilityTest, TheExportSheetAndTheEditorSettingsShowTheFocus) 
     TabRound round = tabRound(*sheet);
     EXPECT_TRUE(round.closed) << "Tab did not come round the sheet";
     EXPECT_TRUE(round.unmarked.isEmpty()) << "no mark of the focus on:\n" << joined(round.unmarked);
-    // Each group of choices is one stop, its first button; the arrows move within it and Space
-    // chooses.
+    // Each group of choices is one stop, its chosen button; the arrows choose within it.
     EXPECT_EQ(round.stops.size(), 6) << "resolution, rate, quality, the path, Cancel and Export";
+    for (const QPointer<QWidget>& stop : round.stops)
+        if (auto* option = qobject_cast<QAbstractButton*>(stop.data()); option && option->group())
+            EXPECT_TRUE(option->isChecked()) << "Tab stops at the unchosen " << option->text().toStdString();
     const QList<FrameRateOption>& rates = allFrameRateOptions();
-    ExportOptions::store(rates.last());
-    ASSERT_TRUE(tabTo(*sheet->optionButton(buttonLabel(rates.first()))));
-    input.key(XK_Right);
+    const qsizetype chosen = rates.indexOf(ExportOptions::stored().frameRate);
+    ASSERT_GE(chosen, 0);
+    ASSERT_TRUE(tabTo(*sheet->optionButton(buttonLabel(rates[chosen]))));
+    const bool onward = chosen + 1 < rates.size();
+    input.key(onward ? XK_Right : XK_Left);
     input.key(XK_space);
-    EXPECT_TRUE(waitUntil([&] { return ExportOptions::stored().frameRate == rates[1]; }))
+    EXPECT_TRUE(waitUntil([&] { return ExportOptions::stored().frameRate == rates[onward ? chosen + 1 : chosen - 1]; }))
         << "the arrow and Space do not choose the next rate";
     sheet->setFinishedFile(std::nullopt);
     sheet->reject();

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QAction>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -277,6 +278,44 @@ TEST_F(EditorKeysTest, SpacePlaysAfterAPickWithTheMouse) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(c.picked.count(), 2) << "Return picks the focused item";
         EXPECT_FALSE(viewModel->isPlaying());
+    }
+}
+
+// A digit or a letter with Ctrl or Alt is a menu's shortcut (Open Recent's Ctrl+Alt+1 …), never
+// the editor's zoom or cut, while the editor has the keyboard.
+TEST_F(EditorKeysTest, ChordsWithCtrlOrAltReachTheMenusShortcuts) {
+    QAction shortcut;
+    shortcut.setShortcutContext(Qt::ApplicationShortcut);
+    window->addAction(&shortcut);
+    QSignalSpy triggered(&shortcut, &QAction::triggered);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool editorKey; // else the shortcut's
+    } cases[] = {
+        {Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, false},
+        {Qt::Key_5, Qt::ControlModifier | Qt::AltModifier, false},
+        {Qt::Key_3, Qt::AltModifier, false},
+        {Qt::Key_D, Qt::ControlModifier, false},
+        {Qt::Key_Delete, Qt::ControlModifier, false},
+        {Qt::Key_0, Qt::NoModifier, true},
+        {Qt::Key_D, Qt::NoModifier, true},
+    };
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        selectBlocks();
+        shortcut.setShortcut(QKeySequence(c.key | c.modifiers));
+        triggered.clear();
+        const QString before = edit();
+        QTest::keyClick(window.get(), c.key, c.modifiers);
+        EXPECT_EQ(triggered.size(), c.editorKey ? 0 : 1);
+        EXPECT_EQ(edit() != before, c.editorKey) << edit().toStdString();
+        while (history.canUndo())
+            history.undo();
+        history.clearHistory();
+        ASSERT_EQ(edit(), before);
     }
 }
 

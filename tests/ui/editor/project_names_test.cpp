@@ -3,6 +3,7 @@
 // hold it or another folder has it, and the rename dialog says so before the user confirms.
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
+#include "project/localized_text.h"
 #include "project/project_info.h"
 #include "shell/menu_manager.h"
 #include "shell/recent_files_manager.h"
@@ -13,11 +14,13 @@
 #include "ui/editor/project_name_editor.h"
 
 #include "export/export_fixture.h"
+#include "support/accessibility_walk.h"
 #include "support/readable_texts.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "support/x11_stacking.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -88,6 +91,41 @@ protected:
 
 bool extensionEndsTheLine(const QString& text) {
     return test::tailEndsTheLine(text, QLatin1Char('.') + projectPackageExtension, QApplication::font());
+}
+
+// The rename field is named for what it holds; the note on the folder is read with it while the
+// note shows, and the dialog is as tall as what it shows, note or none.
+TEST(RenameProjectDialogTest, TheFieldIsNamedAndTheNoteDescribesItWhileShown) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        const test::InterfaceLanguage shown(language);
+        RenameProjectDialog dialog(QStringLiteral("Plain"), nullptr);
+        dialog.show();
+        ASSERT_TRUE(waitUntil([&] { return dialog.isVisible() && dialog.height() > 0; }));
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(&dialog.field());
+        EXPECT_EQ(field->text(QAccessible::Name), localizedText("项目名称"));
+        const int plainHeight = dialog.height();
+        const struct {
+            const char* typed;
+            bool noted;
+        } steps[] = {{".hidden", true}, {"Plain again", false}, {"a/b", true}, {"", false}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.typed);
+            dialog.field().setText(QString::fromUtf8(step.typed));
+            QApplication::processEvents();
+            ASSERT_EQ(dialog.folderNote().isVisible(), step.noted);
+            EXPECT_EQ(field->text(QAccessible::Name), localizedText("项目名称"));
+            const QString description = field->text(QAccessible::Description);
+            if (step.noted) {
+                EXPECT_EQ(description, dialog.folderNote().text());
+                EXPECT_TRUE(waitUntil([&] { return dialog.height() > plainHeight; })) << dialog.height();
+            } else {
+                EXPECT_NE(description, dialog.folderNote().text());
+                EXPECT_TRUE(waitUntil([&] { return dialog.height() == plainHeight; }))
+                    << dialog.height() << " after " << plainHeight;
+            }
+        }
+    }
 }
 
 TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {
