@@ -356,7 +356,7 @@ Status RecordEngine::createWriters(const RecordingConfig& config) {
     }
     SCContext::setScreenTrack(std::make_shared<RecordedVideoTrack>(RecordingSource::screen, std::move(*screenWriter)));
 
-    if (m_audioRecorder) {
+    if (config.microphone && m_audioRecorder) {
         auto micWriter = MediaFileWriter::create(
             recordingWriterSettings(folder.filePath(RecordedFileName::microphoneAudio), std::nullopt, recordedAudioSettings()));
         if (!micWriter) {
@@ -975,8 +975,10 @@ void RecordEngine::cleanup() {
     if (m_mouseTracker)
         m_mouseTracker->stopTracking();
     m_mouseTracker.reset();
+    // A start that failed half-way leaves no microphone behind for the next recording.
     if (m_audioRecorder)
         m_audioRecorder->stopCapture();
+    m_audioRecorder.reset();
     if (m_cameraRecorder)
         m_cameraRecorder->stopRecording();
     if (WindowRegistry* windows = WindowRegistry::shared())

@@ -618,6 +618,46 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     EXPECT_EQ(microphone->starts, 1);
 }
 
+// A start that fails once the microphone listens leaves no microphone behind: the next
+// recording, asked without one, writes no microphone file and loses none.
+TEST_F(RecordingEngineTest, AStartThatFailsLeavesNoMicrophoneForTheNextRecording) {
+    auto microphone = std::make_shared<ToneMicrophone>();
+    engine.setOptionalSources({[&] { return microphone; }, {}, {}});
+    // A file where the projects folder belongs: the project cannot be made, after the sources
+    // have started.
+    const QString projects = FilePathManager::shared().projectsDirectory();
+    const QString aside = projects + QStringLiteral(".aside");
+    ASSERT_TRUE(!QFileInfo::exists(projects) || QDir().rename(projects, aside));
+    {
+        QFile blocker(projects);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
+    RecordingConfig withMicrophone = request();
+    withMicrophone.microphone = CaptureDevice{QStringLiteral("mic"), QStringLiteral("Microphone")};
+    engine.startRecording(withMicrophone);
+    const bool startFailed = waitUntil([&] { return failed.count() == 1; });
+    QFile::remove(projects);
+    if (QFileInfo::exists(aside))
+        QDir().rename(aside, projects);
+    ASSERT_TRUE(startFailed);
+    EXPECT_EQ(microphone->starts, 1);
+
+    QSignalSpy finished(&engine, &RecordEngine::recordingFinished);
+    engine.startRecording(request());
+    ASSERT_TRUE(waitForStart());
+    engine.stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    engine.setOptionalSources({});
+    EXPECT_EQ(microphone->starts, 1);
+    const QDir folder(finished.first().at(0).toString());
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("recorded_output_mic.m4a"))));
+    EXPECT_TRUE(finished.first().at(1).value<QList<Error>>().isEmpty());
+    const auto project = readProjectInfo(folder.path());
+    ASSERT_TRUE(project && project->recordMetaData);
+    EXPECT_EQ(project->recordMetaData->recordedTracks, RecordedTracks{});
+}
+
 // A still screen sends one frame and then only "nothing changed" ticks; a source that becomes
 // ready after that frame must still get the recording going.
 TEST_F(RecordingEngineTest, StartsOnAStillScreenWhenASlowSourceComes) {
