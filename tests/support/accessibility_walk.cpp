@@ -57,7 +57,8 @@ bool isInteractive(QWidget& widget) {
         qobject_cast<QComboBox*>(&widget) || qobject_cast<QTextEdit*>(&widget) ||
         qobject_cast<QPlainTextEdit*>(&widget) || qobject_cast<QAbstractItemView*>(&widget))
         return true;
-    if (widget.focusPolicy() & Qt::TabFocus)
+    // A widget that takes the focus at all (a click included) is one the user acts on.
+    if (widget.focusPolicy() != Qt::NoFocus)
         return true;
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&widget);
     return accessible && isInteractiveRole(*accessible);
@@ -105,6 +106,26 @@ QString nameFault(QWidget& widget) {
     if (!placeholder.isEmpty() && name == placeholder && widget.accessibleName().isEmpty())
         return QStringLiteral("its accessible name is only its placeholder (\"%1\")").arg(name);
     return {};
+}
+
+// The items a custom-painted control shows assistive tools (its tracks, blocks, cells) that
+// the user can act on but that have no name, described one each; an item view's items are
+// its model's and left out.
+QStringList unnamedItems(QWidget& widget) {
+    QStringList found;
+    if (qobject_cast<QAbstractItemView*>(&widget))
+        return found;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&widget);
+    if (!accessible)
+        return found;
+    for (int index = 0; index < accessible->childCount(); ++index) {
+        QAccessibleInterface* item = accessible->child(index);
+        if (!item || item->object() || !isInteractiveRole(*item))
+            continue;
+        if (item->text(QAccessible::Name).trimmed().isEmpty())
+            found << QStringLiteral("its item %1 has no accessible name").arg(index);
+    }
+    return found;
 }
 
 // The widgets Tab visits from the window, in order.
@@ -155,6 +176,8 @@ QStringList keyboardAndNameFaults(QWidget* window) {
         const QString what = describe(*widget, *window);
         if (const QString fault = nameFault(*widget); !fault.isEmpty())
             faults << QStringLiteral("%1: %2").arg(what, fault);
+        for (const QString& item : unnamedItems(*widget))
+            faults << QStringLiteral("%1: %2").arg(what, item);
         if (!(widget->focusPolicy() & Qt::TabFocus))
             faults << QStringLiteral("%1: not a Tab stop").arg(what);
         else if (!reached.contains(widget))

@@ -13,10 +13,10 @@ namespace qv::test {
 
 // What keeps a keyboard or screen-reader user from a window's controls as it is laid out now,
 // one line each; empty when nothing does. Every visible, enabled control of the window (a button,
-// slider, spin box, field, combo box, text editor, list, or any widget that takes Tab or that an
-// assistive tool reads as one of these) must
+// slider, spin box, field, combo box, text editor, list, or any widget that takes the focus or that
+// an assistive tool reads as one of these) must
 // - have an accessible name, and one that is neither a web address nor only the field's
-//   placeholder;
+//   placeholder, and so must each item it shows assistive tools that the user acts on;
 // - take focus by Tab;
 // - stand in the window's focus chain.
 // Parts of a compound control (a spin box's field, a combo box's arrow, a tab bar's scroll
