@@ -113,7 +113,8 @@ private:
 
     // The keyboard's places in order: each track, then its blocks.
     QList<KeyFocus> keyPlaces() const;
-    const TimelineLayout::Block* keyFocusBlock() const;
+    const TimelineLayout::Block* blockOf(const KeyFocus& place) const;
+    const TimelineLayout::Block* keyFocusBlock() const { return blockOf(m_keyFocus); }
     void setKeyFocus(const KeyFocus& focus);
     // After the blocks changed: the focused block when it is still there, else the block of its
     // track under the playhead, else the track.

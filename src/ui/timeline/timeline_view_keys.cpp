@@ -62,11 +62,11 @@ QList<TimelineView::KeyFocus> TimelineView::keyPlaces() const {
     return places;
 }
 
-const TimelineLayout::Block* TimelineView::keyFocusBlock() const {
-    if (m_keyFocus.blockId.isEmpty())
+const TimelineLayout::Block* TimelineView::blockOf(const KeyFocus& place) const {
+    if (place.blockId.isEmpty())
         return nullptr;
     for (const TimelineLayout::Block& block : m_layout.blocks)
-        if (block.track == m_keyFocus.track && block.id == m_keyFocus.blockId)
+        if (block.track == place.track && block.id == place.blockId)
             return &block;
     return nullptr;
 }
@@ -248,10 +248,7 @@ QString TimelineView::accessibleCellName(int index) const {
     const KeyFocus& place = places[index];
     if (place.blockId.isEmpty())
         return trackName(place.track);
-    const TimelineLayout::Block* block = nullptr;
-    for (const TimelineLayout::Block& candidate : m_layout.blocks)
-        if (candidate.track == place.track && candidate.id == place.blockId)
-            block = &candidate;
+    const TimelineLayout::Block* block = blockOf(place);
     const auto scene = m_model.scene();
     if (!block || !scene)
         return {};
@@ -281,25 +278,17 @@ QRect TimelineView::accessibleCellRect(int index) const {
         return {};
     const KeyFocus& place = places[index];
     QRectF content;
-    if (place.blockId.isEmpty()) {
-        if (const TimelineLayout::Row* row = m_layout.row(place.track))
-            content = row->rect(m_layout.width);
-    } else {
-        for (const TimelineLayout::Block& block : m_layout.blocks)
-            if (block.track == place.track && block.id == place.blockId)
-                content = block.rect;
-    }
+    if (const TimelineLayout::Block* block = blockOf(place))
+        content = block->rect;
+    else if (const TimelineLayout::Row* row = m_layout.row(place.track))
+        content = row->rect(m_layout.width);
     return content.translated(viewport()->pos() - QPointF(visibleLeft(), 0)).toAlignedRect();
 }
 
 bool TimelineView::isAccessibleCellSelected(int index) const {
     const QList<KeyFocus> places = keyPlaces();
-    if (index < 0 || index >= places.size() || places[index].blockId.isEmpty())
-        return false;
-    for (const TimelineLayout::Block& block : m_layout.blocks)
-        if (block.track == places[index].track && block.id == places[index].blockId)
-            return block.selected;
-    return false;
+    const TimelineLayout::Block* block = index >= 0 && index < places.size() ? blockOf(places[index]) : nullptr;
+    return block && block->selected;
 }
 
 int TimelineView::focusedAccessibleCell() const {
