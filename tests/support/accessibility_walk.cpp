@@ -61,7 +61,8 @@ bool isInteractive(QWidget& widget) {
         qobject_cast<QComboBox*>(&widget) || qobject_cast<QTextEdit*>(&widget) ||
         qobject_cast<QPlainTextEdit*>(&widget) || qobject_cast<QAbstractItemView*>(&widget))
         return true;
-    if (widget.focusPolicy() & Qt::TabFocus)
+    // A widget that takes the focus at all (a click included) is one the user acts on.
+    if (widget.focusPolicy() != Qt::NoFocus)
         return true;
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&widget);
     return accessible && isInteractiveRole(*accessible);
@@ -148,6 +149,26 @@ bool isReachedThroughItsSet(QWidget& widget, const QSet<QWidget*>& reached) {
     return chosen && reached.contains(chosen);
 }
 
+// The items a custom-painted control shows assistive tools (its tracks, blocks, cells) that
+// the user can act on but that have no name, described one each; an item view's items are
+// its model's and left out.
+QStringList unnamedItems(QWidget& widget) {
+    QStringList found;
+    if (qobject_cast<QAbstractItemView*>(&widget))
+        return found;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&widget);
+    if (!accessible)
+        return found;
+    for (int index = 0; index < accessible->childCount(); ++index) {
+        QAccessibleInterface* item = accessible->child(index);
+        if (!item || item->object() || !isInteractiveRole(*item))
+            continue;
+        if (item->text(QAccessible::Name).trimmed().isEmpty())
+            found << QStringLiteral("its item %1 has no accessible name").arg(index);
+    }
+    return found;
+}
+
 // The widgets Tab visits from the window, in order.
 QList<QWidget*> tabChain(QWidget& window) {
     QList<QWidget*> reached;
@@ -220,6 +241,8 @@ QStringList keyboardAndNameFaults(QWidget* window) {
         const QString what = describe(*widget, *window);
         if (const QString fault = nameFault(*widget); !fault.isEmpty())
             faults << QStringLiteral("%1: %2").arg(what, fault);
+        for (const QString& item : unnamedItems(*widget))
+            faults << QStringLiteral("%1: %2").arg(what, item);
         if (const QString fault = choiceFault(*widget, reached); !fault.isEmpty())
             faults << QStringLiteral("%1: %2").arg(what, fault);
         if (isReachedThroughItsSet(*widget, reached))

@@ -13,10 +13,11 @@ namespace qv::test {
 
 // What keeps a keyboard or screen-reader user from a window's controls as it is laid out now,
 // one line each; empty when nothing does. Every visible, enabled control of the window (a button,
-// slider, spin box, field, combo box, text editor, list, or any widget that takes Tab or that an
-// assistive tool reads as one of these) must
+// slider, spin box, field, combo box, text editor, list, or any widget that takes the focus or that
+// an assistive tool reads as one of these) must
 // - have an accessible name, and one that is neither a web address, nor only the field's
-//   placeholder, nor a combo box's value, nor sprinkled with invisible break marks;
+//   placeholder, nor a combo box's value, nor sprinkled with invisible break marks, and so must
+//   each item it shows assistive tools that the user acts on;
 // - take focus by Tab;
 // - stand in the window's focus chain;
 // and besides

@@ -46,9 +46,10 @@ protected:
             }
             return false;
         case QEvent::MouseButtonPress:
-            // A click on the focused control: the hand has taken over.
-            if (widget->hasFocus())
-                widget->setProperty(keyboardFocusProperty, false);
+            // A click on the focused control, or on a part of it such as a scroll area's
+            // viewport: the hand has taken over.
+            if (QWidget* focus = QApplication::focusWidget(); focus && (focus == widget || focus->isAncestorOf(widget)))
+                focus->setProperty(keyboardFocusProperty, false);
             return false;
         case QEvent::ShortcutOverride:
             if (isPlainSpace(*static_cast<QKeyEvent*>(event)) && takesSpace(*widget) && hasKeyboardFocus(*widget)) {

@@ -154,25 +154,6 @@ void paintZoomBlock(QPainter& painter, const TimelineLayout::Block& block, const
     }
 }
 
-struct LayoutMode {
-    const char* key;
-    const char* symbol;
-};
-
-LayoutMode layoutMode(LayoutGroupType type) {
-    switch (type) {
-    case LayoutGroupType::Normal:
-        return {"default", "video"};
-    case LayoutGroupType::Closed:
-        return {"closed", "video.slash"};
-    case LayoutGroupType::Fullscreen:
-        return {"fullscreen", "video.fill"};
-    case LayoutGroupType::Base:
-        break;
-    }
-    return {"base", "video.circle"};
-}
-
 void paintLayoutBlock(QPainter& painter, const TimelineLayout::Block& block, const LayoutGroup& group) {
     fillBar(painter, block.rect, blockRadius, groupBlockColor(AppColor::layoutTrack(), block));
     if (blockLabel(block.rect.width()) == BlockLabel::None)
@@ -255,6 +236,20 @@ void paintEmptyRow(QPainter& painter, const TimelineLayout& layout, const Timeli
 }
 
 } // namespace
+
+LayoutMode layoutMode(LayoutGroupType type) {
+    switch (type) {
+    case LayoutGroupType::Normal:
+        return {"default", "video"};
+    case LayoutGroupType::Closed:
+        return {"closed", "video.slash"};
+    case LayoutGroupType::Fullscreen:
+        return {"fullscreen", "video.fill"};
+    case LayoutGroupType::Base:
+        break;
+    }
+    return {"base", "video.circle"};
+}
 
 void paintTimeline(QPainter& painter, const TimelineLayout& layout, const TimelineViewModel& model,
                    const TimelinePaintState& state, const QRectF& exposed) {

@@ -34,6 +34,13 @@ struct TimelinePaintState {
     double visibleWidth = 0;
 };
 
+// How a layout block of a kind is labelled: its localisation key and its symbol.
+struct LayoutMode {
+    const char* key;
+    const char* symbol;
+};
+LayoutMode layoutMode(LayoutGroupType type);
+
 // Draws the ruler, the tracks with their blocks and the playheads, in content coordinates,
 // touching only what lies within `exposed`.
 void paintTimeline(QPainter& painter, const TimelineLayout& layout, const TimelineViewModel& model,

@@ -1,8 +1,11 @@
 #include "ui/timeline/timeline_view.h"
 
 #include "editing/timeline_view_model.h"
+#include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/focus_ring.h"
 #include "ui/common/motion_curves.h"
+#include "ui/common/own_keys.h"
 #include "ui/common/vertical_wheel_capture.h"
 #include "ui/timeline/timeline_painter.h"
 
@@ -30,6 +33,8 @@ constexpr int trackSwitchMilliseconds = 300;
 constexpr SpringParameters ghostStartSpring{1, 200, 25};
 // The ghost block fades and grows in, and out with the preview playhead, on this one.
 constexpr SpringParameters ghostVisibilitySpring{1, 250, 28};
+// The keyboard's ring around a block follows the block's corners.
+constexpr double focusedBlockRadius = 6;
 
 } // namespace
 
@@ -47,7 +52,11 @@ TimelineView::TimelineView(TimelineViewModel& model, QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->grabGesture(Qt::PinchGesture);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    registerAccessibleGrid();
+    // Space picks a block only where Tab brought the keyboard; after a click it plays.
+    followKeyboardFocus();
+    retranslate();
     // A plain vertical wheel scrolls the timeline sideways.
     VerticalWheelCapture::install(this);
     m_lastHoverUpdate.start();
@@ -231,6 +240,7 @@ void TimelineView::relayout(QVariantAnimation* motion) {
         updateGeometry();
     // The gaps may have changed under the pointer.
     followPreviewTime();
+    keepKeyFocus();
 }
 
 TimelineLayout TimelineView::shownLayout() const {
@@ -292,7 +302,19 @@ void TimelineView::paintEvent(QPaintEvent* event) {
     }
     state.visibleLeft = visibleLeft();
     state.visibleWidth = viewport()->width();
-    paintTimeline(painter, shownLayout(), m_model, state, QRectF(event->rect()).translated(visibleLeft(), 0));
+    const TimelineLayout shown = shownLayout();
+    paintTimeline(painter, shown, m_model, state, QRectF(event->rect()).translated(visibleLeft(), 0));
+    if (!hasFocus())
+        return;
+    // Around the focused block, or along the visible part of the focused track.
+    for (const TimelineLayout::Block& block : shown.blocks)
+        if (!m_keyFocus.blockId.isEmpty() && block.track == m_keyFocus.track && block.id == m_keyFocus.blockId) {
+            const double ring = focusRingWidth;
+            paintFocusRing(painter, block.rect.adjusted(-ring, -ring, ring, ring), focusedBlockRadius);
+            return;
+        }
+    if (const TimelineLayout::Row* row = shown.row(m_keyFocus.track))
+        paintFocusRing(painter, QRectF(visibleLeft(), row->y, viewport()->width(), row->height), focusedBlockRadius);
 }
 
 void TimelineView::resizeEvent(QResizeEvent* event) {
@@ -315,8 +337,10 @@ void TimelineView::hideEvent(QHideEvent* event) {
 }
 
 void TimelineView::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
         viewport()->update();
+    }
     QAbstractScrollArea::changeEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/accessible_grid.h"
 #include "ui/common/spring_value_animation.h"
 #include "ui/timeline/block_drag.h"
 #include "ui/timeline/timeline_layout.h"
@@ -23,7 +24,10 @@ class TimelineViewModel;
 // scrubs a preview playhead, Ctrl+wheel or a pinch zooms around the playhead, blocks are
 // selected, dragged, resized, cut and open their menus; a click into a free gap of a group
 // track makes a new block there.
-class TimelineView : public QAbstractScrollArea {
+// From the keyboard it is one Tab stop with a focus of its own on a track or a block: the arrows
+// move it, Space and Return act as a click there, the menu key opens the block's menu. Assistive
+// tools see each track and block as an item.
+class TimelineView : public QAbstractScrollArea, public AccessibleGrid {
     Q_OBJECT
 
 public:
@@ -47,10 +51,29 @@ public:
     void pinchChanged(double magnification);
     void pinchEnded();
 
+    // Where the keyboard is: a track, and on it a block (by id) or, with none, the track itself.
+    struct KeyFocus {
+        TrackType track = TrackType::None;
+        QString blockId;
+        bool operator==(const KeyFocus&) const = default;
+    };
+    const KeyFocus& keyFocus() const { return m_keyFocus; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    int accessibleCellCount() const override;
+    QString accessibleCellName(int index) const override;
+    QRect accessibleCellRect(int index) const override;
+    bool isAccessibleCellSelected(int index) const override;
+    int focusedAccessibleCell() const override;
+    void pressAccessibleCell(int index) override;
+
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -86,10 +109,27 @@ private:
     void clickBlock(const TimelineLayout::Block& block, QPointF content);
     void clickBackground(QPointF content);
     void updateCursor(QPointF content);
+    void openBlockMenu(const TimelineLayout::Block& block, const QPoint& globalPos);
+
+    // The keyboard's places in order: each track, then its blocks.
+    QList<KeyFocus> keyPlaces() const;
+    const TimelineLayout::Block* blockOf(const KeyFocus& place) const;
+    const TimelineLayout::Block* keyFocusBlock() const { return blockOf(m_keyFocus); }
+    void setKeyFocus(const KeyFocus& focus);
+    // After the blocks changed: the focused block when it is still there, else the block of its
+    // track under the playhead, else the track.
+    void keepKeyFocus();
+    KeyFocus placeOnTrack(TrackType track, double time) const;
+    void moveKeyFocusAlong(int step);
+    void moveKeyFocusAcross(int step);
+    // Space or Return: a click on the focused block, or into the track's gap at the playhead.
+    void activateKeyFocus();
+    void retranslate();
 
     TimelineViewModel& m_model;
     QPointer<Scene3D> m_watchedScene;
     TimelineLayout m_layout;
+    KeyFocus m_keyFocus;
 
     PlayHeadType m_activePlayHead = PlayHeadType::Main;
     double m_previewTime = 0;

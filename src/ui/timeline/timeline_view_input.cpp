@@ -224,30 +224,39 @@ void TimelineView::clickBackground(QPointF content) {
 }
 
 void TimelineView::contextMenuEvent(QContextMenuEvent* event) {
-    const QPointF content = contentPoint(event->pos());
-    const TimelineLayout::Block* block = m_layout.blockAt(content);
+    // The menu key and Shift+F10 open the menu of the block the keyboard is on.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        if (const TimelineLayout::Block* block = keyFocusBlock())
+            openBlockMenu(*block, viewport()->mapToGlobal(viewportPoint(block->rect.bottomLeft()).toPoint()));
+        return;
+    }
+    if (const TimelineLayout::Block* block = m_layout.blockAt(contentPoint(event->pos())))
+        openBlockMenu(*block, event->globalPos());
+}
+
+void TimelineView::openBlockMenu(const TimelineLayout::Block& block, const QPoint& globalPos) {
     const auto scene = m_model.scene();
-    if (!block || !scene)
+    if (!scene)
         return;
     std::unique_ptr<QMenu> menu;
-    switch (block->track) {
+    switch (block.track) {
     case TrackType::Video:
-        if (contains(scene->timeline(), block->index))
-            menu.reset(makeVideoBlockMenu(m_model, scene->timeline()[block->index], block->index, this));
+        if (contains(scene->timeline(), block.index))
+            menu.reset(makeVideoBlockMenu(m_model, scene->timeline()[block.index], block.index, this));
         break;
     case TrackType::Zoom:
-        if (contains(scene->scenes(), block->index))
-            menu.reset(makeZoomBlockMenu(m_model, scene->scenes()[block->index], block->index, this));
+        if (contains(scene->scenes(), block.index))
+            menu.reset(makeZoomBlockMenu(m_model, scene->scenes()[block.index], block.index, this));
         break;
     case TrackType::Layout:
-        if (contains(scene->layoutGroups(), block->index))
-            menu.reset(makeLayoutBlockMenu(m_model, scene->layoutGroups()[block->index], block->index, this));
+        if (contains(scene->layoutGroups(), block.index))
+            menu.reset(makeLayoutBlockMenu(m_model, scene->layoutGroups()[block.index], block.index, this));
         break;
     case TrackType::None:
         break;
     }
     if (menu)
-        menu->exec(event->globalPos());
+        menu->exec(globalPos);
 }
 
 void TimelineView::leaveEvent(QEvent* event) {

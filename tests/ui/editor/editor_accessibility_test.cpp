@@ -21,6 +21,7 @@
 #include "ui/sidebar/edit_sidebar.h"
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/sidebar.h"
+#include "ui/timeline/timeline_view.h"
 
 #include "editing_fixture.h"
 #include "export/export_fixture.h"
@@ -284,7 +285,7 @@ TEST_F(EditorAccessibilityTest, EveryTabStopShowsTheFocus) {
                 EXPECT_TRUE(round.stops.contains(control)) << control->metaObject()->className();
         for (const char* control : {"undoButton", "redoButton", "deleteProjectButton", "editProjectNameButton",
                                     "trackVisibility", "jumpToStart", "playPause", "jumpToEnd", "cutMode", "zoomOut",
-                                    "scaleSlider", "zoomIn", "previewRateMenu"}) {
+                                    "scaleSlider", "zoomIn", "previewRateMenu", "timelineView"}) {
             auto* widget = editor->findChild<QWidget*>(QString::fromLatin1(control));
             ASSERT_TRUE(widget) << control;
             EXPECT_EQ(widget->isEnabled(), round.stops.contains(widget)) << control;
@@ -385,6 +386,52 @@ TEST_F(EditorAccessibilityTest, TabArrowsAndSpacePickTheBackground) {
     ASSERT_TRUE(waitUntil([&] { return scene->gradientStyleName() != gradient; }));
     EXPECT_EQ(editor->editHistory().undoStack().size(), 2);
     EXPECT_FALSE(editor->timelineViewModel().isPlaying());
+}
+
+// The timeline is one Tab stop whose tracks and blocks a screen reader reads by name in the
+// interface's language; the arrows walk them, Space selects the focused block without playing,
+// and Delete removes it as it removes a block selected by a click.
+TEST_F(EditorAccessibilityTest, TabArrowsSpaceAndDeleteWorkTheTimeline) {
+    auto* view = editor->findChild<TimelineView*>();
+    ASSERT_TRUE(view);
+    TimelineViewModel& model = editor->timelineViewModel();
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Chinese}) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        LanguageManager::shared().setSelectedLanguage(language);
+        scene->setScenes({test::zoomBlock(0, 1.0, 2.0f, QStringLiteral("Z"))});
+        scene->setLayoutGroups({test::layoutBlock(1.0, 1.8, LayoutGroupType::Normal, QStringLiteral("L"))});
+        model.clearSelection();
+        model.seekToStart();
+        ASSERT_TRUE(tabTo(*view)) << "the timeline is no Tab stop";
+
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+        ASSERT_TRUE(accessible);
+        ASSERT_GE(accessible->childCount(), 5) << "three tracks and their blocks";
+        QStringList names;
+        for (int index = 0; index < accessible->childCount(); ++index)
+            names << accessible->child(index)->text(QAccessible::Name);
+        EXPECT_FALSE(names.contains(QString())) << joined(names);
+        if (language == AppLanguage::Chinese)
+            for (const QString& name : names)
+                EXPECT_TRUE(test::latinWords(name, {}).isEmpty()) << name.toStdString();
+        ASSERT_TRUE(accessible->focusChild());
+        const QString segment = accessible->focusChild()->text(QAccessible::Name);
+        EXPECT_EQ(names.indexOf(segment), 1) << "on the segment at the start: " << segment.toStdString();
+
+        input.key(XK_Down);
+        ASSERT_EQ(view->keyFocus().blockId, QStringLiteral("Z"));
+        // After the video track and its segments, the zoom track and its block.
+        EXPECT_EQ(accessible->focusChild()->text(QAccessible::Name), names.value(2 + int(scene->timeline().size())));
+        input.key(XK_space);
+        ASSERT_EQ(model.selectedZoomGroupId(), QStringLiteral("Z"));
+        EXPECT_FALSE(model.isPlaying());
+        input.key(XK_Delete);
+        ASSERT_TRUE(waitUntil([&] { return scene->scenes().isEmpty(); }, 3s));
+        EXPECT_TRUE(view->hasFocus());
+        ASSERT_TRUE(accessible->focusChild());
+        EXPECT_FALSE(accessible->focusChild()->text(QAccessible::Name).isEmpty());
+        EXPECT_FALSE(model.isPlaying());
+    }
 }
 
 } // namespace
