@@ -91,7 +91,8 @@ QString mediaProblemDetail(const MediaProblem& problem) {
     if (problem.kind == MediaProblem::Kind::CutShort)
         return localizedFormat("media_detail_cut_short", {QString::number(problem.lastPicture, 'f', 1),
                                                           QString::number(problem.duration, 'f', 1)});
-    return problem.detail.isEmpty() ? QString() : localizedFormat("failure_system_words", {problem.detail});
+    return problem.detail.isEmpty() ? QString()
+                                    : localizedFormat("failure_system_words", {localizedSystemReason(problem.detail)});
 }
 
 // A note told once the editor has closed (and the launcher, if it comes, is back), so that

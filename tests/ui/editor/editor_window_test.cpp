@@ -242,6 +242,11 @@ protected:
         return directory;
     }
 
+    // The key of the cause a locked folder gives: immutable (root) or without write permission.
+    static const char* lockCause(const test::LockedFolder& locked) {
+        return locked.error() == EPERM ? "failure_cause_not_permitted" : "failure_cause_permission_denied";
+    }
+
     static QString workDirectory() {
         static int count = 0;
         const QString path = QDir(test::testHome()).filePath(QStringLiteral("work-%1").arg(++count));
@@ -1080,11 +1085,12 @@ TEST_F(EditorWindowTest, AFailedDeletionSaysWhyInTheInterfacesLanguage) {
             const QMessageBox& alert = *window->fileOperationAlert();
             // A folder's path may break anywhere inside the alert; it reads as it is.
             const QString text = alert.text().remove(QChar(0x200B));
+            // The cause in the interface's language, never the system's English.
             const QString systemWords = QString::fromLocal8Bit(std::strerror(locked.error()));
-            EXPECT_EQ(text, localizedFormat("project_deletion_kept", {project, systemWords}));
+            EXPECT_EQ(text, localizedFormat("project_deletion_kept", {project, localizedText(lockCause(locked))}));
+            EXPECT_FALSE(text.contains(systemWords)) << text.toStdString();
             if (language == AppLanguage::Chinese) {
-                EXPECT_TRUE(test::latinWords(alert.windowTitle() + text, {systemWords, project}).isEmpty())
-                    << text.toStdString();
+                EXPECT_TRUE(test::latinWords(alert.windowTitle() + text, {project}).isEmpty()) << text.toStdString();
             }
             locked.unlock();
             EXPECT_TRUE(window->isVisible());
@@ -1207,14 +1213,17 @@ TEST_F(EditorWindowTest, ASaveThatStopsSaysWhatItSavedAndWhere) {
             // A folder's path may break anywhere inside the alert; it reads as it is.
             const QString text = alert.text().remove(QChar(0x200B));
             const QString systemWords = locked ? QString::fromLocal8Bit(std::strerror(locked->error())) : QString();
-            const QString cause = c.reasonKey ? localizedText(c.reasonKey) : systemWords;
+            // The lock's cause in the interface's language, never the system's English.
+            const QString cause = localizedText(c.reasonKey ? c.reasonKey : lockCause(*locked));
+            if (locked) {
+                EXPECT_FALSE(text.contains(systemWords)) << text.toStdString();
+            }
             const QStringList arguments = c.lock != Lock::projectsFolder ? QStringList{project, cause}
                                           : renamed ? QStringList{project, QFileInfo(target).fileName(), cause}
                                                     : QStringList{project, target, cause};
             EXPECT_EQ(text, localizedFormat(c.key, arguments));
             if (language == AppLanguage::Chinese) {
-                EXPECT_TRUE(test::latinWords(alert.windowTitle() + text,
-                                             {systemWords, project, target, QFileInfo(target).fileName()})
+                EXPECT_TRUE(test::latinWords(alert.windowTitle() + text, {project, target, QFileInfo(target).fileName()})
                                 .isEmpty())
                     << text.toStdString();
             }
