@@ -11,6 +11,7 @@
 #include "project/project_logger.h"
 #include "project/project_manager.h"
 #include "shell/menu_manager.h"
+#include "shell/recent_files_manager.h"
 #include "ui/editor/editor_key_commands.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_overlays.h"
@@ -26,6 +27,7 @@
 #include "ui/common/window_surface.h"
 #include "ui/editor/editor_title_bar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -157,6 +159,7 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
     setMinimumSize(EditorMetrics::minimumWidth, EditorMetrics::minimumHeight);
     resize(1280, 800);
     setWindowTitle(packageDisplayName(m_projectName));
+    m_savedName = m_projectName;
     m_model->setEditHistoryManager(m_history);
     // The project's own log file receives the editor's lines while the window is open.
     m_projectLog = ProjectLogger::shared().logger(m_projectDirectory);
@@ -266,6 +269,7 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
     auto* titleBar = new EditorTitleBar(*m_model, *m_history, m_projectName,
                                         isNewRecording() ? std::nullopt : m_originalFile, m_environment, this);
     connect(titleBar, &EditorTitleBar::renamed, this, &EditorWindow::rename);
+    titleBar->nameEditor().setNamesInUse([this] { return namesShownElsewhere(); });
     connect(titleBar, &EditorTitleBar::revealSourceFileRequested, this, &EditorWindow::revealProject);
     connect(titleBar, &EditorTitleBar::exportingChanged, this, [this](bool exporting) {
         m_exporting = exporting;

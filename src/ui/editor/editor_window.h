@@ -128,6 +128,8 @@ private:
     void closeThisWindow();
     void endCloseQuestion(bool closed);
     void rename(const QString& name);
+    // The names the other open editors and the recent projects show, for the rename's check.
+    QStringList namesShownElsewhere() const;
 
     QString m_projectDirectory;
     std::optional<QString> m_originalFile;
