@@ -825,12 +825,14 @@ TEST_F(RecordingEngineTest, LogsTheScaleFactorAndWhereItCameFrom) {
         static const QRegularExpression scaleLines(QStringLiteral("^VERBOSE (Display|Using default) scale factor: "));
         EXPECT_EQ(lines.filter(scaleLines), QStringList{c.scaleLine});
         const qsizetype scaleAt = lines.indexOf(c.scaleLine);
-        const auto listFailure = std::find_if(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(noList); });
+        const auto listFailure =
+            std::find_if(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(noList); });
         const qsizetype noListAt = listFailure == lines.end() ? -1 : listFailure - lines.begin();
         EXPECT_EQ(noListAt >= 0, c.display == Display::serverUnlisted);
         EXPECT_EQ(lines.contains(noFilter), c.display != Display::recorded);
-        if (c.display != Display::recorded)
+        if (c.display != Display::recorded) {
             EXPECT_LT(scaleAt, lines.indexOf(noFilter));
+        }
         if (noListAt >= 0) {
             EXPECT_LT(scaleAt, noListAt);
             EXPECT_LT(noListAt, lines.indexOf(noFilter));
