@@ -1374,8 +1374,7 @@ TEST_F(EditorWindowTest, ASaveThatLeavesTheEarlierCopyClosesAndSaysWhereItLies) 
     const QString package = QDir(FilePathManager::shared().projectsDirectory()).filePath(QStringLiteral("Export fixture.qvrx"));
     EXPECT_TRUE(QFileInfo::exists(QDir(package).filePath(QStringLiteral("project.json"))));
     EXPECT_EQ(note->text().remove(QChar(0x200B)),
-              localizedFormat("file_save_earlier_copy_left",
-                              {package, project, QString::fromLocal8Bit(std::strerror(locked.error()))}));
+              localizedFormat("file_save_earlier_copy_left", {package, project, localizedText(lockCause(locked))}));
     EXPECT_TRUE(copiesPath(*note, project));
     EXPECT_TRUE(waitUntil([&] { return note.isNull(); }));
 }
@@ -1492,6 +1491,7 @@ TEST_F(EditorWindowTest, TheExportSheetHoldsTheEditorAndAnExportHoldsItsProject)
     ASSERT_TRUE(window);
     EXPECT_TRUE(remove.isEnabled());
     EXPECT_TRUE(window->exportKeepingOpen().isEmpty());
+    window->scene()->setCornerRadius(window->scene()->cornerRadius() + 4); // something to save
     window->close();
     ASSERT_NE(window->exitConfirmation(), nullptr);
     clickButton(window->exitConfirmation(), QStringLiteral("cancelButton"));
@@ -1622,11 +1622,10 @@ TEST_F(EditorWindowTest, ADeletionThatLeavesARestClosesTheEditorAndSaysWhereItLi
                     note = qobject_cast<QMessageBox*>(widget);
             return !note.isNull();
         }));
-        const QString systemWords = QString::fromLocal8Bit(std::strerror(locked.error()));
         const QString text = note->text().remove(QChar(0x200B));
-        EXPECT_EQ(text, localizedFormat("project_deletion_left_over", {rest, systemWords}));
+        EXPECT_EQ(text, localizedFormat("project_deletion_left_over", {rest, localizedText(lockCause(locked))}));
         if (language == AppLanguage::Chinese) {
-            EXPECT_TRUE(test::latinWords(note->windowTitle() + text, {systemWords, rest}).isEmpty()) << text.toStdString();
+            EXPECT_TRUE(test::latinWords(note->windowTitle() + text, {rest}).isEmpty()) << text.toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(project));
         EXPECT_TRUE(QFileInfo::exists(rest + QStringLiteral("/stuck/file")));
@@ -1685,6 +1684,7 @@ TEST_F(EditorWindowTest, ReturnNeverGivesTheDestructiveAnswer) {
          "save_project"},
         {"save the changes, or discard them", true, true,
          [](EditorWindow& editor, QWidget&) {
+             editor.scene()->setCornerRadius(editor.scene()->cornerRadius() + 4); // something to save
              editor.requestClose();
              return editor.exitConfirmation();
          },
