@@ -55,7 +55,7 @@ Status copyTreeInto(const QString& from, const QString& to) {
                 return systemError(QStringLiteral("Cannot copy link to"), target, errno);
         } else if (info.isDir()) {
             if (!QDir().mkdir(target))
-                return fileError(QStringLiteral("Cannot create"), target, QStringLiteral("mkdir failed"));
+                return systemError(QStringLiteral("Cannot create"), target, errno);
         } else {
             QFile file(path);
             if (!file.copy(target))

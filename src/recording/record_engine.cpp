@@ -315,25 +315,25 @@ Status RecordEngine::createProject(const RecordingConfig& config, const CaptureC
 }
 
 std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const RecordingConfig& config) {
-    const std::optional<QList<PlatformDisplay>> displays = SCContext::displays(m_xDisplay);
+    const Expected<QList<PlatformDisplay>> displays = SCContext::displays(m_xDisplay);
     // The area comes in the points of the windows it was drawn in; their pixel ratio may differ
     // from the display's Xft.dpi scale (QT_SCALE_FACTOR). A request that does not say keeps the
-    // server's own scale, one for all its displays, which is 1 unless Xft.dpi says otherwise.
-    std::optional<double> scale;
-    if (config.pixelRatio && *config.pixelRatio > 0)
-        scale = *config.pixelRatio;
-    else if (displays && displays->first().scaleFactor != 1)
-        scale = displays->first().scaleFactor;
-    if (scale)
-        QV_LOG_VERBOSE("Display scale factor: {}", CaptureConfiguration::integerScale(*scale));
-    else
+    // server's own scale, one for all its displays. Every display X lists has a mode, so the
+    // scale is known once the list is read; a listing failure is told after the scale.
+    double scale = 1;
+    if (displays) {
+        scale = config.pixelRatio && *config.pixelRatio > 0 ? *config.pixelRatio : displays->first().scaleFactor;
+        QV_LOG_VERBOSE("Display scale factor: {}", CaptureConfiguration::integerScale(scale));
+    } else {
         QV_LOG_VERBOSE("Using default scale factor: 1");
+        QV_LOG_ERROR("{}", displays.error().message);
+    }
     std::optional<PlatformDisplay> display = displays ? SCContext::display(*displays, config.displayId) : std::nullopt;
     if (!display) {
         QV_LOG_ERROR("Failed to create display filter");
         return std::nullopt;
     }
-    display->scaleFactor = scale.value_or(1);
+    display->scaleFactor = scale;
     return CaptureConfiguration::make(config, *display, m_startSettings.resolution, RecordingDefaults::read().frameRate);
 }
 

@@ -112,17 +112,16 @@ void SCContext::reportSourceFailure(RecordingSource source, const Error& error) 
     report(Failure::source, source, error);
 }
 
-std::optional<QList<PlatformDisplay>> SCContext::displays(const QString& xDisplay) {
+Expected<QList<PlatformDisplay>> SCContext::displays(const QString& xDisplay) {
     Expected<QList<PlatformDisplay>> displays = X11DisplayList::displays(xDisplay);
     if (!displays) {
-        QV_LOG_ERROR("Failed to get shareable content: {}", displays.error().message);
-        return std::nullopt;
+        Error failure = displays.error();
+        failure.message = QStringLiteral("Failed to get shareable content: ") + failure.message;
+        return failure;
     }
-    if (displays->isEmpty()) {
-        QV_LOG_ERROR("No available displays found");
-        return std::nullopt;
-    }
-    return std::move(*displays);
+    if (displays->isEmpty())
+        return Error{QStringLiteral("SCContext"), 1, QStringLiteral("No available displays found")};
+    return displays;
 }
 
 std::optional<PlatformDisplay> SCContext::display(const QList<PlatformDisplay>& displays,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/error.h"
+#include "base/expected.h"
 #include "platform/audio/audio_source.h"
 #include "platform/x11/screen_source.h"
 #include "platform/x11/x11_display_list.h"
@@ -71,8 +72,9 @@ public:
     static void reportWriterFailure(RecordingSource source, const Error& error);
     static void reportSourceFailure(RecordingSource source, const Error& error);
 
-    // The displays of the X server. Logs and gives none when they cannot be listed.
-    static std::optional<QList<PlatformDisplay>> displays(const QString& xDisplay = {});
+    // The displays of the X server, at least one; when they cannot be listed, the error's message
+    // is the line the caller logs at ERROR level.
+    static Expected<QList<PlatformDisplay>> displays(const QString& xDisplay = {});
     // The display to record among them: the one with the id, or the first one when no id is
     // given. Logs and gives none when the id names none.
     static std::optional<PlatformDisplay> display(const QList<PlatformDisplay>& displays,

@@ -6,6 +6,7 @@
 #include "ui/common/plain_text.h"
 #include "ui/common/text_styles.h"
 #include "ui/common/named_colors.h"
+#include "ui/editor/file_operation_failure_text.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -98,7 +99,7 @@ void LoadFailureView::retranslate() {
     const QString sentence = localizedText(memory ? "project_load_failed_memory" : "project_load_failed");
     m_message->setText(m_failure.detail.isEmpty()
                            ? sentence
-                           : sentence + QLatin1Char('\n') + localizedFormat("failure_system_words", {m_failure.detail}));
+                           : sentence + QLatin1Char('\n') + localizedFormat("failure_system_words", {localizedSystemReason(m_failure.detail)}));
     m_retry->setText(localizedText("retry"));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -111,6 +112,9 @@ private:
     void handleExitConfirmationRequest(const Notification& notification);
     // A recording no editor has saved: its close asks to save or delete it.
     bool isNewRecording() const;
+    // Whether the scene or the name differs from what the project held when it was opened or
+    // last had its scene written; a new recording always has.
+    bool hasUnsavedEdits() const;
     void showExitConfirmation();
     void performSave();
     void reportProgress(double fraction, const char* key);
@@ -124,6 +128,8 @@ private:
     void closeThisWindow();
     void endCloseQuestion(bool closed);
     void rename(const QString& name);
+    // The names the other open editors and the recent projects show, for the rename's check.
+    QStringList namesShownElsewhere() const;
 
     QString m_projectDirectory;
     std::optional<QString> m_originalFile;
@@ -134,6 +140,10 @@ private:
     EditHistoryManager* m_history;
     TimelineViewModel* m_model;
     std::shared_ptr<Scene3D> m_scene;
+    // The scene's saved form and the name as the project holds them (no scene form when it
+    // could not be made: then the scene counts as edited).
+    std::optional<QJsonObject> m_savedScene;
+    QString m_savedName;
     LoadState m_loadState = LoadState::empty;
     QElapsedTimer m_loadTimer;
     QString m_loadError;

@@ -3,6 +3,7 @@
 #include "export/export_error.h"
 #include "platform/media/media_types.h"
 #include "project/localized_text.h"
+#include "ui/editor/file_operation_failure_text.h"
 
 #include <QFileInfo>
 
@@ -51,7 +52,8 @@ ExportFailureMessage exportFailureMessage(const Error& error, const QString& out
     const bool told = isExportError(error, ExportErrorCode::nothingToExport) ||
                       isExportError(error, ExportErrorCode::outputIsRecording);
     return {localizedFormat(key, {output.fileName()}),
-            told || error.systemReason.isEmpty() ? QString() : localizedFormat("failure_system_words", {error.systemReason})};
+            told || error.systemReason.isEmpty() ? QString()
+                                                 : localizedFormat("failure_system_words", {localizedSystemReason(error.systemReason)})};
 }
 
 } // namespace qv

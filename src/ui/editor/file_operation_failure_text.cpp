@@ -8,12 +8,16 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace qv {
 namespace {
 
-// A failure's cause as the user reads it: the system's own words, else that the log has the details.
+// A failure's cause as the user reads it, else that the log has the details.
 QString failureCause(const Error& error) {
-    return error.systemReason.isEmpty() ? localizedText("failure_reason_unknown") : error.systemReason;
+    return error.systemReason.isEmpty() ? localizedText("failure_reason_unknown")
+                                        : localizedSystemReason(error.systemReason);
 }
 
 QString shownPath(const QString& path) {
@@ -21,6 +25,30 @@ QString shownPath(const QString& path) {
 }
 
 } // namespace
+
+QString localizedSystemReason(const QString& systemWords) {
+    struct Cause {
+        int code;
+        const char* key;
+    };
+    static constexpr Cause causes[] = {
+        {EACCES, "failure_cause_permission_denied"},   {EPERM, "failure_cause_not_permitted"},
+        {ENOSPC, "failure_cause_disk_full"},           {EROFS, "failure_cause_read_only"},
+        {ENOENT, "failure_cause_missing"},             {EEXIST, "failure_cause_exists"},
+        {ENOTEMPTY, "failure_cause_folder_not_empty"}, {ENAMETOOLONG, "failure_cause_name_too_long"},
+        {EMFILE, "failure_cause_too_many_open_files"}, {ENFILE, "failure_cause_too_many_open_files"},
+        {EIO, "failure_cause_input_output"},           {EDQUOT, "failure_cause_quota"},
+    };
+    if (systemWords.isEmpty())
+        return systemWords;
+    // The errors reach us as text only: Qt's errorString keeps no number, so the number is the
+    // one whose text (the C library's, or Qt's own for a few) the words are.
+    for (const Cause& cause : causes) {
+        if (systemWords == QString::fromLocal8Bit(std::strerror(cause.code)) || systemWords == qt_error_string(cause.code))
+            return localizedText(cause.key);
+    }
+    return systemWords;
+}
 
 QString deletionFailureText(const Error& error) {
     if (error.domain != ProjectDeletionError::domain)

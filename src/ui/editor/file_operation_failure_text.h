@@ -12,6 +12,13 @@ namespace qv {
 // program knows in a sentence of its own, else the system's own words, else that the log has the
 // details; our own English stays in the log). Folders are shown as alerts wrap them.
 
+// The system's words for a failure's cause (strerror, Qt's errorString, FFmpeg's text) as the
+// user reads them: a cause the user can bring about (no permission, a locked file, a full or
+// read-only disk, a missing or existing name, too long a name, too many open files, a disk error,
+// a used-up quota) in a sentence of our own in the interface's language, recognised by the
+// system's text for that error number; any other words as they are (empty stays empty).
+QString localizedSystemReason(const QString& systemWords);
+
 // A deletion that could not remove the project whole: kept in its folder, or gone from it with a
 // rest left in a hidden folder.
 QString deletionFailureText(const Error& error);

@@ -64,6 +64,11 @@ void RenameProjectDialog::retranslate() {
     showFolderNote();
 }
 
+void RenameProjectDialog::setNamesInUse(QStringList names) {
+    m_namesInUse = std::move(names);
+    showFolderNote();
+}
+
 void RenameProjectDialog::showFolderNote() {
     const QString name = FilePathManager::typedProjectName(m_field->text());
     m_plannedFolder.clear();
@@ -86,8 +91,11 @@ void RenameProjectDialog::setFolderNote(const QString& name, const QString& fold
     const QString wanted = FilePathManager::packageFolderName(name);
     const bool taken = folder != wanted;
     const bool keptAsTyped = name.isEmpty() || (base == name && !taken);
-    m_folderNote->setVisible(!keptAsTyped);
-    if (keptAsTyped) {
+    // Another project may show the name while its folder has another (a rename that could not
+    // move its folder), so the folders alone do not tell.
+    const bool inUse = !name.isEmpty() && m_namesInUse.contains(name);
+    m_folderNote->setVisible(!keptAsTyped || inUse);
+    if (keptAsTyped && !inUse) {
         describeField({});
         fitHeight();
         return;
@@ -96,8 +104,13 @@ void RenameProjectDialog::setFolderNote(const QString& name, const QString& fold
     const auto shown = [&base](const QString& folderName) {
         return folderName.startsWith(base) ? isolatedText(base) + folderName.mid(base.size()) : isolatedText(folderName);
     };
-    m_folderNote->setText(taken ? localizedFormat("rename_folder_name_taken_note", {shown(folder), shown(wanted)})
-                                : localizedFormat("rename_folder_name_note", {shown(folder)}));
+    QStringList notes;
+    if (inUse)
+        notes << localizedFormat("rename_name_in_use_note", {isolatedText(name)});
+    if (!keptAsTyped)
+        notes << (taken ? localizedFormat("rename_folder_name_taken_note", {shown(folder), shown(wanted)})
+                        : localizedFormat("rename_folder_name_note", {shown(folder)}));
+    m_folderNote->setText(notes.join(QLatin1Char('\n')));
     describeField(m_folderNote->text());
     fitHeight();
 }
@@ -204,6 +217,8 @@ void ProjectNameEditor::openDialog() {
     }
     // Each opening starts from the present name, never from an abandoned entry.
     m_dialog = new RenameProjectDialog(m_currentName, this, m_place);
+    if (m_namesInUse)
+        m_dialog->setNamesInUse(m_namesInUse());
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_dialog, &QDialog::accepted, this, [this] { commitRename(m_dialog->field().text()); });
     m_dialog->open();

@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QDialogButtonBox;
@@ -24,7 +26,7 @@ struct ProjectPackagePlace {
 // (Escape) and "确定" (Return). Not modal to the application: the editor stays usable. Where a
 // folder name cannot hold the entry as typed, or (given the project's place) another folder
 // has that name, a note under the field names the folder it will be saved in before the user
-// confirms.
+// confirms; it also tells a name another project is shown under.
 class RenameProjectDialog : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +38,9 @@ public:
     // The name of the folder the entry would be saved in, once the disk has been asked (given
     // the project's place); empty meanwhile.
     const QString& plannedFolder() const { return m_plannedFolder; }
+    // The names other projects are shown under (open editors, recent projects): an entry that is
+    // one of them is told, whatever its folder.
+    void setNamesInUse(QStringList names);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -50,6 +55,7 @@ private:
     void fitHeight();
 
     std::optional<ProjectPackagePlace> m_place;
+    QStringList m_namesInUse;
     QString m_plannedFolder;
     QLabel* m_message;
     QLineEdit* m_field;
@@ -90,6 +96,8 @@ public:
     const QString& currentName() const { return m_currentName; }
     // Lets the dialog tell the folder a new name takes where another folder has that name.
     void setPackagePlace(ProjectPackagePlace place) { m_place = std::move(place); }
+    // Lets the dialog tell a name another project is shown under (asked as the dialog opens).
+    void setNamesInUse(std::function<QStringList()> names) { m_namesInUse = std::move(names); }
     // The dialog while it is open.
     RenameProjectDialog* dialog() const { return m_dialog; }
     void openDialog();
@@ -112,6 +120,7 @@ private:
 
     QString m_currentName;
     std::optional<ProjectPackagePlace> m_place;
+    std::function<QStringList()> m_namesInUse;
     ElidedNameLabel* m_label;
     QToolButton* m_editButton;
     QPointer<RenameProjectDialog> m_dialog;

@@ -818,33 +818,43 @@ TEST_F(RecordingEngineTest, RecordsAnAreaInThePointsOfTheWindowsThatDrewIt) {
 }
 
 // The scale comes with the request, from the chosen display's screen; a request without one
-// leaves the display's own, 1 here (no Xft.dpi). The log says which in one line, written before
-// the display to record is looked up, so that it also leads the lines of a display that is gone.
+// takes the server's own, 1 here (no Xft.dpi). Once the displays are listed the scale is known,
+// even when the chosen one is gone; only a server that cannot be listed leaves the default. The
+// scale line comes first, before any failure to list or to find the display.
 TEST_F(RecordingEngineTest, LogsTheScaleFactorAndWhereItCameFrom) {
     const spdlog::level::level_enum level = Logging::core().level();
     Logging::core().set_level(spdlog::level::trace);
     const auto restoreLevel = qScopeGuard([level] { Logging::core().set_level(level); });
+    const auto restoreServer = qScopeGuard([this] { engine.setXDisplay(x.displayName()); });
     const QString noFilter = QStringLiteral("ERROR Failed to create display filter");
+    const QString noList = QStringLiteral("ERROR Failed to get shareable content: ");
+    enum class Display { recorded, gone, serverUnlisted };
     struct Case {
         std::optional<double> pixelRatio;
-        bool displayGone;
+        Display display;
         QString scaleLine;
     };
-    const Case cases[] = {{std::nullopt, false, QStringLiteral("VERBOSE Using default scale factor: 1")},
-                          {2.0, false, QStringLiteral("VERBOSE Display scale factor: 2")},
-                          {std::nullopt, true, QStringLiteral("VERBOSE Using default scale factor: 1")},
-                          {2.0, true, QStringLiteral("VERBOSE Display scale factor: 2")}};
+    const Case cases[] = {
+        {std::nullopt, Display::recorded, QStringLiteral("VERBOSE Display scale factor: 1")},
+        {2.0, Display::recorded, QStringLiteral("VERBOSE Display scale factor: 2")},
+        {std::nullopt, Display::gone, QStringLiteral("VERBOSE Display scale factor: 1")},
+        {2.0, Display::gone, QStringLiteral("VERBOSE Display scale factor: 2")},
+        {std::nullopt, Display::serverUnlisted, QStringLiteral("VERBOSE Using default scale factor: 1")},
+        {2.0, Display::serverUnlisted, QStringLiteral("VERBOSE Using default scale factor: 1")},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.scaleLine.toStdString() + (c.displayGone ? ", display gone" : ""));
+        SCOPED_TRACE(c.scaleLine.toStdString() + ", display " + std::to_string(int(c.display)));
         LogCapture log;
         QSignalSpy canceled(&engine, &RecordEngine::recordingCanceled);
         QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
         RecordingConfig config = request();
         config.pixelRatio = c.pixelRatio;
-        if (c.displayGone)
+        if (c.display == Display::gone)
             config.displayId = QStringLiteral("no-such-display");
+        // A display name no server answers to: the displays cannot be listed.
+        engine.setXDisplay(c.display == Display::serverUnlisted ? QStringLiteral(":4095") : x.displayName());
         engine.startRecording(config);
-        if (c.displayGone) {
+        if (c.display != Display::recorded) {
             ASSERT_EQ(failed.count(), 1);
         } else {
             ASSERT_EQ(engine.state(), RecordEngine::State::recording);
@@ -854,9 +864,19 @@ TEST_F(RecordingEngineTest, LogsTheScaleFactorAndWhereItCameFrom) {
         const QStringList lines = log.lines();
         static const QRegularExpression scaleLines(QStringLiteral("^VERBOSE (Display|Using default) scale factor: "));
         EXPECT_EQ(lines.filter(scaleLines), QStringList{c.scaleLine});
-        EXPECT_EQ(lines.contains(noFilter), c.displayGone);
-        if (c.displayGone)
-            EXPECT_LT(lines.indexOf(c.scaleLine), lines.indexOf(noFilter));
+        const qsizetype scaleAt = lines.indexOf(c.scaleLine);
+        const auto listFailure =
+            std::find_if(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(noList); });
+        const qsizetype noListAt = listFailure == lines.end() ? -1 : listFailure - lines.begin();
+        EXPECT_EQ(noListAt >= 0, c.display == Display::serverUnlisted);
+        EXPECT_EQ(lines.contains(noFilter), c.display != Display::recorded);
+        if (c.display != Display::recorded) {
+            EXPECT_LT(scaleAt, lines.indexOf(noFilter));
+        }
+        if (noListAt >= 0) {
+            EXPECT_LT(scaleAt, noListAt);
+            EXPECT_LT(noListAt, lines.indexOf(noFilter));
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "ui/editor/export_failure_message.h"
 #include "ui/editor/export_options_sheet.h"
 #include "ui/editor/export_save_panel.h"
+#include "ui/editor/file_operation_failure_text.h"
 #include "ui/editor/preview_widget.h"
 #include "ui/editor/project_name_editor.h"
 #include "ui/editor/scene_load_error.h"
@@ -26,6 +27,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPointer>
 #include <QProgressBar>
@@ -35,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -44,6 +47,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace qv {
@@ -437,8 +442,9 @@ TEST(MessagesFromPieces, ReadAsOneSentenceInEveryLanguage) {
 }
 
 // A failed export tells its cause in the interface's language and names the file chosen, never
-// the encoder's or the system's English alone; the system's own words, when it gave any, stay as
-// the detail, introduced in the interface's language; our own English stays in the log.
+// the encoder's or the system's English alone; the system's cause, when it gave one, is the
+// detail, in the interface's language when it is one a user can bring about, else in its own
+// words; our own English stays in the log.
 TEST(ExportFailureMessageTest, EachCauseIsToldInTheInterfacesLanguage) {
     const QString output = QStringLiteral("/videos/demo.mp4");
     const auto saying = [](Error error, const char* words) {
@@ -450,44 +456,47 @@ TEST(ExportFailureMessageTest, EachCauseIsToldInTheInterfacesLanguage) {
         Error error;
         const char* english;
         const char* simplified;
-        const char* systemWords; // the detail's, if any
+        const char* detail;            // the detail's cause, if any: English, then Chinese
+        const char* simplifiedDetail;
     } cases[] = {
         {"disk full",
          saying(mediaError(MediaErrorCode::diskFull, QStringLiteral("Cannot write to demo.mp4: No space left on device")),
                 "No space left on device"),
          "demo.mp4 was not saved because the disk is full. Free some space or choose another folder.",
-         "未能保存 demo.mp4，因为磁盘已满。请释放空间或选择其他文件夹。", "No space left on device"},
+         "未能保存 demo.mp4，因为磁盘已满。请释放空间或选择其他文件夹。", "The disk is full.", "磁盘已满。"},
         {"read-only disk",
          saying(mediaError(MediaErrorCode::readOnly, QStringLiteral("Cannot create demo.mp4: Read-only file system")),
                 "Read-only file system"),
          "demo.mp4 was not saved because its folder is on a read-only disk. Choose another folder.",
-         "未能保存 demo.mp4，因为所在文件夹位于只读磁盘上。请选择其他文件夹。", "Read-only file system"},
+         "未能保存 demo.mp4，因为所在文件夹位于只读磁盘上。请选择其他文件夹。", "The disk is read-only.", "磁盘为只读。"},
         {"no permission",
          saying(mediaError(MediaErrorCode::accessDenied, QStringLiteral("Cannot create demo.mp4: Permission denied")),
                 "Permission denied"),
          "demo.mp4 was not saved because writing to its folder is not permitted. Choose another folder.",
-         "未能保存 demo.mp4，因为没有写入该文件夹的权限。请选择其他文件夹。", "Permission denied"},
+         "未能保存 demo.mp4，因为没有写入该文件夹的权限。请选择其他文件夹。",
+         "You do not have permission to change this file or folder.", "您没有更改此文件或文件夹的权限。"},
         {"write refused", mediaError(MediaErrorCode::writeFailed, QStringLiteral("demo.mp4 already exists")),
          "demo.mp4 was not saved because the file cannot be written there. Choose another folder.",
-         "未能保存 demo.mp4，因为无法在该位置写入文件。请选择其他文件夹。", nullptr},
+         "未能保存 demo.mp4，因为无法在该位置写入文件。请选择其他文件夹。", nullptr, nullptr},
         {"encoder", saying(mediaError(MediaErrorCode::encoderFailure, QStringLiteral("Cannot open libx264: Invalid argument")),
                            "Invalid argument"),
-         "demo.mp4 was not saved because of an unexpected error.", "未能保存 demo.mp4，发生了意外错误。", "Invalid argument"},
+         "demo.mp4 was not saved because of an unexpected error.", "未能保存 demo.mp4，发生了意外错误。", "Invalid argument",
+         "Invalid argument"},
         {"screen video gone", exportError(ExportErrorCode::missingInput, QStringLiteral("The recorded screen video does not exist")),
          "demo.mp4 was not saved because the recording's screen video is missing.",
-         "未能保存 demo.mp4，因为录制的屏幕视频已丢失。", nullptr},
+         "未能保存 demo.mp4，因为录制的屏幕视频已丢失。", nullptr, nullptr},
         {"unreadable frame", exportError(ExportErrorCode::frameUnavailable, QStringLiteral("No frame of the recording at 2 s")),
          "demo.mp4 was not saved because part of the recording cannot be read.",
-         "未能保存 demo.mp4，因为部分录制内容无法读取。", nullptr},
+         "未能保存 demo.mp4，因为部分录制内容无法读取。", nullptr, nullptr},
         {"all cut", exportError(ExportErrorCode::nothingToExport, QStringLiteral("Every segment of the timeline is skipped")),
          "demo.mp4 was not saved because no part of the timeline is left to export.",
-         "未能保存 demo.mp4，因为时间轴上没有可导出的内容。", nullptr},
+         "未能保存 demo.mp4，因为时间轴上没有可导出的内容。", nullptr, nullptr},
         {"over the recording", exportError(ExportErrorCode::outputIsRecording, QStringLiteral("demo.mp4 is a file of the recording")),
          "demo.mp4 is a file of the recording. Choose another name for the video.",
-         "demo.mp4 是录制内容的文件。请为视频选择其他名称。", nullptr},
+         "demo.mp4 是录制内容的文件。请为视频选择其他名称。", nullptr, nullptr},
         {"folder gone", exportError(ExportErrorCode::outputFolderGone, QStringLiteral("The folder /videos no longer exists")),
          "The folder /videos no longer exists, so demo.mp4 was not saved.", "文件夹 /videos 已不存在，因此未能保存 demo.mp4。",
-         nullptr},
+         nullptr, nullptr},
     };
     for (const auto& [language, simplified] : {std::pair{AppLanguage::English, false}, {AppLanguage::Chinese, true}}) {
         LanguageManager::shared().setSelectedLanguage(language);
@@ -496,13 +505,69 @@ TEST(ExportFailureMessageTest, EachCauseIsToldInTheInterfacesLanguage) {
             SCOPED_TRACE(c.cause);
             const ExportFailureMessage message = exportFailureMessage(c.error, output);
             EXPECT_EQ(message.text, QString::fromUtf8(simplified ? c.simplified : c.english));
-            EXPECT_EQ(message.detail, c.systemWords ? QString::fromUtf8(simplified ? "系统提示：" : "The system says: ") +
-                                                          QString::fromUtf8(c.systemWords)
-                                                    : QString());
+            EXPECT_EQ(message.detail, c.detail ? QString::fromUtf8(simplified ? "系统提示：" : "The system says: ") +
+                                                     QString::fromUtf8(simplified ? c.simplifiedDetail : c.detail)
+                                               : QString());
         }
     }
     LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
     QApplication::processEvents();
+}
+
+// The causes a user can bring about are told in the interface's language, whichever of the
+// system's texts brought them (the C library's or Qt's errorString of a real failure); other words
+// stay as the system gave them, and no words stay none.
+TEST(FailureTextsTest, CausesAUserCanBringAboutAreToldInTheInterfacesLanguage) {
+    const auto restore = qScopeGuard([] {
+        LanguageManager::shared().setSelectedLanguage(AppLanguage::English);
+        QApplication::processEvents();
+    });
+    const auto words = [](int code) { return QString::fromLocal8Bit(std::strerror(code)); };
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // What Qt says of a file that cannot be made where its folder is missing.
+    QFile missing(QDir(home.path()).filePath(QStringLiteral("gone/demo.json")));
+    ASSERT_FALSE(missing.open(QIODevice::WriteOnly));
+    const struct {
+        const char* name;
+        QString systemWords;
+        const char* english;   // none: the words stay as they are
+        const char* simplified;
+    } cases[] = {
+        {"permission denied", words(EACCES), "You do not have permission to change this file or folder.",
+         "您没有更改此文件或文件夹的权限。"},
+        {"locked", words(EPERM), "The system does not allow this change: the file or folder is locked or protected.",
+         "系统不允许此更改：该文件或文件夹已被锁定或受保护。"},
+        {"disk full", words(ENOSPC), "The disk is full.", "磁盘已满。"},
+        {"quota", words(EDQUOT), "Your disk quota is used up.", "您的磁盘配额已用完。"},
+        {"read-only", words(EROFS), "The disk is read-only.", "磁盘为只读。"},
+        {"missing", words(ENOENT), "The file or folder no longer exists.", "该文件或文件夹已不存在。"},
+        {"missing, as Qt says it", missing.errorString(), "The file or folder no longer exists.", "该文件或文件夹已不存在。"},
+        {"exists", words(EEXIST), "A file or folder of that name already exists.", "已存在同名的文件或文件夹。"},
+        {"not empty", words(ENOTEMPTY), "The folder is not empty.", "该文件夹不是空的。"},
+        {"name too long", words(ENAMETOOLONG), "The name is too long for this disk.", "名称对此磁盘来说过长。"},
+        {"too many open files", words(EMFILE), "Too many files are open. Close some apps, then try again.",
+         "打开的文件过多。请关闭一些应用，然后重试。"},
+        {"too many open files in the system", words(ENFILE), "Too many files are open. Close some apps, then try again.",
+         "打开的文件过多。请关闭一些应用，然后重试。"},
+        {"disk error", words(EIO), "The disk could not be read or written (an input/output error).",
+         "无法读写磁盘（输入/输出错误）。"},
+        {"another cause", words(EINVAL), nullptr, nullptr},
+        {"a decoder's words", QStringLiteral("Invalid data found when processing input"), nullptr, nullptr},
+        {"no words", QString(), nullptr, nullptr},
+    };
+    for (const auto& [language, simplified] : {std::pair{AppLanguage::English, false}, {AppLanguage::Chinese, true}}) {
+        LanguageManager::shared().setSelectedLanguage(language);
+        QApplication::processEvents();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (simplified ? " (zh-Hans)" : " (en)"));
+            const QString told = localizedSystemReason(c.systemWords);
+            EXPECT_EQ(told, c.english ? QString::fromUtf8(simplified ? c.simplified : c.english) : c.systemWords);
+            if (simplified && c.english) {
+                EXPECT_TRUE(test::latinWords(told, {}).isEmpty()) << told.toStdString();
+            }
+        }
+    }
 }
 
 // Why the editor could not load its project, and why its preview cannot draw: a sentence in the

@@ -242,6 +242,11 @@ protected:
         return directory;
     }
 
+    // The key of the cause a locked folder gives: immutable (root) or without write permission.
+    static const char* lockCause(const test::LockedFolder& locked) {
+        return locked.error() == EPERM ? "failure_cause_not_permitted" : "failure_cause_permission_denied";
+    }
+
     static QString workDirectory() {
         static int count = 0;
         const QString path = QDir(test::testHome()).filePath(QStringLiteral("work-%1").arg(++count));
@@ -904,6 +909,9 @@ TEST_F(EditorWindowTest, CloseRequestsAskOnlyTheirWindowAndNeverDuringASave) {
     EditorWindow* two = open(second, second);
     ASSERT_NE(one->identifier(), two->identifier());
 
+    // Edited, so that closing has something to ask about.
+    one->scene()->setCornerRadius(one->scene()->cornerRadius() + 4);
+    two->scene()->setCornerRadius(two->scene()->cornerRadius() + 4);
     one->close();  // the close button
     QApplication::processEvents();
     EXPECT_TRUE(one->isVisible());
@@ -922,6 +930,91 @@ TEST_F(EditorWindowTest, CloseRequestsAskOnlyTheirWindowAndNeverDuringASave) {
     two->requestClose();
     EXPECT_EQ(two->exitConfirmation(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return saving.isNull(); }, 30s));
+}
+
+// Closing asks only when there is something to save: not for a project opened and left as it was
+// (also one whose recording is missing), nor once a save has written the scene though its folder
+// could not be renamed; an edit or a rename not yet written asks, as does every new recording.
+TEST_F(EditorWindowTest, ClosingAsksOnlyWhenSomethingIsNotSaved) {
+    const QString projects = FilePathManager::shared().projectsDirectory();
+    ASSERT_TRUE(FilePathManager::shared().ensureProjectsDirectory());
+    enum class Before { nothing, edit, rename, renameRefused, renameRefusedThenEdit };
+    struct Case {
+        const char* name;
+        bool opened;            // else a new recording
+        bool recordingMissing;
+        Before before;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"opened, untouched", true, false, Before::nothing, false},
+        {"opened, its recording missing", true, true, Before::nothing, false},
+        {"opened, edited", true, false, Before::edit, true},
+        {"opened, renamed", true, false, Before::rename, true},
+        {"saved, its folder not renamed", true, false, Before::renameRefused, false},
+        {"saved, its folder not renamed, then edited", true, false, Before::renameRefusedThenEdit, true},
+        {"a new recording, untouched", false, false, Before::nothing, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString project = makeProject(projects);
+        if (c.recordingMissing)
+            ASSERT_TRUE(QFile::remove(QDir(project).filePath(RecordedFileName::screenVideo)));
+        QPointer<EditorWindow> window = open(project, c.opened ? std::optional(project) : std::nullopt);
+        ASSERT_TRUE(window->scene());
+        if (c.recordingMissing) {
+            ASSERT_TRUE(waitUntil([&] { return window->mediaProblemAlert() && window->mediaProblemAlert()->isVisible(); }));
+            window->mediaProblemAlert()->close();
+        }
+        const auto edit = [&] { window->scene()->setCornerRadius(window->scene()->cornerRadius() + 4); };
+        const auto rename = [&] {
+            ProjectNameEditor& names = window->editorLayout()->titleBar().nameEditor();
+            names.openDialog();
+            names.dialog()->field().setText(QStringLiteral("Renamed %1").arg(int(&c - cases)));
+            names.dialog()->accept();
+        };
+        switch (c.before) {
+        case Before::nothing: break;
+        case Before::edit: edit(); break;
+        case Before::rename: rename(); break;
+        case Before::renameRefused:
+        case Before::renameRefusedThenEdit: {
+            rename();
+            edit();
+            // The scene and the name are written; the folder cannot be renamed in a locked folder.
+            test::LockedFolder locked(projects);
+            if (!locked.isLocked())
+                GTEST_SKIP() << "this file system cannot keep a folder's entries";
+            window->saveAndClose();
+            ASSERT_TRUE(waitUntil([&] {
+                return window && window->fileOperationAlert() && window->fileOperationAlert()->isVisible();
+            }, 30s));
+            locked.unlock();
+            window->fileOperationAlert()->close();
+            ASSERT_TRUE(QFileInfo::exists(project));
+            EXPECT_EQ(readProjectInfo(project)->name, window->projectName());
+            if (c.before == Before::renameRefusedThenEdit)
+                edit();
+            break;
+        }
+        }
+        window->requestClose();
+        QApplication::processEvents();
+        if (c.asks) {
+            ASSERT_NE(window, nullptr);
+            ASSERT_NE(window->exitConfirmation(), nullptr);
+            clickButton(window->exitConfirmation(), QStringLiteral("cancelButton"));
+            QApplication::processEvents();
+            EXPECT_TRUE(window->isVisible());
+            window->markForceClosed();
+            window->close();
+        } else {
+            EXPECT_TRUE(!window || window->exitConfirmation() == nullptr);
+            EXPECT_TRUE(waitUntil([&] { return window.isNull(); }, 30s)) << "the editor stayed open";
+            // Nothing is removed by a close without a question.
+            EXPECT_TRUE(QFileInfo::exists(QDir(project).filePath(QStringLiteral("project.json"))));
+        }
+    }
 }
 
 TEST_F(EditorWindowTest, RenameThenSaveMovesTheProjectToAFreePackageName) {
@@ -1009,6 +1102,8 @@ TEST_F(EditorWindowTest, DiscardRemovesOnlyANewRecording) {
     for (const Case& c : {Case{false, false}, Case{true, true}}) {
         const QString project = makeProject(workDirectory());
         QPointer<EditorWindow> window = open(project, c.openedFromFile ? std::optional(project) : std::nullopt);
+        // An opened project asks only once edited.
+        window->scene()->setCornerRadius(window->scene()->cornerRadius() + 4);
         window->requestClose();
         clickButton(window->exitConfirmation(), QStringLiteral("discardButton"));
         ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 30s));
@@ -1080,11 +1175,12 @@ TEST_F(EditorWindowTest, AFailedDeletionSaysWhyInTheInterfacesLanguage) {
             const QMessageBox& alert = *window->fileOperationAlert();
             // A folder's path may break anywhere inside the alert; it reads as it is.
             const QString text = alert.text().remove(QChar(0x200B));
+            // The cause in the interface's language, never the system's English.
             const QString systemWords = QString::fromLocal8Bit(std::strerror(locked.error()));
-            EXPECT_EQ(text, localizedFormat("project_deletion_kept", {project, systemWords}));
+            EXPECT_EQ(text, localizedFormat("project_deletion_kept", {project, localizedText(lockCause(locked))}));
+            EXPECT_FALSE(text.contains(systemWords)) << text.toStdString();
             if (language == AppLanguage::Chinese) {
-                EXPECT_TRUE(test::latinWords(alert.windowTitle() + text, {systemWords, project}).isEmpty())
-                    << text.toStdString();
+                EXPECT_TRUE(test::latinWords(alert.windowTitle() + text, {project}).isEmpty()) << text.toStdString();
             }
             locked.unlock();
             EXPECT_TRUE(window->isVisible());
@@ -1207,14 +1303,17 @@ TEST_F(EditorWindowTest, ASaveThatStopsSaysWhatItSavedAndWhere) {
             // A folder's path may break anywhere inside the alert; it reads as it is.
             const QString text = alert.text().remove(QChar(0x200B));
             const QString systemWords = locked ? QString::fromLocal8Bit(std::strerror(locked->error())) : QString();
-            const QString cause = c.reasonKey ? localizedText(c.reasonKey) : systemWords;
+            // The lock's cause in the interface's language, never the system's English.
+            const QString cause = localizedText(c.reasonKey ? c.reasonKey : lockCause(*locked));
+            if (locked) {
+                EXPECT_FALSE(text.contains(systemWords)) << text.toStdString();
+            }
             const QStringList arguments = c.lock != Lock::projectsFolder ? QStringList{project, cause}
                                           : renamed ? QStringList{project, QFileInfo(target).fileName(), cause}
                                                     : QStringList{project, target, cause};
             EXPECT_EQ(text, localizedFormat(c.key, arguments));
             if (language == AppLanguage::Chinese) {
-                EXPECT_TRUE(test::latinWords(alert.windowTitle() + text,
-                                             {systemWords, project, target, QFileInfo(target).fileName()})
+                EXPECT_TRUE(test::latinWords(alert.windowTitle() + text, {project, target, QFileInfo(target).fileName()})
                                 .isEmpty())
                     << text.toStdString();
             }
@@ -1275,8 +1374,7 @@ TEST_F(EditorWindowTest, ASaveThatLeavesTheEarlierCopyClosesAndSaysWhereItLies) 
     const QString package = QDir(FilePathManager::shared().projectsDirectory()).filePath(QStringLiteral("Export fixture.qvrx"));
     EXPECT_TRUE(QFileInfo::exists(QDir(package).filePath(QStringLiteral("project.json"))));
     EXPECT_EQ(note->text().remove(QChar(0x200B)),
-              localizedFormat("file_save_earlier_copy_left",
-                              {package, project, QString::fromLocal8Bit(std::strerror(locked.error()))}));
+              localizedFormat("file_save_earlier_copy_left", {package, project, localizedText(lockCause(locked))}));
     EXPECT_TRUE(copiesPath(*note, project));
     EXPECT_TRUE(waitUntil([&] { return note.isNull(); }));
 }
@@ -1393,6 +1491,7 @@ TEST_F(EditorWindowTest, TheExportSheetHoldsTheEditorAndAnExportHoldsItsProject)
     ASSERT_TRUE(window);
     EXPECT_TRUE(remove.isEnabled());
     EXPECT_TRUE(window->exportKeepingOpen().isEmpty());
+    window->scene()->setCornerRadius(window->scene()->cornerRadius() + 4); // something to save
     window->close();
     ASSERT_NE(window->exitConfirmation(), nullptr);
     clickButton(window->exitConfirmation(), QStringLiteral("cancelButton"));
@@ -1523,11 +1622,10 @@ TEST_F(EditorWindowTest, ADeletionThatLeavesARestClosesTheEditorAndSaysWhereItLi
                     note = qobject_cast<QMessageBox*>(widget);
             return !note.isNull();
         }));
-        const QString systemWords = QString::fromLocal8Bit(std::strerror(locked.error()));
         const QString text = note->text().remove(QChar(0x200B));
-        EXPECT_EQ(text, localizedFormat("project_deletion_left_over", {rest, systemWords}));
+        EXPECT_EQ(text, localizedFormat("project_deletion_left_over", {rest, localizedText(lockCause(locked))}));
         if (language == AppLanguage::Chinese) {
-            EXPECT_TRUE(test::latinWords(note->windowTitle() + text, {systemWords, rest}).isEmpty()) << text.toStdString();
+            EXPECT_TRUE(test::latinWords(note->windowTitle() + text, {rest}).isEmpty()) << text.toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(project));
         EXPECT_TRUE(QFileInfo::exists(rest + QStringLiteral("/stuck/file")));
@@ -1586,6 +1684,7 @@ TEST_F(EditorWindowTest, ReturnNeverGivesTheDestructiveAnswer) {
          "save_project"},
         {"save the changes, or discard them", true, true,
          [](EditorWindow& editor, QWidget&) {
+             editor.scene()->setCornerRadius(editor.scene()->cornerRadius() + 4); // something to save
              editor.requestClose();
              return editor.exitConfirmation();
          },

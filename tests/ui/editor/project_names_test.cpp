@@ -1,6 +1,7 @@
 // A name keeps the form the user typed through rename, save and reopening (less an extension
 // typed with it), and the recent projects list it by its folder; only the folder name changes where a folder name cannot
 // hold it or another folder has it, and the rename dialog says so before the user confirms.
+#include "base/isolated_text.h"
 #include "project/app_language.h"
 #include "project/file_path_manager.h"
 #include "project/localized_text.h"
@@ -31,6 +32,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,62 @@ TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {
     menus.setupStatusBarIcon();
     ASSERT_NE(menus.statusMenu(), nullptr);
     EXPECT_TRUE(menus.statusMenu()->actions().contains(menus.recentFilesMenu()->menuAction()));
+}
+
+// A name another project is shown under is told before the user confirms, though no folder has
+// it: an open editor's name not yet saved to its folder (as after a rename whose folder could not
+// move), or a recent project's. A name no other project shows is not.
+TEST_F(ProjectNamesTest, ANameAnotherProjectShowsIsToldBeforeConfirming) {
+    const auto restore = qScopeGuard([] { LanguageManager::shared().setSelectedLanguage(AppLanguage::English); });
+    const QString other = makeRecording();
+    WindowManager::shared().openProjectWindow(other, std::nullopt);
+    QPointer<EditorWindow> otherWindow = editorOf(other);
+    ASSERT_NE(otherWindow, nullptr);
+    ProjectNameEditor& otherNames = otherWindow->editorLayout()->titleBar().nameEditor();
+    otherNames.openDialog();
+    otherNames.dialog()->field().setText(QStringLiteral("Demo One"));
+    otherNames.dialog()->accept();
+    ASSERT_EQ(otherWindow->projectName(), QStringLiteral("Demo One"));
+    // A recent project away from "projects", listed by its folder's name.
+    const QString listed = m_work.filePath(QStringLiteral("elsewhere/Demo Two.qvrx"));
+    ASSERT_TRUE(QDir().mkpath(listed));
+    RecentFilesManager::shared().addRecentFile(listed);
+
+    const QString recording = makeRecording();
+    WindowManager::shared().openProjectWindow(recording, std::nullopt);
+    QPointer<EditorWindow> window = editorOf(recording);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        QString typed;
+        bool told;
+    } cases[] = {{"Demo One", true}, {"Demo Two", true}, {"Demo Three", false}, {"demo one", false}};
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Chinese}) {
+        LanguageManager::shared().setSelectedLanguage(language);
+        QApplication::processEvents();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(rawValue(language).toStdString() + ": " + c.typed.toStdString());
+            ProjectNameEditor& names = window->editorLayout()->titleBar().nameEditor();
+            names.openDialog();
+            RenameProjectDialog& dialog = *names.dialog();
+            dialog.field().setText(c.typed);
+            // No folder has the name: the folder is named as typed.
+            ASSERT_TRUE(waitUntil([&] { return !dialog.plannedFolder().isEmpty(); }));
+            EXPECT_EQ(dialog.plannedFolder(), c.typed + ".qvrx");
+            QApplication::processEvents();
+            EXPECT_EQ(dialog.folderNote().isVisible(), c.told);
+            if (c.told) {
+                const QString note = dialog.folderNote().text();
+                EXPECT_EQ(note, localizedFormat("rename_name_in_use_note", {isolatedText(c.typed)}));
+                if (language == AppLanguage::Chinese) {
+                    EXPECT_TRUE(test::latinWords(note, {c.typed}).isEmpty()) << note.toStdString();
+                }
+            }
+            dialog.reject();
+            QApplication::processEvents();
+        }
+    }
+    otherWindow->markForceClosed();
+    otherWindow->close();
 }
 
 } // namespace
