@@ -16,6 +16,7 @@
 #include "shell/single_instance.h"
 #include "shell/update_controller.h"
 #include "shell/window_manager.h"
+#include "ui/common/own_keys.h"
 #include "ui/common/text_styles.h"
 
 #include <QApplication>
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // A text with no style of its own is body text.
     qv::useBodyAsApplicationFont();
+    // Every window answers the keyboard one way: Return presses the focused button, whose focus shows.
+    qv::followKeyboardFocus();
     // Closing the last window leaves the application running with its tray icon.
     application.setQuitOnLastWindowClosed(false);
     application.setWindowIcon(QIcon(QStringLiteral(":/shell/quorvex.svg")));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #ifdef QV_TEST_WIDGETS
+#include "ui/common/own_keys.h"
 #include "ui/common/text_styles.h"
 
 #include <QApplication>
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
 #ifdef QV_TEST_WIDGETS
     // As the application sets it: windows are tested with the fonts they are shown in.
     qv::useBodyAsApplicationFont();
+    // And they answer the keyboard as they do there.
+    qv::followKeyboardFocus();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
