@@ -17,6 +17,7 @@
 #include "shell/update_controller.h"
 #include "shell/window_manager.h"
 #include "ui/common/accessible_combo_box.h"
+#include "ui/common/own_keys.h"
 #include "ui/common/text_styles.h"
 
 #include <QApplication>
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
     // A text with no style of its own is body text.
     qv::useBodyAsApplicationFont();
     qv::registerNamedComboBoxes();
+    // Every window answers the keyboard one way: Return presses the focused button, whose focus shows.
+    qv::followKeyboardFocus();
     // Closing the last window leaves the application running with its tray icon.
     application.setQuitOnLastWindowClosed(false);
     application.setWindowIcon(QIcon(QStringLiteral(":/shell/quorvex.svg")));

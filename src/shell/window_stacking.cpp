@@ -62,6 +62,16 @@ bool waitsForAnswer(const QWidget* window) {
     return box && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && box->buttons().size() > 1;
 }
 
+// The alert or question that waits for an answer in front of the others (a modal one first); null
+// when none is shown.
+QWidget* frontWaitingAlert() {
+    QWidget* front = nullptr;
+    for (QWidget* alert : QApplication::topLevelWidgets())
+        if (alert->isVisible() && waitsForAnswer(alert) && (!front || (alert->isModal() && !front->isModal())))
+            front = alert;
+    return front;
+}
+
 // A modal alert of ours on screen other than `window` and the windows it holds, which it could not
 // take a click over. A sheet or dialog holds its own window only, and a note nothing.
 QWidget* shownModalBesides(const QWidget* window) {
@@ -217,6 +227,28 @@ void WindowStacking::setLowered(QWidget* floating, bool lowered) {
     setKeptAbove(floating, !lowered);
 }
 
+void WindowStacking::keepKeyboardOnWaitingAlert(QWidget* window, bool moved) {
+    QWidget* alert = frontWaitingAlert();
+    if (!alert) {
+        m_movedWhileAsked.clear();
+        return;
+    }
+    if (window == alert || waitsForAnswer(window))
+        return;
+    m_movedWhileAsked.removeAll(nullptr);
+    if (moved && !m_movedWhileAsked.contains(window))
+        m_movedWhileAsked.append(window);
+    // A window manager hands the keyboard to the window it moves (on the press, or as it ends).
+    if (!m_movedWhileAsked.contains(window) || !window->isActiveWindow())
+        return;
+    QTimer::singleShot(0, this, [alert = QPointer(alert)] {
+        if (alert && alert->isVisible() && !alert->isActiveWindow()) {
+            alert->raise();
+            alert->activateWindow();
+        }
+    });
+}
+
 void WindowStacking::raiseWaitingAlerts() {
     // Those at the normal level stand in front of their own windows, not of any other.
     QWidgetList alerts;
@@ -316,6 +348,8 @@ bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
         auto* window = static_cast<QWidget*>(watched);
         if (!window->isWindow() || !window->isVisible() || !WindowManager::isOurs(window))
             return false;
+        if (type == QEvent::Move && event->spontaneous())
+            keepKeyboardOnWaitingAlert(window, true);
         // Dragged to another display, a window is fitted to it once it stands still there: resized
         // under the pointer, it would slip from the user's hand.
         if (type == QEvent::ScreenChangeInternal && !m_movedToOtherScreen.contains(window))
@@ -330,6 +364,7 @@ bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
     if (!window->isWindow() || !WindowManager::isOurs(window))
         return false;
     if (type == QEvent::WindowActivate) {
+        keepKeyboardOnWaitingAlert(window, false);
         // Brought forward by a click, it would cover what stands in front of it.
         raiseDialogsOver(window);
         // A manager may restack the windows the keyboard went to with those they stand on (one

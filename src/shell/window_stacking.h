@@ -25,7 +25,8 @@ class WindowManager;
 //   anything (those beside the recording's control bar, which takes its clicks meanwhile). It comes
 //   in front again whenever a floating window of ours comes or goes or one of ours takes the
 //   keyboard, and a window shown in front never stands on it (a window manager would keep that
-//   window above it).
+//   window above it). It keeps the keyboard too: a window of ours that the window manager moves
+//   meanwhile (and hands the keyboard to) gives it back.
 // - A dialog of ours at the normal level (an editor's alert, question, note or sheet, however it
 //   was shown) stands above our floating windows and takes its own clicks: while one is shown, they
 //   lower to the normal level (a window manager keeps a floating window above every normal one)
@@ -74,6 +75,9 @@ private:
     void raiseDialogsOver(QWidget* window);
     // Raises the shown alerts that wait for an answer and float, the modal ones last.
     void raiseWaitingAlerts();
+    // The front alert waiting for an answer takes the keyboard back from `window` when that was
+    // moved (now or earlier) while the alert waits.
+    void keepKeyboardOnWaitingAlert(QWidget* window, bool moved);
     void bringModalForward(QWidget* modal);
 
     WindowManager& m_registry;
@@ -81,6 +85,8 @@ private:
     bool m_waitingAlertsQueued = false;
     // Windows moved to another screen, fitted to it once they stand still.
     QList<QPointer<QWidget>> m_movedToOtherScreen;
+    // Windows moved while an alert waits for an answer.
+    QList<QPointer<QWidget>> m_movedWhileAsked;
     QTimer m_movedAcrossScreens;
 };
 

@@ -231,6 +231,29 @@ void setKeptAbove(QWidget* window, bool above) {
     xcb_flush(connection);
 }
 
+void setFixedInPlace(QWidget* window) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window)
+        return;
+    const xcb_atom_t hintsAtom = internAtom(connection, "_MOTIF_WM_HINTS");
+    if (hintsAtom == XCB_ATOM_NONE)
+        return;
+    // flags, functions, decorations, input mode, status
+    constexpr uint32_t functionsGiven = 1u << 0;
+    constexpr uint32_t closeFunction = 1u << 5;
+    uint32_t hints[5] = {};
+    const xcb_window_t id = nativeWindow(window);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, hintsAtom, hintsAtom, 0, 5), nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == int(sizeof hints))
+        std::copy_n(static_cast<const uint32_t*>(xcb_get_property_value(reply)), 5, hints);
+    free(reply);
+    hints[0] |= functionsGiven;
+    hints[1] = closeFunction;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, hintsAtom, hintsAtom, 32, 5, hints);
+    xcb_flush(connection);
+}
+
 void setOnAllWorkspaces(QWidget* window) {
     xcb_connection_t* connection = x11Connection();
     if (!connection || !window)

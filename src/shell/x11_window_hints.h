@@ -20,6 +20,11 @@ void setOnAllWorkspaces(QWidget* window);
 // or outside X11.
 void setKeptAbove(QWidget* window, bool above);
 
+// Asks the window manager not to move or resize the window, as it would on an Alt+drag
+// (_MOTIF_WM_HINTS with only the close function), keeping the decorations Qt asked for. Qt writes
+// the hints anew whenever the window's flags change: given again after that. Nothing outside X11.
+void setFixedInPlace(QWidget* window);
+
 // Keeps `window` above `below` under a window manager, also while `below` fills its display and
 // the manager lifts it into its full-screen layer: `window` becomes `below`'s transient
 // (WM_TRANSIENT_FOR), which managers keep right above its parent and in the parent's layer. A

@@ -8,6 +8,7 @@
 
 #ifdef QV_TEST_WIDGETS
 #include "ui/common/accessible_combo_box.h"
+#include "ui/common/own_keys.h"
 #include "ui/common/text_styles.h"
 
 #include <QApplication>
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
     // names assistive tools read.
     qv::useBodyAsApplicationFont();
     qv::registerNamedComboBoxes();
+    // And they answer the keyboard as they do there.
+    qv::followKeyboardFocus();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

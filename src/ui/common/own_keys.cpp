@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
@@ -22,6 +23,21 @@ bool takesSpace(const QWidget& widget) {
         return true;
     const auto* box = qobject_cast<const QComboBox*>(&widget);
     return box && !box->isEditable();
+}
+
+bool isReturn(const QKeyEvent& event) {
+    return (event.key() == Qt::Key_Return && event.modifiers() == Qt::NoModifier) ||
+           (event.key() == Qt::Key_Enter && event.modifiers() == Qt::KeypadModifier);
+}
+
+// The focused button that Return or keypad Enter presses: any but a dialog's, whose default
+// button and destructive answers have rules of their own.
+QAbstractButton* pressedByReturn(QWidget& widget, const QKeyEvent& event) {
+    auto* button = qobject_cast<QAbstractButton*>(&widget);
+    if (!button || !isReturn(event) || !button->hasFocus() || !button->isEnabled() ||
+        qobject_cast<QDialog*>(button->window()))
+        return nullptr;
+    return button;
 }
 
 class KeyboardFocusWatch : public QObject {
@@ -45,18 +61,38 @@ protected:
             default: widget->setProperty(keyboardFocusProperty, false); break;
             }
             return false;
+        case QEvent::WindowActivate:
+            // Qt's styles draw the focus only once Tab was pressed in the window: from the start, the
+            // control Space and Return act on shows where it is.
+            if (widget->isWindow()) {
+                widget->setAttribute(Qt::WA_KeyboardFocusChange);
+                if (QWidget* focused = widget->focusWidget())
+                    focused->update();
+            }
+            return false;
         case QEvent::MouseButtonPress:
             // A click on the focused control, or on a part of it such as a scroll area's
             // viewport: the hand has taken over.
             if (QWidget* focus = QApplication::focusWidget(); focus && (focus == widget || focus->isAncestorOf(widget)))
                 focus->setProperty(keyboardFocusProperty, false);
             return false;
-        case QEvent::ShortcutOverride:
-            if (isPlainSpace(*static_cast<QKeyEvent*>(event)) && takesSpace(*widget) && hasKeyboardFocus(*widget)) {
+        case QEvent::ShortcutOverride: {
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            if ((isPlainSpace(key) && takesSpace(*widget) && hasKeyboardFocus(*widget)) || pressedByReturn(*widget, key)) {
                 event->accept();
                 return true;
             }
             return false;
+        }
+        case QEvent::KeyPress: {
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            QAbstractButton* button = pressedByReturn(*widget, key);
+            if (!button)
+                return false;
+            if (!key.isAutoRepeat())
+                button->click();
+            return true;
+        }
         default: return false;
         }
     }

@@ -14,8 +14,10 @@ bool hasKeyboardFocus(const QWidget& widget);
 
 // Follows how the focus arrives in every window, once per process. From then on a button or a
 // combo box the keyboard focused keeps Space (it presses the button, opens the box) from the
-// window's shortcuts; focused by a click, it leaves Space to them. Called by whoever makes Space
-// a window shortcut.
+// window's shortcuts; focused by a click, it leaves Space to them. And Return or keypad Enter
+// presses the focused button of every window but a dialog (which has its default button), before
+// any window shortcut; the focused control of an active window shows its focus from the start, not
+// only after a first Tab. Called as the application starts, and by whoever makes Space a shortcut.
 void followKeyboardFocus();
 
 // A focused widget keeps the keys it answers itself: it accepts their shortcut override, so

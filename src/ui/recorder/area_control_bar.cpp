@@ -124,6 +124,8 @@ AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget
     layout->addWidget(m_recordButton);
     layout->addSpacing(8);
     layout->addWidget(m_closeButton);
+    // The keyboard comes to the bar's main action, not to the first device button.
+    m_recordButton->setFocus();
 
     // Return applies a typed size; leaving the field any other way shows the size again.
     connect(m_widthField, &QLineEdit::returnPressed, this, &AreaControlBar::widthChanged);

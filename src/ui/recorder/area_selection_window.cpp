@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <cmath>
@@ -212,8 +213,10 @@ void AreaSelectionWindow::saveArea(const QString& displayName, const QRectF& are
 
 void AreaSelectionWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Another workspace would leave the dimming, the border and the bar behind.
+    // Another workspace would leave the dimming, the border and the bar behind; another display
+    // would show a frozen picture of this one, outlined where nothing is recorded.
     setOnAllWorkspaces(this);
+    setFixedInPlace(this);
     // The registry keeps the bar above the selection (see showControlBar()).
     if (m_controlBar && !m_controlBar->isVisible()) {
         WindowManager::shared().registerWindow(m_controlBar, WindowRegistry::areaSelectorPanel);
@@ -230,6 +233,8 @@ void AreaSelectionWindow::showControlBar() {
     // Shown once the selection is on screen: a window manager keeps the bar above the selection,
     // also in its full-screen layer, only when it already manages the selection as the bar comes.
     setOnAllWorkspaces(m_controlBar);
+    // The bar stands by the rectangle, where it moves with it.
+    setFixedInPlace(m_controlBar);
     m_controlBar->show();
     m_controlBar->raise();
 }
@@ -251,7 +256,29 @@ void AreaSelectionWindow::raiseControlBar() {
 
 void AreaSelectionWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    keepOnDisplay();
     updateControlBarPosition();
+}
+
+void AreaSelectionWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    keepOnDisplay();
+}
+
+// A window manager that moves the window anyway (taking no hint, or before it read it) is
+// answered by putting it back over its display, once it has finished with it.
+void AreaSelectionWindow::keepOnDisplay() {
+    if (!isVisible() || geometry() == m_screen->geometry() || m_returnQueued)
+        return;
+    m_returnQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_returnQueued = false;
+        if (geometry() == m_screen->geometry())
+            return;
+        if (QWindow* handle = windowHandle())
+            handle->setScreen(m_screen);
+        setGeometry(m_screen->geometry());
+    });
 }
 
 void AreaSelectionWindow::paintEvent(QPaintEvent*) {
@@ -355,6 +382,10 @@ void AreaSelectionWindow::mouseReleaseEvent(QMouseEvent* event) {
 bool AreaSelectionWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
         showControlBar();
+    // The bar moved by a window manager goes back beside the rectangle.
+    if (event->type() == QEvent::Move && m_controlBar && watched == m_controlBar.data() && m_controlBar->isVisible() &&
+        m_controlBar->pos() != controlBarPosition())
+        QTimer::singleShot(0, this, [this] { updateControlBarPosition(); });
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -412,6 +443,8 @@ void AreaSelectionWindow::passMouseThrough() {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (QWindow* handle = windowHandle())
         handle->setFlag(Qt::WindowTransparentForInput, true);
+    // Qt wrote the window manager's hints anew with the flag.
+    setFixedInPlace(this);
 }
 
 AreaSelectionWindow* showAreaSelection(QScreen* screen, QSizeF initialSize) {

@@ -19,7 +19,7 @@ namespace qv {
 // the recording captures. It makes its control bar
 // ("areaSelectorPanel"), keeps it beside the rectangle and remembers the rectangle per display
 // ("savedArea"). During the recording it stays on screen and lets the mouse through. Both stand
-// on every workspace.
+// on every workspace, and on their display: a window manager may not move them.
 //
 // Without a compositing manager a translucent window would show black, so it then paints a
 // dimmed picture of the display taken before it opened.
@@ -64,6 +64,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Tab and Shift+Tab hand the keyboard to the bar.
     bool focusNextPrevChild(bool next) override;
 
@@ -72,6 +73,7 @@ private:
     QSizeF bounds() const;
     void setSelection(const QRectF& selection);
     void updateControlBarPosition();
+    void keepOnDisplay();
     void showControlBar();
     void updateCursor(QPointF point);
     std::optional<double> lockedRatio() const;
@@ -93,6 +95,7 @@ private:
     AreaResizeHandle m_activeHandle = AreaResizeHandle::none;
     bool m_allowCursorChange = true;
     bool m_recording = false;
+    bool m_returnQueued = false;
     QPointer<AreaControlBar> m_controlBar;
 };
 

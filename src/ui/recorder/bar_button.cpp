@@ -6,7 +6,6 @@
 #include "ui/recorder/recorder_icons.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QPainter>
 
 #include <utility>
@@ -79,15 +78,6 @@ void BarButton::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::white);
     painter.drawText(QRectF(0, symbol.bottom() + 2, width(), height() - symbol.bottom() - 2), Qt::AlignHCenter | Qt::AlignTop,
                      text());
-}
-
-// Return and Enter press the focused command as Space does.
-void BarButton::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void BarButton::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 #include "ui/common/text_styles.h"
 #include "ui/recorder/recording_control_bar.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -48,8 +49,31 @@ void ElapsedTimeView::setTimeText(const QString& text) {
     if (text == m_text)
         return;
     m_text = text;
+    updateSpokenTime();
     updateGeometry();
     update();
+}
+
+// A screen reader reads the time as words in the interface's language; Qt tells it of each
+// change (a name change event) as the time ticks.
+void ElapsedTimeView::updateSpokenTime() {
+    const QStringList pieces = RecordingControlBar::timePieces(m_text);
+    if (pieces.size() < 3) {
+        setAccessibleName(m_text);
+        return;
+    }
+    QStringList numbers;
+    for (const QString& piece : pieces.first(3))
+        numbers << QString::number(piece.toInt());
+    setAccessibleName(localizedFormat("elapsed_time_spoken", numbers));
+}
+
+void ElapsedTimeView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        updateSpokenTime();
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 QSize ElapsedTimeView::sizeHint() const {

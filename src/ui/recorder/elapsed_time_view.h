@@ -7,7 +7,7 @@ namespace qv {
 // The elapsed time as three stacked numbers with their unit letters ("h", "m", "s"), or the
 // text itself on one bold line when it has fewer than three fields. Each line is as tall as its
 // font's, and the view is never given less than its lines: a taller font (a desktop's own, or
-// one rounded up at a scale) cut the last letter short.
+// one rounded up at a scale) cut the last letter short. Its accessible name is the time in words.
 class ElapsedTimeView : public QWidget {
     Q_OBJECT
 
@@ -23,8 +23,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void updateSpokenTime();
+
     QString m_text;
 };
 

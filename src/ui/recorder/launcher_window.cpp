@@ -225,6 +225,8 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     buttonRow->addWidget(m_mainButton);
     layout->addLayout(buttonRow);
     connect(m_mainButton, &QAbstractButton::clicked, &m_model, &LauncherViewModel::handleMainButtonTap);
+    // The keyboard starts on the window's main action, not on the first control of its header.
+    m_mainButton->setFocus();
 
     m_toast = new ToastView(this);
     connect(&m_model, &LauncherViewModel::toastRequested, m_toast, [this](const QString& message) { m_toast->showMessage(message); });

@@ -197,6 +197,23 @@ protected:
     }
 
     // The alert once one is shown.
+    // The manager's Alt+drag does not carry the selection to the other display: it stays over its
+    // own, which keeps showing what it showed; moved there anyway, it comes back.
+    void staysOnItsDisplay(AreaSelectionWindow& overlay, QScreen& own, QScreen& other) {
+        const QPoint grip = own.geometry().topLeft() + QPoint(20, 20);
+        m_input.dragHoldingKeys({XK_Alt_L}, grip, other.geometry().topLeft() + QPoint(200, 20));
+        // What the manager would do with the drag is done within a moment.
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+        EXPECT_EQ(test::onDisplay(overlay), own.geometry()) << "the manager moved the selection";
+        EXPECT_EQ(overlay.windowHandle()->screen(), &own);
+        xcb_connection_t* connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const uint32_t elsewhere[] = {uint32_t(other.geometry().x()), uint32_t(other.geometry().y())};
+        xcb_configure_window(connection, test::nativeWindowOf(overlay), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, elsewhere);
+        xcb_flush(connection);
+        EXPECT_TRUE(waitFor([&] { return test::onDisplay(overlay) == own.geometry(); }))
+            << "moved to " << test::onDisplay(overlay).x() << "," << test::onDisplay(overlay).y();
+    }
+
     static QMessageBox* shownAlert() {
         QMessageBox* alert = nullptr;
         waitFor([&] {
@@ -1368,7 +1385,9 @@ TEST_P(RecorderFlowTest, TheChosenDisplayIsTheRecordedOne) {
 // Two displays of their own sizes under a window manager. While a start waits for the storage
 // answer, the manager's Alt+drag carries the recording's control bar to the other display; going on
 // records the display, and the area of it, chosen at the start, at their own size, and nothing of
-// the display the bar went to.
+// the display the bar went to. The question keeps the keyboard meanwhile: Return answers it. The
+// area selection cannot be carried off its display, neither before the start nor while the question
+// waits, and one moved anyway (by a request the manager lets through) goes back.
 TEST_P(RecorderFlowTest, TheWindowManagerMovingTheBarDuringTheStorageQuestionChangesNothingRecorded) {
     if (GetParam())
         GTEST_SKIP() << "once is enough";
@@ -1422,6 +1441,8 @@ TEST_P(RecorderFlowTest, TheWindowManagerMovingTheBarDuringTheStorageQuestionCha
             outlined = overlay->selection();
             ASSERT_TRUE(outlined);
             ASSERT_EQ(outlined->size(), QSizeF(c.recorded));
+            staysOnItsDisplay(*overlay, *firstScreen, *secondScreen);
+            EXPECT_EQ(overlay->selection(), outlined) << "the manager's drag redrew the area";
             const std::optional<QPoint> record = test::settledCentreOf(*areaBar->recordButton());
             ASSERT_TRUE(record);
             m_input.click(*record);
@@ -1447,12 +1468,16 @@ TEST_P(RecorderFlowTest, TheWindowManagerMovingTheBarDuringTheStorageQuestionCha
             return WindowManager::shared().displayIdOfWindow(WindowRegistry::recordingControlBar) == "quorvex-second";
         })) << "the window manager did not move the bar: " << bar->frameGeometry().x() << "," << bar->frameGeometry().y();
         EXPECT_EQ(RecordEngine::shared().recordedDisplayId(), "quorvex-first");
+        if (c.area) {
+            auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+            ASSERT_TRUE(overlay);
+            staysOnItsDisplay(*overlay, *firstScreen, *secondScreen);
+        }
 
-        QAbstractButton* goOn = buttonOf(*alert, "continue_anyway");
-        ASSERT_TRUE(goOn);
-        const std::optional<QPoint> answer = test::settledCentreOf(*goOn);
-        ASSERT_TRUE(answer);
-        m_input.click(*answer);
+        // The question waits for the answer, and has the keyboard for it.
+        EXPECT_TRUE(waitFor([&] { return alert->isActiveWindow(); }))
+            << "the keyboard is with " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "nothing");
+        m_input.key(XK_Return);
         ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::recording; }));
         EXPECT_EQ(RecordEngine::shared().recordedDisplayId(), "quorvex-first");
         ASSERT_TRUE(RecordEngine::shared().currentRecordingConfig());

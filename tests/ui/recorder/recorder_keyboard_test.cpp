@@ -31,6 +31,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -291,6 +292,86 @@ TEST_F(RecorderKeyboardTest, TheRecordingControlBarOnceActiveTakesTabSpaceReturn
     EXPECT_EQ(pressed.count(), 3) << "Space pressed a button after Escape";
     m_input.key(XK_Tab);
     EXPECT_TRUE(test::waitUntil([&] { return buttons.contains(QApplication::focusWidget()); }));
+}
+
+// Whether the control looks otherwise with the keyboard's focus than without: the focus shows.
+bool showsItsFocus(QWidget* control, QWidget* elsewhere) {
+    control->setFocus();
+    QCoreApplication::processEvents();
+    const QImage focused = control->grab().toImage();
+    elsewhere->setFocus();
+    QCoreApplication::processEvents();
+    const QImage unfocused = control->grab().toImage();
+    control->setFocus();
+    return focused != unfocused;
+}
+
+// A window that takes the keyboard starts on its main action, and shows the focus there before any
+// Tab: the launcher on its main button, the area bar (given the keyboard by Tab in the selection)
+// on its start.
+TEST_F(RecorderKeyboardTest, TheKeyboardStartsVisiblyOnTheWindowsMainAction) {
+    InterfaceLanguage english("en");
+    LauncherWindow launcher;
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    ASSERT_TRUE(giveKeyboard(launcher));
+    EXPECT_EQ(QApplication::focusWidget(), launcher.mainButton());
+    EXPECT_TRUE(showsItsFocus(launcher.mainButton(), launcher.webButton()));
+    test::saveScreenshot(launcher, QStringLiteral("launcher-first-focus"));
+    launcher.hide();
+
+    AreaSelectionWindow* overlay = showAreaSelection(QGuiApplication::primaryScreen());
+    ASSERT_TRUE(overlay && QTest::qWaitForWindowExposed(overlay));
+    AreaControlBar* bar = overlay->controlBar();
+    ASSERT_TRUE(bar && test::waitUntil([&] { return bar->isVisible(); }));
+    ASSERT_TRUE(giveKeyboard(*overlay));
+    m_input.key(XK_Tab);
+    ASSERT_TRUE(test::waitUntil([&] { return bar->isActiveWindow(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == bar->recordButton(); }))
+        << (QApplication::focusWidget() ? accessibleName(QApplication::focusWidget()).toStdString() : "nothing");
+    // The style draws the focus only in a window where it was told the keyboard moves.
+    EXPECT_TRUE(showsItsFocus(bar->recordButton(), bar->closeButton()));
+    EXPECT_TRUE(showsItsFocus(bar->cameraButton(), bar->recordButton()));
+}
+
+// Return and keypad Enter press the focused button of the launcher and the area bar as Space does.
+TEST_F(RecorderKeyboardTest, ReturnAndEnterPressTheFocusedButton) {
+    InterfaceLanguage english("en");
+    for (const unsigned long key : {XK_Return, XK_KP_Enter}) {
+        SCOPED_TRACE(key == XK_Return ? "Return" : "Enter");
+        LauncherWindow* launcher = new LauncherWindow;
+        launcher->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(launcher));
+        ASSERT_TRUE(giveKeyboard(*launcher));
+        // Heard here, not starting a recording.
+        QObject::disconnect(launcher->mainButton(), &QAbstractButton::clicked, nullptr, nullptr);
+        QSignalSpy started(launcher->mainButton(), &QAbstractButton::clicked);
+        ASSERT_TRUE(tabUntil([&](QWidget* focused) { return focused == launcher->mainButton(); }));
+        m_input.key(key);
+        EXPECT_TRUE(test::waitUntil([&] { return started.count() == 1; })) << "the launcher's start";
+        launcher->close();
+
+        AreaSelectionWindow* overlay = showAreaSelection(QGuiApplication::primaryScreen());
+        ASSERT_TRUE(overlay && QTest::qWaitForWindowExposed(overlay));
+        QPointer<AreaControlBar> bar = overlay->controlBar();
+        ASSERT_TRUE(bar && test::waitUntil([&] { return bar->isVisible(); }));
+        ASSERT_TRUE(giveKeyboard(*overlay));
+        m_input.key(XK_Tab);
+        ASSERT_TRUE(test::waitUntil([&] { return bar->isActiveWindow(); }));
+        QPushButton* record = bar->recordButton();
+        QObject::disconnect(record, &QAbstractButton::clicked, nullptr, nullptr);
+        QSignalSpy recorded(record, &QAbstractButton::clicked);
+        ASSERT_TRUE(tabUntil([&](QWidget* focused) { return focused == record; }));
+        m_input.key(key);
+        EXPECT_TRUE(test::waitUntil([&] { return recorded.count() == 1; })) << "the area bar's start";
+        // The close button closes the selection.
+        ASSERT_TRUE(tabUntil([&](QWidget* focused) { return focused == bar->closeButton(); }));
+        m_input.key(key);
+        EXPECT_TRUE(test::waitUntil([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }))
+            << "the area bar's close";
+        for (const QString& id : WindowManager::shared().identifiers())
+            WindowManager::shared().closeWindow(id);
+    }
 }
 
 // The permission window in each of its states, and the update window in each of its steps.

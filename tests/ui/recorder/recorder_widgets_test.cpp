@@ -7,6 +7,7 @@
 #include "recording/camera_manager.h"
 #include "recording/record_engine.h"
 #include "recording/recording_pause_state.h"
+#include "support/accessibility_walk.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
 #include "ui/recorder/area_control_bar.h"
@@ -18,6 +19,7 @@
 #include "ui/recorder/recording_control_bar.h"
 #include "ui/recorder/recording_failure_alerts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -148,6 +150,44 @@ TEST(RecordingControlBar, TheTimesUnitLettersStandWhole) {
         }
         test::saveScreenshot(bar, QStringLiteral("recording_control_bar_time_") + QString::fromLatin1(family).replace(' ', '_'));
     }
+}
+
+// A screen reader hears the time beside "Time" in the interface's language as it ticks: the view's
+// accessible name is the time in words, said anew for each new time and each language.
+TEST(RecordingControlBar, TheTimeIsReadAloudAsItTicks) {
+    struct Case {
+        const char* language;
+        const char* time;
+        QString spoken;
+    };
+    const Case cases[] = {
+        {"en", "01:02:03", QStringLiteral("1 hours, 2 minutes, 3 seconds")},
+        {"en", "00:10:59", QStringLiteral("0 hours, 10 minutes, 59 seconds")},
+        {"zh-Hans", "01:02:04", QStringLiteral("1小时2分钟4秒")},
+        {"zh-Hans", "--", QStringLiteral("--")},
+    };
+    RecordingControlBar bar("00:00:00", RecordEngine::shared());
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    auto* view = bar.findChild<ElapsedTimeView*>();
+    ASSERT_NE(view, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.time);
+        test::InterfaceLanguage language(c.language);
+        view->setTimeText(QString::fromLatin1(c.time));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), c.spoken);
+    }
+    // The language changing under a standing time says it anew.
+    test::InterfaceLanguage english("en");
+    RecordingControlBar standing("02:00:01", RecordEngine::shared());
+    auto* standingView = standing.findChild<ElapsedTimeView*>();
+    ASSERT_NE(standingView, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(standingView)->text(QAccessible::Name),
+              QStringLiteral("2 hours, 0 minutes, 1 seconds"));
+    test::InterfaceLanguage chinese("zh-Hans");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(standingView)->text(QAccessible::Name), QStringLiteral("2小时0分钟1秒"));
 }
 
 // Without a running recording a stop or delete does nothing; the button must not spin for ever.
