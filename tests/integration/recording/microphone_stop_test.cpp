@@ -66,9 +66,10 @@ public:
     }
 
 private:
-    PulseAudioSource m_source;
     std::mutex m_mutex;
     std::vector<AudioBufferPtr> m_buffers;
+    // Last, so it goes first: the capture stops before the list its buffers go to is gone.
+    PulseAudioSource m_source;
 };
 
 // A microphone of a private sound server (a remap of a null sink's monitor, a tone playing
