@@ -43,15 +43,6 @@ namespace qv {
 
 namespace {
 
-// A scene's settings as a save writes them, to tell whether anything changed since.
-std::optional<QJsonObject> savedForm(const SceneConfig& config) {
-    try {
-        return SceneConfig::withAllFields(config).toJson();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 SceneEnvironment& sharedSceneEnvironment() {
     static SceneEnvironment environment;
     return environment;
@@ -257,7 +248,6 @@ void EditorWindow::installScene(std::shared_ptr<Scene3D> scene) {
     emit m_model->changed();
     m_model->setScene(m_scene);
     m_model->setDuration(m_scene->videoConfig()->duration, true);
-    m_savedScene = savedForm(m_scene->makeSceneConfig());
 
     const qint64 sceneMs = m_loadTimer.elapsed();
     // Every load builds the ready editor anew, preview included, in turns of the event loop
@@ -375,11 +365,6 @@ void EditorWindow::showExitConfirmation() {
         m_exitConfirmation->raise();
         return;
     }
-    // Nothing to save: the window closes as a discard of an opened project does, removing nothing.
-    if (!hasUnsavedEdits()) {
-        discardAndClose();
-        return;
-    }
     const bool newProject = isNewRecording();
     m_exitConfirmation = new QMessageBox(
         QMessageBox::Question, localizedText(newProject ? "confirm_exit_new_project" : "confirm_exit_existing_file"),
@@ -417,15 +402,6 @@ bool EditorWindow::isNewRecording() const {
     return m_scene ? m_scene->isNewRecording() : !m_originalFile;
 }
 
-bool EditorWindow::hasUnsavedEdits() const {
-    if (isNewRecording() || m_projectName != m_savedName)
-        return true;
-    if (!m_scene)
-        return false;
-    const std::optional<QJsonObject> now = savedForm(m_scene->makeSceneConfig());
-    return !now || !m_savedScene || *now != *m_savedScene;
-}
-
 void EditorWindow::reportProgress(double fraction, const char* key) {
     if (m_overlay)
         m_overlay->setProgress(fraction, localizedText(key));
@@ -444,12 +420,8 @@ void EditorWindow::saveAndClose() {
 void EditorWindow::performSave() {
     reportProgress(0.05, "saving_scene_config");
     if (const auto scene = m_model->scene()) {
-        const SceneConfig config = scene->makeSceneConfig();
-        const SceneSaveStatus saved = ProjectManager::shared().saveSceneConfig(config, m_projectDirectory);
-        // Once "project.json" holds the scene, the scene is saved, whatever a later step does.
-        if (saved || saved.failedStep() != SceneSaveStatus::Step::settings)
-            m_savedScene = savedForm(config);
-        if (!saved) {
+        if (const SceneSaveStatus saved = ProjectManager::shared().saveSceneConfig(scene->makeSceneConfig(), m_projectDirectory);
+            !saved) {
             failFileOperation(sceneSaveFailureText(saved, m_projectDirectory), saved.error(), m_projectDirectory);
             return;
         }
@@ -463,9 +435,7 @@ void EditorWindow::performSave() {
     const QString name = m_projectName;
     QtConcurrent::run([directory, originalFile, name] {
         return FilePathManager::shared().finalizeProjectPackage(directory, originalFile, name);
-    }).then(this, [this, directory, name](Expected<SavedPackage> package) {
-        // The name goes into "project.json" before the folder is moved, whether or not it moves.
-        m_savedName = name;
+    }).then(this, [this, directory](Expected<SavedPackage> package) {
         if (!package) {
             failFileOperation(folderNotPlacedText(directory, package.error()), package.error(), directory);
             return;
@@ -575,23 +545,6 @@ void EditorWindow::rename(const QString& name) {
     m_projectName = name;
     // This editor's own title: another window may be the active one.
     setWindowTitle(packageDisplayName(name));
-}
-
-QStringList EditorWindow::namesShownElsewhere() const {
-    QStringList names;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        const auto* editor = qobject_cast<const EditorWindow*>(window);
-        if (editor && editor != this && !editor->m_forceClosed)
-            names << editor->projectName();
-    }
-    // This project's own entry is listed under its folder's name (or its package's).
-    const QString package = WindowManager::projectIdentifier(m_originalFile.value_or(m_projectDirectory));
-    for (const RecentFile& entry : RecentFilesManager::shared().recentFiles()) {
-        const QString identifier = WindowManager::projectIdentifier(entry.url.toLocalFile());
-        if (identifier != m_identifier && identifier != package)
-            names << entry.name;
-    }
-    return names;
 }
 
 void EditorWindow::revealProject() {

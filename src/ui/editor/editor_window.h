@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QFuture>
-#include <QJsonObject>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -112,9 +111,6 @@ private:
     void handleExitConfirmationRequest(const Notification& notification);
     // A recording no editor has saved: its close asks to save or delete it.
     bool isNewRecording() const;
-    // Whether the scene or the name differs from what the project held when it was opened or
-    // last had its scene written; a new recording always has.
-    bool hasUnsavedEdits() const;
     void showExitConfirmation();
     void performSave();
     void reportProgress(double fraction, const char* key);
@@ -140,10 +136,6 @@ private:
     EditHistoryManager* m_history;
     TimelineViewModel* m_model;
     std::shared_ptr<Scene3D> m_scene;
-    // The scene's saved form and the name as the project holds them (no scene form when it
-    // could not be made: then the scene counts as edited).
-    std::optional<QJsonObject> m_savedScene;
-    QString m_savedName;
     LoadState m_loadState = LoadState::empty;
     QElapsedTimer m_loadTimer;
     QString m_loadError;

@@ -909,9 +909,6 @@ TEST_F(EditorWindowTest, CloseRequestsAskOnlyTheirWindowAndNeverDuringASave) {
     EditorWindow* two = open(second, second);
     ASSERT_NE(one->identifier(), two->identifier());
 
-    // Edited, so that closing has something to ask about.
-    one->scene()->setCornerRadius(one->scene()->cornerRadius() + 4);
-    two->scene()->setCornerRadius(two->scene()->cornerRadius() + 4);
     one->close();  // the close button
     QApplication::processEvents();
     EXPECT_TRUE(one->isVisible());
@@ -930,91 +927,6 @@ TEST_F(EditorWindowTest, CloseRequestsAskOnlyTheirWindowAndNeverDuringASave) {
     two->requestClose();
     EXPECT_EQ(two->exitConfirmation(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return saving.isNull(); }, 30s));
-}
-
-// Closing asks only when there is something to save: not for a project opened and left as it was
-// (also one whose recording is missing), nor once a save has written the scene though its folder
-// could not be renamed; an edit or a rename not yet written asks, as does every new recording.
-TEST_F(EditorWindowTest, ClosingAsksOnlyWhenSomethingIsNotSaved) {
-    const QString projects = FilePathManager::shared().projectsDirectory();
-    ASSERT_TRUE(FilePathManager::shared().ensureProjectsDirectory());
-    enum class Before { nothing, edit, rename, renameRefused, renameRefusedThenEdit };
-    struct Case {
-        const char* name;
-        bool opened;            // else a new recording
-        bool recordingMissing;
-        Before before;
-        bool asks;
-    };
-    const Case cases[] = {
-        {"opened, untouched", true, false, Before::nothing, false},
-        {"opened, its recording missing", true, true, Before::nothing, false},
-        {"opened, edited", true, false, Before::edit, true},
-        {"opened, renamed", true, false, Before::rename, true},
-        {"saved, its folder not renamed", true, false, Before::renameRefused, false},
-        {"saved, its folder not renamed, then edited", true, false, Before::renameRefusedThenEdit, true},
-        {"a new recording, untouched", false, false, Before::nothing, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString project = makeProject(projects);
-        if (c.recordingMissing)
-            ASSERT_TRUE(QFile::remove(QDir(project).filePath(RecordedFileName::screenVideo)));
-        QPointer<EditorWindow> window = open(project, c.opened ? std::optional(project) : std::nullopt);
-        ASSERT_TRUE(window->scene());
-        if (c.recordingMissing) {
-            ASSERT_TRUE(waitUntil([&] { return window->mediaProblemAlert() && window->mediaProblemAlert()->isVisible(); }));
-            window->mediaProblemAlert()->close();
-        }
-        const auto edit = [&] { window->scene()->setCornerRadius(window->scene()->cornerRadius() + 4); };
-        const auto rename = [&] {
-            ProjectNameEditor& names = window->editorLayout()->titleBar().nameEditor();
-            names.openDialog();
-            names.dialog()->field().setText(QStringLiteral("Renamed %1").arg(int(&c - cases)));
-            names.dialog()->accept();
-        };
-        switch (c.before) {
-        case Before::nothing: break;
-        case Before::edit: edit(); break;
-        case Before::rename: rename(); break;
-        case Before::renameRefused:
-        case Before::renameRefusedThenEdit: {
-            rename();
-            edit();
-            // The scene and the name are written; the folder cannot be renamed in a locked folder.
-            test::LockedFolder locked(projects);
-            if (!locked.isLocked())
-                GTEST_SKIP() << "this file system cannot keep a folder's entries";
-            window->saveAndClose();
-            ASSERT_TRUE(waitUntil([&] {
-                return window && window->fileOperationAlert() && window->fileOperationAlert()->isVisible();
-            }, 30s));
-            locked.unlock();
-            window->fileOperationAlert()->close();
-            ASSERT_TRUE(QFileInfo::exists(project));
-            EXPECT_EQ(readProjectInfo(project)->name, window->projectName());
-            if (c.before == Before::renameRefusedThenEdit)
-                edit();
-            break;
-        }
-        }
-        window->requestClose();
-        QApplication::processEvents();
-        if (c.asks) {
-            ASSERT_NE(window, nullptr);
-            ASSERT_NE(window->exitConfirmation(), nullptr);
-            clickButton(window->exitConfirmation(), QStringLiteral("cancelButton"));
-            QApplication::processEvents();
-            EXPECT_TRUE(window->isVisible());
-            window->markForceClosed();
-            window->close();
-        } else {
-            EXPECT_TRUE(!window || window->exitConfirmation() == nullptr);
-            EXPECT_TRUE(waitUntil([&] { return window.isNull(); }, 30s)) << "the editor stayed open";
-            // Nothing is removed by a close without a question.
-            EXPECT_TRUE(QFileInfo::exists(QDir(project).filePath(QStringLiteral("project.json"))));
-        }
-    }
 }
 
 TEST_F(EditorWindowTest, RenameThenSaveMovesTheProjectToAFreePackageName) {
@@ -1102,8 +1014,6 @@ TEST_F(EditorWindowTest, DiscardRemovesOnlyANewRecording) {
     for (const Case& c : {Case{false, false}, Case{true, true}}) {
         const QString project = makeProject(workDirectory());
         QPointer<EditorWindow> window = open(project, c.openedFromFile ? std::optional(project) : std::nullopt);
-        // An opened project asks only once edited.
-        window->scene()->setCornerRadius(window->scene()->cornerRadius() + 4);
         window->requestClose();
         clickButton(window->exitConfirmation(), QStringLiteral("discardButton"));
         ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 30s));
