@@ -150,7 +150,6 @@ EditorWindow::EditorWindow(QString projectDirectory, std::optional<QString> orig
     setMinimumSize(EditorMetrics::minimumWidth, EditorMetrics::minimumHeight);
     resize(1280, 800);
     setWindowTitle(packageDisplayName(m_projectName));
-    m_savedName = m_projectName;
     m_model->setEditHistoryManager(m_history);
     // The project's own log file receives the editor's lines while the window is open.
     m_projectLog = ProjectLogger::shared().logger(m_projectDirectory);
@@ -545,6 +544,23 @@ void EditorWindow::rename(const QString& name) {
     m_projectName = name;
     // This editor's own title: another window may be the active one.
     setWindowTitle(packageDisplayName(name));
+}
+
+QStringList EditorWindow::namesShownElsewhere() const {
+    QStringList names;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const auto* editor = qobject_cast<const EditorWindow*>(window);
+        if (editor && editor != this && !editor->m_forceClosed)
+            names << editor->projectName();
+    }
+    // This project's own entry is listed under its folder's name (or its package's).
+    const QString package = WindowManager::projectIdentifier(m_originalFile.value_or(m_projectDirectory));
+    for (const RecentFile& entry : RecentFilesManager::shared().recentFiles()) {
+        const QString identifier = WindowManager::projectIdentifier(entry.url.toLocalFile());
+        if (identifier != m_identifier && identifier != package)
+            names << entry.name;
+    }
+    return names;
 }
 
 void EditorWindow::revealProject() {
