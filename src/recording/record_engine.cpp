@@ -38,6 +38,10 @@
 namespace qv {
 namespace {
 
+void logScaleFactor(double scale) {
+    QV_LOG_VERBOSE("Display scale factor: {}", CaptureConfiguration::integerScale(scale));
+}
+
 const QString sleepReason = QStringLiteral("Screen recording in progress");
 // How often a still screen's picture is written again. Each repeat writes out the fragment
 // before it (it comes more than a fragment's length later), so a recording killed on a still
@@ -294,6 +298,7 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
 Status RecordEngine::createProject(const RecordingConfig& config, const CaptureConfiguration& capture) {
     const Expected<QString> directory = ProjectManager::shared().setupNewProject();
     if (!directory) {
+        logScaleFactor(capture.display.scaleFactor);
         QV_LOG_ERROR("The recording's project cannot be created: {}", directory.error().message);
         return directory.error();
     }
@@ -302,6 +307,7 @@ Status RecordEngine::createProject(const RecordingConfig& config, const CaptureC
     m_recordingLock->tryLock(0);
     m_currentVideoConfig = ProjectManager::shared().videoConfig(*directory);
     m_projectLog = ProjectLogger::shared().logger(*directory);
+    logScaleFactor(capture.display.scaleFactor);
     if (Status written = ProjectManager::updateRecordMetaData(*directory, capture.display.geometry.size(),
                                                               capture.integerScaleFactor, config.streamType);
         !written)
@@ -321,20 +327,26 @@ std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const
     // server's own scale, one for all its displays. Every display X lists has a mode, so the
     // scale is known once the list is read; a listing failure is told after the scale.
     double scale = 1;
-    if (displays) {
-        scale = config.pixelRatio && *config.pixelRatio > 0 ? *config.pixelRatio : displays->first().scaleFactor;
-        QV_LOG_VERBOSE("Display scale factor: {}", CaptureConfiguration::integerScale(scale));
-    } else {
+    if (!displays) {
         QV_LOG_VERBOSE("Using default scale factor: 1");
         QV_LOG_ERROR("{}", displays.error().message);
+    } else {
+        scale = config.pixelRatio && *config.pixelRatio > 0 ? *config.pixelRatio : displays->first().scaleFactor;
     }
     std::optional<PlatformDisplay> display = displays ? SCContext::display(*displays, config.displayId) : std::nullopt;
     if (!display) {
+        if (displays)
+            logScaleFactor(scale);
         QV_LOG_ERROR("Failed to create display filter");
         return std::nullopt;
     }
     display->scaleFactor = scale;
-    return CaptureConfiguration::make(config, *display, m_startSettings.resolution, RecordingDefaults::read().frameRate);
+    std::optional<CaptureConfiguration> capture =
+        CaptureConfiguration::make(config, *display, m_startSettings.resolution, RecordingDefaults::read().frameRate);
+    // A set-up going on tells the scale once the project's log is there to take it.
+    if (!capture || capture->tooSmall())
+        logScaleFactor(scale);
+    return capture;
 }
 
 Status RecordEngine::createWriters(const RecordingConfig& config) {

@@ -858,6 +858,11 @@ TEST_F(RecordingEngineTest, LogsTheScaleFactorAndWhereItCameFrom) {
             ASSERT_EQ(failed.count(), 1);
         } else {
             ASSERT_EQ(engine.state(), RecordEngine::State::recording);
+            // The recording's own log takes it too: it is told once that log is there.
+            const std::optional<QString> project = engine.currentProjectDirectory();
+            ASSERT_TRUE(project);
+            const QString told = c.scaleLine.mid(QStringLiteral("VERBOSE ").size());
+            EXPECT_TRUE(waitUntil([&] { return projectLogText(*project).contains(told); })) << projectLogText(*project).toStdString();
             engine.cancelRecording();
             ASSERT_TRUE(waitUntil([&] { return canceled.count() == 1; }, std::chrono::seconds(10)));
         }

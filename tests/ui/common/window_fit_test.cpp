@@ -63,14 +63,7 @@ bool isControl(const QWidget* widget) {
 }
 
 QString describe(const QWidget* widget) {
-    QString text = QString::fromLatin1(widget->metaObject()->className());
-    if (!widget->objectName().isEmpty())
-        text += QLatin1Char('#') + widget->objectName();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && !button->text().isEmpty())
-        text += QStringLiteral(" \"%1\"").arg(button->text());
-    if (const auto* label = qobject_cast<const QLabel*>(widget))
-        text += QStringLiteral(" \"%1\"").arg(label->text().left(40));
-    return text;
+    return test::describeControl(widget);
 }
 
 QString describe(const QRect& rect) {

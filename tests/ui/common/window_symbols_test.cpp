@@ -60,19 +60,6 @@ int textSize(const QWidget& widget) {
     return QFontInfo(widget.font()).pixelSize();
 }
 
-QString describe(const QObject* object) {
-    QString text = QString::fromLatin1(object->metaObject()->className());
-    if (!object->objectName().isEmpty())
-        text += QLatin1Char('#') + object->objectName();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(object); button && !button->text().isEmpty())
-        text += QStringLiteral(" \"%1\"").arg(button->text());
-    if (const auto* label = qobject_cast<const QLabel*>(object); label && !label->text().isEmpty())
-        text += QStringLiteral(" \"%1\"").arg(label->text().left(40));
-    if (const auto* action = qobject_cast<const QAction*>(object))
-        text += QStringLiteral(" \"%1\"").arg(action->text());
-    return text;
-}
-
 // The size of the text a label or a field beside a symbol shows; none for anything else (another
 // button's text is its own).
 std::optional<int> shownTextSize(const QWidget& widget) {
@@ -206,7 +193,7 @@ protected:
         test::saveScreenshot(window, QStringLiteral("window_symbols_%1_%2").arg(name, language()));
         int held = 0;
         for (const Symbol& symbol : symbolsOf(window)) {
-            const QString where = describe(symbol.object);
+            const QString where = test::describeControl(symbol.object);
             const auto fixed = std::find_if(given.begin(), given.end(), [&](const GivenSize& g) { return g.is(*symbol.object); });
             if (fixed != given.end()) {
                 EXPECT_EQ(symbol.size, QSize(fixed->size, fixed->size)) << where.toStdString() << ", " << fixed->what;
