@@ -297,9 +297,9 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
 // The project of the recording, its lock, log and recording parameters.
 Status RecordEngine::createProject(const RecordingConfig& config, const CaptureConfiguration& capture) {
     const Expected<QString> directory = ProjectManager::shared().setupNewProject();
+    // The project manager tells why.
     if (!directory) {
         logScaleFactor(capture.display.scaleFactor);
-        QV_LOG_ERROR("The recording's project cannot be created: {}", directory.error().message);
         return directory.error();
     }
     m_currentProjectDirectory = *directory;
@@ -326,17 +326,20 @@ std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const
     // from the display's Xft.dpi scale (QT_SCALE_FACTOR). A request that does not say keeps the
     // server's own scale, one for all its displays. Every display X lists has a mode, so the
     // scale is known once the list is read; a listing failure is told after the scale.
+    // A display not listed has no mode to read a scale from: the default is told before it is
+    // looked for.
+    const bool listed = displays && std::any_of(displays->cbegin(), displays->cend(), [&](const PlatformDisplay& display) {
+                            return display.id == config.displayId;
+                        });
     double scale = 1;
-    if (!displays) {
+    if (!listed)
         QV_LOG_VERBOSE("Using default scale factor: 1");
+    if (!displays)
         QV_LOG_ERROR("{}", displays.error().message);
-    } else {
+    else
         scale = config.pixelRatio && *config.pixelRatio > 0 ? *config.pixelRatio : displays->first().scaleFactor;
-    }
     std::optional<PlatformDisplay> display = displays ? SCContext::display(*displays, config.displayId) : std::nullopt;
     if (!display) {
-        if (displays)
-            logScaleFactor(scale);
         QV_LOG_ERROR("Failed to create display filter");
         return std::nullopt;
     }
@@ -430,6 +433,7 @@ Status RecordEngine::startScreenCapture(const CaptureConfiguration& capture) {
         },
         [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::screen, error); });
     if (!started) {
+        logScaleFactor(capture.display.scaleFactor);
         QV_LOG_ERROR("Failed to start stream capture: {}", started.error().message);
         return started.error();
     }

@@ -628,6 +628,7 @@ TEST_F(RecordingEngineTest, AStartThatFailsLeavesNoMicrophoneForTheNextRecording
     const QString projects = FilePathManager::shared().projectsDirectory();
     const QString aside = projects + QStringLiteral(".aside");
     ASSERT_TRUE(!QFileInfo::exists(projects) || QDir().rename(projects, aside));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(projects).absolutePath()));
     {
         QFile blocker(projects);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -837,8 +838,9 @@ TEST_F(RecordingEngineTest, LogsTheScaleFactorAndWhereItCameFrom) {
     const Case cases[] = {
         {std::nullopt, Display::recorded, QStringLiteral("VERBOSE Display scale factor: 1")},
         {2.0, Display::recorded, QStringLiteral("VERBOSE Display scale factor: 2")},
-        {std::nullopt, Display::gone, QStringLiteral("VERBOSE Display scale factor: 1")},
-        {2.0, Display::gone, QStringLiteral("VERBOSE Display scale factor: 2")},
+        // A display not there has no mode to read a scale from.
+        {std::nullopt, Display::gone, QStringLiteral("VERBOSE Using default scale factor: 1")},
+        {2.0, Display::gone, QStringLiteral("VERBOSE Using default scale factor: 1")},
         {std::nullopt, Display::serverUnlisted, QStringLiteral("VERBOSE Using default scale factor: 1")},
         {2.0, Display::serverUnlisted, QStringLiteral("VERBOSE Using default scale factor: 1")},
     };
@@ -877,6 +879,9 @@ TEST_F(RecordingEngineTest, LogsTheScaleFactorAndWhereItCameFrom) {
         EXPECT_EQ(lines.contains(noFilter), c.display != Display::recorded);
         if (c.display != Display::recorded) {
             EXPECT_LT(scaleAt, lines.indexOf(noFilter));
+        }
+        if (c.display == Display::gone) {
+            EXPECT_LT(scaleAt, lines.indexOf(QStringLiteral("ERROR Specified display not found")));
         }
         if (noListAt >= 0) {
             EXPECT_LT(scaleAt, noListAt);
