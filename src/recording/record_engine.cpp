@@ -298,10 +298,8 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
 Status RecordEngine::createProject(const RecordingConfig& config, const CaptureConfiguration& capture) {
     const Expected<QString> directory = ProjectManager::shared().setupNewProject();
     // The project manager tells why.
-    if (!directory) {
-        logScaleFactor(capture.display.scaleFactor);
+    if (!directory)
         return directory.error();
-    }
     m_currentProjectDirectory = *directory;
     m_recordingLock = std::make_unique<QLockFile>(QDir(*directory).filePath(recordingLockFileName));
     m_recordingLock->tryLock(0);

@@ -819,9 +819,9 @@ TEST_F(RecordingEngineTest, RecordsAnAreaInThePointsOfTheWindowsThatDrewIt) {
 }
 
 // The scale comes with the request, from the chosen display's screen; a request without one
-// takes the server's own, 1 here (no Xft.dpi). Once the displays are listed the scale is known,
-// even when the chosen one is gone; only a server that cannot be listed leaves the default. The
-// scale line comes first, before any failure to list or to find the display.
+// takes the server's own, 1 here (no Xft.dpi). A display that is gone, or a server that cannot
+// be listed, leaves the default. The scale line comes first, before any failure to list or to
+// find the display, and a recording that starts has it in its own log.
 TEST_F(RecordingEngineTest, LogsTheScaleFactorAndWhereItCameFrom) {
     const spdlog::level::level_enum level = Logging::core().level();
     Logging::core().set_level(spdlog::level::trace);
