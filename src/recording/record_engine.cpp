@@ -245,12 +245,12 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     // A recorder that reported after the last clean-up leaves nothing behind.
     RecordingStateManager::shared().reset();
 
-    // The display first, then the captures at once: their samples wait on the sample queue
-    // until the project and the writers are ready (a few tenths of a second under load), so the
-    // recording starts with what the screen showed right after the request. The sound is asked
-    // for first, on a thread of its own: a sound server on a busy machine takes a while to
-    // answer, and neither the screen's first frame, which starts the recording, nor the project
-    // waits for it.
+    // The display first, then the screen at once: its frames wait on the sample queue until the
+    // project and the writers are ready (a few tenths of a second under load), so the recording
+    // starts with what the screen showed right after the request. The sound starts once the
+    // project's log takes what its set-up tells, on a thread of its own: a sound server on a busy
+    // machine takes a while to answer, and the screen's first frame, which starts the recording,
+    // does not wait for it (the audio files begin with silence up to their first sample).
     const std::optional<CaptureConfiguration> capture = setupStreamConfiguration(config);
     if (!capture) {
         QV_LOG_ERROR("Failed to setup stream configuration");
@@ -266,15 +266,17 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
         return;
     }
     openSampleQueue();
-    SystemAudioStart systemAudio;
-    if (config.recordSystemAudio)
-        systemAudio = startSystemAudio();
-    if (config.microphone && m_optionalSources.microphone)
-        startMicrophone();
     Status started = startScreenCapture(*capture);
     if (started)
         started = createProject(config, *capture);
-    adoptSystemAudio(systemAudio);
+    if (started) {
+        SystemAudioStart systemAudio;
+        if (config.recordSystemAudio)
+            systemAudio = startSystemAudio();
+        if (config.microphone && m_optionalSources.microphone)
+            startMicrophone();
+        adoptSystemAudio(systemAudio);
+    }
     if (started) {
         preventSleepIfNeeded();
         started = createWriters(config);

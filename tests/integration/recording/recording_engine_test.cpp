@@ -3,10 +3,13 @@
 #include "audio/private_pulse_server.h"
 #include "base/monotonic_clock.h"
 #include "base/notification_center.h"
+#include "platform/audio/pulse_audio_source.h"
 #include "platform/media/media_fixtures.h"
 #include "platform/media/recording_file_finisher.h"
 #include "project/log_capture.h"
+#include "recording/audio_device_manager.h"
 #include "recording/camera_recorder.h"
+#include "recording/microphone_recorder.h"
 #include "recording/recording_recovery.h"
 #include "recording/recording_state_manager.h"
 #include "recording/sleep_preventer.h"
@@ -241,11 +244,11 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
                                            QStringLiteral("closeWindow recordingControlBar"),
                                            QStringLiteral("closeCameraPreview"), QStringLiteral("closeWindow areaSelection"),
                                            QStringLiteral("addRecentFile %1").arg(directory)}));
-    // The stop's lines, in the order of its steps.
+    // The system audio's set-up, then the stop's lines in the order of its steps.
     const QString log = projectLogText(directory);
     qsizetype previous = -1;
     for (const QString& message :
-         {QStringLiteral("[INFO] vw markasfinished"), QStringLiteral("[INFO] aw markasfinished"),
+         {QStringLiteral("[INFO] Audio capture from "), QStringLiteral("[INFO] vw markasfinished"), QStringLiteral("[INFO] aw markasfinished"),
           QStringLiteral("[INFO] Successfully stopped SCContext stream capture"), QStringLiteral("[INFO] Cleanup completed"),
           QStringLiteral("[INFO] videoURL: file://") + video, QStringLiteral("[INFO] mouseTrackingURL: file://"),
           QStringLiteral("[INFO] cameraVideoURL: file://"), QStringLiteral("[INFO] microphoneURL: file://"),
@@ -477,6 +480,8 @@ public:
     void startCapture(BufferSink sink) override {
         ++starts;
         startedBeforeWriters = !SCContext::screenTrack() && !SCContext::micTrack();
+        if (onStart)
+            onStart();
         m_running = true;
         m_thread = std::thread([this, sink = std::move(sink)] {
             std::this_thread::sleep_for(startDelay);
@@ -504,6 +509,7 @@ public:
     int starts = 0;
     bool startedBeforeWriters = false;
     std::chrono::milliseconds startDelay{0};
+    std::function<void()> onStart;
 
 private:
     std::atomic<bool> m_running{false};
@@ -590,7 +596,7 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     const QDir folder(finished.first().at(0).toString());
     EXPECT_EQ(microphone->setups, 1);
     EXPECT_EQ(microphone->starts, 1);
-    // It hears from the request on, as the screen does: what comes before the writers waits.
+    // It hears before the writers exist: what comes before them waits.
     EXPECT_TRUE(microphone->startedBeforeWriters);
     EXPECT_EQ(camera->requests, QStringList{QStringLiteral("/dev/video7 recorded_output_camera.mp4")});
     EXPECT_EQ(trackerCalls, (QStringList{QStringLiteral("create 640"), QStringLiteral("exclude 17"), QStringLiteral("start"),
@@ -623,8 +629,21 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
 TEST_F(RecordingEngineTest, AStartThatFailsLeavesNoMicrophoneForTheNextRecording) {
     auto microphone = std::make_shared<ToneMicrophone>();
     engine.setOptionalSources({[&] { return microphone; }, {}, {}});
-    // A file where the projects folder belongs: the project cannot be made, after the sources
-    // have started.
+    // A folder where the screen's file goes: its writer cannot be made, once the microphone
+    // listens.
+    microphone->onStart = [this] {
+        if (const std::optional<QString> project = engine.currentProjectDirectory())
+            QDir(*project).mkdir(QStringLiteral("recorded_output.mp4"));
+    };
+    QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
+    RecordingConfig withMicrophone = request();
+    withMicrophone.microphone = CaptureDevice{QStringLiteral("mic"), QStringLiteral("Microphone")};
+    engine.startRecording(withMicrophone);
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+    EXPECT_EQ(microphone->starts, 1);
+    microphone->onStart = nullptr;
+
+    // A project that cannot be made starts no microphone at all.
     const QString projects = FilePathManager::shared().projectsDirectory();
     const QString aside = projects + QStringLiteral(".aside");
     ASSERT_TRUE(!QFileInfo::exists(projects) || QDir().rename(projects, aside));
@@ -633,11 +652,8 @@ TEST_F(RecordingEngineTest, AStartThatFailsLeavesNoMicrophoneForTheNextRecording
         QFile blocker(projects);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
-    RecordingConfig withMicrophone = request();
-    withMicrophone.microphone = CaptureDevice{QStringLiteral("mic"), QStringLiteral("Microphone")};
     engine.startRecording(withMicrophone);
-    const bool startFailed = waitUntil([&] { return failed.count() == 1; });
+    const bool startFailed = waitUntil([&] { return failed.count() == 2; });
     QFile::remove(projects);
     if (QFileInfo::exists(aside))
         QDir().rename(aside, projects);
@@ -1083,6 +1099,26 @@ TEST_F(RecordingEngineTest, ListsAnOptionalSourceThatFailsAtSetUpAmongTheProblem
         EXPECT_EQ(problems.first().message, c.message);
     }
     EXPECT_EQ(busyDevice->opens, 1);
+}
+
+// Why a source is left out is in the recording's own log, which the set-up of the sources
+// already writes to.
+TEST_F(RecordingEngineTest, TheRecordingsOwnLogTellsWhyItsMicrophoneIsLeftOut) {
+    AudioDeviceManager::shared().setSelectedDeviceID(std::nullopt);
+    auto microphone = std::make_shared<MicrophoneRecorder>([] { return std::make_unique<PulseAudioSource>(); });
+    engine.setOptionalSources({[&] { return microphone; }, {}, {}});
+    RecordingConfig config = request();
+    config.microphone = CaptureDevice{QStringLiteral("mic"), QStringLiteral("Microphone")};
+    QSignalSpy canceled(&engine, &RecordEngine::recordingCanceled);
+    engine.startRecording(config);
+    ASSERT_TRUE(waitForStart());
+    const std::optional<QString> project = engine.currentProjectDirectory();
+    ASSERT_TRUE(project);
+    EXPECT_TRUE(waitUntil([&] { return projectLogText(*project).contains(QStringLiteral("[ERROR] Unable to access microphone")); }))
+        << projectLogText(*project).toStdString();
+    engine.cancelRecording();
+    ASSERT_TRUE(waitUntil([&] { return canceled.count() == 1; }, std::chrono::seconds(10)));
+    engine.setOptionalSources({});
 }
 
 // A recording keeps the display awake through the desktop's screen-saver service while the
