@@ -6,10 +6,12 @@
 #include <spdlog/sinks/daily_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/null_sink.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/sinks/syslog_sink.h>
 
 #include <ctime>
 #include <mutex>
+#include <utility>
 #include <syslog.h>
 
 namespace qv {
@@ -115,6 +117,21 @@ QString Logging::applicationLogFolder() {
 
 LogSinkPtr appLogger() {
     return coreLogging().applicationSink;
+}
+
+HeldLogLines::HeldLogLines(size_t capacity) : m_sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(capacity)) {
+    Logging::attach(m_sink);
+}
+
+HeldLogLines::~HeldLogLines() {
+    release();
+}
+
+std::vector<spdlog::details::log_msg_buffer> HeldLogLines::release() {
+    if (!m_sink)
+        return {};
+    Logging::detach(m_sink);
+    return std::static_pointer_cast<spdlog::sinks::ringbuffer_sink_mt>(std::exchange(m_sink, nullptr))->last_raw();
 }
 
 } // namespace qv

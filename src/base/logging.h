@@ -3,10 +3,12 @@
 #include <QString>
 
 #include <fmt/format.h>
+#include <spdlog/details/log_msg_buffer.h>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/sink.h>
 
 #include <memory>
+#include <vector>
 
 // Every component logs through these macros. Messages go to the process-wide logger, which
 // hands each message at or above INFO to every attached sink (system log, application log,
@@ -62,5 +64,22 @@ public:
 
 // The application log sink (made, with the system-log sink, on first use).
 LogSinkPtr appLogger();
+
+// Keeps a copy of the lines logged while it lives (the last `capacity` of them), for a log that
+// opens later to begin with them: a recording's own log takes what its set-up told before the
+// recording had a folder.
+class HeldLogLines {
+public:
+    explicit HeldLogLines(size_t capacity = 1000);
+    ~HeldLogLines();
+    HeldLogLines(const HeldLogLines&) = delete;
+    HeldLogLines& operator=(const HeldLogLines&) = delete;
+
+    // Stops holding; the lines held, oldest first.
+    std::vector<spdlog::details::log_msg_buffer> release();
+
+private:
+    LogSinkPtr m_sink; // a ring buffer sink while it holds
+};
 
 } // namespace qv

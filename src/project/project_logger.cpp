@@ -26,16 +26,25 @@ ProjectLogger& ProjectLogger::shared() {
     return *instance;
 }
 
-ProjectLogHandle ProjectLogger::logger(const QString& projectDirectory) {
+ProjectLogHandle ProjectLogger::logger(const QString& projectDirectory, HeldLogLines* earlier) {
     const QString key = ProjectManager::cacheKey(projectDirectory);
+    const auto writeEarlier = [earlier](const LogSinkPtr& sink) {
+        if (earlier)
+            for (const spdlog::details::log_msg_buffer& line : earlier->release())
+                sink->log(line);
+    };
     QMutexLocker lock(&m_mutex);
-    if (ProjectLogHandle open = m_loggerCache.value(key).lock())
+    if (ProjectLogHandle open = m_loggerCache.value(key).lock()) {
+        if (open->m_sink)
+            writeEarlier(open->m_sink);
         return open;
+    }
     Logging::core(); // make sure the system sinks exist before the first project sink
     const QString folder = createLogDirectory(projectDirectory);
     LogSinkPtr sink;
     try {
         sink = Logging::makeDailyFileSink(folder, QStringLiteral("project"), 100);
+        writeEarlier(sink);
         Logging::attach(sink);
     } catch (const spdlog::spdlog_ex& error) {
         // A read-only project or a full disk: the project keeps no log of its own, and the

@@ -42,7 +42,8 @@ public:
     // project's folder (a copy of a project, which keeps its recording date, has a log of its
     // own), so holds of one folder share one file. Never fails: when the log file cannot be
     // opened the project gets a sink that drops every message, and a warning says why.
-    [[nodiscard]] ProjectLogHandle logger(const QString& projectDirectory);
+    // Lines held from before (`earlier`) are written first.
+    [[nodiscard]] ProjectLogHandle logger(const QString& projectDirectory, HeldLogLines* earlier = nullptr);
     // Closes the log of the folder at once, whoever still holds it (the project is being
     // deleted or was moved); the next logger() call opens a new one.
     void closeLogger(const QString& projectDirectory);

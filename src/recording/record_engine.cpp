@@ -38,10 +38,6 @@
 namespace qv {
 namespace {
 
-void logScaleFactor(double scale) {
-    QV_LOG_VERBOSE("Display scale factor: {}", CaptureConfiguration::integerScale(scale));
-}
-
 const QString sleepReason = QStringLiteral("Screen recording in progress");
 // How often a still screen's picture is written again. Each repeat writes out the fragment
 // before it (it comes more than a fragment's length later), so a recording killed on a still
@@ -245,12 +241,15 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     // A recorder that reported after the last clean-up leaves nothing behind.
     RecordingStateManager::shared().reset();
 
-    // The display first, then the screen at once: its frames wait on the sample queue until the
-    // project and the writers are ready (a few tenths of a second under load), so the recording
-    // starts with what the screen showed right after the request. The sound starts once the
-    // project's log takes what its set-up tells, on a thread of its own: a sound server on a busy
-    // machine takes a while to answer, and the screen's first frame, which starts the recording,
-    // does not wait for it (the audio files begin with silence up to their first sample).
+    // What the set-up tells before the recording has a folder goes into the recording's own log
+    // once that opens.
+    HeldLogLines setUpLines;
+    // The display first, then the captures at once: their samples wait on the sample queue
+    // until the project and the writers are ready (a few tenths of a second under load), so the
+    // recording starts with what the screen showed right after the request. The sound is asked
+    // for first, on a thread of its own: a sound server on a busy machine takes a while to
+    // answer, and neither the screen's first frame, which starts the recording, nor the project
+    // waits for it.
     const std::optional<CaptureConfiguration> capture = setupStreamConfiguration(config);
     if (!capture) {
         QV_LOG_ERROR("Failed to setup stream configuration");
@@ -266,17 +265,15 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
         return;
     }
     openSampleQueue();
+    SystemAudioStart systemAudio;
+    if (config.recordSystemAudio)
+        systemAudio = startSystemAudio();
+    if (config.microphone && m_optionalSources.microphone)
+        startMicrophone();
     Status started = startScreenCapture(*capture);
     if (started)
-        started = createProject(config, *capture);
-    if (started) {
-        SystemAudioStart systemAudio;
-        if (config.recordSystemAudio)
-            systemAudio = startSystemAudio();
-        if (config.microphone && m_optionalSources.microphone)
-            startMicrophone();
-        adoptSystemAudio(systemAudio);
-    }
+        started = createProject(config, *capture, setUpLines);
+    adoptSystemAudio(systemAudio);
     if (started) {
         preventSleepIfNeeded();
         started = createWriters(config);
@@ -297,7 +294,8 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
 }
 
 // The project of the recording, its lock, log and recording parameters.
-Status RecordEngine::createProject(const RecordingConfig& config, const CaptureConfiguration& capture) {
+Status RecordEngine::createProject(const RecordingConfig& config, const CaptureConfiguration& capture,
+                                   HeldLogLines& earlierLines) {
     const Expected<QString> directory = ProjectManager::shared().setupNewProject();
     // The project manager tells why.
     if (!directory)
@@ -306,8 +304,7 @@ Status RecordEngine::createProject(const RecordingConfig& config, const CaptureC
     m_recordingLock = std::make_unique<QLockFile>(QDir(*directory).filePath(recordingLockFileName));
     m_recordingLock->tryLock(0);
     m_currentVideoConfig = ProjectManager::shared().videoConfig(*directory);
-    m_projectLog = ProjectLogger::shared().logger(*directory);
-    logScaleFactor(capture.display.scaleFactor);
+    m_projectLog = ProjectLogger::shared().logger(*directory, &earlierLines);
     if (Status written = ProjectManager::updateRecordMetaData(*directory, capture.display.geometry.size(),
                                                               capture.integerScaleFactor, config.streamType);
         !written)
@@ -338,6 +335,8 @@ std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const
         QV_LOG_ERROR("{}", displays.error().message);
     else
         scale = config.pixelRatio && *config.pixelRatio > 0 ? *config.pixelRatio : displays->first().scaleFactor;
+    if (listed)
+        QV_LOG_VERBOSE("Display scale factor: {}", CaptureConfiguration::integerScale(scale));
     std::optional<PlatformDisplay> display = displays ? SCContext::display(*displays, config.displayId) : std::nullopt;
     if (!display) {
         QV_LOG_ERROR("Failed to create display filter");
@@ -346,9 +345,6 @@ std::optional<CaptureConfiguration> RecordEngine::setupStreamConfiguration(const
     display->scaleFactor = scale;
     std::optional<CaptureConfiguration> capture =
         CaptureConfiguration::make(config, *display, m_startSettings.resolution, RecordingDefaults::read().frameRate);
-    // A set-up going on tells the scale once the project's log is there to take it.
-    if (!capture || capture->tooSmall())
-        logScaleFactor(scale);
     return capture;
 }
 
@@ -433,7 +429,6 @@ Status RecordEngine::startScreenCapture(const CaptureConfiguration& capture) {
         },
         [](const Error& error) { SCContext::reportSourceFailure(RecordingSource::screen, error); });
     if (!started) {
-        logScaleFactor(capture.display.scaleFactor);
         QV_LOG_ERROR("Failed to start stream capture: {}", started.error().message);
         return started.error();
     }

@@ -154,7 +154,7 @@ private:
     void openSampleQueue();
     Status startScreenCapture(const CaptureConfiguration& capture);
     void followExcludedWindows();
-    Status createProject(const RecordingConfig& config, const CaptureConfiguration& capture);
+    Status createProject(const RecordingConfig& config, const CaptureConfiguration& capture, HeldLogLines& earlierLines);
     void openStartGate();
     // The system sound's stream, asked for on a thread of its own; the answer is taken with
     // adoptSystemAudio().

@@ -3,6 +3,7 @@
 #include "support/test_support.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -107,9 +108,18 @@ bool standsAboveAndStays(QWidget& upper, QWidget& below) {
 
 std::optional<QPoint> settledCentreOf(QWidget& widget) {
     std::optional<QPoint> target;
+    // Settled once the X server has the window where Qt last put it: a move asked for and not yet
+    // done (a bar that follows what it edits) would take the click to whatever comes there.
+    // Qt scales positions about its screen's origin, which it keeps in the display's pixels.
+    const auto asked = [](QWidget& window) {
+        const QPoint origin = window.screen() ? window.screen()->geometry().topLeft() : QPoint();
+        return origin + (window.geometry().topLeft() - origin) * window.devicePixelRatio();
+    };
     if (!waitUntil([&] {
+            QWidget& window = *widget.window();
+            const QRect shown = onDisplay(window);
             target = onDisplay(widget, widget.rect().center());
-            return target && onDisplay(*widget.window()).contains(*target);
+            return target && shown.contains(*target) && (shown.topLeft() - asked(window)).manhattanLength() <= 2;
         }))
         return std::nullopt;
     return target;

@@ -397,6 +397,10 @@ void EditorWindow::showExitConfirmation() {
 }
 
 bool EditorWindow::isNewRecording() const {
+    // A recording whose scene was saved is the user's project, also where its folder could not
+    // be moved: closing it again never offers to delete it.
+    if (m_sceneSaved)
+        return false;
     // Until its scene has read "project.json", the way the window was opened tells.
     return m_scene ? m_scene->isNewRecording() : !m_originalFile;
 }
@@ -419,8 +423,9 @@ void EditorWindow::saveAndClose() {
 void EditorWindow::performSave() {
     reportProgress(0.05, "saving_scene_config");
     if (const auto scene = m_model->scene()) {
-        if (const SceneSaveStatus saved = ProjectManager::shared().saveSceneConfig(scene->makeSceneConfig(), m_projectDirectory);
-            !saved) {
+        const SceneSaveStatus saved = ProjectManager::shared().saveSceneConfig(scene->makeSceneConfig(), m_projectDirectory);
+        m_sceneSaved = m_sceneSaved || saved || saved.failedStep() != SceneSaveStatus::Step::settings;
+        if (!saved) {
             failFileOperation(sceneSaveFailureText(saved, m_projectDirectory), saved.error(), m_projectDirectory);
             return;
         }

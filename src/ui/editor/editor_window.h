@@ -129,6 +129,7 @@ private:
 
     QString m_projectDirectory;
     std::optional<QString> m_originalFile;
+    bool m_sceneSaved = false;
     QString m_identifier;
     QString m_projectName;
     ProjectLogHandle m_projectLog;

@@ -8,6 +8,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace qv {
 
@@ -62,10 +64,18 @@ void ElapsedTimeView::updateSpokenTime() {
         setAccessibleName(m_text);
         return;
     }
-    QStringList numbers;
-    for (const QString& piece : pieces.first(3))
-        numbers << QString::number(piece.toInt());
-    setAccessibleName(localizedFormat("elapsed_time_spoken", numbers));
+    // One of each unit is read in the singular.
+    static const std::array<std::pair<const char*, const char*>, 3> units{{
+        {"elapsed_hours_one", "elapsed_hours"},
+        {"elapsed_minutes_one", "elapsed_minutes"},
+        {"elapsed_seconds_one", "elapsed_seconds"},
+    }};
+    QStringList spoken;
+    for (qsizetype index = 0; index < 3; ++index) {
+        const int number = pieces[index].toInt();
+        spoken << localizedFormat(number == 1 ? units[index].first : units[index].second, {QString::number(number)});
+    }
+    setAccessibleName(localizedFormat("elapsed_time_spoken", spoken));
 }
 
 void ElapsedTimeView::changeEvent(QEvent* event) {

@@ -480,8 +480,6 @@ public:
     void startCapture(BufferSink sink) override {
         ++starts;
         startedBeforeWriters = !SCContext::screenTrack() && !SCContext::micTrack();
-        if (onStart)
-            onStart();
         m_running = true;
         m_thread = std::thread([this, sink = std::move(sink)] {
             std::this_thread::sleep_for(startDelay);
@@ -509,7 +507,6 @@ public:
     int starts = 0;
     bool startedBeforeWriters = false;
     std::chrono::milliseconds startDelay{0};
-    std::function<void()> onStart;
 
 private:
     std::atomic<bool> m_running{false};
@@ -596,7 +593,7 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
     const QDir folder(finished.first().at(0).toString());
     EXPECT_EQ(microphone->setups, 1);
     EXPECT_EQ(microphone->starts, 1);
-    // It hears before the writers exist: what comes before them waits.
+    // It hears from the request on, as the screen does: what comes before the writers waits.
     EXPECT_TRUE(microphone->startedBeforeWriters);
     EXPECT_EQ(camera->requests, QStringList{QStringLiteral("/dev/video7 recorded_output_camera.mp4")});
     EXPECT_EQ(trackerCalls, (QStringList{QStringLiteral("create 640"), QStringLiteral("exclude 17"), QStringLiteral("start"),
@@ -629,21 +626,8 @@ TEST_F(RecordingEngineTest, RecordsTheOptionalSourcesThatWorkAndLeavesOutThoseTh
 TEST_F(RecordingEngineTest, AStartThatFailsLeavesNoMicrophoneForTheNextRecording) {
     auto microphone = std::make_shared<ToneMicrophone>();
     engine.setOptionalSources({[&] { return microphone; }, {}, {}});
-    // A folder where the screen's file goes: its writer cannot be made, once the microphone
-    // listens.
-    microphone->onStart = [this] {
-        if (const std::optional<QString> project = engine.currentProjectDirectory())
-            QDir(*project).mkdir(QStringLiteral("recorded_output.mp4"));
-    };
-    QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
-    RecordingConfig withMicrophone = request();
-    withMicrophone.microphone = CaptureDevice{QStringLiteral("mic"), QStringLiteral("Microphone")};
-    engine.startRecording(withMicrophone);
-    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
-    EXPECT_EQ(microphone->starts, 1);
-    microphone->onStart = nullptr;
-
-    // A project that cannot be made starts no microphone at all.
+    // A file where the projects folder belongs: the project cannot be made, after the sources
+    // have started.
     const QString projects = FilePathManager::shared().projectsDirectory();
     const QString aside = projects + QStringLiteral(".aside");
     ASSERT_TRUE(!QFileInfo::exists(projects) || QDir().rename(projects, aside));
@@ -652,8 +636,11 @@ TEST_F(RecordingEngineTest, AStartThatFailsLeavesNoMicrophoneForTheNextRecording
         QFile blocker(projects);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
+    QSignalSpy failed(&engine, &RecordEngine::recordingFailed);
+    RecordingConfig withMicrophone = request();
+    withMicrophone.microphone = CaptureDevice{QStringLiteral("mic"), QStringLiteral("Microphone")};
     engine.startRecording(withMicrophone);
-    const bool startFailed = waitUntil([&] { return failed.count() == 2; });
+    const bool startFailed = waitUntil([&] { return failed.count() == 1; });
     QFile::remove(projects);
     if (QFileInfo::exists(aside))
         QDir().rename(aside, projects);
@@ -1101,8 +1088,8 @@ TEST_F(RecordingEngineTest, ListsAnOptionalSourceThatFailsAtSetUpAmongTheProblem
     EXPECT_EQ(busyDevice->opens, 1);
 }
 
-// Why a source is left out is in the recording's own log, which the set-up of the sources
-// already writes to.
+// How the captures were set up, and why a source is left out, are in the recording's own log,
+// though told before the recording had a folder.
 TEST_F(RecordingEngineTest, TheRecordingsOwnLogTellsWhyItsMicrophoneIsLeftOut) {
     AudioDeviceManager::shared().setSelectedDeviceID(std::nullopt);
     auto microphone = std::make_shared<MicrophoneRecorder>([] { return std::make_unique<PulseAudioSource>(); });
@@ -1114,8 +1101,10 @@ TEST_F(RecordingEngineTest, TheRecordingsOwnLogTellsWhyItsMicrophoneIsLeftOut) {
     ASSERT_TRUE(waitForStart());
     const std::optional<QString> project = engine.currentProjectDirectory();
     ASSERT_TRUE(project);
-    EXPECT_TRUE(waitUntil([&] { return projectLogText(*project).contains(QStringLiteral("[ERROR] Unable to access microphone")); }))
-        << projectLogText(*project).toStdString();
+    const QString log = projectLogText(*project);
+    const qsizetype microphoneAt = log.indexOf(QStringLiteral("[ERROR] Unable to access microphone"));
+    EXPECT_GE(microphoneAt, 0) << log.toStdString();
+    EXPECT_GT(log.indexOf(QStringLiteral("[INFO] Screen capture of ")), microphoneAt) << log.toStdString();
     engine.cancelRecording();
     ASSERT_TRUE(waitUntil([&] { return canceled.count() == 1; }, std::chrono::seconds(10)));
     engine.setOptionalSources({});

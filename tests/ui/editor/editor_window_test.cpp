@@ -1252,8 +1252,21 @@ TEST_F(EditorWindowTest, ASaveThatStopsSaysWhatItSavedAndWhere) {
                 test::saveScreenshot(*window->fileOperationAlert(), QStringLiteral("editor_save_folder_not_renamed"));
             // Copy Path copies the project's folder and closes the alert, as its OK does.
             EXPECT_TRUE(copiesPath(*window->fileOperationAlert(), project));
-            window->markForceClosed();
-            window->close();
+            // A recording whose settings were saved is the user's project now: closing it again asks
+            // about changes, and leaving them keeps the folder.
+            window->requestClose();
+            ASSERT_TRUE(window->exitConfirmation());
+            EXPECT_EQ(window->exitConfirmation()->text(),
+                      localizedText(c.settingsSaved ? "exit_existing_file_message" : "exit_new_project_message"));
+            if (c.settingsSaved) {
+                clickButton(window->exitConfirmation(), QStringLiteral("discardButton"));
+                ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 30s));
+                EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("project.json"))));
+            } else {
+                clickButton(window->exitConfirmation(), QStringLiteral("cancelButton"));
+                window->markForceClosed();
+                window->close();
+            }
         }
     }
 }

@@ -161,7 +161,8 @@ TEST(RecordingControlBar, TheTimeIsReadAloudAsItTicks) {
         QString spoken;
     };
     const Case cases[] = {
-        {"en", "01:02:03", QStringLiteral("1 hours, 2 minutes, 3 seconds")},
+        {"en", "01:02:03", QStringLiteral("1 hour, 2 minutes, 3 seconds")},
+        {"en", "00:01:01", QStringLiteral("0 hours, 1 minute, 1 second")},
         {"en", "00:10:59", QStringLiteral("0 hours, 10 minutes, 59 seconds")},
         {"zh-Hans", "01:02:04", QStringLiteral("1小时2分钟4秒")},
         {"zh-Hans", "--", QStringLiteral("--")},
@@ -185,7 +186,7 @@ TEST(RecordingControlBar, TheTimeIsReadAloudAsItTicks) {
     auto* standingView = standing.findChild<ElapsedTimeView*>();
     ASSERT_NE(standingView, nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(standingView)->text(QAccessible::Name),
-              QStringLiteral("2 hours, 0 minutes, 1 seconds"));
+              QStringLiteral("2 hours, 0 minutes, 1 second"));
     test::InterfaceLanguage chinese("zh-Hans");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(standingView)->text(QAccessible::Name), QStringLiteral("2小时0分钟1秒"));
 }
