@@ -9,6 +9,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/sinks/syslog_sink.h>
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
 #include <utility>
@@ -17,8 +18,20 @@
 namespace qv {
 namespace {
 
+class Distribution final : public spdlog::sinks::dist_sink_mt {
+public:
+    // Under the lock every message passes, so no line comes between.
+    void handOver(const LogSinkPtr& held, const LogSinkPtr& sink) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const spdlog::details::log_msg_buffer& line :
+             std::static_pointer_cast<spdlog::sinks::ringbuffer_sink_mt>(held)->last_raw())
+            sink->log(line);
+        std::replace(sinks_.begin(), sinks_.end(), held, sink);
+    }
+};
+
 struct CoreLogging {
-    std::shared_ptr<spdlog::sinks::dist_sink_mt> distribution = std::make_shared<spdlog::sinks::dist_sink_mt>();
+    std::shared_ptr<Distribution> distribution = std::make_shared<Distribution>();
     std::shared_ptr<spdlog::logger> logger = std::make_shared<spdlog::logger>("quorvex", distribution);
     LogSinkPtr applicationSink;
 
@@ -124,14 +137,15 @@ HeldLogLines::HeldLogLines(size_t capacity) : m_sink(std::make_shared<spdlog::si
 }
 
 HeldLogLines::~HeldLogLines() {
-    release();
+    if (m_sink)
+        Logging::detach(m_sink);
 }
 
-std::vector<spdlog::details::log_msg_buffer> HeldLogLines::release() {
-    if (!m_sink)
-        return {};
-    Logging::detach(m_sink);
-    return std::static_pointer_cast<spdlog::sinks::ringbuffer_sink_mt>(std::exchange(m_sink, nullptr))->last_raw();
+void HeldLogLines::handTo(const LogSinkPtr& sink) {
+    if (m_sink)
+        coreLogging().distribution->handOver(std::exchange(m_sink, nullptr), sink);
+    else
+        Logging::attach(sink);
 }
 
 } // namespace qv

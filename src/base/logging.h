@@ -3,12 +3,10 @@
 #include <QString>
 
 #include <fmt/format.h>
-#include <spdlog/details/log_msg_buffer.h>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/sink.h>
 
 #include <memory>
-#include <vector>
 
 // Every component logs through these macros. Messages go to the process-wide logger, which
 // hands each message at or above INFO to every attached sink (system log, application log,
@@ -75,8 +73,9 @@ public:
     HeldLogLines(const HeldLogLines&) = delete;
     HeldLogLines& operator=(const HeldLogLines&) = delete;
 
-    // Stops holding; the lines held, oldest first.
-    std::vector<spdlog::details::log_msg_buffer> release();
+    // Writes the lines held into `sink` and attaches it in place of the holding, at once: every
+    // line logged goes to one or the other, and the sink has them in order.
+    void handTo(const LogSinkPtr& sink);
 
 private:
     LogSinkPtr m_sink; // a ring buffer sink while it holds

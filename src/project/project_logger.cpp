@@ -28,24 +28,19 @@ ProjectLogger& ProjectLogger::shared() {
 
 ProjectLogHandle ProjectLogger::logger(const QString& projectDirectory, HeldLogLines* earlier) {
     const QString key = ProjectManager::cacheKey(projectDirectory);
-    const auto writeEarlier = [earlier](const LogSinkPtr& sink) {
-        if (earlier)
-            for (const spdlog::details::log_msg_buffer& line : earlier->release())
-                sink->log(line);
-    };
     QMutexLocker lock(&m_mutex);
-    if (ProjectLogHandle open = m_loggerCache.value(key).lock()) {
-        if (open->m_sink)
-            writeEarlier(open->m_sink);
+    // A log open already has had every line.
+    if (ProjectLogHandle open = m_loggerCache.value(key).lock())
         return open;
-    }
     Logging::core(); // make sure the system sinks exist before the first project sink
     const QString folder = createLogDirectory(projectDirectory);
     LogSinkPtr sink;
     try {
         sink = Logging::makeDailyFileSink(folder, QStringLiteral("project"), 100);
-        writeEarlier(sink);
-        Logging::attach(sink);
+        if (earlier)
+            earlier->handTo(sink);
+        else
+            Logging::attach(sink);
     } catch (const spdlog::spdlog_ex& error) {
         // A read-only project or a full disk: the project keeps no log of its own, and the
         // sink that drops everything keeps this from being tried (and logged) again while

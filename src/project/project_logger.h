@@ -42,7 +42,7 @@ public:
     // project's folder (a copy of a project, which keeps its recording date, has a log of its
     // own), so holds of one folder share one file. Never fails: when the log file cannot be
     // opened the project gets a sink that drops every message, and a warning says why.
-    // Lines held from before (`earlier`) are written first.
+    // A log opened here begins with the lines held from before (`earlier`).
     [[nodiscard]] ProjectLogHandle logger(const QString& projectDirectory, HeldLogLines* earlier = nullptr);
     // Closes the log of the folder at once, whoever still holds it (the project is being
     // deleted or was moved); the next logger() call opens a new one.

@@ -247,9 +247,9 @@ void RecordEngine::performRecordingSetup(const RecordingConfig& config) {
     // The display first, then the captures at once: their samples wait on the sample queue
     // until the project and the writers are ready (a few tenths of a second under load), so the
     // recording starts with what the screen showed right after the request. The sound is asked
-    // for first, on a thread of its own: a sound server on a busy machine takes a while to
-    // answer, and neither the screen's first frame, which starts the recording, nor the project
-    // waits for it.
+    // for first: the microphone's stream is running before the screen's first frame starts the
+    // recording, so its first words are in; the system audio's on a thread of its own, as a
+    // sound server on a busy machine takes a while to answer and its output can wait.
     const std::optional<CaptureConfiguration> capture = setupStreamConfiguration(config);
     if (!capture) {
         QV_LOG_ERROR("Failed to setup stream configuration");

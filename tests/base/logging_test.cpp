@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
+#include <thread>
+
 using namespace qv;
 
 namespace {
@@ -71,4 +75,45 @@ TEST(Logging, AttachedSinksReceiveEveryMessageUntilDetached) {
     const QString logs = readAllLogs(dir.path());
     EXPECT_TRUE(logs.contains("[INFO] while attached"));
     EXPECT_FALSE(logs.contains("after detaching"));
+}
+
+// A log that opens later begins with what was logged before it, and no line that another thread
+// logs meanwhile is lost or comes twice.
+TEST(Logging, HeldLinesGoFirstIntoTheLogTheyAreHandedTo) {
+    QV_LOG_INFO("before holding");
+    std::optional<HeldLogLines> held(std::in_place);
+    std::atomic<bool> handed = false;
+    std::atomic<int> logged = 0;
+    std::thread other([&] {
+        // Goes on for a while after the hand-over, whatever the machine's pace, holding fewer
+        // lines than are kept until then.
+        for (int after = 0; after < 200; ++logged) {
+            while (!handed && logged >= 500)
+                std::this_thread::yield();
+            QV_LOG_INFO("line {}", logged.load());
+            if (handed)
+                ++after;
+        }
+    });
+    while (logged < 100)
+        std::this_thread::yield();
+    QTemporaryDir dir;
+    const LogSinkPtr sink = Logging::makeDailyFileSink(dir.path(), "later", 3);
+    held->handTo(sink);
+    handed = true;
+    other.join();
+    held.reset();
+    QV_LOG_INFO("written after");
+    Logging::detach(sink);
+
+    const QString logs = readAllLogs(dir.path());
+    EXPECT_FALSE(logs.contains("before holding"));
+    EXPECT_TRUE(logs.contains("written after"));
+    static const QRegularExpression numbered(QStringLiteral("\\] line (\\d+)$"), QRegularExpression::MultilineOption);
+    QList<int> numbers;
+    for (auto match = numbered.globalMatch(logs); match.hasNext();)
+        numbers << match.next().captured(1).toInt();
+    ASSERT_EQ(numbers.size(), logged.load());
+    for (qsizetype index = 0; index < numbers.size(); ++index)
+        ASSERT_EQ(numbers[index], index);
 }
