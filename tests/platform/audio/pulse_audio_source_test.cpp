@@ -92,7 +92,8 @@ TEST_F(PulseAudioSourceTest, SystemAudioHearsTheDefaultOutputWithCaptureTimes) {
     EXPECT_EQ(source.deviceName(), test::PrivatePulseServer::sinkName() + QStringLiteral(".monitor"));
     wait(std::chrono::milliseconds(200));
     const qint64 played = monotonicNanoseconds();
-    server->play(test::stereoTone(440, 0.5, 1.0));
+    // A long buffer: a player that runs dry on a busy machine plays holes into the tone.
+    server->play(test::stereoTone(440, 0.5, 1.0), test::PrivatePulseServer::sinkName(), 200);
     wait(std::chrono::milliseconds(1300));
     source.stop();
     server->waitForPlayback();
@@ -159,7 +160,7 @@ TEST_F(PulseAudioSourceTest, LevelMeterStreamReadsSilenceAndFullScale) {
     ASSERT_TRUE(source.start(settings, log.handler(), log.errorHandler()));
     wait(std::chrono::milliseconds(300));
     const qint64 played = monotonicNanoseconds();
-    server->play(test::stereoTone(440, 1.0, 0.6));
+    server->play(test::stereoTone(440, 1.0, 0.6), test::PrivatePulseServer::sinkName(), 200);
     wait(std::chrono::milliseconds(800));
     source.stop();
     server->waitForPlayback();
