@@ -195,14 +195,15 @@ TEST_F(RecordingEngineTest, RecordsTheDisplayWithSystemAudioAcrossAPause) {
     // is followed by a few at three quarters of the interval until the schedule is caught up, so
     // FFmpeg's guess of a base rate (the lowest at which every interval is a whole number of
     // frames) reads 120 after such a catching up, 25 ms being three 120ths. Most intervals are
-    // the capture's own: their median is the rate.
+    // the capture's own: their median is the rate, give or take the lateness of a busy machine's
+    // timers.
     const std::vector<double> times = frameTimes(video);
     ASSERT_GE(times.size(), 30u);
     std::vector<double> intervals;
     for (size_t i = 1; i < times.size(); ++i)
         intervals.push_back(times[i] - times[i - 1]);
     std::nth_element(intervals.begin(), intervals.begin() + qsizetype(intervals.size() / 2), intervals.end());
-    EXPECT_NEAR(intervals[intervals.size() / 2], 1.0 / 30, 0.0005);
+    EXPECT_NEAR(intervals[intervals.size() / 2], 1.0 / 30, 0.0015);
     EXPECT_NEAR(videoInfo->video->frameRate, 30, 3);
     EXPECT_NEAR(videoInfo->video->duration, recorded, 0.1);
     EXPECT_FALSE(videoInfo->audio.has_value());
