@@ -11,6 +11,7 @@
 #include "ui/common/named_colors.h"
 #include "ui/common/plain_text.h"
 #include "ui/common/switch_button.h"
+#include "ui/common/tab_order.h"
 #include "ui/common/text_styles.h"
 #include "ui/library/inline_watermark_panel.h"
 #include "ui/library/library_file_intake.h"
@@ -210,6 +211,8 @@ void CustomWatermarksPanel::replacePlacementPanel() {
     m_placement = makePlacementPanel();
     m_placement->hide();
     delete layout()->replaceWidget(leaving, m_placement);
+    // Made now, it would come last in the window's Tab order: it follows the images, as on screen.
+    moveTabStopsAfter(*m_grid, *m_placement);
     leaving->flushPendingCommit();
     leaving->hide();
     // A batch of uploads ends in the panel that took it, and so do the batches waiting for it;

@@ -9,6 +9,7 @@
 #include "ui/library/library_file_intake.h"
 #include "ui/library/library_icons.h"
 
+#include <QAccessibleWidget>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,11 +25,34 @@ namespace {
 
 constexpr int symbolSide = 48;
 
+// The zone is pressed as a button is, so it reads as one.
+class DropZoneInterface : public QAccessibleWidget {
+public:
+    explicit DropZoneInterface(WatermarkDropZone* zone) : QAccessibleWidget(zone, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            static_cast<WatermarkDropZone*>(widget())->press();
+    }
+};
+
+QAccessibleInterface* dropZoneFactory(const QString&, QObject* object) {
+    if (auto* zone = qobject_cast<WatermarkDropZone*>(object))
+        return new DropZoneInterface(zone);
+    return nullptr;
+}
+
 } // namespace
 
 WatermarkDropZone::WatermarkDropZone(QWidget* parent)
     : QWidget(parent), m_icon(new QLabel), m_title(new QLabel), m_hint(new QLabel), m_error(new QLabel),
       m_busy(new BusyIndicator(qRound(1.2 * BusyIndicator::regularSide))), m_progress(new QProgressBar), m_percent(new QLabel) {
+    static const bool readAsButton = [] {
+        QAccessible::installFactory(dropZoneFactory);
+        return true;
+    }();
+    Q_UNUSED(readAsButton);
     setAcceptDrops(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -82,10 +106,12 @@ void WatermarkDropZone::setError(const QString& message) {
 void WatermarkDropZone::retranslate() {
     if (m_uploading) {
         m_title->setText(localizedText("uploading_watermarks"));
-        return;
+    } else {
+        m_title->setText(localizedText("upload_watermark"));
+        m_hint->setText(m_isDraggingOver ? localizedText("release_to_upload") : localizedText("drag_drop_watermark_hint"));
     }
-    m_title->setText(localizedText("upload_watermark"));
-    m_hint->setText(m_isDraggingOver ? localizedText("release_to_upload") : localizedText("drag_drop_watermark_hint"));
+    setAccessibleName(m_title->text());
+    setAccessibleDescription(m_uploading ? QString() : m_hint->text());
 }
 
 void WatermarkDropZone::refresh() {
@@ -169,9 +195,14 @@ void WatermarkDropZone::paintEvent(QPaintEvent*) {
     }
 }
 
-void WatermarkDropZone::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_uploading)
+void WatermarkDropZone::press() {
+    if (!m_uploading)
         emit clicked();
+}
+
+void WatermarkDropZone::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        press();
 }
 
 bool WatermarkDropZone::answers(int key) const {
@@ -186,7 +217,7 @@ bool WatermarkDropZone::event(QEvent* event) {
 
 void WatermarkDropZone::keyPressEvent(QKeyEvent* event) {
     if (answers(event->key()))
-        emit clicked();
+        press();
     else
         QWidget::keyPressEvent(event);
 }

@@ -17,8 +17,8 @@ class LibraryFileIntake;
 // The placement editor's empty state: a dashed rounded zone, 200 high, that opens the file
 // dialog on a click and takes dropped image files or image data. While uploading it shows
 // progress and refuses clicks and drops; a failure message sits under its texts. Space or
-// Return opens the dialog too. A drag coming over it or leaving eases its border, wash, symbol
-// and colours over 0.2 s.
+// Return opens the dialog too, and assistive tools read and press it as a button named by its
+// title. A drag coming over it or leaving eases its border, wash, symbol and colours over 0.2 s.
 class WatermarkDropZone : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +28,8 @@ public:
 
     void setUploading(bool uploading, double progress);
     void setError(const QString& message); // empty: none
+    // What a click, Space and Return do: asks for the file dialog, except while uploading.
+    void press();
     bool isDraggingOver() const { return m_isDraggingOver; }
     // How far the look has gone towards that of a drag over it: 0 to 1.
     double highlight() const { return m_highlight; }

@@ -3,8 +3,10 @@
 #include "project/localized_text.h"
 #include "ui/common/motion_curves.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/own_keys.h"
 #include "ui/common/plain_text.h"
 #include "ui/common/prominent_button.h"
+#include "ui/common/tab_order.h"
 #include "ui/common/text_field_focus_manager.h"
 #include "ui/common/text_styles.h"
 #include "ui/library/library_icons.h"
@@ -110,6 +112,11 @@ WatermarkPresetsSection::WatermarkPresetsSection(WatermarkPositionPresetManager&
 void WatermarkPresetsSection::retranslate() {
     m_saveButton->setText(localizedText("save_current_as_preset"));
     m_nameField->setPlaceholderText(localizedText("preset_name"));
+    m_nameField->setAccessibleName(m_nameField->placeholderText());
+    m_confirmButton->setToolTip(localizedText("save_preset"));
+    m_confirmButton->setAccessibleName(m_confirmButton->toolTip());
+    m_cancelButton->setToolTip(localizedText("cancel"));
+    m_cancelButton->setAccessibleName(m_cancelButton->toolTip());
     m_savedLabel->setText(localizedTextOr("preset_saved", QStringLiteral("Preset saved")));
     m_listTitle->setText(localizedText("position_presets"));
     m_noPresets->setText(localizedTextOr("no_presets", QStringLiteral("No presets yet")));
@@ -123,15 +130,31 @@ void WatermarkPresetsSection::changeEvent(QEvent* event) {
 }
 
 void WatermarkPresetsSection::rebuildList() {
+    // Which button of which row has the focus, to give it back once the rows are new.
+    struct Focused {
+        qsizetype row;
+        QString presetId;
+        bool onDelete;
+        Qt::FocusReason reason;
+    };
+    std::optional<Focused> focused;
+    // The window's focus, even while another window is active.
+    const QWidget* focus = window()->focusWidget();
+    for (qsizetype k = 0; k < m_shownRows.size(); ++k)
+        for (QPushButton* button : {m_shownRows[k].apply, m_shownRows[k].remove})
+            if (button == focus)
+                focused = Focused{k, m_shownRows[k].presetId, button == m_shownRows[k].remove,
+                                  hasKeyboardFocus(*button) ? Qt::TabFocusReason : Qt::OtherFocusReason};
+    m_shownRows.clear();
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    int shown = 0;
+    // Rows made now would come last in the window's Tab order: they follow the save section.
+    QWidget* tabStop = m_cancelButton;
     for (const WatermarkPositionPreset& preset : m_presets.presets()) {
         if (preset.isBuiltIn)
             continue;
-        ++shown;
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("presetRow"));
         row->setAttribute(Qt::WA_StyledBackground);
@@ -145,6 +168,9 @@ void WatermarkPresetsSection::rebuildList() {
         layout->addWidget(name, 1);
         auto* apply = new QPushButton(localizedText("apply"));
         auto* remove = new QPushButton(localizedText("delete"));
+        // Every row has the same two words; a screen reader needs the preset they act on.
+        apply->setAccessibleName(localizedFormat("apply_preset_named", {preset.name}));
+        remove->setAccessibleName(localizedFormat("delete_preset_named", {preset.name}));
         for (QPushButton* button : {apply, remove}) {
             button->setFlat(true);
             button->setCursor(Qt::PointingHandCursor);
@@ -153,8 +179,38 @@ void WatermarkPresetsSection::rebuildList() {
         connect(apply, &QPushButton::clicked, this, [this, preset] { emit applyRequested(preset); });
         connect(remove, &QPushButton::clicked, this, [this, id = preset.id] { emit deleteRequested(id); });
         m_rows->addWidget(row);
+        moveTabStopsAfter(*tabStop, *row);
+        tabStop = remove;
+        m_shownRows.append({preset.id, apply, remove});
     }
-    m_noPresets->setVisible(shown == 0);
+    m_noPresets->setVisible(m_shownRows.isEmpty());
+    if (!focused)
+        return;
+    // The same preset's row, else the row now in its place, else the one before it.
+    qsizetype row = std::min(focused->row, m_shownRows.size() - 1);
+    for (qsizetype k = 0; k < m_shownRows.size(); ++k)
+        if (m_shownRows[k].presetId == focused->presetId)
+            row = k;
+    QWidget* target = m_saveButton;
+    if (row >= 0)
+        target = focused->onDelete ? m_shownRows[row].remove : m_shownRows[row].apply;
+    else if (isNameEntryShown())
+        target = m_nameField;
+    target->setFocus(focused->reason);
+}
+
+QList<QPushButton*> WatermarkPresetsSection::applyButtons() const {
+    QList<QPushButton*> buttons;
+    for (const Row& row : m_shownRows)
+        buttons.append(row.apply);
+    return buttons;
+}
+
+QList<QPushButton*> WatermarkPresetsSection::deleteButtons() const {
+    QList<QPushButton*> buttons;
+    for (const Row& row : m_shownRows)
+        buttons.append(row.remove);
+    return buttons;
 }
 
 void WatermarkPresetsSection::beginPresetNameEntry() {

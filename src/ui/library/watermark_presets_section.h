@@ -16,7 +16,10 @@ namespace qv {
 
 // The preset part of the placement editor: "save current as preset" (a name row while
 // naming, a short confirmation after saving) and the list of the user's presets, each with
-// apply and delete. It follows the preset manager's list. The confirmation fades in and out.
+// apply and delete, named for assistive tools with the preset's name. It follows the preset
+// manager's list; a row's button that had the focus hands it to the same button of the row
+// taking its place, or of the row before, or to the save button when no row is left. The
+// confirmation fades in and out.
 class WatermarkPresetsSection : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +38,10 @@ public:
     QPushButton& saveButton() const { return *m_saveButton; }
     QLineEdit& nameField() const { return *m_nameField; }
     QToolButton& confirmButton() const { return *m_confirmButton; }
+    QToolButton& cancelButton() const { return *m_cancelButton; }
+    // The apply and delete buttons of the listed presets, row by row.
+    QList<QPushButton*> applyButtons() const;
+    QList<QPushButton*> deleteButtons() const;
     QLabel& listTitle() const { return *m_listTitle; }
     bool isNameEntryShown() const;
     bool isSavedConfirmationShown() const { return m_saveSucceeded; }
@@ -52,6 +59,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    struct Row {
+        QString presetId;
+        QPushButton* apply;
+        QPushButton* remove;
+    };
+
     void retranslate();
     void rebuildList();
 
@@ -69,6 +82,7 @@ private:
     QLabel* m_listTitle;
     QLabel* m_noPresets;
     QVBoxLayout* m_rows;
+    QList<Row> m_shownRows;
 };
 
 } // namespace qv

@@ -19,6 +19,7 @@
 #include "ui/sidebar/pill_button.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QWindow>
@@ -316,4 +317,31 @@ TEST_F(LibraryInSidebarTest, ThePlacementFrameShowsWholeAndItsEdgesCanBeReached)
                       placement.placementGeometry().normalizedCentre(placement.dragOffset()));
         }
     }
+}
+
+// Tab reads each page of the sidebar from top to bottom, each row from left to right, and each
+// background kind's picker in its place under the kinds; no page lends a stop to the rest of
+// the window or borrows one.
+TEST_F(LibraryInSidebarTest, TabFollowsEachPageFromTopToBottom) {
+    LocalizationTables english;
+    QApplication::installTranslator(&english);
+    scene->setMemberWatermarkEnabled(true);
+    EditSidebar sidebar(*model);
+    show(sidebar, 320);
+    QPushButton after(QStringLiteral("After the sidebar"));
+    window->layout()->addWidget(&after);
+    for (SidebarTab tab : sidebarTabs) {
+        sidebar.selectTab(tab);
+        QApplication::processEvents();
+        EXPECT_EQ(tabOrderFaults(*sidebar.page()), "") << rawName(tab);
+    }
+    sidebar.selectTab(SidebarTab::Background);
+    auto* background = qobject_cast<BackgroundPanel*>(sidebar.page());
+    ASSERT_TRUE(background);
+    for (BackgroundType kind : BackgroundPanel::kinds) {
+        background->chooseKind(kind);
+        QApplication::processEvents();
+        EXPECT_EQ(tabOrderFaults(*background), "") << titleKey(kind).toStdString();
+    }
+    QApplication::removeTranslator(&english);
 }

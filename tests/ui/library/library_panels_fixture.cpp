@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 #include "ui/library/scene_library_adapters.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,51 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv::test {
+namespace {
+
+QString spokenName(QWidget* control) {
+    const QString name = QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+    return QString::fromLatin1(control->metaObject()->className()) + QStringLiteral(" \"") + name + QLatin1Char('"');
+}
+
+} // namespace
+
+std::string tabOrderFaults(QWidget& page) {
+    QWidget* window = page.window();
+    QList<QWidget*> stops;
+    for (QWidget* widget = window->nextInFocusChain(); widget && widget != window; widget = widget->nextInFocusChain())
+        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && widget->isVisible() && widget->isEnabled())
+            stops << widget;
+    const auto inPage = [&](QWidget* widget) { return widget == &page || page.isAncestorOf(widget); };
+    const auto first = std::find_if(stops.begin(), stops.end(), inPage);
+    const auto last = std::find_if(stops.rbegin(), stops.rend(), inPage);
+    QStringList faults;
+    if (first == stops.end())
+        return {}; // nothing to read
+    QWidget* previous = nullptr;
+    for (auto stop = first; stop != last.base(); ++stop) {
+        if (!inPage(*stop)) {
+            faults << QStringLiteral("%1, not on the page, comes between its %2 and its next stop")
+                          .arg(spokenName(*stop), spokenName(previous));
+            continue;
+        }
+        if (previous) {
+            const QRect from(previous->mapTo(&page, QPoint()), previous->size());
+            const QRect to((*stop)->mapTo(&page, QPoint()), (*stop)->size());
+            const bool up = to.center().y() < from.top();
+            const bool left = to.center().y() <= from.bottom() && to.center().x() < from.left();
+            if (up || left)
+                faults << QStringLiteral("Tab goes %1 from %2 to %3")
+                              .arg(up ? QStringLiteral("up") : QStringLiteral("left"), spokenName(previous),
+                                   spokenName(*stop));
+        }
+        previous = *stop;
+    }
+    return faults.join(QLatin1Char('\n')).toStdString();
+}
 
 void LibraryPanelsTest::SetUp() {
     LanguageManager::shared(); // the English texts

@@ -7,14 +7,21 @@
 #include "library/watermark_position_preset.h"
 #include "scene/scene3d.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace qv::test {
+
+// How Tab through `page` strays from the way the page reads, one line each; empty when its
+// stops come one after another in the window's Tab order, top to bottom and each row from left
+// to right, with no stop of the rest of the window among them. One text, a line each.
+std::string tabOrderFaults(QWidget& page);
 
 // A recorded project open as in the editor (scene, view model, edit history) over libraries
 // in folders of its own, and a window to put the panel under test in.
