@@ -16,7 +16,10 @@
 #include "ui/library/watermark_placement_preview.h"
 #include "ui/sidebar/background_panel.h"
 #include "ui/sidebar/edit_sidebar.h"
+#include "ui/sidebar/layout_config_panel.h"
 #include "ui/sidebar/pill_button.h"
+#include "ui/sidebar/sidebar.h"
+#include "ui/sidebar/zoom_config_panel.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -344,4 +347,36 @@ TEST_F(LibraryInSidebarTest, TabFollowsEachPageFromTopToBottom) {
         EXPECT_EQ(tabOrderFaults(*background), "") << titleKey(kind).toStdString();
     }
     QApplication::removeTranslator(&english);
+}
+
+// So do a zoom block's panel, its focus point shown, and a layout block's, on each of its tabs.
+TEST_F(LibraryInSidebarTest, TabFollowsEachBlockPanelFromTopToBottom) {
+    TimelineZoomGroup zoom;
+    zoom.startTime = 0.2;
+    zoom.endTime = 1.0;
+    zoom.zoom = 2.0f;
+    zoom.id = QStringLiteral("Z");
+    scene->setScenes({zoom});
+    scene->updateSceneIsManual(0, true);
+    LayoutGroup layout;
+    layout.startTime = 1.0;
+    layout.endTime = 1.8;
+    layout.layoutType = LayoutGroupType::Normal;
+    layout.id = QStringLiteral("L");
+    scene->setLayoutGroups({layout});
+    Sidebar sidebar(*model);
+    show(sidebar, 320);
+    QPushButton after(QStringLiteral("After the sidebar"));
+    window->layout()->addWidget(&after);
+    model->select(0, TrackType::Zoom);
+    ASSERT_TRUE(waitUntil([&] { return sidebar.zoomPanel() != nullptr; }));
+    QApplication::processEvents();
+    EXPECT_EQ(tabOrderFaults(*sidebar.zoomPanel()), "") << "zoom block";
+    model->select(0, TrackType::Layout);
+    ASSERT_TRUE(waitUntil([&] { return sidebar.layoutPanel() != nullptr; }));
+    for (LayoutGroupType type : {LayoutGroupType::Normal, LayoutGroupType::Closed}) {
+        sidebar.layoutPanel()->chooseTab(type);
+        QApplication::processEvents();
+        EXPECT_EQ(tabOrderFaults(*sidebar.layoutPanel()), "") << "layout block " << int(type);
+    }
 }
