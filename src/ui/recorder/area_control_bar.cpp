@@ -274,6 +274,8 @@ void AreaControlBar::showMicrophoneMenu() {
 }
 
 void AreaControlBar::retranslate() {
+    // The window's name, as a screen reader tells it.
+    setWindowTitle(localizedText("area_control_bar"));
     m_sizeLabel->setText(localizedText("size"));
     m_ratioLabel->setText(localizedText("ratio"));
     // The raw values are the translation keys: "16:9" reads the same in every language, the

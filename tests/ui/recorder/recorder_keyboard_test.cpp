@@ -16,6 +16,7 @@
 #include "ui/recorder/area_control_bar.h"
 #include "ui/recorder/area_selection_window.h"
 #include "ui/recorder/bar_button.h"
+#include "ui/recorder/camera_preview_panel.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/launcher_window.h"
 #include "ui/recorder/mic_record_button_view.h"
@@ -373,6 +374,34 @@ TEST_F(RecorderKeyboardTest, TheKeyboardStartsVisiblyOnTheWindowsMainAction) {
     // The style draws the focus only in a window where it was told the keyboard moves.
     EXPECT_TRUE(showsItsFocus(bar->recordButton(), bar->closeButton()));
     EXPECT_TRUE(showsItsFocus(bar->cameraButton(), bar->recordButton()));
+}
+
+// Every recorder window is named, in the interface's language, as the recording control bar is:
+// a screen reader tells which window it is in.
+TEST_F(RecorderKeyboardTest, TheRecorderWindowsAreNamedInTheInterfacesLanguage) {
+    AreaSelectionWindow* overlay = showAreaSelection(QGuiApplication::primaryScreen());
+    ASSERT_TRUE(overlay && QTest::qWaitForWindowExposed(overlay));
+    AreaControlBar* areaBar = overlay->controlBar();
+    ASSERT_TRUE(areaBar && test::waitUntil([&] { return areaBar->isVisible(); }));
+    auto* controlBar = qobject_cast<RecordingControlBar*>(showRecordingControlBar(QStringLiteral("00:00:00"), std::nullopt));
+    ASSERT_TRUE(controlBar);
+    CameraPreviewPanel preview;
+    UpdateNotificationWindow update;
+    update.showUpToDate();
+
+    const std::pair<QWidget*, const char*> windows[] = {{overlay, "area_selection_window"},
+                                                        {areaBar, "area_control_bar"},
+                                                        {controlBar, "recording_control"},
+                                                        {&preview, "camera_preview"},
+                                                        {&update, "already_up_to_date"}};
+    for (const char* language : {"en", "zh-Hans", "zh-Hant"}) {
+        InterfaceLanguage shown(language);
+        for (const auto& [window, key] : windows) {
+            const QString name = accessibleName(window);
+            EXPECT_FALSE(name.isEmpty()) << language << " " << key;
+            EXPECT_EQ(name, localizedText(key)) << language;
+        }
+    }
 }
 
 // Return and keypad Enter press the focused button of the launcher and the area bar as Space does.
