@@ -4,6 +4,7 @@
 #include "base/settings_keys.h"
 #include "project/localized_text.h"
 #include "recording/audio_manager.h"
+#include "recording/display_state.h"
 #include "recording/permission_manager.h"
 #include "recording/record_engine.h"
 #include "shell/window_manager.h"
@@ -374,6 +375,42 @@ TEST_F(RecorderKeyboardTest, TheKeyboardStartsVisiblyOnTheWindowsMainAction) {
     // The style draws the focus only in a window where it was told the keyboard moves.
     EXPECT_TRUE(showsItsFocus(bar->recordButton(), bar->closeButton()));
     EXPECT_TRUE(showsItsFocus(bar->cameraButton(), bar->recordButton()));
+}
+
+// The launcher opens with the keyboard on its start, also as at start-up, when the displays are
+// listed only after it shows and the start waits for them: meanwhile on its first choice, never on
+// the header's link to the web site, which Return would open.
+TEST_F(RecorderKeyboardTest, TheLauncherOpensWithTheKeyboardOnItsStart) {
+    InterfaceLanguage english("en");
+    WindowManager::shared().setLauncherMaker(makeLauncherWindow);
+    DisplayState::shared().setSelectedDisplay(std::nullopt);
+    WindowManager::shared().showMainWindow();
+    auto* launcher = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+    ASSERT_TRUE(launcher);
+    const auto focusName = [&] {
+        QWidget* focused = launcher->focusWidget();
+        return focused ? QString::fromLatin1(focused->metaObject()->className()) + QStringLiteral(" ") +
+                             accessibleName(focused)
+                       : QStringLiteral("nothing");
+    };
+    if (!launcher->mainButton()->isEnabled()) {
+        EXPECT_EQ(launcher->focusWidget(), launcher->panels()->modeCard(launcher->model().recordingMode()))
+            << focusName().toStdString();
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(launcher));
+    ASSERT_TRUE(giveKeyboard(*launcher));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return launcher->mainButton()->isEnabled() && QApplication::focusWidget() == launcher->mainButton();
+    })) << focusName().toStdString();
+
+    // Heard here, not starting a recording.
+    QObject::disconnect(launcher->mainButton(), &QAbstractButton::clicked, nullptr, nullptr);
+    QSignalSpy started(launcher->mainButton(), &QAbstractButton::clicked);
+    QObject::disconnect(launcher->webButton(), &QAbstractButton::clicked, nullptr, nullptr);
+    QSignalSpy website(launcher->webButton(), &QAbstractButton::clicked);
+    m_input.key(XK_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
+    EXPECT_EQ(website.count(), 0);
 }
 
 // Every recorder window is named, in the interface's language, as the recording control bar is:
