@@ -317,8 +317,6 @@ void LauncherPanels::changeEvent(QEvent* event) {
 }
 
 void LauncherPanels::refresh() {
-    using Mode = LauncherViewModel::RecordingMode;
-    using Area = LauncherViewModel::ScreenSelectionMode;
     // Each set keeps one option chosen: checking it unchecks the other.
     modeCard(m_model.recordingMode())->setChecked(true);
     areaOption(m_model.screenSelectionMode())->setChecked(true);
