@@ -3,6 +3,7 @@
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
 #include "platform/x11/x11_compositing.h"
+#include "project/localized_text.h"
 #include "recording/capture_configuration.h"
 #include "recording/record_engine.h"
 #include "shell/window_manager.h"
@@ -71,6 +72,7 @@ AreaSelectionWindow::AreaSelectionWindow(QScreen* screen, QSizeF initialSize, bo
     }
     setScreen(screen);
     setGeometry(screen->geometry());
+    retranslate();
 
     m_controlBar = new AreaControlBar(int(initialSize.width()), int(initialSize.height()));
     m_controlBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -209,6 +211,17 @@ void AreaSelectionWindow::saveArea(const QString& displayName, const QRectF& are
                                         {QStringLiteral("width"), area.width()},
                                         {QStringLiteral("height"), area.height()}});
     UserDefaults::setValue(savedAreaKey, all);
+}
+
+// The window's name, as a screen reader tells it.
+void AreaSelectionWindow::retranslate() {
+    setWindowTitle(localizedText("area_selection_window"));
+}
+
+void AreaSelectionWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 void AreaSelectionWindow::showEvent(QShowEvent* event) {

@@ -63,12 +63,14 @@ protected:
     // the selection's own window coming on screen.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Tab and Shift+Tab hand the keyboard to the bar.
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void retranslate();
     QPointF toSelectionSpace(QPointF widgetPoint) const;
     QSizeF bounds() const;
     void setSelection(const QRectF& selection);

@@ -103,6 +103,7 @@ CameraPreviewPanel::CameraPreviewPanel(QWidget* parent)
     if (isCompositingManagerRunning())
         m_shadowMargin = panelShadowMargin;
     resize(panelSize + QSize(2 * m_shadowMargin, 2 * m_shadowMargin));
+    setWindowTitle(localizedText("camera_preview"));
 }
 
 CameraPreviewPanel::~CameraPreviewPanel() {
@@ -211,8 +212,11 @@ void CameraPreviewPanel::showEvent(QShowEvent* event) {
 
 void CameraPreviewPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
+        // The window's name, as a screen reader tells it.
+        setWindowTitle(localizedText("camera_preview"));
         update();
+    }
 }
 
 void CameraPreviewPanel::mousePressEvent(QMouseEvent* event) {

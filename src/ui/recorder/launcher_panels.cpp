@@ -3,12 +3,14 @@
 #include "project/localized_text.h"
 #include "recording/audio_manager.h"
 #include "recording/camera_manager.h"
+#include "ui/common/choice_set.h"
 #include "ui/common/focus_ring.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/recorder/mic_record_button_view.h"
 #include "ui/recorder/recorder_icons.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontInfo>
@@ -58,6 +60,14 @@ QHBoxLayout* deviceRow(QWidget* tile, QComboBox* combo, int spacing) {
     row->addWidget(tile, 0, Qt::AlignVCenter);
     row->addWidget(combo, 1, Qt::AlignVCenter);
     return row;
+}
+
+// The options of one choice, laid out in `set`, as a radio group: one Tab stop, the arrows choose.
+void makeChoices(QWidget& set, std::initializer_list<QAbstractButton*> options) {
+    auto* group = new QButtonGroup(&set);
+    for (QAbstractButton* option : options)
+        group->addButton(option);
+    makeChoiceSet(set, *group);
 }
 
 // Fills a combo box without reporting the changes as picks.
@@ -186,17 +196,21 @@ LauncherPanels::LauncherPanels(LauncherViewModel& model, QWidget* parent) : QWid
 
     // Recording mode.
     m_modeHeading = heading(this);
-    m_portraitCard = new ModeCard(true, this);
-    m_screenCard = new ModeCard(false, this);
-    auto* cards = new QHBoxLayout;
+    auto* modes = new QWidget(this);
+    m_portraitCard = new ModeCard(true, modes);
+    m_screenCard = new ModeCard(false, modes);
+    auto* cards = new QHBoxLayout(modes);
+    cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(10);
     cards->addWidget(m_portraitCard);
     cards->addWidget(m_screenCard);
     cards->addStretch(1);
+    m_modeHeading->setBuddy(modes); // which names the set
+    makeChoices(*modes, {m_portraitCard, m_screenCard});
     auto* modeSection = new QVBoxLayout;
     modeSection->setSpacing(10);
     modeSection->addWidget(m_modeHeading);
-    modeSection->addLayout(cards);
+    modeSection->addWidget(modes);
     layout->addLayout(modeSection);
     connect(m_portraitCard, &QAbstractButton::clicked, this, [this] { m_model.selectRecordingMode(Mode::portraitAndScreen); });
     connect(m_screenCard, &QAbstractButton::clicked, this, [this] { m_model.selectRecordingMode(Mode::screenOnly); });
@@ -208,16 +222,20 @@ LauncherPanels::LauncherPanels(LauncherViewModel& model, QWidget* parent) : QWid
     displayRow->addWidget(m_screenHeading);
     displayRow->addStretch(1);
     displayRow->addWidget(m_displayButton);
-    m_fullScreen = new AreaOptionButton(QStringLiteral("display"), this);
-    m_customArea = new AreaOptionButton(QStringLiteral("rectangle.dashed"), this);
-    auto* options = new QHBoxLayout;
+    auto* areas = new QWidget(this);
+    m_fullScreen = new AreaOptionButton(QStringLiteral("display"), areas);
+    m_customArea = new AreaOptionButton(QStringLiteral("rectangle.dashed"), areas);
+    auto* options = new QHBoxLayout(areas);
+    options->setContentsMargins(0, 0, 0, 0);
     options->setSpacing(10);
     options->addWidget(m_fullScreen);
     options->addWidget(m_customArea);
+    m_areaChoices = areas;
+    makeChoices(*areas, {m_fullScreen, m_customArea});
     auto* screenSection = new QVBoxLayout;
     screenSection->setSpacing(10);
     screenSection->addLayout(displayRow);
-    screenSection->addLayout(options);
+    screenSection->addWidget(areas);
     layout->addLayout(screenSection);
     connect(m_fullScreen, &QAbstractButton::clicked, this, [this] { m_model.selectScreenSelectionMode(Area::fullScreen); });
     connect(m_customArea, &QAbstractButton::clicked, this, [this] { m_model.selectScreenSelectionMode(Area::customArea); });
@@ -280,6 +298,8 @@ void LauncherPanels::retranslate() {
     m_screenHeading->setText(localizedText("screen_selection"));
     m_fullScreen->setText(localizedText("full_screen"));
     m_customArea->setText(localizedText("custom_area"));
+    // The area options stand under the display's heading, which names its menu.
+    m_areaChoices->setAccessibleName(localizedText("recording_area"));
     m_resolutionHeading->setText(localizedText("resolution_selection"));
     m_devicesHeading->setText(localizedText("recording_settings"));
     // The menus' names: what each one chooses.
@@ -297,12 +317,9 @@ void LauncherPanels::changeEvent(QEvent* event) {
 }
 
 void LauncherPanels::refresh() {
-    using Mode = LauncherViewModel::RecordingMode;
-    using Area = LauncherViewModel::ScreenSelectionMode;
-    m_portraitCard->setChecked(m_model.recordingMode() == Mode::portraitAndScreen);
-    m_screenCard->setChecked(m_model.recordingMode() == Mode::screenOnly);
-    m_fullScreen->setChecked(m_model.screenSelectionMode() == Area::fullScreen);
-    m_customArea->setChecked(m_model.screenSelectionMode() == Area::customArea);
+    // Each set keeps one option chosen: checking it unchecks the other.
+    modeCard(m_model.recordingMode())->setChecked(true);
+    areaOption(m_model.screenSelectionMode())->setChecked(true);
     m_displayButton->setText(LauncherViewModel::displayLabel(m_model.shownDisplay()));
     m_displayButton->setAccessibleName(localizedFormat("labelled_value", {localizedText("screen_selection"), m_displayButton->text()}));
     rebuildMenus();

@@ -106,6 +106,7 @@ private:
     ModeCard* m_screenCard;
     QLabel* m_screenHeading;
     DisplayMenuButton* m_displayButton;
+    QWidget* m_areaChoices;
     AreaOptionButton* m_fullScreen;
     AreaOptionButton* m_customArea;
     QLabel* m_resolutionHeading;

@@ -225,8 +225,6 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     buttonRow->addWidget(m_mainButton);
     layout->addLayout(buttonRow);
     connect(m_mainButton, &QAbstractButton::clicked, &m_model, &LauncherViewModel::handleMainButtonTap);
-    // The keyboard starts on the window's main action, not on the first control of its header.
-    m_mainButton->setFocus();
 
     m_toast = new ToastView(this);
     connect(&m_model, &LauncherViewModel::toastRequested, m_toast, [this](const QString& message) { m_toast->showMessage(message); });
@@ -254,7 +252,31 @@ void LauncherWindow::retranslate() {
 
 void LauncherWindow::refresh() {
     m_development->setVisible(SettingsKeys::isDev.read());
+    // The focus is the window's to place until the user moves it. Read before the main button
+    // may be disabled: Qt hands the focus of a disabled control on to the next one, here a
+    // header button.
+    const bool placedDisabled = m_placedFocus && !m_placedFocus->isEnabled();
+    if (focusWidget() && focusWidget() != m_placedFocus && !placedDisabled)
+        m_placedFocus = nullptr;
+    const bool ours = !focusWidget() || focusWidget() == m_placedFocus || placedDisabled;
     m_mainButton->setContent(m_model.mainButton());
+    if (ours)
+        placeFocus();
+}
+
+// The keyboard starts on the window's main action, not on the first control of its header (a
+// link out of the application): the main button, or while it has nothing to do (a recording
+// runs, no display is known yet) the first choice open. It follows the main button as that
+// comes and goes until the user moves the focus.
+void LauncherWindow::placeFocus() {
+    QWidget* target = m_mainButton->isEnabled() ? m_mainButton : nullptr;
+    for (QWidget* next = nextInFocusChain(); !target && next != this; next = next->nextInFocusChain())
+        if (m_panels->isAncestorOf(next) && next->isEnabled() && next->isVisibleTo(m_panels) &&
+            (next->focusPolicy() & Qt::TabFocus))
+            target = next;
+    m_placedFocus = target;
+    if (target && focusWidget() != target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void LauncherWindow::showEvent(QShowEvent* event) {

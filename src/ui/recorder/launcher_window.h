@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -97,6 +98,7 @@ protected:
 private:
     void retranslate();
     void refresh();
+    void placeFocus();
 
     LauncherViewModel m_model;
     QLabel* m_name;
@@ -106,6 +108,8 @@ private:
     LauncherPanels* m_panels;
     MainButton* m_mainButton;
     ToastView* m_toast;
+    // Where placeFocus() put the focus: while it stays there, the window may move it on.
+    QPointer<QWidget> m_placedFocus;
     bool m_appeared = false;
 };
 

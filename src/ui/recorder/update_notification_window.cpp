@@ -75,12 +75,18 @@ void UpdateNotificationWindow::updateContent(std::function<QString()> title, std
                                              bool showProgress) {
     m_titleText = std::move(title);
     m_messageText = std::move(message);
-    m_title->setText(m_titleText());
-    m_message->setText(m_messageText());
+    showTexts();
     m_progress->setVisible(showProgress);
     delete m_buttonRow;
     m_buttonRow = nullptr;
     m_buttons.clear();
+}
+
+void UpdateNotificationWindow::showTexts() {
+    m_title->setText(m_titleText());
+    m_message->setText(m_messageText());
+    // The window is named by its step, as a screen reader tells it.
+    setWindowTitle(m_title->text());
 }
 
 void UpdateNotificationWindow::addButtons(const QList<std::pair<const char*, bool>>& buttons, const QList<Action>& actions) {
@@ -181,8 +187,7 @@ void UpdateNotificationWindow::showNotSetUp() {
 
 void UpdateNotificationWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange && m_titleText) {
-        m_title->setText(m_titleText());
-        m_message->setText(m_messageText());
+        showTexts();
         for (QPushButton* button : std::as_const(m_buttons))
             button->setText(localizedText(button->property("textKey").toByteArray().constData()));
     }

@@ -44,6 +44,8 @@ private:
     enum class Action { install, installLater, close, closeToBlock, retry };
     // The state's texts, kept as functions so a language change can set them again.
     void updateContent(std::function<QString()> title, std::function<QString()> message, bool showProgress);
+    // The title and message of the step, and the window named after it.
+    void showTexts();
     void addButtons(const QList<std::pair<const char*, bool>>& buttons, const QList<Action>& actions);
     void perform(Action action);
 

@@ -287,6 +287,8 @@ TEST_P(RecorderFlowTest, FullDisplayRecordingFromTheLauncherPausesResumesAndStop
     for (QWidget* control : choicesOf(*during))
         EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
     EXPECT_TRUE(during->panels()->resolutionMenu()->isEnabled());
+    // Opened from the tray, it has no start: the keyboard starts on the choice still open.
+    test::expectKeyboardOnMainAction(*during);
     m_input.click(centreOf(during->mainButton()));
     QTest::qWait(300);
     EXPECT_EQ(during->model().recordingState(), RecordingUIState::idle);
@@ -323,6 +325,7 @@ TEST_P(RecorderFlowTest, CancelFromTheControlBarLeavesNothingAndBringsTheLaunche
     auto* again = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->model().recordingState(), RecordingUIState::idle);
+    test::expectKeyboardOnMainAction(*again);
 }
 
 // A desktop under the recorder windows: a picture to dim, then one colour to find in the video.
@@ -943,6 +946,7 @@ TEST_P(RecorderFlowTest, DecliningTheStorageWarningBringsTheLauncherBack) {
     auto* again = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->model().recordingState(), RecordingUIState::idle);
+    test::expectKeyboardOnMainAction(*again);
 }
 
 // A launcher opened while the start waits for the storage answer shows the start as running and
@@ -960,6 +964,7 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringTheStorageQuestionStaysOutOfTheSta
     EXPECT_EQ(during->model().shownDisplay()->id, *barDisplay);
     EXPECT_EQ(during->mainButton()->content().textKey, "recording_in_progress");
     EXPECT_FALSE(during->model().choicesEnabled());
+    test::expectKeyboardOnMainAction(*during);
     // The bar has nothing to stop, pause or delete until the warning is answered.
     RecordingControlBar* bar = test::recordingControlBar();
     ASSERT_TRUE(bar);

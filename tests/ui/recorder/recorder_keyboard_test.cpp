@@ -4,6 +4,7 @@
 #include "base/settings_keys.h"
 #include "project/localized_text.h"
 #include "recording/audio_manager.h"
+#include "recording/display_state.h"
 #include "recording/permission_manager.h"
 #include "recording/record_engine.h"
 #include "shell/window_manager.h"
@@ -16,6 +17,7 @@
 #include "ui/recorder/area_control_bar.h"
 #include "ui/recorder/area_selection_window.h"
 #include "ui/recorder/bar_button.h"
+#include "ui/recorder/camera_preview_panel.h"
 #include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/launcher_window.h"
 #include "ui/recorder/mic_record_button_view.h"
@@ -118,39 +120,78 @@ TEST_F(RecorderKeyboardTest, TheLauncherNamesEveryControlAndItsSymbolsByWhatThey
     // The camera's symbol says whether a camera is recorded.
     EXPECT_EQ(accessibleName(panels->cameraTile()),
               localizedText(launcher.model().selectedCamera() ? "camera_status_on" : "camera_status_off"));
+    // The mode cards and the area options are each a group of radio buttons, named by what they choose.
+    using Mode = LauncherViewModel::RecordingMode;
+    using Area = LauncherViewModel::ScreenSelectionMode;
+    const std::pair<QList<QWidget*>, const char*> sets[] = {
+        {{panels->modeCard(Mode::portraitAndScreen), panels->modeCard(Mode::screenOnly)}, "record_mode"},
+        {{panels->areaOption(Area::fullScreen), panels->areaOption(Area::customArea)}, "recording_area"}};
+    for (const char* language : {"en", "zh-Hans"}) {
+        InterfaceLanguage shown(language);
+        for (const auto& [options, key] : sets) {
+            QAccessibleInterface* set = QAccessible::queryAccessibleInterface(options[0]->parentWidget());
+            ASSERT_TRUE(set);
+            EXPECT_EQ(set->role(), QAccessible::Grouping) << key;
+            EXPECT_EQ(set->text(QAccessible::Name), localizedText(key)) << language;
+            for (QWidget* option : options) {
+                EXPECT_EQ(option->parentWidget(), options[0]->parentWidget());
+                EXPECT_EQ(QAccessible::queryAccessibleInterface(option)->role(), QAccessible::RadioButton) << key;
+            }
+        }
+    }
 }
 
-// Tab visits every control of the launcher in turn and Space presses the focused one.
-TEST_F(RecorderKeyboardTest, TabReachesEveryLauncherControlAndSpacePressesIt) {
+// Tab visits every control of the launcher in turn, each set of choices (the mode cards, the area
+// options) at its chosen one only, and the arrows choose within a set.
+TEST_F(RecorderKeyboardTest, TabReachesEveryLauncherControlAndTheArrowsChooseWithinASet) {
     InterfaceLanguage english("en");
     LauncherWindow launcher;
     launcher.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
     ASSERT_TRUE(giveKeyboard(launcher));
 
+    using Mode = LauncherViewModel::RecordingMode;
+    using Area = LauncherViewModel::ScreenSelectionMode;
+    LauncherPanels* panels = launcher.panels();
+    const QList<QAbstractButton*> choices{panels->modeCard(Mode::portraitAndScreen), panels->modeCard(Mode::screenOnly),
+                                          panels->areaOption(Area::fullScreen), panels->areaOption(Area::customArea)};
     QList<QWidget*> unvisited;
     for (const auto& [control, name] : test::controlNames(&launcher))
-        unvisited << control;
+        if (auto* choice = qobject_cast<QAbstractButton*>(control); !choices.contains(choice) || choice->isChecked())
+            unvisited << control;
     ASSERT_FALSE(unvisited.isEmpty());
+    QList<QWidget*> visited;
     const int controls = int(unvisited.size());
-    for (int i = 0; i < controls + 2 && !unvisited.isEmpty(); ++i) {
+    for (int i = 0; i < controls + 2; ++i) {
         m_input.key(XK_Tab);
         QCoreApplication::processEvents();
         unvisited.removeAll(QApplication::focusWidget());
+        visited << QApplication::focusWidget();
     }
     QStringList missed;
     for (QWidget* control : unvisited)
         missed << QString::fromLatin1(control->metaObject()->className()) + QStringLiteral(" ") + accessibleName(control);
     EXPECT_EQ(missed.join(QLatin1Char('\n')), QString());
+    for (QAbstractButton* choice : choices)
+        EXPECT_EQ(visited.contains(choice), choice->isChecked()) << choice->text().toStdString();
 
-    using Mode = LauncherViewModel::RecordingMode;
-    for (const Mode mode : {Mode::screenOnly, Mode::portraitAndScreen}) {
-        ModeCard* card = launcher.panels()->modeCard(mode);
-        ASSERT_TRUE(tabUntil([&](QWidget* focused) { return focused == card; }));
-        m_input.key(XK_space);
+    // The camera card stands left of the screen card: Right and Left move the choice between them,
+    // and the focus with it.
+    const Mode chosen = launcher.model().recordingMode();
+    ASSERT_TRUE(tabUntil([&](QWidget* focused) { return focused == panels->modeCard(chosen); }));
+    for (const Mode mode : {Mode::portraitAndScreen, Mode::screenOnly, Mode::portraitAndScreen, Mode::screenOnly}) {
+        if (launcher.model().recordingMode() == mode)
+            continue;
+        m_input.key(mode == Mode::screenOnly ? XK_Right : XK_Left);
         EXPECT_TRUE(test::waitUntil([&] { return launcher.model().recordingMode() == mode; }));
-        EXPECT_TRUE(card->isChecked());
+        EXPECT_TRUE(panels->modeCard(mode)->isChecked());
+        EXPECT_FALSE(panels->modeCard(mode == Mode::screenOnly ? Mode::portraitAndScreen : Mode::screenOnly)->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), panels->modeCard(mode));
     }
+    // Tab leaves the set: the other card is no stop.
+    m_input.key(XK_Tab);
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == panels->displayMenuButton(); }))
+        << accessibleName(QApplication::focusWidget()).toStdString();
 }
 
 // The ring of the focused option is of its own colour, apart from the border of a selected option
@@ -193,8 +234,10 @@ TEST_F(RecorderKeyboardTest, TheFocusRingOfTheSelectedFullScreenOptionDiffersFro
     EXPECT_FALSE(near(focused.ring, focused.border)) << "the ring takes the border's colour";
     EXPECT_FALSE(near(focused.ring, focused.inside)) << "the ring takes the fill's colour";
 
-    // The option not selected shows the same ring where it has no border.
-    ASSERT_TRUE(tabUntil([&](QWidget* focused) { return focused == customArea; }));
+    // The option not selected shows the same ring where it has no border (a click gives it the
+    // focus; Tab passes it by).
+    customArea->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return customArea->hasFocus(); }));
     ASSERT_FALSE(customArea->isChecked());
     const Edge other = edgeOf(customArea);
     EXPECT_TRUE(near(other.ring, NamedColor::focusRing())) << other.ring.name().toStdString();
@@ -332,6 +375,70 @@ TEST_F(RecorderKeyboardTest, TheKeyboardStartsVisiblyOnTheWindowsMainAction) {
     // The style draws the focus only in a window where it was told the keyboard moves.
     EXPECT_TRUE(showsItsFocus(bar->recordButton(), bar->closeButton()));
     EXPECT_TRUE(showsItsFocus(bar->cameraButton(), bar->recordButton()));
+}
+
+// The launcher opens with the keyboard on its start, also as at start-up, when the displays are
+// listed only after it shows and the start waits for them: meanwhile on its first choice, never on
+// the header's link to the web site, which Return would open.
+TEST_F(RecorderKeyboardTest, TheLauncherOpensWithTheKeyboardOnItsStart) {
+    InterfaceLanguage english("en");
+    WindowManager::shared().setLauncherMaker(makeLauncherWindow);
+    DisplayState::shared().setSelectedDisplay(std::nullopt);
+    WindowManager::shared().showMainWindow();
+    auto* launcher = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+    ASSERT_TRUE(launcher);
+    const auto focusName = [&] {
+        QWidget* focused = launcher->focusWidget();
+        return focused ? QString::fromLatin1(focused->metaObject()->className()) + QStringLiteral(" ") +
+                             accessibleName(focused)
+                       : QStringLiteral("nothing");
+    };
+    if (!launcher->mainButton()->isEnabled()) {
+        EXPECT_EQ(launcher->focusWidget(), launcher->panels()->modeCard(launcher->model().recordingMode()))
+            << focusName().toStdString();
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(launcher));
+    ASSERT_TRUE(giveKeyboard(*launcher));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return launcher->mainButton()->isEnabled() && QApplication::focusWidget() == launcher->mainButton();
+    })) << focusName().toStdString();
+
+    // Heard here, not starting a recording.
+    QObject::disconnect(launcher->mainButton(), &QAbstractButton::clicked, nullptr, nullptr);
+    QSignalSpy started(launcher->mainButton(), &QAbstractButton::clicked);
+    QObject::disconnect(launcher->webButton(), &QAbstractButton::clicked, nullptr, nullptr);
+    QSignalSpy website(launcher->webButton(), &QAbstractButton::clicked);
+    m_input.key(XK_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
+    EXPECT_EQ(website.count(), 0);
+}
+
+// Every recorder window is named, in the interface's language, as the recording control bar is:
+// a screen reader tells which window it is in.
+TEST_F(RecorderKeyboardTest, TheRecorderWindowsAreNamedInTheInterfacesLanguage) {
+    AreaSelectionWindow* overlay = showAreaSelection(QGuiApplication::primaryScreen());
+    ASSERT_TRUE(overlay && QTest::qWaitForWindowExposed(overlay));
+    AreaControlBar* areaBar = overlay->controlBar();
+    ASSERT_TRUE(areaBar && test::waitUntil([&] { return areaBar->isVisible(); }));
+    auto* controlBar = qobject_cast<RecordingControlBar*>(showRecordingControlBar(QStringLiteral("00:00:00"), std::nullopt));
+    ASSERT_TRUE(controlBar);
+    CameraPreviewPanel preview;
+    UpdateNotificationWindow update;
+    update.showUpToDate();
+
+    const std::pair<QWidget*, const char*> windows[] = {{overlay, "area_selection_window"},
+                                                        {areaBar, "area_control_bar"},
+                                                        {controlBar, "recording_control"},
+                                                        {&preview, "camera_preview"},
+                                                        {&update, "already_up_to_date"}};
+    for (const char* language : {"en", "zh-Hans", "zh-Hant"}) {
+        InterfaceLanguage shown(language);
+        for (const auto& [window, key] : windows) {
+            const QString name = accessibleName(window);
+            EXPECT_FALSE(name.isEmpty()) << language << " " << key;
+            EXPECT_EQ(name, localizedText(key)) << language;
+        }
+    }
 }
 
 // Return and keypad Enter press the focused button of the launcher and the area bar as Space does.

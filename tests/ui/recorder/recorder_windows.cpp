@@ -5,11 +5,13 @@
 #include "support/test_support.h"
 #include "support/x11_stacking.h"
 #include "ui/recorder/camera_preview_panel.h"
+#include "ui/recorder/launcher_panels.h"
 #include "ui/recorder/launcher_window.h"
 #include "ui/recorder/permission_window.h"
 #include "ui/recorder/recording_control_bar.h"
 #include "ui/recorder/update_notification_window.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -61,7 +63,22 @@ LauncherWindow* openLauncher() {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return launcher->mainButton()->isEnabled() && launcher->model().recordingState() != RecordingUIState::completed;
     }, test::milliseconds(test::busyMachineTimeout)));
+    expectKeyboardOnMainAction(*launcher);
     return launcher;
+}
+
+void expectKeyboardOnMainAction(LauncherWindow& launcher) {
+    const auto expected = [&]() -> QWidget* {
+        if (launcher.mainButton()->content().textKey == QStringLiteral("recording_in_progress"))
+            return launcher.panels()->resolutionMenu();
+        return launcher.mainButton()->isEnabled() ? launcher.mainButton() : nullptr;
+    };
+    // The window's focus, which it takes when it becomes active.
+    const bool placed = QTest::qWaitFor([&] { return expected() && launcher.focusWidget() == expected(); },
+                                        test::milliseconds(test::busyMachineTimeout));
+    QWidget* focused = launcher.focusWidget();
+    EXPECT_TRUE(placed) << "the keyboard starts on " << (focused ? focused->metaObject()->className() : "nothing") << " "
+                        << (focused ? focused->accessibleName().toStdString() : std::string());
 }
 
 namespace {

@@ -19,8 +19,12 @@ namespace qv::test {
 void installRecorderWindows(QStringList& openedProjects);
 // Closes every window the registry holds.
 void closeRegisteredWindows();
-// Shows the launcher and waits until it can start a recording; null when it did not appear.
+// Shows the launcher and waits until it can start a recording, with the keyboard on its start;
+// null when it did not appear.
 LauncherWindow* openLauncher();
+// Expects the launcher's keyboard to start on its main action: the start, or while a recording
+// runs (no start, every other choice closed) the resolution menu; never a header button.
+void expectKeyboardOnMainAction(LauncherWindow& launcher);
 RecordingControlBar* recordingControlBar();
 // Registers a window of the test under an identifier of its own that recordings keep, as they keep
 // an editor: it stands for another application's window, which a recording shows. A window of ours
