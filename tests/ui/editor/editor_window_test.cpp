@@ -640,6 +640,27 @@ TEST_F(EditorWindowTest, APlayheadPastTheNewEndMovesToItWithThePreview) {
     EXPECT_EQ(shownFrame(view), 179);
 }
 
+// Show Original File, where nothing on the desktop can show the file, says so with its path, as
+// the export's reveal does.
+TEST_F(EditorWindowTest, ShowOriginalFileSaysSoWhereNothingCanShowIt) {
+    test::FakePrograms nothing; // no file manager, no opener
+    const QString project = makeProject(workDirectory());
+    EditorWindow* window = open(project, project);
+    auto* source = window->findChild<QPushButton*>(QStringLiteral("sourceFileButton"));
+    ASSERT_NE(source, nullptr);
+    source->click();
+    QPointer<QMessageBox> note;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QStringLiteral("notOpenedAlert") && widget->isVisible())
+                note = qobject_cast<QMessageBox*>(widget);
+        return note != nullptr;
+    }, 20s)) << "no word that the file could not be shown";
+    EXPECT_EQ(note->text(), localizedText("location_not_opened_title"));
+    EXPECT_TRUE(copiesPath(*note, project));
+    note->close();
+}
+
 TEST_F(EditorWindowTest, TextsFollowTheInAppLanguageLive) {
     const QString project = makeProject(workDirectory());
     EditorWindow* window = open(project, project);
