@@ -5,13 +5,14 @@
 #include "ui/common/focus_ring.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/not_opened_alert.h"
+#include "ui/common/plain_text.h"
 #include "ui/common/text_styles.h"
 #include "ui/settings/symbol_icon.h"
 
 #include <QEvent>
 #include <QFontInfo>
 #include <QHBoxLayout>
-#include <QPainter>
+#include <QVBoxLayout>
 #include <QUrl>
 
 namespace qv {
@@ -80,15 +81,50 @@ QUrl TermsLine::privacyUrl() {
     return webPage(QStringLiteral("/policies/privacy.html"));
 }
 
-TermsLine::TermsLine(const char* privacyKey, QWidget* parent) : QLabel(parent), m_privacyKey(privacyKey) {
-    setWordWrap(true);
-    setAlignment(Qt::AlignCenter);
-    setTextFormat(Qt::RichText);
-    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    setContentsMargins(10, 0, 10, 20);
-    setFont(fixedSizeFont(12));
+namespace {
+
+QPushButton* makeLink(const QFont& font, QWidget* parent) {
+    auto* link = new QPushButton(parent);
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setFont(font);
+    link->setFocusPolicy(Qt::TabFocus);
+    link->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 4px; "
+                                       "padding: 0 2px; background: transparent; color: %1; }")
+                            .arg(NamedColor::blue().name()) +
+                        focusRingStyleSheet(QStringLiteral("QPushButton")));
+    return link;
+}
+
+} // namespace
+
+TermsLine::TermsLine(const char* privacyKey, QWidget* parent)
+    : QWidget(parent), m_privacyKey(privacyKey), m_sentence(plainTextLabel({}, this)),
+      m_terms(makeLink(fixedSizeFont(12), this)), m_and(plainTextLabel({}, this)),
+      m_privacy(makeLink(fixedSizeFont(12), this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 0, 10, 20);
+    layout->setSpacing(0);
+    for (QLabel* text : {m_sentence, m_and}) {
+        text->setFont(fixedSizeFont(12));
+        setTextColor(*text, NamedColor::secondaryText());
+    }
+    m_sentence->setWordWrap(true);
+    m_sentence->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_sentence);
+    auto* links = new QHBoxLayout;
+    links->setSpacing(2);
+    links->addStretch();
+    links->addWidget(m_terms);
+    links->addWidget(m_and);
+    links->addWidget(m_privacy);
+    links->addStretch();
+    layout->addLayout(links);
+    connect(m_terms, &QPushButton::clicked, this, [this] { emit linkActivated(termsUrl().toString(QUrl::FullyEncoded)); });
+    connect(m_privacy, &QPushButton::clicked, this,
+            [this] { emit linkActivated(privacyUrl().toString(QUrl::FullyEncoded)); });
     // Without a browser the user is told so and can copy the address.
-    connect(this, &QLabel::linkActivated, this, [this](const QString& link) {
+    connect(this, &TermsLine::linkActivated, this, [this](const QString& link) {
         openAddressOrShowIt(QUrl(link), this, [this](DesktopOpener::Outcome outcome) {
             emit linkAnswered(outcome == DesktopOpener::Outcome::opened);
         });
@@ -97,30 +133,15 @@ TermsLine::TermsLine(const char* privacyKey, QWidget* parent) : QLabel(parent), 
 }
 
 void TermsLine::retranslate() {
-    const QString secondary = styleSheetColor(NamedColor::secondaryText());
-    auto link = [](const QUrl& url, const char* key) {
-        return QStringLiteral("<a href=\"%1\" style=\"color:%3; text-decoration:none\">%2</a>")
-            .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), localizedText(key).toHtmlEscaped(),
-                 NamedColor::blue().name());
-    };
-    setText(QStringLiteral("<span style=\"color:%1\">%2</span> %3 <span style=\"color:%1\">%4</span> %5")
-                .arg(secondary, localizedText("登录即代表你同意varno").toHtmlEscaped(), link(termsUrl(), "服务条款"),
-                     localizedText("和").toHtmlEscaped(), link(privacyUrl(), m_privacyKey)));
+    m_sentence->setText(localizedText("登录即代表你同意varno"));
+    m_terms->setText(localizedText("服务条款"));
+    m_and->setText(localizedText("和"));
+    m_privacy->setText(localizedText(m_privacyKey));
 }
 
 void TermsLine::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
-    QLabel::changeEvent(event);
-}
-
-void TermsLine::paintEvent(QPaintEvent* event) {
-    QLabel::paintEvent(event);
-    // Tab stops at the links; the style draws no focus around a label's link.
-    if (hasFocus()) {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintFocusRing(painter, QRectF(contentsRect()), 6);
-    }
+    QWidget::changeEvent(event);
 }
 
 QPushButton* makeSymbolButton(const QString& symbol, const QFont& font, QWidget* parent) {

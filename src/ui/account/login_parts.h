@@ -11,9 +11,10 @@ namespace qv {
 // The header both sign-in views carry: the application icon and name.
 QWidget* makeLoginHeader(QWidget* parent);
 
-// "By signing in you agree to the Terms of Service and <privacy>", the two last ones links to
-// the web site's pages; `privacyKey` differs between the views. Wraps in a narrow window.
-class TermsLine : public QLabel {
+// "By signing in you agree to the Terms of Service and <privacy>": the sentence, then a line of
+// the two links to the web site's pages, each its own button named by its text and one Tab stop;
+// the sentence is none. `privacyKey` differs between the views. Wraps in a narrow window.
+class TermsLine : public QWidget {
     Q_OBJECT
 public:
     TermsLine(const char* privacyKey, QWidget* parent = nullptr);
@@ -21,18 +22,26 @@ public:
     static QUrl termsUrl();
     static QUrl privacyUrl();
 
+    QPushButton* termsLink() const { return m_terms; }
+    QPushButton* privacyLink() const { return m_privacy; }
+
 signals:
+    // A link was chosen, with its address.
+    void linkActivated(const QString& link);
     // A link was followed: whether a browser opened it (else an alert told the user so).
     void linkAnswered(bool opened);
 
 protected:
     void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void retranslate();
 
     const char* m_privacyKey;
+    QLabel* m_sentence;
+    QPushButton* m_terms;
+    QLabel* m_and;
+    QPushButton* m_privacy;
 };
 
 // Says why a request got the user nowhere, in the user's language; hidden while there is nothing

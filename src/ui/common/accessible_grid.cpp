@@ -1,5 +1,6 @@
 #include "ui/common/accessible_grid.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QList>
 #include <QWidget>
@@ -133,8 +134,12 @@ QAccessible::State CellInterface::state() const {
     state.focused = widget.hasFocus() && grid.focusedAccessibleCell() == m_index;
     state.selectable = true;
     state.selected = grid.isAccessibleCellSelected(m_index);
-    // A cell scrolled out of its view.
-    state.offscreen = !widget.visibleRegion().intersects(grid.accessibleCellRect(m_index));
+    // A cell scrolled out of its view. A scroll area paints its cells in its viewport, whose part
+    // of the screen the area's own visible region leaves out.
+    QRegion shown = widget.visibleRegion();
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(&widget))
+        shown = area->viewport()->visibleRegion().translated(area->viewport()->pos());
+    state.offscreen = !shown.intersects(grid.accessibleCellRect(m_index));
     return state;
 }
 

@@ -26,6 +26,7 @@
 #include "ui/common/plain_text.h"
 #include "ui/common/window_surface.h"
 #include "ui/editor/editor_title_bar.h"
+#include "ui/timeline/playback_controls.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -188,12 +189,18 @@ EditorWindow::~EditorWindow() {
 
 void EditorWindow::setLoadState(LoadState state) {
     m_loadState = state;
-    if (state == LoadState::failed)
+    // The keyboard starts on the page's first action: Play (which Space and Return both press)
+    // or Retry. Given by the program, not by Tab, the focus leaves Space to playback.
+    if (state == LoadState::failed) {
         m_stack->setCurrentWidget(m_failureView);
-    else if (state == LoadState::loaded && m_layout)
+        m_failureView->retryButton().setFocus(Qt::OtherFocusReason);
+    } else if (state == LoadState::loaded && m_layout) {
         m_stack->setCurrentWidget(m_layoutArea);
-    else
+        if (auto* playback = m_layout->timelineArea().findChild<PlaybackControls*>())
+            playback->playPauseButton().setFocus(Qt::OtherFocusReason);
+    } else {
         m_stack->setCurrentWidget(m_loadingOverlay);
+    }
     emit loadStateChanged(state);
 }
 

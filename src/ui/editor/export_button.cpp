@@ -62,6 +62,10 @@ void ExportButton::openSheet() {
                 panel->reject();
             m_writtenFile.reset();
             updateSheet();
+            // Disabled while it rendered, the button lost the editor's focus to the next control:
+            // the keyboard comes back to where it left for the sheet, as Tab or a click brought it.
+            if (isEnabled())
+                setFocus(Qt::ActiveWindowFocusReason);
         });
     }
     updateSheet();

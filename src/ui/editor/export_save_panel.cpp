@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QStandardPaths>
 
 namespace qv {
@@ -45,11 +47,35 @@ QString defaultExportFolder() {
     return QDir::homePath();
 }
 
+constexpr QLatin1StringView videoSuffix(".mp4");
+
+// The dialog adds its default suffix only to a name without one, so "Demo.qvrx" would be written
+// as an MP4 under that name. The name is put right before the dialog asks about replacing a file,
+// so that question is about the file really written.
+class VideoSaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            const QString typed = name->text().trimmed();
+            if (!typed.isEmpty() && !typed.endsWith(videoSuffix, Qt::CaseInsensitive) &&
+                !QFileInfo(directory().absoluteFilePath(typed)).isDir()) {
+                // A file the typed name picked in the list would be taken over the name.
+                if (auto* list = findChild<QListView*>(QStringLiteral("listView")))
+                    list->selectionModel()->clearSelection();
+                name->setText(typed + videoSuffix);
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 QDialog* showExportSavePanel(QWidget* parent, const QString& defaultName,
                              std::function<void(std::optional<QString> path)> completion) {
-    auto* dialog = new QFileDialog(parent, localizedText("export_video"));
+    auto* dialog = new VideoSaveDialog(parent, localizedText("export_video"));
     dialog->setObjectName(QStringLiteral("exportSavePanel"));
     // Qt's own dialog everywhere: the platform's dialogs have no place for the message.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -81,7 +107,7 @@ QDialog* showExportSavePanel(QWidget* parent, const QString& defaultName,
 }
 
 QString defaultExportFileName(const QDateTime& now) {
-    return QStringLiteral("recording_") + now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".mp4");
+    return QStringLiteral("recording_") + now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + videoSuffix;
 }
 
 } // namespace qv

@@ -11,8 +11,8 @@
 namespace qv {
 
 GeneralSettingsPage::GeneralSettingsPage(QWidget* parent)
-    : QWidget(parent), m_interval(new QComboBox(this)),
-      m_account(new AccountRow(SettingsViewModel::shared(), this)) {
+    : QWidget(parent), m_account(new AccountRow(SettingsViewModel::shared(), this)),
+      m_interval(new QComboBox(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     auto* accountForm = new SettingsForm(this);

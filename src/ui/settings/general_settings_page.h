@@ -25,8 +25,9 @@ protected:
 private:
     void retranslate();
 
-    QComboBox* m_interval;
+    // In the page's order, top to bottom: the focus chain follows the order widgets are made in.
     AccountRow* m_account;
+    QComboBox* m_interval;
     SettingsRow* m_accountRow;
     SettingsRow* m_intervalRow;
 };

@@ -16,6 +16,7 @@
 #include "ui/account/phone_login_view.h"
 #include "ui/account/qr_login_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -83,16 +84,35 @@ TEST(LoginWindow, BothSignInsNameEveryControlAndReachItByTab) {
     window.showPhoneSignIn();
     ASSERT_TRUE(window.phoneView());
     test::expectKeyboardAndNames(window, QStringLiteral("the phone sign-in"));
-    // The terms sentence, a Tab stop for its links, shows when it has the focus.
+    // In the terms sentence Tab stops at each link once, named by its text, and never at the
+    // plain words; a focused link shows it.
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     for (TermsLine* terms : window.findChildren<TermsLine*>()) {
         if (!terms->isVisible()) continue;
-        terms->clearFocus();
-        const QImage unfocused = terms->grab().toImage();
-        terms->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(test::waitUntil([&] { return terms->hasFocus(); }));
-        EXPECT_NE(terms->grab().toImage(), unfocused) << "the terms sentence looks the same with the focus";
+        QList<QWidget*> stops;
+        for (QWidget* next = window.nextInFocusChain(); next && next != &window; next = next->nextInFocusChain())
+            if (terms->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus)) stops << next;
+        EXPECT_EQ(stops, (QList<QWidget*>{terms->termsLink(), terms->privacyLink()}));
+        for (const char* language : {"en", "zh-Hans"}) {
+            const test::InterfaceLanguage shown(language);
+            const auto nameOf = [](QWidget* link) {
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(link);
+                EXPECT_EQ(accessible->role(), QAccessible::Button);
+                return accessible->text(QAccessible::Name);
+            };
+            EXPECT_EQ(nameOf(terms->termsLink()), localizedText("服务条款")) << language;
+            EXPECT_TRUE(nameOf(terms->privacyLink()) == localizedText("隐私协议") ||
+                        nameOf(terms->privacyLink()) == localizedText("隐私政策"))
+                << language << ": " << nameOf(terms->privacyLink()).toStdString();
+        }
+        for (QPushButton* link : {terms->termsLink(), terms->privacyLink()}) {
+            link->clearFocus();
+            const QImage unfocused = link->grab().toImage();
+            link->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(test::waitUntil([&] { return link->hasFocus(); }));
+            EXPECT_NE(link->grab().toImage(), unfocused) << "a link looks the same with the focus";
+        }
     }
     for (const char* language : {"en", "zh-Hans"}) {
         const test::InterfaceLanguage shown(language);

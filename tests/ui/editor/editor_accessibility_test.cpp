@@ -414,6 +414,19 @@ TEST_F(EditorAccessibilityTest, TabArrowsSpaceAndDeleteWorkTheTimeline) {
         if (language == AppLanguage::Chinese)
             for (const QString& name : names)
                 EXPECT_TRUE(test::latinWords(name, {}).isEmpty()) << name.toStdString();
+        // What the timeline shows reads as shown (no "offscreen", which drops AT-SPI's SHOWING and
+        // VISIBLE): a screen reader skips the rest.
+        const QRect onScreen(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+        int shown = 0;
+        for (int index = 0; index < accessible->childCount(); ++index) {
+            QAccessibleInterface* cell = accessible->child(index);
+            if (!onScreen.intersects(cell->rect()))
+                continue;
+            ++shown;
+            EXPECT_FALSE(cell->state().offscreen) << cell->text(QAccessible::Name).toStdString();
+            EXPECT_FALSE(cell->state().invisible) << cell->text(QAccessible::Name).toStdString();
+        }
+        EXPECT_EQ(shown, accessible->childCount()) << "the whole short recording is on screen";
         ASSERT_TRUE(accessible->focusChild());
         const QString segment = accessible->focusChild()->text(QAccessible::Name);
         EXPECT_EQ(names.indexOf(segment), 1) << "on the segment at the start: " << segment.toStdString();

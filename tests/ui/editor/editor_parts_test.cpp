@@ -36,12 +36,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include "support/test_support.h"
 
@@ -697,6 +699,65 @@ TEST(ExportSavePanelTest, ShowsItsMessageAndReportsTheAnswerOnce) {
             EXPECT_EQ(answers.first(), QDir(folder.path()).filePath(QStringLiteral("demo.mp4")));
         else
             EXPECT_EQ(answers.first(), std::nullopt);
+        EXPECT_FALSE(openSavePanel());
+    }
+}
+
+// A video is written with ".mp4" whatever else the typed name ends with, and the question about
+// replacing a file is about that name, not the one typed.
+TEST(ExportSavePanelTest, TypedNamesGetTheVideoExtensionBeforeTheReplaceQuestion) {
+    const struct {
+        const char* typed;
+        const char* existing; // a file already in the folder, or null
+        const char* written;
+        bool asked;           // whether the dialog asks before replacing it
+    } cases[] = {
+        {"demo", nullptr, "demo.mp4", false},
+        {"Alpha.qvrx", nullptr, "Alpha.qvrx.mp4", false},
+        {"Demo.QVRX", nullptr, "Demo.QVRX.mp4", false},
+        {"take.mp4", nullptr, "take.mp4", false},
+        {"Take.MP4", nullptr, "Take.MP4", false},
+        {"Alpha.qvrx", "Alpha.qvrx", "Alpha.qvrx.mp4", false},
+        {"Alpha.qvrx", "Alpha.qvrx.mp4", "Alpha.qvrx.mp4", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed + std::string(" with ") + (c.existing ? c.existing : "an empty folder"));
+        QTemporaryDir folder;
+        if (c.existing) {
+            QFile file(QDir(folder.path()).filePath(QString::fromUtf8(c.existing)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QList<std::optional<QString>> answers;
+        showExportSavePanel(nullptr, QStringLiteral("recording.mp4"),
+                            [&](std::optional<QString> path) { answers.append(path); });
+        QFileDialog* dialog = openSavePanel();
+        ASSERT_TRUE(dialog);
+        dialog->setDirectory(folder.path());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(QString::fromUtf8(c.typed));
+        // The question runs its own loop: it is answered from there, and what it says is kept.
+        QStringList questions;
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            for (auto* box : dialog->findChildren<QMessageBox*>())
+                if (box->isVisible()) {
+                    questions.append(box->text());
+                    box->button(QMessageBox::Yes)->click();
+                }
+        });
+        answerer.start(10);
+        static_cast<QDialog*>(dialog)->accept();
+        answerer.stop();
+        QApplication::processEvents();
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answers.first(), QDir(folder.path()).filePath(QString::fromUtf8(c.written)));
+        if (c.asked) {
+            ASSERT_EQ(questions.size(), 1);
+            EXPECT_TRUE(questions.first().contains(QString::fromUtf8(c.written))) << questions.first().toStdString();
+        } else {
+            EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
+        }
         EXPECT_FALSE(openSavePanel());
     }
 }

@@ -34,6 +34,8 @@
 #include "ui/sidebar/audio_panel.h"
 #include "ui/sidebar/edit_sidebar.h"
 #include "ui/sidebar/sidebar_switch_row.h"
+#include "ui/common/own_keys.h"
+#include "ui/timeline/playback_controls.h"
 
 #include "export/export_fixture.h"
 #include "support/screenshots.h"
@@ -638,6 +640,27 @@ TEST_F(EditorWindowTest, APlayheadPastTheNewEndMovesToItWithThePreview) {
     EXPECT_EQ(shownFrame(view), 179);
 }
 
+// Show Original File, where nothing on the desktop can show the file, says so with its path, as
+// the export's reveal does.
+TEST_F(EditorWindowTest, ShowOriginalFileSaysSoWhereNothingCanShowIt) {
+    test::FakePrograms nothing; // no file manager, no opener
+    const QString project = makeProject(workDirectory());
+    EditorWindow* window = open(project, project);
+    auto* source = window->findChild<QPushButton*>(QStringLiteral("sourceFileButton"));
+    ASSERT_NE(source, nullptr);
+    source->click();
+    QPointer<QMessageBox> note;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QStringLiteral("notOpenedAlert") && widget->isVisible())
+                note = qobject_cast<QMessageBox*>(widget);
+        return note != nullptr;
+    }, 20s)) << "no word that the file could not be shown";
+    EXPECT_EQ(note->text(), localizedText("location_not_opened_title"));
+    EXPECT_TRUE(copiesPath(*note, project));
+    note->close();
+}
+
 TEST_F(EditorWindowTest, TextsFollowTheInAppLanguageLive) {
     const QString project = makeProject(workDirectory());
     EditorWindow* window = open(project, project);
@@ -882,6 +905,35 @@ TEST_F(EditorWindowTest, KeysFollowTheirLabelsOnGermanAndFrenchKeyboards) {
         ASSERT_TRUE(layout.press({layout.code(XK_Delete)}));
         EXPECT_TRUE(scene->scenes().isEmpty());
     }
+}
+
+// However it was opened, the editor starts with the keyboard on Play, its ring shown.
+TEST_F(EditorWindowTest, OpensWithTheFocusOnItsFirstControl) {
+    const auto focusedClass = [] {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->metaObject()->className() : "no focus";
+    };
+    const struct {
+        const char* opened;
+        bool newRecording;
+    } cases[] = {{"a recording just made", true}, {"a project opened from a file", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opened);
+        const QString project = makeProject(workDirectory());
+        EditorWindow* window = open(project, c.newRecording ? std::nullopt : std::optional(project));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        auto* playback = window->findChild<PlaybackControls*>();
+        ASSERT_TRUE(playback);
+        QWidget* play = &playback->playPauseButton();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == play; })) << focusedClass();
+        // The ring is drawn from the start, not only once Tab was pressed.
+        EXPECT_TRUE(window->testAttribute(Qt::WA_KeyboardFocusChange));
+        EXPECT_FALSE(hasKeyboardFocus(*play)) << "Space would press the button, not toggle playback";
+        window->markForceClosed();
+        window->close();
+    }
+
 }
 
 TEST_F(EditorWindowTest, SpaceRightAfterOpeningPlaysWhateverTookTheFocus) {

@@ -8,6 +8,7 @@
 #include "shell/menu_manager.h"
 #include "shell/window_manager.h"
 #include "ui/common/not_opened_alert.h"
+#include "ui/common/own_keys.h"
 #include "ui/editor/export_button.h"
 #include "ui/editor/export_options_sheet.h"
 
@@ -178,6 +179,47 @@ TEST_F(ExportSheetTest, TheNotOpenedNoteStaysInFrontOfItsSheetAndEscapeClosesIt)
     input.key(XK_Escape);
     EXPECT_TRUE(test::waitUntil([&] { return !note; })) << "Escape left the note open";
     EXPECT_TRUE(sheet->isVisible()) << "Escape went to the sheet";
+}
+
+// Export, reached by Tab, opens the sheet; an export runs to its end meanwhile, which disables
+// the button and so moves the editor's focus on. Escape closes the finished sheet and the keyboard
+// is back on Export, as Tab brought it there: Space opens the sheet again.
+TEST_F(ExportSheetTest, EscapeAfterAFinishedExportGivesTheFocusBackToExport) {
+    followKeyboardFocus();
+    auto* next = new QPushButton(QStringLiteral("Next"), &editor); // after Export in the focus chain
+    next->move(0, 100);
+    next->show();
+    sheet->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->isVisible(); }));
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    next->setFocus();
+    input.key(XK_Tab);
+    ASSERT_TRUE(test::waitUntil([&] { return hasKeyboardFocus(*button); })) << "Tab did not come to Export";
+    input.key(XK_space);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->isVisible() && QApplication::activeWindow() == sheet; }))
+        << "the sheet did not take the keyboard";
+
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("done.mp4"));
+    button->exportTo(path, ExportOptions::stored());
+    button->exportStarted();
+    EXPECT_NE(editor.focusWidget(), button) << "a disabled button kept the editor's focus";
+    button->setProgress(1);
+    button->exportSucceeded(path);
+    button->setRendering(false);
+    ASSERT_EQ(sheet->finishedText().isEmpty(), false);
+
+    input.key(XK_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->isVisible(); })) << "Escape left the finished sheet open";
+    EXPECT_EQ(editor.focusWidget(), button);
+    // A window manager gives the editor the keyboard back; without one, the test does.
+    if (!test::waitUntil([&] { return editor.isActiveWindow(); }, 2s))
+        editor.activateWindow();
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == button; }))
+        << "the focus went to " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName() + QLatin1Char(' ') + QApplication::focusWidget()->metaObject()->className()) : "nothing");
+    EXPECT_TRUE(hasKeyboardFocus(*button)) << "Space would not press it";
+    input.key(XK_space);
+    EXPECT_TRUE(test::waitUntil([&] { return sheet->isVisible(); })) << "Space on Export did not open the sheet";
 }
 
 } // namespace

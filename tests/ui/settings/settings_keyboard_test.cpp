@@ -39,6 +39,61 @@ TEST(SettingsKeyboard, EveryPageNamesEveryControlAndReachesItByTab) {
     }
 }
 
+// The page's controls in the order Tab visits them, a compound control (a spin box, a shortcut
+// field) once, with where each stands on the page.
+QList<std::pair<QWidget*, QRect>> tabStopsOfPage(QWidget& page) {
+    QList<std::pair<QWidget*, QRect>> stops;
+    QWidget* window = page.window();
+    QWidget* next = window->nextInFocusChain();
+    for (int steps = 0; next && next != window && steps < 100000; ++steps, next = next->nextInFocusChain()) {
+        if (!page.isAncestorOf(next) || !next->isVisibleTo(window) || !next->isEnabled() ||
+            !(next->focusPolicy() & Qt::TabFocus))
+            continue;
+        QWidget* control = next;
+        for (QWidget* above = next->parentWidget(); above && above != &page; above = above->parentWidget())
+            if (above->focusProxy() == control)
+                control = above;
+        if (!stops.isEmpty() && stops.last().first == control)
+            continue;
+        stops.append({control, QRect(control->mapTo(&page, QPoint(0, 0)), control->size())});
+    }
+    return stops;
+}
+
+QString describeStop(const std::pair<QWidget*, QRect>& stop) {
+    return QStringLiteral("%1 \"%2\" at %3,%4")
+        .arg(QString::fromLatin1(stop.first->metaObject()->className()), nameOf(stop.first))
+        .arg(stop.second.x())
+        .arg(stop.second.y());
+}
+
+// Tab walks every page as it reads: down the page, and along a row from its leading edge.
+TEST(SettingsKeyboard, TabFollowsEveryPageFromTopToBottom) {
+    const InterfaceLanguage english("en");
+    for (SettingsPage page : allSettingsPages()) {
+        SCOPED_TRACE(pageName(page).toStdString());
+        SettingsWindow window(pageName(page));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(window.pageWidget());
+        // The About page has no control of its own.
+        const QList<std::pair<QWidget*, QRect>> stops = tabStopsOfPage(*window.pageWidget());
+        QStringList order;
+        for (const auto& stop : stops)
+            order << describeStop(stop);
+        for (qsizetype i = 1; i < stops.size(); ++i) {
+            const QRect a = stops[i - 1].second;
+            const QRect b = stops[i].second;
+            const bool oneRow = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) >
+                                std::min(a.height(), b.height()) / 2;
+            const bool onward = oneRow ? b.left() >= a.left() : b.top() > a.top();
+            EXPECT_TRUE(onward) << "Tab goes from " << describeStop(stops[i - 1]).toStdString() << " to "
+                                << describeStop(stops[i]).toStdString() << "\nthe order: "
+                                << order.join(QStringLiteral("; ")).toStdString();
+        }
+    }
+}
+
 // The storage threshold is named by its row; each shortcut field and its button name the action.
 TEST(SettingsKeyboard, TheThresholdAndTheShortcutFieldsSayWhatTheySet) {
     for (const char* language : {"en", "zh-Hans"}) {
