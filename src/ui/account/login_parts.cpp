@@ -112,14 +112,15 @@ TermsLine::TermsLine(const char* privacyKey, QWidget* parent)
     m_sentence->setWordWrap(true);
     m_sentence->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_sentence);
-    auto* links = new QHBoxLayout;
-    links->setSpacing(2);
-    links->addStretch();
-    links->addWidget(m_terms);
-    links->addWidget(m_and);
-    links->addWidget(m_privacy);
-    links->addStretch();
-    layout->addLayout(links);
+    // The links' frames (border and padding) keep their texts 4 apart from their neighbours'.
+    m_row = new QHBoxLayout;
+    m_row->setSpacing(0);
+    m_row->addStretch();
+    m_row->addWidget(m_terms);
+    m_row->addWidget(m_and);
+    m_row->addWidget(m_privacy);
+    m_row->addStretch();
+    layout->addLayout(m_row);
     connect(m_terms, &QPushButton::clicked, this, [this] { emit linkActivated(termsUrl().toString(QUrl::FullyEncoded)); });
     connect(m_privacy, &QPushButton::clicked, this,
             [this] { emit linkActivated(privacyUrl().toString(QUrl::FullyEncoded)); });
@@ -137,6 +138,29 @@ void TermsLine::retranslate() {
     m_terms->setText(localizedText("服务条款"));
     m_and->setText(localizedText("和"));
     m_privacy->setText(localizedText(m_privacyKey));
+    placeSentence();
+}
+
+// One row, as the line is meant to be, where it fits; else the sentence above its links.
+void TermsLine::placeSentence() {
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    const int width = m_sentence->fontMetrics().horizontalAdvance(m_sentence->text()) +
+                      m_terms->sizeHint().width() + m_and->sizeHint().width() + m_privacy->sizeHint().width();
+    const bool inRow = width <= this->width() - margins.left() - margins.right();
+    if (inRow == (m_row->indexOf(m_sentence) >= 0))
+        return;
+    if (inRow) {
+        m_sentence->setWordWrap(false);
+        m_row->insertWidget(1, m_sentence);
+    } else {
+        m_sentence->setWordWrap(true);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_sentence);
+    }
+}
+
+void TermsLine::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeSentence();
 }
 
 void TermsLine::changeEvent(QEvent* event) {

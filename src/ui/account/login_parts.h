@@ -6,14 +6,17 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QHBoxLayout;
+
 namespace qv {
 
 // The header both sign-in views carry: the application icon and name.
 QWidget* makeLoginHeader(QWidget* parent);
 
-// "By signing in you agree to the Terms of Service and <privacy>": the sentence, then a line of
-// the two links to the web site's pages, each its own button named by its text and one Tab stop;
-// the sentence is none. `privacyKey` differs between the views. Wraps in a narrow window.
+// "By signing in you agree to the Terms of Service and <privacy>": the sentence and the two links
+// to the web site's pages, each its own button named by its text and one Tab stop (the sentence is
+// none), in one row, or the sentence above the links where the row does not fit. `privacyKey`
+// differs between the views.
 class TermsLine : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +25,7 @@ public:
     static QUrl termsUrl();
     static QUrl privacyUrl();
 
+    QLabel* sentence() const { return m_sentence; }
     QPushButton* termsLink() const { return m_terms; }
     QPushButton* privacyLink() const { return m_privacy; }
 
@@ -33,15 +37,18 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void retranslate();
+    void placeSentence();
 
     const char* m_privacyKey;
     QLabel* m_sentence;
     QPushButton* m_terms;
     QLabel* m_and;
     QPushButton* m_privacy;
+    QHBoxLayout* m_row;
 };
 
 // Says why a request got the user nowhere, in the user's language; hidden while there is nothing

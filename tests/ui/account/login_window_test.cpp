@@ -105,6 +105,17 @@ TEST(LoginWindow, BothSignInsNameEveryControlAndReachItByTab) {
             EXPECT_TRUE(nameOf(terms->privacyLink()) == localizedText("隐私协议") ||
                         nameOf(terms->privacyLink()) == localizedText("隐私政策"))
                 << language << ": " << nameOf(terms->privacyLink()).toStdString();
+            // One row where it fits (Chinese); in the narrow window the longer English sentence
+            // stands above its links.
+            terms->layout()->activate();
+            const QRect sentence = terms->sentence()->geometry();
+            const QRect link = terms->termsLink()->geometry();
+            if (std::string(language) == "zh-Hans") {
+                EXPECT_LE(std::abs(sentence.center().y() - link.center().y()), 2);
+                EXPECT_LT(sentence.right(), link.left());
+            } else {
+                EXPECT_LT(sentence.bottom(), link.top()) << language;
+            }
         }
         for (QPushButton* link : {terms->termsLink(), terms->privacyLink()}) {
             link->clearFocus();
