@@ -12,6 +12,7 @@
 #include "ui/library/library_icons.h"
 #include "ui/library/library_texts.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -214,14 +215,22 @@ QList<QPushButton*> WatermarkPresetsSection::deleteButtons() const {
 }
 
 void WatermarkPresetsSection::beginPresetNameEntry() {
-    m_saveButton->hide();
+    // The field takes the keyboard as the button had it: a keyboard user keeps seeing the focus.
+    const bool byKeyboard = hasKeyboardFocus(*m_saveButton);
     m_nameRow->show();
-    m_nameField->setFocus();
+    m_nameField->setFocus(byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    m_saveButton->hide();
 }
 
 void WatermarkPresetsSection::cancelPresetNameEntry() {
-    m_nameRow->hide();
+    // The keyboard goes back to the save button, not on to the preset rows after the name row
+    // (where the next Space would apply a preset), and comes as it went.
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = focused && m_nameRow->isAncestorOf(focused);
     m_saveButton->show();
+    if (hadFocus)
+        m_saveButton->setFocus(hasKeyboardFocus(*focused) ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    m_nameRow->hide();
     m_nameField->clear();
 }
 

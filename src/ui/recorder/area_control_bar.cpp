@@ -127,16 +127,11 @@ AreaControlBar::AreaControlBar(int width, int height, QWidget* parent) : QWidget
     // The keyboard comes to the bar's main action, not to the first device button.
     m_recordButton->setFocus();
 
-    // Return, Tab or a click elsewhere applies a typed size, once: the field shows the size in
-    // force again after each, and a field left as it was changes nothing.
-    connect(m_widthField, &QLineEdit::editingFinished, this, [this] {
-        if (m_widthField->isModified())
-            widthChanged();
-    });
-    connect(m_heightField, &QLineEdit::editingFinished, this, [this] {
-        if (m_heightField->isModified())
-            heightChanged();
-    });
+    // Return applies a typed size; leaving the field any other way shows the size again.
+    connect(m_widthField, &QLineEdit::returnPressed, this, &AreaControlBar::widthChanged);
+    connect(m_heightField, &QLineEdit::returnPressed, this, &AreaControlBar::heightChanged);
+    connect(m_widthField, &QLineEdit::editingFinished, this, &AreaControlBar::showFields);
+    connect(m_heightField, &QLineEdit::editingFinished, this, &AreaControlBar::showFields);
     connect(m_ratioMenu, &QComboBox::activated, this, &AreaControlBar::ratioChanged);
     connect(m_recordButton, &QPushButton::clicked, this, [this] {
         if (onRecord)
@@ -275,7 +270,7 @@ void AreaControlBar::showMicrophoneMenu() {
 
 void AreaControlBar::retranslate() {
     // The window's name, as a screen reader tells it.
-    setWindowTitle(localizedText("area_control_bar"));
+    setAccessibleName(localizedText("area_control_bar"));
     m_sizeLabel->setText(localizedText("size"));
     m_ratioLabel->setText(localizedText("ratio"));
     // The raw values are the translation keys: "16:9" reads the same in every language, the

@@ -215,7 +215,7 @@ void AreaSelectionWindow::saveArea(const QString& displayName, const QRectF& are
 
 // The window's name, as a screen reader tells it.
 void AreaSelectionWindow::retranslate() {
-    setWindowTitle(localizedText("area_selection_window"));
+    setAccessibleName(localizedText("area_selection_window"));
 }
 
 void AreaSelectionWindow::changeEvent(QEvent* event) {

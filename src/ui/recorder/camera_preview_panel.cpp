@@ -103,7 +103,7 @@ CameraPreviewPanel::CameraPreviewPanel(QWidget* parent)
     if (isCompositingManagerRunning())
         m_shadowMargin = panelShadowMargin;
     resize(panelSize + QSize(2 * m_shadowMargin, 2 * m_shadowMargin));
-    setWindowTitle(localizedText("camera_preview"));
+    setAccessibleName(localizedText("camera_preview"));
 }
 
 CameraPreviewPanel::~CameraPreviewPanel() {
@@ -214,7 +214,7 @@ void CameraPreviewPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         // The window's name, as a screen reader tells it.
-        setWindowTitle(localizedText("camera_preview"));
+        setAccessibleName(localizedText("camera_preview"));
         update();
     }
 }

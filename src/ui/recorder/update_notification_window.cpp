@@ -86,7 +86,7 @@ void UpdateNotificationWindow::showTexts() {
     m_title->setText(m_titleText());
     m_message->setText(m_messageText());
     // The window is named by its step, as a screen reader tells it.
-    setWindowTitle(m_title->text());
+    setAccessibleName(m_title->text());
 }
 
 void UpdateNotificationWindow::addButtons(const QList<std::pair<const char*, bool>>& buttons, const QList<Action>& actions) {

@@ -194,8 +194,14 @@ TEST_F(ExportSheetTest, EscapeAfterAFinishedExportGivesTheFocusBackToExport) {
     editor.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
     next->setFocus();
-    input.key(XK_Tab);
-    ASSERT_TRUE(test::waitUntil([&] { return hasKeyboardFocus(*button); })) << "Tab did not come to Export";
+    // Under a window manager the keyboard may still be handed on for a moment after Qt reports
+    // the window active, and a key sent then is lost: one more Tab until Export has it.
+    ASSERT_TRUE(test::waitUntil([&] {
+        if (!next->hasFocus())
+            return hasKeyboardFocus(*button);
+        input.key(XK_Tab);
+        return test::waitUntil([&] { return hasKeyboardFocus(*button); }, 1s);
+    })) << "Tab did not come to Export";
     input.key(XK_space);
     ASSERT_TRUE(test::waitUntil([&] { return sheet->isVisible() && QApplication::activeWindow() == sheet; }))
         << "the sheet did not take the keyboard";

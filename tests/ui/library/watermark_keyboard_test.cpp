@@ -5,6 +5,7 @@
 
 #include "support/accessibility_walk.h"
 #include "support/test_support.h"
+#include "ui/common/own_keys.h"
 #include "ui/common/switch_button.h"
 #include "ui/library/custom_watermarks_panel.h"
 #include "ui/library/inline_watermark_panel.h"
@@ -130,6 +131,27 @@ TEST_F(WatermarkPanelsTest, APresetThatGoesHandsTheFocusToTheNextRowThePreviousO
     QTest::mouseClick(section.deleteButtons()[0], Qt::LeftButton);
     EXPECT_TRUE(presets->presets().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), &section.saveButton()) << "no row left";
+
+    // A name given or dropped hands the keyboard back to the save button, never on to a preset's
+    // Apply, where the next Space would move the watermark.
+    presets->addPreset(QStringLiteral("Alpha"), {0.5, 0.5}, 1.0, 16.0 / 9.0);
+    for (const bool given : {true, false}) {
+        SCOPED_TRACE(given ? "a name given with Return" : "the name dropped with the cross");
+        section.saveButton().clearFocus(); // Tab comes to it
+        section.saveButton().setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&section.saveButton(), Qt::Key_Space);
+        ASSERT_TRUE(section.nameField().isVisible());
+        EXPECT_TRUE(hasKeyboardFocus(section.nameField()));
+        QTest::keyClicks(&section.nameField(), QStringLiteral("Beta"));
+        if (given) {
+            QTest::keyClick(&section.nameField(), Qt::Key_Return);
+        } else {
+            section.cancelButton().setFocus(Qt::TabFocusReason);
+            QTest::keyClick(&section.cancelButton(), Qt::Key_Space);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), &section.saveButton()) << focused();
+        EXPECT_TRUE(hasKeyboardFocus(section.saveButton()));
+    }
 }
 
 // Tab goes through the page as it reads, from the switch through the images, the corners, the

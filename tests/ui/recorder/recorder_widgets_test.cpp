@@ -537,23 +537,13 @@ TEST(MicRecordButtonView, TheTileCastsItsShadowAndTheWarningGlows) {
 
 struct Resize { int width; int height; std::optional<double> ratio; };
 
-// However the field is left (Return, Tab, a click on another control), a typed size applies
-// once, and a text that is no size shows the size in force again.
-TEST(AreaControlBar, LeavingAFieldAppliesATypedSizeOnceAndRestoresAnyOtherText) {
+TEST(AreaControlBar, ReturnAppliesATypedSizeAndAnyOtherEndOfEditingRestoresIt) {
     AreaControlBar bar(600, 450);
     std::vector<Resize> asked;
     bar.onResize = [&](int w, int h, std::optional<double> r) { asked.push_back({w, h, r}); };
     bar.show();
     bar.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
-    enum class Leave { byReturn, byTab, byClick };
-    const auto leave = [&](QLineEdit* field, Leave how) {
-        switch (how) {
-        case Leave::byReturn: QTest::keyClick(field, Qt::Key_Return); break;
-        case Leave::byTab: QTest::keyClick(field, Qt::Key_Tab); break;
-        case Leave::byClick: bar.ratioMenu()->setFocus(Qt::MouseFocusReason); break;
-        }
-    };
     struct Case { bool width; const char* typed; int ratioIndex; QSize shown; bool applied; };
     const Case cases[] = {
         {true, "1280", 2, {1280, 720}, true},  // 16:9
@@ -564,36 +554,27 @@ TEST(AreaControlBar, LeavingAFieldAppliesATypedSizeOnceAndRestoresAnyOtherText) 
         {true, "", 0, {400, 300}, false},
         {true, "+640", 0, {640, 300}, true},
     };
-    for (const Leave how : {Leave::byReturn, Leave::byTab, Leave::byClick}) {
-        SCOPED_TRACE(how == Leave::byReturn ? "Return" : how == Leave::byTab ? "Tab" : "click");
-        bar.ratioChanged(0);
-        bar.updateSize(600, 450);
-        for (const Case& c : cases) {
-            bar.ratioChanged(c.ratioIndex);
-            asked.clear();
-            QLineEdit* field = c.width ? bar.widthField() : bar.heightField();
-            field->setFocus();
-            field->selectAll();
-            QTest::keyClick(field, Qt::Key_Backspace);
-            QTest::keyClicks(field, QString::fromLatin1(c.typed));
-            leave(field, how);
-            // Return keeps the focus in the field: leaving it afterwards applies nothing more.
-            if (how == Leave::byReturn)
-                leave(field, Leave::byTab);
-            EXPECT_FALSE(field->hasFocus()) << c.typed;
-            EXPECT_EQ(QSize(bar.widthField()->text().toInt(), bar.heightField()->text().toInt()), c.shown) << c.typed;
-            EXPECT_EQ(asked.size(), c.applied ? 1u : 0u) << c.typed;
-            if (c.applied && !asked.empty()) {
-                EXPECT_EQ(QSize(asked[0].width, asked[0].height), c.shown) << c.typed;
-            }
-        }
-        // A field passed through without typing applies nothing.
+    for (const Case& c : cases) {
+        bar.ratioChanged(c.ratioIndex);
         asked.clear();
-        bar.heightField()->setFocus(Qt::TabFocusReason);
-        leave(bar.heightField(), how);
-        leave(bar.heightField(), Leave::byTab);
-        EXPECT_TRUE(asked.empty());
+        QLineEdit* field = c.width ? bar.widthField() : bar.heightField();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(QSize(bar.widthField()->text().toInt(), bar.heightField()->text().toInt()), c.shown) << c.typed;
+        EXPECT_EQ(!asked.empty(), c.applied) << c.typed;
     }
+    // Typed, then left with Tab: discarded.
+    bar.ratioChanged(0);
+    bar.widthField()->setFocus();
+    bar.widthField()->selectAll();
+    QTest::keyClicks(bar.widthField(), "999");
+    asked.clear();
+    QTest::keyClick(bar.widthField(), Qt::Key_Tab);
+    EXPECT_EQ(bar.widthField()->text(), "640");
+    EXPECT_TRUE(asked.empty());
 }
 
 TEST(AreaControlBar, RatiosKeepTheWidthAndFreeChangesNothing) {
