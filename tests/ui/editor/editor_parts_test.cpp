@@ -270,25 +270,22 @@ TEST_F(ExportOptionsSheetTest, SheetFitsEachPhaseOfAnExport) {
     const int optionsHeight = sheet.height();
     EXPECT_EQ(optionsHeight, sheet.sizeHint().height());
 
+    // The window's new size comes back from the X server, later on a busy machine.
     sheet.setPreparing(true);
-    QApplication::processEvents();
-    const int preparingHeight = sheet.height();
-    EXPECT_GT(preparingHeight, optionsHeight);
+    EXPECT_TRUE(test::waitUntil([&] { return sheet.height() > optionsHeight; }));
     qv::test::saveScreenshot(sheet, QStringLiteral("editor_export_preparing"));
 
     sheet.setPreparing(false);
     sheet.setRendering(true);
     sheet.setProgress(0.5);
     sheet.setElapsed(3);
-    QApplication::processEvents();
-    EXPECT_GT(sheet.height(), optionsHeight);
+    EXPECT_TRUE(test::waitUntil([&] { return sheet.height() > optionsHeight; }));
     qv::test::saveScreenshot(sheet, QStringLiteral("editor_export_progress"));
 
     sheet.setRendering(false);
     sheet.setElapsed(std::nullopt);
-    QApplication::processEvents();
+    EXPECT_TRUE(test::waitUntil([&] { return sheet.height() == optionsHeight; })) << sheet.height();
     EXPECT_TRUE(sheet.isVisible());
-    EXPECT_EQ(sheet.height(), optionsHeight);
     qv::test::saveScreenshot(sheet, QStringLiteral("editor_export_finished"));
 }
 

@@ -9,6 +9,7 @@
 #include "recording/synthetic_camera_source.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "support/x11_stacking.h"
 #include "support/xtest_input.h"
 #include "ui/recorder/extra_monitor.h"
 
@@ -272,6 +273,12 @@ TEST_F(CameraPreviewTest, OnlyThePanelItselfIsDragged) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel()));
     const int margin = panel()->shadowMargin();
     ASSERT_GT(margin, 4);
+    // Placed in its corner: a window manager may show the window elsewhere first, and a drag
+    // measured from there ends where the placement puts it.
+    const QPoint corner(visible().left() + 20, visible().bottom() + 1 - 20 - 200);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return panel()->panelPosition() == corner && test::onDisplay(*panel()).topLeft() == corner - QPoint(margin, margin);
+    })) << "the panel stands at " << panel()->panelPosition().x() << "," << panel()->panelPosition().y();
     test::XTestInput input;
     ASSERT_TRUE(input.isOpen());
 
