@@ -125,11 +125,7 @@ TermsLine::TermsLine(const char* privacyKey, QWidget* parent)
     connect(m_privacy, &QPushButton::clicked, this,
             [this] { emit linkActivated(privacyUrl().toString(QUrl::FullyEncoded)); });
     // Without a browser the user is told so and can copy the address.
-    connect(this, &TermsLine::linkActivated, this, [this](const QString& link) {
-        openAddressOrShowIt(QUrl(link), this, [this](DesktopOpener::Outcome outcome) {
-            emit linkAnswered(outcome == DesktopOpener::Outcome::opened);
-        });
-    });
+    connect(this, &TermsLine::linkActivated, this, [this](const QString& link) { openAddressOrShowIt(QUrl(link), this); });
     retranslate();
 }
 

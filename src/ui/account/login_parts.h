@@ -32,8 +32,6 @@ public:
 signals:
     // A link was chosen, with its address.
     void linkActivated(const QString& link);
-    // A link was followed: whether a browser opened it (else an alert told the user so).
-    void linkAnswered(bool opened);
 
 protected:
     void changeEvent(QEvent* event) override;

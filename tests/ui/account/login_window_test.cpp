@@ -364,11 +364,9 @@ TEST(LoginWindow, ATermsLinkNothingCouldOpenIsToldWithItsAddress) {
                 programs.add(QStringLiteral("xdg-open"), 0);
             TermsLine line("隐私政策");
             line.show();
-            QSignalSpy answered(&line, &TermsLine::linkAnswered);
             emit line.linkActivated(page.toString(QUrl::FullyEncoded));
             const auto alert = [&] { return line.findChild<QMessageBox*>(QStringLiteral("notOpenedAlert")); };
-            ASSERT_TRUE(test::waitUntil([&] { return !answered.isEmpty(); }));
-            EXPECT_EQ(answered.first().first().toBool(), browser);
+            ASSERT_TRUE(test::waitUntil([&] { return browser ? !programs.calls().isEmpty() : alert() != nullptr; }));
             if (browser) {
                 EXPECT_EQ(programs.calls(), QStringList{QStringLiteral("xdg-open ") + page.toString(QUrl::FullyEncoded)});
                 EXPECT_FALSE(alert()) << "a note though the browser opened the page";
