@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -152,6 +153,23 @@ void AreaOptionButton::paintEvent(QPaintEvent*) {
     painter.setPen(foreground);
     const double textLeft = left + side + symbolGap;
     painter.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+// Choosing the custom area opens the area selection over the launcher, so the arrows only move
+// the focus between the options, as a screen reader's user explores them; Space chooses.
+void AreaOptionButton::keyPressEvent(QKeyEvent* event) {
+    const int after = isRightToLeft() ? Qt::Key_Left : Qt::Key_Right;
+    const int before = isRightToLeft() ? Qt::Key_Right : Qt::Key_Left;
+    const bool forward = event->key() == after || event->key() == Qt::Key_Down;
+    const bool backward = event->key() == before || event->key() == Qt::Key_Up;
+    if ((!forward && !backward) || !group()) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    const QList<QAbstractButton*> options = group()->buttons();
+    const qsizetype next = options.indexOf(this) + (forward ? 1 : -1);
+    if (next >= 0 && next < options.size() && options[next]->isEnabled())
+        options[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 int AreaOptionButton::symbolSize() const {

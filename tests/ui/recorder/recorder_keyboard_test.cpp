@@ -142,8 +142,8 @@ TEST_F(RecorderKeyboardTest, TheLauncherNamesEveryControlAndItsSymbolsByWhatThey
 }
 
 // Tab visits every control of the launcher in turn, each set of choices (the mode cards, the area
-// options) at its chosen one only, and the arrows choose within a set.
-TEST_F(RecorderKeyboardTest, TabReachesEveryLauncherControlAndTheArrowsChooseWithinASet) {
+// options) at its chosen one only; the arrows choose a mode and move among the area options.
+TEST_F(RecorderKeyboardTest, TabReachesEveryLauncherControlAndTheArrowsMoveWithinEachSet) {
     InterfaceLanguage english("en");
     LauncherWindow launcher;
     launcher.show();
@@ -192,6 +192,25 @@ TEST_F(RecorderKeyboardTest, TabReachesEveryLauncherControlAndTheArrowsChooseWit
     m_input.key(XK_Tab);
     EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == panels->displayMenuButton(); }))
         << accessibleName(QApplication::focusWidget()).toStdString();
+
+    // Among the area options the arrows only move the focus, since choosing the custom area opens
+    // the area selection over the launcher; Space chooses.
+    launcher.model().selectScreenSelectionMode(Area::fullScreen);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tabUntil([&](QWidget* focused) { return focused == panels->areaOption(Area::fullScreen); }));
+    m_input.key(XK_Right);
+    ASSERT_TRUE(test::waitUntil([&] { return panels->areaOption(Area::customArea)->hasFocus(); }));
+    m_input.key(XK_Left);
+    ASSERT_TRUE(test::waitUntil([&] { return panels->areaOption(Area::fullScreen)->hasFocus(); }));
+    m_input.key(XK_Down);
+    ASSERT_TRUE(test::waitUntil([&] { return panels->areaOption(Area::customArea)->hasFocus(); }));
+    EXPECT_EQ(launcher.model().screenSelectionMode(), Area::fullScreen);
+    EXPECT_TRUE(panels->areaOption(Area::fullScreen)->isChecked());
+    EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelection));
+    m_input.key(XK_space);
+    EXPECT_TRUE(test::waitUntil([&] { return launcher.model().screenSelectionMode() == Area::customArea; }));
+    EXPECT_TRUE(test::waitUntil([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
+    WindowManager::shared().setAboutToRecord(false);
 }
 
 // The ring of the focused option is of its own colour, apart from the border of a selected option
