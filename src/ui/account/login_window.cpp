@@ -43,6 +43,9 @@ void LoginWindow::showWechatSignIn() {
     if (m_phoneView) m_phoneView->deleteLater();
     m_phoneView.clear();
     m_qrView->show();
+    // The focus was in the view going away: it lands on the way back, as the phone field takes it
+    // the other way.
+    m_qrView->phoneButton()->setFocus(Qt::OtherFocusReason);
     m_model.fetchQRCode();
 }
 

@@ -133,6 +133,30 @@ TEST(LoginWindow, BothSignInsNameEveryControlAndReachItByTab) {
 }
 
 // Escape closes the sign-in window from either view, as Ctrl+W does.
+// Going from one sign-in to the other by keyboard leaves the focus in the view shown: on the phone
+// field, and back on the button that leads to the phone sign-in again.
+TEST(LoginWindow, SwitchingSignInsKeepsTheKeyboardInTheViewShown) {
+    test::AccountTestServer server;
+    server.answer(qrPath, CannedAnswer{200, goodCode});
+    LoginWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (int round = 0; round < 2; ++round) {
+        window.qrView()->phoneButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.qrView()->phoneButton(), Qt::Key_Space);
+        ASSERT_TRUE(window.phoneView());
+        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == window.phoneView()->phoneField(); }));
+        QPushButton* back = window.phoneView()->backButton();
+        back->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(back, Qt::Key_Space);
+        EXPECT_TRUE(test::waitUntil([&] { return !window.phoneView(); }));
+        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == window.qrView()->phoneButton(); }))
+            << round;
+    }
+}
+
 TEST(LoginWindow, EscapeClosesIt) {
     test::AccountTestServer server;
     server.answer(qrPath, CannedAnswer{200, goodCode});
