@@ -647,8 +647,9 @@ TEST_P(RecorderFlowTest, ALauncherOpenedDuringACameraAreaRecordingChangesNothing
         EXPECT_GT(QFileInfo(project.filePath(file)).size(), 0) << file.toStdString();
     EXPECT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::areaSelection); }));
     // Once it ended, the launcher's own choice again (while that launcher is still there).
-    if (launcherDuring)
+    if (launcherDuring) {
         EXPECT_EQ(launcherDuring->model().screenSelectionMode(), Area::fullScreen);
+    }
 }
 
 // An area selection left open while a launcher opened over it (from the tray) records the whole
@@ -1506,9 +1507,10 @@ TEST_P(RecorderFlowTest, TheWindowManagerMovingTheBarDuringTheStorageQuestionCha
                 const QColor seen = frame.pixelColor(point);
                 EXPECT_FALSE(seen.red() > 150 && seen.green() < 60)
                     << "at " << time << " s, " << point.x() << "," << point.y() << " shows " << seen.name().toStdString();
-                if (&frame == &frames.back().second)
+                if (&frame == &frames.back().second) {
                     EXPECT_TRUE(isGreen(seen)) << "at the end, " << point.x() << "," << point.y() << " shows "
                                                << seen.name().toStdString();
+                }
             }
         }
         // The editor's stand-in and the area's outline go, the desktops stay (kept in recordings
