@@ -88,8 +88,13 @@ void EditSidebar::selectTab(SidebarTab tab) {
     m_page->setFixedWidth(pageWidth);
     holderLayout->addWidget(m_page);
     holderLayout->addStretch(1);
-    if (QWidget* old = m_column->takeWidget())
-        old->deleteLater(); // a page's own control may have asked for this switch
+    // A page's own control may have asked for this switch, so the old page goes later; taken out
+    // of the scroll view it would be a window of its own, left behind if the sidebar went first.
+    if (QWidget* old = m_column->takeWidget()) {
+        old->setParent(this);
+        old->hide();
+        old->deleteLater();
+    }
     m_column->setWidget(holder);
     holder->setAutoFillBackground(false); // the column shows the window behind it
     moveTabStopsAfter(*m_tabButtons.back(), *holder);

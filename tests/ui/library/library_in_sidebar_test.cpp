@@ -349,6 +349,21 @@ TEST_F(LibraryInSidebarTest, TabFollowsEachPageFromTopToBottom) {
     QApplication::removeTranslator(&english);
 }
 
+// A page switched away from goes with the sidebar at the latest: never a window of its own that
+// outlives the project it shows (a language change would reach it there).
+TEST_F(LibraryInSidebarTest, APageSwitchedAwayFromGoesWithTheSidebar) {
+    {
+        EditSidebar sidebar(*model);
+        show(sidebar, 320);
+        for (SidebarTab tab : sidebarTabs)
+            sidebar.selectTab(tab);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            EXPECT_TRUE(top == window.get() || top->findChildren<BackgroundPanel*>().isEmpty()) << top->metaObject()->className();
+    }
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_TRUE(top->findChildren<BackgroundPanel*>().isEmpty()) << top->metaObject()->className();
+}
+
 // So do a zoom block's panel, its focus point shown, and a layout block's, on each of its tabs.
 TEST_F(LibraryInSidebarTest, TabFollowsEachBlockPanelFromTopToBottom) {
     TimelineZoomGroup zoom;
