@@ -4,6 +4,7 @@
 #include "library/watermark_manager.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/focused_wheel.h"
 #include "ui/common/hex_color.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
@@ -107,6 +108,7 @@ InlineWatermarkPanel::InlineWatermarkPanel(TimelineViewModel& model, WatermarkMa
         label->setBuddy(slider); // which names it
         row->addWidget(label);
         row->addWidget(slider, 1);
+        takeWheelOnlyWhenFocused(*slider); // the sidebar's column scrolls under the wheel
         text->setFont(monospacedFont(textStyleFont(TextStyle::Caption2)));
         row->addWidget(text);
         sliders->addLayout(row);

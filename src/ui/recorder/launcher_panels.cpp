@@ -5,6 +5,7 @@
 #include "recording/camera_manager.h"
 #include "ui/common/choice_set.h"
 #include "ui/common/focus_ring.h"
+#include "ui/common/focused_wheel.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/recorder/mic_record_button_view.h"
@@ -39,6 +40,7 @@ QComboBox* picker(QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     combo->setMinimumHeight(28);
+    takeWheelOnlyWhenFocused(*combo); // the launcher scrolls on a small screen
     return combo;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/settings_keys.h"
 #include "project/localized_text.h"
+#include "ui/common/focused_wheel.h"
 #include "ui/settings/settings_form.h"
 
 #include <QEvent>
@@ -28,6 +29,7 @@ EditorSettingsPage::EditorSettingsPage(QWidget* parent)
     m_slider->setRange(0, 40);
     m_slider->setSingleStep(1);
     m_slider->setFixedWidth(100);
+    takeWheelOnlyWhenFocused(*m_slider);
     m_field->setFixedWidth(50);
     m_field->setAlignment(Qt::AlignRight);
     m_row = new SettingsRow(control, form, SettingsRow::Control::natural, m_slider);

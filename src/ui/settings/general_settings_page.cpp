@@ -2,6 +2,7 @@
 
 #include "base/settings_keys.h"
 #include "project/localized_text.h"
+#include "ui/common/focused_wheel.h"
 #include "ui/settings/account_row.h"
 #include "ui/settings/settings_form.h"
 
@@ -27,6 +28,7 @@ GeneralSettingsPage::GeneralSettingsPage(QWidget* parent)
     layout->addStretch();
 
     m_interval->setMinimumWidth(160);
+    takeWheelOnlyWhenFocused(*m_interval);
     for (UpdateCheckInterval interval : allUpdateCheckIntervals()) m_interval->addItem({}, rawValue(interval));
     retranslate();
     m_interval->setCurrentIndex(int(allUpdateCheckIntervals().indexOf(SettingsKeys::updateCheckInterval.read())));

@@ -1,6 +1,7 @@
 #include "ui/sidebar/sidebar_slider_row.h"
 
 #include "project/localized_text.h"
+#include "ui/common/focused_wheel.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/sidebar/pill_button.h"
@@ -12,29 +13,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <cmath>
 
 namespace qv {
-
-namespace {
-
-// The column scrolls under the wheel: only a slider the user has picked (focused) takes it.
-class ColumnSlider : public QSlider {
-public:
-    explicit ColumnSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { setFocusPolicy(Qt::StrongFocus); }
-
-protected:
-    void wheelEvent(QWheelEvent* event) override {
-        if (hasFocus())
-            QSlider::wheelEvent(event);
-        else
-            event->ignore();
-    }
-};
-
-} // namespace
 
 SidebarSliderRow::SidebarSliderRow(Spec spec, QWidget* parent) : QWidget(parent), m_spec(std::move(spec)) {
     auto* layout = new QVBoxLayout(this);
@@ -53,7 +35,10 @@ SidebarSliderRow::SidebarSliderRow(Spec spec, QWidget* parent) : QWidget(parent)
     layout->addLayout(titleLine);
 
     auto* controlLine = new QHBoxLayout;
-    m_slider = new ColumnSlider(this);
+    m_slider = new QSlider(Qt::Horizontal, this);
+    // The column scrolls under the wheel: only a slider the user has picked takes it.
+    m_slider->setFocusPolicy(Qt::StrongFocus);
+    takeWheelOnlyWhenFocused(*m_slider);
     m_slider->setRange(0, steps);
     m_slider->setSingleStep(steps / 100);
     m_slider->setPageStep(steps / 10);

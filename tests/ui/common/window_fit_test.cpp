@@ -11,6 +11,8 @@
 #include "shell/window_manager.h"
 #include "support/screenshots.h"
 #include "support/test_support.h"
+#include "support/x11_stacking.h"
+#include "support/xtest_input.h"
 #include "ui/common/content_scroll_area.h"
 #include "ui/editor/editor_layout.h"
 #include "ui/editor/editor_title_bar.h"
@@ -237,6 +239,42 @@ TEST_F(WindowFitTest, TheLauncherFitsItsScreen) {
         QTest::keyClick(focus, Qt::Key_Tab);
     }
     EXPECT_TRUE(visited.contains(window->mainButton())) << visited.size() << " controls took the focus";
+    // A launcher that scrolls does so under the wheel, wherever the pointer stands: a menu under
+    // it on the way down keeps its choice (and the stored setting) until it is picked.
+    if (area->verticalScrollBar()->maximum() > 0) {
+        QComboBox* resolution = window->panels()->resolutionMenu();
+        launcher->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(launcher));
+        window->mainButton()->setFocus(Qt::TabFocusReason);
+        area->verticalScrollBar()->setValue(0);
+        area->ensureWidgetVisible(resolution, 0, 0);
+        const int top = area->verticalScrollBar()->value();
+        ASSERT_LT(top, area->verticalScrollBar()->maximum());
+        const Resolution chosen = window->model().selectedResolution();
+        const int shown = resolution->currentIndex();
+        const std::optional<QPoint> over = test::settledCentreOf(*resolution);
+        ASSERT_TRUE(over);
+        test::XTestInput input;
+        ASSERT_TRUE(input.isOpen());
+        input.moveTo(*over);
+        for (const int button : {5, 5}) {
+            input.press(button);
+            input.release(button);
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return area->verticalScrollBar()->value() > top; })) << "the page did not scroll";
+        EXPECT_EQ(resolution->currentIndex(), shown);
+        EXPECT_EQ(window->model().selectedResolution(), chosen);
+        EXPECT_FALSE(resolution->hasFocus()) << "the wheel picked the menu";
+        // Picked, it takes the wheel as a menu does.
+        resolution->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return resolution->hasFocus(); }));
+        if (const std::optional<QPoint> now = test::settledCentreOf(*resolution)) {
+            input.moveTo(*now);
+            input.press(resolution->currentIndex() + 1 < resolution->count() ? 5 : 4);
+            input.release(resolution->currentIndex() + 1 < resolution->count() ? 5 : 4);
+            EXPECT_TRUE(test::waitUntil([&] { return resolution->currentIndex() != shown; }));
+        }
+    }
     const QSize room = launcher->screen()->availableGeometry().size();
     if (room.height() >= 750) {
         EXPECT_EQ(launcher->width(), 340) << "the launcher keeps its width where it does not scroll";
