@@ -66,29 +66,34 @@ QColor contrastingWith(const QColor& background) {
     return luminance > 0.5 ? QColor(0x1f, 0x1f, 0x1f) : QColor(Qt::white);
 }
 
-// The recent projects' titles as listed: a name another listed project shares carries the name
-// of the folder its project lies in, or the project's path where that folder's name is shared
-// too, as editors tell apart documents of one name. Long names and paths are shortened in their
-// middle.
+// The recent projects' titles as listed: a name another listed project shares carries the
+// folders its project lies in, from the nearest up, as many as tell it apart from each other of
+// that name, as editors tell apart documents of one name. Long names and places are shortened in
+// their middle.
 QStringList recentFileTitles(const QList<RecentFile>& entries, const QFontMetrics& metrics) {
-    const auto parentOf = [](const RecentFile& entry) {
-        return QFileInfo(QFileInfo(entry.url.toLocalFile()).absolutePath()).fileName();
+    const auto foldersOf = [](const RecentFile& entry) {
+        return QFileInfo(entry.url.toLocalFile()).absolutePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     };
+    const auto lastOf = [](const QStringList& folders, qsizetype count) { return folders.mid(folders.size() - count); };
     QStringList titles;
     for (const RecentFile& entry : entries) {
         const QString name = middleElidedText(entry.name, metrics, recentNameWidth);
-        const auto sharing = [&](bool sameParent) {
-            return std::count_if(entries.begin(), entries.end(), [&](const RecentFile& other) {
-                return other.name == entry.name && (!sameParent || parentOf(other) == parentOf(entry));
-            });
-        };
-        if (sharing(false) < 2) {
+        QList<QStringList> others;
+        for (const RecentFile& other : entries)
+            if (other.name == entry.name && other.url != entry.url)
+                others << foldersOf(other);
+        if (others.isEmpty()) {
             titles << name;
             continue;
         }
-        const QString parent = parentOf(entry);
-        const QString place = !parent.isEmpty() && sharing(true) < 2 ? parent
-                                                                      : QDir::toNativeSeparators(entry.url.toLocalFile());
+        const QStringList folders = foldersOf(entry);
+        qsizetype count = 1;
+        while (count < folders.size() && std::any_of(others.cbegin(), others.cend(), [&](const QStringList& other) {
+                   return lastOf(other, count) == lastOf(folders, count);
+               }))
+            ++count;
+        const QString place = folders.isEmpty() ? QStringLiteral("/")
+                                                : QDir::toNativeSeparators(lastOf(folders, count).join(QLatin1Char('/')));
         // The menu may be drawn by the desktop's panel: its texts carry the marks every renderer knows.
         titles << localizedFormat("recent_file_with_folder",
                                   {embeddedText(name), embeddedText(middleElidedText(place, metrics, recentNameWidth))});

@@ -256,6 +256,21 @@ TEST_F(ProjectNamesTest, NamesSurviveRenameSaveReopenAndTheRecentProjects) {
         if (item->text().startsWith(QStringLiteral("Renamed M1")))
             sameName << item->text();
     EXPECT_EQ(sameName, (QStringList{"Renamed M1-2", "Renamed M1"}));
+    // Where the folders they lie in share their names too, as many folders are told as set each
+    // apart from the others of its name.
+    for (const char* place : {"a/projects/Alpha.qvrx", "b/projects/Alpha.qvrx", "b/Alpha.qvrx"}) {
+        ASSERT_TRUE(QDir().mkpath(m_work.filePath(QString::fromUtf8(place))));
+        RecentFilesManager::shared().addRecentFile(m_work.filePath(QString::fromUtf8(place)));
+    }
+    menus.updateRecentFilesMenu();
+    QStringList alphas;
+    for (QAction* item : menus.recentFilesMenu()->actions()) {
+        QString text = item->text();
+        text.removeIf([](QChar c) { return c.category() == QChar::Other_Format; }); // the direction marks
+        if (text.contains(QStringLiteral("Alpha")))
+            alphas << text;
+    }
+    EXPECT_EQ(alphas, (QStringList{"Alpha — b", "Alpha — b/projects", "Alpha — a/projects"}));
     menus.setupStatusBarIcon();
     ASSERT_NE(menus.statusMenu(), nullptr);
     EXPECT_TRUE(menus.statusMenu()->actions().contains(menus.recentFilesMenu()->menuAction()));
