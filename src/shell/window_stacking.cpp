@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -149,6 +150,16 @@ private:
 
 // How long a window dragged to another display stands still before it is fitted to it.
 constexpr int movedWindowSettleMs = 400;
+
+// Whether the window, frame and all, is no larger than the work area of the display it stands on.
+bool fitsItsScreen(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        return true;
+    const QSize room = screen->availableGeometry().size();
+    return frame.width() <= room.width() && frame.height() <= room.height();
+}
 
 } // namespace
 
@@ -344,15 +355,18 @@ bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
         });
         return false;
     }
-    if ((type == QEvent::ScreenChangeInternal || type == QEvent::Move) && watched->isWidgetType()) {
+    if ((type == QEvent::ScreenChangeInternal || type == QEvent::Move || type == QEvent::Resize) &&
+        watched->isWidgetType()) {
         auto* window = static_cast<QWidget*>(watched);
         if (!window->isWindow() || !window->isVisible() || !WindowManager::isOurs(window))
             return false;
         if (type == QEvent::Move && event->spontaneous())
             keepKeyboardOnWaitingAlert(window, true);
         // Dragged to another display, a window is fitted to it once it stands still there: resized
-        // under the pointer, it would slip from the user's hand.
-        if (type == QEvent::ScreenChangeInternal && !m_movedToOtherScreen.contains(window))
+        // under the pointer, it would slip from the user's hand. So is one a busy window manager
+        // answered late with a size its display cannot hold, after it was fitted there.
+        const bool fitAgain = type == QEvent::ScreenChangeInternal || (event->spontaneous() && !fitsItsScreen(*window));
+        if (fitAgain && !m_movedToOtherScreen.contains(window))
             m_movedToOtherScreen.append(window);
         if (m_movedToOtherScreen.contains(window))
             m_movedAcrossScreens.start();
