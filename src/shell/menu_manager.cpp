@@ -210,9 +210,21 @@ MenuManager::~MenuManager() {
 }
 
 void MenuManager::giveKeysTo(QWidget* window) const {
-    for (QMenu* menu : {m_applicationMenu, m_fileMenu})
-        if (menu)
-            window->addActions(menu->actions());
+    QList<QKeySequence> given;
+    for (QMenu* menu : {m_applicationMenu, m_fileMenu}) {
+        if (!menu)
+            continue;
+        window->addActions(menu->actions());
+        for (const QAction* item : menu->actions())
+            if (!item->shortcut().isEmpty())
+                given << item->shortcut();
+    }
+    // With a tray, Start Recording is only in the tray's menu, which the keyboard cannot open: its
+    // keys work in every window of ours all the same (once: two items of one key would both fail).
+    if (m_statusMenu)
+        for (QAction* item : m_statusMenu->actions())
+            if (!item->shortcut().isEmpty() && !given.contains(item->shortcut()))
+                window->addAction(item);
 }
 
 QAction* MenuManager::addItem(QMenu* menu, const QString& text, const QKeySequence& keys, void (MenuManager::*slot)()) {
@@ -284,6 +296,9 @@ void MenuManager::setupStatusBarIcon() {
     }
     delete m_statusMenu;
     m_statusMenu = menu;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (WindowManager::isShownWindow(window))
+            giveKeysTo(window);
 }
 
 QWidget* MenuManager::statusItemWindow() const {

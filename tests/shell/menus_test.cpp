@@ -227,8 +227,8 @@ TEST_F(MenusTest, OpenRecentShortensLongNamesInTheirMiddle) {
 }
 
 // Projects of one name are told apart as editors tell documents of one name apart: each carries
-// the name of the folder it lies in, or its path where another of that name lies in a folder of
-// that name too. A name of its own is shown alone, whatever name its project.json keeps.
+// the name of the folder it lies in, and the folders above it where another of that name lies in
+// a folder of that name too. A name of its own is shown alone, whatever name its project.json keeps.
 TEST_F(MenusTest, OpenRecentTellsProjectsOfOneNameApart) {
     LocalizationTables english;
     english.setTableName(QStringLiteral("en"));
@@ -236,16 +236,19 @@ TEST_F(MenusTest, OpenRecentTellsProjectsOfOneNameApart) {
     menus.setupMainMenu();
     RecentFilesManager& recent = RecentFilesManager::shared();
     recent.clear();
+    // The folder that holds them all, where it takes that one too.
+    const QString top = QFileInfo(root.path()).fileName();
     struct Shown {
         QString folder;
-        QString title; // empty: the name and the project's path
+        QString title;
     };
-    // Oldest first; every project.json keeps the name "Demo" or "Other".
-    const Shown shown[] = {{"a/Demo.qvrx", {}},
+    // Oldest first; every project.json keeps the name "Demo" or "Other". Where the nearest
+    // folders share their names, as many folders as set each apart.
+    const Shown shown[] = {{"a/Demo.qvrx", "Demo — " + top + "/a"},
                            {"b/Demo.qvrx", "Demo — b"},
                            {"a/Demo-2.qvrx", "Demo-2"},
                            {"a/Other.qvrx", "Other"},
-                           {"x/a/Demo.qvrx", {}}};
+                           {"x/a/Demo.qvrx", "Demo — x/a"}};
     for (const Shown& entry : shown) {
         const QString path = root.filePath(entry.folder);
         ASSERT_TRUE(QDir().mkpath(path));
@@ -257,26 +260,8 @@ TEST_F(MenusTest, OpenRecentTellsProjectsOfOneNameApart) {
     const QStringList texts = recentMenuTexts();
     const qsizetype count = std::size(shown);
     ASSERT_EQ(texts.size(), count + 2);
-    for (qsizetype i = 0; i < count; ++i) {
-        const Shown& entry = shown[count - 1 - i];
-        SCOPED_TRACE(entry.folder.toStdString());
-        if (!entry.title.isEmpty()) {
-            EXPECT_EQ(texts[i], entry.title);
-            continue;
-        }
-        // Shortened in its middle where it is long, a path keeps both its ends.
-        const QString path = QDir::toNativeSeparators(root.filePath(entry.folder));
-        ASSERT_TRUE(texts[i].startsWith(QStringLiteral("Demo — "))) << texts[i].toStdString();
-        const QString place = texts[i].mid(7);
-        const qsizetype ellipsis = place.indexOf(QChar(0x2026));
-        if (ellipsis < 0) {
-            EXPECT_EQ(place, path);
-        } else {
-            EXPECT_TRUE(path.startsWith(place.left(ellipsis)) && path.endsWith(place.mid(ellipsis + 1)))
-                << place.toStdString();
-        }
-    }
-    EXPECT_NE(texts[0], texts[count - 1]);
+    for (qsizetype i = 0; i < count; ++i)
+        EXPECT_EQ(texts[i], shown[count - 1 - i].title);
     QCoreApplication::removeTranslator(&english);
 }
 

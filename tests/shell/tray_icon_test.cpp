@@ -7,8 +7,11 @@
 
 #include <QColor>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QWidget>
 
 #include <X11/Xlib.h>
@@ -108,6 +111,45 @@ TEST(TrayIcon, TheGlyphStandsOutFromLightAndDarkPanels) {
         tray.waitForFinished(5000);
         ASSERT_TRUE(test::waitUntil([] { return !trayHostIsUp(); }, 10s));
     }
+}
+
+// With a tray, Start Recording lives in the tray's menu only, which the keyboard cannot open: its
+// keys work in every window of ours, and no key is given to a window twice (both would fail).
+TEST(TrayIcon, TheTrayMenusKeysWorkInEveryWindow) {
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        GTEST_SKIP() << "needs trayer (scripts/install-deps)";
+    ASSERT_TRUE(display());
+    QProcess tray;
+    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--SetDockType"),
+                                          QStringLiteral("false")});
+    ASSERT_TRUE(tray.waitForStarted());
+    const auto stopTray = qScopeGuard([&] {
+        tray.kill();
+        tray.waitForFinished(5000);
+    });
+    ASSERT_TRUE(test::waitUntil(trayHostIsUp, 10s));
+    ASSERT_TRUE(test::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    MenuManager menus;
+    menus.setupStatusBarIcon();
+    menus.setupMainMenu();
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QAction* start = menus.statusMenuItem(MenuManager::MenuItemIdentifier::startRecording);
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(window.actions().contains(start));
+    QList<QKeySequence> keys;
+    for (const QAction* item : window.actions()) {
+        if (item->shortcut().isEmpty())
+            continue;
+        EXPECT_FALSE(keys.contains(item->shortcut())) << item->shortcut().toString().toStdString() << " twice";
+        keys << item->shortcut();
+    }
+    QSignalSpy triggered(start, &QAction::triggered);
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(triggered.count(), 1);
 }
 
 } // namespace
