@@ -240,6 +240,8 @@ void RecordingSettingsPage::retranslate() {
     m_rows[0]->setText(localizedText("desktop_files_ignore"));
     m_rows[1]->setText(localizedText("prevent_sleep_during_recording"));
     m_preventSleepDescription->setText(localizedText("prevent_sleep_during_recording_description"));
+    // Read with the check box it explains.
+    m_preventSleep->setAccessibleDescription(m_preventSleepDescription->text());
     m_locationRow->setText(localizedText("recording_location"));
     m_tree->setText(QStringLiteral("└── projects/    # ") + localizedText("recording_location_projects"));
     m_choose->setText(localizedText("choose_directory"));

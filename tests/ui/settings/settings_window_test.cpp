@@ -29,6 +29,7 @@
 #include "ui/settings/settings_window.h"
 #include "ui/settings/shortcuts_settings_page.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -264,6 +265,9 @@ TEST_F(RecordingPageTest, TogglesThresholdAndFreeSpace) {
     EXPECT_TRUE(page.freeSpace()->text().endsWith(QStringLiteral(" GB")) ||
                 page.freeSpace()->text().endsWith(QStringLiteral(" TB")));
     EXPECT_TRUE(page.preventSleepToggle()->isChecked());
+    // Its note is read with it.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(page.preventSleepToggle())->text(QAccessible::Description),
+              localizedText("prevent_sleep_during_recording_description"));
     page.preventSleepToggle()->click();
     EXPECT_FALSE(SettingsKeys::preventSleepDuringRecording.read());
     page.desktopFilesToggle()->click();
