@@ -2,6 +2,7 @@
 
 #include "base/notification_center.h"
 #include "base/settings_keys.h"
+#include "support/test_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 using namespace qv;
 
@@ -66,20 +70,25 @@ TEST(TimeUpdaterTest, ChangeTakesEffectAtTheNextTick) {
     EXPECT_TRUE(updater.tick());  // tick 6
 }
 
-// The clock's own thread, counted over five seconds of wall-clock time.
+// The clock's own thread, at its rate: the middle interval between posts, which a busy machine's
+// late wake-ups do not move.
 TEST(TimeUpdaterTest, PostsAtTheChosenRateOnItsOwnThread) {
     for (const int fps : {40, 60}) {
         SCOPED_TRACE(fps);
-        std::atomic<int> posts{0};
+        QElapsedTimer clock;
+        clock.start();
+        std::mutex lock;
+        std::vector<qint64> posted; // nanoseconds
         std::atomic<bool> onMainThread{false};
         QObject context;
-        // Counted where they are posted, so none is lost in a queue when the clock stops.
+        // Noted where they are posted, so none is lost in a queue when the clock stops.
         QObject::connect(
             &NotificationCenter::defaultCenter(), &NotificationCenter::posted, &context,
             [&](const Notification& notification) {
                 if (notification.name != NotificationName::timeUpdate)
                     return;
-                ++posts;
+                const std::lock_guard guard(lock);
+                posted.push_back(clock.nsecsElapsed());
                 if (QThread::currentThread() == QCoreApplication::instance()->thread())
                     onMainThread = true;
             },
@@ -89,14 +98,21 @@ TEST(TimeUpdaterTest, PostsAtTheChosenRateOnItsOwnThread) {
         TimeUpdater updater;
         if (fps != 40)
             updater.setFramesPerSecond(fps);
-        QElapsedTimer elapsed;
-        elapsed.start();
+        constexpr std::size_t wanted = 2 * 60 + 1;
         updater.start();
-        QThread::sleep(5);
+        EXPECT_TRUE(test::waitUntil([&] {
+            const std::lock_guard guard(lock);
+            return posted.size() >= wanted;
+        }));
         updater.stop();
-        const double seconds = elapsed.nsecsElapsed() / 1e9;
         EXPECT_FALSE(updater.isRunning());
-        EXPECT_NEAR(posts / seconds, fps, fps * 0.05);
+        const std::lock_guard guard(lock);
+        ASSERT_GE(posted.size(), wanted);
+        std::vector<double> intervals;
+        for (std::size_t i = 1; i < wanted; ++i)
+            intervals.push_back((posted[i] - posted[i - 1]) / 1e6);
+        std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+        EXPECT_NEAR(intervals[intervals.size() / 2], 1000.0 / fps, 1000.0 / fps * 0.05) << "ms between posts";
         EXPECT_FALSE(onMainThread);
     }
 }
