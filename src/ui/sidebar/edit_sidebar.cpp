@@ -8,6 +8,7 @@
 #include "ui/library/library_views.h"
 #include "ui/sidebar/sidebar_style.h"
 #include "ui/sidebar/symbol_button.h"
+#include "ui/common/choice_set.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/tab_order.h"
 
@@ -61,6 +62,7 @@ EditSidebar::EditSidebar(TimelineViewModel& model, QWidget* parent) : QWidget(pa
         barLayout->addWidget(button, 0, Qt::AlignHCenter);
     }
     barLayout->addStretch(1);
+    markPageTabs(*bar, {m_tabButtons.begin(), m_tabButtons.end()});
     layout->addWidget(bar);
     layout->addWidget(new SidebarDivider(this));
 
