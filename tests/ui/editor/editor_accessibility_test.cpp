@@ -380,6 +380,31 @@ TEST_F(EditorAccessibilityTest, EveryChoiceReadsWhichIsChosen) {
     }
 }
 
+// "Back" pressed from the keyboard on a block's page leaves the keyboard on the sidebar's tab of
+// the page that comes back, not on whatever follows the sidebar.
+TEST_F(EditorAccessibilityTest, BackLeavesTheKeyboardInTheSidebar) {
+    scene->setScenes({test::zoomBlock(0.2, 1.0, 2.0f, QStringLiteral("Z"))});
+    scene->setLayoutGroups({test::layoutBlock(1.0, 1.8, LayoutGroupType::Normal, QStringLiteral("L"))});
+    TimelineViewModel& model = editor->timelineViewModel();
+    for (const TrackType track : {TrackType::Zoom, TrackType::Layout}) {
+        SCOPED_TRACE(track == TrackType::Zoom ? "zoom block" : "layout block");
+        model.select(0, track);
+        QAbstractButton* back = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            back = track == TrackType::Zoom ? (sidebar().zoomPanel() ? sidebar().zoomPanel()->backButton() : nullptr)
+                                            : (sidebar().layoutPanel() ? sidebar().layoutPanel()->backButton() : nullptr);
+            return back != nullptr;
+        }));
+        ASSERT_TRUE(tabTo(*back));
+        input.key(XK_space);
+        ASSERT_TRUE(waitUntil([&] { return sidebar().tabs() != nullptr; }));
+        EditSidebar& tabs = *sidebar().tabs();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == tabs.tabButton(tabs.selectedTab()); }))
+            << "the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
+}
+
 // A round of Tab through the window, with each sidebar page, picker and block panel, stops at
 // every control, and each looks otherwise while it has the focus than once it has moved on.
 TEST_F(EditorAccessibilityTest, EveryTabStopShowsTheFocus) {
