@@ -186,6 +186,16 @@ bool TimelineView::event(QEvent* event) {
     // while the keyboard brought it here (after a click Space plays).
     if (keepOwnKey(*this, event, isKeyboardKey))
         return true;
+    // Delete and Backspace remove the selection, a command of the window's that asks the focus
+    // first: a focused block that is not selected is selected then, so the key removes it as its
+    // menu says.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const TimelineLayout::Block* block = keyFocusBlock();
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && key->modifiers() == Qt::NoModifier &&
+            block && !block->selected)
+            m_model.select(block->index, block->track);
+    }
     return QAbstractScrollArea::event(event);
 }
 

@@ -632,5 +632,35 @@ TEST_F(EditorAccessibilityTest, TabArrowsSpaceAndDeleteWorkTheTimeline) {
     }
 }
 
+// Delete and Backspace remove a block that has the keyboard's focus but is not selected, as its
+// menu's "Remove" says, and no other block.
+TEST_F(EditorAccessibilityTest, DeleteAndBackspaceRemoveTheFocusedBlockUnselected) {
+    auto* view = editor->findChild<TimelineView*>();
+    ASSERT_TRUE(view);
+    TimelineViewModel& model = editor->timelineViewModel();
+    for (const auto& [key, layout] : {std::pair{XK_Delete, false}, std::pair{XK_BackSpace, true}}) {
+        SCOPED_TRACE(layout ? "Backspace on a layout block" : "Delete on a zoom block");
+        scene->setScenes({test::zoomBlock(0, 1.0, 2.0f, QStringLiteral("Z"))});
+        scene->setLayoutGroups({test::layoutBlock(0, 1.8, LayoutGroupType::Normal, QStringLiteral("L"))});
+        model.clearSelection();
+        model.seekToStart();
+        ASSERT_TRUE(tabTo(*view));
+        // Up to the video track, then down to the block.
+        input.key(XK_Up);
+        input.key(XK_Up);
+        input.key(XK_Down);
+        if (layout)
+            input.key(XK_Down);
+        ASSERT_EQ(view->keyFocus().blockId, layout ? QStringLiteral("L") : QStringLiteral("Z"));
+        ASSERT_TRUE(model.selectedZoomGroupId().isEmpty() && model.selectedLayoutGroupId().isEmpty());
+        input.key(key);
+        EXPECT_TRUE(waitUntil([&] { return (layout ? scene->layoutGroups().isEmpty() : scene->scenes().isEmpty()); }, 5s))
+            << "the key left the focused block";
+        EXPECT_EQ(scene->scenes().size(), layout ? 1 : 0);
+        EXPECT_EQ(scene->layoutGroups().size(), layout ? 0 : 1);
+        EXPECT_TRUE(view->hasFocus());
+    }
+}
+
 } // namespace
 } // namespace qv
