@@ -140,6 +140,30 @@ QString choiceFault(QWidget& widget, const QSet<QWidget*>& reached) {
     return {};
 }
 
+// A button that is on or off tells which: a page tab as selected, any other as checked.
+QString checkedStateFault(QWidget& widget) {
+    auto* button = qobject_cast<QAbstractButton*>(&widget);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&widget);
+    if (!button || !button->isCheckable() || !accessible)
+        return {};
+    const QAccessible::State state = accessible->state();
+    if (accessible->role() == QAccessible::PageTab) {
+        QAccessibleInterface* bar = accessible->parent();
+        if (!bar || bar->role() != QAccessible::PageTabList)
+            return QStringLiteral("a page tab outside a page tab list");
+        if (!state.selectable || state.selected != button->isChecked())
+            return QStringLiteral("a page tab that reads as %1 while its page %2")
+                .arg(state.selected ? QStringLiteral("selected") : QStringLiteral("not selected"),
+                     button->isChecked() ? QStringLiteral("shows") : QStringLiteral("does not show"));
+        return {};
+    }
+    if (!state.checkable || state.checked != button->isChecked())
+        return QStringLiteral("reads as %1 while it is %2")
+            .arg(!state.checkable ? QStringLiteral("neither on nor off") : state.checked ? QStringLiteral("on") : QStringLiteral("off"),
+                 button->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+    return {};
+}
+
 // Whether Tab may pass the control by: an unchosen one of a set whose chosen one it reaches.
 bool isReachedThroughItsSet(QWidget& widget, const QSet<QWidget*>& reached) {
     auto* button = qobject_cast<QAbstractButton*>(&widget);
@@ -244,6 +268,8 @@ QStringList keyboardAndNameFaults(QWidget* window) {
         for (const QString& item : unnamedItems(*widget))
             faults << QStringLiteral("%1: %2").arg(what, item);
         if (const QString fault = choiceFault(*widget, reached); !fault.isEmpty())
+            faults << QStringLiteral("%1: %2").arg(what, fault);
+        if (const QString fault = checkedStateFault(*widget); !fault.isEmpty())
             faults << QStringLiteral("%1: %2").arg(what, fault);
         if (isReachedThroughItsSet(*widget, reached))
             continue;

@@ -24,6 +24,8 @@ namespace qv::test {
 // - a button has a name no other button of the window has;
 // - a choice of an exclusive set reads as a radio button, and Tab reaches the set at its chosen
 //   one only;
+// - a button that is on or off reads so: checked as it is, or, a page tab in a page tab list,
+//   selected while its page shows;
 // - Tab from one control to the next beside it in a row goes the way the row reads.
 // Parts of a compound control (a spin box's field, a combo box's arrow, a tab bar's scroll
 // buttons, a scroll area's bars) count as the control; widgets of other windows are left out.

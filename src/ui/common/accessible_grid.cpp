@@ -174,4 +174,13 @@ void AccessibleGrid::announceFocusedCell(QWidget& grid, int index) {
     }
 }
 
+void AccessibleGrid::announceCellName(QWidget& grid, int index) {
+    if (!QAccessible::isActive())
+        return;
+    if (QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(&grid)->child(index)) {
+        QAccessibleEvent event(cell, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 } // namespace qv

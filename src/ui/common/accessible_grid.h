@@ -32,6 +32,8 @@ protected:
     // Tells assistive tools that the focus ring of `grid`, which has the keyboard focus, went to
     // the cell.
     static void announceFocusedCell(QWidget& grid, int index);
+    // Tells assistive tools that the cell's name changed (what it stands for changed).
+    static void announceCellName(QWidget& grid, int index);
 };
 
 } // namespace qv

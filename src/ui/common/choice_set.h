@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+
+class QAbstractButton;
 class QButtonGroup;
 class QWidget;
 
@@ -10,5 +13,13 @@ namespace qv {
 // accessible name, each button as a radio button; Tab stops at the chosen one only and the arrow
 // keys choose among them.
 void makeChoiceSet(QWidget& set, QButtonGroup& group);
+
+// Buttons of one choice whose owner checks the chosen one itself (none, or one at a time) and
+// where every option stays a Tab stop: each reads as a radio button, checked while chosen.
+void markChoices(const QList<QAbstractButton*>& choices);
+
+// Buttons that switch the pages of `bar`'s owner, the shown page's one checked: the bar reads as
+// a page tab list and each as a page tab, selected while its page shows.
+void markPageTabs(QWidget& bar, const QList<QAbstractButton*>& tabs);
 
 } // namespace qv

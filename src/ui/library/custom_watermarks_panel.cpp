@@ -9,6 +9,7 @@
 #include "ui/common/destructive_question.h"
 #include "ui/common/hex_color.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/own_keys.h"
 #include "ui/common/plain_text.h"
 #include "ui/common/switch_button.h"
 #include "ui/common/tab_order.h"
@@ -21,6 +22,7 @@
 #include "ui/library/scene_binding.h"
 #include "ui/library/watermark_grid.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -270,6 +272,12 @@ void CustomWatermarksPanel::reloadAndSelectSceneWatermark() {
 }
 
 void CustomWatermarksPanel::refreshLayout() {
+    // The drop zone goes once an upload through it fills the library: the keyboard goes on with
+    // the new image in the grid, not out of the page.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool placementHadFocus = focused && m_placement->isAncestorOf(focused);
+    const Qt::FocusReason reason =
+        placementHadFocus && hasKeyboardFocus(*focused) ? Qt::TabFocusReason : Qt::OtherFocusReason;
     const bool on = m_switch->isChecked();
     const bool empty = m_watermarks.isEmpty();
     std::optional<CustomWatermark> selected;
@@ -292,6 +300,8 @@ void CustomWatermarksPanel::refreshLayout() {
     }
     m_placement->setVisible(placing);
     refreshUploadButton();
+    if (placementHadFocus && (!focused || !focused->isVisible()) && m_grid->isVisible())
+        m_grid->setFocus(reason);
 }
 
 void CustomWatermarksPanel::refreshUploadButton() {

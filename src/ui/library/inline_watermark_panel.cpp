@@ -4,6 +4,7 @@
 #include "library/watermark_manager.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/choice_set.h"
 #include "ui/common/focused_wheel.h"
 #include "ui/common/hex_color.h"
 #include "ui/common/named_colors.h"
@@ -97,6 +98,8 @@ InlineWatermarkPanel::InlineWatermarkPanel(TimelineViewModel& model, WatermarkMa
         corners->addWidget(button);
     }
     corners->addStretch();
+    // One corner at most is chosen, and a box moved by hand chooses none.
+    markChoices({m_cornerButtons.begin(), m_cornerButtons.end()});
     column->addLayout(corners);
 
     auto* sliders = new QVBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "editing/appearance_commands.h"
 #include "project/localized_text.h"
+#include "ui/common/choice_set.h"
 #include "ui/common/tab_order.h"
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/scene_setting_row.h"
@@ -47,6 +48,7 @@ BackgroundPanel::BackgroundPanel(TimelineViewModel& model, QWidget* parent) : QW
         connect(button, &QAbstractButton::clicked, this, [this, type = kinds[k]] { chooseKind(type); });
         m_kindButtons[k] = button;
     }
+    markChoices({m_kindButtons.begin(), m_kindButtons.end()});
     layout->addLayout(m_kindRows);
     layout->addSpacing(8);
 

@@ -2,6 +2,7 @@
 
 #include "project/localized_text.h"
 #include "ui/sidebar/symbol_button.h"
+#include "ui/common/choice_set.h"
 #include "ui/common/named_colors.h"
 
 #include <QEvent>
@@ -54,6 +55,7 @@ CameraShapePicker::CameraShapePicker(QWidget* parent) : QWidget(parent) {
         layout->addWidget(button);
     }
     layout->addStretch(1);
+    markChoices({m_buttons.begin(), m_buttons.end()});
     retranslate();
 }
 

@@ -2,6 +2,7 @@
 
 #include "editing/appearance_commands.h"
 #include "project/localized_text.h"
+#include "ui/common/choice_set.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/sidebar/scene_setting_row.h"
@@ -39,22 +40,21 @@ public:
         m_symbolSize = symbolSize;
         update();
     }
-    void setSelected(bool selected) {
-        m_selected = selected;
-        update();
-    }
+    // The owner checks the chosen one; a click leaves the state to what it sets.
+    void setSelected(bool selected) { setChecked(selected); }
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());
         return {std::max(40, metrics.horizontalAdvance(text()) + 4), 32 + 4 + metrics.height()};
     }
 
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF box((width() - 32) / 2.0, 0, 32, 32);
-        const QColor fill = m_selected ? withAlpha(AppColor::appAccent(), 0.2) : withAlpha(NamedColor::gray(), 0.1);
+        const QColor fill = isChecked() ? withAlpha(AppColor::appAccent(), 0.2) : withAlpha(NamedColor::gray(), 0.1);
         QPainterPath path;
         path.addRoundedRect(box, 8, 8);
         painter.fillPath(path, fill);
@@ -78,7 +78,6 @@ private:
     QImage m_image;
     QString m_symbol;
     int m_symbolSize = 20;
-    bool m_selected = false;
 };
 
 } // namespace
@@ -143,6 +142,7 @@ CursorPanel::CursorPanel(TimelineViewModel& model, QWidget* parent) : QWidget(pa
         tiles->addWidget(tile);
     }
     tiles->addStretch(1);
+    markChoices(m_tiles);
     preview->addLayout(tiles);
     sections->addLayout(preview);
 

@@ -8,9 +8,12 @@
 #include "ui/library/library_views.h"
 #include "ui/sidebar/sidebar_style.h"
 #include "ui/sidebar/symbol_button.h"
+#include "ui/common/choice_set.h"
 #include "ui/common/named_colors.h"
+#include "ui/common/own_keys.h"
 #include "ui/common/tab_order.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -61,6 +64,7 @@ EditSidebar::EditSidebar(TimelineViewModel& model, QWidget* parent) : QWidget(pa
         barLayout->addWidget(button, 0, Qt::AlignHCenter);
     }
     barLayout->addStretch(1);
+    markPageTabs(*bar, {m_tabButtons.begin(), m_tabButtons.end()});
     layout->addWidget(bar);
     layout->addWidget(new SidebarDivider(this));
 
@@ -90,7 +94,12 @@ void EditSidebar::selectTab(SidebarTab tab) {
     holderLayout->addStretch(1);
     // A page's own control may have asked for this switch, so the old page goes later; taken out
     // of the scroll view it would be a window of its own, left behind if the sidebar went first.
+    QWidget* focused = QApplication::focusWidget();
     if (QWidget* old = m_column->takeWidget()) {
+        // A control of the page that goes asked for the switch: the keyboard stays on the tab.
+        if (focused && old->isAncestorOf(focused))
+            m_tabButtons[std::size_t(tab)]->setFocus(hasKeyboardFocus(*focused) ? Qt::TabFocusReason
+                                                                               : Qt::OtherFocusReason);
         old->setParent(this);
         old->hide();
         old->deleteLater();

@@ -3,6 +3,7 @@
 #include "editing/timeline_view_model.h"
 #include "project/localized_text.h"
 #include "scene/scene3d.h"
+#include "ui/common/choice_set.h"
 #include "ui/common/named_colors.h"
 #include "ui/common/text_styles.h"
 #include "ui/sidebar/layout_camera_settings.h"
@@ -65,6 +66,8 @@ LayoutConfigPanel::LayoutConfigPanel(TimelineViewModel& model, qsizetype blockIn
         tabs->addWidget(tab);
     }
     tabs->addStretch(1);
+    // They choose the block's kind, not a page: a choice, not tabs.
+    markChoices({m_tabs.begin(), m_tabs.end()});
     content->addLayout(tabs);
     content->addSpacing(8);
 

@@ -20,10 +20,8 @@ PillButton::PillButton(QWidget* parent) : QAbstractButton(parent), m_accent(AppC
 }
 
 void PillButton::setSelected(bool selected) {
-    if (m_selected == selected)
-        return;
-    m_selected = selected;
-    update();
+    setCheckable(true);
+    setChecked(selected);
 }
 
 void PillButton::setAccentColor(const QColor& color) {
@@ -80,7 +78,7 @@ void PillButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill;
-    if (m_selected) {
+    if (isChecked()) {
         fill = m_accent;
         fill.setAlphaF(0.2);
     } else if (m_hoverHighlight && underMouse()) {
@@ -98,7 +96,7 @@ void PillButton::paintEvent(QPaintEvent*) {
         painter.drawPath(path);
     }
 
-    const QColor textColor = m_selected ? m_accent : palette().color(QPalette::ButtonText);
+    const QColor textColor = isChecked() ? m_accent : palette().color(QPalette::ButtonText);
     QRect content = rect().adjusted(m_paddingH, m_paddingV, -m_paddingH, -m_paddingV);
     if (!m_symbol.isEmpty()) {
         const QPixmap symbol = sidebarSymbol(m_symbol, m_symbolSize, textColor, devicePixelRatioF());

@@ -16,8 +16,10 @@ class PillButton : public QAbstractButton {
 public:
     explicit PillButton(QWidget* parent = nullptr);
 
+    // The chosen one of a choice is checked by its owner alone: a click leaves the state to what
+    // it sets.
     void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return isChecked(); }
     void setAccentColor(const QColor& color);
     // Space between the text and the edge, in points.
     void setPadding(int horizontal, int vertical);
@@ -35,9 +37,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override {}
 
 private:
-    bool m_selected = false;
     QColor m_accent;
     int m_paddingH = 6;
     int m_paddingV = 6;

@@ -2,12 +2,16 @@
 
 #include "editing/timeline_view_model.h"
 #include "scene/scene3d.h"
+#include "ui/common/own_keys.h"
 #include "ui/common/tab_order.h"
 #include "ui/sidebar/edit_sidebar.h"
 #include "ui/sidebar/layout_config_panel.h"
+#include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/sidebar_style.h"
+#include "ui/sidebar/symbol_button.h"
 #include "ui/sidebar/zoom_config_panel.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -71,6 +75,11 @@ void Sidebar::showChoice() {
     if (m_choice == choice)
         return;
     m_choice = choice;
+    // The focused control goes with its view ("Back", a block removed): the keyboard stays in the
+    // sidebar, on what the new view is about, and comes as it went.
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = m_view && focused && m_view->isAncestorOf(focused);
+    const Qt::FocusReason reason = hadFocus && hasKeyboardFocus(*focused) ? Qt::TabFocusReason : Qt::OtherFocusReason;
     if (m_view) {
         m_layout->removeWidget(m_view);
         m_view->hide();
@@ -98,6 +107,14 @@ void Sidebar::showChoice() {
     m_layout->addWidget(m_view);
     if (QWidget* before = tabStopBefore(*this))
         moveTabStopsAfter(*before, *m_view);
+    if (hadFocus) {
+        if (EditSidebar* sidebar = tabs())
+            sidebar->tabButton(sidebar->selectedTab())->setFocus(reason);
+        else if (ZoomConfigPanel* zoom = zoomPanel())
+            zoom->backButton()->setFocus(reason);
+        else if (LayoutConfigPanel* layout = layoutPanel())
+            layout->backButton()->setFocus(reason);
+    }
 }
 
 } // namespace qv

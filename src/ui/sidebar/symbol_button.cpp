@@ -16,17 +16,15 @@ SymbolButton::SymbolButton(const QString& symbol, const Look& look, QWidget* par
 }
 
 void SymbolButton::setSelected(bool selected) {
-    if (m_selected == selected)
-        return;
-    m_selected = selected;
-    update();
+    setCheckable(true);
+    setChecked(selected);
 }
 
 void SymbolButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = Qt::transparent;
-    if (m_selected)
+    if (isChecked())
         fill = m_look.selectedFill;
     else if (m_look.hoverFill && underMouse())
         fill = *m_look.hoverFill;
@@ -41,12 +39,12 @@ void SymbolButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(ring, 1.5));
         painter.drawPath(path);
     }
-    const QColor color = m_selected && m_look.selectedSymbol ? *m_look.selectedSymbol
+    const QColor color = isChecked() && m_look.selectedSymbol ? *m_look.selectedSymbol
                                                              : palette().color(QPalette::ButtonText);
     const int size = m_look.symbolSize;
     painter.drawPixmap((width() - size) / 2, (height() - size) / 2,
                        sidebarSymbol(m_symbol, size, color, devicePixelRatioF(),
-                                     m_selected ? m_look.selectedWeight : SymbolWeight::Regular));
+                                     isChecked() ? m_look.selectedWeight : SymbolWeight::Regular));
 }
 
 } // namespace qv

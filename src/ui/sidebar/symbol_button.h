@@ -26,18 +26,20 @@ public:
 
     SymbolButton(const QString& symbol, const Look& look, QWidget* parent = nullptr);
 
+    // The chosen one of a choice is checked by its owner alone: a click leaves the state to what
+    // it sets.
     void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return isChecked(); }
 
     QSize sizeHint() const override { return {m_look.boxSize, m_look.boxSize}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override {}
 
 private:
     QString m_symbol;
     Look m_look;
-    bool m_selected = false;
 };
 
 } // namespace qv

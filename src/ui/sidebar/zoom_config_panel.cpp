@@ -8,6 +8,7 @@
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/sidebar_edit.h"
 #include "ui/sidebar/sidebar_slider_row.h"
+#include "ui/common/choice_set.h"
 #include "ui/common/named_colors.h"
 
 #include <QEvent>
@@ -63,6 +64,7 @@ ZoomConfigPanel::ZoomConfigPanel(TimelineViewModel& model, qsizetype blockIndex,
     m_manualButton = new PillButton(m_content);
     for (PillButton* button : {m_autoButton, m_manualButton})
         modes->addWidget(button);
+    markChoices({m_autoButton, m_manualButton});
     modes->addStretch(1);
     // The mode changes one turn of the event loop after the click, once the click is handled.
     for (const auto& [button, manual] : {std::pair{m_autoButton, false}, std::pair{m_manualButton, true}})

@@ -241,6 +241,13 @@ void TimelineView::relayout(QVariantAnimation* motion) {
     // The gaps may have changed under the pointer.
     followPreviewTime();
     keepKeyFocus();
+    // A block disabled, or its zoom made manual, stays where it is and reads otherwise.
+    const int focused = focusedAccessibleCell();
+    const QString name = accessibleCellName(focused);
+    if (m_keyFocus == m_namedFocus && name != m_focusedName && hasFocus())
+        announceCellName(*this, focused);
+    m_namedFocus = m_keyFocus;
+    m_focusedName = name;
 }
 
 TimelineLayout TimelineView::shownLayout() const {

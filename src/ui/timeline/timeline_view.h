@@ -130,6 +130,9 @@ private:
     QPointer<Scene3D> m_watchedScene;
     TimelineLayout m_layout;
     KeyFocus m_keyFocus;
+    // The focused place and its name as the last layout read them: a change of name is told.
+    KeyFocus m_namedFocus;
+    QString m_focusedName;
 
     PlayHeadType m_activePlayHead = PlayHeadType::Main;
     double m_previewTime = 0;

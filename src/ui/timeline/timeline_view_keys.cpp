@@ -186,6 +186,16 @@ bool TimelineView::event(QEvent* event) {
     // while the keyboard brought it here (after a click Space plays).
     if (keepOwnKey(*this, event, isKeyboardKey))
         return true;
+    // Delete and Backspace remove the selection, a command of the window's that asks the focus
+    // first: a focused block that is not selected is selected then, so the key removes it as its
+    // menu says.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const TimelineLayout::Block* block = keyFocusBlock();
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && key->modifiers() == Qt::NoModifier &&
+            block && !block->selected)
+            m_model.select(block->index, block->track);
+    }
     return QAbstractScrollArea::event(event);
 }
 
@@ -254,22 +264,28 @@ QString TimelineView::accessibleCellName(int index) const {
         return {};
     const QString start = formatPlaybackTime(block->startTime);
     const QString end = formatPlaybackTime(block->endTime);
+    QString name;
     switch (block->track) {
     case TrackType::Zoom:
-        if (contains(scene->scenes(), block->index))
-            return localizedFormat("timeline_zoom_block_name",
-                                   {QString::number(scene->scenes()[block->index].zoom, 'f', 1), start, end});
+        if (contains(scene->scenes(), block->index)) {
+            const auto& zoom = scene->scenes()[block->index];
+            name = localizedFormat(zoom.isManual ? "timeline_manual_zoom_block_name" : "timeline_auto_zoom_block_name",
+                                   {QString::number(zoom.zoom, 'f', 1), start, end});
+        }
         break;
     case TrackType::Layout:
         if (contains(scene->layoutGroups(), block->index))
-            return localizedFormat("timeline_layout_block_name",
+            name = localizedFormat("timeline_layout_block_name",
                                    {localizedText(layoutMode(scene->layoutGroups()[block->index].layoutType).key),
                                     start, end});
         break;
-    case TrackType::Video: return localizedFormat("timeline_clip_name", {start, end});
+    case TrackType::Video: name = localizedFormat("timeline_clip_name", {start, end}); break;
     case TrackType::None: break;
     }
-    return {};
+    // A disabled block is drawn pale; the name says what the paleness shows.
+    if (block->disabled && !name.isEmpty())
+        return localizedFormat("timeline_disabled_block_name", {name});
+    return name;
 }
 
 QRect TimelineView::accessibleCellRect(int index) const {

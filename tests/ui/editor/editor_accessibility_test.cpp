@@ -15,12 +15,19 @@
 #include "ui/editor/export_button.h"
 #include "ui/editor/export_options_sheet.h"
 #include "ui/library/built_in_background_pickers.h"
+#include "ui/library/inline_watermark_panel.h"
+#include "ui/library/watermark_presets_section.h"
 #include "ui/library/watermark_grid.h"
 #include "ui/settings/editor_settings_page.h"
 #include "ui/sidebar/background_panel.h"
+#include "ui/sidebar/camera_shape_picker.h"
+#include "ui/sidebar/cursor_panel.h"
 #include "ui/sidebar/edit_sidebar.h"
+#include "ui/sidebar/layout_config_panel.h"
 #include "ui/sidebar/pill_button.h"
 #include "ui/sidebar/sidebar.h"
+#include "ui/sidebar/symbol_button.h"
+#include "ui/sidebar/zoom_config_panel.h"
 #include "ui/timeline/timeline_view.h"
 
 #include "editing_fixture.h"
@@ -68,6 +75,30 @@ QStringList tabStopNames(QWidget& window) {
             if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget))
                 names << accessible->text(QAccessible::Name);
     return names;
+}
+
+// Presses the button as a screen reader does.
+void pressAccessibly(QAbstractButton& button) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+// How a set of choices reads with `chosen` the chosen one (none: nullptr), one line per fault:
+// each has the role, and reads as chosen (a page tab selected, any other checked) if it is.
+QStringList choiceFaults(const QList<QAbstractButton*>& set, const QAbstractButton* chosen, QAccessible::Role role) {
+    QStringList found;
+    for (QAbstractButton* button : set) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        const QString name = accessible->text(QAccessible::Name);
+        if (accessible->role() != role)
+            found << QStringLiteral("%1 reads as role %2, not %3").arg(name).arg(int(accessible->role())).arg(int(role));
+        const QAccessible::State state = accessible->state();
+        const bool readsChosen = role == QAccessible::PageTab ? state.selected : state.checked;
+        if (readsChosen != (button == chosen))
+            found << name + (readsChosen ? QStringLiteral(" reads as chosen, but is not") : QStringLiteral(" is chosen, but does not read so"));
+    }
+    return found;
 }
 
 class EditorAccessibilityTest : public ::testing::Test {
@@ -245,6 +276,160 @@ TEST_F(EditorAccessibilityTest, EveryControlHasANameInTheLanguageAndATabStop) {
 
         found += faults(settings, QStringLiteral("editor settings"), language);
         EXPECT_TRUE(found.isEmpty()) << joined(found);
+    }
+}
+
+// Each set of choices in the editor reads as one to a screen reader: the sidebar's tabs as page
+// tabs, the shown one selected; the background kinds, the cursor tiles, the camera shapes, the
+// watermark corners, a zoom block's mode and a layout block's kind as radio buttons, the chosen
+// one checked, as each choice made through the screen reader changes it.
+TEST_F(EditorAccessibilityTest, EveryChoiceReadsWhichIsChosen) {
+    addShownWatermark();
+    scene->setScenes({test::zoomBlock(0.2, 1.0, 2.0f, QStringLiteral("Z"))});
+    scene->setLayoutGroups({test::layoutBlock(1.0, 1.8, LayoutGroupType::Normal, QStringLiteral("L"))});
+    TimelineViewModel& model = editor->timelineViewModel();
+    constexpr QAccessible::Role radio = QAccessible::RadioButton;
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Chinese}) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        LanguageManager::shared().setSelectedLanguage(language);
+        model.clearSelection();
+        ASSERT_TRUE(waitUntil([&] { return sidebar().tabs() != nullptr; }));
+        EditSidebar& tabs = *sidebar().tabs();
+        QList<QAbstractButton*> tabButtons;
+        for (SidebarTab tab : sidebarTabs)
+            tabButtons << tabs.tabButton(tab);
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabButtons[0])->parent();
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->role(), QAccessible::PageTabList);
+        for (SidebarTab tab : {SidebarTab::Audio, SidebarTab::Cursor, SidebarTab::Background}) {
+            pressAccessibly(*tabs.tabButton(tab));
+            ASSERT_TRUE(waitUntil([&] { return tabs.selectedTab() == tab; }));
+            EXPECT_EQ(joined(choiceFaults(tabButtons, tabs.tabButton(tab), QAccessible::PageTab)), "");
+        }
+
+        QList<QAbstractButton*> kinds;
+        for (BackgroundType kind : BackgroundPanel::kinds)
+            kinds << backgroundPage()->kindButton(kind);
+        for (BackgroundType kind : {BackgroundType::Color, BackgroundType::Wallpaper}) {
+            pressAccessibly(*backgroundPage()->kindButton(kind));
+            ASSERT_TRUE(waitUntil([&] { return scene->backgroundType() == kind; }));
+            EXPECT_EQ(joined(choiceFaults(kinds, backgroundPage()->kindButton(kind), radio)), "");
+        }
+
+        tabs.selectTab(SidebarTab::Cursor);
+        auto* cursor = qobject_cast<CursorPanel*>(tabs.page());
+        ASSERT_TRUE(cursor);
+        scene->setForcedCursorType(std::nullopt);
+        pressAccessibly(*cursor->tiles().last());
+        ASSERT_TRUE(waitUntil([&] { return scene->forcedCursorType().has_value(); }));
+        EXPECT_EQ(joined(choiceFaults(cursor->tiles(), cursor->tiles().last(), radio)), "");
+        pressAccessibly(*cursor->tiles().first());
+        ASSERT_TRUE(waitUntil([&] { return !scene->forcedCursorType().has_value(); }));
+        // "None" is drawn unmarked, and so reads.
+        EXPECT_EQ(joined(choiceFaults(cursor->tiles(), nullptr, radio)), "");
+
+        // The recording has no camera, so its page has no shapes: a picker of its own.
+        CameraShapePicker picker;
+        QList<QAbstractButton*> shapes;
+        for (CameraShape shape : cameraShapes)
+            shapes << picker.button(shape);
+        for (CameraShape shape : {CameraShape::Square, CameraShape::Circle}) {
+            picker.setCurrent(shape);
+            EXPECT_EQ(joined(choiceFaults(shapes, picker.button(shape), radio)), "");
+        }
+        picker.setCurrent(std::nullopt);
+        EXPECT_EQ(joined(choiceFaults(shapes, nullptr, radio)), "");
+
+        chooseWatermark();
+        auto* placement = tabs.page()->findChild<InlineWatermarkPanel*>();
+        ASSERT_TRUE(placement);
+        QList<QAbstractButton*> corners;
+        for (WatermarkCorner corner : {WatermarkCorner::TopLeft, WatermarkCorner::TopRight, WatermarkCorner::BottomLeft,
+                                       WatermarkCorner::BottomRight})
+            corners << &placement->cornerButton(corner);
+        for (WatermarkCorner corner : {WatermarkCorner::TopRight, WatermarkCorner::BottomLeft}) {
+            pressAccessibly(placement->cornerButton(corner));
+            ASSERT_TRUE(waitUntil([&] { return placement->selectedCorner() == corner; }));
+            EXPECT_EQ(joined(choiceFaults(corners, &placement->cornerButton(corner), radio)), "");
+        }
+
+        model.select(0, TrackType::Zoom);
+        ASSERT_TRUE(waitUntil([&] { return sidebar().zoomPanel() != nullptr; }));
+        ZoomConfigPanel& zoom = *sidebar().zoomPanel();
+        for (const bool manual : {true, false}) {
+            pressAccessibly(manual ? *zoom.manualButton() : *zoom.autoButton());
+            ASSERT_TRUE(waitUntil([&] { return scene->scenes()[0].isManual == manual; }));
+            EXPECT_TRUE(waitUntil([&] {
+                return choiceFaults({zoom.autoButton(), zoom.manualButton()},
+                                    manual ? zoom.manualButton() : zoom.autoButton(), radio)
+                    .isEmpty();
+            })) << joined(choiceFaults({zoom.autoButton(), zoom.manualButton()},
+                                       manual ? zoom.manualButton() : zoom.autoButton(), radio));
+        }
+
+        model.select(0, TrackType::Layout);
+        ASSERT_TRUE(waitUntil([&] { return sidebar().layoutPanel() != nullptr; }));
+        LayoutConfigPanel& layout = *sidebar().layoutPanel();
+        QList<QAbstractButton*> layoutKinds;
+        for (LayoutGroupType type : LayoutConfigPanel::tabTypes)
+            layoutKinds << layout.tabButton(type);
+        for (LayoutGroupType type : {LayoutGroupType::Fullscreen, LayoutGroupType::Normal}) {
+            pressAccessibly(*layout.tabButton(type));
+            ASSERT_TRUE(waitUntil([&] { return scene->layoutGroups()[0].layoutType == type; }));
+            EXPECT_EQ(joined(choiceFaults(layoutKinds, layout.tabButton(type), radio)), "");
+        }
+    }
+}
+
+// "Back" pressed from the keyboard on a block's page leaves the keyboard on the sidebar's tab of
+// the page that comes back, not on whatever follows the sidebar.
+TEST_F(EditorAccessibilityTest, BackLeavesTheKeyboardInTheSidebar) {
+    scene->setScenes({test::zoomBlock(0.2, 1.0, 2.0f, QStringLiteral("Z"))});
+    scene->setLayoutGroups({test::layoutBlock(1.0, 1.8, LayoutGroupType::Normal, QStringLiteral("L"))});
+    TimelineViewModel& model = editor->timelineViewModel();
+    for (const TrackType track : {TrackType::Zoom, TrackType::Layout}) {
+        SCOPED_TRACE(track == TrackType::Zoom ? "zoom block" : "layout block");
+        model.select(0, track);
+        QAbstractButton* back = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            back = track == TrackType::Zoom ? (sidebar().zoomPanel() ? sidebar().zoomPanel()->backButton() : nullptr)
+                                            : (sidebar().layoutPanel() ? sidebar().layoutPanel()->backButton() : nullptr);
+            return back != nullptr;
+        }));
+        ASSERT_TRUE(tabTo(*back));
+        input.key(XK_space);
+        ASSERT_TRUE(waitUntil([&] { return sidebar().tabs() != nullptr; }));
+        EditSidebar& tabs = *sidebar().tabs();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == tabs.tabButton(tabs.selectedTab()); }))
+            << "the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
+}
+
+// Escape while a preset is named drops the name as the cross does, in the field and on its
+// check or cross, and the keyboard is back on the save button; the editor's own Escape (which
+// clears the timeline's selection) does not take it.
+TEST_F(EditorAccessibilityTest, EscapeDropsThePresetNameAsTheCrossDoes) {
+    addShownWatermark();
+    chooseWatermark();
+    auto* section = sidebar().tabs()->page()->findChild<WatermarkPresetsSection*>();
+    ASSERT_TRUE(section);
+    TimelineViewModel& model = editor->timelineViewModel();
+    for (const bool inField : {true, false}) {
+        SCOPED_TRACE(inField ? "in the field" : "on the cross");
+        model.select(0, TrackType::Video);
+        const QString selected = model.selectedVideoGroupId();
+        ASSERT_TRUE(tabTo(section->saveButton()));
+        input.key(XK_space);
+        ASSERT_TRUE(waitUntil([&] { return section->nameField().hasFocus(); }));
+        input.key(XK_a);
+        if (!inField)
+            ASSERT_TRUE(tabTo(section->cancelButton()));
+        input.key(XK_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !section->nameField().isVisible(); })) << "the name row stays open";
+        EXPECT_TRUE(section->nameField().text().isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return section->saveButton().hasFocus(); })) << "the save button lost the keyboard";
+        EXPECT_EQ(model.selectedVideoGroupId(), selected) << "the editor took the Escape";
     }
 }
 
@@ -444,6 +629,36 @@ TEST_F(EditorAccessibilityTest, TabArrowsSpaceAndDeleteWorkTheTimeline) {
         ASSERT_TRUE(accessible->focusChild());
         EXPECT_FALSE(accessible->focusChild()->text(QAccessible::Name).isEmpty());
         EXPECT_FALSE(model.isPlaying());
+    }
+}
+
+// Delete and Backspace remove a block that has the keyboard's focus but is not selected, as its
+// menu's "Remove" says, and no other block.
+TEST_F(EditorAccessibilityTest, DeleteAndBackspaceRemoveTheFocusedBlockUnselected) {
+    auto* view = editor->findChild<TimelineView*>();
+    ASSERT_TRUE(view);
+    TimelineViewModel& model = editor->timelineViewModel();
+    for (const auto& [key, layout] : {std::pair{XK_Delete, false}, std::pair{XK_BackSpace, true}}) {
+        SCOPED_TRACE(layout ? "Backspace on a layout block" : "Delete on a zoom block");
+        scene->setScenes({test::zoomBlock(0, 1.0, 2.0f, QStringLiteral("Z"))});
+        scene->setLayoutGroups({test::layoutBlock(0, 1.8, LayoutGroupType::Normal, QStringLiteral("L"))});
+        model.clearSelection();
+        model.seekToStart();
+        ASSERT_TRUE(tabTo(*view));
+        // Up to the video track, then down to the block.
+        input.key(XK_Up);
+        input.key(XK_Up);
+        input.key(XK_Down);
+        if (layout)
+            input.key(XK_Down);
+        ASSERT_EQ(view->keyFocus().blockId, layout ? QStringLiteral("L") : QStringLiteral("Z"));
+        ASSERT_TRUE(model.selectedZoomGroupId().isEmpty() && model.selectedLayoutGroupId().isEmpty());
+        input.key(key);
+        EXPECT_TRUE(waitUntil([&] { return (layout ? scene->layoutGroups().isEmpty() : scene->scenes().isEmpty()); }, 5s))
+            << "the key left the focused block";
+        EXPECT_EQ(scene->scenes().size(), layout ? 1 : 0);
+        EXPECT_EQ(scene->layoutGroups().size(), layout ? 0 : 1);
+        EXPECT_TRUE(view->hasFocus());
     }
 }
 

@@ -223,3 +223,21 @@ TEST_F(WatermarkPanelsTest, APresetNameInUseMakesASecondPresetOfThatName) {
     EXPECT_EQ(presets->presets()[0].id, second);
     EXPECT_EQ(section.applyButtons().size(), 1);
 }
+
+// An upload through the drop zone by keyboard fills the library and the drop zone goes: the
+// keyboard goes on with the new image in the grid, not out of the page.
+TEST_F(WatermarkPanelsTest, AnUploadThroughTheDropZoneLeavesTheKeyboardOnTheNewImage) {
+    CustomWatermarksPanel panel(*model, *watermarks, *presets);
+    show(panel);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    InlineWatermarkPanel& placement = panel.placementPanel();
+    ASSERT_TRUE(placement.dropZone().isVisible());
+    placement.dropZone().setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(placement.dropZone().hasFocus());
+    uploadThroughDropZone(placement, {image(QStringLiteral("logo.png"), Qt::darkCyan, {100, 100})});
+    ASSERT_TRUE(waitUntil([&] { return panel.grid().isVisible() && panel.grid().watermarks().size() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return panel.grid().hasFocus(); }))
+        << "the keyboard is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+}

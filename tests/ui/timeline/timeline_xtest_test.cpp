@@ -188,11 +188,13 @@ TEST_F(TimelineXTest, MinimizingAndRestoringTheWindowKeepsZoomScrollAndPlayback)
 
 namespace {
 
-// What a screen reader is told has the focus, for as long as it lives: the names in order.
+// What a screen reader is told has the focus, for as long as it lives: the names in order; and
+// the new names of items it is told were renamed.
 class FocusAnnouncements {
 public:
     FocusAnnouncements() {
         names().clear();
+        renamed().clear();
         m_previous = QAccessible::installUpdateHandler(&record);
     }
     ~FocusAnnouncements() { QAccessible::installUpdateHandler(m_previous); }
@@ -203,13 +205,17 @@ public:
         static QStringList announced;
         return announced;
     }
+    static QStringList& renamed() {
+        static QStringList announced;
+        return announced;
+    }
     QString last() const { return names().isEmpty() ? QString() : names().last(); }
 
 private:
     static void record(QAccessibleEvent* event) {
-        if (event->type() == QAccessible::Focus)
+        if (event->type() == QAccessible::Focus || event->type() == QAccessible::NameChanged)
             if (QAccessibleInterface* target = event->accessibleInterface())
-                names() << target->text(QAccessible::Name);
+                (event->type() == QAccessible::Focus ? names() : renamed()) << target->text(QAccessible::Name);
     }
     QAccessible::UpdateHandler m_previous = nullptr;
 };
@@ -371,21 +377,86 @@ TEST_P(TimelineKeyboardTest, TheKeyboardWalksTracksAndBlocksAsAScreenReaderHears
     EXPECT_TRUE(waitFor([&] { return !viewModel->isPlaying(); }));
 }
 
+// A zoom block reads whether it zooms by itself or where it is told, and a disabled block of
+// either track, drawn pale, reads so; the focused block's new name is announced.
+TEST_F(TimelineXTest, ABlockReadsItsZoomKindAndWhetherItIsDisabled) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server (run under scripts/test-env)";
+    XTestInput input;
+    ASSERT_TRUE(input.isOpen());
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    ASSERT_TRUE(bus) << "no session bus";
+    bus->startService(QStringLiteral("org.a11y.Bus"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, test::milliseconds(test::busyMachineTimeout)))
+        << "no accessibility bus listens";
+    FocusAnnouncements announced;
+    TimelinePanel panel(*viewModel);
+    panel.resize(1000, int(viewModel->totalTimelineHeight()) + 80);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    TimelineView& view = *panel.timelineView();
+    for (int presses = 0; presses < 40 && !view.hasFocus(); ++presses)
+        input.key(XK_Tab);
+    ASSERT_TRUE(view.hasFocus());
+    input.key(XK_Down);
+    ASSERT_EQ(view.keyFocus().blockId, QStringLiteral("Z1"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
+    const auto waitFor = [](const std::function<bool()>& done) {
+        return QTest::qWaitFor(done, test::milliseconds(test::busyMachineTimeout));
+    };
+
+    struct Spoken {
+        const char* language;
+        QString autoZoom, manualZoom, disabledZoom, disabledLayout;
+    };
+    const Spoken languages[] = {
+        {"en", QStringLiteral("Auto zoom 1.5x, 0:00.50 to 0:01.50"), QStringLiteral("Manual zoom 1.5x, 0:00.50 to 0:01.50"),
+         QStringLiteral("Manual zoom 1.5x, 0:00.50 to 0:01.50, disabled"),
+         QStringLiteral("Layout Off, 0:04.00 to 0:06.00, disabled")},
+        {"zh-Hans", QStringLiteral("自动缩放 1.5 倍，0:00.50 至 0:01.50"), QStringLiteral("手动缩放 1.5 倍，0:00.50 至 0:01.50"),
+         QStringLiteral("手动缩放 1.5 倍，0:00.50 至 0:01.50，已禁用"), QStringLiteral("布局：关闭，0:04.00 至 0:06.00，已禁用")}};
+    for (const Spoken& spoken : languages) {
+        SCOPED_TRACE(spoken.language);
+        const InterfaceLanguage language(spoken.language);
+        // The zoom track's first block, and the layout track's second.
+        const auto zoomName = [&] { return accessible->child(4)->text(QAccessible::Name); };
+        const auto layoutName = [&] { return accessible->child(9)->text(QAccessible::Name); };
+        EXPECT_EQ(zoomName(), spoken.autoZoom);
+        scene->updateSceneIsManual(0, true);
+        EXPECT_TRUE(waitFor([&] { return zoomName() == spoken.manualZoom; })) << zoomName().toStdString();
+        EXPECT_TRUE(waitFor([&] { return announced.renamed().contains(spoken.manualZoom); }));
+        viewModel->toggleSceneDisabled(0);
+        EXPECT_TRUE(waitFor([&] { return zoomName() == spoken.disabledZoom; })) << zoomName().toStdString();
+        EXPECT_TRUE(waitFor([&] { return announced.renamed().contains(spoken.disabledZoom); }));
+        const QString enabledLayout = accessible->child(8)->text(QAccessible::Name);
+        viewModel->toggleLayoutDisabled(1);
+        EXPECT_TRUE(waitFor([&] { return layoutName() == spoken.disabledLayout; })) << layoutName().toStdString();
+        EXPECT_EQ(accessible->child(8)->text(QAccessible::Name), enabledLayout) << "the enabled block beside it";
+
+        viewModel->toggleSceneDisabled(0);
+        viewModel->toggleLayoutDisabled(1);
+        scene->updateSceneIsManual(0, false);
+        EXPECT_TRUE(waitFor([&] { return zoomName() == spoken.autoZoom; })) << zoomName().toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Languages, TimelineKeyboardTest,
     testing::Values(
         SpokenTimeline{"en", QStringLiteral("Timeline"),
                        {QStringLiteral("Video Track"), QStringLiteral("Clip, 0:00.00 to 0:02.00"),
                         QStringLiteral("Clip, 0:02.00 to 0:06.00"), QStringLiteral("Zoom Track"),
-                        QStringLiteral("Zoom 1.5x, 0:00.50 to 0:01.50"), QStringLiteral("Zoom 2.0x, 0:02.00 to 0:04.00"),
-                        QStringLiteral("Zoom 1.2x, 0:05.00 to 0:05.80"), QStringLiteral("Layout Track"),
+                        QStringLiteral("Auto zoom 1.5x, 0:00.50 to 0:01.50"), QStringLiteral("Auto zoom 2.0x, 0:02.00 to 0:04.00"),
+                        QStringLiteral("Auto zoom 1.2x, 0:05.00 to 0:05.80"), QStringLiteral("Layout Track"),
                         QStringLiteral("Layout Default, 0:01.00 to 0:03.00"),
                         QStringLiteral("Layout Off, 0:04.00 to 0:06.00")}},
         SpokenTimeline{"zh-Hans", QStringLiteral("时间线"),
                        {QStringLiteral("视频轨道"), QStringLiteral("片段，0:00.00 至 0:02.00"),
                         QStringLiteral("片段，0:02.00 至 0:06.00"), QStringLiteral("缩放轨道"),
-                        QStringLiteral("缩放 1.5 倍，0:00.50 至 0:01.50"), QStringLiteral("缩放 2.0 倍，0:02.00 至 0:04.00"),
-                        QStringLiteral("缩放 1.2 倍，0:05.00 至 0:05.80"), QStringLiteral("布局轨道"),
+                        QStringLiteral("自动缩放 1.5 倍，0:00.50 至 0:01.50"), QStringLiteral("自动缩放 2.0 倍，0:02.00 至 0:04.00"),
+                        QStringLiteral("自动缩放 1.2 倍，0:05.00 至 0:05.80"), QStringLiteral("布局轨道"),
                         QStringLiteral("布局：默认，0:01.00 至 0:03.00"), QStringLiteral("布局：关闭，0:04.00 至 0:06.00")}}),
     [](const testing::TestParamInfo<SpokenTimeline>& info) {
         return QString::fromLatin1(info.param.language).remove(u'-').toStdString();
