@@ -1088,6 +1088,78 @@ TEST_P(RecorderFlowTest, WhileTheStorageQuestionWaitsTheStartCannotChange) {
     EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
 }
 
+// While the storage question waits, the bar's buttons are disabled: a window of ours that takes the
+// keyboard meanwhile (the control bar clicked or dragged by its own background, the camera's
+// preview shown) hands it back to the question, where Return answers it. A launcher the user opens
+// from the tray keeps it. Under a window manager and without one.
+TEST_P(RecorderFlowTest, TheStorageQuestionGetsTheKeyboardBackFromOurWindows) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    const auto noCamera = qScopeGuard([] {
+        CameraManager::shared().selectCamera(std::nullopt);
+        WindowManager::shared().setCameraSourceMaker({});
+    });
+    QMessageBox* alert = startIntoTheStorageWarning();
+    ASSERT_TRUE(alert);
+    const QPointer<QMessageBox> question = alert;
+    RecordingControlBar* bar = test::recordingControlBar();
+    ASSERT_TRUE(bar && QTest::qWaitForWindowExposed(bar));
+    const auto questionHasTheKeyboard = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(question);
+        const auto has = [&] { return question->isActiveWindow(); };
+        EXPECT_TRUE(waitFor(has)) << "the keyboard is with "
+                                  << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                                                   : "nothing");
+        // Still there once a window manager has done what it does with the gesture.
+        QTest::qWait(300);
+        EXPECT_TRUE(waitFor(has));
+    };
+    questionHasTheKeyboard("shown");
+
+    const std::optional<QPoint> grip = test::onDisplay(*bar, QPoint(bar->width() / 2, 3));
+    ASSERT_TRUE(grip);
+    const QPoint barAt = bar->frameGeometry().topLeft();
+    m_input.drag(*grip, *grip + QPoint(150, 90));
+    ASSERT_TRUE(waitFor([&] { return bar->frameGeometry().topLeft() != barAt; })) << "the bar did not move";
+    questionHasTheKeyboard("the bar dragged by its own background");
+
+    const std::optional<QPoint> background = test::onDisplay(*bar, QPoint(bar->width() / 2, 3));
+    ASSERT_TRUE(background);
+    m_input.click(*background);
+    questionHasTheKeyboard("a click on the bar");
+
+    WindowManager::shared().setCameraSourceMaker([](const CameraDevice&) { return nullptr; });
+    CameraManager::shared().selectCamera(CameraDevice{QStringLiteral("test-camera"), QStringLiteral("Test Camera"), {}});
+    WindowManager::shared().showCameraPreview(*CameraManager::shared().selectedCamera(), std::nullopt);
+    QWidget* preview = WindowManager::shared().window(WindowRegistry::cameraPreview);
+    ASSERT_TRUE(preview && QTest::qWaitForWindowExposed(preview));
+    const std::optional<QPoint> onPreview = test::settledCentreOf(*preview);
+    ASSERT_TRUE(onPreview);
+    m_input.click(*onPreview);
+    questionHasTheKeyboard("the camera's preview shown and clicked");
+    WindowManager::shared().closeWindow(WindowRegistry::cameraPreview);
+
+    // The launcher opened from the tray is the user's to use: it keeps the keyboard given to it.
+    WindowManager::shared().showMainWindow();
+    auto* launcher = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+    ASSERT_TRUE(launcher && QTest::qWaitForWindowExposed(launcher));
+    launcher->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(launcher));
+    QTest::qWait(300);
+    EXPECT_TRUE(launcher->isActiveWindow()) << "the launcher opened from the tray lost the keyboard";
+    WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+
+    question->activateWindow();
+    questionHasTheKeyboard("the launcher closed");
+    m_input.key(XK_Return);
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::recording; }))
+        << "Return did not answer the question";
+    ASSERT_TRUE(waitFor([&] { return bar->deleteButton()->isEnabled(); }));
+    m_input.click(centreOf(bar->deleteButton()));
+    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
+}
+
 // The storage question of a start stands in front of the recorder's bars and panels while it waits
 // for its answer, also once the launcher or the settings opened from the tray come and go; the
 // recording's control bar stays above the settings, as during a recording.
