@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -186,7 +187,8 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     frame->setMenuBar(MenuManager::shared().makeMenuBar(this));
     // A screen shorter than the launcher scrolls its content.
     auto* content = new QWidget;
-    frame->addWidget(new ContentScrollArea(content, this));
+    m_scrollArea = new ContentScrollArea(content, this);
+    frame->addWidget(m_scrollArea);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 16, 0, 16);
     layout->setSpacing(15);
@@ -278,12 +280,24 @@ void LauncherWindow::placeFocus() {
             (next->focusPolicy() & Qt::TabFocus))
             target = next;
     m_placedFocus = target;
-    if (target && focusWidget() != target)
+    if (target && focusWidget() != target) {
         target->setFocus(Qt::OtherFocusReason);
+        keepFocusInSight();
+    }
+}
+
+// The scroll area brings a control into sight when Tab moves there; the focus placed by the window
+// moves nothing, and the window opens fitted to a small screen only as it is shown.
+void LauncherWindow::keepFocusInSight() {
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* focused = focusWidget(); focused && isVisible() && m_scrollArea->widget()->isAncestorOf(focused))
+            m_scrollArea->ensureWidgetVisible(focused);
+    });
 }
 
 void LauncherWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    keepFocusInSight();
     if (!m_appeared) {
         m_appeared = true;
         m_model.appear(this);
@@ -313,6 +327,7 @@ void LauncherWindow::takeFocusLeftForAreaSelection() {
         return;
     m_placedFocus = nullptr;
     control->setFocus(Qt::OtherFocusReason);
+    keepFocusInSight();
 }
 
 void LauncherWindow::closeEvent(QCloseEvent* event) {

@@ -15,6 +15,7 @@ class QToolButton;
 namespace qv {
 
 class BusyIndicator;
+class ContentScrollArea;
 class LauncherPanels;
 
 // The launcher's main button: a 50-point accent bar with a symbol and a text, or a turning
@@ -102,12 +103,15 @@ private:
     void retranslate();
     void refresh();
     void placeFocus();
+    // Scrolls the focused control into sight once the window has its size.
+    void keepFocusInSight();
 
     LauncherViewModel m_model;
     QLabel* m_name;
     QLabel* m_development;
     QToolButton* m_webButton;
     QToolButton* m_settingsButton;
+    ContentScrollArea* m_scrollArea;
     LauncherPanels* m_panels;
     MainButton* m_mainButton;
     ToastView* m_toast;

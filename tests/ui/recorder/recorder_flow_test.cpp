@@ -55,6 +55,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -492,6 +493,27 @@ TEST_P(RecorderFlowTest, EscapeInTheAreaSelectionBringsTheLauncherBackIdle) {
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelection));
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelectorPanel));
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
+}
+
+// On a screen too short for it the launcher scrolls; it opens with its focused control in sight,
+// where the user sees what a key acts on.
+TEST_P(RecorderFlowTest, TheLauncherOpensWithItsFocusedControlInSight) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    auto* scroll = launcher->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    QWidget* viewport = scroll->viewport();
+    const auto inSight = [&] {
+        QWidget* focused = launcher->focusWidget();
+        return focused && scroll->widget()->isAncestorOf(focused) &&
+               viewport->rect().contains(QRect(focused->mapTo(viewport, QPoint(0, 0)), focused->size()));
+    };
+    EXPECT_TRUE(waitFor(inSight)) << "the launcher is " << launcher->height() << " high, the focused control at "
+                                  << (launcher->focusWidget() ? launcher->focusWidget()->mapTo(launcher, QPoint(0, 0)).y() : -1);
+    QTest::qWait(300);
+    EXPECT_TRUE(inSight());
 }
 
 // Custom Area chosen with the keyboard and the selection left with Escape: the launcher that comes
