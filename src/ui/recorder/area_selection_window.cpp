@@ -78,6 +78,9 @@ AreaSelectionWindow::AreaSelectionWindow(QScreen* screen, QSizeF initialSize, bo
     m_controlBar = new AreaControlBar(int(initialSize.width()), int(initialSize.height()));
     m_controlBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_controlBar->setAttribute(Qt::WA_DeleteOnClose);
+    // The keyboard starts in the selection, whatever the screen (a manager would hand it to the bar
+    // where the bar comes after the selection took it); Tab takes it to the bar.
+    m_controlBar->setAttribute(Qt::WA_ShowWithoutActivating);
     m_controlBar->setScreen(screen);
     if (translucent)
         m_controlBar->castShadow();
