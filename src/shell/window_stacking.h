@@ -25,8 +25,9 @@ class WindowManager;
 //   anything (those beside the recording's control bar, which takes its clicks meanwhile). It comes
 //   in front again whenever a floating window of ours comes or goes or one of ours takes the
 //   keyboard, and a window shown in front never stands on it (a window manager would keep that
-//   window above it). It keeps the keyboard too: a window of ours that the window manager moves
-//   meanwhile (and hands the keyboard to) gives it back.
+//   window above it). It keeps the keyboard too: a window of ours that takes it meanwhile (clicked,
+//   dragged by its own handle or by the window manager, or just shown) gives it back, unless the
+//   user opened that window to use it (the launcher from the tray, the settings).
 // - A dialog of ours at the normal level (an editor's alert, question, note or sheet, however it
 //   was shown) stands above our floating windows and takes its own clicks: while one is shown, they
 //   lower to the normal level (a window manager keeps a floating window above every normal one)
@@ -40,6 +41,10 @@ class WindowManager;
 //   launcher or the settings, opened from the tray) raises the dialogs it stepped below.
 // - Only a modal alert makes anything wait: alerts come one at a time, and one that has to wait
 //   brings the modal alert it waits for to the front, where the user can answer it.
+// - Without a window manager nobody else hands the keyboard on: a window of ours shown while none
+//   of ours has it takes it, and once a dialog or a window with the keyboard goes, the window it
+//   belonged to (else our highest) takes it. A window that comes without the keyboard stays below
+//   the one just asked to take it, as a manager keeps it.
 // - Every window of ours fits the screen it opens on (WindowManager::fitOnScreen()), and the one
 //   it is dragged to once it stands still there.
 // Main thread only.
@@ -56,6 +61,8 @@ public:
     // See WindowManager::showInFront() and showAfterModals().
     void showInFront(QWidget* window);
     void showAfterModals(QWidget* window, std::function<void()> show);
+    // The user opened the window to use it: it keeps the keyboard while an alert waits.
+    void openedToUse(QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,18 +82,26 @@ private:
     void raiseDialogsOver(QWidget* window);
     // Raises the shown alerts that wait for an answer and float, the modal ones last.
     void raiseWaitingAlerts();
-    // The front alert waiting for an answer takes the keyboard back from `window` when that was
-    // moved (now or earlier) while the alert waits.
-    void keepKeyboardOnWaitingAlert(QWidget* window, bool moved);
+    // The front alert waiting for an answer takes the keyboard back from `window`, unless the user
+    // opened that window while the alert waits.
+    void keepKeyboardOnWaitingAlert(QWidget* window);
     void bringModalForward(QWidget* modal);
+    // Without a window manager, gives the keyboard to the window just shown, or to the window the
+    // hidden one belonged to (else our highest), when no window of ours has it then.
+    void handKeyboardOn(QWidget* window, bool shown);
+    // The window of ours that has the keyboard, or was asked to take it and has not yet.
+    QWidget* keyboardWindow() const;
 
     WindowManager& m_registry;
     QList<QPointer<QWidget>> m_lowered;
     bool m_waitingAlertsQueued = false;
     // Windows moved to another screen, fitted to it once they stand still.
     QList<QPointer<QWidget>> m_movedToOtherScreen;
-    // Windows moved while an alert waits for an answer.
-    QList<QPointer<QWidget>> m_movedWhileAsked;
+    // Windows the user opened while an alert waits for an answer.
+    QList<QPointer<QWidget>> m_openedWhileAsked;
+    // The window asked to take the keyboard until a window of ours takes it (a window not mapped
+    // yet takes it once mapped).
+    QPointer<QWidget> m_askedForKeyboard;
     QTimer m_movedAcrossScreens;
 };
 

@@ -10,6 +10,7 @@
 #include "shell/x11_window_hints.h"
 #include "ui/common/hex_color.h"
 #include "ui/recorder/area_control_bar.h"
+#include "ui/recorder/launcher_window.h"
 #include "ui/recorder/recording_starter.h"
 
 #include <QApplication>
@@ -77,6 +78,9 @@ AreaSelectionWindow::AreaSelectionWindow(QScreen* screen, QSizeF initialSize, bo
     m_controlBar = new AreaControlBar(int(initialSize.width()), int(initialSize.height()));
     m_controlBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_controlBar->setAttribute(Qt::WA_DeleteOnClose);
+    // The keyboard starts in the selection, whatever the screen (a manager would hand it to the bar
+    // where the bar comes after the selection took it); Tab takes it to the bar.
+    m_controlBar->setAttribute(Qt::WA_ShowWithoutActivating);
     m_controlBar->setScreen(screen);
     if (translucent)
         m_controlBar->castShadow();
@@ -424,6 +428,8 @@ void AreaSelectionWindow::dismiss() {
     if (RecordEngine::shared().state() == RecordEngine::State::idle)
         windows.setAboutToRecord(false);
     RecordingStarter::showLauncherOrPermissionWindow();
+    if (auto* launcher = qobject_cast<LauncherWindow*>(windows.window(WindowRegistry::mainWindow)))
+        launcher->takeFocusLeftForAreaSelection();
 }
 
 void AreaSelectionWindow::record() {

@@ -16,14 +16,19 @@
 #include "ui/recorder/recorder_icons.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
 
 namespace qv {
 
@@ -183,7 +188,8 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     frame->setMenuBar(MenuManager::shared().makeMenuBar(this));
     // A screen shorter than the launcher scrolls its content.
     auto* content = new QWidget;
-    frame->addWidget(new ContentScrollArea(content, this));
+    m_scrollArea = new ContentScrollArea(content, this);
+    frame->addWidget(m_scrollArea);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 16, 0, 16);
     layout->setSpacing(15);
@@ -236,6 +242,16 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     const int height = std::clamp(sizeHint().height(), 650, 750);
     resize(340, height);
     retranslate();
+    // How each control took the focus: only one the keyboard reached is where the user left the
+    // launcher from.
+    for (QWidget* control : m_scrollArea->widget()->findChildren<QWidget*>())
+        control->installEventFilter(this);
+}
+
+bool LauncherWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        m_focusedByMouse = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+    return QWidget::eventFilter(watched, event);
 }
 
 void LauncherWindow::retranslate() {
@@ -275,19 +291,64 @@ void LauncherWindow::placeFocus() {
             (next->focusPolicy() & Qt::TabFocus))
             target = next;
     m_placedFocus = target;
-    if (target && focusWidget() != target)
+    if (target && focusWidget() != target) {
         target->setFocus(Qt::OtherFocusReason);
+        keepFocusInSight();
+    }
+}
+
+// The scroll area brings a control into sight when Tab moves there; the focus placed by the window
+// moves nothing, and the window opens fitted to a small screen only as it is shown.
+void LauncherWindow::keepFocusInSight() {
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* focused = focusWidget(); focused && isVisible() && m_scrollArea->widget()->isAncestorOf(focused))
+            m_scrollArea->ensureWidgetVisible(focused);
+    });
 }
 
 void LauncherWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    keepFocusInSight();
     if (!m_appeared) {
         m_appeared = true;
         m_model.appear(this);
     }
 }
 
+namespace {
+
+// Where the keyboard was in the launcher that closed for the area selection: the control's place
+// in the focus chain, which every launcher builds alike (the one that comes back is another
+// window). Not among the Tab stops: a choice not taken is none.
+std::optional<int> focusLeftForArea;
+
+QWidgetList focusChainOf(QWidget& window) {
+    QWidgetList chain;
+    for (QWidget* next = window.nextInFocusChain(); next != &window; next = next->nextInFocusChain())
+        chain.append(next);
+    return chain;
+}
+
+} // namespace
+
+void LauncherWindow::takeFocusLeftForAreaSelection() {
+    const std::optional<int> left = std::exchange(focusLeftForArea, std::nullopt);
+    QWidget* control = left ? focusChainOf(*this).value(*left) : nullptr;
+    if (!control || !control->isEnabled() || !control->isVisibleTo(this) || control->focusPolicy() == Qt::NoFocus)
+        return;
+    m_placedFocus = nullptr;
+    control->setFocus(Qt::OtherFocusReason);
+    keepFocusInSight();
+}
+
 void LauncherWindow::closeEvent(QCloseEvent* event) {
+    // The area selection opens as the launcher closes for it.
+    focusLeftForArea.reset();
+    if (WindowManager::shared().isAboutToRecord() && focusWidget() && !m_focusedByMouse) {
+        const qsizetype at = focusChainOf(*this).indexOf(focusWidget());
+        if (at >= 0)
+            focusLeftForArea = int(at);
+    }
     m_model.disappear();
     QWidget::closeEvent(event);
 }

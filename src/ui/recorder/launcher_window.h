@@ -15,6 +15,7 @@ class QToolButton;
 namespace qv {
 
 class BusyIndicator;
+class ContentScrollArea;
 class LauncherPanels;
 
 // The launcher's main button: a 50-point accent bar with a symbol and a text, or a turning
@@ -88,29 +89,38 @@ public:
     QLabel* developmentLabel() const { return m_development; }
     QToolButton* webButton() const { return m_webButton; }
     QToolButton* settingsButton() const { return m_settingsButton; }
+    // The keyboard goes back to the control the user left the launcher from for the area
+    // selection, in the launcher that comes back when the selection is left without recording.
+    void takeFocusLeftForAreaSelection();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void retranslate();
     void refresh();
     void placeFocus();
+    // Scrolls the focused control into sight once the window has its size.
+    void keepFocusInSight();
 
     LauncherViewModel m_model;
     QLabel* m_name;
     QLabel* m_development;
     QToolButton* m_webButton;
     QToolButton* m_settingsButton;
+    ContentScrollArea* m_scrollArea;
     LauncherPanels* m_panels;
     MainButton* m_mainButton;
     ToastView* m_toast;
     // Where placeFocus() put the focus: while it stays there, the window may move it on.
     QPointer<QWidget> m_placedFocus;
     bool m_appeared = false;
+    // Whether a click gave the focused control the focus.
+    bool m_focusedByMouse = false;
 };
 
 // The launcher the application installs with WindowManager::setLauncherMaker().

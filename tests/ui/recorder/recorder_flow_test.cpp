@@ -55,6 +55,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -492,6 +493,61 @@ TEST_P(RecorderFlowTest, EscapeInTheAreaSelectionBringsTheLauncherBackIdle) {
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelection));
     EXPECT_FALSE(WindowManager::shared().window(WindowRegistry::areaSelectorPanel));
     EXPECT_FALSE(WindowManager::shared().isAboutToRecord());
+}
+
+// On a screen too short for it the launcher scrolls; it opens with its focused control in sight,
+// where the user sees what a key acts on.
+TEST_P(RecorderFlowTest, TheLauncherOpensWithItsFocusedControlInSight) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    auto* scroll = launcher->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    QWidget* viewport = scroll->viewport();
+    const auto inSight = [&] {
+        QWidget* focused = launcher->focusWidget();
+        return focused && scroll->widget()->isAncestorOf(focused) &&
+               viewport->rect().contains(QRect(focused->mapTo(viewport, QPoint(0, 0)), focused->size()));
+    };
+    EXPECT_TRUE(waitFor(inSight)) << "the launcher is " << launcher->height() << " high, the focused control at "
+                                  << (launcher->focusWidget() ? launcher->focusWidget()->mapTo(launcher, QPoint(0, 0)).y() : -1);
+    QTest::qWait(300);
+    EXPECT_TRUE(inSight());
+}
+
+// Custom Area chosen with the keyboard and the selection left with Escape: the launcher that comes
+// back has the focus on Custom Area, where the user left it, not on its main action.
+TEST_P(RecorderFlowTest, TheLauncherBackFromTheAreaSelectionHasTheFocusWhereTheUserLeftIt) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    LauncherWindow* launcher = test::openLauncher();
+    ASSERT_TRUE(launcher);
+    launcher->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(launcher));
+    QWidget* customArea = launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea);
+    customArea->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return customArea->hasFocus(); }));
+    m_input.key(XK_space);
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
+    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
+    ASSERT_TRUE(overlay && QTest::qWaitForWindowExposed(overlay));
+    ASSERT_NO_FATAL_FAILURE(escapeIn(*overlay));
+    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
+    auto* back = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+    ASSERT_TRUE(back && QTest::qWaitForWindowExposed(back));
+    QWidget* leftFrom = back->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea);
+    EXPECT_TRUE(waitFor([&] { return back->focusWidget() == leftFrom; }))
+        << "the focus is on " << (back->focusWidget() ? back->focusWidget()->accessibleName().toStdString() : "nothing");
+    // Still there once the launcher has settled.
+    QTest::qWait(300);
+    EXPECT_EQ(back->focusWidget(), leftFrom);
+
+    // Opened again from the tray, it starts on its main action.
+    WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+    ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::mainWindow); }));
+    LauncherWindow* again = test::openLauncher();
+    ASSERT_TRUE(again);
 }
 
 // A launcher opened during a recording of an area with the camera, the microphone and the system
@@ -1086,6 +1142,105 @@ TEST_P(RecorderFlowTest, WhileTheStorageQuestionWaitsTheStartCannotChange) {
     ASSERT_TRUE(waitFor([&] { return bar->deleteButton()->isEnabled(); }));
     m_input.click(centreOf(bar->deleteButton()));
     EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
+}
+
+// While the storage question waits, the bar's buttons are disabled: a window of ours that takes the
+// keyboard meanwhile (the control bar clicked or dragged by its own background, the camera's
+// preview shown) hands it back to the question, where Return answers it. A launcher the user opens
+// from the tray keeps it. Under a window manager and without one.
+TEST_P(RecorderFlowTest, TheStorageQuestionGetsTheKeyboardBackFromOurWindows) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    const auto noCamera = qScopeGuard([] {
+        CameraManager::shared().selectCamera(std::nullopt);
+        WindowManager::shared().setCameraSourceMaker({});
+    });
+    QMessageBox* alert = startIntoTheStorageWarning();
+    ASSERT_TRUE(alert);
+    const QPointer<QMessageBox> question = alert;
+    RecordingControlBar* bar = test::recordingControlBar();
+    ASSERT_TRUE(bar && QTest::qWaitForWindowExposed(bar));
+    const auto questionHasTheKeyboard = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(question);
+        const auto has = [&] { return question->isActiveWindow(); };
+        EXPECT_TRUE(waitFor(has)) << "the keyboard is with "
+                                  << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                                                   : "nothing");
+        // Still there once a window manager has done what it does with the gesture.
+        QTest::qWait(300);
+        EXPECT_TRUE(waitFor(has));
+    };
+    questionHasTheKeyboard("shown");
+
+    const std::optional<QPoint> grip = test::onDisplay(*bar, QPoint(bar->width() / 2, 3));
+    ASSERT_TRUE(grip);
+    const QPoint barAt = bar->frameGeometry().topLeft();
+    m_input.drag(*grip, *grip + QPoint(150, 90));
+    ASSERT_TRUE(waitFor([&] { return bar->frameGeometry().topLeft() != barAt; })) << "the bar did not move";
+    questionHasTheKeyboard("the bar dragged by its own background");
+
+    const std::optional<QPoint> background = test::onDisplay(*bar, QPoint(bar->width() / 2, 3));
+    ASSERT_TRUE(background);
+    m_input.click(*background);
+    questionHasTheKeyboard("a click on the bar");
+
+    WindowManager::shared().setCameraSourceMaker([](const CameraDevice&) { return nullptr; });
+    CameraManager::shared().selectCamera(CameraDevice{QStringLiteral("test-camera"), QStringLiteral("Test Camera"), {}});
+    WindowManager::shared().showCameraPreview(*CameraManager::shared().selectedCamera(), std::nullopt);
+    QWidget* preview = WindowManager::shared().window(WindowRegistry::cameraPreview);
+    ASSERT_TRUE(preview && QTest::qWaitForWindowExposed(preview));
+    const std::optional<QPoint> onPreview = test::settledCentreOf(*preview);
+    ASSERT_TRUE(onPreview);
+    m_input.click(*onPreview);
+    questionHasTheKeyboard("the camera's preview shown and clicked");
+    WindowManager::shared().closeWindow(WindowRegistry::cameraPreview);
+
+    // The launcher opened from the tray is the user's to use: it keeps the keyboard given to it.
+    WindowManager::shared().showMainWindow();
+    auto* launcher = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
+    ASSERT_TRUE(launcher && QTest::qWaitForWindowExposed(launcher));
+    launcher->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(launcher));
+    QTest::qWait(300);
+    EXPECT_TRUE(launcher->isActiveWindow()) << "the launcher opened from the tray lost the keyboard";
+    WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
+
+    question->activateWindow();
+    questionHasTheKeyboard("the launcher closed");
+    m_input.key(XK_Return);
+    ASSERT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::recording; }))
+        << "Return did not answer the question";
+    ASSERT_TRUE(waitFor([&] { return bar->deleteButton()->isEnabled(); }));
+    m_input.click(centreOf(bar->deleteButton()));
+    EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
+}
+
+// Open Settings in the storage question: the settings it opens stand in front of the launcher that
+// comes back on the same answer, with the keyboard. Under a window manager and without one.
+TEST_P(RecorderFlowTest, TheSettingsOpenedFromTheStorageQuestionStandInFrontOfTheLauncher) {
+    if (GetParam())
+        GTEST_SKIP() << "once is enough";
+    WindowManager::shared().setSettingsMaker([](const std::optional<QString>& page) { return new SettingsWindow(page); });
+    const auto restore = qScopeGuard([] {
+        WindowManager::shared().closeWindow(WindowRegistry::settingsWindow);
+        WindowManager::shared().setSettingsMaker({});
+    });
+    QMessageBox* alert = startIntoTheStorageWarning();
+    ASSERT_TRUE(alert);
+    QAbstractButton* openSettings = buttonOf(*alert, "open_settings");
+    ASSERT_TRUE(openSettings);
+    m_input.click(centreOf(openSettings));
+    ASSERT_TRUE(waitFor([] {
+        return WindowManager::shared().window(WindowRegistry::settingsWindow) && WindowManager::shared().window(WindowRegistry::mainWindow);
+    }));
+    QWidget* settings = WindowManager::shared().window(WindowRegistry::settingsWindow);
+    QWidget* launcher = WindowManager::shared().window(WindowRegistry::mainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings) && QTest::qWaitForWindowExposed(launcher));
+    EXPECT_TRUE(test::standsAboveAndStays(*settings, *launcher)) << "the launcher covers the settings";
+    EXPECT_TRUE(waitFor([&] { return settings->isActiveWindow(); }))
+        << "the keyboard is with "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "nothing");
 }
 
 // The storage question of a start stands in front of the recorder's bars and panels while it waits

@@ -265,6 +265,25 @@ TEST_F(RecorderKeyboardTest, TheFocusRingOfTheSelectedFullScreenOptionDiffersFro
     EXPECT_FALSE(near(edgeOf(fullScreen).ring, NamedColor::focusRing()));
 }
 
+// The area selection opens with the keyboard in the selection itself, on every screen size, and keeps
+// it once its bar has come: the bar takes it only from Tab or a click.
+TEST_F(RecorderKeyboardTest, TheAreaSelectionStartsWithTheKeyboardInTheSelection) {
+    AreaSelectionWindow* overlay = showAreaSelection(QGuiApplication::primaryScreen());
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+    AreaControlBar* bar = overlay->controlBar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(test::waitUntil([&] { return bar->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    const auto inSelection = [&] { return overlay->isActiveWindow() && !bar->isActiveWindow(); };
+    EXPECT_TRUE(test::waitUntil(inSelection)) << "the keyboard is with "
+                                              << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                                                               : "nothing");
+    // Once a window manager has done what it does with the bar that came.
+    QTest::qWait(500);
+    EXPECT_TRUE(inSelection());
+}
+
 // Tab in the selection hands the keyboard to the area's bar; every choice of the bar is named and
 // reached by Tab, and Space switches the system audio.
 TEST_F(RecorderKeyboardTest, TabTakesTheKeyboardToTheAreaBarWhichNamesItsSymbolsAndFields) {
