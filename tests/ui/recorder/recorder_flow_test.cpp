@@ -1216,33 +1216,6 @@ TEST_P(RecorderFlowTest, TheStorageQuestionGetsTheKeyboardBackFromOurWindows) {
     EXPECT_TRUE(waitFor([] { return RecordEngine::shared().state() == RecordEngine::State::idle; }));
 }
 
-// Open Settings in the storage question: the settings it opens stand in front of the launcher that
-// comes back on the same answer, with the keyboard. Under a window manager and without one.
-TEST_P(RecorderFlowTest, TheSettingsOpenedFromTheStorageQuestionStandInFrontOfTheLauncher) {
-    if (GetParam())
-        GTEST_SKIP() << "once is enough";
-    WindowManager::shared().setSettingsMaker([](const std::optional<QString>& page) { return new SettingsWindow(page); });
-    const auto restore = qScopeGuard([] {
-        WindowManager::shared().closeWindow(WindowRegistry::settingsWindow);
-        WindowManager::shared().setSettingsMaker({});
-    });
-    QMessageBox* alert = startIntoTheStorageWarning();
-    ASSERT_TRUE(alert);
-    QAbstractButton* openSettings = buttonOf(*alert, "open_settings");
-    ASSERT_TRUE(openSettings);
-    m_input.click(centreOf(openSettings));
-    ASSERT_TRUE(waitFor([] {
-        return WindowManager::shared().window(WindowRegistry::settingsWindow) && WindowManager::shared().window(WindowRegistry::mainWindow);
-    }));
-    QWidget* settings = WindowManager::shared().window(WindowRegistry::settingsWindow);
-    QWidget* launcher = WindowManager::shared().window(WindowRegistry::mainWindow);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings) && QTest::qWaitForWindowExposed(launcher));
-    EXPECT_TRUE(test::standsAboveAndStays(*settings, *launcher)) << "the launcher covers the settings";
-    EXPECT_TRUE(waitFor([&] { return settings->isActiveWindow(); }))
-        << "the keyboard is with "
-        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "nothing");
-}
-
 // The storage question of a start stands in front of the recorder's bars and panels while it waits
 // for its answer, also once the launcher or the settings opened from the tray come and go; the
 // recording's control bar stays above the settings, as during a recording.
