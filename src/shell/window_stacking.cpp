@@ -11,14 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
 #include <utility>
 
 namespace qv {
@@ -154,60 +148,6 @@ private:
     bool m_over = false;
 };
 
-// The window a property of the window names (a WINDOW property); none when it is not set or the
-// window is gone.
-std::optional<xcb_window_t> windowProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    std::optional<xcb_window_t> named;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
-        named = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-    std::free(reply);
-    return named;
-}
-
-// Whether a window manager runs: its check window, named on the root window, names itself (one
-// left behind by a manager that has gone is no more). Asked each time: a manager may come or go.
-bool windowManagerRuns() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return true; // elsewhere the platform hands the keyboard on
-    const char* name = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t check = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(atom);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (check == XCB_ATOM_NONE || !screen)
-        return false;
-    const std::optional<xcb_window_t> named = windowProperty(connection, screen->root, check);
-    return named && windowProperty(connection, *named, check) == named;
-}
-
-// The shown window of ours that the X server sends the keys to; null when it sends them to no
-// window of ours (Qt may still take one for active that lost the keyboard with a dialog it held).
-QWidget* windowWithXFocus() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return nullptr;
-    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
-    std::free(reply);
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->windowHandle() && window->windowHandle()->handle() &&
-            xcb_window_t(window->windowHandle()->winId()) == focus)
-            return window;
-    return nullptr;
-}
-
-// A window of ours that takes the keyboard when given it.
-bool takesKeyboard(const QWidget* window) {
-    return WindowManager::isShownWindow(window) && !WindowManager::isTrayIcon(window) &&
-           !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
-}
-
 // How long a window dragged to another display stands still before it is fitted to it.
 constexpr int movedWindowSettleMs = 400;
 
@@ -262,51 +202,9 @@ void WindowStacking::bringToFront(QWidget* window, bool activate) {
     if (window->isMinimized())
         window->showNormal();
     window->raise();
-    if (activate) {
-        if (takesKeyboard(window) && !window->isActiveWindow())
-            m_askedForKeyboard = window;
+    if (activate)
         window->activateWindow();
-    }
     raiseDialogsOver(window);
-    // A window manager keeps a window that comes without the keyboard below one that was just
-    // given it (the settings opened from a question stay in front of the launcher that comes back
-    // on the same answer). Without one, raised, it would cover that window.
-    if (activate || !m_askedForKeyboard || !m_askedForKeyboard->isVisible() || m_askedForKeyboard == window ||
-        windowManagerRuns())
-        return;
-    m_askedForKeyboard->raise();
-    raiseDialogsOver(m_askedForKeyboard);
-}
-
-void WindowStacking::handKeyboardOn(QWidget* window, bool shown) {
-    // A window manager hands the keyboard to the window shown, or back to the one a dialog stood
-    // on. Without one X leaves it on the root window, where nothing of ours hears a key.
-    QPointer<QWidget> to = shown ? window : ownerOf(window);
-    QTimer::singleShot(0, this, [this, to, hidden = QPointer<QWidget>(shown ? nullptr : window)] {
-        if (keyboardWindow() || windowManagerRuns())
-            return;
-        QWidget* next = to && takesKeyboard(to) ? to.data() : nullptr;
-        if (!next && hidden) {
-            // A dialog of no window: the highest window of ours left.
-            QWidgetList left;
-            for (QWidget* other : QApplication::topLevelWidgets())
-                if (other != hidden && takesKeyboard(other))
-                    left.append(other);
-            next = topmostOf(left);
-        }
-        if (!next)
-            return;
-        // The front one of the dialogs standing on it, which would hold its keys anyway.
-        next = frontSheetOf(next, hidden.data());
-        m_askedForKeyboard = next;
-        next->activateWindow();
-    });
-}
-
-QWidget* WindowStacking::keyboardWindow() const {
-    if (QWidget* focused = windowWithXFocus())
-        return focused;
-    return m_askedForKeyboard && m_askedForKeyboard->isVisible() ? m_askedForKeyboard.data() : nullptr;
 }
 
 bool WindowStacking::yieldToDialogs() {
@@ -483,7 +381,6 @@ bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
     if (!window->isWindow() || !WindowManager::isOurs(window))
         return false;
     if (type == QEvent::WindowActivate) {
-        m_askedForKeyboard = nullptr;
         keepKeyboardOnWaitingAlert(window);
         // Brought forward by a click, it would cover what stands in front of it.
         raiseDialogsOver(window);
@@ -498,11 +395,7 @@ bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
             m_registry.fitOnScreen(window);
             if (isDialog(window))
                 standInFrontOfOwner(window);
-            if (takesKeyboard(window))
-                handKeyboardOn(window, true);
         } else {
-            if (isDialog(window) || window->isActiveWindow())
-                handKeyboardOn(window, false);
             standOnOwnersAgain(window);
         }
     }

@@ -41,10 +41,6 @@ class WindowManager;
 //   launcher or the settings, opened from the tray) raises the dialogs it stepped below.
 // - Only a modal alert makes anything wait: alerts come one at a time, and one that has to wait
 //   brings the modal alert it waits for to the front, where the user can answer it.
-// - Without a window manager nobody else hands the keyboard on: a window of ours shown while none
-//   of ours has it takes it, and once a dialog or a window with the keyboard goes, the window it
-//   belonged to (else our highest) takes it. A window that comes without the keyboard stays below
-//   the one just asked to take it, as a manager keeps it.
 // - Every window of ours fits the screen it opens on (WindowManager::fitOnScreen()), and the one
 //   it is dragged to once it stands still there.
 // Main thread only.
@@ -86,11 +82,6 @@ private:
     // opened that window while the alert waits.
     void keepKeyboardOnWaitingAlert(QWidget* window);
     void bringModalForward(QWidget* modal);
-    // Without a window manager, gives the keyboard to the window just shown, or to the window the
-    // hidden one belonged to (else our highest), when no window of ours has it then.
-    void handKeyboardOn(QWidget* window, bool shown);
-    // The window of ours that has the keyboard, or was asked to take it and has not yet.
-    QWidget* keyboardWindow() const;
 
     WindowManager& m_registry;
     QList<QPointer<QWidget>> m_lowered;
@@ -99,9 +90,6 @@ private:
     QList<QPointer<QWidget>> m_movedToOtherScreen;
     // Windows the user opened while an alert waits for an answer.
     QList<QPointer<QWidget>> m_openedWhileAsked;
-    // The window asked to take the keyboard until a window of ours takes it (a window not mapped
-    // yet takes it once mapped).
-    QPointer<QWidget> m_askedForKeyboard;
     QTimer m_movedAcrossScreens;
 };
 

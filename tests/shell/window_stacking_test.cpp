@@ -33,7 +33,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -100,21 +99,6 @@ private:
 xcb_connection_t* connection() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
-}
-
-// The X window that has the keyboard focus (the root window when X reverted it there).
-quint32 keyboardFocusOnDisplay() {
-    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr);
-    const quint32 focus = reply ? reply->focus : 0;
-    std::free(reply);
-    return focus;
-}
-
-// The window has the keyboard: for Qt and for the X server, which sends it the keys.
-bool hasTheKeyboard(QWidget& window) {
-    return test::waitUntil([&] {
-        return QApplication::activeWindow() == &window && keyboardFocusOnDisplay() == test::nativeWindowOf(window);
-    });
 }
 
 QAbstractButton* buttonTitled(QWidget& dialog, const QString& text) {
@@ -570,89 +554,6 @@ TEST_F(WindowStackingTest, ATrayWindowComesInFrontOfAnEditorsSheet) {
             sheet->close();
         QApplication::processEvents();
     }
-}
-
-// Once a question or dialog of a window closes (Escape in a question, OK in a dialog), the window
-// it belonged to has the keyboard again and a key typed goes into it. Nobody else hands the
-// keyboard on without a window manager: ours do.
-TEST_F(WindowStackingTest, TheKeyboardGoesBackToTheWindowAClosedDialogBelongedTo) {
-    struct Case {
-        const char* name;
-        bool question; // else a dialog with a field and its OK
-        unsigned long key;
-    };
-    for (const Case& c : {Case{"Escape in a question", true, XK_Escape}, Case{"Return in a dialog", false, XK_Return}}) {
-        SCOPED_TRACE(c.name);
-        QWidget window;
-        auto* field = new QLineEdit(&window);
-        (new QVBoxLayout(&window))->addWidget(field);
-        window.resize(600, 400);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        ASSERT_TRUE(hasTheKeyboard(window)) << "the window did not take the keyboard to start with";
-        field->setFocus();
-
-        QPointer<QDialog> dialog;
-        if (c.question) {
-            auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Delete this project?"),
-                                             QStringLiteral("Delete this project?"), QMessageBox::NoButton, &window);
-            question->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-            question->setDefaultButton(question->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole));
-            dialog = question;
-        } else {
-            dialog = new QDialog(&window);
-            auto* layout = new QVBoxLayout(dialog);
-            layout->addWidget(new QLineEdit(QStringLiteral("Name"), dialog));
-            auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
-            ok->setDefault(true);
-            QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-            layout->addWidget(ok);
-        }
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        manager.showInFront(dialog);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        ASSERT_TRUE(hasTheKeyboard(*dialog)) << "the dialog did not take the keyboard";
-        input.key(c.key);
-        ASSERT_TRUE(test::waitUntil([&] { return !dialog; })) << "the key did not close the dialog";
-
-        EXPECT_TRUE(hasTheKeyboard(window)) << "the keyboard is on window " << keyboardFocusOnDisplay();
-        input.key(XK_a);
-        EXPECT_TRUE(test::waitUntil([&] { return field->text() == QLatin1String("a"); })) << "the key went nowhere";
-    }
-}
-
-// Shown with nothing of ours holding the keyboard (as at start-up), the launcher takes it; a window
-// opened in answer to the user (the settings a question opens) stays in front of the launcher that
-// comes back with it, and keeps the keyboard.
-TEST_F(WindowStackingTest, TheLauncherShownAloneTakesTheKeyboardButNotFromTheWindowAskedFor) {
-    manager.showMainWindow();
-    ASSERT_TRUE(launched && QTest::qWaitForWindowExposed(launched));
-    const bool managed = !qEnvironmentVariableIsEmpty("QUORVEX_TEST_WINDOW_MANAGER");
-    if (!managed) {
-        EXPECT_TRUE(hasTheKeyboard(*launched)) << "the launcher opened without the keyboard";
-    }
-    manager.closeWindow(WindowRegistry::mainWindow);
-    ASSERT_TRUE(test::waitUntil([&] { return !launched; }));
-    if (managed)
-        GTEST_SKIP() << "a window manager stacks and hands the keyboard on by its own rules";
-
-    manager.setSettingsMaker([](const std::optional<QString>&) {
-        auto* settings = new QWidget;
-        (new QVBoxLayout(settings))->addWidget(new QLineEdit(settings));
-        settings->resize(500, 400);
-        return settings;
-    });
-    const auto noSettingsMaker = qScopeGuard([this] { manager.setSettingsMaker({}); });
-    // On one answer, as a question's Open Settings does: the settings, then the launcher back.
-    manager.showSettings(QStringLiteral("recording"));
-    manager.showMainWindow();
-    QPointer<QWidget> settings = manager.window(WindowRegistry::settingsWindow);
-    ASSERT_TRUE(settings && QTest::qWaitForWindowExposed(settings));
-    ASSERT_TRUE(launched && QTest::qWaitForWindowExposed(launched));
-    EXPECT_TRUE(moveOver(*launched, onDisplay(*settings).center()));
-    EXPECT_TRUE(standsAboveAndStays(*settings, *launched)) << "the launcher that came back covers the settings";
-    EXPECT_TRUE(hasTheKeyboard(*settings)) << "the settings lost the keyboard";
 }
 
 // The save dialog an export sheet opens stays in front of the sheet when the sheet is clicked, and
