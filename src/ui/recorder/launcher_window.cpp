@@ -16,7 +16,6 @@
 #include "ui/recorder/recorder_icons.h"
 
 #include <QEvent>
-#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -242,16 +241,6 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent) {
     const int height = std::clamp(sizeHint().height(), 650, 750);
     resize(340, height);
     retranslate();
-    // How each control took the focus: only one the keyboard reached is where the user left the
-    // launcher from.
-    for (QWidget* control : m_scrollArea->widget()->findChildren<QWidget*>())
-        control->installEventFilter(this);
-}
-
-bool LauncherWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn)
-        m_focusedByMouse = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
-    return QWidget::eventFilter(watched, event);
 }
 
 void LauncherWindow::retranslate() {
@@ -344,7 +333,7 @@ void LauncherWindow::takeFocusLeftForAreaSelection() {
 void LauncherWindow::closeEvent(QCloseEvent* event) {
     // The area selection opens as the launcher closes for it.
     focusLeftForArea.reset();
-    if (WindowManager::shared().isAboutToRecord() && focusWidget() && !m_focusedByMouse) {
+    if (WindowManager::shared().isAboutToRecord() && focusWidget()) {
         const qsizetype at = focusChainOf(*this).indexOf(focusWidget());
         if (at >= 0)
             focusLeftForArea = int(at);

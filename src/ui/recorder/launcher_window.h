@@ -98,7 +98,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void retranslate();
@@ -119,8 +118,6 @@ private:
     // Where placeFocus() put the focus: while it stays there, the window may move it on.
     QPointer<QWidget> m_placedFocus;
     bool m_appeared = false;
-    // Whether a click gave the focused control the focus.
-    bool m_focusedByMouse = false;
 };
 
 // The launcher the application installs with WindowManager::setLauncherMaker().
