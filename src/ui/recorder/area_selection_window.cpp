@@ -10,7 +10,6 @@
 #include "shell/x11_window_hints.h"
 #include "ui/common/hex_color.h"
 #include "ui/recorder/area_control_bar.h"
-#include "ui/recorder/launcher_window.h"
 #include "ui/recorder/recording_starter.h"
 
 #include <QApplication>
@@ -428,8 +427,6 @@ void AreaSelectionWindow::dismiss() {
     if (RecordEngine::shared().state() == RecordEngine::State::idle)
         windows.setAboutToRecord(false);
     RecordingStarter::showLauncherOrPermissionWindow();
-    if (auto* launcher = qobject_cast<LauncherWindow*>(windows.window(WindowRegistry::mainWindow)))
-        launcher->takeFocusLeftForAreaSelection();
 }
 
 void AreaSelectionWindow::record() {

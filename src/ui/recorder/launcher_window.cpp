@@ -26,9 +26,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <optional>
-#include <utility>
-
 namespace qv {
 
 namespace {
@@ -304,40 +301,7 @@ void LauncherWindow::showEvent(QShowEvent* event) {
     }
 }
 
-namespace {
-
-// Where the keyboard was in the launcher that closed for the area selection: the control's place
-// in the focus chain, which every launcher builds alike (the one that comes back is another
-// window). Not among the Tab stops: a choice not taken is none.
-std::optional<int> focusLeftForArea;
-
-QWidgetList focusChainOf(QWidget& window) {
-    QWidgetList chain;
-    for (QWidget* next = window.nextInFocusChain(); next != &window; next = next->nextInFocusChain())
-        chain.append(next);
-    return chain;
-}
-
-} // namespace
-
-void LauncherWindow::takeFocusLeftForAreaSelection() {
-    const std::optional<int> left = std::exchange(focusLeftForArea, std::nullopt);
-    QWidget* control = left ? focusChainOf(*this).value(*left) : nullptr;
-    if (!control || !control->isEnabled() || !control->isVisibleTo(this) || control->focusPolicy() == Qt::NoFocus)
-        return;
-    m_placedFocus = nullptr;
-    control->setFocus(Qt::OtherFocusReason);
-    keepFocusInSight();
-}
-
 void LauncherWindow::closeEvent(QCloseEvent* event) {
-    // The area selection opens as the launcher closes for it.
-    focusLeftForArea.reset();
-    if (WindowManager::shared().isAboutToRecord() && focusWidget()) {
-        const qsizetype at = focusChainOf(*this).indexOf(focusWidget());
-        if (at >= 0)
-            focusLeftForArea = int(at);
-    }
     m_model.disappear();
     QWidget::closeEvent(event);
 }

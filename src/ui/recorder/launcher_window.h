@@ -89,9 +89,6 @@ public:
     QLabel* developmentLabel() const { return m_development; }
     QToolButton* webButton() const { return m_webButton; }
     QToolButton* settingsButton() const { return m_settingsButton; }
-    // The keyboard goes back to the control the user left the launcher from for the area
-    // selection, in the launcher that comes back when the selection is left without recording.
-    void takeFocusLeftForAreaSelection();
 
 protected:
     void showEvent(QShowEvent* event) override;

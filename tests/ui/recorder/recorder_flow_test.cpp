@@ -516,40 +516,6 @@ TEST_P(RecorderFlowTest, TheLauncherOpensWithItsFocusedControlInSight) {
     EXPECT_TRUE(inSight());
 }
 
-// Custom Area chosen with the keyboard and the selection left with Escape: the launcher that comes
-// back has the focus on Custom Area, where the user left it, not on its main action.
-TEST_P(RecorderFlowTest, TheLauncherBackFromTheAreaSelectionHasTheFocusWhereTheUserLeftIt) {
-    if (GetParam())
-        GTEST_SKIP() << "once is enough";
-    LauncherWindow* launcher = test::openLauncher();
-    ASSERT_TRUE(launcher);
-    launcher->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(launcher));
-    QWidget* customArea = launcher->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea);
-    customArea->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(waitFor([&] { return customArea->hasFocus(); }));
-    m_input.key(XK_space);
-    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::areaSelection) != nullptr; }));
-    auto* overlay = qobject_cast<AreaSelectionWindow*>(WindowManager::shared().window(WindowRegistry::areaSelection));
-    ASSERT_TRUE(overlay && QTest::qWaitForWindowExposed(overlay));
-    ASSERT_NO_FATAL_FAILURE(escapeIn(*overlay));
-    ASSERT_TRUE(waitFor([] { return WindowManager::shared().window(WindowRegistry::mainWindow) != nullptr; }));
-    auto* back = qobject_cast<LauncherWindow*>(WindowManager::shared().window(WindowRegistry::mainWindow));
-    ASSERT_TRUE(back && QTest::qWaitForWindowExposed(back));
-    QWidget* leftFrom = back->panels()->areaOption(LauncherViewModel::ScreenSelectionMode::customArea);
-    EXPECT_TRUE(waitFor([&] { return back->focusWidget() == leftFrom; }))
-        << "the focus is on " << (back->focusWidget() ? back->focusWidget()->accessibleName().toStdString() : "nothing");
-    // Still there once the launcher has settled.
-    QTest::qWait(300);
-    EXPECT_EQ(back->focusWidget(), leftFrom);
-
-    // Opened again from the tray, it starts on its main action.
-    WindowManager::shared().closeWindow(WindowRegistry::mainWindow);
-    ASSERT_TRUE(waitFor([] { return !WindowManager::shared().window(WindowRegistry::mainWindow); }));
-    LauncherWindow* again = test::openLauncher();
-    ASSERT_TRUE(again);
-}
-
 // A launcher opened during a recording of an area with the camera, the microphone and the system
 // sound (from the tray, as the user opens it) shows the recording and changes nothing of it: not
 // its devices, its outline, its camera preview, its control bar or the stored choices, whatever
