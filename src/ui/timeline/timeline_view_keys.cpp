@@ -187,13 +187,15 @@ bool TimelineView::event(QEvent* event) {
     if (keepOwnKey(*this, event, isKeyboardKey))
         return true;
     // Delete and Backspace remove the selection, a command of the window's that asks the focus
-    // first: a focused block that is not selected is selected then, so the key removes it as its
-    // menu says.
+    // first. With nothing selected, the block the keyboard brought the cursor to is selected then,
+    // so the key removes it as its menu says; a block the user clicked stays the one removed.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const TimelineLayout::Block* block = keyFocusBlock();
+        const bool nothingSelected = m_model.selectedZoomGroupId().isEmpty() &&
+                                     m_model.selectedLayoutGroupId().isEmpty() && m_model.selectedVideoGroupId().isEmpty();
         if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && key->modifiers() == Qt::NoModifier &&
-            block && !block->selected)
+            block && !block->selected && nothingSelected && hasKeyboardFocus(*this))
             m_model.select(block->index, block->track);
     }
     return QAbstractScrollArea::event(event);

@@ -45,6 +45,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSlider>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -659,6 +660,29 @@ TEST_F(EditorAccessibilityTest, DeleteAndBackspaceRemoveTheFocusedBlockUnselecte
         EXPECT_EQ(scene->scenes().size(), layout ? 1 : 0);
         EXPECT_EQ(scene->layoutGroups().size(), layout ? 0 : 1);
         EXPECT_TRUE(view->hasFocus());
+    }
+    // A block the user clicked stays the one Delete removes, whether the keyboard or the click
+    // brought the focus to the timeline: never the segment under the keyboard's cursor.
+    for (const bool tabbedFirst : {true, false}) {
+        SCOPED_TRACE(tabbedFirst ? "after Tab" : "focused by the click");
+        scene->setScenes({test::zoomBlock(0, 1.0, 2.0f, QStringLiteral("Z"))});
+        scene->setLayoutGroups({});
+        model.clearSelection();
+        model.seekToStart();
+        if (tabbedFirst) {
+            ASSERT_TRUE(tabTo(*view));
+        } else {
+            view->clearFocus();
+        }
+        const qsizetype segments = scene->timeline().size();
+        const TimelineLayout::Block* zoom = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (zoom = view->layout().block(TrackType::Zoom, 0)) != nullptr; }));
+        const QPointF offset(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+        input.click(view->viewport()->mapToGlobal((zoom->rect.center() - offset).toPoint()));
+        ASSERT_TRUE(waitUntil([&] { return model.selectedZoomGroupId() == QStringLiteral("Z"); }));
+        input.key(XK_Delete);
+        EXPECT_TRUE(waitUntil([&] { return scene->scenes().isEmpty(); }, 5s)) << "the clicked block stayed";
+        EXPECT_EQ(scene->timeline().size(), segments);
     }
 }
 
