@@ -16,7 +16,6 @@
 #include <QFontInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,28 +122,6 @@ void WatermarkPresetsSection::retranslate() {
     m_listTitle->setText(localizedText("position_presets"));
     m_noPresets->setText(localizedTextOr("no_presets", QStringLiteral("No presets yet")));
     rebuildList();
-}
-
-bool WatermarkPresetsSection::event(QEvent* event) {
-    // Escape in the name row is the row's, before the window's own Escape (which clears the
-    // timeline's selection) once the focus is on its check or its cross.
-    if (keepOwnKey(*this, event, [this](int key) { return key == Qt::Key_Escape && isNaming(); }))
-        return true;
-    return QWidget::event(event);
-}
-
-void WatermarkPresetsSection::keyPressEvent(QKeyEvent* event) {
-    // Escape drops the name as the cross does.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isNaming()) {
-        cancelPresetNameEntry();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool WatermarkPresetsSection::isNaming() const {
-    QWidget* focused = QApplication::focusWidget();
-    return m_nameRow->isVisible() && focused && m_nameRow->isAncestorOf(focused);
 }
 
 void WatermarkPresetsSection::changeEvent(QEvent* event) {

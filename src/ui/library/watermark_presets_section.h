@@ -56,9 +56,7 @@ signals:
     void deleteRequested(const QString& id);
 
 protected:
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Row {
@@ -69,8 +67,6 @@ private:
 
     void retranslate();
     void rebuildList();
-    // The name row is open with the focus in it.
-    bool isNaming() const;
 
     WatermarkPositionPresetManager& m_presets;
     QPushButton* m_saveButton;

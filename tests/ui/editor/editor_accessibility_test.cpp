@@ -16,7 +16,6 @@
 #include "ui/editor/export_options_sheet.h"
 #include "ui/library/built_in_background_pickers.h"
 #include "ui/library/inline_watermark_panel.h"
-#include "ui/library/watermark_presets_section.h"
 #include "ui/library/watermark_grid.h"
 #include "ui/settings/editor_settings_page.h"
 #include "ui/sidebar/background_panel.h"
@@ -404,33 +403,6 @@ TEST_F(EditorAccessibilityTest, BackLeavesTheKeyboardInTheSidebar) {
         EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == tabs.tabButton(tabs.selectedTab()); }))
             << "the keyboard is on "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
-    }
-}
-
-// Escape while a preset is named drops the name as the cross does, in the field and on its
-// check or cross, and the keyboard is back on the save button; the editor's own Escape (which
-// clears the timeline's selection) does not take it.
-TEST_F(EditorAccessibilityTest, EscapeDropsThePresetNameAsTheCrossDoes) {
-    addShownWatermark();
-    chooseWatermark();
-    auto* section = sidebar().tabs()->page()->findChild<WatermarkPresetsSection*>();
-    ASSERT_TRUE(section);
-    TimelineViewModel& model = editor->timelineViewModel();
-    for (const bool inField : {true, false}) {
-        SCOPED_TRACE(inField ? "in the field" : "on the cross");
-        model.select(0, TrackType::Video);
-        const QString selected = model.selectedVideoGroupId();
-        ASSERT_TRUE(tabTo(section->saveButton()));
-        input.key(XK_space);
-        ASSERT_TRUE(waitUntil([&] { return section->nameField().hasFocus(); }));
-        input.key(XK_a);
-        if (!inField)
-            ASSERT_TRUE(tabTo(section->cancelButton()));
-        input.key(XK_Escape);
-        EXPECT_TRUE(waitUntil([&] { return !section->nameField().isVisible(); })) << "the name row stays open";
-        EXPECT_TRUE(section->nameField().text().isEmpty());
-        EXPECT_TRUE(waitUntil([&] { return section->saveButton().hasFocus(); })) << "the save button lost the keyboard";
-        EXPECT_EQ(model.selectedVideoGroupId(), selected) << "the editor took the Escape";
     }
 }
 
