@@ -650,7 +650,7 @@ TEST_F(EditorAccessibilityTest, DeleteAndBackspaceRemoveTheFocusedBlockUnselecte
         const TimelineLayout::Block* zoom = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (zoom = view->layout().block(TrackType::Zoom, 0)) != nullptr; }));
         const QPointF offset(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
-        input.click(view->viewport()->mapToGlobal((zoom->rect.center() - offset).toPoint()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, (zoom->rect.center() - offset).toPoint());
         ASSERT_TRUE(waitUntil([&] { return model.selectedZoomGroupId() == QStringLiteral("Z"); }));
         input.key(XK_Delete);
         EXPECT_TRUE(waitUntil([&] { return scene->scenes().isEmpty(); }, 5s)) << "the clicked block stayed";
