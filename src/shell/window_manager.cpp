@@ -494,12 +494,8 @@ void WindowManager::openProjectWindow(const QString& projectDirectory, const std
 }
 
 void WindowManager::showMainWindow() {
-    // Opened by the user, from the tray: it keeps the keyboard while a question waits.
-    if (QWidget* launcher = window(mainWindow)) {
-        m_stacking.openedToUse(launcher);
-        bringForward(mainWindow);
+    if (bringForward(mainWindow))
         return;
-    }
     QWidget* launcher = m_launcherMaker ? m_launcherMaker() : makePlaceholder(mainWindow, QStringLiteral("Quorvex"));
     launcher->setWindowTitle(QStringLiteral("Quorvex"));
     launcher->setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -508,7 +504,6 @@ void WindowManager::showMainWindow() {
     registerWindow(launcher, mainWindow);
     // In front, but the keyboard stays where the user left it (a later request activates it).
     launcher->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_stacking.openedToUse(launcher);
     m_stacking.bringToFront(launcher, false);
     setOnAllWorkspaces(launcher);
 }

@@ -238,23 +238,20 @@ void WindowStacking::setLowered(QWidget* floating, bool lowered) {
     setKeptAbove(floating, !lowered);
 }
 
-void WindowStacking::openedToUse(QWidget* window) {
-    if (window && frontWaitingAlert() && !m_openedWhileAsked.contains(window))
-        m_openedWhileAsked.append(window);
-}
-
-void WindowStacking::keepKeyboardOnWaitingAlert(QWidget* window) {
+void WindowStacking::keepKeyboardOnWaitingAlert(QWidget* window, bool moved) {
     QWidget* alert = frontWaitingAlert();
     if (!alert) {
-        m_openedWhileAsked.clear();
+        m_movedWhileAsked.clear();
         return;
     }
-    m_openedWhileAsked.removeAll(nullptr);
-    // A dialog is answered where it stands; the keyboard stays in a window the user opened.
-    if (window == alert || isDialog(window) || m_openedWhileAsked.contains(window) || !window->isActiveWindow())
+    if (window == alert || waitsForAnswer(window))
         return;
-    // Qt activates a window on a press in it, a window manager the one it moves or maps: on a later
-    // turn, once the keyboard has gone there.
+    m_movedWhileAsked.removeAll(nullptr);
+    if (moved && !m_movedWhileAsked.contains(window))
+        m_movedWhileAsked.append(window);
+    // A window manager hands the keyboard to the window it moves (on the press, or as it ends).
+    if (!m_movedWhileAsked.contains(window) || !window->isActiveWindow())
+        return;
     QTimer::singleShot(0, this, [alert = QPointer(alert)] {
         if (alert && alert->isVisible() && !alert->isActiveWindow()) {
             alert->raise();
@@ -363,8 +360,8 @@ bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
         auto* window = static_cast<QWidget*>(watched);
         if (!window->isWindow() || !window->isVisible() || !WindowManager::isOurs(window))
             return false;
-        if (type == QEvent::Move)
-            keepKeyboardOnWaitingAlert(window);
+        if (type == QEvent::Move && event->spontaneous())
+            keepKeyboardOnWaitingAlert(window, true);
         // Dragged to another display, a window is fitted to it once it stands still there: resized
         // under the pointer, it would slip from the user's hand. So is one a busy window manager
         // answered late with a size its display cannot hold, after it was fitted there.
@@ -381,7 +378,7 @@ bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
     if (!window->isWindow() || !WindowManager::isOurs(window))
         return false;
     if (type == QEvent::WindowActivate) {
-        keepKeyboardOnWaitingAlert(window);
+        keepKeyboardOnWaitingAlert(window, false);
         // Brought forward by a click, it would cover what stands in front of it.
         raiseDialogsOver(window);
         // A manager may restack the windows the keyboard went to with those they stand on (one
@@ -487,7 +484,6 @@ void WindowStacking::showInFront(QWidget* window) {
     }
     if (below)
         keepAbove(window, below);
-    openedToUse(window);
     bringToFront(window, true);
 }
 

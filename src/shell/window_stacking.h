@@ -25,9 +25,8 @@ class WindowManager;
 //   anything (those beside the recording's control bar, which takes its clicks meanwhile). It comes
 //   in front again whenever a floating window of ours comes or goes or one of ours takes the
 //   keyboard, and a window shown in front never stands on it (a window manager would keep that
-//   window above it). It keeps the keyboard too: a window of ours that takes it meanwhile (clicked,
-//   dragged by its own handle or by the window manager, or just shown) gives it back, unless the
-//   user opened that window to use it (the launcher from the tray, the settings).
+//   window above it). It keeps the keyboard too: a window of ours that the window manager moves
+//   meanwhile (and hands the keyboard to) gives it back.
 // - A dialog of ours at the normal level (an editor's alert, question, note or sheet, however it
 //   was shown) stands above our floating windows and takes its own clicks: while one is shown, they
 //   lower to the normal level (a window manager keeps a floating window above every normal one)
@@ -57,8 +56,6 @@ public:
     // See WindowManager::showInFront() and showAfterModals().
     void showInFront(QWidget* window);
     void showAfterModals(QWidget* window, std::function<void()> show);
-    // The user opened the window to use it: it keeps the keyboard while an alert waits.
-    void openedToUse(QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,9 +75,9 @@ private:
     void raiseDialogsOver(QWidget* window);
     // Raises the shown alerts that wait for an answer and float, the modal ones last.
     void raiseWaitingAlerts();
-    // The front alert waiting for an answer takes the keyboard back from `window`, unless the user
-    // opened that window while the alert waits.
-    void keepKeyboardOnWaitingAlert(QWidget* window);
+    // The front alert waiting for an answer takes the keyboard back from `window` when that was
+    // moved (now or earlier) while the alert waits.
+    void keepKeyboardOnWaitingAlert(QWidget* window, bool moved);
     void bringModalForward(QWidget* modal);
 
     WindowManager& m_registry;
@@ -88,8 +85,8 @@ private:
     bool m_waitingAlertsQueued = false;
     // Windows moved to another screen, fitted to it once they stand still.
     QList<QPointer<QWidget>> m_movedToOtherScreen;
-    // Windows the user opened while an alert waits for an answer.
-    QList<QPointer<QWidget>> m_openedWhileAsked;
+    // Windows moved while an alert waits for an answer.
+    QList<QPointer<QWidget>> m_movedWhileAsked;
     QTimer m_movedAcrossScreens;
 };
 
